@@ -16,11 +16,22 @@
 namespace benchchecks {
 
 // True when `read` is what a number form of `digits` significant digits (E-form: one digit before
-// the point) gives back for `written`: half a unit in the last digit, and the read's own rounding.
+// the point) gives back for `written`: half a unit in the last digit written, whose place the decimal
+// exponent sets (a leading 9 gets no more room than a leading 1), and the read's own rounding.
 inline bool SameToDigits(double written, double read, int digits)
 {
-    const double halfUnit = 0.5 * std::pow(10.0, 1 - digits) * std::abs(written);
-    return std::abs(written - read) <= 1.01 * halfUnit + 4 * std::numeric_limits<double>::min();
+    const double a = std::abs(written);
+    if (!std::isfinite(a))
+        return read == written;
+    if (a == 0)
+        return read == 0;
+    int exponent = int(std::floor(std::log10(a)));
+    // A value that rounds up to the next power of ten is written with the next exponent.
+    if (std::round(a / std::pow(10.0, exponent + 1 - digits)) >= std::pow(10.0, digits))
+        ++exponent;
+    const double halfUnit = 0.5 * std::pow(10.0, exponent + 1 - digits);
+    const double ulp = std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
+    return std::abs(written - read) <= halfUnit * (1 + 1e-12) + ulp;
 }
 
 // Bytes of two pictures of the same size compared over every row and column.
@@ -166,6 +177,55 @@ inline double Mahalanobis3(const double* e, const double* Q)
 inline double ChiSquareBound(double dof, double k)
 {
     return dof + k * std::sqrt(2.0 * dof);
+}
+
+// The chi-square value of `dof` degrees of freedom that a standard normal z marks (Wilson-Hilferty):
+// z = 5 is passed once in 3.5 million. Unlike ChiSquareBound it holds for few degrees of freedom,
+// whose distribution is far from normal.
+inline double ChiSquareQuantile(double dof, double z)
+{
+    const double a = 2.0 / (9.0 * dof);
+    const double t = 1.0 - a + z * std::sqrt(a);
+    return dof * t * t * t;
+}
+
+// e' Q^-1 e for the error e of n unknowns and their covariance Q (n x n, row-major): chi-square with
+// n degrees of freedom when e is the estimate's error alone. Through the Cholesky factor of Q scaled
+// to unit diagonal, as the unknowns' units may lie orders apart. Negative when Q is not positive
+// definite.
+inline double Mahalanobis(const std::vector<double>& e, const std::vector<double>& Q)
+{
+    const std::size_t n = e.size();
+    if (n == 0 || Q.size() != n * n)
+        return -1.0;
+    std::vector<double> scale(n), L(n * n, 0.0), z(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(Q[i * n + i] > 0))
+            return -1.0;
+        scale[i] = 1.0 / std::sqrt(Q[i * n + i]);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+            double sum = Q[i * n + j] * scale[i] * scale[j];
+            for (std::size_t k = 0; k < j; ++k)
+                sum -= L[i * n + k] * L[j * n + k];
+            if (i == j) {
+                if (!(sum > 0))
+                    return -1.0;
+                L[i * n + i] = std::sqrt(sum);
+            } else {
+                L[i * n + j] = sum / L[j * n + j];
+            }
+        }
+    double chi2 = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double sum = e[i] * scale[i];
+        for (std::size_t k = 0; k < i; ++k)
+            sum -= L[i * n + k] * z[k];
+        z[i] = sum / L[i * n + i];
+        chi2 += z[i] * z[i];
+    }
+    return chi2;
 }
 
 }  // namespace benchchecks

@@ -44,7 +44,7 @@ inline int Run(int argc, char** argv, const std::function<void()>& first = {})
     if (first)
         first();
     benchstatus::Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchstatus::RunSelected(reporter);
     benchmark::Shutdown();
     return benchstatus::Verdict();
 }

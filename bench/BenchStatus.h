@@ -1,9 +1,10 @@
 #pragma once
 // The one rule every benchmark follows: a run whose computation fails or whose result is wrong reports
-// no time, and the program ends with exit code 1 and a line naming the failures. Checks mark a run
-// with Check / Expect / Fail; every run goes through benchstatus::Reporter, which also counts a run
-// that a library or helper marked with SkipWithError directly; every main ends with Verdict()
-// (TEVO_BENCH_MAIN, RunAll, benchmain::Run and benchmedians::RunInterleaved do).
+// no time, and the program ends with exit code 1 and a line naming the failures; so does a filter
+// that selects no benchmark. Checks mark a run with Check / Expect / Fail; every run goes through
+// benchstatus::Reporter, which also counts a run that a library or helper marked with SkipWithError
+// directly; every main ends with Verdict() (TEVO_BENCH_MAIN, RunAll, benchmain::Run and
+// benchmedians::RunInterleaved do).
 
 #include <benchmark/benchmark.h>
 
@@ -84,10 +85,18 @@ inline int Verdict()
     const int failed = std::max(Failures(), FailedRuns());
     if (failed == 0)
         return 0;
-    std::fprintf(stderr, "*** %d benchmark run(s) FAILED: a computation returned a non-zero status or a wrong "
-                         "result, the time is not that of a result\n",
+    std::fprintf(stderr, "*** %d benchmark run(s) or check(s) FAILED: a computation returned a non-zero status "
+                         "or a wrong result (its time is not that of a result), or no benchmark ran\n",
                  failed);
     return 1;
+}
+
+// Runs the registered benchmarks the filter selects through the reporter. A filter that selects
+// none is a failure: a mistyped name would otherwise end like a clean run.
+inline void RunSelected(Reporter& reporter)
+{
+    if (benchmark::RunSpecifiedBenchmarks(&reporter) == 0)
+        FailOutside("no benchmark matches the filter \"" + benchmark::GetBenchmarkFilter() + "\"");
 }
 
 // Reads the arguments and runs the registered benchmarks through the reporter (a plain counting one
@@ -98,7 +107,7 @@ inline bool RunBenchmarks(int& argc, char** argv, Reporter* reporter = nullptr)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return false;
     Reporter plain;
-    benchmark::RunSpecifiedBenchmarks(reporter ? reporter : &plain);
+    RunSelected(reporter ? *reporter : plain);
     return true;
 }
 

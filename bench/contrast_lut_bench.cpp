@@ -1,8 +1,9 @@
 // The contrast bar's display of a 100-megapixel colour picture through three look-up tables: one
 // pass over the rows into the displayed picture, no per-pixel accessor calls, no extra copy.
 // Targets: on one thread within 1.5x of OpenCV's cv::LUT on the same pixels and 5x faster than a
-// plain GetRgbPixel/SetRgbPixel loop; then rows on 2 and 8 threads. Every run checks the display it
-// made (sampled rows against the tables byte by byte); a wrong one fails and the program exits 1.
+// plain GetRgbPixel/SetRgbPixel loop; then rows on 2 and 8 threads. Every run checks the whole display
+// it made (every pixel of the rectangle against the tables byte by byte, none written beside it); a
+// wrong one fails and the program exits 1.
 
 #include "BenchStatus.h"
 #include "ContrastTables.h"
@@ -50,25 +51,32 @@ Pictures& pictures()
     return p;
 }
 
-// The displayed picture inside rect (source and display at the same place) against the tables
-// applied byte by byte, every pixel: a wrong display fails the run. Cleared first by the caller
-// where the run must be seen to write.
+// The whole displayed picture (source and display at the same place): inside rect the tables
+// applied byte by byte, outside it untouched since clearShown (zero). A wrong display, or a byte
+// written beside the rectangle, fails the run.
 bool shownChecked(benchmark::State& state, const QRect& rect)
 {
     Pictures& p = pictures();
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    long long outside = 0;
+    for (int y = 0; y < kHeight; ++y) {
         const std::uint8_t* in = p.source.ScanLine(y);
         const std::uint8_t* out = p.shown.ScanLine(y);
-        for (int x = rect.left(); x <= rect.right(); ++x) {
+        const bool rowInside = y >= rect.top() && y <= rect.bottom();
+        for (int x = 0; x < kWidth; ++x) {
             const std::uint8_t* a = in + 3 * x;
             const std::uint8_t* b = out + 3 * x;
+            if (!rowInside || x < rect.left() || x > rect.right()) {
+                outside += (b[0] | b[1] | b[2]) != 0;
+                continue;
+            }
             if (b[0] != p.tables.B[a[0]] || b[1] != p.tables.G[a[1]] || b[2] != p.tables.R[a[2]])
                 return benchstatus::Expect(state, false,
                                            "pixel " + std::to_string(x) + "," + std::to_string(y) +
                                                " is not the tables' value");
         }
     }
-    return true;
+    return benchstatus::Expect(state, outside == 0,
+                               std::to_string(outside) + " pixels beside the mapped rectangle were written");
 }
 
 void clearShown()

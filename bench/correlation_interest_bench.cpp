@@ -10,8 +10,8 @@
 //
 // Every run checks what it timed against the plain loops the kernels replaced (tests/support) and
 // fails (exit code 1) on any difference: the correlation image byte for byte everywhere, the
-// search's best r bit for bit and its position, the interest value maps and maxima on a band of 64
-// rows, and the interest points as many as a one-thread run finds. OpenCV's outputs must equal one
+// search's best r bit for bit and its position, the interest value maps and maxima at every pixel,
+// and every interest point (number, position, value, attributes). OpenCV's outputs must equal one
 // computed before the timed loop.
 //
 // The peers do other work: matchTemplate correlates in the frequency domain in float (r rounded
@@ -43,6 +43,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -252,25 +253,55 @@ AlgorithmParameters InterestSettings(int method)
     return s;
 }
 
-// The value maps of a band of rows against the plain loops'; true when equal.
-bool MapsMatchPlainLoops(int method)
+// What the plain loops make of the whole picture, once per operator (seconds): whether the value
+// maps of the block FindInterestPoints takes equal theirs at every pixel, and their points.
+struct InterestReference {
+    bool mapsMatch = false;
+    InterestPointArray points;
+};
+
+const InterestReference& PlainLoops(int method)
 {
+    static std::map<int, InterestReference> made;
+    if (const auto it = made.find(method); it != made.end())
+        return it->second;
+    InterestReference& r = made[method];
     const AlgorithmParameters s = InterestSettings(method);
+    // The block and cells FindInterestPoints takes for the whole picture.
+    const int h = std::max(s.InterestSize, 2) / 2;
+    const int cw = (kWidth - 2 * h - 1) / s.Interest_Xraster, ch = (kHeight - 2 * h - 1) / s.Interest_Yraster;
     TInterestMaps maps, expected;
-    maps.X0 = expected.X0 = 3;
-    maps.Y0 = expected.Y0 = 1800;
-    maps.Width = expected.Width = kWidth - 7;
-    maps.Height = expected.Height = 64;
-    if (ComputeInterestMaps(Picture(), s, maps, {}) != 0)
-        return false;
+    maps.X0 = expected.X0 = h;
+    maps.Y0 = expected.Y0 = h;
+    maps.Width = expected.Width = std::min(h + s.Interest_Xraster * cw - 1, kWidth - h - 2) - h + 1;
+    maps.Height = expected.Height = std::min(h + s.Interest_Yraster * ch - 1, kHeight - h - 2) - h + 1;
     reference::ComputeInterestMaps(Picture(), s, expected);
-    if (maps.MaxMoravec != expected.MaxMoravec || maps.MaxW != expected.MaxW || maps.MaxQ != expected.MaxQ)
-        return false;
-    for (size_t i = 0; i < maps.Size(); ++i)
-        if (maps.Value[i] != expected.Value[i] ||
-            (method == 1 && maps.Value[i] != kNoInterestValue && maps.Value2[i] != expected.Value2[i]))
-            return false;
-    return true;
+    r.points = reference::CellPoints(expected, s, cw, ch);
+    r.mapsMatch = ComputeInterestMaps(Picture(), s, maps, {}) == 0 && maps.MaxMoravec == expected.MaxMoravec &&
+                  maps.MaxW == expected.MaxW && maps.MaxQ == expected.MaxQ;
+    for (size_t i = 0; r.mapsMatch && i < maps.Size(); ++i)
+        r.mapsMatch = maps.Value[i] == expected.Value[i] &&
+                      (method != 1 || maps.Value[i] == kNoInterestValue || maps.Value2[i] == expected.Value2[i]);
+    return r;
+}
+
+// "" when the points are the plain loops' one for one: number, position, value and attributes.
+std::string PointsDiffer(const InterestPointArray& points, const InterestPointArray& expected)
+{
+    if (points.size() != expected.size())
+        return std::to_string(points.size()) + " interest points, the plain loops find " +
+               std::to_string(expected.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const InterestPointRecord& a = points[i];
+        const InterestPointRecord& b = expected[i];
+        if (a.PointNumber != b.PointNumber || a.X != b.X || a.Y != b.Y || a.PointCode != b.PointCode ||
+            a.Attribute1 != b.Attribute1 || a.Attribute2 != b.Attribute2)
+            return "interest point " + std::to_string(i) + ": number " + std::to_string(a.PointNumber) + " at (" +
+                   std::to_string(a.X) + ", " + std::to_string(a.Y) + ") value " + std::to_string(a.PointCode) +
+                   ", the plain loops' number " + std::to_string(b.PointNumber) + " at (" + std::to_string(b.X) +
+                   ", " + std::to_string(b.Y) + ") value " + std::to_string(b.PointCode);
+    }
+    return {};
 }
 
 void RunInterest(benchmark::State& state, int method)
@@ -278,19 +309,8 @@ void RunInterest(benchmark::State& state, int method)
     SetThreads(state);
     const TmcmImage& picture = Picture();
     AlgorithmParameters s = InterestSettings(method);
-    // The count of an untimed one-thread run (per operator): every run, on any thread count, must
-    // find as many.
-    static std::map<int, std::size_t> expected;
-    static std::map<int, bool> mapsMatch;
+    const InterestReference& expected = PlainLoops(method);
     InterestPointArray points;
-    if (!expected.count(method)) {
-        const int threads = MeasureThreads;
-        MeasureThreads = 1;
-        FindInterestPoints(&picture, s, QRect(0, 0, kWidth, kHeight), true, points, {});
-        MeasureThreads = threads;
-        expected[method] = points.size();
-        mapsMatch[method] = MapsMatchPlainLoops(method);
-    }
     int found = 0;
     for (auto _ : state) {
         points.clear();
@@ -299,11 +319,10 @@ void RunInterest(benchmark::State& state, int method)
     }
     state.counters["points"] = double(points.size());
     SetRate(state, double(kWidth) * kHeight);
-    benchstatus::Expect(state, mapsMatch[method], "the value maps differ from the plain loops'");
-    benchstatus::Expect(state, expected[method] > 100 && points.size() == expected[method] &&
-                                   std::size_t(found) == points.size(),
-                        std::to_string(points.size()) + " interest points, the one-thread run found " +
-                            std::to_string(expected[method]));
+    benchstatus::Expect(state, expected.mapsMatch, "the value maps differ from the plain loops'");
+    const std::string wrong = PointsDiffer(points, expected.points);
+    benchstatus::Expect(state, expected.points.size() > 100 && std::size_t(found) == points.size() && wrong.empty(),
+                        std::to_string(found) + " returned; " + wrong);
 }
 
 void BM_Tevo_Foerstner(benchmark::State& state)

@@ -10,10 +10,11 @@
 // medians of the rounds give the ratio; warmed: freed pages stay with the process, outputs are
 // reused and an untimed call touches them first.
 // Every run checks its result and the program ends with exit code 1 when one differs: ours against
-// the plain loops of the definitions (tests/support/FilterReferences.h) on sampled rows, and where
+// the plain loops of the definitions (tests/support/FilterReferences.h) at every byte of every row
+// (the definition's picture made once per step and format, on every core, untimed), and where
 // OpenCV's result is ours byte for byte (table, median, minimum, maximum, morphology) both sides
-// against each other over the whole picture. Gauss, mean and the user kernel round differently in
-// OpenCV; there its largest difference is shown as a counter only.
+// against each other and OpenCV's against the definition as well. Gauss, mean and the user kernel
+// round differently in OpenCV; there its largest difference is shown as a counter only.
 // One-thread figures: taskset -c <one core> image_correction_bench --benchmark_filter=threads:1/
 // The end of the run prints MP/s of both, the ratio ours / OpenCV and our speed-up over one thread
 // (timed in the same rounds). Minimum5 and Maximum5 run OpenCV's erode and dilate over our rows (their
@@ -168,23 +169,62 @@ bool correctionOwnRounding(const std::string& what)
     return what == "Mean5" || what == "Gauss5" || what == "Kernel3";
 }
 
-// Rows checked against the definition: the borders and a spread of inner rows, all columns.
-bool correctionChecks(benchmark::State& state, const std::string& what, const TmcmImage& in, const TmcmImage& out,
-                      const char* side)
+// The definition's result of a step over the whole picture, made once per step and format (rows in
+// bands on every core, outside any timing) and kept for the step's runs on every thread count.
+const TmcmImage& correctionExpected(const std::string& what, int f, const TmcmImage& in)
 {
+    static std::string madeFor;
+    static TmcmImage expected;
+    const std::string key = what + "/" + std::to_string(f);
+    if (madeFor == key)
+        return expected;
+    expected.Create(in.Width(), in.Height(), in.ImageFormat());
     const int bpp = in.BytesPerPixel();
-    for (const int y : {0, 1, 2, 3, 911, 1822, 2733, kHeight - 4, kHeight - 3, kHeight - 2, kHeight - 1})
-        for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < bpp; ++c) {
-                const int expected = correctionReference(what, in, x, y, c);
-                const int got = out.ScanLine(y)[x * bpp + c];
-                if (got != expected)
-                    return benchstatus::Expect(state, false,
-                                               std::string(side) + " " + what + " at " + std::to_string(x) + "," +
-                                                   std::to_string(y) + " channel " + std::to_string(c) + ": " +
-                                                   std::to_string(got) + " instead of " + std::to_string(expected));
+    const int bands = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers;
+    for (int b = 0; b < bands; ++b)
+        workers.emplace_back([&, b] {
+            for (int y = b * kHeight / bands; y < (b + 1) * kHeight / bands; ++y) {
+                std::uint8_t* row = expected.ScanLine(y);
+                for (int x = 0; x < kWidth; ++x)
+                    for (int c = 0; c < bpp; ++c)
+                        row[x * bpp + c] = std::uint8_t(correctionReference(what, in, x, y, c));
             }
-    return true;
+        });
+    for (std::thread& w : workers)
+        w.join();
+    madeFor = key;
+    return expected;
+}
+
+// The result against the definition's, every byte of every row.
+bool correctionChecks(benchmark::State& state, const std::string& what, int f, const TmcmImage& in,
+                      const TmcmImage& out, const char* side)
+{
+    const TmcmImage& expected = correctionExpected(what, f, in);
+    const int bpp = in.BytesPerPixel();
+    long long differing = 0;
+    int firstX = 0, firstY = 0, firstC = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* got = out.ScanLine(y);
+        const std::uint8_t* want = expected.ScanLine(y);
+        if (std::memcmp(got, want, size_t(kWidth) * size_t(bpp)) == 0)
+            continue;
+        for (int i = 0; i < kWidth * bpp; ++i)
+            if (got[i] != want[i] && differing++ == 0) {
+                firstX = i / bpp;
+                firstY = y;
+                firstC = i % bpp;
+            }
+    }
+    if (differing == 0)
+        return true;
+    return benchstatus::Expect(state, false,
+                               std::string(side) + " " + what + ": " + std::to_string(differing) +
+                                   " bytes differ from the definition's, the first at " + std::to_string(firstX) +
+                                   "," + std::to_string(firstY) + " channel " + std::to_string(firstC) + ": " +
+                                   std::to_string(out.ScanLine(firstY)[firstX * bpp + firstC]) + " instead of " +
+                                   std::to_string(expected.ScanLine(firstY)[firstX * bpp + firstC]));
 }
 
 bool correctionGreyOnly(const std::string& what)
@@ -339,14 +379,14 @@ void BM_Pair(benchmark::State& state, const std::string& what)
                                     threads != 1 ? correctionMedian(aloneTimes) : correctionMedian(oursTimes)};
     state.counters["Tevo_ms"] = figures.ours;
     state.counters["speedup"] = figures.oursAlone / figures.ours;
-    if (!benchstatus::Check(state, status, what) || !correctionChecks(state, what, p.in[f], p.ours[f], "Tevo"))
+    if (!benchstatus::Check(state, status, what) || !correctionChecks(state, what, f, p.in[f], p.ours[f], "Tevo"))
         return;
 #ifdef TEVO_BENCH_WITH_OPENCV
     cv::setNumThreads(-1);
     state.counters["OpenCV_ms"] = figures.theirs;
     state.counters["ratio"] = figures.ours / figures.theirs;
-    // Where OpenCV's result is ours byte for byte, both sides over the whole picture and OpenCV's on
-    // the sampled rows too (the same work); elsewhere its largest difference as a counter.
+    // Where OpenCV's result is ours byte for byte, both sides over the whole picture and OpenCV's
+    // against the definition too (the same work); elsewhere its largest difference as a counter.
     int worst = 0;
     long differing = 0;
     for (int y = 0; y < kHeight; ++y) {
@@ -363,7 +403,7 @@ void BM_Pair(benchmark::State& state, const std::string& what)
         benchstatus::Expect(state, differing == 0,
                             what + ": " + std::to_string(differing) + " bytes differ from OpenCV's (up to " +
                                 std::to_string(worst) + ")"))
-        correctionChecks(state, what, p.in[f], p.theirs[f], "OpenCV");
+        correctionChecks(state, what, f, p.in[f], p.theirs[f], "OpenCV");
 #endif
     // Only figures of results that checked out reach the table.
     if (!state.error_occurred())

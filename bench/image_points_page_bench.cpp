@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 #include <numeric>
 #include <random>
 
@@ -114,10 +116,13 @@ struct Page {
     TImagePropertiesForm form;
 };
 
+// Widgets go before the application object: a page left to the static destructors crashed the
+// program's end.
+benchmain::LazyFixture<Page> thePage;
+
 Page& page()
 {
-    static Page p;
-    return p;
+    return thePage.get();
 }
 
 const XYcoordinates& points()
@@ -126,11 +131,52 @@ const XYcoordinates& points()
     return p;
 }
 
+// What the page must show after each step, from the points themselves.
+int RepeatedNumberCount()
+{
+    std::map<int, int> count;
+    for (const ImagePointRecord& q : points())
+        ++count[q.PointNumber];
+    int repeated = 0;
+    for (const ImagePointRecord& q : points())
+        repeated += count[q.PointNumber] > 1;
+    return repeated;
+}
+
+int InsideFormatCount()
+{
+    int inside = 0;
+    for (const ImagePointRecord& q : points())
+        inside += q.X >= -4 && q.X <= 4 && q.Y >= -3 && q.Y <= 3;
+    return inside;
+}
+
+// The page's rows: their count and, when `sorted`, ascending x' in the shown order.
+bool RowsChecked(benchmark::State& state, const Page& p, int rows, bool sorted)
+{
+    const std::vector<int>& shown = p.form.PointModel->Rows();
+    const XYcoordinates& list = p.image->ImagePoints->Points;
+    bool ordered = true;
+    for (size_t r = 1; sorted && r < shown.size(); ++r)
+        ordered = ordered && list[size_t(shown[r - 1])].X <= list[size_t(shown[r])].X;
+    return benchstatus::Expect(state, p.form.PointModel->rowCount() == rows && int(shown.size()) == rows && ordered,
+                               std::to_string(p.form.PointModel->rowCount()) + " rows shown instead of " +
+                                   std::to_string(rows) + (ordered ? "" : ", not in ascending x'"));
+}
+
+bool SelectedChecked(benchmark::State& state, const Page& p, int selected)
+{
+    const size_t got = p.form.SelectedRows().size();
+    return benchstatus::Expect(state, got == size_t(selected),
+                               std::to_string(got) + " rows selected instead of " + std::to_string(selected));
+}
+
 void BM_FillPage(benchmark::State& state)
 {
     Page& p = page();
     for (auto _ : state)
         p.Reset(points());
+    RowsChecked(state, p, PointCount, false);
 }
 BENCHMARK(BM_FillPage)->Unit(benchmark::kMillisecond);
 
@@ -143,6 +189,7 @@ void BM_SortByX(benchmark::State& state)
         state.ResumeTiming();
         p.SortByX();
     }
+    RowsChecked(state, p, PointCount, true);
 }
 BENCHMARK(BM_SortByX)->Unit(benchmark::kMillisecond);
 
@@ -153,6 +200,7 @@ void BM_MultiplePointNumbers(benchmark::State& state)
     p.SortByX();
     for (auto _ : state)
         p.form.MehrfachePunktNummern1Click();
+    SelectedChecked(state, p, RepeatedNumberCount());
 }
 BENCHMARK(BM_MultiplePointNumbers)->Unit(benchmark::kMillisecond);
 
@@ -163,6 +211,7 @@ void BM_CheckImageFormat(benchmark::State& state)
     p.SortByX();
     for (auto _ : state)
         p.form.BildformatPruefen1Click();
+    SelectedChecked(state, p, InsideFormatCount());
 }
 BENCHMARK(BM_CheckImageFormat)->Unit(benchmark::kMillisecond);
 
@@ -175,6 +224,7 @@ void BM_DeleteSelection(benchmark::State& state)
         state.ResumeTiming();
         p.form.Loeschen1Click();
     }
+    RowsChecked(state, p, PointCount - PointCount / 2, false);
 }
 BENCHMARK(BM_DeleteSelection)->Unit(benchmark::kMillisecond);
 
@@ -188,6 +238,7 @@ void BM_CopyPasteSelection(benchmark::State& state)
         p.form.Kopieren1Click();
         p.form.Einfuegen1Click();
     }
+    RowsChecked(state, p, PointCount + PointCount / 2, false);
 }
 BENCHMARK(BM_CopyPasteSelection)->Unit(benchmark::kMillisecond);
 
@@ -221,5 +272,7 @@ int main(int argc, char** argv)
 {
     benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    return benchmain::Run(argc, argv, printFigures);
+    const int result = benchmain::Run(argc, argv, printFigures);
+    thePage.reset();
+    return result;
 }

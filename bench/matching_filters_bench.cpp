@@ -7,8 +7,8 @@
 // Counter mismatches: the pixels of the morphology that differ from OpenCV's inside the border.
 //
 // Every run checks what it timed, and fails (exit code 1) beyond these tolerances: the morphology
-// identical to OpenCV's inside the border (0 mismatches); the Wallis output of the picture's size with
-// mean 120 +- 10. So that neither side pays the first touch of fresh pages each time, freed memory
+// identical to OpenCV's inside the border (0 mismatches) and the source's on the border; the Wallis
+// output within one level of its definition at every pixel (WallisDiffers). So that neither side pays the first touch of fresh pages each time, freed memory
 // stays with the process (BenchWarm.h), the outputs of both sides are kept between iterations, and one
 // untimed call on each side touches them before the timed loop.
 //
@@ -33,8 +33,11 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -85,6 +88,17 @@ void RunMorphology(benchmark::State& state, int size, int mode)
     SetRate(state, double(kWidth) * kHeight);
     if (!benchstatus::Check(state, status, "GreyMorphology"))
         return;
+    // The border the window does not reach keeps the source's pixels.
+    const int h = size / 2;
+    long borderWrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (y < h || y >= kHeight - h || x < h || x >= kWidth - h)
+                borderWrong += out.ScanLine(y)[x] != picture.ScanLine(y)[x];
+    state.counters["border_wrong"] = double(borderWrong);
+    if (!benchstatus::Expect(state, out.Width() == kWidth && out.Height() == kHeight && borderWrong == 0,
+                             std::to_string(borderWrong) + " pixels of the border differ from the source's"))
+        return;
 #ifdef TEVO_BENCH_WITH_OPENCV
     cv::Mat theirs;
     const cv::Mat kernel = cv::Mat::ones(size, size, CV_8U);
@@ -92,7 +106,6 @@ void RunMorphology(benchmark::State& state, int size, int mode)
         cv::dilate(AsMat(picture), theirs, kernel);
     else
         cv::erode(AsMat(picture), theirs, kernel);
-    const int h = size / 2;
     long mismatches = 0;
     for (int y = h; y < kHeight - h; ++y)
         for (int x = h; x < kWidth - h; ++x)
@@ -126,6 +139,75 @@ void RunCvMorphology(benchmark::State& state, int size, int mode)
 }
 #endif
 
+// The Wallis filter's definition at every pixel: the window's mean mg and (population) standard
+// deviation sg from running sums, r1 = c sf / (c sg + sf / c), r0 = b mf + (1 - b - r1) mg and
+// r1 g + r0 rounded (halves to even) and kept to 0..255; the border the window does not reach keeps
+// the source's pixels. Returns the pixels that differ from it (a value within 1e-9 of a half may
+// round either way: the arithmetic's last bit) and the worst difference.
+long WallisDiffers(const TmcmImage& in, const TmcmImage& out, int window, double mf, double sf, double b, double c,
+                   int& worst)
+{
+    const int h = window / 2, n = window * window;
+    long far = 0;
+    worst = 0;
+    const auto note = [&](int got, int expected, int alternative) {
+        const int d = std::abs(got - expected);
+        worst = std::max(worst, d);
+        far += got != expected && got != alternative;
+    };
+    const auto byte = [](double v) { return int(std::clamp(v, 0.0, 255.0)); };
+    std::vector<std::int64_t> sum(size_t(kWidth), 0), squares(size_t(kWidth), 0);
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* g = in.ScanLine(y);
+        const std::uint8_t* o = out.ScanLine(y);
+        if (y < h || y >= kHeight - h) {
+            for (int x = 0; x < kWidth; ++x)
+                note(o[x], g[x], g[x]);
+            continue;
+        }
+        // Column sums over rows y - h .. y + h.
+        if (y == h) {
+            for (int r = 0; r < window; ++r)
+                for (int x = 0; x < kWidth; ++x) {
+                    const int v = in.ScanLine(r)[x];
+                    sum[size_t(x)] += v;
+                    squares[size_t(x)] += v * v;
+                }
+        } else {
+            const std::uint8_t* add = in.ScanLine(y + h);
+            const std::uint8_t* drop = in.ScanLine(y - h - 1);
+            for (int x = 0; x < kWidth; ++x) {
+                sum[size_t(x)] += add[x] - drop[x];
+                squares[size_t(x)] += add[x] * add[x] - drop[x] * drop[x];
+            }
+        }
+        std::int64_t s1 = 0, s2 = 0;
+        for (int x = 0; x < window; ++x) {
+            s1 += sum[size_t(x)];
+            s2 += squares[size_t(x)];
+        }
+        for (int x = 0; x < kWidth; ++x) {
+            if (x < h || x >= kWidth - h) {
+                note(o[x], g[x], g[x]);
+                continue;
+            }
+            if (x > h) {
+                s1 += sum[size_t(x + h)] - sum[size_t(x - h - 1)];
+                s2 += squares[size_t(x + h)] - squares[size_t(x - h - 1)];
+            }
+            const double mg = double(s1) / n;
+            const double sg = std::sqrt(std::max(0.0, (double(s2) - double(s1) * double(s1) / n) / n));
+            const double r1 = c * sf / (c * sg + sf / c), r0 = b * mf + (1 - b - r1) * mg;
+            const double v = r1 * g[x] + r0, rounded = std::nearbyint(v);
+            const double other = std::fabs(std::fabs(v - std::floor(v)) - 0.5) < 1e-9
+                                     ? (rounded > v ? rounded - 1 : rounded + 1)
+                                     : rounded;
+            note(o[x], byte(rounded), byte(other));
+        }
+    }
+    return far;
+}
+
 void BM_Tevo_Wallis31(benchmark::State& state)
 {
     SetThreads(state);
@@ -139,14 +221,15 @@ void BM_Tevo_Wallis31(benchmark::State& state)
     SetRate(state, double(kWidth) * kHeight);
     if (!benchstatus::Check(state, status, "WallisFilter"))
         return;
-    double sum = 0;
-    for (int y = 0; y < out.Height(); y += 7)
-        for (int x = 0; x < out.Width(); ++x)
-            sum += out.ScanLine(y)[x];
-    const double mean = sum / (double(out.Width()) * ((out.Height() + 6) / 7));
-    state.counters["mean"] = mean;
-    benchstatus::Expect(state, out.Width() == kWidth && out.Height() == kHeight && std::fabs(mean - 120) <= 10,
-                        "Wallis output of the wrong size or with mean " + std::to_string(mean) + " (120 +- 10)");
+    if (!benchstatus::Expect(state, out.Width() == kWidth && out.Height() == kHeight && out.ImageFormat() == IF_GREY8,
+                             "Wallis output of the wrong size or format"))
+        return;
+    int worst = 0;
+    const long far = WallisDiffers(picture, out, 31, 120, 60, 0.6, 1.6, worst);
+    state.counters["worst_diff"] = worst;
+    benchstatus::Expect(state, far == 0,
+                        std::to_string(far) + " Wallis pixels differ from the definition's (worst by " +
+                            std::to_string(worst) + ")");
 }
 
 // Arg 1: one thread; arg 0: all cores.

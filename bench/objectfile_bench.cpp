@@ -82,6 +82,14 @@ TBodyStructure& bodies()
 // significant digits.
 constexpr int WrittenDigits = 15;
 
+// A number with all the digits that tell doubles apart.
+std::string Digits(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
 // The points read back against the written ones: count, and number, switched-off state, code,
 // coordinates and deviations of every point (to the written digits).
 std::string differsFromWritten(const TBodyRecord* read)
@@ -91,16 +99,22 @@ std::string differsFromWritten(const TBodyRecord* read)
         return "no points read";
     if (read->Points->Count != PointCount || int(read->Points->Points.size()) != PointCount)
         return std::to_string(read->Points->Count) + " points read instead of " + std::to_string(PointCount);
-    const auto same = [](double a, double b) { return benchchecks::SameToDigits(a, b, WrittenDigits); };
     for (int i = 0; i < PointCount; ++i) {
         const ObjectPointRecord& a = written->Points->Points[size_t(i)];
         const ObjectPointRecord& b = read->Points->Points[size_t(i)];
-        if (a.PointNumber != b.PointNumber || a.PointOff != b.PointOff || a.PointCode != b.PointCode ||
-            !same(a.X, b.X) || !same(a.Y, b.Y) || !same(a.Z, b.Z) || !same(a.SX, b.SX) || !same(a.SY, b.SY) ||
-            !same(a.SZ, b.SZ))
+        if (a.PointNumber != b.PointNumber || a.PointOff != b.PointOff || a.PointCode != b.PointCode)
             return "point " + std::to_string(a.PointNumber) + " (index " + std::to_string(i) + ") read back as number " +
-                   std::to_string(b.PointNumber) + " code " + std::to_string(b.PointCode) + " at " +
-                   std::to_string(b.X) + ", " + std::to_string(b.Y) + ", " + std::to_string(b.Z);
+                   std::to_string(b.PointNumber) + " code " + std::to_string(b.PointCode) + " off " +
+                   std::to_string(b.PointOff);
+        const double ObjectPointRecord::*fields[6] = {&ObjectPointRecord::X,  &ObjectPointRecord::Y,
+                                                      &ObjectPointRecord::Z,  &ObjectPointRecord::SX,
+                                                      &ObjectPointRecord::SY, &ObjectPointRecord::SZ};
+        const char* const names[6] = {"X", "Y", "Z", "SX", "SY", "SZ"};
+        for (int k = 0; k < 6; ++k)
+            if (!benchchecks::SameToDigits(a.*fields[k], b.*fields[k], WrittenDigits))
+                return "point " + std::to_string(a.PointNumber) + "'s " + names[k] + " " + Digits(a.*fields[k]) +
+                       " read back as " + Digits(b.*fields[k]) + ", not the value to " +
+                       std::to_string(WrittenDigits) + " digits";
     }
     return {};
 }
@@ -118,8 +132,8 @@ std::string cloudDiffers(const TPointCloud* read)
         const PointCloudPoint& a = written.CloudPoints[size_t(i)];
         const PointCloudPoint& b = read->CloudPoints[size_t(i)];
         if ((a.Color & 0xFFFFFF) != (b.Color & 0xFFFFFF) || !same(a.X, b.X) || !same(a.Y, b.Y) || !same(a.Z, b.Z))
-            return "cloud point " + std::to_string(i) + " read back as " + std::to_string(b.X) + ", " +
-                   std::to_string(b.Y) + ", " + std::to_string(b.Z);
+            return "cloud point " + std::to_string(i) + " (" + Digits(a.X) + ", " + Digits(a.Y) + ", " + Digits(a.Z) +
+                   ") read back as " + Digits(b.X) + ", " + Digits(b.Y) + ", " + Digits(b.Z);
     }
     return {};
 }

@@ -326,9 +326,11 @@ void CheckProjective(benchmark::State& state, const PlaneScene& s, const Rectifi
 // truncates, cubic convolution takes -0.75 where Tevo takes -1): nearest the pixel at the rounded
 // position, bilinear and bicubic the convolution at the position on OpenCV's 1/32-pixel raster. The
 // peer's picture must show that at every pixel it decides: its fixed-point weights allow a step of
-// kPeerTolerance. Left out: source positions within two pixels of the picture's edge (the border
-// rules differ) and, for nearest, within kHalfMargin of a rounding edge (either side's arithmetic
-// may fall either way there). So a wrong mapping or a wrong value anywhere fails the peer.
+// kPeerTolerance; where its kernel lies wholly outside the picture, its constant border 0
+// (PeerOutside). Left out: source positions from two pixels inside the picture's edge to the reach
+// of the kernel beyond it (the border rules differ) and, for nearest, within kHalfMargin of a
+// rounding edge (either side's arithmetic may fall either way there). So a wrong mapping or a wrong
+// value anywhere fails the peer.
 constexpr int kPeerTolerance[3] = {0, 1, 1};  // nearest, bilinear, bicubic
 constexpr double kHalfMargin = 1e-3;
 
@@ -338,6 +340,14 @@ bool PeerDecides(double px, double py, int mode) {
     if (mode != 0) return true;
     const double fx = px - std::floor(px), fy = py - std::floor(py);
     return std::abs(fx - 0.5) > kHalfMargin && std::abs(fy - 0.5) > kHalfMargin;
+}
+
+// A source position wholly outside the picture for the peer's rule: every tap of its kernel beyond
+// the edge (nearest half a pixel, bilinear one, bicubic two, and a tenth for the raster), where its
+// constant border gives 0. Between that and PeerDecides lies the edge, where the border rules differ.
+bool PeerOutside(double px, double py, int mode) {
+    const double reach = (mode == 0 ? 0.5 : mode == 1 ? 1.0 : 2.0) + 0.1;
+    return px < -reach || py < -reach || px > kWidth - 1 + reach || py > kHeight - 1 + reach;
 }
 
 // The peer's value of channel k (blue, green, red) at the source position, unrounded.
@@ -365,6 +375,13 @@ double PeerValue(const TmcmImage& source, double px, double py, int mode, int k)
         for (int b = 0; b < 4; ++b)
             if (wy[a] != 0 && wx[b] != 0) sum += wy[a] * wx[b] * source.ScanLine(r - 1 + a)[3 * (c - 1 + b) + k];
     return sum;
+}
+
+// What the peer must show at a source position: its value inside, 0 wholly outside, -1 (not
+// decided) on the edge.
+double PeerExpected(const TmcmImage& source, double px, double py, int mode, int k) {
+    if (PeerDecides(px, py, mode)) return PeerValue(source, px, py, mode, k);
+    return PeerOutside(px, py, mode) ? 0.0 : -1.0;
 }
 
 // Counts and marks the run: the peer's bytes against expected(i, j, k) (unrounded; negative: not
@@ -449,7 +466,7 @@ void RunWarp(benchmark::State& state, int interpolation, int threads = 1) {
     PeerPictureChecked(state, dst, kPeerTolerance[mode], [&](int i, int j, int k) {
         double px = 0, py = 0;
         HomographyAt(s.homography, i, j, px, py);
-        return PeerDecides(px, py, mode) ? PeerValue(picture, px, py, mode, k) : -1.0;
+        return PeerExpected(picture, px, py, mode, k);
     });
 }
 
@@ -516,7 +533,7 @@ struct DistortedScene {
     std::unique_ptr<TImageRecord> source;
     RectificationParameters run;  // code 0, without target
 #ifdef TEVO_BENCH_WITH_OPENCV
-    cv::Mat mapX, mapY;           // target pixel -> source pixel of code 5, -1 where uncovered
+    cv::Mat mapX, mapY;           // target pixel -> source pixel of code 5, -16 where uncovered
 #endif
 };
 
@@ -551,7 +568,8 @@ const DistortedScene& TheDistortedScene() {
             float* my = s->mapY.ptr<float>(i);
             double u = p.Area.MinX;
             for (int j = 0; j < kWidth; ++j, u += p.Area.SpacingX) {
-                mx[j] = my[j] = -1.0f;
+                // Wholly outside the picture, so that the peer's fill there is checked as well.
+                mx[j] = my[j] = -16.0f;
                 ObjectPointRecord P;
                 P.X = u;
                 P.Y = v;
@@ -646,15 +664,16 @@ void OpenCV_Mean_Threads(benchmark::State& state) {
     meter.Report(state);
     SetRate(state, double(kWidth) * kHeight);
     cv::setNumThreads(0);
-    // Against its own rule: the mean of both views' bilinear values, rounded each, where both views
-    // decide; untimed.
+    // Against its own rule: the mean of both views' bilinear values, rounded each, a view beyond its
+    // picture giving 0 (the corners one view misses), where both views decide; untimed.
     PeerPictureChecked(state, dst, kPeerTolerance[1], [&](int i, int j, int k) {
         double value[2];
         for (int v = 0; v < 2; ++v) {
             double px = 0, py = 0;
             HomographyAt(s.homography[v], i, j, px, py);
-            if (!PeerDecides(px, py, 1)) return -1.0;
-            value[v] = double(std::clamp(int(std::lround(PeerValue(*s.sources[size_t(v)]->Picture, px, py, 1, k))), 0, 255));
+            const double e = PeerExpected(*s.sources[size_t(v)]->Picture, px, py, 1, k);
+            if (e < 0) return -1.0;
+            value[v] = double(std::clamp(int(std::lround(e)), 0, 255));
         }
         return 0.5 * (value[0] + value[1]);
     });
@@ -680,10 +699,10 @@ void OpenCV_Distorted_Remap_Threads(benchmark::State& state) {
     meter.Report(state);
     SetRate(state, double(kWidth) * kHeight);
     cv::setNumThreads(0);
-    // Against its own rule over the maps, where they lie inside the picture; untimed.
+    // Against its own rule over the maps, inside the picture and in the uncovered fill; untimed.
     PeerPictureChecked(state, dst, kPeerTolerance[1], [&](int i, int j, int k) {
         const double px = s.mapX.at<float>(i, j), py = s.mapY.at<float>(i, j);
-        return PeerDecides(px, py, 1) ? PeerValue(picture, px, py, 1, k) : -1.0;
+        return PeerExpected(picture, px, py, 1, k);
     });
 }
 #endif
