@@ -428,7 +428,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
         QString listed = absolutePath(camera->CameraFile);
         if (archive)
             listed = copies.nameOf(camera->CameraFile);
-        else if (namesOnly)
+        else if (namesOnly && QFileInfo(listed).absolutePath() == folder)  // elsewhere: its path, as for pictures
             listed = FileNameOnly(camera->CameraFile);
         f.WriteLine(QStringLiteral("Camera=") + listed);
     }

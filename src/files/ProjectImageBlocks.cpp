@@ -110,7 +110,10 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     key(f, "TimeStampMsec", image.TimeStampMsec);
     const QString fullImageFile = image.ImageFile.isEmpty() ? QString() : QFileInfo(image.ImageFile).absoluteFilePath();
     QString listedImageFile = fullImageFile;
-    if (namesOnly)
+    // Mends a lost picture: a bare name is found only in the project's folder, so one elsewhere keeps its path.
+    const bool elsewhere = !archiveNames && QFileInfo::exists(fullImageFile) &&
+                           QFileInfo(fullImageFile).absolutePath() != QFileInfo(base).absolutePath();
+    if (namesOnly && !elsewhere)
         listedImageFile = archiveNames && archiveNames->contains(fullImageFile) ? archiveNames->value(fullImageFile)
                                                                                : FileNameOnly(image.ImageFile);
     key(f, "ImageFile", listedImageFile);

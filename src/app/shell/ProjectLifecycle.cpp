@@ -446,8 +446,14 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
         const int answer = ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
                                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                                               saveHelp);
-        if (answer == mrYes)
+        if (answer == mrYes) {
+            // A new picture goes beside the project it is saved with, not into the folder it was read from.
+            const QString readFrom = CurrentProject->Directory;
+            if (save && !target.isEmpty())
+                CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
             host_.SaveModifiedImages();
+            CurrentProject->Directory = readFrom;
+        }
     }
     if ((writeAlways || save) && !target.isEmpty()) {
         // The project keeps the name it was read under until the write succeeded: a sample file is

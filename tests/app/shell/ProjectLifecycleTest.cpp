@@ -50,6 +50,7 @@ public:
                      .arg(CurrentImage || CurrentObject || CurrentModel || CurrentCamera ? "set" : "none");
     }
     void CloseAllImageWindows() override { calls << QStringLiteral("close windows"); }
+    void SaveModifiedImages() override { imageFolders << (CurrentProject ? CurrentProject->Directory : QString()); }
     void ShowWaitMessage(const QString& text) override
     {
         waitTexts << text;
@@ -77,6 +78,7 @@ public:
     int abortAtProgress = -1;
     bool aborted = false;
     QString saveAs;
+    QStringList imageFolders;  // the project's folder each time the new pictures were saved
 };
 
 class ProjectLifecycleTest : public ::testing::Test {
@@ -800,4 +802,41 @@ TEST_F(ProjectLifecycleTest, ASampleSavedUnderAnotherNameBesideItLeavesTheSample
     EXPECT_EQ(reread->Triangles.Triangles.size(), triangles);
     EXPECT_EQ(QFileInfo(reread->Triangles.MeshName).fileName(), QStringLiteral("exercise5.tin"));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+}
+
+// A class saves the sample as its own copy in a folder of its own: the copy finds the sample's
+// pictures and camera again, and a new picture is proposed beside the copy, not in the sample.
+TEST_F(ProjectLifecycleTest, ASampleSavedIntoAnotherFolderKeepsItsPicturesAndPutsNewOnesBesideTheCopy)
+{
+    TempFolder sampleFolder;
+    TempFolder ownFolder;
+    const QString facade = CopyExampleProject(sampleFolder, QStringLiteral("facade"));
+    ApplicationSettings.LoadWindows = 1;  // with the pictures, as the program opens a project
+    {
+        DialogScript dialogs;
+        ASSERT_EQ(lifecycle.OpenProject(facade, true, ProjectSourceTevo), 0);
+        ASSERT_TRUE(CurrentProject->WriteProtected);
+        ASSERT_TRUE(ProjectImages.Object(0)->Picture);
+        ProjectImages.Object(0)->Picture->SetModified(true);  // as a new rectification is
+        CurrentProject->Modified = true;
+        const QString copy = ownFolder.file(QStringLiteral("exercise6.tvj"));
+        host.saveAs = copy;
+        dialogs.Key(Qt::Key_Return);  // "Save new or modified images?"
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
+        EXPECT_EQ(host.imageFolders, QStringList{QFileInfo(copy).absolutePath() + QLatin1Char('/')});
+        EXPECT_EQ(CurrentProject->Directory, QFileInfo(copy).absolutePath() + QLatin1Char('/'));
+        ProjectImages.Object(0)->Picture->SetModified(false);  // as the window's save does
+    }
+    const int images = ProjectImages.Count();
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(ownFolder.file(QStringLiteral("exercise6.tvj")), true, ProjectSourceTevo), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(ProjectImages.Count(), images);
+    EXPECT_EQ(picturesLoaded(), images);
+    for (int i = 0; i < images; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(QFileInfo(ProjectImages.Object(i)->ImageFile).absolutePath(), QFileInfo(facade).absolutePath());
+        EXPECT_TRUE(ProjectImages.Object(i)->Camera);
+    }
+    ASSERT_EQ(ProjectCameras.Count(), 1);
 }
