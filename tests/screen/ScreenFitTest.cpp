@@ -628,6 +628,8 @@ TEST(ScreenFit, EveryRightFrameKeepsItsButtonsInReachAloneAndBesideTheExercises)
                 action->trigger();
             else
                 form.ShowFrame(frame, true);
+            // The dock as narrow as it goes, as another frame may have left it.
+            form.resizeDocks({form.DockOf(frame)}, {1}, Qt::Horizontal);
             // The docks laid out as the screen shows them.
             for (int pass = 0; pass < 3; ++pass) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -642,6 +644,11 @@ TEST(ScreenFit, EveryRightFrameKeepsItsButtonsInReachAloneAndBesideTheExercises)
                                           << frame->width() << "x" << frame->height() << ", needs "
                                           << FrameFullHeight(*frame) << " high, dock " << holder->width() << "x"
                                           << holder->height() << ")";
+            // Nor does it scroll sideways: every control stands whole beside the others.
+            if (const auto* scroll = qobject_cast<const QScrollArea*>(holder))
+                EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+                    << "frame needs " << frame->minimumSizeHint().width() << " px, dock " << holder->width()
+                    << " (least " << holder->minimumWidth() << ")";
             ++checked;
         }
         form.ShowFrame(frame, false);
@@ -745,11 +752,18 @@ TEST(ScreenFit, RelativeOrientationPointListsShowSeveralRows)
         form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
         auto* frame = dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
         ASSERT_TRUE(frame && frame->isVisible());
+        // The dock as narrow as it goes, as another frame may have left it.
+        form.resizeDocks({form.DockOf(frame)}, {1}, Qt::Horizontal);
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QCoreApplication::processEvents();
         }
         screenFitShot(form, QStringLiteral("relative-orientation") + (beside ? "-beside" : ""));
+        // Every column in view: bx to k2, both point lists, the buttons beside Calculate.
+        const auto* holder = qobject_cast<const QScrollArea*>(form.DockOf(frame)->widget());
+        ASSERT_TRUE(holder);
+        EXPECT_FALSE(holder->horizontalScrollBar()->isVisible())
+            << "frame needs " << frame->minimumSizeHint().width() << " px, dock " << holder->width();
         for (QListView* list : {frame->clbLeftPoints, frame->clbRightPoints}) {
             ASSERT_GE(list->model()->rowCount(), 4);
             const int row = list->sizeHintForRow(0);

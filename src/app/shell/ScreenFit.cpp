@@ -24,6 +24,30 @@ QRect AvailableScreenArea(const QWidget* widget)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+namespace {
+
+// Sizes the holder again whenever its frame's layout changes (texts set when it is shown, a group
+// shown or hidden), so that the frame never scrolls sideways in a dock another frame left narrow.
+class TFrameHolderSizer : public QObject {
+public:
+    TFrameHolderSizer(QScrollArea& holder, bool sideBySide) : QObject(&holder), holder_(holder), sideBySide_(sideBySide) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The frame's own layout asks, or the frame asks the viewport it stands in.
+        if (event->type() == QEvent::LayoutRequest && (watched == holder_.widget() || watched == holder_.viewport()))
+            SizeFrameHolder(holder_, sideBySide_);
+        return false;
+    }
+
+private:
+    QScrollArea& holder_;
+    bool sideBySide_;
+};
+
+}  // namespace
+
 QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent, bool sideBySide)
 {
     auto* holder = new QScrollArea(parent);
@@ -33,6 +57,9 @@ QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent, bool sideBySi
     holder->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     holder->setWidget(frame);
     SizeFrameHolder(*holder, sideBySide);
+    auto* sizer = new TFrameHolderSizer(*holder, sideBySide);
+    frame->installEventFilter(sizer);
+    holder->viewport()->installEventFilter(sizer);
     return holder;
 }
 
@@ -45,8 +72,9 @@ void SizeFrameHolder(QScrollArea& holder, bool sideBySide)
     const int bar = holder.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int wanted = frame->minimumSizeHint().width() + bar + 2;
     const QRect screen = AvailableScreenArea(holder.parentWidget() ? holder.parentWidget() : &holder);
-    // Frames side by side (the bottom row) share the screen's width among them.
-    const int share = screen.isEmpty() ? wanted : screen.width() / (sideBySide ? 6 : 4);
+    // Frames side by side (the bottom row) share the screen's width among them; a right frame may take
+    // over a third of it (the image-to-image frame's dimension rows need that on a 1366 px screen).
+    const int share = screen.isEmpty() ? wanted : (sideBySide ? screen.width() / 6 : screen.width() * 7 / 20);
     holder.setMinimumWidth(std::min(wanted, share));
     // However many frames share the dock area, their least heights never add up past the screen.
     holder.setMinimumHeight(std::min(frame->minimumSizeHint().height(), 3 * bar));

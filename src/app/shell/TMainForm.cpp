@@ -585,6 +585,9 @@ void TMainForm::ShowFrame(TFrame* frame, bool visible)
     // A right frame shares the dock's height with those shown only where each keeps every control
     // in view; otherwise it comes as a tab of its own on top.
     if (visible && !dock->isFloating() && dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
+        // As wide as the frame needs with the texts it shows now, whatever frame narrowed the dock.
+        if (auto* holder = qobject_cast<QScrollArea*>(dock->widget()))
+            SizeFrameHolder(*holder, false);
         // The title names the frame's tab.
         dock->setWindowTitle(dockTitle(*frame));
         const TRightDockJoin join = dock->isHidden() ? joinRightDock(*dock) : TRightDockJoin::Alone;
