@@ -1,5 +1,8 @@
 #include "ProgramState.h"
 
+#include "OutputFile.h"
+#include "TextFiles.h"
+
 #include "AlgorithmParameters.h"
 #include "Matrix.h"
 #include "Settings.h"
@@ -21,6 +24,15 @@ void MarkProjectModifiedFlag()
 {
     if (CurrentProject)
         CurrentProject->Modified = true;
+}
+
+QString ProjectReportFolder(const TProjectParameters& project)
+{
+    if (!project.WriteProtected)
+        return project.Directory;
+    const QString folder = UserDataFolder();
+    MakeOutputFolder(folder);  // a refused folder shows when the protocol is written
+    return folder;
 }
 
 namespace {

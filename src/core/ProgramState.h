@@ -55,6 +55,10 @@ extern std::unique_ptr<TProjectParameters> CurrentProject;  // nil while no proj
 // The open project, if any, is marked modified.
 void MarkProjectModifiedFlag();
 
+// The folder the project's protocols go to: its own, but a sample's (whose folder is not the user's,
+// and may not be writable) go to the user's data folder.
+QString ProjectReportFolder(const TProjectParameters& project);
+
 // Frees the lists, the open project and the debug image, clears the current references and the
 // object name counters, and resets the settings
 // records, the measuring-operator settings, the decimal sign, the matrix module and the text files

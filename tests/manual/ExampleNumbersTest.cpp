@@ -159,7 +159,7 @@ struct ExampleRoad {
         ProjectObjects.GetBody(name, found);
         return found;
     }
-    QString protocol(const QString& name) const { return readText(folder.file(name)); }
+    QString protocol(const QString& name) const { return readText(ProtocolFileName(name)); }
 };
 
 // The resection frame's Calculate and Save (answered Yes) on the image and the control points; the

@@ -200,7 +200,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
 
     // Common end.
     CurrentProject->Directory = info.absolutePath() + QLatin1Char('/');
-    ReportFolder = CurrentProject->Directory;
+    ReportFolder = ProjectReportFolder(*CurrentProject);
     for (const QString& message : LoadStatusMessages(status))
         showError(message);
     if (status == 0 && !CurrentProject->FileName.isEmpty())

@@ -371,7 +371,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
 
     // Common end of every source that read.
     CurrentProject->Directory = info.absolutePath() + QLatin1Char('/');
-    ReportFolder = CurrentProject->Directory;
+    ReportFolder = ProjectReportFolder(*CurrentProject);
     host_.HideWaitMessage();
     for (const QString& message : LoadStatusMessages(loadStatus, missingImages))
         showError(message, openHelp);
@@ -476,7 +476,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
                 ShowMessageBox(inUse_.Message(), MessageKind::Warning, ButtonBit(MessageButton::OK));
             // The project's folder and its protocols go where the project now lies.
             CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
-            ReportFolder = CurrentProject->Directory;
+            ReportFolder = ProjectReportFolder(*CurrentProject);
             CurrentProject->Modified = false;
             for (int i = 0; i < ProjectImages.Count(); ++i)
                 if (TImageRecord* image = ProjectImages.Object(i))

@@ -381,11 +381,12 @@ void TMainForm::ImportProjektHinzufuegen1Click()
         // The added file's content joins the open project, which keeps its own file and folder.
         const QString ownFile = CurrentProject->FileName;
         const QString ownFolder = CurrentProject->Directory;
+        const QString ownReports = ReportFolder;
         const int status = OpenProject(withDefault(file, ".tvj"), false, index);
         if (CurrentProject) {
             CurrentProject->FileName = ownFile;
             CurrentProject->Directory = ownFolder;
-            ReportFolder = ownFolder;
+            ReportFolder = ownReports;
             SetProjectCaption();
         }
         if (status != 0)

@@ -286,7 +286,7 @@ TEST(CoordTransformationDialog, DemoObjectsMenuIntersectedToNewPointsHasScaleOne
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(rows, 16);
     EXPECT_NEAR(scale, 1.0, 1e-5);
-    EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("3Dtrans.txt"))));
+    EXPECT_TRUE(QFile::exists(ProtocolFileName(QStringLiteral("3Dtrans.txt"))));
     TBodyRecord* transformed = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Transformed"), transformed), 0);
     ASSERT_EQ(transformed->Points->Count, 16);

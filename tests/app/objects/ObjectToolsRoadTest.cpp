@@ -203,5 +203,5 @@ TEST(ObjectToolsRoad, BundleTextOfTheFourImagesSavedAndHandedToTheProgram)
     EXPECT_EQ(launches[0].Program, program);
     EXPECT_EQ(launches[0].Arguments, QStringList{saved});
     EXPECT_EQ(launches[0].OutputFile, ReportFolder + QStringLiteral("AxOri.txt"));
-    EXPECT_TRUE(ReportFolder.startsWith(w.folder.path()));
+    EXPECT_EQ(ReportFolder, ProjectReportFolder(*CurrentProject));
 }

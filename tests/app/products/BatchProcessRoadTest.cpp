@@ -477,7 +477,7 @@ TEST(BatchProcessRoad, OrientationAndIntersectionOfTheDemoIntoANewObject)
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_EQ(ProjectObjects.Count(), objectsBefore + 1);
 
-    const QString report = road.folder.file(QStringLiteral("BatchReport.txt"));
+    const QString report = ProtocolFileName(QStringLiteral("BatchReport.txt"));
     ASSERT_TRUE(QFileInfo::exists(report));
     const QStringList lines = ReadLines(report);
     int images = 0;

@@ -111,7 +111,9 @@ TEST_F(ProjectLifecycleTest, OpensTheDemoWithItsPointsAndListsItAsRecent)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
-    EXPECT_EQ(ReportFolder, QFileInfo(project).absolutePath() + QLatin1Char('/'));
+    // A sample's protocols go to the user's data folder, not beside the sample.
+    EXPECT_TRUE(CurrentProject->WriteProtected);
+    EXPECT_EQ(ReportFolder, UserDataFolder());
     EXPECT_FALSE(CurrentProject->Modified);
     EXPECT_EQ(ProjectImages.Count(), 4);
     ASSERT_TRUE(ProjectImages.Object(0)->ImagePoints);
@@ -402,8 +404,10 @@ TEST_F(ProjectLifecycleTest, SaveAsOntoAReadOnlyFileIsRefusedAndLeavesTheFileAlo
 
 TEST_F(ProjectLifecycleTest, ProtocolsFollowTheProjectThroughSaveAsNewAndClose)
 {
-    // Full picture paths, so the project opens again from its new folder.
+    // Full picture paths, so the project opens again from its new folder; the user's own project,
+    // not a sample.
     ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("IgnorePathNames=1"), QStringLiteral("IgnorePathNames=0")));
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo Student"), QStringLiteral("# Tevo Student")));
     DialogScript dialogs;
     ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
     const QString oldFolder = QFileInfo(project).absolutePath() + QLatin1Char('/');
@@ -759,8 +763,11 @@ TEST_F(ProjectLifecycleTest, ASampleSavedUnderAnotherNameBesideItLeavesTheSample
     DialogScript dialogs;
     ASSERT_EQ(lifecycle.OpenProject(facade, true, ProjectSourceTevo), 0);
     ASSERT_TRUE(CurrentProject->WriteProtected);
-    // Not even a mark of use goes into the sample's folder.
+    // Not even a mark of use goes into the sample's folder, nor a protocol of the work done on it.
     EXPECT_TRUE(QDir(sampleFolder.path()).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(WriteUserProtocol(QStringLiteral("resection.txt"), QStringLiteral("on the sample\r\n")), 0);
+    EXPECT_FALSE(QFileInfo::exists(sampleFolder.file(QStringLiteral("resection.txt"))));
+    EXPECT_TRUE(QFileInfo(UserDataFolder() + QStringLiteral("resection.txt")).isFile());
     TBodyRecord* meshBody = nullptr;
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         if (!ProjectObjects.Object(i)->Triangles.Triangles.empty())
@@ -794,6 +801,8 @@ TEST_F(ProjectLifecycleTest, ASampleSavedUnderAnotherNameBesideItLeavesTheSample
         EXPECT_EQ(file.lastModified(), old);
     }
     EXPECT_TRUE(QFileInfo(sampleFolder.file(QStringLiteral("exercise5.tin"))).isFile());
+    // The copy is the user's: its protocols go beside it.
+    EXPECT_EQ(ReportFolder, sampleFolder.path() + QLatin1Char('/'));
     EXPECT_EQ(QFileInfo(meshBody->Triangles.MeshName).fileName(), QStringLiteral("exercise5.tin"));
 
     ASSERT_EQ(lifecycle.OpenProject(copy, true, ProjectSourceTevo), 0);

@@ -137,7 +137,7 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
         ellipseFormCheck(*f, {0});
         f->TargetEdit->setText(QStringLiteral("Fitted centres"));
         f->BatchClick();
-        batchLines = ReadLines(folder.file(QStringLiteral("Eccentricity.txt")));
+        batchLines = ReadLines(ProtocolFileName(QStringLiteral("Eccentricity.txt")));
         batchLines.removeAll(QString());
         TBodyRecord* target = nullptr;
         if (ProjectObjects.GetBody(QStringLiteral("Fitted centres"), target) >= 0 && target->Points)

@@ -125,7 +125,8 @@ TEST(SimuIntersectRoad, TwoHundredRunsWithImageNoiseOnTheDemo)
         EXPECT_GT(p.SZ, 0.0) << p.PointNumber;
     }
     const QString report = ReportFolder + QString::fromLatin1(IntersectionSimulationReport);
-    EXPECT_EQ(QFileInfo(report).absolutePath(), QFileInfo(CurrentProject->FileName).absolutePath());
+    // The demo is a sample: its protocols go to the user's data folder.
+    EXPECT_EQ(report, UserDataFolder() + QString::fromLatin1(IntersectionSimulationReport));
     const QStringList lines = ReadLines(report);
     ASSERT_GE(lines.size(), 16);
     EXPECT_EQ(lines[2], QStringLiteral("Object = New points"));

@@ -69,7 +69,7 @@ TEST(SimuResectRoad, NoiseOffGivesTheNominalPoseAndAbortsOrFailuresLeaveTheProje
             EXPECT_NEAR(EditValue(f->SpanEdits[size_t(k)]), 0.0, 1e-6) << k;
         }
         EXPECT_EQ(f->RunLabel->text(), QStringLiteral("50/50"));
-        QStringList lines = ReadLines(folder.file(QStringLiteral("simuresect.txt")));
+        QStringList lines = ReadLines(ProtocolFileName(QStringLiteral("simuresect.txt")));
         lines.removeAll(QString());
         EXPECT_EQ(lines.size(), 200);
 
