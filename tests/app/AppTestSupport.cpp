@@ -130,6 +130,11 @@ AppEnvironment::AppEnvironment()
     oldConfig_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(data_.file(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(data_.file(QStringLiteral("config"))));
+    // Save as of a sample proposes the documents folder: this test's own.
+    QDir().mkpath(data_.file(QStringLiteral("documents")));
+    QDir().mkpath(data_.file(QStringLiteral("config")));
+    data_.write(QStringLiteral("config/user-dirs.dirs"),
+                "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(data_.file(QStringLiteral("documents"))) + "\"\n");
     // QSettings takes its folders from the environment only once per process.
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, data_.file(QStringLiteral("config")));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -437,7 +438,10 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
         // Saving on the question (closing, quitting) meets the same refusals as Project > Save: the
         // dialog says why it asks for another name there too.
         const QString reason = ask ? SaveAsReason(*CurrentProject) : saveAsReason_;
-        if (!host_.ChooseProjectFile(CurrentProject->FileName, target, archive, reason))
+        // A file that cannot be saved where it is is proposed where it can, under a free name: the
+        // old name's place could only be refused again, and Return would never leave the project.
+        const QString proposal = reason.isEmpty() ? CurrentProject->FileName : SaveCopyProposal(CurrentProject->FileName);
+        if (!host_.ChooseProjectFile(proposal, target, archive, reason))
             return false;
         if (archive)
             LayoutSettings.IgnorePathNames = 1;
@@ -524,6 +528,18 @@ QString SaveFailureText(const TProjectParameters& project, const QString& target
     if (!why.isEmpty())
         text += QLatin1Char('\n') + why;
     return text;
+}
+
+QString SaveCopyProposal(const QString& fileName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
+        folder = QDir::homePath();
+    const QString base = QFileInfo(fileName).completeBaseName();
+    QString proposal = QDir(folder).filePath(base + QStringLiteral(".tvj"));
+    for (int n = 2; QFileInfo::exists(proposal); ++n)
+        proposal = QDir(folder).filePath(base + QLatin1Char(' ') + QString::number(n) + QStringLiteral(".tvj"));
+    return proposal;
 }
 
 QString SaveAsReason(const TProjectParameters& project)

@@ -86,6 +86,10 @@ public:
     }
 };
 
+// The name Save as proposes for a project that cannot be saved where it is: its name in the user's
+// documents folder (else the home folder), numbered on until no file has it.
+QString SaveCopyProposal(const QString& fileName);
+
 // Why Save cannot write the project under its own name and goes to Save as: a sample project
 // (marked write-protected when read), a read-only file or a folder that cannot be written. Empty
 // when Save may write, or when the project has no file name yet.

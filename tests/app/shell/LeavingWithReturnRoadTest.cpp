@@ -6,9 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -154,4 +157,32 @@ TEST_F(LeavingWithReturnRoad, AnotherExistingFileIsAskedAboutAndReturnKeepsIt)
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, own);
     EXPECT_TRUE(CurrentProject->Modified);
+}
+
+// A changed sample cannot be saved in place: Return at "Save modified project?" and in the save
+// dialog saves it as a copy in the user's documents folder (under a free name), and the project
+// the user asked for opens; the sample's file stays as it was.
+TEST_F(LeavingWithReturnRoad, AChangedSampleIsSavedAsACopyAndTheOtherProjectOpens)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QFileInfo(documents).isDir());
+    ASSERT_TRUE(QFile(QDir(documents).filePath(QStringLiteral("demo.tvj"))).open(QIODevice::WriteOnly));  // taken
+    dialogs.Choose(other);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->WriteProtected);
+    const QByteArray sample = contents(other);
+    CurrentProject->Description->append(QStringLiteral("Worked on the sample"));
+    CurrentProject->Modified = true;
+    dialogs.shown.clear();
+
+    dialogs.Choose(own);
+    pressReturn(dialogs, 2);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Open project"), QStringLiteral("Save modified project?"),
+                                          QStringLiteral("Save project")}));
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, own);
+    EXPECT_TRUE(contents(QDir(documents).filePath(QStringLiteral("demo 2.tvj"))).contains("Worked on the sample"));
+    EXPECT_EQ(contents(other), sample);
 }

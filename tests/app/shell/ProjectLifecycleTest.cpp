@@ -597,8 +597,11 @@ TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
             EXPECT_TRUE(host.proposals.isEmpty());
             EXPECT_EQ(CurrentProject->FileName, QFileInfo(file).absoluteFilePath());
         } else {
-            // The dialog proposed the old name and told why; the new file is the user's own.
-            EXPECT_EQ(host.proposals, QStringList{QFileInfo(file).absoluteFilePath()});
+            // The dialog proposed the name where it can be saved (Return saves it) and told why; the
+            // new file is the user's own.
+            const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            ASSERT_TRUE(QFileInfo(documents).isDir());
+            EXPECT_EQ(host.proposals, QStringList{QDir(documents).filePath(QStringLiteral("demo.tvj"))});
             EXPECT_EQ(host.reasons, QStringList{c.reason});
             EXPECT_EQ(CurrentProject->FileName, other);
             EXPECT_TRUE(QFileInfo(other).isFile());
