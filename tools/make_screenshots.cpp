@@ -262,6 +262,18 @@ void choosePlane(TRectificationForm& rectify, const QString& plane)
         rectify.PlaneLabel->click();
 }
 
+// The facade's wall as the worksheets set it up: the XZ plane, 0 to 12 m by 0 to 9 m at 0.01 m.
+void setUpFacadeWall(TRectificationForm& rectify)
+{
+    choosePlane(rectify, QStringLiteral("XZ Plane"));
+    const std::pair<QLineEdit*, const char*> typed[] = {{rectify.MaxU, "12"}, {rectify.MaxV, "9"},
+                                                        {rectify.MinU, "0"},  {rectify.MinV, "0"}};
+    for (const auto& [edit, text] : typed)
+        typeInto(edit, QLatin1String(text));
+    rectify.ResolutionLock->setChecked(true);
+    typeInto(rectify.ResU, QStringLiteral("0.01"));
+}
+
 void scrollTo(QWidget* widget)
 {
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
@@ -558,16 +570,10 @@ int main(int argc, char** argv)
                   return;
               chooseText(rectify->MethodCombo, QStringLiteral("Plane rectification"));
               chooseText(rectify->FunctionCombo, QStringLiteral("Projective"));
-              choosePlane(*rectify, QStringLiteral("XZ Plane"));
               tickPoints(rectify->clbImagePoints, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"),
                                                    QStringLiteral("5"), QStringLiteral("6")});
               rectify->TransferRight->click();
-              const std::pair<QLineEdit*, const char*> typed[] = {{rectify->MaxU, "12"}, {rectify->MaxV, "9"},
-                                                                  {rectify->MinU, "0"},  {rectify->MinV, "0"}};
-              for (const auto& [edit, text] : typed)
-                  typeInto(edit, QLatin1String(text));
-              rectify->ResolutionLock->setChecked(true);
-              typeInto(rectify->ResU, QStringLiteral("0.01"));
+              setUpFacadeWall(*rectify);
               rectify->CalculateButton->click();
               settle(200);
               answerNext(mrYes);  // "Assign transformation parameters to current image?"
@@ -652,13 +658,7 @@ int main(int argc, char** argv)
               emit rectify->MethodCombo->activated(2);
               rectify->FunctionCombo->setCurrentIndex(1);
               emit rectify->FunctionCombo->activated(1);
-              choosePlane(*rectify, QStringLiteral("XZ Plane"));
-              const std::pair<QLineEdit*, const char*> typed[] = {{rectify->MaxU, "12"}, {rectify->MaxV, "9"},
-                                                                  {rectify->MinU, "0"},  {rectify->MinV, "0"}};
-              for (const auto& [edit, text] : typed)
-                  typeInto(edit, QLatin1String(text));
-              rectify->ResolutionLock->setChecked(true);
-              typeInto(rectify->ResU, QStringLiteral("0.01"));
+              setUpFacadeWall(*rectify);
               rectify->PreviewButton->click();
           },
           [&form, &mesh, control] {
