@@ -23,6 +23,7 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
+#include "TemplateList.h"
 #include "TextFiles.h"
 
 TProjectHost::~TProjectHost() = default;
@@ -591,6 +592,8 @@ void TProjectLifecycle::ClearProjectData()
         DeleteProjectObject(ProjectObjects.Count() - 1);
     while (ProjectModels.Count() > 0)
         ProjectModels.DeleteModel(ProjectModels.Count() - 1);
+    // Mends the previous project's templates being listed and saved with the next one.
+    ResetTemplateLists();
     InitAlgorithmParameters(AlgorithmSettings);
     clearing_ = false;
 }
