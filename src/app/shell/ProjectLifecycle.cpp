@@ -190,6 +190,10 @@ void TProjectLifecycle::NewProject()
 void TProjectLifecycle::selectOpenedData()
 {
     if (ProjectImages.Count() > 0) {
+        // Every image's residual statistics, not only those of the last one its coordinates were read for.
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            if (TImageRecord* image = ProjectImages.Object(i))
+                ComputeResidualRMS(*image);
         TImageRecord* shown = host_.FirstWindowImage();
         CurrentImage = shown ? shown : ProjectImages.Object(0);
         host_.SelectCurrentImage();

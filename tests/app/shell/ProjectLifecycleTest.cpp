@@ -207,6 +207,42 @@ TEST_F(ProjectLifecycleTest, TemplatesOfOneProjectAreNotCarriedIntoTheNext)
     ResetTemplateLists();
 }
 
+// Opening computes the residual statistics of every image, not only of the last one in the image
+// coordinate file: image 1's residuals show without pressing "Statistics".
+TEST_F(ProjectLifecycleTest, OpeningComputesTheResidualStatisticsOfEveryImage)
+{
+    const QString pho = QFileInfo(project).path() + QStringLiteral("/demo.pho");
+    QStringList lines = ReadLines(pho);
+    int changed = 0;
+    for (QString& line : lines) {
+        const QString zeros = QStringLiteral(" 0.0000000000 0.0000000000 ");
+        if (line.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0) == QStringLiteral("1") && line.contains(zeros)) {
+            // Signs alternate: the maxima are the largest values, not the largest magnitudes.
+            line.replace(zeros, changed % 2 ? QStringLiteral(" 0.0030000000 0.0040000000 ")
+                                            : QStringLiteral(" -0.0030000000 -0.0040000000 "));
+            ++changed;
+        }
+    }
+    ASSERT_GT(changed, 3);
+    QFile file(pho);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());  // the last line's end stays
+    file.close();
+
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    const TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(first && first->ImagePoints);
+    ASSERT_EQ(int(first->ImagePoints->Points.size()), changed);
+    EXPECT_NEAR(first->ResidualRMSX, 0.003, 1e-12);
+    EXPECT_NEAR(first->ResidualRMSY, 0.004, 1e-12);
+    EXPECT_NEAR(first->ResidualMaxX, 0.003, 1e-12);
+    EXPECT_NEAR(first->ResidualMaxY, 0.004, 1e-12);
+    // The others, with residuals 0 in the file, stay at 0.
+    const TImageRecord* last = ProjectImages.Object(ProjectImages.Count() - 1);
+    EXPECT_EQ(last->ResidualRMSX, 0.0);
+}
+
 TEST_F(ProjectLifecycleTest, TheMemoryQuestionDecidesAboutTheBitmaps)
 {
     // Pictures declared far larger than they are: the estimate passes 5e8 bytes.
