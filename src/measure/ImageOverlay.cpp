@@ -481,7 +481,8 @@ void DrawModeSymbols(TCanvas& canvas, const TImageRecord& image, const TOverlayS
             DrawImagePointSymbol(*state.MarkPoint, toPixel, canvas, L.CursorSymbol, QString(), s, false);
         break;
     case TMeasureMode::Measure3Dmark:
-        if (L.CursorSymbol.Show && FloatingMarkPlaced)
+        // Mends a running mark never showing: the measuring frame hides the cursor symbol meanwhile.
+        if (FloatingMarkPlaced)
             DrawFloatingMark(canvas, image, s);
         break;
     case TMeasureMode::MeasureImagePoints:

@@ -523,13 +523,17 @@ TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
         EXPECT_EQ(red > 0, c.atMark || c.atFloating) << red << " red pixels";
     }
     image_->Orientation.Exterior.CoordSystem = system;
-    // Hidden cursor symbol: no mark in either mode.
+    // Hidden cursor symbol (as while the floating mark runs): no mark point, but the running floating
+    // mark still shows, in its style.
     LayoutSettings.XYZSystemLine.Show = 0;
     LayoutSettings.CursorSymbol.Show = 0;
     PlaceFloatingMark(floating);
     TOverlayState state;
+    state.MarkPoint = &mark;
+    state.Mode = TMeasureMode::Nothing;
+    EXPECT_NE(Render(state).pixel(31, 30), Rgb(Red));
     state.Mode = TMeasureMode::Measure3Dmark;
-    EXPECT_NE(Render(state).pixel(71, 60), Rgb(Red));
+    EXPECT_EQ(Render(state).pixel(71, 60), Rgb(Red));
 }
 
 TEST_F(OverlayLayerTest, ModelPointsUseTheModelsOrientationAndLeaveTheImagesAsItWas)
