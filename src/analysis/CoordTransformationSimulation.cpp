@@ -280,9 +280,8 @@ int SimulateTransformation(TTransformationState& state, const TTransformationPoi
     const int written = file.Commit();
     if (written != 0)
         return written;
-    if (good == 0)
-        return 0;
 
+    // Mends a run of failures showing the old parameters as its result: as without runs, the zero means.
     ExteriorOrientation& p = state.TransformParameters;
     if (is3D) {
         const std::vector<double>& m = outcome.Mean;

@@ -59,10 +59,11 @@ struct TSimulationOutcome {
 
 // Runs the simulation of state.Method on the checked pairs (methods 0-2 in 3D, 6-9 in 2D). Statuses:
 // 0; 4002 too few pairs or a negative count (nothing written); 2016 other methods (nothing written);
-// 1000 aborted (protocol and state untouched); a file status. With at least one successful run the
-// means replace the summarised parameters of state.TransformParameters and state.Sigma0 becomes the
-// spread: in 3D sqrt(sd(X0)² + sd(Y0)² + sd(Z0)²), in 2D the RMS of the transformed disturbed source
-// points against their disturbed targets. Without one the parameters stay.
+// 1000 aborted (protocol and state untouched); a file status. The means replace the summarised
+// parameters of state.TransformParameters and state.Sigma0 becomes the spread: in 3D
+// sqrt(sd(X0)² + sd(Y0)² + sd(Z0)²), in 2D the RMS of the transformed disturbed source points against
+// their disturbed targets. Without a successful run (none asked for, or every one failed) the means
+// are 0, in 3D the scale too, and so is the spread.
 int SimulateTransformation(TTransformationState& state, const TTransformationPointList& source,
                            const TTransformationPointList& target, const TSimulationInput& input,
                            TSimulationOutcome& outcome);

@@ -83,6 +83,7 @@ TOptionsForm1::TOptionsForm1(TevoServices& services, QWidget* parent) : QDialog(
     setObjectName(QStringLiteral("OptionsForm1"));
     setWindowTitle(QStringLiteral("Options"));
     chainEdits_.assign(OptionsValidationChain().size(), nullptr);
+    shownTexts_.assign(OptionsValidationChain().size(), QString());
     chainBoxes_.assign(OptionsValidationChain().size(), nullptr);
 
     auto* outer = new QHBoxLayout(this);
@@ -333,7 +334,8 @@ void TOptionsForm1::ShowOptions()
         QLineEdit* edit = chainEdits_[i];
         if (!edit)
             continue;
-        edit->setText(ChainText(chain[i], copies_));
+        shownTexts_[i] = ChainText(chain[i], copies_);
+        edit->setText(shownTexts_[i]);
         edit->setStyleSheet(QString());
         edit->setToolTip(chainToolTip(chain[i], copies_));
         if (chainBoxes_[i] && chain[i].Opt)
@@ -353,6 +355,7 @@ std::function<TChainInput(int)> TOptionsForm1::chainInput() const
             return in;
         }
         in.Text = edit->text();
+        in.Unchanged = in.Text == shownTexts_[index];
         in.Checked = chainBoxes_[index] && chainBoxes_[index]->isChecked();
         return in;
     };
@@ -1825,7 +1828,8 @@ void TOptionsForm1::showAdjustmentSet(int index)
         show();
     for (const char* name : {"AdjustkTest", "AdjustOutlierFactor", "AdjustMaxError"}) {
         const int i = ChainIndex(name);
-        chainEdits_[i]->setText(ChainText(OptionsValidationChain()[i], copies_));
+        shownTexts_[i] = ChainText(OptionsValidationChain()[i], copies_);
+        chainEdits_[i]->setText(shownTexts_[i]);
         chainEdits_[i]->setToolTip(chainToolTip(OptionsValidationChain()[i], copies_));
         chainEdits_[i]->setStyleSheet(QString());
     }

@@ -125,6 +125,7 @@ private:
     std::vector<std::function<void()>> shows_;
     std::vector<std::function<void()>> stores_;
     std::vector<QLineEdit*> chainEdits_;
+    std::vector<QString> shownTexts_;  // what each chain edit was given to show
     std::vector<QCheckBox*> chainBoxes_;
     int shownNode_ = 0;
 

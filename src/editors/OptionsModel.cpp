@@ -409,8 +409,9 @@ int RunValidationChain(TOptionsCopies& copies, const std::function<TChainInput(i
         const TChainInput in = input(i);
         if (in.Skip)
             continue;
-        double value = 0.0;
-        if (!ReadChainText(entry, copies, in.Text, value))
+        // Mends values below the shown decimals (0.001 mm shown in m) lost or refused by OK and Save.
+        double value = in.Unchanged && entry.Get ? (entry.Opt ? entry.Opt(copies)->Value : entry.Get(copies)) : NAN;
+        if (!(value >= entry.Min && value <= entry.Max) && !ReadChainText(entry, copies, in.Text, value))
             return i;
         if (entry.Opt) {
             OptionalValue* opt = entry.Opt(copies);

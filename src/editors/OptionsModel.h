@@ -121,9 +121,11 @@ struct TChainInput {
     QString Text;
     bool Checked = false;  // the check box of an optional value
     bool Skip = false;     // a hidden edit: not read
+    bool Unchanged = false;  // the edit still shows the text it was given
 };
 // Runs the entries first..last (inclusive) in order; each is read only when all before it were
-// valid. Returns the index of the first invalid entry, -1 when all were valid.
+// valid. An unchanged edit keeps its value exactly, not as rounded for showing. Returns the index of
+// the first invalid entry, -1 when all were valid.
 int RunValidationChain(TOptionsCopies& copies, const std::function<TChainInput(int index)>& input, int first = 0,
                        int last = -1);
 // The adjustment-set part of the chain alone (the function list drops down).

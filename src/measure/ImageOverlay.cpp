@@ -68,6 +68,17 @@ ImagePointRecord Project(const ImageParameterSet& set, const ObjectPointRecord& 
     return projected;
 }
 
+// The floating mark where the image sees it.
+void DrawFloatingMark(TCanvas& canvas, const TImageRecord& image, double scale)
+{
+    ImagePointRecord projected, pixel;
+    // Mends the mark drawn at the origin of a window whose image has no orientation: it shows none.
+    if (!ProjectObjectPoint(image.Orientation, FloatingMarkPoint, projected, true, pixel))
+        return;
+    DrawImagePointSymbol(projected, image.Orientation.ImageToPixel, canvas, LayoutSettings.CursorSymbol, QString(),
+                         scale, false);
+}
+
 ImagePointRecord ProjectXYZ(const TImageRecord& image, double x, double y, double z)
 {
     ObjectPointRecord point;
@@ -97,8 +108,7 @@ void DrawObjectSystem(TCanvas& canvas, const TImageRecord& image, const TOverlay
                            false);
     }
     if (FloatingMarkPlaced)
-        DrawImagePointSymbol(Project(image.Orientation, FloatingMarkPoint), image.Orientation.ImageToPixel, canvas,
-                             LayoutSettings.CursorSymbol, QString(), state.Scale, false);
+        DrawFloatingMark(canvas, image, state.Scale);
 }
 
 void DrawImageSystem(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)
@@ -471,9 +481,9 @@ void DrawModeSymbols(TCanvas& canvas, const TImageRecord& image, const TOverlayS
             DrawImagePointSymbol(*state.MarkPoint, toPixel, canvas, L.CursorSymbol, QString(), s, false);
         break;
     case TMeasureMode::Measure3Dmark:
-        if (L.CursorSymbol.Show && FloatingMarkPlaced)
-            DrawImagePointSymbol(Project(image.Orientation, FloatingMarkPoint), toPixel, canvas, L.CursorSymbol,
-                                 QString(), s, false);
+        // Mends a running mark never showing: the measuring frame hides the cursor symbol meanwhile.
+        if (FloatingMarkPlaced)
+            DrawFloatingMark(canvas, image, s);
         break;
     case TMeasureMode::MeasureImagePoints:
         if (A.Algorithm != 3 || !A.PlotResult)

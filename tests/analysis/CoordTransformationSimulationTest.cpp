@@ -233,36 +233,64 @@ TEST(TransformationSimulation, FailedRunsStayOutOfTheStatistics)
     EXPECT_NEAR(state.TransformParameters.X0, 1000.0, 1e-6);
 }
 
-TEST(TransformationSimulation, NoRunsWriteTheStartValuesAndKeepTheParameters)
+// Without a successful run (none asked for, or every one failed) the protocol holds only the start
+// values of the statistics and the parameters become the zero means, in 3D the scale too.
+TEST(TransformationSimulation, NoSuccessfulRunGivesTheZeroMeans)
 {
-    SimulationFixture fixture;
-    fixture.input.Count = 0;
-    TTransformationState state;
-    state.Method = tmHelmert7;
-    state.TransformParameters.MeanScale = 2.0;
-    state.TransformParameters.X0 = 7.0;
-    TSimulationOutcome outcome;
-    ASSERT_EQ(SimulateTransformation(state, fixture.sourceList, fixture.targetList, fixture.input, outcome), 0);
-    EXPECT_EQ(state.TransformParameters.MeanScale, 2.0);
-    EXPECT_EQ(state.TransformParameters.X0, 7.0);
-    const QStringList lines = fixture.protocol();
-    ASSERT_EQ(lines.size(), 4 + 1);
-    const std::vector<double> expected = {1e30, -1e30, 0.0, 0.0};
-    for (int i = 0; i < 4; ++i) {
-        const std::vector<double> values = simulationNumbers(lines[i], 12);
-        ASSERT_EQ(values.size(), 7u);
-        for (double v : values)
-            EXPECT_EQ(v, expected[size_t(i)]) << lines[i].toStdString();
+    struct Case {
+        const char* name;
+        int method;
+        int count;
+        bool failing;  // every coordinate drawn is not a number: each run fails
+    };
+    const Case cases[] = {
+        {"3D, no runs", tmHelmert7, 0, false},
+        {"3D, every run fails", tmHelmert7, 3, true},
+        {"2D, no runs", tmAffine2D, 0, false},
+        {"2D, every run fails", tmAffine2D, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulationFixture fixture;
+        fixture.input.Count = c.count;
+        fixture.input.SourceSigma = c.failing ? 1.0 : 0.0;
+        fixture.input.Draw = [](double) { return NAN; };
+        TTransformationState state;
+        state.Method = c.method;
+        state.Sigma0 = 5.0;
+        ExteriorOrientation& p = state.TransformParameters;
+        p.MeanScale = 2.0;
+        p.X0 = 7.0;
+        p.Kappa = 0.5;
+        p.ProjectivePar.fill(3.0);
+        TSimulationOutcome outcome;
+        ASSERT_EQ(SimulateTransformation(state, fixture.sourceList, fixture.targetList, fixture.input, outcome), 0);
+        EXPECT_EQ(outcome.Runs, c.count);
+        EXPECT_EQ(outcome.Failed, c.count);
+        EXPECT_EQ(state.Sigma0, 0.0);
+        if (IsMethod3D(c.method)) {
+            for (const double v : {p.X0, p.Y0, p.Z0, p.Omega, p.Phi, p.Kappa, p.MeanScale})
+                EXPECT_EQ(v, 0.0);
+            EXPECT_EQ(p.RotationMatrix(1, 1), 1.0);  // the matrix of the shown angles
+            const QStringList lines = fixture.protocol();
+            ASSERT_EQ(lines.size(), 4 + 1);
+            const std::vector<double> expected = {1e30, -1e30, 0.0, 0.0};
+            for (int i = 0; i < 4; ++i) {
+                const std::vector<double> values = simulationNumbers(lines[i], 12);
+                ASSERT_EQ(values.size(), 7u);
+                for (double v : values)
+                    EXPECT_EQ(v, expected[size_t(i)]) << lines[i].toStdString();
+            }
+        } else {
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(p.ProjectivePar[size_t(k)], 0.0) << k;
+            // The last summary line has no line end.
+            const QByteArray bytes = fixture.folder.read(QStringLiteral("SimuTrans.txt"));
+            EXPECT_EQ(bytes.count("\r\n"), 3);
+            EXPECT_TRUE(bytes.startsWith("Minimum     "));
+            EXPECT_FALSE(bytes.endsWith('\n'));
+        }
     }
-
-    // 2D: the last summary line has no line end.
-    TTransformationState plane;
-    plane.Method = tmAffine2D;
-    ASSERT_EQ(SimulateTransformation(plane, fixture.sourceList, fixture.targetList, fixture.input, outcome), 0);
-    const QByteArray bytes = fixture.folder.read(QStringLiteral("SimuTrans.txt"));
-    EXPECT_EQ(bytes.count("\r\n"), 3);
-    EXPECT_TRUE(bytes.startsWith("Minimum     "));
-    EXPECT_FALSE(bytes.endsWith('\n'));
 }
 
 TEST(TransformationSimulation, RefusedInputsAndMethodsLeaveTheProtocol)

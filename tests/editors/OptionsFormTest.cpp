@@ -170,6 +170,79 @@ TEST_F(OptionsFormTest, InvalidResidualFactorKeepsTheDialogOpenAndLaterValuesUns
     EXPECT_TRUE(answers.messages.isEmpty());
 }
 
+// Showing rounds a value to the decimals of its unit: what the user does not edit keeps every digit,
+// through OK as through Save (0.001 mm shown in m with 4 decimals is "0.0000 m").
+TEST_F(OptionsFormTest, EveryUneditedValueSurvivesShowingAndReadingBack)
+{
+    LayoutSettings.MetricUnitsObject = 2;  // m
+    LayoutSettings.DecimalsObject = 4;
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.DecimalsImage = 2;
+    LayoutSettings.DecimalsAngle = 3;
+    const auto& chain = OptionsValidationChain();
+    TOptionsCopies wanted;
+    BeginOptions(wanted);
+    // A value of more digits than any edit shows, inside the entry's range; integers as integers.
+    auto oddValue = [](const TChainEntry& e) {
+        const bool integer = e.Reader == ChainReader::Integer || e.Reader == ChainReader::PlainInt;
+        if (integer)
+            return e.Min <= 0 ? 1234.0 : e.Min + 7;
+        return e.Min <= 0 ? 0.0012345678901 : e.Min * 1.2345678901;
+    };
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const TChainEntry& e = chain[i];
+        if (e.Reader == ChainReader::TemplateSizes)
+            continue;
+        const double v = oddValue(e);
+        ASSERT_LE(v, e.Max) << e.Name;
+        if (e.Opt) {
+            e.Opt(wanted)->Value = v;
+            e.Opt(wanted)->Active = true;
+        }
+        for (int set = 0; set < (e.Set ? AdjustmentSetCount : 0); ++set) {
+            wanted.CurrentAdjustmentSet = set;
+            e.Set(wanted, v);
+        }
+    }
+    wanted.Layout.ObjectResidualLimit = 0.001;  // the demo's limits
+    wanted.Layout.DeformationLimit = 0.001;
+    LayoutSettings = wanted.Layout;
+    FunctionSettings = wanted.Function;
+    AlgorithmSettings = wanted.Algorithm;
+
+    TOptionsForm1 form(services);
+    form.Tag = PageDisplay;
+    const int result = Run(form, [&](TOptionsForm1& f) {
+        EXPECT_EQ(f.ChainEdit("ObjectResidualLimit")->text(), QStringLiteral("0.0000"));
+        answers.Press(mrYes);
+        f.BitBtn1Click();  // Save
+        f.OkButtonClick();
+        for (const TChainEntry& e : chain)
+            if (QLineEdit* edit = f.ChainEdit(e.Name); edit && !edit->styleSheet().isEmpty())
+                ADD_FAILURE() << "refused: " << e.Name << " " << edit->text().toStdString();
+        if (f.isVisible())
+            f.BitBtn2Click();
+    });
+    ASSERT_EQ(result, QDialog::Accepted);
+    TOptionsCopies after;
+    BeginOptions(after);
+    after.CurrentAdjustmentSet = wanted.CurrentAdjustmentSet = 0;  // the set the dialog showed
+    for (const TChainEntry& e : chain)
+        if (e.Get)
+            EXPECT_EQ(e.Get(after), e.Get(wanted)) << e.Name;
+
+    // The settings file holds them too.
+    const QString file = QString::fromUtf8(folder.read(QStringLiteral("Tevo.ini")));
+    EXPECT_TRUE(file.contains(QStringLiteral("ObjectResidualLimit= 1.00000000000000E-0003"))) << file.toStdString();
+    EXPECT_TRUE(file.contains(QStringLiteral("DeformationLimit= 1.00000000000000E-0003")));
+    ResetProgramState();
+    int status = -1;
+    ReadParameterFile(folder.file("Tevo.ini"), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ObjectResidualLimit, 0.001);
+    EXPECT_DOUBLE_EQ(LayoutSettings.CatchRadiusObject, wanted.Layout.CatchRadiusObject);
+}
+
 TEST_F(OptionsFormTest, OkSetsTheAutosaveTimerInMilliseconds)
 {
     TOptionsForm1 form(services);

@@ -482,6 +482,7 @@ TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
         TMeasureMode mode;
         bool markSet, floatingPlaced, axesShown;
         bool atMark, atFloating;
+        bool oriented = true;
     };
     const Case cases[] = {
         {TMeasureMode::Nothing, true, false, false, true, false},
@@ -492,10 +493,16 @@ TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
         // The object axes' layer carries the floating mark in every mode.
         {TMeasureMode::MeasureImagePoints, true, true, true, false, true},
         {TMeasureMode::Nothing, false, false, true, false, false},
+        // An image without orientation shows no floating mark at all (not at its origin).
+        {TMeasureMode::Measure3Dmark, false, true, false, false, false, false},
+        {TMeasureMode::MeasureImagePoints, false, true, true, false, false, false},
     };
+    const int system = image_->Orientation.Exterior.CoordSystem;
+    ASSERT_NE(system, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.mode) << " mark " << c.markSet << " floating " << c.floatingPlaced
-                                        << " axes " << c.axesShown);
+                                        << " axes " << c.axesShown << " oriented " << c.oriented);
+        image_->Orientation.Exterior.CoordSystem = c.oriented ? system : 0;
         LayoutSettings.XYZSystemLine = Line(Blue);
         LayoutSettings.XYZSystemLine.Show = c.axesShown;
         LayoutSettings.XYZSystemLine.Value = 5;
@@ -509,14 +516,24 @@ TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
         const QImage picture = Render(state);
         EXPECT_EQ(picture.pixel(31, 30) == Rgb(Red), c.atMark);
         EXPECT_EQ(picture.pixel(71, 60) == Rgb(Red), c.atFloating);
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                red += picture.pixel(x, y) == Rgb(Red);
+        EXPECT_EQ(red > 0, c.atMark || c.atFloating) << red << " red pixels";
     }
-    // Hidden cursor symbol: no mark in either mode.
+    image_->Orientation.Exterior.CoordSystem = system;
+    // Hidden cursor symbol (as while the floating mark runs): no mark point, but the running floating
+    // mark still shows, in its style.
     LayoutSettings.XYZSystemLine.Show = 0;
     LayoutSettings.CursorSymbol.Show = 0;
     PlaceFloatingMark(floating);
     TOverlayState state;
+    state.MarkPoint = &mark;
+    state.Mode = TMeasureMode::Nothing;
+    EXPECT_NE(Render(state).pixel(31, 30), Rgb(Red));
     state.Mode = TMeasureMode::Measure3Dmark;
-    EXPECT_NE(Render(state).pixel(71, 60), Rgb(Red));
+    EXPECT_EQ(Render(state).pixel(71, 60), Rgb(Red));
 }
 
 TEST_F(OverlayLayerTest, ModelPointsUseTheModelsOrientationAndLeaveTheImagesAsItWas)

@@ -10,6 +10,7 @@
 #include "StereoMouse.h"
 #include "TFrameInterior.h"
 #include "TFrameObjectMeas.h"
+#include "Transform2D.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -75,6 +76,58 @@ TEST_F(MeasuringFrames, HidingTheObjectFrameStopsTheFloatingMark)
     mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
     EXPECT_TRUE(mouse.BandDrawn);
     EXPECT_EQ(mouse.Band, QRect(QPoint(10, 10), QPoint(40, 30)));
+}
+
+// While the floating mark runs (the frame hides the cursor symbol meanwhile) each window whose image
+// is oriented shows it where the image sees it; a window whose image has no orientation shows none.
+TEST_F(MeasuringFrames, TheRunningFloatingMarkShowsInOrientedWindowsOnly)
+{
+    constexpr TColor Magenta = 0xFF00FF;
+    LayoutSettings.CursorSymbol.Show = 1;
+    LayoutSettings.CursorSymbol.Color = Magenta;
+    LayoutSettings.CursorSymbol.Size = 12;
+    LayoutSettings.XYZSystemLine.Show = 0;
+    // A vertical view from 100 units above the origin: object (0, 0, 0) lands on pixel (200, 150).
+    auto orient = [](TImageRecord& record) {
+        record.Orientation.Exterior.Z0 = 100;
+        record.Orientation.Interior.Ck = -100;
+        SetTransform2D(record.Orientation.ImageToPixel, 200, 1, 0, 150, 0, 1, 0, 0);
+    };
+    orient(*image);
+    auto second = std::make_unique<TImageRecord>();
+    second->ImageNumber = 2;
+    second->Picture = std::make_unique<TmcmImage>(400, 300, IF_GREY8);
+    orient(*second);
+    second->Orientation.Exterior.CoordSystem = 5;  // "No system"
+    TImageRecord* unoriented = second.get();
+    AddImageRecord(ProjectImages, std::move(second), false);
+    TChildForm1 other;
+    other.SetImage(unoriented);
+    for (TChildForm1* w : {window.get(), &other}) {
+        w->resize(420, 320);
+        w->show();
+    }
+
+    TFrameObjectMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    FunctionSettings.ObjectMeasureMode = 1;
+    frame.ButtonMeasure->click();
+    ASSERT_NE(StereoMouse, nullptr);
+    ASSERT_EQ(LayoutSettings.CursorSymbol.Show, 0);
+    frame.MoveFloatingMark(0, 0, 0);
+    auto markPixels = [&](TChildForm1& w) {
+        const QImage shown = w.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixel(x, y) == QColor(255, 0, 255).rgb();
+        return n;
+    };
+    EXPECT_GT(markPixels(*window), 0);
+    EXPECT_EQ(markPixels(other), 0);
+    frame.hide();
 }
 
 TEST_F(MeasuringFrames, AFloatingMarkRunEndsOnThe21stQuietTick)

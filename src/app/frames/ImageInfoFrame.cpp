@@ -438,7 +438,7 @@ void TFrameImageInfo::ComboBox1Select(int index)
         return;
     CurrentImage = ProjectImages.Object(index);
     ShowImageInfo(CurrentImage);
-    Host().RefreshViews();
+    Host().SelectCurrentImage();
 }
 
 void TFrameImageInfo::Button1Click()

@@ -655,6 +655,10 @@ int TPhoto3DtransForm1::Simulate()
             ShowParameters3D();
         else
             ShowParameters2D();
+        // Zero means that OK would store are never taken for a result.
+        if (LastSimulation.Runs > 0 && LastSimulation.Failed == LastSimulation.Runs)
+            ShowMessageBox(QStringLiteral("No run of the simulation succeeded: the parameters shown are 0."),
+                           MessageKind::Warning, ButtonSet({MessageButton::OK}));
     }
     // Too few pairs and unreadable inputs end silently, as does the user's own abort.
     if (status != SimulationStatusInput && status != SimulationStatusAborted) {

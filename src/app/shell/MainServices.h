@@ -59,6 +59,9 @@ public:
     // Runs the main menu's item of that object name as its click does (nothing while it is greyed,
     // nothing where there is no menu).
     virtual void RunMenuItem(const QString& /*name*/) {}
+    // CurrentImage becomes the selected image everywhere: tree, tool-bar list, thumbnails, status
+    // panel and the shown frames (nothing where there is no main window).
+    virtual void SelectCurrentImage() {}
 };
 
 // A main window that does nothing: dialogs and frames that run without one (tests, benchmarks)

@@ -23,6 +23,7 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
+#include "TemplateList.h"
 #include "TextFiles.h"
 
 TProjectHost::~TProjectHost() = default;
@@ -189,6 +190,10 @@ void TProjectLifecycle::NewProject()
 void TProjectLifecycle::selectOpenedData()
 {
     if (ProjectImages.Count() > 0) {
+        // Every image's residual statistics, not only those of the last one its coordinates were read for.
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            if (TImageRecord* image = ProjectImages.Object(i))
+                ComputeResidualRMS(*image);
         TImageRecord* shown = host_.FirstWindowImage();
         CurrentImage = shown ? shown : ProjectImages.Object(0);
         host_.SelectCurrentImage();
@@ -591,6 +596,8 @@ void TProjectLifecycle::ClearProjectData()
         DeleteProjectObject(ProjectObjects.Count() - 1);
     while (ProjectModels.Count() > 0)
         ProjectModels.DeleteModel(ProjectModels.Count() - 1);
+    // Mends the previous project's templates being listed and saved with the next one.
+    ResetTemplateLists();
     InitAlgorithmParameters(AlgorithmSettings);
     clearing_ = false;
 }

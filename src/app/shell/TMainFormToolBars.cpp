@@ -208,6 +208,7 @@ void TMainForm::createToolBars()
         group->addAction(action);
         toolBar2_->addAction(action);
     }
+    // Out of the group: grouped, Line popped Zoom or Rect up while their mode went on (the fault it mends).
     if (QAction* line = tool("tbCursorLine", QStringLiteral("Line"))) {
         line->setCheckable(true);
         toolBar2_->addAction(line);
@@ -419,6 +420,14 @@ bool checked(const TMainForm& form, const char* name)
     const QAction* action = form.Command(QLatin1String(name));
     return action && action->isChecked();
 }
+
+// The image tools switch the elastic cursor line off; its button follows.
+void cursorLineOff(const TMainForm& form)
+{
+    LayoutSettings.ShowCursorLine = 0;
+    if (QAction* line = form.Command(QStringLiteral("tbCursorLine")))
+        line->setChecked(false);
+}
 }  // namespace
 
 void TMainForm::sbShowImagePointsClick()
@@ -461,7 +470,7 @@ void TMainForm::spClosePanelOverviewClick()
 
 void TMainForm::tbMagnifyClick()
 {
-    LayoutSettings.ShowCursorLine = 0;
+    cursorLineOff(*this);
     if (!CurrentImage || !CurrentImage->Window)
         return;
     if (checked(*this, "tbMagnify") && WindowsMeasureMode != 11)
@@ -472,7 +481,7 @@ void TMainForm::tbMagnifyClick()
 
 void TMainForm::tbSelectRectClick()
 {
-    LayoutSettings.ShowCursorLine = 0;
+    cursorLineOff(*this);
     if (!ActiveImageWindow)
         return;
     if (checked(*this, "tbSelectRect") && WindowsMeasureMode != 3) {
@@ -489,7 +498,7 @@ void TMainForm::tbSelectRectClick()
 
 void TMainForm::tbPencilClick()
 {
-    LayoutSettings.ShowCursorLine = 0;
+    cursorLineOff(*this);
     if (!checked(*this, "tbPencil") || WindowsMeasureMode == 16) {
         tbNormalModeClick();
         return;
@@ -501,7 +510,7 @@ void TMainForm::tbPencilClick()
 
 void TMainForm::tbPipetteClick()
 {
-    LayoutSettings.ShowCursorLine = 0;
+    cursorLineOff(*this);
     if (!checked(*this, "tbPipette") || WindowsMeasureMode == 15) {
         tbNormalModeClick();
         return;

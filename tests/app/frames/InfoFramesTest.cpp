@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTreeView>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -29,7 +30,10 @@
 #include "ContrastTables.h"
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
+#include "FrameImageMeas.h"
 #include "ImageInfoFrame.h"
+#include "ProjectTree.h"
+#include "Thumbnail.h"
 #include "ImageDialogs.h"
 #include "ImagePointEditForm.h"
 #include "ImagePoints.h"
@@ -744,4 +748,57 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     dialogs.Press(mrNo).Press(mrNo);  // do not save
     form.close();
     ResetContrastState();
+}
+
+// Choosing an image in the image information frame's list makes it the current image everywhere: the
+// project tree, the tool-bar list, the thumbnails, the status bar and an open measuring frame.
+TEST(InfoFramesRoad, TheImageChosenInTheInformationFrameBecomesCurrentEverywhere)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    RegisterMeasureFrames();
+    RegisterInfoFrames();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 1;
+    form.resize(1200, 820);
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    TImageRecord* third = GetImageRecord(ProjectImages, 3);
+    ASSERT_TRUE(first && third);
+    Services().ShowImageWindow(first);
+    Services().ShowImageWindow(third);
+    CurrentImage = first;
+    form.cbImageListSelect(QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentImage == first; }, 2000));
+
+    form.Command(QStringLiteral("MessenBildkoordinaten1"))->trigger();
+    auto* measuring = form.Frame(QStringLiteral("FrameImageMeas"))->findChild<TFrameImageMeas*>();
+    ASSERT_TRUE(measuring);
+    ASSERT_EQ(measuring->TargetImage, first);
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    auto* info = dynamic_cast<TFrameImageInfo*>(form.Frame(QStringLiteral("FrameImageInfo")));
+    ASSERT_TRUE(info);
+
+    const int row = ProjectImages.IndexOfObject(third);
+    info->ComboBox1->setCurrentIndex(row);
+    emit info->ComboBox1->activated(row);
+    EXPECT_EQ(CurrentImage, third);
+    const QTreeView* tree = form.findChild<QTreeView*>(QStringLiteral("ProjectTreeView"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->currentIndex(), form.ProjectTree().Model().ImageIndex(third));
+    EXPECT_EQ(form.findChild<QComboBox*>(QStringLiteral("cbImageList"))->currentText(), QStringLiteral("3"));
+    EXPECT_TRUE(form.StatusText(1).startsWith(QStringLiteral("3:demo3.png"))) << form.StatusText(1).toStdString();
+    auto* window = dynamic_cast<TChildForm1*>(third->Window);
+    ASSERT_TRUE(window && window->Thumbnail && window->Thumbnail->PageNo);
+    EXPECT_TRUE(window->Thumbnail->PageNo->font().bold());
+    EXPECT_FALSE(dynamic_cast<TChildForm1*>(first->Window)->Thumbnail->PageNo->font().bold());
+    EXPECT_EQ(measuring->TargetImage, third);
+    EXPECT_EQ(measuring->GroupBox1->title(), QStringLiteral("Image: 3"));
+
+    dialogs.Press(mrNo).Press(mrNo);
+    form.close();
 }

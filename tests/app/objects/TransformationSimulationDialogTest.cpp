@@ -27,7 +27,7 @@
 namespace {
 
 struct SimulationDialogFixture {
-    explicit SimulationDialogFixture(int objectUnit = 1)
+    explicit SimulationDialogFixture(int objectUnit = 1, bool onALine = false)
     {
         RegisterTransformationDialogs();
         CurrentProject = std::make_unique<TProjectParameters>();
@@ -35,10 +35,16 @@ struct SimulationDialogFixture {
         LayoutSettings.MetricUnitsObject = objectUnit;
         LayoutSettings.DecimalsObject = 3;
         // The target is the source turned by 90 degrees about Z and shifted.
-        source = AddPointBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0},
-                                                                 {4, 100, 100, 50}, {5, 50, 20, 10}});
-        AddPointBody(QStringLiteral("Target"), {{1, 10, 20, 30}, {2, 10, 120, 30}, {3, -90, 20, 30},
-                                                        {4, -90, 120, 80}, {5, -10, 70, 40}});
+        if (onALine) {
+            // Points on one line leave the turn about it open: no run can succeed.
+            source = AddPointBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 200, 0, 0}});
+            AddPointBody(QStringLiteral("Target"), {{1, 10, 20, 30}, {2, 10, 120, 30}, {3, 10, 220, 30}});
+        } else {
+            source = AddPointBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0},
+                                                             {4, 100, 100, 50}, {5, 50, 20, 10}});
+            AddPointBody(QStringLiteral("Target"), {{1, 10, 20, 30}, {2, 10, 120, 30}, {3, -90, 20, 30},
+                                                    {4, -90, 120, 80}, {5, -10, 70, 40}});
+        }
         CurrentObject = source;
         host = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
         std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TPhoto3DtransForm1")))(*host, host.get()));
@@ -138,4 +144,30 @@ TEST(TransformationSimulationDialog, SigmasAreLengthsInTheUnitTheListsShow)
     QTest::mouseClick(f.form->CalculateButton, Qt::LeftButton);
     ASSERT_EQ(f.form->LastSimulation.Runs, 50);
     EXPECT_LT(f.form->LastSimulation.StdDev[0], 0.01);
+}
+
+// A simulation in which every run fails shows the zero means, the scale too, and says so: OK would
+// otherwise store the old parameters as if they were its result.
+TEST(TransformationSimulationDialog, EveryRunFailingShowsTheZeroMeansAndSaysSo)
+{
+    SimulationDialogFixture f(1, true);
+    ASSERT_TRUE(f.form);
+    f.form->ComboBox1->setCurrentIndex(tmHelmert7);
+    f.form->ActivateBox->setChecked(true);
+    f.form->CountEdit->setText(QStringLiteral("5"));
+    ExteriorOrientation old;
+    old.X0 = 123.0;
+    old.MeanScale = 2.0;
+    f.form->State.TransformParameters = old;
+    f.dialogs.Press(mrOK);
+    QTest::mouseClick(f.form->CalculateButton, Qt::LeftButton);
+    EXPECT_EQ(f.form->LastSimulation.Runs, 5);
+    EXPECT_EQ(f.form->LastSimulation.Failed, 5);
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_TRUE(f.dialogs.shown[0].startsWith(QStringLiteral("No run of the simulation succeeded")))
+        << f.dialogs.shown[0].toStdString();
+    EXPECT_EQ(f.form->State.TransformParameters.X0, 0.0);
+    EXPECT_EQ(f.form->State.TransformParameters.MeanScale, 0.0);
+    EXPECT_TRUE(f.form->ResultEdits[0]->text().startsWith(QStringLiteral("0.0000")))
+        << f.form->ResultEdits[0]->text().toStdString();
 }

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -231,6 +232,40 @@ TEST_F(ImageCommandsTest, ToolBarsFitAllStepOverWindowsAndShowThePencilColour)
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->toolTip(), QStringLiteral("R=255 G=0 B=0"));
     EXPECT_EQ(form->PaintColor(), 0x000000FFu);
+}
+
+// Zoom, Rect, Pencil and Pipette switch the elastic cursor line off and the Line button comes up with
+// it; its next click turns the line on again and shows it down.
+TEST_F(ImageCommandsTest, ImageToolsTurnTheCursorLineOffAndItsButtonUp)
+{
+    open();
+    form->ShowImageWindow(image(1));
+    ASSERT_TRUE(ActiveImageWindow);
+    auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar2"));
+    ASSERT_TRUE(bar);
+    auto click = [&](const char* name) {
+        QAction* action = form->Command(QLatin1String(name));
+        form->UpdateMenuState();
+        QWidget* button = action ? bar->widgetForAction(action) : nullptr;
+        ASSERT_TRUE(button && button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    QAction* line = form->Command(QStringLiteral("tbCursorLine"));
+    ASSERT_TRUE(line);
+    for (const char* tool : {"tbMagnify", "tbSelectRect", "tbPencil", "tbPipette"}) {
+        SCOPED_TRACE(tool);
+        click("tbNormalMode");
+        click("tbCursorLine");
+        ASSERT_EQ(LayoutSettings.ShowCursorLine, 1);
+        ASSERT_TRUE(line->isChecked());
+        click(tool);
+        EXPECT_TRUE(form->Command(QLatin1String(tool))->isChecked());
+        EXPECT_EQ(LayoutSettings.ShowCursorLine, 0);
+        EXPECT_FALSE(line->isChecked());
+        click("tbCursorLine");
+        EXPECT_EQ(LayoutSettings.ShowCursorLine, 1);
+        EXPECT_TRUE(line->isChecked());
+    }
 }
 
 TEST_F(ImageCommandsTest, FitLeftFitsTheActivePictureIntoItsOwnWindowRightFitsEveryWindowIntoThatSize)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <functional>
 #include <map>
@@ -25,6 +26,8 @@
 #include "SaveTransaction.h"
 #include "Settings.h"
 #include "StereoModels.h"
+#include "TemplateList.h"
+#include "AlgorithmBlock.h"
 #include "TextFiles.h"
 
 namespace {
@@ -145,6 +148,99 @@ TEST_F(ProjectLifecycleTest, ClosingLetsTheKeptFramesDropTheProjectBeforeItsReco
                                                  "close windows"}));
     EXPECT_EQ(ProjectImages.Count(), 0);
     EXPECT_FALSE(CurrentImage || CurrentObject || CurrentModel || CurrentCamera);
+}
+
+// The measuring templates and weight images belong to their project: the next one starts without
+// them, lists and saves only its own, and its current template is its own.
+TEST_F(ProjectLifecycleTest, TemplatesOfOneProjectAreNotCarriedIntoTheNext)
+{
+    InstallTemplateLists();
+    TempFolder second;
+    const QString other = CopyDemoProject(second);
+    // Project A uses tA.png and wA.png, project B tB.png and wB.png, each beside its project file.
+    const std::pair<const TempFolder*, QString> uses[] = {{&folder, QStringLiteral("A")}, {&second, QStringLiteral("B")}};
+    for (const auto& [where, name] : uses) {
+        QImage picture(8, 8, QImage::Format_Grayscale8);
+        picture.fill(name == QStringLiteral("A") ? 40 : 200);
+        ASSERT_TRUE(picture.save(where->file(QStringLiteral("t") + name + QStringLiteral(".png"))));
+        ASSERT_TRUE(picture.save(where->file(QStringLiteral("w") + name + QStringLiteral(".png"))));
+        const QString file = where == &folder ? project : other;
+        ASSERT_TRUE(ReplaceInFile(file, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+        ASSERT_TRUE(ReplaceInFile(file, QStringLiteral("TM_CurrentTemplate=-1"),
+                                  QStringLiteral("TM_Templates=1\r\nt%1.png\r\nTM_CurrentTemplate=0").arg(name)));
+        ASSERT_TRUE(ReplaceInFile(file, QStringLiteral("TM_CurrentWeight=-1"),
+                                  QStringLiteral("TM_Weights=1\r\nw%1.png\r\nTM_CurrentWeight=0").arg(name)));
+    }
+    auto names = [](int list) {
+        QStringList result;
+        if (const TTemplateList* l = TemplateListOf(list))
+            for (const QString& file : l->Files())
+                result << QFileInfo(file).fileName();
+        return result;
+    };
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    ASSERT_EQ(names(TemplateListTemplates), QStringList{"tA.png"});
+
+    ASSERT_EQ(lifecycle.OpenProject(other, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(names(TemplateListTemplates), QStringList{"tB.png"});
+    EXPECT_EQ(names(TemplateListWeights), QStringList{"wB.png"});
+    ASSERT_TRUE(AlgorithmSettings.TM_Template);
+    EXPECT_EQ(AlgorithmSettings.TM_Template->TemplateName, QStringLiteral("tB.png"));
+    EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, 0);
+
+    // Saved, B names only its own pictures.
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());
+    const QString saved = QString::fromUtf8(second.read(QFileInfo(other).fileName()));
+    EXPECT_TRUE(saved.contains(QStringLiteral("tB.png")));
+    EXPECT_FALSE(saved.contains(QStringLiteral("tA.png")));
+    EXPECT_FALSE(saved.contains(QStringLiteral("wA.png")));
+
+    // Clearing the project's data frees both lists and every reference into them.
+    lifecycle.ClearProjectData();
+    EXPECT_TRUE(names(TemplateListTemplates).isEmpty());
+    EXPECT_TRUE(names(TemplateListWeights).isEmpty());
+    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
+    EXPECT_EQ(AlgorithmSettings.TM_Weight, nullptr);
+    InstallTemplateHost(nullptr);
+    ResetTemplateLists();
+}
+
+// Opening computes the residual statistics of every image, not only of the last one in the image
+// coordinate file: image 1's residuals show without pressing "Statistics".
+TEST_F(ProjectLifecycleTest, OpeningComputesTheResidualStatisticsOfEveryImage)
+{
+    const QString pho = QFileInfo(project).path() + QStringLiteral("/demo.pho");
+    QStringList lines = ReadLines(pho);
+    int changed = 0;
+    for (QString& line : lines) {
+        const QString zeros = QStringLiteral(" 0.0000000000 0.0000000000 ");
+        if (line.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0) == QStringLiteral("1") && line.contains(zeros)) {
+            // Signs alternate: the maxima are the largest values, not the largest magnitudes.
+            line.replace(zeros, changed % 2 ? QStringLiteral(" 0.0030000000 0.0040000000 ")
+                                            : QStringLiteral(" -0.0030000000 -0.0040000000 "));
+            ++changed;
+        }
+    }
+    ASSERT_GT(changed, 3);
+    QFile file(pho);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());  // the last line's end stays
+    file.close();
+
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    const TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(first && first->ImagePoints);
+    ASSERT_EQ(int(first->ImagePoints->Points.size()), changed);
+    EXPECT_NEAR(first->ResidualRMSX, 0.003, 1e-12);
+    EXPECT_NEAR(first->ResidualRMSY, 0.004, 1e-12);
+    EXPECT_NEAR(first->ResidualMaxX, 0.003, 1e-12);
+    EXPECT_NEAR(first->ResidualMaxY, 0.004, 1e-12);
+    // The others, with residuals 0 in the file, stay at 0.
+    const TImageRecord* last = ProjectImages.Object(ProjectImages.Count() - 1);
+    EXPECT_EQ(last->ResidualRMSX, 0.0);
 }
 
 TEST_F(ProjectLifecycleTest, TheMemoryQuestionDecidesAboutTheBitmaps)
