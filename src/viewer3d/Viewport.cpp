@@ -226,7 +226,7 @@ bool ApplyMouseMove(TViewport& v, unsigned shift, double dx, double dy)
 
 bool ApplyMouseWheel(TViewport& v, unsigned shift, int delta)
 {
-    if ((shift & ~(ssLeft | ssRight | ssMiddle)) != ssCtrl || delta == 0)
+    if (shift != ssCtrl || delta == 0)
         return false;
     if (delta < 0)
         v.Zoom *= 1.5;
@@ -278,18 +278,17 @@ bool CenterOnObjects(TViewport& v)
     bool first = true;
     for (int i = 0; i < ProjectObjects.Count(); ++i) {
         const TBodyRecord* body = ProjectObjects.Object(i);
-        if (!body->BodyActive)
+        // An object without points, cloud or mesh takes no part: alone it left the box at ±1.7e308, the view lost.
+        if (!body->BodyActive || !(body->MaxPoint.X >= body->MinPoint.X))
             continue;
         FitExtentsTo(v, body, first, false, 1.0);
         first = false;
     }
-    if (first)
-        return false;
     v.PanX = v.PanY = v.PanZ = 0.0;
     v.TransX = (v.MinCorner.X + v.MaxCorner.X) / 2;
     v.TransY = (v.MinCorner.Y + v.MaxCorner.Y) / 2;
     v.TransZ = (v.MinCorner.Z + v.MaxCorner.Z) / 2;
-    return true;
+    return !first;
 }
 
 int ViewerCloudStep(int count, int limit)
