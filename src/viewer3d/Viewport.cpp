@@ -154,9 +154,7 @@ TViewMatrices ComputeViewMatrices(TViewport& v, bool scaleWithZoom)
     v.ExtentZ = v.MaxCorner.Z - v.MinCorner.Z;
     m.ModelView = viewportIdentity();
     viewportTranslate(m.ModelView, v.PanX, v.PanY, 0.0);
-    // The translation is the scene point shown at the middle of the extents box and the centre the
-    // scene turns about: "Origin" shows the origin there, "Center" and a first show the objects'
-    // centre, whatever box the projection spans.
+    // Translating by +Trans before the turns put centred objects off screen: Trans is shown mid-box and turned about.
     viewportTranslate(m.ModelView, (l + r) / 2, (b + t) / 2, 0.0);
     viewportScale(m.ModelView, v.Zoom * v.ExtentX / v.Width, v.Zoom * v.ExtentY / v.Height, v.Zoom);
     m.SymbolScale = scaleWithZoom ? 1.0 / v.Zoom : 1.0;
