@@ -274,6 +274,7 @@ TEST_F(GlRender, TexturedCameraShowsItsImageOnItsBack)
     LayoutSettings.ShowCameraNumber = 0;
     LayoutSettings.ShowOpticalAxis = 0;
     LayoutSettings.ShowFieldOfView = 0;
+    FloatingMarkPoint = ViewerPoint(100, 100, 0);  // the floating mark away from the camera
     TViewport viewport(1);
     attach(viewport, 50);
     struct Case {
