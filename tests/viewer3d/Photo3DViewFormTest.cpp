@@ -108,11 +108,14 @@ TEST_F(View3dWindow, FitSpansTheCurrentObjectAndZoomsToTheSmallerScale)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->ComboBox1->setCurrentIndex(1);
+    form->RunAction(2);  // "Origin" first: "Fit" still centres the object
     form->RunAction(1);
     TViewport& v = form->CurrentView();
     EXPECT_EQ(v.Kind, 1);
     EXPECT_EQ(v.MinCorner.X, -40.0);
     EXPECT_EQ(v.MaxCorner.X, -20.0);
+    EXPECT_EQ(v.TransX, -30.0);
+    EXPECT_EQ(v.TransY, 12.5);
     EXPECT_GT(v.Width, 0);
     EXPECT_DOUBLE_EQ(v.Zoom, std::min(v.Width / 20.0, v.Height / 5.0));
     // Origin clears translation and pan; Reset brings the kind's defaults back.

@@ -7,7 +7,7 @@
 #include <cmath>
 
 // Action 0: scale 1 and the view as it started; 1: the view fitted to the current object's extents
-// (the view stays as it is when there is no such box). False for any other action.
+// and centred on them (the view stays as it is when there is no such box). False for any other action.
 inline bool RunSharedViewerAction(int action, T3Dviewer& viewer, TViewport& viewport)
 {
     switch (action) {
@@ -27,6 +27,10 @@ inline bool RunSharedViewerAction(int action, T3Dviewer& viewer, TViewport& view
             viewport.MaxCorner = high;
             return true;
         }
+        // The view shows its translation mid-box: "Fit" after "Origin" or "Reset" left the object aside.
+        viewport.TransX = (viewport.MinCorner.X + viewport.MaxCorner.X) / 2;
+        viewport.TransY = (viewport.MinCorner.Y + viewport.MaxCorner.Y) / 2;
+        viewport.TransZ = (viewport.MinCorner.Z + viewport.MaxCorner.Z) / 2;
         viewport.Zoom = FitZoom(viewport);
         return true;
     }
