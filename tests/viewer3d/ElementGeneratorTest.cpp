@@ -3,6 +3,7 @@
 #include "ElementGenerator.h"
 
 #include "BodyFixtures.h"
+#include "Geometry.h"
 #include "ImageRecord.h"
 #include "PointMakers.h"
 #include "Settings.h"
@@ -402,6 +403,8 @@ TEST(ElementGenerator, BestFitPlaneIsTheOneTheObjectHolds)
         SCOPED_TRACE(c.What);
         body->BodyType = c.Stored ? 2 : 0;
         body->BodyTypeParameters = {0, 0, 1, -5, 0, 0, 0, 0};
+        body->ReferencePoints = {ObjectPointAt(0, 0, 5), ObjectPointAt(0, 0, 5), ObjectPointAt(10, 0, 5),
+                                 ObjectPointAt(0, 10, 5)};
         TElementParameters p = elementTestParameters();
         p.PlaneSource = 1;
         ASSERT_TRUE(SetElementPlane(p, body.get()));
@@ -409,8 +412,11 @@ TEST(ElementGenerator, BestFitPlaneIsTheOneTheObjectHolds)
         EXPECT_NEAR(p.Plane.PlaneD * p.Plane.PlaneC, c.D, 1e-9);
         XYZcoordinates points;
         ASSERT_EQ(GenerateElement(ekPlane, p, body.get(), 1, points, nullptr), esDone);
+        ASSERT_EQ(points.size(), 9u);
         for (const ObjectPointRecord& q : points)
             EXPECT_NEAR(q.Z, -c.D, 1e-9);
+        // A grid, not one spot: its corners lie the extents apart.
+        EXPECT_NEAR(DistancePointsXYZ(points.front(), points.back()), std::hypot(10.0, 10.0), 1e-9);
     }
 }
 
