@@ -18,6 +18,7 @@ TBodyStructure SelectedObjects(TBodyStructure::ReferencesBodies);
 TBodyStructure ObjectClipboard;
 TBodyRecord* CurrentObject = nullptr;
 int NewObjectCounter = 0;
+ObjectPointRecord FloatingMarkPoint;
 std::unique_ptr<TProjectParameters> CurrentProject;
 
 void MarkProjectModifiedFlag()
@@ -63,6 +64,7 @@ void ResetProgramState()
     ObjectClipboard.Clear();
     ProjectObjects.Clear();
     NewObjectCounter = 0;
+    FloatingMarkPoint = ObjectPointRecord();
     CurrentProject.reset();
     ResetBodyNameCounters();
     ClearImageList(ImageClipboard);

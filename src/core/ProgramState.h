@@ -51,6 +51,7 @@ extern TBodyStructure ObjectClipboard;  // copies of bodies for pasting
 extern TBodyRecord* CurrentObject;      // not owned; nil when none is selected
 extern int NewObjectCounter;            // last number of the "Object" names the commands give
 extern std::unique_ptr<TProjectParameters> CurrentProject;  // nil while no project is open
+extern ObjectPointRecord FloatingMarkPoint;  // the floating mark's position (origin at start); the 3D viewer draws it
 
 // The open project, if any, is marked modified.
 void MarkProjectModifiedFlag();
@@ -60,7 +61,7 @@ void MarkProjectModifiedFlag();
 QString ProjectReportFolder(const TProjectParameters& project);
 
 // Frees the lists, the open project and the debug image, clears the current references and the
-// object name counters, and resets the settings
+// object name counters, puts the floating mark back at the origin, and resets the settings
 // records, the measuring-operator settings, the decimal sign, the matrix module and the text files
 // (log name, report folder).
 void ResetProgramState();

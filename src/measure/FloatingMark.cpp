@@ -1,6 +1,5 @@
 #include "FloatingMark.h"
 
-ObjectPointRecord FloatingMarkPoint;
 bool FloatingMarkPlaced = false;
 
 void PlaceFloatingMark(const ObjectPointRecord& point)

@@ -4,7 +4,7 @@
 
 #include "ObjectPoints.h"
 
-extern ObjectPointRecord FloatingMarkPoint;
+extern ObjectPointRecord FloatingMarkPoint;  // kept with the program state
 extern bool FloatingMarkPlaced;
 
 // FloatingMarkPoint := point, placed.

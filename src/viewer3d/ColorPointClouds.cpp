@@ -45,6 +45,7 @@ int ChooseCloudColorImage(const std::vector<const TImageRecord*>& images, const 
         if (!ObjectToImage(point, image->Orientation, q)) continue;
         ImagePointRecord pixel;
         TransformPointAffine(q, pixel, image->Orientation.ImageToPixel);
+        // Choosing by distance alone painted points black that the nearest picture misses and another holds.
         if (!colorCloudInsidePicture(*image->Picture, pixel.X, pixel.Y)) continue;
         const double distance = std::sqrt(q.X * q.X + q.Y * q.Y);
         if (distance < best) {

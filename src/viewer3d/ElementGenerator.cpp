@@ -121,6 +121,30 @@ bool elementPlaneFrame(const TElementParameters& p, Vector3& origin, Matrix3x3& 
     return true;
 }
 
+// A fitted element without a rotation (the fit leaves it zero: every grid point fell on one spot)
+// takes the frame of its start points on the plane, as a stored plane holds it.
+bool elementFillFrame(ElementAdjustedPar& element)
+{
+    const Matrix3x3& R = element.RotationMatrix;
+    double sum = 0.0;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            sum += std::abs(R(r, c));
+    if (sum > 0.0)
+        return true;
+    std::array<Vector3, 3> q;
+    for (size_t k = 0; k < 3; ++k)
+        ProjectPointOnPlane(elementVector(element.StartPoints[k]), q[k], element.PlaneA, element.PlaneB,
+                            element.PlaneC, element.PlaneD);
+    Vector3 x, y, z;
+    if (!OrthonormalFrameFromPoints(q[0], q[1], q[2], x, y, z))
+        return false;
+    Matrix33SetColumn(element.RotationMatrix, x, 1);
+    Matrix33SetColumn(element.RotationMatrix, y, 2);
+    Matrix33SetColumn(element.RotationMatrix, z, 3);
+    return true;
+}
+
 void elementAddPolygon(std::vector<TElementPolygon>* polygons, std::vector<int> numbers, bool closed)
 {
     if (polygons && numbers.size() >= 2)
@@ -264,7 +288,26 @@ bool SetElementPlane(TElementParameters& p, const TBodyRecord* object)
 {
     if (p.PlaneSource == 0)
         return PlaneFromThreePoints(p.Point1, p.Point2, p.Point3, p.Plane) == 0;
-    // The body keeps no fitted element of its own: fit its points again (without a protocol).
+    // The plane the object's best fit left in it (a plane body: normal, frame and reference points).
+    if (object && object->BodyType == 2) {
+        const std::array<double, 8>& k = object->BodyTypeParameters;
+        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) > 0.0) {
+            ElementAdjustedPar element;
+            element.PlaneA = k[0];
+            element.PlaneB = k[1];
+            element.PlaneC = k[2];
+            element.PlaneD = k[3];
+            element.RotationMatrix = object->BodyRotation;
+            element.Centre = object->ReferencePoints[0];
+            for (size_t i = 0; i < 3; ++i)
+                element.StartPoints[i] = object->ReferencePoints[i + 1];
+            if (!elementFillFrame(element))
+                return false;
+            p.Plane = std::move(element);
+            return true;
+        }
+    }
+    // An object without a fitted plane: its points are fitted now (without a protocol).
     if (!object || !object->Points || object->Points->Count < 3)
         return false;
     ElementAdjustedPar element;
@@ -272,6 +315,8 @@ bool SetElementPlane(TElementParameters& p, const TBodyRecord* object)
     double sigma0 = 0.0;
     BestFitPlane(object->Points->Points, 0, status, element, sigma0);
     if (status != 0)
+        return false;
+    if (!elementFillFrame(element))
         return false;
     p.Plane = std::move(element);
     return true;

@@ -115,8 +115,8 @@ enum ElementStatus : int {
 int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int start, XYZcoordinates& points,
                     std::vector<TElementPolygon>* polygons);
 
-// The plane of three points or the best fit of the object's points into p.Plane; false when it
-// cannot be made.
+// The plane of three points, or the object's fitted plane (a plane body's stored one, else a fit
+// of its points), into p.Plane; false when it cannot be made.
 bool SetElementPlane(TElementParameters& p, const TBodyRecord* object);
 // Plane extents from the three points: X to the distance of points 1 and 2, Y to point 3's distance
 // from their line, minima 0.

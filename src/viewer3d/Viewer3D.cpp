@@ -165,8 +165,7 @@ void T3Dviewer::DrawScene(int)
 {
     const LayoutParameters& l = LayoutSettings;
     RenderMode = l.Shading;
-    if (FloatingMark)
-        DrawSphere(*FloatingMark, 10, 2 * l.PointSize, SymbolScale, l.CursorSymbol.Color);
+    DrawSphere(FloatingMarkPoint, 10, 2 * l.PointSize, SymbolScale, l.CursorSymbol.Color);
     if (l.ShowCoordinateAxes)
         DrawAxes(ViewerPoint(0, 0, 0), l.XYZSystemLine, l.AxisLength);
     if (l.RasterLine.Show)

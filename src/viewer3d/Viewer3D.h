@@ -31,7 +31,6 @@ public:
     QRect ClientRect;
     std::vector<TextureEntry> Textures;          // one per image of ProjectImages
     double ObjectScale = 1.0;
-    const ObjectPointRecord* FloatingMark = nullptr;  // not owned; nil: no mark
     // Asks the surface for a new pass (the surface runs Render in its context).
     std::function<void()> RequestRedraw;
 

@@ -154,9 +154,7 @@ TViewMatrices ComputeViewMatrices(TViewport& v, bool scaleWithZoom)
     v.ExtentZ = v.MaxCorner.Z - v.MinCorner.Z;
     m.ModelView = viewportIdentity();
     viewportTranslate(m.ModelView, v.PanX, v.PanY, 0.0);
-    // The translation is the scene point shown at the middle of the extents box and the centre the
-    // scene turns about: "Origin" shows the origin there, "Center" and a first show the objects'
-    // centre, whatever box the projection spans.
+    // Translating by +Trans before the turns put centred objects off screen: Trans is shown mid-box and turned about.
     viewportTranslate(m.ModelView, (l + r) / 2, (b + t) / 2, 0.0);
     viewportScale(m.ModelView, v.Zoom * v.ExtentX / v.Width, v.Zoom * v.ExtentY / v.Height, v.Zoom);
     m.SymbolScale = scaleWithZoom ? 1.0 / v.Zoom : 1.0;
@@ -226,7 +224,7 @@ bool ApplyMouseMove(TViewport& v, unsigned shift, double dx, double dy)
 
 bool ApplyMouseWheel(TViewport& v, unsigned shift, int delta)
 {
-    if ((shift & ~(ssLeft | ssRight | ssMiddle)) != ssCtrl || delta == 0)
+    if (shift != ssCtrl || delta == 0)
         return false;
     if (delta < 0)
         v.Zoom *= 1.5;
@@ -278,18 +276,17 @@ bool CenterOnObjects(TViewport& v)
     bool first = true;
     for (int i = 0; i < ProjectObjects.Count(); ++i) {
         const TBodyRecord* body = ProjectObjects.Object(i);
-        if (!body->BodyActive)
+        // An object without points, cloud or mesh takes no part: alone it left the box at ±1.7e308, the view lost.
+        if (!body->BodyActive || !(body->MaxPoint.X >= body->MinPoint.X))
             continue;
         FitExtentsTo(v, body, first, false, 1.0);
         first = false;
     }
-    if (first)
-        return false;
     v.PanX = v.PanY = v.PanZ = 0.0;
     v.TransX = (v.MinCorner.X + v.MaxCorner.X) / 2;
     v.TransY = (v.MinCorner.Y + v.MaxCorner.Y) / 2;
     v.TransZ = (v.MinCorner.Z + v.MaxCorner.Z) / 2;
-    return true;
+    return !first;
 }
 
 int ViewerCloudStep(int count, int limit)

@@ -64,7 +64,7 @@ enum ViewerShiftBits : unsigned {
 // One mouse move of (dx, dy) pixels with the shift set; true when the left button is down (the
 // angles are then wrapped once into [0, 360] and the view wants a redraw).
 bool ApplyMouseMove(TViewport& viewport, unsigned shift, double dx, double dy);
-// Zoom by the Ctrl wheel; true when the view changed. Every other shift state changes nothing.
+// Zoom by the wheel with Ctrl alone (no other key, no button); true when the view changed.
 bool ApplyMouseWheel(TViewport& viewport, unsigned shift, int delta);
 
 // Widens the extents box by the body's extent and by the projection centres (times objectScale)
@@ -75,8 +75,8 @@ double FitZoom(const TViewport& viewport);
 // Translation := the centre of the extents box, pan := 0, and a zoom at which the box fills the
 // fraction fill of the viewport; the zoom stays when the box has no extent.
 void CentreOnExtents(TViewport& viewport, double fill);
-// Extents over every active object of ProjectObjects; translation := the box centre, pan := 0.
-// False (nothing changed) when there is none.
+// Extents over every active object of ProjectObjects (the box stays when none has an extent);
+// translation := the box centre, pan := 0. False when no object gave the box.
 bool CenterOnObjects(TViewport& viewport);
 
 // Index step of a drawn cloud: 1 for limit 0, else count div |limit|, at least 1.

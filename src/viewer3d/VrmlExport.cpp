@@ -436,6 +436,7 @@ void WriteVrmlCameras(TVrmlSink& out, const TImageListStructure& images, const L
             h = l.CameraSize;
         }
         const double d = 0.25 * l.CameraSize;
+        // VRML 2.0 has no MatrixTransform node (viewers refused the whole file): each camera is a Transform.
         out.Line(0, "Transform {").Line(2, "children [");
         if (!defined) {
             vrmlCameraGroup(out, l, w, h, d);

@@ -3,6 +3,7 @@
 #include "ElementGenerator.h"
 
 #include "BodyFixtures.h"
+#include "Geometry.h"
 #include "ImageRecord.h"
 #include "PointMakers.h"
 #include "Settings.h"
@@ -382,6 +383,41 @@ TEST(ElementGenerator, PolygonsJoinStoredPointsOnly)
     EXPECT_EQ(bottom->PointCount, 4);
     EXPECT_EQ(bottom->Owner, &body);
     EXPECT_FALSE(body.Polygons->Object(1)->Closing);
+}
+
+TEST(ElementGenerator, BestFitPlaneIsTheOneTheObjectHolds)
+{
+    // Points in the plane Z = 0; the plane stored with the object is Z = 5 (a fit kept from before).
+    auto body = MakeFixtureBody();
+    body->Points = std::make_unique<TCoordinateListXYZ>(body.get());
+    const double xy[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
+    for (int i = 0; i < 4; ++i)
+        AddPointXYZ(*body->Points, ObjectPointAt(xy[i][0], xy[i][1], 0, i + 1));
+    struct Case {
+        const char* What;
+        bool Stored;
+        double D;  // of 0 X + 0 Y + 1 Z + D = 0
+    };
+    const Case cases[] = {{"stored plane", true, -5.0}, {"none stored: its points fitted", false, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        body->BodyType = c.Stored ? 2 : 0;
+        body->BodyTypeParameters = {0, 0, 1, -5, 0, 0, 0, 0};
+        body->ReferencePoints = {ObjectPointAt(0, 0, 5), ObjectPointAt(0, 0, 5), ObjectPointAt(10, 0, 5),
+                                 ObjectPointAt(0, 10, 5)};
+        TElementParameters p = elementTestParameters();
+        p.PlaneSource = 1;
+        ASSERT_TRUE(SetElementPlane(p, body.get()));
+        EXPECT_NEAR(std::abs(p.Plane.PlaneC), 1.0, 1e-9);
+        EXPECT_NEAR(p.Plane.PlaneD * p.Plane.PlaneC, c.D, 1e-9);
+        XYZcoordinates points;
+        ASSERT_EQ(GenerateElement(ekPlane, p, body.get(), 1, points, nullptr), esDone);
+        ASSERT_EQ(points.size(), 9u);
+        for (const ObjectPointRecord& q : points)
+            EXPECT_NEAR(q.Z, -c.D, 1e-9);
+        // A grid, not one spot: its corners lie the extents apart.
+        EXPECT_NEAR(DistancePointsXYZ(points.front(), points.back()), std::hypot(10.0, 10.0), 1e-9);
+    }
 }
 
 TEST(ElementGenerator, PlaneGridLiesInThePlane)

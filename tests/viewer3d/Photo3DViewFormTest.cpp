@@ -108,11 +108,14 @@ TEST_F(View3dWindow, FitSpansTheCurrentObjectAndZoomsToTheSmallerScale)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->ComboBox1->setCurrentIndex(1);
+    form->RunAction(2);  // "Origin" first: "Fit" still centres the object
     form->RunAction(1);
     TViewport& v = form->CurrentView();
     EXPECT_EQ(v.Kind, 1);
     EXPECT_EQ(v.MinCorner.X, -40.0);
     EXPECT_EQ(v.MaxCorner.X, -20.0);
+    EXPECT_EQ(v.TransX, -30.0);
+    EXPECT_EQ(v.TransY, 12.5);
     EXPECT_GT(v.Width, 0);
     EXPECT_DOUBLE_EQ(v.Zoom, std::min(v.Width / 20.0, v.Height / 5.0));
     // Origin clears translation and pan; Reset brings the kind's defaults back.
@@ -125,6 +128,40 @@ TEST_F(View3dWindow, FitSpansTheCurrentObjectAndZoomsToTheSmallerScale)
     form->RunAction(0);
     EXPECT_EQ(v.Kappa, 0.0);
     EXPECT_EQ(v.Zoom, 1.0);
+}
+
+TEST_F(View3dWindow, FitWithoutABoxToFitLeavesTheViewAsItWas)
+{
+    form->resize(600, 400);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->ComboBox1->setCurrentIndex(1);
+    TBodyRecord* body = addBody();
+    struct Case {
+        const char* What;
+        bool Current;
+        double MinY, MaxY;  // of the current object
+    };
+    const Case cases[] = {
+        {"no current object", false, 10, 15},
+        {"an object without points", true, 1.7e308, -1.7e308},
+        {"an object flat in Y", true, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        CurrentObject = c.Current ? body : nullptr;
+        body->MinPoint.Y = c.MinY;
+        body->MaxPoint.Y = c.MaxY;
+        TViewport& v = form->CurrentView();
+        v.Reset(1);
+        v.Zoom = 3;
+        form->RunAction(1);
+        EXPECT_EQ(v.MinCorner.X, -1.0);
+        EXPECT_EQ(v.MaxCorner.X, 1.0);
+        EXPECT_EQ(v.MinCorner.Y, -1.0);
+        EXPECT_EQ(v.MaxCorner.Y, 1.0);
+        EXPECT_EQ(v.Zoom, 3.0);
+    }
 }
 
 TEST_F(View3dWindow, MinAndMaxTakeTheSigmaRangeOfTheCurrentObject)

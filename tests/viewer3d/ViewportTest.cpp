@@ -227,6 +227,7 @@ TEST(ViewerMouse, WheelZoomsOnlyWithCtrl)
     const Case cases[] = {
         {ssCtrl, -120, true, 3.0}, {ssCtrl, 120, true, 2.0 / 1.5}, {0, -120, false, 2.0},
         {ssShift, -120, false, 2.0}, {ssCtrl | ssAlt, -120, false, 2.0}, {ssCtrl, 0, false, 2.0},
+        {ssCtrl | ssLeft, -120, false, 2.0}, {ssCtrl | ssRight, 120, false, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Shift << " " << c.Delta);
@@ -279,8 +280,24 @@ TEST_F(ViewerProjectState, FitWithRestartSpansExactlyABodyAtNegativeX)
 
 TEST_F(ViewerProjectState, CenterTakesTheBoxOfTheActiveObjects)
 {
+    // Without an object with an extent the box stays; pan 0 and the translation at its middle.
     TViewport v(0);
+    v.MinCorner.X = 2;
+    v.MaxCorner.X = 6;
+    v.MaxCorner.Z = 4;
+    v.PanX = 1;
+    v.TransY = 7;
     EXPECT_FALSE(CenterOnObjects(v));
+    auto empty = std::make_unique<TBodyRecord>();
+    UpdateBodyExtents(*empty);
+    ProjectObjects.AddBody(empty, QStringLiteral("Empty"), true);
+    EXPECT_FALSE(CenterOnObjects(v));
+    EXPECT_EQ(v.MinCorner.X, 2.0);
+    EXPECT_EQ(v.MaxCorner.X, 6.0);
+    EXPECT_EQ(v.PanX, 0.0);
+    EXPECT_EQ(v.TransX, 4.0);
+    EXPECT_EQ(v.TransY, 0.0);
+    EXPECT_EQ(v.TransZ, 2.0);
     auto a = std::make_unique<TBodyRecord>();
     a->MinPoint.X = 0;
     a->MaxPoint.X = 10;
@@ -290,8 +307,8 @@ TEST_F(ViewerProjectState, CenterTakesTheBoxOfTheActiveObjects)
     b->MaxPoint.Z = 8;
     b->BodyActive = false;
     ProjectObjects.AddBody(a, QStringLiteral("A"), true);
-    ProjectObjects.AddBody(b, QStringLiteral("B"), true);
-    ProjectObjects.Object(1)->BodyActive = false;
+    const int bi = ProjectObjects.AddBody(b, QStringLiteral("B"), true);
+    ProjectObjects.Object(bi)->BodyActive = false;
     v.PanX = 3;
     ASSERT_TRUE(CenterOnObjects(v));
     EXPECT_EQ(v.PanX, 0.0);

@@ -122,15 +122,21 @@ bool TColorPointCloudsForm::run(bool preview)
     }
     PreviewImage = QImage(PaintBox1->size(), QImage::Format_RGB32);
     PreviewImage.fill(ColorToQColor(LayoutSettings.BackgroundColor));
-    const double dx = cloud.MaxPoint.X - cloud.MinPoint.X, dy = cloud.MaxPoint.Y - cloud.MinPoint.Y;
+    // The plan spans the object's box; the cloud's own while the object's is not made yet.
+    const bool objectBox = std::isfinite(body->MaxPoint.X - body->MinPoint.X) && body->MaxPoint.X >= body->MinPoint.X
+                           && std::isfinite(body->MaxPoint.Y - body->MinPoint.Y)
+                           && body->MaxPoint.Y >= body->MinPoint.Y;
+    const ObjectPointRecord& low = objectBox ? body->MinPoint : cloud.MinPoint;
+    const ObjectPointRecord& high = objectBox ? body->MaxPoint : cloud.MaxPoint;
+    const double dx = high.X - low.X, dy = high.Y - low.Y;
     const double s = std::min(dx > 0 ? PreviewImage.width() / dx : 1e30, dy > 0 ? PreviewImage.height() / dy : 1e30);
     const int n = std::min(CloudPointsInUse(cloud), int(coloring.Found.size()));
     for (int i = 0; i < n && s < 1e30; ++i) {
         if (!coloring.Found[size_t(i)])
             continue;
         const PointCloudPoint& p = cloud.CloudPoints[size_t(i)];
-        const int x = int(std::lround((p.X - cloud.MinPoint.X) * s));
-        const int y = PreviewImage.height() - int(std::lround((p.Y - cloud.MinPoint.Y) * s));
+        const int x = int(std::lround((p.X - low.X) * s));
+        const int y = PreviewImage.height() - int(std::lround((p.Y - low.Y) * s));
         if (PreviewImage.valid(x, y))
             PreviewImage.setPixelColor(x, y, ColorToQColor(coloring.Colors[size_t(i)]));
     }

@@ -44,6 +44,7 @@ TBodyRecord* deformationBody(const QComboBox* combo)
     return body;
 }
 
+// Saved differences and new numbers change the objects: left unmarked they were lost at close unasked.
 void deformationModified()
 {
     if (CurrentProject)

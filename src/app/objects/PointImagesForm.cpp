@@ -24,13 +24,6 @@
 #include "StringUnit.h"
 #include "UiHelpers.h"
 
-namespace {
-
-// Half the side of a chip in pixels, kept while the program runs.
-int pointImagesWindowSize = 25;
-
-}  // namespace
-
 TPointImagesForm::TPointImagesForm(TMainServices& host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setWindowTitle(QStringLiteral("Point images"));
@@ -99,11 +92,6 @@ TPointImagesForm::TPointImagesForm(TMainServices& host, QWidget* parent) : QDial
     resize(520, 520);
 }
 
-int TPointImagesForm::WindowSize()
-{
-    return pointImagesWindowSize;
-}
-
 void TPointImagesForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -116,7 +104,7 @@ void TPointImagesForm::showEvent(QShowEvent* event)
         ListBox2->addItem(ProjectImages.Key(i));
     ListBox1->selectAll();
     ListBox2->selectAll();
-    Edit1->setText(QString::number(pointImagesWindowSize));
+    Edit1->setText(QString::number(LayoutSettings.CatchRadiusPointImages));
 }
 
 void TPointImagesForm::listMenu(QListWidget* list, const QPoint& at)
@@ -136,7 +124,7 @@ bool TPointImagesForm::CreateChips()
     int size = 0;
     if (!TextToInt(Edit1->text().trimmed(), size) || size < 0)
         return false;
-    pointImagesWindowSize = size;
+    LayoutSettings.CatchRadiusPointImages = size;
     TPointChipOptions options;
     options.HalfSize = size;
     options.Mark = CheckBox1->isChecked();

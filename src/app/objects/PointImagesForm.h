@@ -16,11 +16,9 @@ class TPointImagesForm : public QDialog {
 public:
     explicit TPointImagesForm(TMainServices& host, QWidget* parent = nullptr);
 
-    // OK: reads the window size and creates the chips; false (nothing created, the dialog stays)
-    // when the size is not a whole number.
+    // OK: reads the window size (the chip half-size of the layout settings) and creates the chips;
+    // false (nothing created, the dialog stays) when the size is not a whole number.
     bool CreateChips();
-    // The chip half-size kept for the program run.
-    static int WindowSize();
 
     QRadioButton* ObjectPointsButton = nullptr;  // "Selection": object points
     QRadioButton* ImagePointsButton = nullptr;   // image points

@@ -2,7 +2,6 @@
 #include "WidgetTeardown.h"
 
 #include "CommandContracts.h"
-#include "FloatingMark.h"
 #include "FrameRegistry.h"
 #include "ImageWindowHost.h"
 #include "MainServices.h"
@@ -190,7 +189,6 @@ TPhoto3DViewForm1::TPhoto3DViewForm1(TMainServices& host, QWidget* parent, std::
     panel_ = new TViewerPanel(*viewer_, kind ? *kind : DetectViewerSurface(), this);
     panel_->setObjectName(QStringLiteral("PanelView"));
     panel_->setMinimumSize(200, 150);
-    viewer_->FloatingMark = FloatingMarkPlaced ? &FloatingMarkPoint : nullptr;
 
     ScalePanel = new QWidget(this);
     Edit1 = new QLineEdit(ScalePanel);
@@ -322,7 +320,6 @@ void TPhoto3DViewForm1::applyViewSettings()
     viewer_->SceneBackground = LayoutSettings.BackgroundColor;
     ColorToRGBFloat(LayoutSettings.BackgroundColor, viewer_->BackgroundRed, viewer_->BackgroundGreen,
                     viewer_->BackgroundBlue);
-    viewer_->FloatingMark = FloatingMarkPlaced ? &FloatingMarkPoint : nullptr;
     viewer_->Redraw();
 }
 

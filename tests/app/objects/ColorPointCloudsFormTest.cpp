@@ -54,6 +54,17 @@ TEST(ColorPointCloudsRoad, PreviewLeavesTheCloudAndOkColoursIt)
         cloud.MaxPoint.X = std::max(cloud.MaxPoint.X, p.X);
         cloud.MaxPoint.Y = std::max(cloud.MaxPoint.Y, p.Y);
     }
+    // Two object points far on both sides: the preview spans the object's box, not the cloud's.
+    cloudBody->Points = std::make_unique<TCoordinateListXYZ>(cloudBody);
+    for (const double offset : {-1e7, 1e7}) {
+        ObjectPointRecord corner = first;
+        corner.PointNumber = offset < 0 ? 1 : 2;
+        corner.X += offset;
+        corner.Y += offset;
+        AddPointXYZ(*cloudBody->Points, corner);
+    }
+    UpdateBoundsXYZ(*cloudBody->Points);
+    UpdateBodyExtents(*cloudBody);
     CurrentObject = cloudBody;
     CurrentProject->Modified = false;
     form.UpdateMenuState();
@@ -73,9 +84,12 @@ TEST(ColorPointCloudsRoad, PreviewLeavesTheCloudAndOkColoursIt)
                                          [&](const PointCloudPoint& p) { return p.Color == seed; });
         const QColor background = f->PreviewImage.pixelColor(0, 0);
         previewPixels = 0;
+        // The control points sit mid-plan (the object's box reaches 1e7 beyond them on both sides).
+        const QRect middle(f->PreviewImage.width() / 2 - 3, f->PreviewImage.height() / 2 - 3, 7, 7);
         for (int y = 0; y < f->PreviewImage.height(); ++y)
             for (int x = 0; x < f->PreviewImage.width(); ++x)
-                previewPixels += f->PreviewImage.pixelColor(x, y) != background;
+                if (f->PreviewImage.pixelColor(x, y) != background)
+                    previewPixels += middle.contains(x, y) ? 1 : -1000;
         if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
             dialog.grab().save(QDir::temp().filePath(QStringLiteral("ColorPointClouds.png")));
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);

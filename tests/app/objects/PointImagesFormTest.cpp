@@ -19,6 +19,7 @@
 #include "ModalRun.h"
 #include "PointImagesForm.h"
 #include "ProgramState.h"
+#include "Settings.h"
 #include "TMainForm.h"
 #include "TextFiles.h"
 #include "TmcmImage.h"
@@ -49,11 +50,13 @@ TEST(PointImagesRoad, ObjectChipsThenImagePointFiles)
     ASSERT_GT(imagePointsDue, 0);
     CurrentObject = control;
     CurrentProject->Modified = false;
+    LayoutSettings.CatchRadiusPointImages = 9;
 
     bool stayedOpen = false;
     dialogs.Then([&](QDialog& dialog) {
         auto* f = qobject_cast<TPointImagesForm*>(&dialog);
         ASSERT_TRUE(f);
+        EXPECT_EQ(f->Edit1->text(), QStringLiteral("9")) << "the window size of the layout settings";
         EXPECT_EQ(f->ListBox1->count(), control->Points->Count);
         EXPECT_EQ(f->ListBox1->selectedItems().size(), control->Points->Count);
         EXPECT_EQ(f->ListBox2->selectedItems().size(), 4);
@@ -66,6 +69,7 @@ TEST(PointImagesRoad, ObjectChipsThenImagePointFiles)
     });
     form.Command(QStringLiteral("ObjektePunktbildererzeugen1"))->trigger();
     EXPECT_TRUE(stayedOpen) << "a window size that is no number creates nothing";
+    EXPECT_EQ(LayoutSettings.CatchRadiusPointImages, 6) << "OK stores the window size back";
     ASSERT_TRUE(control->PointImages);
     EXPECT_EQ(control->PointImages->Count(), due);
     for (int i = 0; i < control->PointImages->Count(); ++i)

@@ -149,6 +149,34 @@ TEST_F(GlRender, WireframeDrawsTheBoxEdgesAtThePredictedColumn)
     EXPECT_TRUE(found);
 }
 
+TEST_F(GlRender, FloatingMarkIsDrawnFromTheStartAtItsPoint)
+{
+    LayoutSettings.ShowPoints = 0;
+    LayoutSettings.PointSize = 0.1;
+    LayoutSettings.CursorSymbol.Color = 0x00FFFF;  // yellow
+    struct Case {
+        const char* What;
+        bool Move;
+        double At[2], Away[2];
+    };
+    const Case cases[] = {
+        {"never placed: at the origin", false, {0, 0}, {0.6, -0.4}},
+        {"moved: at its point", true, {0.6, -0.4}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Move)
+            FloatingMarkPoint = ViewerPoint(c.At[0], c.At[1], 0);
+        TViewport viewport(1);
+        attach(viewport, 50);
+        const QImage image = render();
+        const QPoint at = predicted(c.At[0], c.At[1], 0), away = predicted(c.Away[0], c.Away[1], 0);
+        EXPECT_TRUE(glHueMatches(glPixel(image, at.x(), at.y()), {255, 255, 0}));
+        const GlRgb empty = glPixel(image, away.x(), away.y());
+        EXPECT_EQ(empty.R + empty.G + empty.B, 0);
+    }
+}
+
 class GlGridViewer : public T3Dviewer {
 public:
     int N = 0;
@@ -246,6 +274,7 @@ TEST_F(GlRender, TexturedCameraShowsItsImageOnItsBack)
     LayoutSettings.ShowCameraNumber = 0;
     LayoutSettings.ShowOpticalAxis = 0;
     LayoutSettings.ShowFieldOfView = 0;
+    FloatingMarkPoint = ViewerPoint(100, 100, 0);  // the floating mark away from the camera
     TViewport viewport(1);
     attach(viewport, 50);
     struct Case {

@@ -54,6 +54,8 @@ TEST_F(GraphicsFrameGl, FitShowsTheObjectAndZ0StepsMoveTheCamera)
     l.BackgroundColor = 0x000000;
     l.PointSize = (control->MaxPoint.X - control->MinPoint.X) / 60;
     l.CameraSize = l.PointSize * 2;
+    // The floating mark (at the origin, control point 1) far away.
+    FloatingMarkPoint.X = FloatingMarkPoint.Y = 1e7;
 
     form.Command(QStringLiteral("FrameGrafikFenster1"))->trigger();
     auto* frame = dynamic_cast<TFrame3DGraphics*>(form.Frame(QStringLiteral("Frame3DGraphics")));

@@ -64,7 +64,15 @@ TEST_F(Viewer3DRoad, DemoInTheXYViewAfterFit)
     const QImage shot = window->PanelView()->GrabView();
     ASSERT_FALSE(shot.isNull());
     const TViewMatrices& m = window->Viewer().Matrices();
-    EXPECT_EQ(PixelUnderScenePoint(shot, m, view, p1.X, p1.Y, p1.Z), RgbOf(control->BodyColor));
+    // "Fit" centres the object: point 1 at its corner lies under the status line, point 5 inside.
+    ObjectPointRecord p5;
+    ASSERT_GE(FindPointXYZ(*control->Points, 5, p5), 0);
+    EXPECT_EQ(PixelUnderScenePoint(shot, m, view, p5.X, p5.Y, p5.Z), RgbOf(control->BodyColor));
+    double cx = 0, cy = 0;
+    ASSERT_TRUE(ProjectToWindow(m, view, (control->MinPoint.X + control->MaxPoint.X) / 2,
+                                (control->MinPoint.Y + control->MaxPoint.Y) / 2, 0, cx, cy));
+    EXPECT_NEAR(cx, view.Left + view.Width / 2.0, 1.0);
+    EXPECT_NEAR(cy, view.Bottom + view.Height / 2.0, 1.0);
 
     // "Fit" frames the object alone; the cameras come into the view when the box takes them too.
     TViewport& wide = window->CurrentView();
