@@ -316,7 +316,12 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     const QFileInfo info(record->ImageFile);
     const QString folder = SaveImageStartFolder(record->ImageFile, LastImageFolder,
                                                 CurrentProject ? CurrentProject->Directory : QString());
-    const QString proposal = QDir(folder).filePath(info.completeBaseName());
+    // Mends the endless replace question: a picture no file holds yet is proposed under a name that no
+    // file of the folder has, so that Return saves it instead of asking again.
+    const QString base = PictureNeverWritten(*record, folder)
+                             ? QFileInfo(FreeImageName(info.fileName(), folder, ProjectImages, record)).completeBaseName()
+                             : info.completeBaseName();
+    const QString proposal = QDir(folder).filePath(base);
     QString chosen;
     bool accepted = false;
     if (SaveDialog)
