@@ -1,7 +1,7 @@
 // Leaving one's own changed project with Return at every question: Project > Close, Project > Open
 // another project and Project > Exit each save the project in place and then do what the user asked.
 // Only another existing file is asked about before it is replaced, and there Return keeps it. New
-// pictures are saved under names no file has.
+// pictures are saved under names no file has, and a sample is saved as a copy, Save as included.
 
 #include <gtest/gtest.h>
 
@@ -315,4 +315,32 @@ TEST_F(LeavingWithReturnRoad, APictureLeftUnsavedIsNamedByNoFileOfTheProject)
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(reopened->ImageFile.isEmpty());
     EXPECT_FALSE(reopened->Picture);
+}
+
+// Save as on a sample proposes a free name in the documents folder, as Close, Open and Exit do:
+// Return in the dialog saves the copy and leaves the sample as it was.
+TEST_F(LeavingWithReturnRoad, SaveAsOnASampleProposesAFreeNameInTheDocumentsFolder)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QFileInfo(documents).isDir());
+    ASSERT_TRUE(QFile(QDir(documents).filePath(QStringLiteral("demo.tvj"))).open(QIODevice::WriteOnly));  // taken
+    dialogs.Choose(other);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->WriteProtected);
+    const QByteArray sample = contents(other);
+    CurrentProject->Description->append(QStringLiteral("Worked on the sample"));
+    dialogs.shown.clear();
+
+    QStringList stayed;
+    returnInFileDialog(dialogs, stayed);
+    form->Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Save project")});
+    EXPECT_TRUE(stayed.isEmpty());
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    const QString copy = QDir(documents).filePath(QStringLiteral("demo 2.tvj"));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, copy);
+    EXPECT_FALSE(CurrentProject->WriteProtected);
+    EXPECT_TRUE(contents(copy).contains("Worked on the sample"));
+    EXPECT_EQ(contents(other), sample);
 }
