@@ -41,6 +41,16 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// "Image: number: file name", and the image's scale when it has one.
+QString imageCaptionText(const TImageRecord& record)
+{
+    QString caption = QStringLiteral("Image: %1: %2").arg(record.ImageNumber).arg(FileNameOnly(record.ImageFile));
+    const double scale = record.Orientation.Exterior.MeanScale;
+    if (scale > 0.0 && scale != 1.0)
+        caption += QStringLiteral(" [") + FormatValueUnit(scale, NumberFamily, 0, 0, 1, false) + QLatin1Char(']');
+    return caption;
+}
 }  // namespace
 
 TThumbNail::~TThumbNail()
@@ -192,11 +202,7 @@ TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
             sub->move(CascadePosition(static_cast<int>(windows_.size()), sub->size(), area_->viewport()->size(), step));
         }
         window->SetTag(record->ImageNumber);
-        QString caption = QStringLiteral("Image: %1: %2").arg(record->ImageNumber).arg(FileNameOnly(record->ImageFile));
-        const double scale = record->Orientation.Exterior.MeanScale;
-        if (scale > 0.0 && scale != 1.0)
-            caption += QStringLiteral(" [") + FormatValueUnit(scale, NumberFamily, 0, 0, 1, false) + QLatin1Char(']');
-        window->SetWindowCaption(QString::number(record->ImageNumber), caption);
+        window->SetWindowCaption(QString::number(record->ImageNumber), imageCaptionText(*record));
         windows_.push_back(window);
         ActiveImageWindow = window;
         CreateThumbnail(window);
@@ -453,7 +459,8 @@ void TImageWindowManager::RefreshImageCaptions(TImageRecord* record)
     auto* window = record ? dynamic_cast<TChildForm1*>(record->Window) : nullptr;
     if (!window)
         return;
-    window->SetWindowCaption(QString::number(record->ImageNumber), window->CaptionBaseText());
+    // The file name too: saving may have given the picture another one.
+    window->SetWindowCaption(QString::number(record->ImageNumber), imageCaptionText(*record));
     if (window->Thumbnail && window->Thumbnail->PageNo)
         window->Thumbnail->PageNo->setTitle(QStringLiteral("Image %1").arg(record->ImageNumber));
 }

@@ -203,6 +203,8 @@ TImageRecord* addProduct(TMainForm& form, const QString& name)
     TImageRecord* added = form.AddImageToProject(raw, name, 0);
     if (added != raw)
         delete raw;
+    else
+        form.ShowImageWindow(added);
     MarkProjectModifiedFlag();
     return added;
 }
@@ -258,8 +260,11 @@ TEST_F(LeavingWithReturnRoad, NewPicturesAreSavedUnderFreeNamesWithReturnAtEvery
             form->Command(QStringLiteral("Projektladen1"))->trigger();
         }
         ASSERT_TRUE(CurrentProject && CurrentProject->FileName == own);
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(addProduct(*form, QStringLiteral("Anaglyphs 1_2")));
+        std::vector<TImageRecord*> products;
+        for (int i = 0; i < 2; ++i) {
+            products.push_back(addProduct(*form, QStringLiteral("Anaglyphs 1_2")));
+            ASSERT_TRUE(products.back());
+        }
         dialogs.shown.clear();
         QStringList stayed;
         pressReturn(dialogs, c.questions.size() - 2);
@@ -285,6 +290,13 @@ TEST_F(LeavingWithReturnRoad, NewPicturesAreSavedUnderFreeNamesWithReturnAtEvery
             EXPECT_TRUE(QFileInfo(ownFolder.file(name)).isFile()) << name.toStdString();
         }
         saved << made;
+        // Still open after Save: each window's title names the picture's file now.
+        if (CurrentProject)
+            for (const TImageRecord* product : products) {
+                ASSERT_TRUE(product->Window);
+                const QString title = dynamic_cast<QWidget*>(product->Window)->windowTitle();
+                EXPECT_TRUE(title.contains(QFileInfo(product->ImageFile).fileName())) << title.toStdString();
+            }
     }
     EXPECT_FALSE(form->isVisible());
 }
