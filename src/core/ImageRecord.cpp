@@ -10,6 +10,7 @@
 #include "Services.h"
 #include "Settings.h"
 #include "StatusCodes.h"
+#include "StringUnit.h"
 #include "Transform2D.h"
 
 #include <QDir>
@@ -719,6 +720,50 @@ void RekeyImageList(TImageListStructure& list)
     for (int i = 0; i < list.Count(); ++i)
         if (list.Object(i))
             list.SetKey(i, QString::number(list.Object(i)->ImageNumber));
+}
+
+QString FreeImageName(const QString& name, const QString& folder, const TImageListStructure& list,
+                      const TImageRecord* self)
+{
+    const QString fileName = FileNameOnly(name);
+    if (fileName.isEmpty())
+        return name;
+    std::unordered_set<QString> taken;
+    const auto take = [&taken](const QString& file) { taken.insert(QFileInfo(file).completeBaseName().toCaseFolded()); };
+    if (!folder.isEmpty())
+        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            take(entry);
+    for (int i = 0; i < list.Count(); ++i)
+        if (const TImageRecord* image = list.Object(i); image && image != self && !image->ImageFile.isEmpty())
+            take(FileNameOnly(image->ImageFile));
+    const QFileInfo info(fileName);
+    const QString head = name.left(name.size() - fileName.size());
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    if (!taken.count(base.toCaseFolded()))
+        return name;
+    for (int n = 2;; ++n) {
+        const QString numbered = base + QLatin1Char(' ') + QString::number(n);
+        if (!taken.count(numbered.toCaseFolded()))
+            return head + numbered + suffix;
+    }
+}
+
+QString FreeProductImageName(const QString& name)
+{
+    return FreeImageName(name, CurrentProject ? CurrentProject->Directory : QString(), ProjectImages);
+}
+
+bool PictureNeverWritten(const TImageRecord& image, const QString& folder)
+{
+    if (!image.Picture || image.Picture->IsEmpty() || !image.Picture->Modified())
+        return false;
+    if (image.ImageFile.isEmpty())
+        return true;
+    QString file = image.ImageFile;
+    if (QFileInfo(file).isRelative() && !folder.isEmpty())
+        file = QDir(folder).filePath(file);
+    return !QFileInfo(file).isFile();
 }
 
 // ---- Without a list ----------------------------------------------------------------------------

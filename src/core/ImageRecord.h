@@ -250,6 +250,17 @@ std::optional<int> NextFreeImageNumber(const TImageListStructure& list, int star
 double UpdateImageMemory(TImageListStructure& list);
 // Every entry's key becomes its image's current number.
 void RekeyImageList(TImageListStructure& list);
+// A name for a picture the program makes that the save dialog can take as it is: the name, else the
+// name numbered on ("Anaglyphs 7_8 2", "Anaglyphs 7_8 3", ...) until no entry of the folder and no
+// other image of the list has its base name (folder and extension left out, letter case ignored).
+// An empty folder is not looked into.
+QString FreeImageName(const QString& name, const QString& folder, const TImageListStructure& list,
+                      const TImageRecord* self = nullptr);
+// FreeImageName in the open project's folder and images: the name a new picture joins it under.
+QString FreeProductImageName(const QString& name);
+// A picture the program made that no file holds yet: a changed picture whose name is no file (a
+// name without folder is looked for in the folder). A project names no file for it.
+bool PictureNeverWritten(const TImageRecord& image, const QString& folder);
 
 // ---- Without a list ----------------------------------------------------------------------------
 

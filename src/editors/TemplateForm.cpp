@@ -475,7 +475,7 @@ void TCreateTemplateForm::ImageObjectClick()
     record->Picture = std::make_unique<TmcmImage>();
     record->Picture->Assign(*image_);
     record->Picture->SetModified(true);
-    record->ImageFile = QStringLiteral("Template %1").arg(++addedImages_);
+    record->ImageFile = FreeProductImageName(QStringLiteral("Template %1").arg(++addedImages_));
     record->ImageNumber = NextFreeImageNumber(ProjectImages, 1).value_or(0);
     TImageRecord* added = record.get();
     AddImageRecord(ProjectImages, std::move(record), false);

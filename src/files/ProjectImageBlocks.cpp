@@ -116,6 +116,10 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     if (namesOnly && !elsewhere)
         listedImageFile = archiveNames && archiveNames->contains(fullImageFile) ? archiveNames->value(fullImageFile)
                                                                                : FileNameOnly(image.ImageFile);
+    // Mends a picture lost at the next open: one the program made and the user did not save is named
+    // by no file, so the project names none for it.
+    if (PictureNeverWritten(image, QFileInfo(base).absolutePath()))
+        listedImageFile.clear();
     key(f, "ImageFile", listedImageFile);
     if (image.Camera)
         key(f, "CameraName", imageOneLine(image.Camera->Camera));

@@ -915,7 +915,7 @@ int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const
     SetRectifiedImageOrientation(target->Orientation, area, run.MirrorColumns, run.MirrorRows, options.CoordinatePlane);
     target->Picture->SetModified(true);
     target->Modified = true;
-    const QString name = RectifiedImageName(false, image.ImageNumber, 0);
+    const QString name = FreeProductImageName(RectifiedImageName(false, image.ImageNumber, 0));
     TImageRecord* raw = target.release();
     Services().AddImageToProject(raw, name, 0);
     if (ProjectImages.IndexOfObject(raw) < 0) {

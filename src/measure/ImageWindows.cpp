@@ -41,6 +41,16 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// "Image: number: file name", and the image's scale when it has one.
+QString imageCaptionText(const TImageRecord& record)
+{
+    QString caption = QStringLiteral("Image: %1: %2").arg(record.ImageNumber).arg(FileNameOnly(record.ImageFile));
+    const double scale = record.Orientation.Exterior.MeanScale;
+    if (scale > 0.0 && scale != 1.0)
+        caption += QStringLiteral(" [") + FormatValueUnit(scale, NumberFamily, 0, 0, 1, false) + QLatin1Char(']');
+    return caption;
+}
 }  // namespace
 
 TThumbNail::~TThumbNail()
@@ -192,11 +202,7 @@ TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
             sub->move(CascadePosition(static_cast<int>(windows_.size()), sub->size(), area_->viewport()->size(), step));
         }
         window->SetTag(record->ImageNumber);
-        QString caption = QStringLiteral("Image: %1: %2").arg(record->ImageNumber).arg(FileNameOnly(record->ImageFile));
-        const double scale = record->Orientation.Exterior.MeanScale;
-        if (scale > 0.0 && scale != 1.0)
-            caption += QStringLiteral(" [") + FormatValueUnit(scale, NumberFamily, 0, 0, 1, false) + QLatin1Char(']');
-        window->SetWindowCaption(QString::number(record->ImageNumber), caption);
+        window->SetWindowCaption(QString::number(record->ImageNumber), imageCaptionText(*record));
         windows_.push_back(window);
         ActiveImageWindow = window;
         CreateThumbnail(window);
@@ -316,7 +322,12 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     const QFileInfo info(record->ImageFile);
     const QString folder = SaveImageStartFolder(record->ImageFile, LastImageFolder,
                                                 CurrentProject ? CurrentProject->Directory : QString());
-    const QString proposal = QDir(folder).filePath(info.completeBaseName());
+    // Mends the endless replace question: a picture no file holds yet is proposed under a name that no
+    // file of the folder has, so that Return saves it instead of asking again.
+    const QString base = PictureNeverWritten(*record, folder)
+                             ? QFileInfo(FreeImageName(info.fileName(), folder, ProjectImages, record)).completeBaseName()
+                             : info.completeBaseName();
+    const QString proposal = QDir(folder).filePath(base);
     QString chosen;
     bool accepted = false;
     if (SaveDialog)
@@ -448,7 +459,8 @@ void TImageWindowManager::RefreshImageCaptions(TImageRecord* record)
     auto* window = record ? dynamic_cast<TChildForm1*>(record->Window) : nullptr;
     if (!window)
         return;
-    window->SetWindowCaption(QString::number(record->ImageNumber), window->CaptionBaseText());
+    // The file name too: saving may have given the picture another one.
+    window->SetWindowCaption(QString::number(record->ImageNumber), imageCaptionText(*record));
     if (window->Thumbnail && window->Thumbnail->PageNo)
         window->Thumbnail->PageNo->setTitle(QStringLiteral("Image %1").arg(record->ImageNumber));
 }

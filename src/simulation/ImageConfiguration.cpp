@@ -243,7 +243,7 @@ TBlockPlan PlanImageBlock(int scheme, const TImageBlockParameters& p, const TBlo
 
 TImageRecord* AddNewImageToProject(std::unique_ptr<TImageRecord> record, int number)
 {
-    const QString name = QStringLiteral("Image") + QString::number(Services().NewImageCounter());
+    const QString name = FreeProductImageName(QStringLiteral("Image") + QString::number(Services().NewImageCounter()));
     TImageRecord* raw = record.get();
     TImageRecord* added = Services().AddImageToProject(raw, name, number);
     if (added == raw && ProjectImages.IndexOfObject(raw) >= 0) {

@@ -5,6 +5,7 @@
 #include "FakeServices.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
+#include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "SyntheticCameras.h"
@@ -786,6 +787,88 @@ TEST_F(ImageRecordTest, NumbersAreFoundOnTheRecordsNotTheKeys)
     RekeyImageList(list);
     EXPECT_EQ(GetImageRecord(list, 3), list.Object(2));
     EXPECT_EQ(GetImageRecord(list, 4), nullptr);
+}
+
+// A new picture's name is one the save dialog can take without replacing anything: a file of the
+// folder with that base name (any extension, any letter case) or another image of that name numbers
+// it on.
+TEST_F(ImageRecordTest, ANewPictureGetsANameNoFileAndNoOtherImageHas)
+{
+    struct Case {
+        const char* what;
+        QStringList files;   // in the folder
+        QStringList images;  // other images of the list
+        QString name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nothing in the way", {QStringLiteral("facade7.jpg")}, {QStringLiteral("/elsewhere/facade7.jpg")},
+         QStringLiteral("Anaglyphs 7_8"), QStringLiteral("Anaglyphs 7_8")},
+        {"a saved picture of that name", {QStringLiteral("Anaglyphs 7_8.png")}, {},
+         QStringLiteral("Anaglyphs 7_8"), QStringLiteral("Anaglyphs 7_8 2")},
+        {"numbered ones too", {QStringLiteral("Anaglyphs 7_8.png"), QStringLiteral("anaglyphs 7_8 2.BMP")}, {},
+         QStringLiteral("Anaglyphs 7_8"), QStringLiteral("Anaglyphs 7_8 3")},
+        {"an unsaved image of the project", {}, {QStringLiteral("Anaglyphs 7_8")},
+         QStringLiteral("Anaglyphs 7_8"), QStringLiteral("Anaglyphs 7_8 2")},
+        {"a saved image of the project elsewhere", {}, {QStringLiteral("/other/Rectification from image 1.tif")},
+         QStringLiteral("Rectification from image 1"), QStringLiteral("Rectification from image 1 2")},
+        {"folder and list together", {QStringLiteral("Mosaic 1.png")}, {QStringLiteral("Mosaic 1 2")},
+         QStringLiteral("Mosaic 1"), QStringLiteral("Mosaic 1 3")},
+        {"a name with an extension keeps it", {QStringLiteral("Normal-case image  from facade7.png")}, {},
+         QStringLiteral("Normal-case image  from facade7.jpg"), QStringLiteral("Normal-case image  from facade7 2.jpg")},
+        {"no name", {QStringLiteral(".png")}, {}, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder here;
+        for (const QString& file : c.files)
+            ASSERT_TRUE(here.write(file, "x"));
+        TImageListStructure list;
+        int number = 0;
+        for (const QString& image : c.images)
+            AddImageRecord(list, imageNumbered(++number, image), false);
+        EXPECT_EQ(FreeImageName(c.name, here.path(), list), c.expected);
+        // Without a folder only the list counts.
+        if (c.images.isEmpty())
+            EXPECT_EQ(FreeImageName(c.name, QString(), list), c.name);
+    }
+    // The image being saved does not stand in its own way.
+    TImageListStructure list;
+    AddImageRecord(list, imageNumbered(1, QStringLiteral("Anaglyphs 7_8")), false);
+    EXPECT_EQ(FreeImageName(QStringLiteral("Anaglyphs 7_8"), QString(), list, list.Object(0)),
+              QStringLiteral("Anaglyphs 7_8"));
+}
+
+// Only a changed picture that no file holds counts as never written: a picture read from its file, or
+// saved since, is named by that file.
+TEST_F(ImageRecordTest, APictureNoFileHoldsIsNeverWritten)
+{
+    const QString saved = writePicture(folder, QStringLiteral("saved.png"), 4, 3);
+    struct Case {
+        const char* what;
+        QString file;
+        bool picture;
+        bool modified;
+        bool neverWritten;
+    };
+    const Case cases[] = {
+        {"a new product", QStringLiteral("Anaglyphs 7_8"), true, true, true},
+        {"a new product without a name", QString(), true, true, true},
+        {"a changed picture of its file", saved, true, true, false},
+        {"its file by a name without folder", QStringLiteral("saved.png"), true, true, false},
+        {"an unchanged picture whose file went away", folder.file(QStringLiteral("gone.png")), true, false, false},
+        {"no picture", QStringLiteral("Anaglyphs 7_8"), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TImageRecord image;
+        image.ImageFile = c.file;
+        if (c.picture) {
+            image.Picture = CreateImage(IF_GREY8, 4, 3, 0);
+            image.Picture->SetModified(c.modified);
+        }
+        EXPECT_EQ(PictureNeverWritten(image, folder.path()), c.neverWritten);
+    }
 }
 
 TEST_F(ImageRecordTest, FindImageByFileName)

@@ -860,6 +860,12 @@ void facadeNumbers(NumberTable& n)
             EXPECT_LT(c, 0.0);
             EXPECT_EQ(fixed(px, 2), fixed(-c * base / wall, 2));
             EXPECT_EQ(fixed(px / io.Px, 0), fixed(-c * base / wall / io.Px, 0));
+            // The anaglyph reads the right picture at column u + its x-parallax: the wall's two copies
+            // meet at the right image's column minus the left one's, a negative number.
+            ImagePointRecord leftPixel, rightPixel;
+            TransformPointAffine(inLeft, leftPixel, left->Orientation.ImageToPixel);
+            TransformPointAffine(inRight, rightPixel, right->Orientation.ImageToPixel);
+            n[QStringLiteral("f.wall.rightx")] = fixed(rightPixel.X - leftPixel.X, 0);
         }
         n[QStringLiteral("f.base")] = fixed(base / 1000.0, 1) + QStringLiteral(" m");
         n[QStringLiteral("f.distance")] = fixed(wall / 1000.0, 1) + QStringLiteral(" m");

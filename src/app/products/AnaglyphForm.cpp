@@ -411,7 +411,7 @@ void TAnaglyphForm::Create()
         ShowMessageBox(AnaglyphStatusText(kAnaglyphBadFormat), MessageKind::Error, ButtonSet({MessageButton::OK}));
         return;
     }
-    QString name = AnaglyphImageName(LeftImage->ImageNumber, RightImage->ImageNumber);
+    QString name = FreeProductImageName(AnaglyphImageName(LeftImage->ImageNumber, RightImage->ImageNumber));
     if (AskSingleValue(QStringLiteral("Create new image?"), QStringLiteral("File name"), name, 4) != mrYes)
         return;
 

@@ -341,7 +341,7 @@ void TDistFreeForm::Create()
                 SetDistortionFreeOrientation(image->Orientation, area, inverse, record->Orientation);
                 record->Modified = true;
                 TImageRecord* raw = record.release();
-                host_.AddImageToProject(raw, DistortionFreeImageName(image->ImageNumber), 0);
+                host_.AddImageToProject(raw, FreeProductImageName(DistortionFreeImageName(image->ImageNumber)), 0);
                 if (ProjectImages.IndexOfObject(raw) < 0)
                     record.reset(raw);
                 else

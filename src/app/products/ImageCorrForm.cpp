@@ -1517,7 +1517,7 @@ void TImageCorrForm::MakeImageObject()
     record->Camera = SourceImage->Camera;
     record->Modified = true;
     TImageRecord* raw = record.release();
-    host_.AddImageToProject(raw, QStringLiteral("Image") + QString::number(host_.NewImageCounter()), 0);
+    host_.AddImageToProject(raw, FreeProductImageName(QStringLiteral("Image") + QString::number(host_.NewImageCounter())), 0);
     if (ProjectImages.IndexOfObject(raw) < 0) {
         record.reset(raw);  // the host did not take it
         return;

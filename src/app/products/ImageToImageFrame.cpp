@@ -536,7 +536,7 @@ void TFrameImageToImage::ButtonCreateClick()
                                    + QString::number(Area.Width) + QStringLiteral(" x ")
                                    + QString::number(Area.Height) + QStringLiteral(" px"));
     question.LabelValue1->setText(QStringLiteral("File name"));
-    question.EditValue1->setText(ImageToImageName(Image1->ImageNumber, Image2->ImageNumber));
+    question.EditValue1->setText(FreeProductImageName(ImageToImageName(Image1->ImageNumber, Image2->ImageNumber)));
     question.LabelValue2->hide();
     question.EditValue2->hide();
     question.ButtonMode = 4;

@@ -447,7 +447,7 @@ void TFrameImageTrans::ButtonCreateClick()
                                    + QString::number(Area.Width) + QStringLiteral("x")
                                    + QString::number(Area.Height) + QStringLiteral(" px"));
     question.LabelValue1->setText(QStringLiteral("File name"));
-    question.EditValue1->setText(TransformedImageName(SourceImage->ImageNumber));
+    question.EditValue1->setText(FreeProductImageName(TransformedImageName(SourceImage->ImageNumber)));
     question.LabelValue2->hide();
     question.EditValue2->hide();
     question.ButtonMode = 4;
@@ -509,7 +509,7 @@ void TFrameImageTrans::ButtonStackClick()
                 if (!item.Record)
                     continue;
                 TImageRecord* raw = item.Record.release();
-                host_.AddImageToProject(raw, item.Name, 0);
+                host_.AddImageToProject(raw, FreeProductImageName(item.Name), 0);
                 if (ProjectImages.IndexOfObject(raw) < 0)
                     item.Record.reset(raw);
             }

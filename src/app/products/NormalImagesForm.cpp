@@ -593,7 +593,7 @@ void TNormalImagesForm::Create()
         TImageRecord* input = inputs[k];
         if (!input || !input->Picture)
             continue;
-        QString name = QStringLiteral("Normal-case image  from ") + FileNameOnly(input->ImageFile);
+        QString name = FreeProductImageName(QStringLiteral("Normal-case image  from ") + FileNameOnly(input->ImageFile));
         if (AskSingleValue(QStringLiteral("Create new image?"), QStringLiteral("File name"), name, 4) != mrYes)
             continue;
         int status = 0;
@@ -657,7 +657,7 @@ void TNormalImagesForm::CreateStereoModel()
     TImageRecord* images[2] = {nullptr, nullptr};
     for (int k = 0; k < 2; ++k) {
         TImageRecord* raw = made[size_t(k)].release();
-        host_.AddImageToProject(raw, prefixes[k] + modelName, 0);
+        host_.AddImageToProject(raw, FreeProductImageName(prefixes[k] + modelName), 0);
         if (ProjectImages.IndexOfObject(raw) < 0) {
             made[size_t(k)].reset(raw);
         } else {

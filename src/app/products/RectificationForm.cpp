@@ -1675,7 +1675,7 @@ void TRectificationForm::Create()
     }
     const bool mosaic = FunctionSettings.RectificationOptions.RectificationMode == 1;
     // A single rectification is named after the image it rectifies, not the one highlighted in the list.
-    QString name = RectifiedImageName(mosaic, images.front()->ImageNumber, host_.NewImageCounter());
+    QString name = FreeProductImageName(RectifiedImageName(mosaic, images.front()->ImageNumber, host_.NewImageCounter()));
     if (AskSingleValue(QStringLiteral("Create image mosaic?\nNew image size: ") + QString::number(area.Width)
                            + QStringLiteral("x") + QString::number(area.Height) + QStringLiteral(" px"),
                        QStringLiteral("File name"), name, 4) != mrYes)

@@ -440,9 +440,9 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     bool archive = false;
     QString target = CurrentProject->FileName;
     if (save) {
-        // Saving on the question (closing, quitting) meets the same refusals as Project > Save: the
-        // dialog says why it asks for another name there too.
-        const QString reason = ask ? SaveAsReason(*CurrentProject) : saveAsReason_;
+        // Saving on the question (closing, quitting) and Save as meet the same refusals as Project >
+        // Save: the dialog says why it asks for another name there too.
+        const QString reason = SaveAsReason(*CurrentProject);
         // A file that cannot be saved where it is is proposed where it can, under a free name: the
         // old name's place could only be refused again, and Return would never leave the project.
         const QString proposal = reason.isEmpty() ? CurrentProject->FileName : SaveCopyProposal(CurrentProject->FileName);
@@ -566,11 +566,8 @@ bool TProjectLifecycle::SaveProject()
 {
     if (!CurrentProject)
         return false;
-    saveAsReason_ = SaveAsReason(*CurrentProject);
-    const bool saved =
-        SaveOrCloseProject(false, CurrentProject->FileName.isEmpty() || !saveAsReason_.isEmpty(), false, true);
-    saveAsReason_.clear();
-    return saved;
+    return SaveOrCloseProject(false, CurrentProject->FileName.isEmpty() || !SaveAsReason(*CurrentProject).isEmpty(),
+                              false, true);
 }
 
 void TProjectLifecycle::ClearProjectData()

@@ -143,7 +143,6 @@ private:
     TProjectHost& host_;
     bool clearing_ = false;
     int lastReaderStatus_ = 0;
-    QString saveAsReason_;  // shown by the save dialog of the running SaveProject
     TProjectInUse inUse_;   // tells another running copy that opens the project file
 };
 

@@ -406,7 +406,7 @@ void TCreateImagesForm::Apply()
         record->Modified = true;
         TImageRecord* raw = record.release();
         if (host_)
-            host_->AddImageToProject(raw, name_, 0);
+            host_->AddImageToProject(raw, FreeProductImageName(name_), 0);
         if (ProjectImages.IndexOfObject(raw) < 0) {
             delete raw;
             return;

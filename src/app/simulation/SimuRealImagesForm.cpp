@@ -425,7 +425,7 @@ TImageRecord* TSimuRealImagesForm::Create()
     }
     image->Modified = true;
     TImageRecord* raw = image.release();
-    addImage(raw, name);
+    addImage(raw, FreeProductImageName(name));
     if (ProjectImages.IndexOfObject(raw) < 0) {
         image.reset(raw);
         return nullptr;

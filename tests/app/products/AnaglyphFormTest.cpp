@@ -340,6 +340,50 @@ TEST(AnaglyphForm, CreateQuestionStartsInTheNameEdit)
     }
 }
 
+// A second anaglyph of the pair, or one whose name another project's picture in the folder has, is
+// proposed under a name of its own, so that saving it replaces nothing and Return saves it.
+TEST(AnaglyphForm, TheNameQuestionProposesANameNoPictureHas)
+{
+    struct Case {
+        const char* what;
+        bool earlierAnaglyph;  // one made before in this project, unsaved
+        bool fileInFolder;     // "Anaglyphs 12_13.png" in the project's folder
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"the first", false, false, "Anaglyphs 12_13"},
+        {"the second of the pair", true, false, "Anaglyphs 12_13 2"},
+        {"another project's in the folder", false, true, "Anaglyphs 12_13 2"},
+        {"both", true, true, "Anaglyphs 12_13 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnaglyphFormFixture f;
+        TempFolder folder;
+        CurrentProject = std::make_unique<TProjectParameters>();
+        CurrentProject->Directory = folder.path() + QLatin1Char('/');
+        if (c.fileInFolder)
+            ASSERT_TRUE(folder.write(QStringLiteral("Anaglyphs 12_13.png"), "another project's"));
+        if (c.earlierAnaglyph) {
+            TImageRecord* earlier = anaglyphAddImage(20, anaglyphTestPicture(16, 12, IF_RGB24));
+            earlier->ImageFile = QStringLiteral("Anaglyphs 12_13");
+        }
+        f.form->ChooseImage(0, 12);
+        f.form->ChooseImage(1, 13);
+        QString proposed;
+        DialogScript dialogs;
+        dialogs.Then([&proposed](QDialog& dialog) {
+            if (auto* question = qobject_cast<TMessageForm*>(&dialog))
+                proposed = question->EditValue1->text();
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+        });
+        QTest::mouseClick(f.form->ButtonCreate, Qt::LeftButton);
+        EXPECT_EQ(proposed, QString::fromLatin1(c.proposed));
+        EXPECT_TRUE(anaglyphFind(QString::fromLatin1(c.proposed)));
+        CurrentProject.reset();
+    }
+}
+
 TEST(AnaglyphForm, DeclinedNameAndAbortedRunLeaveTheProjectAsItWas)
 {
     AnaglyphFormFixture f;

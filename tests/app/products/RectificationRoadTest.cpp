@@ -1094,3 +1094,38 @@ TEST(RectificationRoad, OrthophotoOfTheTickedImageShowsTheBalconyWhereItStands)
         EXPECT_NEAR(cy, pixel.Y, 2.5);
     }
 }
+
+// A rectification made again is proposed under a name of its own, so that saving it replaces
+// neither the first one nor its picture, and Return at the question takes it.
+TEST(RectificationRoad, ARectificationMadeAgainIsProposedUnderANameOfItsOwn)
+{
+    RectRoadFacade facade(1);
+    ASSERT_TRUE(facade.opened && CurrentObject && CurrentImage && CurrentImage->Picture);
+    TImageRecord* first = CurrentImage;
+    QStringList proposed;
+    for (int run = 0; run < 2; ++run) {
+        facade.dialogs.Then([first](QDialog& dialog) {
+            auto* form = dynamic_cast<TRectificationForm*>(&dialog);
+            ASSERT_TRUE(form);
+            // The new picture became the current image: image 1 is picked in the list again.
+            form->ImageList->setCurrentRow(ProjectImages.IndexOfObject(first));
+            rectRoadWall(*form);
+            QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+            QTest::mouseClick(form->AssignButton, Qt::LeftButton);
+            QTest::mouseClick(form->CreateButton, Qt::LeftButton);
+            static_cast<QDialog*>(form)->done(mrOK);
+        });
+        facade.dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
+        facade.dialogs.Then([&proposed](QDialog& question) {  // the name question
+            if (auto* edit = question.findChild<QLineEdit*>())
+                proposed << edit->text();
+            QTest::keyClick(question.focusWidget() ? question.focusWidget() : &question, Qt::Key_Return);
+        });
+        facade.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    }
+    EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(proposed, (QStringList{QStringLiteral("Rectification from image 1"),
+                                     QStringLiteral("Rectification from image 1 2")}));
+    EXPECT_FALSE(rectRoadPictureBytes(QStringLiteral("Rectification from image 1")).isEmpty());
+    EXPECT_FALSE(rectRoadPictureBytes(QStringLiteral("Rectification from image 1 2")).isEmpty());
+}

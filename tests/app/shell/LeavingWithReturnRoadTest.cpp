@@ -1,6 +1,7 @@
 // Leaving one's own changed project with Return at every question: Project > Close, Project > Open
 // another project and Project > Exit each save the project in place and then do what the user asked.
-// Only another existing file is asked about before it is replaced, and there Return keeps it.
+// Only another existing file is asked about before it is replaced, and there Return keeps it. New
+// pictures are saved under names no file has, and a sample is saved as a copy, Save as included.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
+#include "ImageRecord.h"
+#include "PixelAccess.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
 
@@ -184,5 +187,172 @@ TEST_F(LeavingWithReturnRoad, AChangedSampleIsSavedAsACopyAndTheOtherProjectOpen
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, own);
     EXPECT_TRUE(contents(QDir(documents).filePath(QStringLiteral("demo 2.tvj"))).contains("Worked on the sample"));
+    EXPECT_EQ(contents(other), sample);
+}
+
+namespace {
+
+// A picture made by a command (an anaglyph, a rectification): unsaved, named without folder.
+TImageRecord* addProduct(TMainForm& form, const QString& name)
+{
+    auto record = std::make_unique<TImageRecord>();
+    record->Picture = CreateImage(IF_RGB24, 40, 30, 0x336699);
+    record->Picture->SetModified(true);
+    record->Modified = true;
+    TImageRecord* raw = record.release();
+    TImageRecord* added = form.AddImageToProject(raw, name, 0);
+    if (added != raw)
+        delete raw;
+    else
+        form.ShowImageWindow(added);
+    MarkProjectModifiedFlag();
+    return added;
+}
+
+// Return in the file dialog, as a user types it; a dialog that stays open after it (a replace
+// question said No) is noted and left with Escape, so that the road goes on.
+void returnInFileDialog(DialogScript& dialogs, QStringList& stayed)
+{
+    dialogs.Then([&stayed](QDialog& dialog) {
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+        if (dialog.isVisible()) {
+            stayed << dialog.windowTitle();
+            dialog.done(QDialog::Rejected);
+        }
+    });
+}
+
+// The names of the pictures the project file lists, without folder.
+QStringList listedPictures(const QString& project)
+{
+    QStringList names;
+    for (const QString& line : ReadLines(project))
+        if (line.startsWith(QStringLiteral("ImageFile=")))
+            names << QFileInfo(line.mid(10)).fileName();
+    return names;
+}
+
+}  // namespace
+
+// Two new pictures of one name (the second anaglyph of a pair) whose name a picture of the folder
+// already has (another project's product): Return at every question of Close, Save and Exit saves
+// each under a name of its own; no replace question comes up, the other picture stays as it was, and
+// the project lists both.
+TEST_F(LeavingWithReturnRoad, NewPicturesAreSavedUnderFreeNamesWithReturnAtEveryQuestion)
+{
+    ASSERT_TRUE(ownFolder.write(QStringLiteral("Anaglyphs 1_2.png"), "another project's anaglyph"));
+    struct Case {
+        const char* command;
+        QStringList questions;
+    };
+    const QStringList images{QStringLiteral("Save new or modified images?"), QStringLiteral("Save image"),
+                             QStringLiteral("Save image")};
+    const Case cases[] = {
+        {"Projektschliessen1", QStringList{QStringLiteral("Save modified project?"), QStringLiteral("Save project")} + images},
+        {"Projektspeichern1", images},
+        {"Beenden1", QStringList{QStringLiteral("Save modified project?"), QStringLiteral("Save project")} + images},
+    };
+    QStringList saved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (!CurrentProject) {
+            dialogs.Choose(own);
+            form->Command(QStringLiteral("Projektladen1"))->trigger();
+        }
+        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == own);
+        std::vector<TImageRecord*> products;
+        for (int i = 0; i < 2; ++i) {
+            products.push_back(addProduct(*form, QStringLiteral("Anaglyphs 1_2")));
+            ASSERT_TRUE(products.back());
+        }
+        dialogs.shown.clear();
+        QStringList stayed;
+        pressReturn(dialogs, c.questions.size() - 2);
+        returnInFileDialog(dialogs, stayed);
+        returnInFileDialog(dialogs, stayed);
+        form->Command(QString::fromLatin1(c.command))->trigger();
+
+        EXPECT_EQ(dialogs.shown, c.questions);
+        EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+        EXPECT_TRUE(stayed.isEmpty()) << stayed.join('|').toStdString();
+        stray.asked.clear();
+        EXPECT_EQ(ownFolder.read(QStringLiteral("Anaglyphs 1_2.png")), "another project's anaglyph");
+        QStringList made;
+        for (const QString& name : listedPictures(own))
+            if (name.startsWith(QStringLiteral("Anaglyphs 1_2")))
+                made << name;
+        for (const QString& name : std::as_const(saved))
+            made.removeOne(name);
+        ASSERT_EQ(made.size(), 2) << made.join('|').toStdString();
+        EXPECT_NE(made[0], made[1]);
+        for (const QString& name : std::as_const(made)) {
+            EXPECT_NE(name, QStringLiteral("Anaglyphs 1_2.png"));
+            EXPECT_TRUE(QFileInfo(ownFolder.file(name)).isFile()) << name.toStdString();
+        }
+        saved << made;
+        // Still open after Save: each window's title names the picture's file now.
+        if (CurrentProject)
+            for (const TImageRecord* product : products) {
+                ASSERT_TRUE(product->Window);
+                const QString title = dynamic_cast<QWidget*>(product->Window)->windowTitle();
+                EXPECT_TRUE(title.contains(QFileInfo(product->ImageFile).fileName())) << title.toStdString();
+            }
+    }
+    EXPECT_FALSE(form->isVisible());
+}
+
+// A new picture the user does not save (Escape in "Save image") is named by no file: the project
+// written on Close lists no file for it, and opens again without a missing picture.
+TEST_F(LeavingWithReturnRoad, APictureLeftUnsavedIsNamedByNoFileOfTheProject)
+{
+    const TImageRecord* made = addProduct(*form, QStringLiteral("Rectification from image 1"));
+    ASSERT_TRUE(made);
+    const int number = made->ImageNumber;
+    dialogs.shown.clear();
+    pressReturn(dialogs, 3);  // save the project, in the save dialog, save the new pictures
+    dialogs.Key(Qt::Key_Escape);
+    form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save modified project?"), QStringLiteral("Save project"),
+                                          QStringLiteral("Save new or modified images?"), QStringLiteral("Save image")}));
+    ASSERT_FALSE(CurrentProject);
+    EXPECT_FALSE(listedPictures(own).join('|').contains(QStringLiteral("Rectification"))) << listedPictures(own).join('|').toStdString();
+
+    dialogs.shown.clear();
+    dialogs.Choose(own);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == own);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Open project")});
+    // The image keeps its number and what was measured in it; only the picture is gone.
+    const TImageRecord* reopened = GetImageRecord(ProjectImages, number);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->ImageFile.isEmpty());
+    EXPECT_FALSE(reopened->Picture);
+}
+
+// Save as on a sample proposes a free name in the documents folder, as Close, Open and Exit do:
+// Return in the dialog saves the copy and leaves the sample as it was.
+TEST_F(LeavingWithReturnRoad, SaveAsOnASampleProposesAFreeNameInTheDocumentsFolder)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QFileInfo(documents).isDir());
+    ASSERT_TRUE(QFile(QDir(documents).filePath(QStringLiteral("demo.tvj"))).open(QIODevice::WriteOnly));  // taken
+    dialogs.Choose(other);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->WriteProtected);
+    const QByteArray sample = contents(other);
+    CurrentProject->Description->append(QStringLiteral("Worked on the sample"));
+    dialogs.shown.clear();
+
+    QStringList stayed;
+    returnInFileDialog(dialogs, stayed);
+    form->Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Save project")});
+    EXPECT_TRUE(stayed.isEmpty());
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    const QString copy = QDir(documents).filePath(QStringLiteral("demo 2.tvj"));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, copy);
+    EXPECT_FALSE(CurrentProject->WriteProtected);
+    EXPECT_TRUE(contents(copy).contains("Worked on the sample"));
     EXPECT_EQ(contents(other), sample);
 }
