@@ -408,7 +408,7 @@ TEST_F(ImportExportRoad, AgisoftProjectSaysWhichCameraItRenumbered)
     EXPECT_TRUE(said[0].endsWith(QStringLiteral(": image number 2147483648 lies outside 1 to 2147483647; its "
                                                 "orientation went to new image 4")))
         << said[0].toStdString();
-    EXPECT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Open project"), said[0]}));  // nothing asked after
     ASSERT_EQ(ProjectImages.Count(), 4);
     for (int i = 0; i < ProjectImages.Count(); ++i)
         EXPECT_EQ(ProjectImages.Object(i)->ImageNumber, i + 1);
