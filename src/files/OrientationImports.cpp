@@ -160,12 +160,12 @@ QString outsideRange(const QString& number)
 // a number that a later record of the file names.
 class TRenumberedImages {
 public:
-    TImageRecord* make(long long wanted, const QString& what, int line, const QString& file = QString())
+    TImageRecord* make(const QString& what, int line, const QString& file = QString())
     {
         auto image = std::make_unique<TImageRecord>();
         image->ImageFile = file;
         TImageRecord* raw = image.get();
-        items_.push_back({std::move(image), wanted, what, line});
+        items_.push_back({std::move(image), what, line});
         return raw;
     }
     // Numbers and lists them with the add flag, each said in the notes; without it they are dropped.
@@ -174,7 +174,8 @@ public:
         for (Item& item : items_) {
             if (!add)
                 continue;
-            const TForeignImageNumber number = ForeignImageNumber(ProjectImages, item.wanted);
+            // Their own number is none an image may have: the next free one.
+            const TForeignImageNumber number = ForeignImageNumber(ProjectImages, std::nullopt);
             if (!number.Number) {
                 noteLine(text, item.line, item.what + QStringLiteral("; no image number is free, it was not taken"));
                 continue;
@@ -191,7 +192,6 @@ public:
 private:
     struct Item {
         std::unique_ptr<TImageRecord> image;
-        long long wanted;
         QString what;
         int line;
     };
@@ -208,7 +208,7 @@ TImageRecord* numberedTarget(TImageRecord* image, TargetSlot& slot, TRenumberedI
         return image;
     if (IsImageNumber(wanted))
         return slot.byNumber(static_cast<int>(wanted));
-    return renumbered.make(wanted, outsideRange(shown.toString()), line);
+    return renumbered.make(outsideRange(shown.toString()), line);
 }
 
 int endStatus(const TImportText& text, int status)
@@ -421,17 +421,20 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
         // The camera's id + 1, or the next free number above the id when that is taken.
         TargetSlot slot;
         TImageRecord* target = nullptr;
-        if (c.validId && IsImageNumber(static_cast<long long>(c.id) + 1))
-            if (const std::optional<int> number = NextFreeImageNumber(ProjectImages, c.id))
-                target = slot.make(*number, file);
-        if (!target) {
-            const QString what =
-                c.validId ? QStringLiteral("camera ") + c.idText + QStringLiteral(" (") + c.label +
-                                QStringLiteral("): ") + outsideRange(QString::number(static_cast<long long>(c.id) + 1))
-                          : QStringLiteral("camera id \"") + c.idText + QStringLiteral("\" (") + c.label +
-                                QStringLiteral(") does not read as a number");
-            target = renumbered.make(c.validId ? static_cast<long long>(c.id) + 1 : 0, what, c.line, file);
-        }
+        const long long wanted = c.validId ? static_cast<long long>(c.id) + 1 : 0;
+        const QString camera = QStringLiteral("camera ") + c.idText + QStringLiteral(" (") + c.label + QStringLiteral(")");
+        QString what;
+        if (!c.validId)
+            what = QStringLiteral("camera id \"") + c.idText + QStringLiteral("\" (") + c.label +
+                   QStringLiteral(") does not read as a number");
+        else if (!IsImageNumber(wanted))
+            what = camera + QStringLiteral(": ") + outsideRange(QString::number(wanted));
+        else if (const std::optional<int> number = NextFreeImageNumber(ProjectImages, c.id))
+            target = slot.make(*number, file);
+        else
+            what = camera + QStringLiteral(": no image number is free above ") + c.idText;
+        if (!target)
+            target = renumbered.make(what, c.line, file);
         applyAgisoftCamera(c, *target, s, cameraFlag);
         slot.finish(addFlag);
     }
