@@ -699,6 +699,13 @@ std::optional<int> NextFreeImageNumber(const TImageListStructure& list, int star
     return FirstFreeNumberAbove(start, [&](int number) { return used.count(number) > 0; });
 }
 
+TForeignImageNumber ForeignImageNumber(const TImageListStructure& list, std::optional<long long> wanted)
+{
+    if (wanted && IsImageNumber(*wanted))
+        return {static_cast<int>(*wanted), false};
+    return {NextFreeImageNumber(list, 0), true};
+}
+
 double UpdateImageMemory(TImageListStructure& list)
 {
     list.ImageMemoryTotal = 0.0;

@@ -246,6 +246,20 @@ bool ImageNumberExists(const TImageListStructure& list, int number);
 bool IsImageNumberFree(const TImageListStructure& list, int newNumber, int oldNumber);
 // The first number above start that no image has; none past 2147483647 (FirstFreeNumberAbove).
 std::optional<int> NextFreeImageNumber(const TImageListStructure& list, int start);
+// Image numbers run from 1 to 2147483647.
+inline bool IsImageNumber(long long number)
+{
+    return number >= 1 && number <= 2147483647LL;
+}
+// The number of an image that another program's file brings in. wanted: the number the file gives
+// (of any size; none when it gives none that reads). Within 1 to 2147483647 it is taken as it
+// stands; any other gets the next free number, the first above 0 that no image of the list has,
+// and Renumbered tells the import to say so. Every import that numbers images follows this rule.
+struct TForeignImageNumber {
+    std::optional<int> Number;  // none only when every number is taken
+    bool Renumbered = false;
+};
+TForeignImageNumber ForeignImageNumber(const TImageListStructure& list, std::optional<long long> wanted);
 // Recomputes both totals; returns ImageMemoryTotal.
 double UpdateImageMemory(TImageListStructure& list);
 // Every entry's key becomes its image's current number.

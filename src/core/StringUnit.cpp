@@ -645,6 +645,31 @@ bool TextToInt(const QString& text, int& value)
     return parseInt32(trimView(text), value);
 }
 
+std::optional<long long> ReadWholeNumber(QStringView text)
+{
+    const QStringView t = trimView(text);
+    int value = 0;
+    if (parseInt32(t, value))
+        return value;
+    qsizetype i = 0;
+    const bool negative = !t.isEmpty() && t[0] == QLatin1Char('-');
+    if (!t.isEmpty() && (t[0] == QLatin1Char('+') || negative))
+        ++i;
+    if (i >= t.size())
+        return std::nullopt;
+    long long magnitude = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (magnitude <= (std::numeric_limits<long long>::max() - 9) / 10)
+            magnitude = magnitude * 10 + (c - '0');
+        else
+            magnitude = std::numeric_limits<long long>::max();
+    }
+    return negative ? -magnitude : magnitude;
+}
+
 bool TextToCardinal(const QString& text, uint32_t& value)
 {
     bool negative = false, hex = false;

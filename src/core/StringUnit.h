@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QDate;
@@ -80,6 +81,9 @@ void IntToText(int value, int width, QString& text);
 QString IntToText(int value, int width);
 bool TextToInt(const QString& text, int& value);
 bool TextToCardinal(const QString& text, uint32_t& value);
+// A whole number of any size, as another program's file may give one: what TextToInt reads, else a
+// sign and decimal digits alone, held at the limits of long long when longer. None for any other text.
+std::optional<long long> ReadWholeNumber(QStringView text);
 void CommaToPoint(const QString& text, QString& result);
 QString CommaToPoint(const QString& text);
 

@@ -13,17 +13,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 struct TAgisoftCameraCache {
     struct Camera {
         int id = 0;
         bool validId = false;
+        QString idText;
+        int line = 0;
         QString label;
         bool hasTransform = false;
         double m[16] = {};
@@ -133,6 +137,80 @@ private:
     std::unique_ptr<TImageRecord> fresh_;
 };
 
+// What the imports could not take as the file gives it, one line each, until the caller takes them.
+QStringList& importNotes()
+{
+    thread_local QStringList notes;
+    return notes;
+}
+
+void noteLine(const TImportText& text, int line, const QString& what)
+{
+    importNotes() << QFileInfo(text.FileName).fileName() + QStringLiteral(", line ") + QString::number(line) +
+                         QStringLiteral(": ") + what;
+}
+
+QString outsideRange(const QString& number)
+{
+    return QStringLiteral("image number ") + number + QStringLiteral(" lies outside 1 to 2147483647");
+}
+
+// New images whose record gives no image number from 1 to 2147483647. They are filled as read and
+// numbered by the next-free rule after the file's own numbers are in the list, so that none takes
+// a number that a later record of the file names.
+class TRenumberedImages {
+public:
+    TImageRecord* make(const QString& what, int line, const QString& file = QString())
+    {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageFile = file;
+        TImageRecord* raw = image.get();
+        items_.push_back({std::move(image), what, line});
+        return raw;
+    }
+    // Numbers and lists them with the add flag, each said in the notes; without it they are dropped.
+    void finish(const TImportText& text, bool add)
+    {
+        for (Item& item : items_) {
+            if (!add)
+                continue;
+            // Their own number is none an image may have: the next free one.
+            const TForeignImageNumber number = ForeignImageNumber(ProjectImages, std::nullopt);
+            if (!number.Number) {
+                noteLine(text, item.line, item.what + QStringLiteral("; no image number is free, it was not taken"));
+                continue;
+            }
+            item.image->ImageNumber = *number.Number;
+            AddImageRecord(ProjectImages, std::move(item.image), true);
+            noteLine(text, item.line,
+                     item.what + QStringLiteral("; its orientation went to new image ") +
+                         QString::number(*number.Number));
+        }
+        items_.clear();
+    }
+
+private:
+    struct Item {
+        std::unique_ptr<TImageRecord> image;
+        QString what;
+        int line;
+    };
+    std::vector<Item> items_;
+};
+
+// The target of a record numbered wanted: the given image, else the project's image of the number
+// or a new one; a number outside 1 to 2147483647 makes a new image that is numbered at the end.
+// Mends images stored as 0 and below (renumbered at the next open) and longer numbers dropped unsaid.
+TImageRecord* numberedTarget(TImageRecord* image, TargetSlot& slot, TRenumberedImages& renumbered, long long wanted,
+                             QStringView shown, int line)
+{
+    if (image)
+        return image;
+    if (IsImageNumber(wanted))
+        return slot.byNumber(static_cast<int>(wanted));
+    return renumbered.make(outsideRange(shown.toString()), line);
+}
+
 int endStatus(const TImportText& text, int status)
 {
     return status != 0 ? status : text.Status;
@@ -160,13 +238,15 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
         return 0;
     const double s = ImportUnitScale();
     int count = 0;
-    for (const QString& line : text.Lines) {
+    TRenumberedImages renumbered;
+    for (qsizetype at = 0; at < text.Lines.size(); ++at) {
+        const QString& line = text.Lines[at];
         // The number first: a given image skips the other lines without reading their values.
         const auto head = BlankSeparatedWords(line, 1);
-        int number = 0;
-        if (head.empty() || !integer(head[0].text, number))
+        const std::optional<long long> number = head.empty() ? std::nullopt : ReadWholeNumber(head[0].text);
+        if (!number)
             continue;
-        if (image && image->ImageNumber != 0 && image->ImageNumber != number)
+        if (image && image->ImageNumber != 0 && image->ImageNumber != *number)
             continue;
         const auto w = BlankSeparatedWords(line, 11);
         if (w.size() < 9)
@@ -179,7 +259,7 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
         if (!ok)
             continue;
         TargetSlot slot;
-        TImageRecord* target = slot.target(image, number);
+        TImageRecord* target = numberedTarget(image, slot, renumbered, *number, head[0].text, int(at + 1));
         double omega = v[3], phi = v[4], kappa = v[5];
         if (variant == AiconGon) {
             omega /= GonPerRadian;
@@ -200,23 +280,13 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
         if (image && image->ImageNumber == 0)
             break;
     }
+    renumbered.finish(text, addFlag);
     return count;
 }
 
 // ---- Agisoft ------------------------------------------------------------------------------------
 
 using AgisoftCamera = TAgisoftCameraCache::Camera;
-
-QStringList& agisoftNotes()
-{
-    thread_local QStringList notes;
-    return notes;
-}
-
-void noteAgisoftCamera(const QString& text)
-{
-    agisoftNotes() << text;
-}
 
 // Cameras of the XML file, in file order. 1004 without a camera list or for XML that does not
 // parse; 100 when the text ends early. Cameras read before an error are returned.
@@ -238,7 +308,9 @@ int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& came
             } else if (inList && name == QLatin1String("camera") && cameraDepth < 0) {
                 AgisoftCamera c;
                 const auto attributes = xml.attributes();
-                c.validId = integer(attributes.value(QLatin1String("id")), c.id);
+                c.idText = attributes.value(QLatin1String("id")).toString();
+                c.validId = integer(c.idText, c.id);
+                c.line = int(xml.lineNumber());
                 c.label = attributes.value(QLatin1String("label")).toString();
                 cameras.push_back(std::move(c));
                 current = &cameras.back();
@@ -275,9 +347,37 @@ int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& came
     return sawList ? 0 : StatusFieldUnreadable;
 }
 
+// The project's image that the file-name rule finds for the label, among the images that were there
+// before the import (the file's own cameras are matched by their whole label instead).
+TImageRecord* imageBefore(const QString& label, int before)
+{
+    if (label.isEmpty())
+        return nullptr;
+    before = std::min(before, ProjectImages.Count());
+    for (int i = 0; i < before; ++i)
+        if (TImageRecord* image = ProjectImages.Object(i); image && image->ImageFile.contains(label, Qt::CaseInsensitive))
+            return image;
+    for (int i = 0; i < before; ++i)
+        if (TImageRecord* image = ProjectImages.Object(i); image && imageHasFileName(*image, label))
+            return image;
+    return nullptr;
+}
+
+void applyAgisoftCamera(const AgisoftCamera& c, TImageRecord& target, double s, bool cameraFlag)
+{
+    if (!c.hasTransform)
+        return;
+    Matrix3x3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.e[3 * i + j] = c.m[4 * i + j];
+    applyMatrix(target.Orientation.Exterior, c.m[3] * s, c.m[7] * s, c.m[11] * s, r);
+    if (cameraFlag && c.validId)
+        target.Orientation.Interior.CameraName = QString::number(c.id);
+}
+
 int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& status, bool addFlag, bool cameraFlag)
 {
-    agisoftNotes().clear();
     status = text.Status;
     if (text.Bytes.isEmpty() && text.Status != 0)
         return 0;
@@ -290,51 +390,56 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
     const std::vector<AgisoftCamera>& cameras = text.AgisoftCameras->cameras;
     const int xmlStatus = text.AgisoftCameras->status;
     const double s = ImportUnitScale();
+    const int before = ProjectImages.Count();
     int count = 0;
-    bool unnumbered = false;
+    TRenumberedImages renumbered;
+    // The images this import made, by their file, and the camera each came from.
+    QHash<QString, const AgisoftCamera*> made;
     for (const AgisoftCamera& c : cameras) {
         if (c.label.isEmpty())
             continue;
         ++count;
-        if (!c.validId)
+        if (image) {
+            if (!imageHasFileName(*image, c.label))
+                continue;
+            applyAgisoftCamera(c, *image, s, cameraFlag);
+            break;
+        }
+        if (imageBefore(c.label, before))
+            continue;  // an image of the project keeps its orientation
+        const QString file = withJpg(c.label);
+        // Cameras dropped without a word: a repeated label, and an id that does not read or gives no
+        // image number.
+        if (const AgisoftCamera* first = made.value(file.toLower())) {
+            noteLine(text, c.line,
+                     QStringLiteral("camera ") + c.idText + QStringLiteral(" (") + c.label +
+                         QStringLiteral(") was not taken: camera ") + first->idText +
+                         QStringLiteral(" of line ") + QString::number(first->line) + QStringLiteral(" has the same label"));
             continue;
+        }
+        made.insert(file.toLower(), &c);
+        // The camera's id + 1, or the next free number above the id when that is taken.
         TargetSlot slot;
         TImageRecord* target = nullptr;
-        if (image) {
-            if (imageHasFileName(*image, c.label))
-                target = image;
-        } else {
-            int index = -1;
-            if (!FindImageByFileName(ProjectImages, c.label, index)) {
-                // The camera's id + 1, or the next free number when that is taken; image numbers run
-                // from 1 to 2147483647, so an id below 1 starts at 1 and the largest id gets none.
-                if (const std::optional<int> number = NextFreeImageNumber(ProjectImages, std::max(c.id, 0))) {
-                    target = slot.make(*number, withJpg(c.label));
-                } else {
-                    unnumbered = true;
-                    noteAgisoftCamera(QStringLiteral("Camera ") + QString::number(c.id) + QStringLiteral(" (") +
-                                      c.label + QStringLiteral(") was not taken: no image number is free above ") +
-                                      QString::number(c.id) + QStringLiteral(" (numbers end at 2147483647)"));
-                }
-            }
-        }
-        if (target && c.hasTransform) {
-            Matrix3x3 r;
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    r.e[3 * i + j] = c.m[4 * i + j];
-            applyMatrix(target->Orientation.Exterior, c.m[3] * s, c.m[7] * s, c.m[11] * s, r);
-            if (cameraFlag)
-                target->Orientation.Interior.CameraName = QString::number(c.id);
-        }
+        const long long wanted = c.validId ? static_cast<long long>(c.id) + 1 : 0;
+        const QString camera = QStringLiteral("camera ") + c.idText + QStringLiteral(" (") + c.label + QStringLiteral(")");
+        QString what;
+        if (!c.validId)
+            what = QStringLiteral("camera id \"") + c.idText + QStringLiteral("\" (") + c.label +
+                   QStringLiteral(") does not read as a number");
+        else if (!IsImageNumber(wanted))
+            what = camera + QStringLiteral(": ") + outsideRange(QString::number(wanted));
+        else if (const std::optional<int> number = NextFreeImageNumber(ProjectImages, c.id))
+            target = slot.make(*number, file);
+        else
+            what = camera + QStringLiteral(": no image number is free above ") + c.idText;
+        if (!target)
+            target = renumbered.make(what, c.line, file);
+        applyAgisoftCamera(c, *target, s, cameraFlag);
         slot.finish(addFlag);
-        if (target && image)
-            break;
     }
+    renumbered.finish(text, addFlag);
     status = endStatus(text, xmlStatus);
-    // A camera left without an image is a failure of the import, never a silent success.
-    if (status == 0 && unnumbered)
-        status = StatusFieldUnreadable;
     return count;
 }
 
@@ -369,7 +474,12 @@ int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& s
             int index = -1;
             if (FindImageByFileName(ProjectImages, label, index))
                 continue;  // an image of the project keeps its orientation
-            target = slot.make(NextFreeImageNumber(ProjectImages, 0).value_or(0), withJpg(label));
+            const std::optional<int> number = ForeignImageNumber(ProjectImages, std::nullopt).Number;
+            if (!number) {
+                noteLine(text, int(i + 1), label + QStringLiteral(": no image number is free, it was not taken"));
+                continue;
+            }
+            target = slot.make(*number, withJpg(label));
         }
         applyAngles(target->Orientation.Exterior, v[0] * s, v[1] * s, v[2] * s, v[3] / DegreePerRadian,
                     v[4] / DegreePerRadian, v[5] / DegreePerRadian);
@@ -422,8 +532,12 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
                 target = image;
         } else {
             int index = -1;
-            if (!name.isEmpty() && !FindImageByFileName(ProjectImages, name, index))
-                target = slot.make(NextFreeImageNumber(ProjectImages, 0).value_or(0), name);
+            if (!name.isEmpty() && !FindImageByFileName(ProjectImages, name, index)) {
+                if (const std::optional<int> number = ForeignImageNumber(ProjectImages, std::nullopt).Number)
+                    target = slot.make(*number, name);
+                else
+                    noteLine(text, int(block + 1), name + QStringLiteral(": no image number is free, it was not taken"));
+            }
         }
         if (!target)
             continue;
@@ -450,6 +564,7 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
     status = text.Status;
     const double s = ImportUnitScale() * 1000.0;
     int count = 0;
+    TRenumberedImages renumbered;
     for (qsizetype i = 1; i < text.Lines.size(); ++i) {
         QString line = text.Lines[i];
         line.replace(QLatin1Char('\t'), QStringLiteral("   "));
@@ -457,8 +572,8 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
         const auto head = BlankSeparatedWords(line, 2);
         if (head.size() < 2)
             continue;
-        int number = 0;
-        if (!integer(head[0].text, number) || (image && image->ImageNumber != number))
+        const std::optional<long long> number = ReadWholeNumber(head[0].text);
+        if (!number || (image && image->ImageNumber != *number))
             continue;
         const QString file = head[1].text.toString();
         qsizetype p = head[1].start + head[1].text.size();
@@ -474,10 +589,8 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
             ok = real(tail[size_t(k + 1)].text, v[k]);
         if (!ok)
             continue;
-        if (image && image->ImageNumber != number)
-            continue;
         TargetSlot slot;
-        TImageRecord* target = slot.target(image, number);
+        TImageRecord* target = numberedTarget(image, slot, renumbered, *number, head[0].text, int(i + 1));
         double angles[3] = {v[3], v[4], v[5]};
         if (variant == LpsGon)
             for (double& a : angles)
@@ -490,6 +603,7 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
         slot.finish(true);
         ++count;
     }
+    renumbered.finish(text, true);
     return count;
 }
 
@@ -589,15 +703,19 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
     const QString cameraBase = QFileInfo(text.FileName).completeBaseName() + QStringLiteral(" cam");
     const double s = ImportUnitScale();
     int count = 0;
+    TRenumberedImages renumbered;
     while (i + 1 < lines.size()) {
+        const qsizetype at = i;
         const QString& first = lines[i];
         if (first.contains(QLatin1String("***")) || (!image && first.trimmed().isEmpty()))
             break;
         const QString& second = lines[i + 1];
         i += 2 + follow;
-        int number = 0, camera = 0;
+        int camera = 0;
         double xyz[3], angles[3];
-        if (!integer(QStringView(first).left(8), number) || (image && image->ImageNumber != number))
+        const QStringView numberText = QStringView(first).left(8).trimmed();
+        const std::optional<long long> number = ReadWholeNumber(numberText);
+        if (!number || (image && image->ImageNumber != *number))
             continue;
         const auto w = BlankSeparatedWords(QStringView(first).mid(12), 4);
         bool ok = w.size() == 4 && integer(w[0].text, camera);
@@ -607,12 +725,13 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
         if (!ok)
             continue;
         TargetSlot slot;
-        TImageRecord* target = slot.target(image, number);
+        TImageRecord* target = numberedTarget(image, slot, renumbered, *number, numberText, int(at + 1));
         applyAngles(target->Orientation.Exterior, xyz[0] * s, xyz[1] * s, xyz[2] * s, angles[0], angles[1], angles[2]);
         target->Orientation.Interior.CameraName = cameraBase + QString::number(camera);
         if (slot.finishCounted(addFlag, count, image))
             break;
     }
+    renumbered.finish(text, addFlag);
     return count;
 }
 
@@ -624,19 +743,21 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
     const QStringList& lines = text.Lines;
     const double s = ImportUnitScale();
     int count = 0;
+    TRenumberedImages renumbered;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (line.contains(QLatin1String("<h3><u>Zusammenfassung Unbekannte</u></h3>")))
             break;
         if (!line.startsWith(QLatin1String("Panorama Img")))
             continue;
-        int number = 0;
+        const qsizetype at = i;
         const auto w = BlankSeparatedWords(QStringView(line).mid(13), 1);
-        if (w.empty() || !integer(w[0].text, number))
+        const std::optional<long long> number = w.empty() ? std::nullopt : ReadWholeNumber(w[0].text);
+        if (!number)
             continue;
         if (i + 7 >= lines.size())
             break;
-        if (image && image->ImageNumber != number) {
+        if (image && image->ImageNumber != *number) {
             i += 7;
             continue;
         }
@@ -652,16 +773,17 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
             ok = colon >= 0 && real(value, v[k]);
         }
         i += 7;
-        if (!ok || (image && image->ImageNumber != number))
+        if (!ok)
             continue;
         TargetSlot slot;
-        TImageRecord* target = slot.target(image, number);
+        TImageRecord* target = numberedTarget(image, slot, renumbered, *number, w[0].text, int(at + 1));
         // The camera name stays: the protocol's blocks name no camera number.
         applyAngles(target->Orientation.Exterior, v[0] * s, v[1] * s, v[2] * s, v[3] / GonPerRadian,
                     v[4] / GonPerRadian, v[5] / GonPerRadian);
         slot.finish(true);
         ++count;
     }
+    renumbered.finish(text, true);
     return count;
 }
 
@@ -673,16 +795,25 @@ int aiconImageList(const TImportText& text, const QString& imageFolder, int& sta
     const QString folder =
         imageFolder.isEmpty() ? QFileInfo(text.FileName).absolutePath() : QDir(imageFolder).absolutePath();
     int count = 0;
-    for (const QString& line : text.Lines) {
+    for (qsizetype at = 0; at < text.Lines.size(); ++at) {
+        const QString& line = text.Lines[at];
         const auto w = BlankSeparatedWords(line, 8);
         if (w.size() < 8)
             continue;
         int v[7];
         bool ok = true;
-        for (int k = 0; k < 7 && ok; ++k)
+        for (int k = 1; k < 7 && ok; ++k)
             ok = integer(w[size_t(k)].text, v[k]);
-        if (!ok)
+        const std::optional<long long> number = ReadWholeNumber(w[0].text);
+        if (!ok || !number)
             continue;
+        // No image can have such a number: the line's file is said instead of dropped without a word.
+        if (!IsImageNumber(*number)) {
+            noteLine(text, int(at + 1),
+                     outsideRange(w[0].text.toString()) + QStringLiteral("; its image file was not taken"));
+            continue;
+        }
+        v[0] = static_cast<int>(*number);
         TImageRecord* image = GetImageRecord(ProjectImages, v[0]);
         if (!image)
             continue;
@@ -798,9 +929,9 @@ int ImportOrientationByFilterIndex(int filterIndex, const TImportText& text, TIm
     }
 }
 
-QString AgisoftOrientationNote()
+QStringList TakeImportNotes()
 {
-    return agisoftNotes().join(QLatin1Char('\n'));
+    return std::exchange(importNotes(), QStringList());
 }
 
 bool IsIWitnessHeader(const QString& line)

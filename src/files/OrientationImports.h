@@ -12,9 +12,13 @@
 // the image's camera name from the file's camera number. X0, Y0, Z0 are scaled by the import options'
 // length unit when TransformUnits is set.
 //
+// Image numbers follow ForeignImageNumber: a record whose number lies outside 1 to 2147483647 (an
+// Agisoft camera whose id + 1 does, or whose id does not read) makes a new image under the next free
+// number once the file's own numbers are taken, and the import notes say so. An Agisoft camera whose
+// label repeats an earlier camera's is not taken, and said.
+//
 // Statuses: 0; the open status; 100 when the file ends in a read error (orientations applied before
-// stay); 1004 when a marker the format needs is missing (Agisoft XML) or the XML does not parse, or
-// when an Agisoft camera gets no image number (AgisoftOrientationNote names it; the others are taken).
+// stay); 1004 when a marker the format needs is missing (Agisoft XML) or the XML does not parse.
 
 #include <QByteArray>
 #include <QString>
@@ -38,9 +42,9 @@ struct TImportText {
 // Reads the file; returns (and keeps) the status.
 int LoadImportText(const QString& fileName, TImportText& text);
 
-// The Agisoft XML cameras the last import without an image could not take (no image number is free
-// above the camera's id), one line each, for the message the user sees; empty when it took all.
-QString AgisoftOrientationNote();
+// What the imports since the last call renumbered or did not take, one line each naming file and
+// line, for the message the user sees; the list is emptied.
+QStringList TakeImportNotes();
 
 // gon and degrees to radians.
 inline constexpr double GonPerRadian = 63.661977236758134;

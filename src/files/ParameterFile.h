@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class TImageRecord;
 class TTextFile;
 
 // "#" and 51 "-".
@@ -47,6 +48,9 @@ public:
     // the file reports it instead of silently keeping the old value.
     void Refuse() { ++refused_; }
     int Refused() const { return refused_; }
+    // Images of this read that the next-free rule numbered (their block gave 0 and below, a number
+    // past 2147483647 or a number already taken): a later block naming such a number takes it back.
+    std::vector<TImageRecord*> RenumberedImages;
 
 private:
     TTextFile& file_;

@@ -487,11 +487,29 @@ QString ProjectOpenMessage()
     return lastOpenMessage();
 }
 
+QString ProjectNameRefusal(const QString& fileName)
+{
+    const auto breaksLine = [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    const QString name = FileNameOnly(fileName);
+    if (std::any_of(fileName.begin(), fileName.end(), breaksLine) || (!name.isEmpty() && name.front().isSpace()))
+        return QStringLiteral("A project name cannot hold a line break, a tab or another control character, nor "
+                              "begin with a blank: the project file could not keep it. Please choose another name.");
+    return {};
+}
+
 int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
 {
     lastSaveMessage().clear();
     if (!project)
         return -1;
+    // Mends a name with a line break: the project reopened without its objects and the next save
+    // emptied the object file.
+    if (const QString refusal = ProjectNameRefusal(fileName); !refusal.isEmpty()) {
+        lastSaveMessage() = refusal;
+        return Status::InvalidValue;
+    }
     const QString name = absolutePath(withExtension(fileName, ".tvj"));
     if (project->WriteProtected && !project->FileName.isEmpty() &&
         name.compare(absolutePath(withExtension(project->FileName, ".tvj")), Qt::CaseInsensitive) == 0)

@@ -28,7 +28,13 @@ class TProjectParameters;
 // project file. A copy never replaces a file it did not write: a name taken in the folder, or by
 // another file of the save, gives "name_2.ext", "name_3.ext" ... and the project lists those names;
 // a file already there is not copied onto itself.
+//
+// A name ProjectNameRefusal refuses is not written: 2004, and ProjectSaveMessage says why.
 int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive);
+// Why the file name cannot name a project, for the message where it is typed or chosen: a line
+// break or another control character, or a blank at the start of the file's name, which the lines
+// of the project file ("ObjectFile=" and the others naming its files) do not keep. Empty when it can.
+QString ProjectNameRefusal(const QString& fileName);
 // Why the last WriteProjectFile failed, for the message the user sees; empty when it did not fail
 // or no reason is known.
 QString ProjectSaveMessage();

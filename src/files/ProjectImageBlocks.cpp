@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -457,11 +458,32 @@ QString resolveFile(const QString& value, const QString& importFolder, bool impo
     return path;
 }
 
-TImageRecord* startImage(int number)
+// An image of this read that the next-free rule numbered gives way to the block that names its number.
+// Mends the rule taking a later block's own number, which that block then lost.
+void freeRenumbered(TParameterReader& reader, int number)
 {
+    TImageRecord* holder = number >= 1 ? GetImageRecord(ProjectImages, number) : nullptr;
+    if (!holder || std::find(reader.RenumberedImages.begin(), reader.RenumberedImages.end(), holder) ==
+                       reader.RenumberedImages.end())
+        return;
+    const std::optional<int> moved = ForeignImageNumber(ProjectImages, std::nullopt).Number;
+    if (!moved)
+        return;
+    holder->ImageNumber = *moved;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i) == holder)
+            ProjectImages.SetKey(i, QString::number(*moved));
+}
+
+TImageRecord* startImage(TParameterReader& reader, int number)
+{
+    freeRenumbered(reader, number);
     TImageRecord* image = Services().AddImageToProject(nullptr, QString(), number);
-    if (image)
+    if (image) {
+        if (image->ImageNumber != number)
+            reader.RenumberedImages.push_back(image);
         return image;
+    }
     // No main window to create it: the record is made and listed here, without a picture.
     auto record = std::make_unique<TImageRecord>();
     TImageRecord* raw = record.get();
@@ -473,8 +495,9 @@ TImageRecord* startImage(int number)
         if (!record)
             return raw;
     }
-    record->ImageNumber = NextFreeImageNumber(ProjectImages, 0).value_or(0);
+    record->ImageNumber = ForeignImageNumber(ProjectImages, std::nullopt).Number.value_or(0);
     AddImageRecord(ProjectImages, std::move(record), false);
+    reader.RenumberedImages.push_back(raw);
     return raw;
 }
 
@@ -541,12 +564,18 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
     };
 
     if (k == Key::ImageNumber) {
-        if (!intOk()) {
-            image = nullptr;  // the block's lines must not go to the image before it
-            return true;
+        if (!isInt()) {
+            // Mends a block dropped for a number past 2147483647: it is numbered like 0 and below.
+            if (ReadWholeNumber(value)) {
+                iv = 0;
+            } else {
+                unreadable();
+                image = nullptr;  // the block's lines must not go to the image before it
+                return true;
+            }
         }
         if (filter == 0 || filter == iv) {
-            image = startImage(newNumber != 0 ? newNumber : iv);
+            image = startImage(reader, newNumber != 0 ? newNumber : iv);
         } else {
             image = nullptr;
         }

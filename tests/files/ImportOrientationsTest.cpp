@@ -1,6 +1,7 @@
 // Orientations of other programs' files: hand-made samples under tests/data/import holding the
 // first three stations of the synthetic aerial strip, applied to given images and to the project.
 #include "OrientationImports.h"
+#include "ProjectScan.h"
 
 #include "ImageRecord.h"
 #include "ProgramState.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 
 #include "ImportSamples.h"
@@ -199,8 +201,109 @@ TEST_F(ImportOrientations, AgisoftTranslationColumnAndImportUnit)
     }
 }
 
-// New images are numbered from 1 to 2147483647 whatever the camera ids are; a camera that gets no
-// number is said by the status and the note, and the others are taken.
+// Every import that numbers images keeps numbers from 1 to 2147483647 as the file gives them. A record
+// numbered 0 or below or past 2147483647 (an Agisoft camera whose id + 1 is, or whose id does not read)
+// comes in under the next free number once the file's own numbers are in, and the notes name its file
+// and line; an Agisoft camera repeating an earlier label is named too. Records are told apart by X0.
+TEST_F(ImportOrientations, EveryImportNumbersImagesFromOneAndSaysWhatItRenumbered)
+{
+    const auto note = [](const char* file, int line, const QString& what) {
+        return QLatin1String(file) + QStringLiteral(", line ") + QString::number(line) + QStringLiteral(": ") + what;
+    };
+    const auto moved = [](const QString& number, int image) {
+        return QStringLiteral("image number ") + number + QStringLiteral(" lies outside 1 to 2147483647; its orientation "
+                                                                          "went to new image ") +
+               QString::number(image);
+    };
+    const QByteArray eor = "0 1 10 0 0 0 0 0 0 0 0\n-4 1 20 0 0 0 0 0 0 0 0\n3000000000 1 30 0 0 0 0 0 0 0 0\n"
+                           "1 1 40 0 0 0 0 0 0 0 0\n2 1 50 0 0 0 0 0 0 0 0\n";
+    const QStringList eorNotes = {note("n.eor", 1, moved(QStringLiteral("0"), 3)),
+                                  note("n.eor", 2, moved(QStringLiteral("-4"), 4)),
+                                  note("n.eor", 3, moved(QStringLiteral("3000000000"), 5))};
+    const std::map<int, double> eorImages = {{1, 40}, {2, 50}, {3, 10}, {4, 20}, {5, 30}};
+    QByteArray axOri = "Ax.Ori Version 5\n*** Äussere Orientierungen ***\n1\n2\n3\n4\n5\n";
+    for (const auto& [number, x] : {std::pair{"       0", "10"}, {"      -4", "20"}, {"       1", "40"}, {"       2", "50"}})
+        axOri += QByteArray(number) + "    4 " + x + " 0 0\n      Drehwinkel:     0 0 0\n   s\n   s\n";
+    QByteArray bundle;
+    for (const auto& [number, x] : {std::pair{"0", "10"}, {"-4", "20"}, {"3000000000", "30"}, {"1", "40"}, {"2", "50"}})
+        bundle += QByteArray("Panorama Img_") + number + "\nhead\nX0 : " + x +
+                  " +/- 0.1\nY0 : 0\nZ0 : 0\nOmega : 0\nPhi : 0\nKappa : 0\n";
+    QByteArray xml = "<document><chunk><cameras next_id=\"9\">\n";
+    for (const auto& [id, label, x] : {std::tuple{"0", "A", "10"}, {"-1", "B", "20"}, {"x", "C", "30"},
+                                       {"2147483647", "D", "40"}, {"5", "a", "50"}, {"1", "E", "60"}})
+        xml += QByteArray("<camera id=\"") + id + "\" label=\"" + label + "\"><transform>1 0 0 " + x +
+               " 0 1 0 0 0 0 1 0 0 0 0 1</transform></camera>\n";
+    xml += "</cameras></chunk></document>\n";
+    QByteArray pix4d = "camera model\nx\nIMG_9.jpg 100 100\n1\n2\n3\n4\n5\n10 0 0\n1 0 0\n0 1 0\n0 0 1\n";
+    QByteArray prj;
+    for (const auto& [number, x] : {std::pair{"0", "10"}, {"-4", "20"}, {"3000000000", "30"}, {"1", "40"}, {"2", "50"}})
+        prj += QByteArray("ImageNumber=") + number + "\nExteriorOrient=6\n" + x + "\n0\n0\n0\n0\n0\n";
+
+    struct Case {
+        const char* Name;
+        const char* File;
+        QByteArray Text;
+        std::function<void(const QString&)> Import;
+        std::map<int, double> Images;  // image number -> X0
+        QStringList Notes;
+    };
+    const Case cases[] = {
+        {"AICON 3D-Studio", "n.eor", eor,
+         [](const QString& f) { int s = 0; ImportAiconOrientations(f, nullptr, s, AiconRadians, true, true); }, eorImages, eorNotes},
+        {"AICON DPA-Win", "n.eor", eor,
+         [](const QString& f) { int s = 0; ImportAiconOrientations(f, nullptr, s, AiconGon, true, true); }, eorImages, eorNotes},
+        {"LPS", "n.dat",
+         "#ID Image Camera Type X Y Z Omega Phi Kappa\n"
+         "0 a.tif cam              x 0.010 0 0 0 0 0\n-4 b.tif cam              x 0.020 0 0 0 0 0\n"
+         "3000000000 c.tif cam              x 0.030 0 0 0 0 0\n1 d.tif cam              x 0.040 0 0 0 0 0\n"
+         "2 e.tif cam              x 0.050 0 0 0 0 0\n",
+         [](const QString& f) { int s = 0; ImportLpsOrientations(f, nullptr, s, LpsGon); }, eorImages,
+         {note("n.dat", 2, moved(QStringLiteral("0"), 3)), note("n.dat", 3, moved(QStringLiteral("-4"), 4)),
+          note("n.dat", 4, moved(QStringLiteral("3000000000"), 5))}},
+        {"Ax.Ori", "n.htm", axOri, [](const QString& f) { int s = 0; ImportAxOriOrientations(f, nullptr, s, true); },
+         {{1, 40}, {2, 50}, {3, 10}, {4, 20}},
+         {note("n.htm", 8, moved(QStringLiteral("0"), 3)), note("n.htm", 12, moved(QStringLiteral("-4"), 4))}},
+        {"Bundle", "n.html", bundle, [](const QString& f) { int s = 0; ImportBundleOrientations(f, nullptr, s); }, eorImages,
+         {note("n.html", 1, moved(QStringLiteral("0"), 3)), note("n.html", 9, moved(QStringLiteral("-4"), 4)),
+          note("n.html", 17, moved(QStringLiteral("3000000000"), 5))}},
+        {"Agisoft XML", "n.xml", xml, [](const QString& f) { int s = 0; ImportAgisoftXmlOrientations(f, nullptr, s, true, true); },
+         {{1, 10}, {2, 60}, {3, 20}, {4, 30}, {5, 40}},
+         {note("n.xml", 6, QStringLiteral("camera 5 (a) was not taken: camera 0 of line 2 has the same label")),
+          note("n.xml", 3, QStringLiteral("camera -1 (B): ") + moved(QStringLiteral("0"), 3)),
+          note("n.xml", 4, QStringLiteral("camera id \"x\" (C) does not read as a number; its orientation went to new image 4")),
+          note("n.xml", 5, QStringLiteral("camera 2147483647 (D): ") + moved(QStringLiteral("2147483648"), 5))}},
+        {"Agisoft text", "n.txt", "# Cameras\n#Label\tX\tY\tZ\tOmega\tPhi\tKappa\nA.jpg\t10\t0\t0\t0\t0\t0\nB.jpg\t20\t0\t0\t0\t0\t0\n",
+         [](const QString& f) { int s = 0; ImportAgisoftTextOrientations(f, nullptr, s, true, true); }, {{1, 10}, {2, 20}}, {}},
+        {"Pix4D", "n.txt", pix4d, [](const QString& f) { int s = 0; ImportPix4dOrientations(f, nullptr, s, true, true); },
+         {{1, 10}}, {}},
+        {"iWitness", "n.txt",
+         "t\nt\nCamera Image X Y Z\n  1 a.jpg 10 0 0\n  1 b.jpg 20 0 0\n\nCamera Image Omega Phi Kappa\n  1 a.jpg 0 0 0\n  1 b.jpg 0 0 0\n",
+         [](const QString& f) { int s = 0; ImportIWitnessOrientations(f, nullptr, s, true, true); }, {{1, 10}, {2, 20}}, {}},
+        // The stereo program's project: its image blocks, read in turn; a block renumbered before a later
+        // one names its number gives that number back and takes the next free one.
+        {"stereo project", "n.prj", prj, [](const QString& f) { int s = 0; ReadProjectImages(f, 0, 0, s); },
+         {{1, 40}, {2, 50}, {3, 30}, {4, 10}, {5, 20}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetProgramState();
+        TakeImportNotes();
+        ASSERT_TRUE(folder.write(QLatin1String(c.File), c.Text));
+        c.Import(folder.file(QLatin1String(c.File)));
+        std::map<int, double> images;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            images[ProjectImages.Object(i)->ImageNumber] = std::round(ProjectImages.Object(i)->Orientation.Exterior.X0 * 1e6) / 1e6;
+        EXPECT_EQ(images, c.Images);
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            EXPECT_EQ(GetImageRecord(ProjectImages, ProjectImages.Object(i)->ImageNumber), ProjectImages.Object(i))
+                << "listed under its number";
+        const QStringList notes = TakeImportNotes();
+        EXPECT_EQ(notes, c.Notes) << notes.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// Camera ids of any size: an id whose id + 1 lies within 1 to 2147483647 gives that number (or the
+// next free one above it); the others come in after them under the next free numbers, each said.
 TEST_F(ImportOrientations, AgisoftCameraIdsGiveImageNumbersWithinTheRange)
 {
     QByteArray xml = "<document><chunk><cameras next_id=\"9\">";
@@ -213,29 +316,32 @@ TEST_F(ImportOrientations, AgisoftCameraIdsGiveImageNumbersWithinTheRange)
                "\"><transform>1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1</transform></camera>";
     xml += "</cameras></chunk></document>";
     ASSERT_TRUE(folder.write(QStringLiteral("ids.xml"), xml));
+    TakeImportNotes();
     int status = -5;
     EXPECT_EQ(ImportAgisoftXmlOrientations(folder.file(QStringLiteral("ids.xml")), nullptr, status, true, true), 6);
-    EXPECT_EQ(status, Status::FieldUnreadable);
-    ASSERT_EQ(ProjectImages.Count(), 5);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ProjectImages.Count(), 6);
     QMap<QString, int> numbers;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         const TImageRecord* image = ProjectImages.Object(i);
         EXPECT_GE(image->ImageNumber, 1) << image->ImageFile.toStdString();
         numbers[image->ImageFile] = image->ImageNumber;
     }
-    const QMap<QString, int> expected = {{QStringLiteral("A.jpg"), 1}, {QStringLiteral("B.jpg"), 2},
-                                         {QStringLiteral("C.jpg"), 3}, {QStringLiteral("D.jpg"), 5},
-                                         {QStringLiteral("F.jpg"), 4}};
+    const QMap<QString, int> expected = {{QStringLiteral("A.jpg"), 2}, {QStringLiteral("B.jpg"), 3},
+                                         {QStringLiteral("C.jpg"), 4}, {QStringLiteral("D.jpg"), 5},
+                                         {QStringLiteral("E.jpg"), 6}, {QStringLiteral("F.jpg"), 1}};
     EXPECT_EQ(numbers, expected);
-    EXPECT_EQ(AgisoftOrientationNote(), QStringLiteral("Camera 2147483647 (E) was not taken: no image number is free "
-                                                       "above 2147483647 (numbers end at 2147483647)"));
+    const QStringList notes = TakeImportNotes();
+    ASSERT_EQ(notes.size(), 4) << notes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(notes[3], QStringLiteral("ids.xml, line 1: camera 2147483647 (E): image number 2147483648 lies outside 1 "
+                                       "to 2147483647; its orientation went to new image 6"));
 
     // A file whose cameras all get numbers leaves no note.
     ResetProgramState();
     ASSERT_TRUE(QFile::copy(ImportSample(QStringLiteral("agisoft.xml")), folder.file(QStringLiteral("ok.xml"))));
     EXPECT_EQ(ImportAgisoftXmlOrientations(folder.file(QStringLiteral("ok.xml")), nullptr, status, true, true), 3);
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(AgisoftOrientationNote().isEmpty());
+    EXPECT_TRUE(TakeImportNotes().isEmpty());
 }
 
 // Without an image: which images each format takes from the project, makes or leaves alone.
@@ -299,6 +405,24 @@ TEST_F(ImportOrientations, AiconImageListResolvesNamesInTheGivenFolderOnly)
     EXPECT_EQ(one->Orientation.Interior.Sy, 480);
     // Not there as written: the bare name beside the list.
     EXPECT_EQ(GetImageRecord(ProjectImages, 2)->ImageFile, folder.file(QStringLiteral("IMG_0002.jpg")));
+}
+
+// A line of the AICON image list whose number no image can have is named, not dropped unsaid.
+TEST_F(ImportOrientations, AiconImageListNamesNumbersOutsideTheRange)
+{
+    addImage(1);
+    ASSERT_TRUE(folder.write(QStringLiteral("list.pin"), "0  640  480  0 0 0 0  a.jpg\r\n"
+                                                        "1  640  480  0 0 0 0  b.jpg\r\n"
+                                                        "4294967297  640  480  0 0 0 0  c.jpg\r\n"));
+    TakeImportNotes();
+    int status = -1;
+    EXPECT_EQ(ImportAiconImageList(folder.file(QStringLiteral("list.pin")), folder.path(), status), 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(TakeImportNotes(),
+              QStringList({QStringLiteral("list.pin, line 1: image number 0 lies outside 1 to 2147483647; its image "
+                                          "file was not taken"),
+                           QStringLiteral("list.pin, line 3: image number 4294967297 lies outside 1 to 2147483647; "
+                                          "its image file was not taken")}));
 }
 
 // Damaged input gives a status and never hangs; what was applied before stays.

@@ -279,6 +279,35 @@ TEST_F(ProjectSaveTest, TwoCopiesSavingOneProjectEachCommitTheirWholeSet)
     EXPECT_EQ(SaveLeftovers(folder.path()), QStringList());
 }
 
+// A name whose line break, tab or other control character (or blank at the start of the file's name)
+// a line of the project file cannot keep is refused before anything is written, with the reason.
+TEST_F(ProjectSaveTest, NameThatAProjectFileLineCannotKeepIsRefusedBeforeWriting)
+{
+    saveFirst(2);
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    const struct {
+        QString name;
+        bool refused;
+    } cases[] = {
+        {QStringLiteral("line\nbreak"), true},   {QStringLiteral("carriage\rreturn"), true},
+        {QStringLiteral("tab\tname"), true},     {QStringLiteral(" blank first"), true},
+        {QStringLiteral("para\u2029graph"), true}, {QStringLiteral("sub\ndir/plain"), true},
+        {QStringLiteral("plain name"), false},   {QStringLiteral("blank last "), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString target = folder.file(c.name + QStringLiteral(".tvj"));
+        const QString refusal = ProjectNameRefusal(target);
+        EXPECT_EQ(!refusal.isEmpty(), c.refused);
+        if (!c.refused)
+            continue;
+        EXPECT_EQ(WriteProjectFile(CurrentProject.get(), target, false), 2004);
+        EXPECT_EQ(ProjectSaveMessage(), refusal);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+    EXPECT_EQ(reopen(), 1);
+}
+
 TEST_F(ProjectSaveTest, FailedWriteKeepsTheWholeOldProject)
 {
     saveFirst(3);

@@ -33,6 +33,19 @@ void showError(const QString& text)
     ShowMessageBoxHelp(text, MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);
 }
 
+// What the import renumbered or did not take, one box; a long list is cut after its first lines.
+void showImportNotes()
+{
+    const QStringList notes = TakeImportNotes();
+    if (notes.isEmpty())
+        return;
+    constexpr int shown = 20;
+    QString text = notes.mid(0, shown).join(QLatin1Char('\n'));
+    if (notes.size() > shown)
+        text += QStringLiteral("\n... and ") + QString::number(notes.size() - shown) + QStringLiteral(" more");
+    ShowMessageBoxHelp(text, MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);
+}
+
 bool askSearch(const QString& text)
 {
     return ShowMessageBoxHelp(text + QLatin1Char('\n') + QStringLiteral("Search for it now?"), MessageKind::Error,
@@ -60,15 +73,12 @@ int readSearchedOrientations(const QString& file, int filterIndex)
     case 5: ImportBundleOrientations(file, nullptr, status); break;
     case 6: ImportLpsOrientations(file, nullptr, status, LpsGon); break;
     case 7: ImportIWitnessOrientations(file, nullptr, status, true, true); break;
-    case 8:
-        ImportAgisoftXmlOrientations(file, nullptr, status, true, true);
-        if (const QString note = AgisoftOrientationNote(); !note.isEmpty())
-            showError(note);
-        break;
+    case 8: ImportAgisoftXmlOrientations(file, nullptr, status, true, true); break;
     case 9: ImportAgisoftTextOrientations(file, nullptr, status, true, true); break;
     case 10: ImportPix4dOrientations(file, nullptr, status, true, true); break;
     default: return -1;  // the free format reads nothing here
     }
+    showImportNotes();
     return status;
 }
 
@@ -102,6 +112,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
     std::uint16_t bits = 0;
     QString summary;
     QString title;
+    TakeImportNotes();  // nothing of an earlier import is said with this one
     switch (type) {
     case ProjectSourceAiconStudio: ImportAiconProject(file, false, bits, summary); break;
     case ProjectSourceAiconDpa: ImportAiconProject(file, true, bits, summary); break;
@@ -138,10 +149,8 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
             status &= ~ImportErrorImageCoordinates;
     }
     host_.HideWaitMessage();
-    // Cameras the orientation step could not give an image number are said before anything is asked.
-    if (type == ProjectSourceAgisoft && !(bits & ImportErrorCameras))
-        if (const QString note = AgisoftOrientationNote(); !note.isEmpty())
-            showError(note);
+    // Images renumbered and records not taken are said before anything is asked.
+    showImportNotes();
 
     // The steps that failed, one question each; a file found clears its bit.
     if (status & ImportErrorOrientations && askSearch(QStringLiteral("File with exterior orientations not found"))) {

@@ -448,6 +448,12 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
         const QString proposal = reason.isEmpty() ? CurrentProject->FileName : SaveCopyProposal(CurrentProject->FileName);
         if (!host_.ChooseProjectFile(proposal, target, archive, reason))
             return false;
+        // A name the project file cannot keep is refused wherever it came from; nothing is written.
+        if (const QString refusal = ProjectNameRefusal(target); !refusal.isEmpty()) {
+            ShowMessageBoxHelp(refusal, MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                               saveHelp);
+            return false;
+        }
         if (archive)
             LayoutSettings.IgnorePathNames = 1;
     }
@@ -537,10 +543,23 @@ QString SaveFailureText(const TProjectParameters& project, const QString& target
 
 QString SaveCopyProposal(const QString& fileName)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A name the project file cannot keep is proposed in its own folder, cleaned, when that folder
+    // can be written: Return then saves it where it was.
+    QString folder = QFileInfo(fileName).absolutePath();
+    const bool nameOnly = !ProjectNameRefusal(fileName).isEmpty() &&
+                          ProjectNameRefusal(QDir(folder).filePath(QStringLiteral("x.tvj"))).isEmpty();
+    if (!nameOnly || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
         folder = QDir::homePath();
-    const QString base = QFileInfo(fileName).completeBaseName();
+    QString base;
+    for (const QChar c : QFileInfo(fileName).completeBaseName())
+        base += c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+                    ? QChar(QLatin1Char(' '))
+                    : c;
+    base = base.trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Project");
     QString proposal = QDir(folder).filePath(base + QStringLiteral(".tvj"));
     for (int n = 2; QFileInfo::exists(proposal); ++n)
         proposal = QDir(folder).filePath(base + QLatin1Char(' ') + QString::number(n) + QStringLiteral(".tvj"));
@@ -551,6 +570,8 @@ QString SaveAsReason(const TProjectParameters& project)
 {
     if (project.FileName.isEmpty())
         return {};
+    if (const QString refusal = ProjectNameRefusal(project.FileName); !refusal.isEmpty())
+        return refusal;
     if (project.WriteProtected)
         return QStringLiteral("This is a sample project: save it under another name.");
     // The mark Project > Properties shows as "Read only".

@@ -87,11 +87,14 @@ public:
 };
 
 // The name Save as proposes for a project that cannot be saved where it is: its name in the user's
-// documents folder (else the home folder), numbered on until no file has it.
+// documents folder (else the home folder), numbered on until no file has it. A name the project file
+// cannot keep (ProjectNameRefusal) is proposed with blanks for the refused characters, in its own
+// folder when that can be written.
 QString SaveCopyProposal(const QString& fileName);
 
-// Why Save cannot write the project under its own name and goes to Save as: a sample project
-// (marked write-protected when read), a read-only file or a folder that cannot be written. Empty
+// Why Save cannot write the project under its own name and goes to Save as: a name the project file
+// cannot keep, a sample project (marked write-protected when read), a read-only file or a folder that
+// cannot be written. Empty
 // when Save may write, or when the project has no file name yet.
 QString SaveAsReason(const TProjectParameters& project);
 // The message of a save that failed: "Read-only file can not be overwritten" and, on a second line,

@@ -61,6 +61,7 @@
 #include "QuickHelp.h"
 #include "EnglishCaptions.h"
 #include "MessageForms.h"
+#include "ProjectFile.h"
 #include "ModalRun.h"
 #include "ParameterFile.h"
 #include "ProgramCursors.h"
@@ -1164,6 +1165,13 @@ public:
     void accept() override
     {
         const QStringList files = selectedFiles();
+        // Mends a name with a line break: the project reopened without its objects, and the next
+        // save emptied the object file.
+        if (!files.isEmpty())
+            if (const QString refusal = ProjectNameRefusal(files.first()); !refusal.isEmpty()) {
+                ShowMessageBox(refusal, MessageKind::Warning, ButtonBit(MessageButton::OK));
+                return;
+            }
         if (!files.isEmpty() && SaveAsksBeforeReplacing(files.first(), own_) &&
             ShowMessageBox(ReplaceFileQuestion(files.first()), MessageKind::Warning,
                            ButtonSet({MessageButton::Yes, MessageButton::No}),

@@ -480,7 +480,14 @@ void TMainForm::ExportierenProjekt1Click()
     // The archive was offered under the AICON entry; the AICON file set has an entry of its own.
     const QStringList filters = {QStringLiteral("Project archive (*.tvj)"),
                                  QStringLiteral("AICON 3D-Studio (*.eor *.ior *.pin)")};
-    if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index)) {
+    const auto refused = [&] {
+        const QString refusal = index == 2 ? QString() : ProjectNameRefusal(file);
+        if (!refusal.isEmpty())
+            ShowMessageBoxHelp(refusal, MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                               projectExportHelp);
+        return !refusal.isEmpty();
+    };
+    if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index) && !refused()) {
         bool modifiedPictures = false;
         for (int i = 0; i < ProjectImages.Count(); ++i)
             if (const TImageRecord* image = ProjectImages.Object(i))

@@ -30,13 +30,29 @@ namespace {
 // the whole reply arrived without an error and take accepted all of it.
 bool fetchInPieces(const QString& address, QNetworkAccessManager* client, const std::function<bool(const QByteArray&)>& take)
 {
+    if (!UpdateAddressAllowed(QUrl(address)))
+        return false;
     QNetworkAccessManager local;
     QNetworkAccessManager& manager = client ? *client : local;
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(15000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;
     bool refused = false;
+    // Mends a redirect followed to a plain-http address of another host: every address of the chain
+    // meets the rule of the first.
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& to) {
+        const QUrl target = reply->url().resolved(to);
+        if (UpdateAddressAllowed(target)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        WriteLogLine(QStringLiteral("Update check: ") + address + QStringLiteral(" redirects to ") +
+                     target.toString() + QStringLiteral(", which is not followed"));
+        refused = true;
+        reply->abort();
+    });
     // Taken as it comes, so that a reply is never held whole.
     const auto takeAvailable = [&] {
         if (refused)

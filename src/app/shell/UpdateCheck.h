@@ -43,7 +43,7 @@ enum : int {
 };
 
 // The addresses the connection asks: https, or http to this machine's loopback (nothing of it leaves
-// the machine).
+// the machine). The fetches hold every address of a redirect chain to the same rule.
 bool UpdateAddressAllowed(const QUrl& address);
 // The server's download folder: the server address followed by "download/".
 QString UpdateBaseAddress(const QString& server);

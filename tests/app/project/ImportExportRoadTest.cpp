@@ -387,9 +387,9 @@ TEST_F(ImportExportRoad, ProjectWithAnUnreadableCameraSaysWhichCamera)
     EXPECT_EQ(ProjectCameras.Count(), 0);
 }
 
-// An Agisoft project whose camera id leaves no image number says which camera was left; the
-// others come in under numbers from 1.
-TEST_F(ImportExportRoad, AgisoftProjectSaysWhichCameraGotNoImageNumber)
+// An Agisoft project whose camera id gives no image number brings that camera in under the next free
+// number and says so, with nothing asked after; the others keep their id + 1.
+TEST_F(ImportExportRoad, AgisoftProjectSaysWhichCameraItRenumbered)
 {
     QFile sample(QStringLiteral(TEVO_TEST_DATA_DIR "/import/agisoft.xml"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -400,14 +400,19 @@ TEST_F(ImportExportRoad, AgisoftProjectSaysWhichCameraGotNoImageNumber)
     ASSERT_TRUE(folder.write(QStringLiteral("chunk.xml"), xml));
     CurrentProject->Modified = false;
     dialogs.shown.clear();
-    dialogs.Then(chooseWithFilter(chunk, ProjectSourceAgisoft)).Press(mrOK).Press(mrNo).Press(mrOK);
+    dialogs.Then(chooseWithFilter(chunk, ProjectSourceAgisoft)).Press(mrOK);
     form->Command(QStringLiteral("Projektladen1"))->trigger();
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Camera 2147483647 (IMG_LAST) was not taken: no image number "
-                                                      "is free above 2147483647 (numbers end at 2147483647)")))
-        << dialogs.shown.join('|').toStdString();
-    ASSERT_EQ(ProjectImages.Count(), 3);
+    const QStringList said = dialogs.shown.filter(QStringLiteral("camera 2147483647 (IMG_LAST)"));
+    ASSERT_EQ(said.size(), 1) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("chunk.xml, line "))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral(": image number 2147483648 lies outside 1 to 2147483647; its "
+                                                "orientation went to new image 4")))
+        << said[0].toStdString();
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Open project"), said[0]}));  // nothing asked after
+    ASSERT_EQ(ProjectImages.Count(), 4);
     for (int i = 0; i < ProjectImages.Count(); ++i)
         EXPECT_EQ(ProjectImages.Object(i)->ImageNumber, i + 1);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 4)->ImageFile, QStringLiteral("IMG_LAST.jpg"));
     if (CurrentProject)
         CurrentProject->Modified = false;
 }

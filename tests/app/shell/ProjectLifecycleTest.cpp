@@ -715,6 +715,78 @@ TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
     EXPECT_EQ(host.reasons, QStringList{QString()});
 }
 
+// A project name that a line of the project file cannot keep (a line break, a tab or another control
+// character, a blank at its start) used to save: the project reopened without its object points and
+// image points, and the next save emptied its files. Such a name is refused where the save takes it,
+// with its message, and nothing is written; a project read from a file so named goes to Save as with
+// a cleaned name proposed beside it, and keeps every point.
+TEST_F(ProjectLifecycleTest, ANameTheProjectFileCannotKeepIsRefusedAndNoPointIsLost)
+{
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
+    const auto points = [] {
+        int objects = 0, images = 0;
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            objects += ProjectObjects.Object(i)->Points ? ProjectObjects.Object(i)->Points->Count : 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            images += ProjectImages.Object(i)->ImagePoints ? ProjectImages.Object(i)->ImagePoints->Count : 0;
+        return std::pair{objects, images};
+    };
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray objectFile = bytes(folder.file(QStringLiteral("demo.xyz")));
+    ASSERT_FALSE(objectFile.isEmpty());
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    const auto before = points();
+    ASSERT_GT(before.first, 0);
+    ASSERT_GT(before.second, 0);
+
+    for (const QString& name : {QStringLiteral("line\nbreak.tvj"), QStringLiteral("return\rname.tvj"),
+                                QStringLiteral("tab\tname.tvj"), QStringLiteral(" blank first.tvj")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = folder.file(name);
+        const QString refusal = ProjectNameRefusal(target);
+        ASSERT_FALSE(refusal.isEmpty());
+        CurrentProject->Modified = true;
+        host.saveAs = target;
+        dialogs.shown.clear();
+        dialogs.Press(mrOK);
+        EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));  // Save as
+        EXPECT_EQ(dialogs.shown, QStringList{refusal});
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
+        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_EQ(points(), before);
+    }
+    EXPECT_EQ(bytes(folder.file(QStringLiteral("demo.xyz"))), objectFile);
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+
+    // A project whose files are named so on disk opens; Save proposes the name with a blank, beside it.
+    const QString odd = folder.file(QStringLiteral("de\nmo.tvj"));
+    ASSERT_TRUE(QFile::copy(project, odd));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo.pho")), folder.file(QStringLiteral("de\nmo.pho"))));
+    ASSERT_EQ(lifecycle.OpenProject(odd, true, ProjectSourceTevo), 0) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(points(), before);
+    EXPECT_EQ(SaveAsReason(*CurrentProject), ProjectNameRefusal(odd));
+    const QString cleaned = folder.file(QStringLiteral("de mo.tvj"));
+    host.proposals.clear();
+    host.reasons.clear();
+    host.saveAs = cleaned;
+    dialogs.shown.clear();
+    CurrentProject->Modified = true;
+    EXPECT_TRUE(lifecycle.SaveProject());
+    EXPECT_EQ(host.proposals, QStringList{cleaned});
+    EXPECT_EQ(host.reasons, QStringList{ProjectNameRefusal(odd)});
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    ASSERT_EQ(lifecycle.OpenProject(cleaned, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(points(), before);
+    EXPECT_EQ(bytes(folder.file(QStringLiteral("demo.xyz"))), objectFile);
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+}
+
 TEST_F(ProjectLifecycleTest, AProjectOpenInAnotherCopyOpensWithAWarning)
 {
     // The user's own project: a sample is never saved in place.

@@ -15,6 +15,7 @@
 #include "Bodies.h"
 #include "MessageForms.h"
 #include "ProgramState.h"
+#include "ProjectFile.h"
 #include "ProjectTree.h"
 #include "TMainForm.h"
 
@@ -195,5 +196,42 @@ TEST(ProjectRoad, SavingTheSampleOnLeavingSaysWhyItWantsAnotherName)
         EXPECT_TRUE(form.isVisible());
     }
     CurrentProject->Modified = false;
+    form.close();
+}
+
+// The save dialog refuses a name that the project file cannot keep (here a line break): it says why
+// and stays open, and the name chosen next is saved.
+TEST(ProjectRoad, SaveDialogRefusesANameTheProjectFileCannotKeep)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 2;
+    form.show();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    CurrentProject->Modified = true;
+
+    const QString bad = folder.file(QStringLiteral("two\nlines.tvj"));
+    const QString good = folder.file(QStringLiteral("one line.tvj"));
+    bool stayed = false;
+    dialogs.shown.clear();
+    dialogs.Then([&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        files.selectFile(bad);
+        dialog.accept();  // through the base: the dialog's own check runs
+        stayed = dialog.isVisible() && dialog.result() == 0;
+        files.selectFile(good);
+        dialog.accept();  // through the base: the dialog's own check runs
+    });
+    dialogs.Press(mrOK);  // the refusal, shown over the dialog
+    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save project"), ProjectNameRefusal(bad)}));
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(QFileInfo::exists(bad));
+    EXPECT_EQ(CurrentProject->FileName, good);
+    EXPECT_FALSE(CurrentProject->Modified);
     form.close();
 }

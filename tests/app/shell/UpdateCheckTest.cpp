@@ -33,9 +33,9 @@ void updateCheckSetTime(const QString& path, const QDateTime& time)
 // the requests it got.
 class LoopbackServer {
 public:
-    LoopbackServer()
+    explicit LoopbackServer(const QHostAddress& on = QHostAddress(QHostAddress::LocalHost))
     {
-        listening = server_.listen(QHostAddress::LocalHost);
+        listening = server_.listen(on);
         QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 auto request = std::make_shared<QByteArray>();
@@ -45,6 +45,12 @@ public:
                         return;
                     const QByteArray path = request->split(' ').value(1);
                     paths << QString::fromLatin1(path);
+                    if (const auto moved = redirects.find(path); moved != redirects.end()) {
+                        socket->write("HTTP/1.1 302 Found\r\nLocation: " + moved->second +
+                                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     const auto found = replies.find(path);
                     const QByteArray body = found == replies.end() ? QByteArray("missing") : found->second;
                     socket->write((found == replies.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
@@ -58,8 +64,11 @@ public:
     }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()); }
 
+    int port() const { return server_.serverPort(); }
+
     bool listening = false;
     std::map<QByteArray, QByteArray> replies;
+    std::map<QByteArray, QByteArray> redirects;  // path -> the address of its Location
     QStringList paths;
 
 private:
@@ -252,6 +261,54 @@ TEST(UpdateCheck, DownloadWritesTheWholeReplyOrNothing)
     connection.Disconnect();
     connection.TargetFile = folder.file(QStringLiteral("new.zip"));
     EXPECT_EQ(connection.DownloadFile(), 9008);
+}
+
+// A redirect is followed only to an address the first one could have been: a plain-http address of
+// another host (here "localhost", which the rule does not take for this machine) is not asked,
+// wherever it stands in the chain, for the version list as for the download.
+TEST(UpdateCheck, RedirectsMeetTheRuleOfTheFirstAddress)
+{
+    LoopbackServer server;
+    LoopbackServer other{QHostAddress(QHostAddress::Any)};
+    ASSERT_TRUE(server.listening && other.listening);
+    const QByteArray elsewhere = "http://localhost:" + QByteArray::number(other.port()) + "/";
+    other.replies["/list"] = "tevo_en,2.6,1700000000x;";
+    other.replies["/tevo-tevo-en-latest.zip"] = "foreign";
+    server.replies["/here"] = "tevo_en,2.7,1700000000x;";
+    server.redirects["/away"] = elsewhere + "list";
+    server.redirects["/first"] = "/second";
+    server.redirects["/second"] = elsewhere + "list";
+    server.redirects["/home"] = "http://127.0.0.1:" + QByteArray::number(server.port()) + "/here";
+    server.redirects["/relative"] = "here";
+
+    const struct {
+        const char* path;
+        bool fetched;
+    } cases[] = {{"away", false}, {"first", false}, {"home", true}, {"relative", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString text;
+        EXPECT_EQ(FetchUpdateText(server.address() + QLatin1String(c.path), text), c.fetched);
+        EXPECT_EQ(text, c.fetched ? QStringLiteral("tevo_en,2.7,1700000000x;") : QString());
+    }
+    EXPECT_EQ(server.paths, QStringList({"/away", "/first", "/second", "/home", "/here", "/relative", "/here"}));
+
+    // The download: the archive's address sends the client elsewhere; the earlier file stays.
+    server.replies["/currentVersions.php"] = "tevo_en,2.6,1700000000x;";
+    server.redirects["/download/tevo-tevo-en-latest.zip"] = elsewhere + "tevo-tevo-en-latest.zip";
+    TempFolder folder;
+    folder.write(QStringLiteral("new.zip"), "earlier");
+    THttpConnection connection;
+    connection.ListName = QStringLiteral("tevo");
+    connection.BaseAddress = UpdateBaseAddress(server.address());
+    connection.FileName = UpdateDownloadFileName(connection.ListName);
+    connection.TargetFile = folder.file(QStringLiteral("new.zip"));
+    ASSERT_EQ(connection.Connect(), 0);
+    EXPECT_EQ(connection.DownloadFile(), 9010);
+    QFile kept(connection.TargetFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_TRUE(other.paths.isEmpty()) << other.paths.join(' ').toStdString();
 }
 
 TEST(UpdateCheck, DialogOffersTheFolderOnlyWhenANewerCopyIsThere)
