@@ -1,5 +1,6 @@
 #include "RectificationModel.h"
 
+#include "Bodies.h"
 #include "CameraModel.h"
 #include "ImageRecord.h"
 #include "PixelAccess.h"
@@ -306,6 +307,25 @@ bool HasRectificationParameters(const ImageParameterSet& set, int code, bool pla
     return !std::equal(identity.begin(), identity.begin() + 8, set.Exterior.ProjectivePar.begin());
 }
 
+bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element)
+{
+    const auto& p = body.BodyTypeParameters;
+    const double norm = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    if (body.BodyType != 2 || !std::isfinite(norm) || !(norm > 0.0) || !std::isfinite(p[3]))
+        return false;
+    ElementAdjustedPar plane;
+    plane.PlaneA = p[0];
+    plane.PlaneB = p[1];
+    plane.PlaneC = p[2];
+    plane.PlaneD = p[3];
+    plane.Centre = body.ReferencePoints[0];
+    for (size_t k = 0; k < 3; ++k)
+        plane.StartPoints[k] = body.ReferencePoints[k + 1];
+    plane.RotationMatrix = body.BodyRotation;
+    element = std::move(plane);
+    return true;
+}
+
 TRectificationButtonReasons RectificationButtonReasons(const TRectificationButtonInput& input)
 {
     TRectificationButtonReasons why;
@@ -316,6 +336,9 @@ TRectificationButtonReasons RectificationButtonReasons(const TRectificationButto
         why.Preview = QStringLiteral("Orthophoto DTM needs a point cloud: ") + object;
     if (input.MethodCode == 7 && !input.HasMesh)
         why.Preview = QStringLiteral("Orthophoto TIN needs a triangle mesh: ") + object;
+    if (input.MethodCode >= 5 && input.Plane == 3 && !input.HasFittedPlane && why.Preview.isEmpty())
+        why.Preview = QStringLiteral("Best-fit plane needs a fitted plane: ") + object
+                      + QStringLiteral(" (Objects > Calculations)");
     QStringList create;
     if (!why.Preview.isEmpty())
         create << why.Preview;
@@ -634,26 +657,6 @@ std::vector<double> PlanViewTicks(double min, double max, double step)
     return ticks;
 }
 
-int PlanViewLabelStride(double step, double pixelsPerUnit, double labelExtent, double gap)
-{
-    const double spacing = std::fabs(step * pixelsPerUnit);
-    const double needed = std::max(0.0, labelExtent) + std::max(0.0, gap);
-    if (!(spacing > 0.0) || !std::isfinite(spacing) || !std::isfinite(needed))
-        return 1;
-    // A little slack against rounding: labels that just touch are apart.
-    return std::max(1, int(std::ceil(needed / spacing - 1e-9)));
-}
-
-TRectificationArea PreviewPlotArea(const TRectificationArea& plot, bool plotValid, const TRectificationArea& area)
-{
-    if (!area.Valid())
-        return plot;
-    const double slackU = area.ExtentU() * 1e-9, slackV = area.ExtentV() * 1e-9;
-    const bool holds = plotValid && plot.Valid() && plot.MinU <= area.MinU + slackU && plot.MaxU >= area.MaxU - slackU
-                       && plot.MinV <= area.MinV + slackV && plot.MaxV >= area.MaxV - slackV;
-    return holds ? plot : area;
-}
-
 QString PlanViewTickLabel(double value, double step, int unit)
 {
     const double factor = GetUnitFactor(LengthFamily, unit, 0.0);
@@ -682,7 +685,7 @@ void SetRectifiedImageOrientation(ImageParameterSet& set, const TRectificationAr
 {
     // The engine samples column j at u = MinU + j ResU and row i at v = MinV + i ResV, and writes a
     // reversed axis from the far end (rows are reversed unless mirrored), so the last sample sits at
-    // pixel 0 of a reversed axis.
+    // pixel 0 of a reversed axis: starting there, not at the maximum, mends image coordinates one pixel off.
     const double lastU = area.MinU + (area.Width - 1) * area.ResU;
     const double lastV = area.MinV + (area.Height - 1) * area.ResV;
     const double uStart = mirrorColumns ? lastU : area.MinU;
@@ -706,6 +709,7 @@ void SetRectifiedImageOrientation(ImageParameterSet& set, const TRectificationAr
     interior.FormatYmax = area.Height * area.ResV;
     interior.FormatWidth = interior.FormatXmax;
     interior.FormatHeight = interior.FormatYmax;
+    // Pixel counts, not width x Px and height x Py: those are lengths and gave a wrong picture size.
     interior.Sx = area.Width;
     interior.Sy = area.Height;
     set.Interior2 = interior;
@@ -729,15 +733,12 @@ TRectificationRun RectificationRunFromSettings(const std::vector<TImageRecord*>&
     return run;
 }
 
-int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,
-                     const std::function<bool()>& aborted, int stripRows)
+RectificationParameters RectificationParametersOf(const TRectificationRun& run, TImageRecord& target)
 {
-    const TRectificationArea& area = run.Area;
-    if (!target.Picture || !area.Valid() || area.Width < 1 || area.Height < 1)
-        return -1;
     RectificationParameters p;
     p.Images = run.Images;
-    AreaToSettings(area, p.Area);
+    p.Target = &target;
+    AreaToSettings(run.Area, p.Area);
     p.Area.ReferencePlane = run.Options.CoordinatePlane;
     p.Dtm = run.Dtm;
     p.TinGrid = run.Mesh;
@@ -748,10 +749,23 @@ int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoSer
     p.Element = run.Element;
     p.FillColor = run.FillColor;
     p.MirrorColumns = run.MirrorColumns;
+    p.MirrorRows = !run.MirrorRows;
+    p.DistortionFlags = run.DistortionFlags;
+    if (target.Picture)
+        p.Window = QRect(0, 0, target.Picture->Width(), target.Picture->Height());
+    return p;
+}
+
+int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,
+                     const std::function<bool()>& aborted, int stripRows)
+{
+    const TRectificationArea& area = run.Area;
+    if (!target.Picture || !area.Valid() || area.Width < 1 || area.Height < 1)
+        return -1;
+    RectificationParameters p = RectificationParametersOf(run, target);
     // The engine fills its whole target first, so each strip goes through a picture of its own and
     // its rows are copied into place (rows run from maximum v down unless mirrored).
     p.MirrorRows = false;
-    p.DistortionFlags = run.DistortionFlags;
     TmcmImage& picture = *target.Picture;
     const int strip = std::max(1, stripRows);
     TImageRecord stripRecord;

@@ -17,6 +17,7 @@
 #include "PixelAccess.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
+#include "Rectification.h"
 #include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
@@ -206,8 +207,7 @@ TRectificationForm::TRectificationForm(TMainServices& host, QWidget* parent) : Q
         if (checkInput(area, spacing, true)) {
             area_ = area;
             gridSpacing_ = spacing;
-            plot_ = PreviewPlotArea(plot_, plotValid_, area_);
-            plotValid_ = true;
+            takeAreaAsPlot();
         }
         RedrawView();
     });
@@ -583,7 +583,7 @@ void TRectificationForm::buildControls()
         PlanView->update();
     });
     connect(angle, &QPushButton::clicked, this, [this] { AngleEdit->setVisible(!AngleEdit->isVisible()); });
-    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewArea(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { Preview(); });
     for (QCheckBox* box : {ShowGrid, ShowImages, ShowFootprints, ShowPath, ShowObjectPoints})
         connect(box, &QCheckBox::toggled, this, [this] { Preview(); });
     connect(CreateButton, &QPushButton::clicked, this, [this] { Create(); });
@@ -658,7 +658,7 @@ void TRectificationForm::done(int result)
         all.push_back(ProjectImages.Object(i));
     // Orientations survive only through Assign.
     backup_.Restore(all);
-    storeAreaInBody();
+    storeAreaInBody(area_);
     showThumbnail(nullptr);
     if (body_ && body_->Triangles.GridAllocated) {
         FreeQuadGrid(body_->Triangles.TriangleGrid, body_->Triangles.GridRows, body_->Triangles.GridColumns);
@@ -808,10 +808,13 @@ void TRectificationForm::refreshButtons()
 {
     TRectificationButtonInput input;
     input.MethodCode = MethodCode();
+    input.Plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     if (body_) {
         input.ObjectName = body_->Body;
         input.HasPointCloud = body_->PointCloud && body_->PointCloud->CloudCount > 0;
         input.HasMesh = !body_->Triangles.Triangles.empty();
+        ElementAdjustedPar plane;
+        input.HasFittedPlane = BodyFittedPlane(*body_, plane);
     }
     if (current_) {
         input.CurrentImage = current_->ImageNumber;
@@ -1005,14 +1008,14 @@ void TRectificationForm::loadAreaFromBody()
     area_ = area;
 }
 
-void TRectificationForm::storeAreaInBody() const
+void TRectificationForm::storeAreaInBody(const TRectificationArea& area) const
 {
-    if (!body_ || !body_->Points || body_->Points->Count == 0 || !area_.Valid())
+    if (!body_ || !body_->Points || body_->Points->Count == 0 || !area.Valid())
         return;
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     PointListSettings planeOrder;
     PointListSettingsToPlane(PointListSettingsOf(*body_->Points), plane, planeOrder);
-    AreaToSettings(area_, planeOrder);
+    AreaToSettings(area, planeOrder);
     PointListSettings objectOrder;
     PointListSettingsFromPlane(planeOrder, plane, objectOrder);
     objectOrder.ReferencePlane = static_cast<std::uint8_t>(plane);
@@ -1125,8 +1128,10 @@ void TRectificationForm::NextPlane()
     RectificationOptions& o = FunctionSettings.RectificationOptions;
     o.CoordinatePlane = static_cast<std::uint8_t>(NextRectificationPlane(o.CoordinatePlane));
     loadAreaFromBody();
+    // The plot area of another plane shows nothing of this one: it is taken afresh.
     applyPlotArea(area_, false);
     showArea();
+    refreshButtons();
     SchedulePreview();
 }
 
@@ -1219,7 +1224,7 @@ void TRectificationForm::AutoScaling()
     }
     area_ = area;
     showArea();
-    PreviewArea();
+    Preview();
 }
 
 void TRectificationForm::DefineAroundCentre()
@@ -1315,7 +1320,7 @@ void TRectificationForm::chooseObject()
     TBodyRecord* chosen = nullptr;
     if (ProjectObjects.GetBody(chooser.SelectedItems.first(), chosen) < 0 || chosen == body_)
         return;
-    storeAreaInBody();
+    storeAreaInBody(area_);
     body_ = chosen;
     CurrentObject = body_;
     loadAreaFromBody();
@@ -1358,18 +1363,18 @@ void TRectificationForm::Preview()
 {
     if (!takeInput())
         return;
-    if (DimensionsIsPlot->isChecked())
-        plot_ = area_;
+    takeAreaAsPlot();
     RedrawView();
 }
 
-void TRectificationForm::PreviewArea()
+// The plot area follows the area while "Dimensions = plot area" is down, and takes it while it is
+// not valid; otherwise it stays as the user set it.
+void TRectificationForm::takeAreaAsPlot()
 {
-    if (!takeInput())
-        return;
-    plot_ = DimensionsIsPlot->isChecked() ? area_ : PreviewPlotArea(plot_, plotValid_, area_);
-    plotValid_ = true;
-    RedrawView();
+    if (DimensionsIsPlot->isChecked() || !plotValid_) {
+        plot_ = area_;
+        plotValid_ = true;
+    }
 }
 
 void TRectificationForm::RedrawView()
@@ -1456,7 +1461,8 @@ void TRectificationForm::RedrawView()
                 && PlanViewDeviation(mapping_, q.x(), q.y(), found->second.U, found->second.V, largest, reach,
                                      LayoutSettings.ShowObjectResiduals, shape)) {
                 const double size0 = std::hypot(found->second.U, found->second.V);
-                painter.setPen(rectColor(ValueToPaletteColor(0, 0xFF0000, 0x00FF00, size0, 0.0, largest, 0)));
+                painter.setPen(rectColor(ValueToPaletteColor(LayoutSettings.ColorMap, LayoutSettings.ColorRight,
+                                                             LayoutSettings.ColorLeft, size0, 0.0, largest, 0)));
                 if (shape.Ellipse)
                     painter.drawEllipse(shape.Centre, shape.SemiU, shape.SemiV);
                 else
@@ -1469,39 +1475,26 @@ void TRectificationForm::RedrawView()
     if (!ShowGrid->isChecked() || !(step > 0.0))
         step = plot_.ExtentU() / 10.0;
     painter.setPen(Qt::black);
-    // Labels under the ticks, centred, as many as fit side by side without touching.
-    const std::vector<double> ticksU = PlanViewTicks(plot_.MinU, plot_.MaxU, step);
-    int widest = 0;
-    for (double u : ticksU)
-        widest = std::max(widest, metrics.horizontalAdvance(PlanViewTickLabel(u, step, rectUnit())));
-    const int strideU = PlanViewLabelStride(step, mapping_.Scale(), widest, metrics.averageCharWidth());
-    const int firstU = ticksU.empty() ? 0 : int(std::llround(ticksU.front() / step));
-    for (double u : ticksU) {
+    // A label under every tick, centred.
+    for (double u : PlanViewTicks(plot_.MinU, plot_.MaxU, step)) {
         const QPointF a = mapping_.ToView(u, mirrorRows ? plot_.MaxV : plot_.MinV);
         const double x = a.x();
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
-        if ((std::llround(u / step) - firstU) % strideU == 0) {
-            const QString label = PlanViewTickLabel(u, step, rectUnit());
-            painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0, frame.bottom() + metrics.height() + 2),
-                             label);
-        }
+        const QString label = PlanViewTickLabel(u, step, rectUnit());
+        painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0, frame.bottom() + metrics.height() + 2),
+                         label);
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
             painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
             painter.setPen(Qt::black);
         }
     }
-    const std::vector<double> ticksV = PlanViewTicks(plot_.MinV, plot_.MaxV, step);
-    const int strideV = PlanViewLabelStride(step, mapping_.Scale(), metrics.height(), 2);
-    const int firstV = ticksV.empty() ? 0 : int(std::llround(ticksV.front() / step));
-    for (double v : ticksV) {
+    for (double v : PlanViewTicks(plot_.MinV, plot_.MaxV, step)) {
         const double y = mapping_.ToView(plot_.MinU, v).y();
         painter.drawLine(QPointF(frame.left() - 4, y), QPointF(frame.left(), y));
-        if ((std::llround(v / step) - firstV) % strideV == 0) {
-            const QString label = PlanViewTickLabel(v, step, rectUnit());
-            painter.drawText(QPointF(frame.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0),
-                             label);
-        }
+        const QString label = PlanViewTickLabel(v, step, rectUnit());
+        painter.drawText(QPointF(frame.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0),
+                         label);
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
             painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
@@ -1518,7 +1511,17 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     std::vector<TImageRecord*> images = checkedImages(true);
     if (images.empty() || !area.Valid())
         return;
-    const QRectF rect = QRectF(mapping_.ToView(area.MinU, area.MinV), mapping_.ToView(area.MaxU, area.MaxV)).normalized();
+    // Only the part of the area inside the plot frame is computed: a plot area much smaller than the
+    // area asked for a picture far larger than the view, beyond the memory there is.
+    TRectificationArea shown = area;
+    shown.MinU = std::max(area.MinU, plot_.MinU);
+    shown.MaxU = std::min(area.MaxU, plot_.MaxU);
+    shown.MinV = std::max(area.MinV, plot_.MinV);
+    shown.MaxV = std::min(area.MaxV, plot_.MaxV);
+    if (!shown.Valid())
+        return;
+    const QRectF rect =
+        QRectF(mapping_.ToView(shown.MinU, shown.MinV), mapping_.ToView(shown.MaxU, shown.MaxV)).normalized();
     const int width = static_cast<int>(rect.width());
     const int height = static_cast<int>(rect.height());
     if (width <= 1 || height <= 1)
@@ -1533,20 +1536,28 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
                        ButtonBit(MessageButton::OK));
         return;
     }
-    TRectificationArea preview = area;
-    preview.ResU = area.ExtentU() / width;
-    preview.ResV = area.ExtentV() / height;
-    preview.Width = width;
-    preview.Height = height;
+    // One view pixel a sample, from the area's minimum up to and including its maximum: the picture
+    // is two pixels larger than the rectangle.
+    TRectificationArea preview = shown;
+    preview.ResU = shown.ExtentU() / width;
+    preview.ResV = shown.ExtentV() / height;
     TImageRecord target;
-    target.Picture = targetPicture(*reference, width, height);
+    target.Picture = targetPicture(*reference, width + 2, height + 2);
     if (!target.Picture)
         return;
     const TRectificationRun run = rectificationRun(images, preview);
-    RectWaitCursor wait;
-    if (RunRectification(run, target, nullptr, {}) == 0) {
+    RectificationParameters parameters = RectificationParametersOf(run, target);
+    parameters.Window = QRect(0, 0, width + 2, height + 2);
+    int status = 0;
+    {
+        RectWaitCursor wait;
+        host_.ShowProgressBar();
+        status = RectifyImages(parameters, &host_);
+        host_.HideProgressBar();
+    }
+    if (status == 0) {
+        previewRect_ = QRectF(rect.topLeft(), QSizeF(width + 2, height + 2));
         painter.drawImage(rect.topLeft(), target.Picture->Image());
-        previewRect_ = QRectF(rect.topLeft(), QSizeF(width, height));
         showThumbnail(target.Picture.get());
     }
 }
@@ -1603,6 +1614,9 @@ TRectificationRun TRectificationForm::rectificationRun(const std::vector<TImageR
     TRectificationRun run = RectificationRunFromSettings(images, area);
     run.Dtm = body_ ? body_->PointCloud.get() : nullptr;
     run.Mesh = body_ ? &body_->Triangles : nullptr;
+    // The body's fitted plane goes with the run: without it the best-fit plane rectified nothing.
+    if (body_)
+        BodyFittedPlane(*body_, run.Element);
     return run;
 }
 
@@ -1644,13 +1658,29 @@ void TRectificationForm::ViewDragged(const QPointF& from, const QPointF& to)
     TRectificationArea area = area_;
     if (!AreaFromDrag(mapping_, from, to, area))
         return;
-    if (!confirmRegion(area))
+    drawAreaRed(area);
+    if (!confirmRegion(area)) {
+        RedrawView();
         return;
+    }
     area_ = area;
     showArea();
     if (DimensionsIsPlot->isChecked())
         plot_ = area_;
     RedrawView();
+    drawAreaRed(area_);
+}
+
+// A region taken from the view is outlined in red until the view is drawn again.
+void TRectificationForm::drawAreaRed(const TRectificationArea& area)
+{
+    if (!mappingValid_ || PlanView->Canvas.isNull())
+        return;
+    QPainter painter(&PlanView->Canvas);
+    painter.setPen(Qt::red);
+    painter.drawRect(QRectF(mapping_.ToView(area.MinU, area.MinV), mapping_.ToView(area.MaxU, area.MaxV)).normalized());
+    painter.end();
+    PlanView->update();
 }
 
 void TRectificationForm::CopyView()
@@ -1714,7 +1744,7 @@ void TRectificationForm::Create()
         return;
     }
     plot_ = plotValid_ ? plot_ : area;
-    storeAreaInBody();
+    storeAreaInBody(plot_);
     StoreLayoutRectificationArea(plot_);
     SetRectifiedImageOrientation(record->Orientation, area, run.MirrorColumns, run.MirrorRows,
                                  FunctionSettings.RectificationOptions.CoordinatePlane);
