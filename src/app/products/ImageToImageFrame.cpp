@@ -51,6 +51,14 @@ void imageToImageError(const QString& text)
     ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}));
 }
 
+// Width " x " height of an image's picture; "0 x 0" while it is not loaded.
+QString imageToImagePictureSize(const TImageRecord* image)
+{
+    const bool loaded = image && image->Picture && !image->Picture->IsEmpty();
+    return QString::number(loaded ? image->Picture->Width() : 0) + QStringLiteral(" x ")
+           + QString::number(loaded ? image->Picture->Height() : 0);
+}
+
 void imageToImageFill(QListWidget* list, const TImageRecord* image)
 {
     const QSignalBlocker block(list);
@@ -113,17 +121,20 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     Label6 = new QLabel(points);
     Label7 = new QLabel(points);
     for (QLabel* label : {Label6, Label7}) {
-        // English like every other hint of the frame (the German "Klick" would stand alone).
-        label->setToolTip(QStringLiteral("Click"));
+        label->setToolTip(QStringLiteral("Klick"));
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
     }
     pointsLayout->addWidget(Label6, 0, 0);
     pointsLayout->addWidget(Label7, 0, 1);
+    Label19 = new QLabel(QStringLiteral("0 x 0"), points);
+    Label20 = new QLabel(QStringLiteral("0 x 0"), points);
+    pointsLayout->addWidget(Label19, 1, 0);
+    pointsLayout->addWidget(Label20, 1, 1);
     clbImagePoints1 = new QListWidget(points);
     clbImagePoints2 = new QListWidget(points);
-    pointsLayout->addWidget(clbImagePoints1, 1, 0);
-    pointsLayout->addWidget(clbImagePoints2, 1, 1);
+    pointsLayout->addWidget(clbImagePoints1, 2, 0);
+    pointsLayout->addWidget(clbImagePoints2, 2, 1);
     auto* pointButtons = new QHBoxLayout;
     SpeedButton7 = new QToolButton(points);
     SpeedButton7->setCheckable(true);
@@ -134,7 +145,7 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     BitBtn7 = new QPushButton(QStringLiteral("All"), points);
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton7, BitBtn2, BitBtn3, BitBtn7})
         pointButtons->addWidget(w);
-    pointsLayout->addLayout(pointButtons, 2, 0, 1, 2);
+    pointsLayout->addLayout(pointButtons, 3, 0, 1, 2);
     layout->addWidget(points);
 
     auto* calculation = new QGroupBox(QStringLiteral("Calculation"), this);
@@ -185,11 +196,15 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     dimensionsLayout->addWidget(CheckBox1, 6, 2);
     layout->addWidget(dimensions);
     layout->addStretch(1);
+    Panel3 = new QPushButton(QStringLiteral("Close"), this);
+    MarkFrameClose(Panel3);
+    layout->addWidget(Panel3);
 
     for (QGroupBox* box : {GroupBox1, method, points, calculation, dimensions})
         AddGroupBoxCorner(box)->setToolTip(QStringLiteral("Show/hide"));
 
     connect(close, &QToolButton::clicked, this, [this] { CloseFrame(); });
+    connect(Panel3, &QPushButton::clicked, this, [this] { CloseFrame(); });
     connect(clbImagePoints1, &QListWidget::itemChanged, this, [this] {
         if (SpeedButton7->isChecked())
             CopyChecks(clbImagePoints1, clbImagePoints2);
@@ -229,8 +244,9 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
                 return;
             if (chosen == numbers) {
                 const QSignalBlocker block(list);
-                if (SelectCheckListNumbers(list) == mrOK && SpeedButton7->isChecked())
-                    CopyChecks(list, list == clbImagePoints1 ? clbImagePoints2 : clbImagePoints1);
+                if (SelectCheckListNumbers(list) != mrOK || !SpeedButton7->isChecked())
+                    return;
+                CopyChecks(list, list == clbImagePoints1 ? clbImagePoints2 : clbImagePoints1);
             } else if (chosen == coordinates) {
                 ShowCoordinates(list == clbImagePoints1 ? Image1 : Image2);
                 return;
@@ -301,6 +317,7 @@ void TFrameImageToImage::ChooseImage(int which)
 
 void TFrameImageToImage::PrepareFrame()
 {
+    LayoutSettings.ImagePoint.Show = 1;
     PreviewImageCtrl->clear();
     Pairs = {};
     imageToImageFill(clbImagePoints1, Image1);
@@ -320,6 +337,8 @@ void TFrameImageToImage::ShowSettings()
     Label7->setText(Image2 ? QStringLiteral("Image 2: ") + QString::number(Image2->ImageNumber) : QString());
     GroupBox1->setTitle(Image1 ? QStringLiteral("Preview: Image ") + QString::number(Image1->ImageNumber)
                                : QStringLiteral("Preview"));
+    Label19->setText(imageToImagePictureSize(Image1));
+    Label20->setText(imageToImagePictureSize(Image2));
     Label2->setText(ImageTransTypeNames[std::min<size_t>(method, 7)]
                     + (available ? QString() : QStringLiteral(" (not available)")));
     Label3->setText(ResamplingNames[std::min<size_t>(FunctionSettings.ResamplingType, 2)]);

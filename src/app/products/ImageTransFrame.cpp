@@ -202,11 +202,15 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     calculationLayout->addWidget(ButtonStack);
     parts->addStretch(1);
     layout->addWidget(calculation);
+    ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+    MarkFrameClose(ButtonClose);
+    layout->addWidget(ButtonClose);
 
     for (QGroupBox* box : {GroupBox1, method, function, parameters, distortion, calculation})
         AddGroupBoxCorner(box)->setToolTip(QStringLiteral("Show/hide"));
 
     connect(spCloseFrame, &QToolButton::clicked, this, [this] { CloseFrame(); });
+    connect(ButtonClose, &QPushButton::clicked, this, [this] { CloseFrame(); });
     connect(Edit11, &QLineEdit::textEdited, this, [this] { Edit11KeyUp(); });
     connect(Edit12, &QLineEdit::textEdited, this, [this] { Edit11KeyUp(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
