@@ -271,35 +271,42 @@ TEST(RectificationToolDialogs, DistortionFreeTrackBarsCreateAndRestore)
     EXPECT_EQ(image->Orientation.Interior.A1, 0.003);
 }
 
-// An output side above 20000 pixels is refused in a box whose Help opens the dialog's manual page.
+// An output side above 20000 pixels is refused in a box whose Help opens the dialog's manual page,
+// by Preview as by Create.
 TEST(RectificationToolDialogs, DistortionFreeSizeBeyondTheLimitIsSaidWithHelp)
 {
-    AppEnvironment environment;
-    RectToolsHost host;
-    DialogScript dialogs;
-    LayoutSettings.ImageCorrections = DistortionAll;
-    rectToolsDistortedImage();
-    TDistFreeForm form(host, nullptr);
-    form.show();
-    form.Images->setCurrentRow(0);
-    form.SizeButtons[3]->click();  // "Manually": 300 mm at 0.01 mm are 30000 pixels
-    const char* extents[4] = {"-150", "-0.3", "150", "0.3"};
-    for (int k = 0; k < 4; ++k)
-        form.ExtentEdits[size_t(k)]->setText(QString::fromLatin1(extents[k]));
-    form.Images->item(0)->setCheckState(Qt::Checked);
-    QStringList buttons;
-    dialogs.Press(mrYes).Then([&buttons](QDialog& dialog) {
-        auto& box = dynamic_cast<TMessageForm1&>(dialog);
-        for (int i = 0; i < box.ButtonCount(); ++i)
-            buttons << box.Button(i)->text().remove(QLatin1Char('&'));
-        box.done(mrOK);
-    });
-    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Maximum permitted image size exceeded")));
-    EXPECT_TRUE(buttons.contains(QStringLiteral("Help"))) << buttons.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Entzerrung_Verzeichnungsfrei"));
-    EXPECT_EQ(ProjectImages.Count(), 1);
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "Create" : "Preview");
+        AppEnvironment environment;
+        RectToolsHost host;
+        DialogScript dialogs;
+        LayoutSettings.ImageCorrections = DistortionAll;
+        rectToolsDistortedImage();
+        TDistFreeForm form(host, nullptr);
+        form.show();
+        form.Images->setCurrentRow(0);
+        form.SizeButtons[3]->click();  // "Manually": 300 mm at 0.01 mm are 30000 pixels
+        const char* extents[4] = {"-150", "-0.3", "150", "0.3"};
+        for (int k = 0; k < 4; ++k)
+            form.ExtentEdits[size_t(k)]->setText(QString::fromLatin1(extents[k]));
+        form.Images->item(0)->setCheckState(Qt::Checked);
+        QStringList buttons;
+        if (create)
+            dialogs.Press(mrYes);  // "Create  1  images?"
+        dialogs.Then([&buttons](QDialog& dialog) {
+            auto& box = dynamic_cast<TMessageForm1&>(dialog);
+            for (int i = 0; i < box.ButtonCount(); ++i)
+                buttons << box.Button(i)->text().remove(QLatin1Char('&'));
+            box.done(mrOK);
+        });
+        QTest::mouseClick(create ? form.ButtonCreate : form.ButtonPreview, Qt::LeftButton);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Maximum permitted image size exceeded")));
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Help"))) << buttons.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Entzerrung_Verzeichnungsfrei"));
+        EXPECT_TRUE(form.ResultView->pixmap().isNull());
+        EXPECT_EQ(ProjectImages.Count(), 1);
+    }
 }
 
 }  // namespace
