@@ -36,6 +36,7 @@
 #include "Settings.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
+#include "Units.h"
 
 #include <cmath>
 
@@ -138,6 +139,64 @@ TEST(RectificationToolDialogs, PlaneTransformationFitsAndGivesTheCamera)
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
             EXPECT_NEAR(image->Orientation.Exterior.RotationMatrix(i, j), expected(i, j), 1e-6);
+    ReportFolder.clear();
+}
+
+// The transformation dialog's hints and Help; a dialog shown again shows the current image's
+// orientation, not the one calculated before; with "Pixel" the principal distance is shown, read and
+// stored as a number of pixels.
+TEST(RectificationToolDialogs, PlaneTransformationHelpPixelsAndTheOrientationShown)
+{
+    AppEnvironment environment;
+    struct HelpHost : RectToolsHost {
+        void OpenManualAt(const QString&, const QString& topic) override { topics << topic; }
+        QStringList topics;
+    } host;
+    DialogScript dialogs;
+    ReportFolder = environment.data().path();
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.MetricUnitsObject = 1;
+    LayoutSettings.DecimalsImage = 3;
+    TImageRecord* image = rectToolsPlaneScene();
+    image->Orientation.Interior.Px = 0.001;
+    TImageTransForm form(host, nullptr);
+    form.show();
+    EXPECT_EQ(form.SpeedButton1->toolTip(), QStringLiteral("Automatische Punktübertragung an/aus"));
+    EXPECT_EQ(form.BitBtn8->toolTip(), QStringLiteral("markiert und überträgt alle Punkte"));
+    ASSERT_TRUE(form.BitBtn2);
+    EXPECT_EQ(form.BitBtn2->text(), QStringLiteral("Help"));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(host.topics, QStringList{QStringLiteral("Entzerrung_Transformationen")});
+
+    // The camera calculated from the fit, then the dialog shown again on a moved image.
+    QTest::mouseClick(form.ButtonCalculate, Qt::LeftButton);
+    form.ComboBox5->setCurrentIndex(2);
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_NEAR(form.Working.X0, 12.0, 1e-2);
+    form.hide();
+    image->Orientation.Exterior.X0 = 99.0;
+    form.show();
+    EXPECT_EQ(form.Edit13->text(), FormatValueUnit(99.0, LengthFamily, 1, 0, LayoutSettings.DecimalsObject + 2, true));
+
+    // In pixels: -0.15 mm at 0.001 mm are -150 pixels, and -150 typed there is stored as -0.15 mm.
+    struct Case {
+        bool pixels;
+        const char* typed;
+        double stored;
+    } cases[] = {{true, "-150", -0.15}, {true, "-120.5", -0.1205}, {false, "-0.2 mm", -0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.CheckBox3->setChecked(c.pixels);
+        form.CheckBox3Click();
+        if (c.pixels && image->Orientation.Interior.Ck == -0.15)
+            EXPECT_EQ(form.Edit1->text(), QStringLiteral("-150.000"));
+        form.Edit1->setText(QString::fromLatin1(c.typed));
+        dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
+        form.BitBtn6Click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_NEAR(image->Orientation.Interior.Ck, c.stored, 1e-12);
+    }
     ReportFolder.clear();
 }
 
