@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -469,6 +470,37 @@ void TRectificationForm::buildControls()
         menu.addAction(QStringLiteral("Properties"), this, [this] { showImageProperties(); });
         menu.exec(ImageList->mapToGlobal(pos));
     });
+    // The same pop-up on the two point lists, always offered; Properties shows the image's or the body's.
+    for (QListWidget* list : {clbImagePoints, clbObjectPoints}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
+            const auto checks = [this, list](const std::function<void()>& change) {
+                filling_ = true;
+                change();
+                filling_ = false;
+                pointChecksChanged(list == clbImagePoints);
+            };
+            QMenu menu(this);
+            menu.addAction(QStringLiteral("Select &all"), this, [list, checks] { checks([list] { SetAllChecked(list, 1); }); });
+            menu.addAction(QStringLiteral("Select &none"), this, [list, checks] { checks([list] { SetAllChecked(list, 0); }); });
+            menu.addAction(QStringLiteral("&Toggle selection"), this,
+                           [list, checks] { checks([list] { SetAllChecked(list, 2); }); });
+            menu.addAction(QStringLiteral("Select num&bers"), this, [this, list, checks] {
+                filling_ = true;
+                const int answer = SelectCheckListNumbers(list);
+                filling_ = false;
+                if (answer == mrOK)
+                    checks([] {});
+            });
+            menu.addAction(QStringLiteral("Properties"), this, [this, list] {
+                if (list == clbImagePoints)
+                    showImageProperties();
+                else
+                    showObjectProperties();
+            });
+            menu.exec(list->mapToGlobal(pos));
+        });
+    }
     connect(ModeCombo, &QComboBox::activated, this, [this](int index) {
         FunctionSettings.RectificationOptions.RectificationMode = static_cast<std::uint8_t>(index);
         if (index == 0) {
@@ -924,6 +956,8 @@ void TRectificationForm::Calculate()
         int openStatus = 0;
         if (code <= 4 && code != 3)
             OpenTextFile(report, ProtocolFileName(QStringLiteral("rectification.txt")), tmRewrite, opened, openStatus);
+        // The residuals stay with the dialog for its plan view: written into the object points'
+        // deviation fields they replaced the points' standard deviations.
         status = CalculateRectificationFit(code, degree, imagePairs, planePairs, opened ? &report : nullptr, fit_,
                                            residuals_);
         if (opened)
@@ -1092,7 +1126,7 @@ bool TRectificationForm::checkInput(TRectificationArea& area, double& spacing, b
     if (check.MethodCode == 7 && body_ && !body_->Triangles.Triangles.empty())
         surfaceFrom(body_->Triangles.MinPoint, body_->Triangles.MaxPoint);
     if (check.MethodCode == 6 && body_ && body_->PointCloud && body_->PointCloud->CloudCount > 0)
-        surfaceFrom(body_->MinPoint, body_->MaxPoint);
+        surfaceFrom(body_->PointCloud->MinPoint, body_->PointCloud->MaxPoint);
     area = area_;
     const QString text = CheckRectificationInput(texts, check, area, spacing);
     if (text.isEmpty())

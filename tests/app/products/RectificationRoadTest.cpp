@@ -29,6 +29,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectCalculation.h"
+#include "PointCloud.h"
 #include "ProgramState.h"
 #include "RectificationForm.h"
 #include "RectificationModel.h"
@@ -1275,4 +1276,70 @@ TEST(RectificationRoad, PlotAreaStaysAndADraggedRegionIsRed)
     EXPECT_TRUE(red);
     EXPECT_EQ(std::make_tuple(stored.minU, stored.maxU, stored.minV, stored.maxV),
               std::make_tuple(0.0, 2000.0, 0.0, 1500.0));
+}
+
+// The point lists have the check lists' pop-up too: "Select all" on the object points, with automatic
+// transfer, ticks the image points of the same numbers. The orthophoto from a height model checks the
+// area against the model's own extent, not the object's: an area beside the model but within the
+// object's points has no surface.
+TEST(RectificationRoad, PointListsPopUpAndTheHeightModelsOwnExtent)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    auto cloud = std::make_unique<TPointCloud>();
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {0.0, 100.0}, {100.0, 100.0}}) {
+        PointCloudPoint p;
+        p.X = x;
+        p.Y = y;
+        cloud->CloudPoints.push_back(p);
+    }
+    cloud->CloudCount = 4;
+    UpdatePointCloudExtent(*cloud);
+    demo.newPoints->PointCloud = std::move(cloud);
+    UpdateBodyExtents(*demo.newPoints);
+    ASSERT_GT(demo.newPoints->MaxPoint.X, 1000.0);
+    const auto checked = [](const QListWidget* list) {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            n += list->item(i)->checkState() == Qt::Checked;
+        return n;
+    };
+    int objects = 0, images = 0;
+    rectRoadRun(
+        *demo.form, demo.dialogs,
+        [&](TRectificationForm& form) {
+            form.AutoTransfer->setChecked(true);
+            QTimer::singleShot(0, [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction* action : menu->actions())
+                    if (action->text() == QStringLiteral("Select &all"))
+                        menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            emit form.clbObjectPoints->customContextMenuRequested(QPoint(5, 5));
+            QCoreApplication::processEvents();
+            objects = checked(form.clbObjectPoints);
+            images = checked(form.clbImagePoints);
+            form.MethodCombo->setCurrentIndex(2);
+            emit form.MethodCombo->activated(2);
+            form.FunctionCombo->setCurrentIndex(0);
+            emit form.FunctionCombo->activated(0);
+            ASSERT_EQ(form.MethodCode(), 6);
+            for (const auto& [min, max] : {std::pair{"1", "1.5"}, {"0", "0.08"}}) {
+                rectRoadType(form.MaxU, QLatin1String(max));
+                rectRoadType(form.MinU, QLatin1String(min));
+                rectRoadType(form.MaxV, QLatin1String(max));
+                rectRoadType(form.MinV, QLatin1String(min));
+                rectRoadType(form.ResU, QStringLiteral("0.001"));
+                QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+            }
+        },
+        {mrOK});  // "No surface model in work area"
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(demo.dialogs.shown.count(QStringLiteral("No surface model in work area")), 1)
+        << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(objects, demo.newPoints->Points->Count);
+    EXPECT_GT(images, 0);
 }
