@@ -390,6 +390,7 @@ void TFrameImageTrans::Edit1KeyUp()
 
 void TFrameImageTrans::UpDownChanged(int which, int position)
 {
+    // The position the step leads to: the one before it left A1 and A2 a step behind the up-down.
     ImageTransState& state = ImageTransFrameState();
     if (which == 0) {
         state.Exponent1 = mcmIntSpin1->value();
