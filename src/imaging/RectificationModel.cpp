@@ -2,6 +2,8 @@
 
 #include "Bodies.h"
 #include "CameraModel.h"
+#include "Geometry.h"
+#include "Matrix33.h"
 #include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "Rectification.h"
@@ -323,6 +325,63 @@ bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element)
         plane.StartPoints[k] = body.ReferencePoints[k + 1];
     plane.RotationMatrix = body.BodyRotation;
     element = std::move(plane);
+    return true;
+}
+
+bool FittedPlaneFrame(const ElementAdjustedPar& plane, TPlaneFrame& frame)
+{
+    Vector3 projected[3];
+    for (size_t k = 0; k < 3; ++k) {
+        const ObjectPointRecord& s = plane.StartPoints[k];
+        ProjectPointOnPlane(Vector3{s.X, s.Y, s.Z}, projected[k], plane.PlaneA, plane.PlaneB, plane.PlaneC,
+                            plane.PlaneD);
+    }
+    Vector3 x, y, z;
+    if (!OrthonormalFrameFromPoints(projected[0], projected[1], projected[2], x, y, z))
+        return false;
+    const Vector3 axes[3] = {x, y, z};
+    double* out[3] = {frame.X, frame.Y, frame.Z};
+    for (int k = 0; k < 3; ++k) {
+        out[k][0] = axes[k].X;
+        out[k][1] = axes[k].Y;
+        out[k][2] = axes[k].Z;
+    }
+    frame.Origin[0] = plane.Centre.X;
+    frame.Origin[1] = plane.Centre.Y;
+    frame.Origin[2] = plane.Centre.Z;
+    return true;
+}
+
+QPointF FittedPlanePoint(const TPlaneFrame& frame, double X, double Y, double Z)
+{
+    const double d[3] = {X - frame.Origin[0], Y - frame.Origin[1], Z - frame.Origin[2]};
+    return {frame.X[0] * d[0] + frame.X[1] * d[1] + frame.X[2] * d[2],
+            frame.Y[0] * d[0] + frame.Y[1] * d[1] + frame.Y[2] * d[2]};
+}
+
+bool ImagePointOnFittedPlane(const ImageParameterSet& set, double x, double y, std::uint16_t flags,
+                             const TPlaneFrame& frame, QPointF& uv)
+{
+    ImagePointRecord point, corrected;
+    point.X = x;
+    point.Y = y;
+    InteriorOrientation interior = set.Interior;
+    CorrectDistortion(point, corrected, interior, flags);
+    const ExteriorOrientation& E = set.Exterior;
+    const Matrix3x3& R = E.RotationMatrix;
+    const double c = -std::fabs(set.Interior.Ck);
+    const double ray[3] = {R(1, 1) * corrected.X + R(1, 2) * corrected.Y + R(1, 3) * c,
+                           R(2, 1) * corrected.X + R(2, 2) * corrected.Y + R(2, 3) * c,
+                           R(3, 1) * corrected.X + R(3, 2) * corrected.Y + R(3, 3) * c};
+    const double* n = frame.Z;
+    const double along = n[0] * ray[0] + n[1] * ray[1] + n[2] * ray[2];
+    const double gap = n[0] * (frame.Origin[0] - E.X0) + n[1] * (frame.Origin[1] - E.Y0) + n[2] * (frame.Origin[2] - E.Z0);
+    if (std::fabs(along) < 1e-12)
+        return false;
+    const double k = gap / along;
+    if (!(k > 0.0) || !std::isfinite(k))
+        return false;
+    uv = FittedPlanePoint(frame, E.X0 + k * ray[0], E.Y0 + k * ray[1], E.Z0 + k * ray[2]);
     return true;
 }
 

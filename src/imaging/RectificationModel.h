@@ -120,6 +120,23 @@ bool HasRectificationParameters(const ImageParameterSet& set, int code, bool pla
 // coefficients, centre and three points of the plane. False, element unchanged, when it keeps none.
 bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element);
 
+// The frame in which the rectification takes a fitted plane's coordinates: x from the first to the
+// second of its points projected onto the plane, z its normal through the third, y = z x x, the
+// origin its centre. False for a plane whose points give no frame.
+struct TPlaneFrame {
+    double Origin[3] = {0, 0, 0};
+    double X[3] = {1, 0, 0};
+    double Y[3] = {0, 1, 0};
+    double Z[3] = {0, 0, 1};
+};
+bool FittedPlaneFrame(const ElementAdjustedPar& plane, TPlaneFrame& frame);
+// An object point's plane coordinates (u, v) in the frame.
+QPointF FittedPlanePoint(const TPlaneFrame& frame, double X, double Y, double Z);
+// Where the ray of an image point (corrected for distortion with the flags) meets the plane, in plane
+// coordinates; false when it runs along the plane or meets it behind the camera.
+bool ImagePointOnFittedPlane(const ImageParameterSet& set, double x, double y, std::uint16_t flags,
+                             const TPlaneFrame& frame, QPointF& uv);
+
 // What "Preview" and "Create" need and lack, as the dialog knows it.
 struct TRectificationButtonInput {
     int MethodCode = 0;

@@ -1175,7 +1175,7 @@ void TRectificationForm::UpdateFromObjectPoints()
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     if (body_ && body_->Points)
         for (const ObjectPointRecord& p : body_->Points->Points)
-            points.push_back(rectPlanePoint(p, plane));
+            points.push_back(planePoint(p, plane));
     takeBoundingBox(points);
 }
 
@@ -1203,7 +1203,7 @@ void TRectificationForm::UpdateFromImagePositions()
         p.X = image->Orientation.Exterior.X0;
         p.Y = image->Orientation.Exterior.Y0;
         p.Z = image->Orientation.Exterior.Z0;
-        points.push_back(rectPlanePoint(p, plane));
+        points.push_back(planePoint(p, plane));
     }
     takeBoundingBox(points);
 }
@@ -1217,8 +1217,27 @@ void TRectificationForm::UpdateFromControlPoints()
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     for (const ObjectPointRecord& p : body_->Points->Points)
         if (numbers.contains(p.PointNumber))
-            points.push_back(rectPlanePoint(p, plane));
+            points.push_back(planePoint(p, plane));
     takeBoundingBox(points);
+}
+
+// The best-fit plane of the exterior orientation and the orthophotos: the frame of the body's fitted
+// plane, in which the rectification takes its plane coordinates.
+bool TRectificationForm::fittedFrame(TPlaneFrame& frame) const
+{
+    ElementAdjustedPar plane;
+    return MethodCode() >= 5 && FunctionSettings.RectificationOptions.CoordinatePlane == 3 && body_
+           && BodyFittedPlane(*body_, plane) && FittedPlaneFrame(plane, frame);
+}
+
+QPointF TRectificationForm::planePoint(const ObjectPointRecord& p, int plane) const
+{
+    // On the best-fit plane points, stations and footprints take the plane's own coordinates, those
+    // the rectification uses: taken as X and Y they stood beside the rectified picture.
+    TPlaneFrame frame;
+    if (fittedFrame(frame))
+        return FittedPlanePoint(frame, p.X, p.Y, p.Z);
+    return rectPlanePoint(p, plane);
 }
 
 std::vector<QPointF> TRectificationForm::footprint(const TImageRecord& image) const
@@ -1230,7 +1249,15 @@ std::vector<QPointF> TRectificationForm::footprint(const TImageRecord& image) co
                                   {io.FormatXmax, io.FormatYmax},
                                   {io.FormatXmin, io.FormatYmax}};
     std::vector<QPointF> points;
+    TPlaneFrame frame;
+    const bool onFittedPlane = fittedFrame(frame);
     for (const auto& c : corners) {
+        QPointF uv;
+        if (onFittedPlane) {
+            if (ImagePointOnFittedPlane(image.Orientation, c[0], c[1], LayoutSettings.ImageCorrections, frame, uv))
+                points.push_back(uv);
+            continue;
+        }
         ImagePointRecord p;
         p.X = c[0];
         p.Y = c[1];
@@ -1469,7 +1496,7 @@ void TRectificationForm::RedrawView()
             p.X = image->Orientation.Exterior.X0;
             p.Y = image->Orientation.Exterior.Y0;
             p.Z = image->Orientation.Exterior.Z0;
-            const QPointF q = rectPlanePoint(p, plane);
+            const QPointF q = planePoint(p, plane);
             path << mapping_.ToView(q.x(), q.y());
         }
         painter.drawPolyline(path);
@@ -1483,7 +1510,7 @@ void TRectificationForm::RedrawView()
         // The largest deviation spans a fortieth of the view.
         const double reach = std::min(size.width(), size.height()) / 40.0;
         for (const ObjectPointRecord& p : body_->Points->Points) {
-            const QPointF q = rectPlanePoint(p, plane);
+            const QPointF q = planePoint(p, plane);
             const QPointF v = mapping_.ToView(q.x(), q.y());
             const bool isControl = control.contains(p.PointNumber);
             painter.setPen(isControl ? Qt::red : Qt::darkGreen);

@@ -31,6 +31,7 @@ class QTimer;
 class QToolButton;
 class TBodyRecord;
 class TmcmImage;
+struct ObjectPointRecord;
 class TImageRecord;
 class TMainServices;
 class TRectificationForm;
@@ -192,6 +193,8 @@ private:
     TRectificationRun rectificationRun(const std::vector<TImageRecord*>& images, const TRectificationArea& area) const;
     std::vector<TImageRecord*> checkedImages(bool loadedOnly) const;
     std::vector<QPointF> footprint(const TImageRecord& image) const;
+    bool fittedFrame(TPlaneFrame& frame) const;
+    QPointF planePoint(const ObjectPointRecord& p, int plane) const;
     void chooseObject();
     void showImageProperties();
     void showThumbnail(const TmcmImage* picture);

@@ -1138,6 +1138,7 @@ TEST(RectificationRoad, ExteriorOrientationOntoTheFittedPlaneOfTheWall)
         QRectF drawn;
         int coloured = 0;
         std::vector<int> progress;
+        TRectificationArea fromPoints;
     };
     const auto road = [&](TRectificationForm& form, Seen& seen) {
         form.MethodCombo->setCurrentIndex(1);
@@ -1159,6 +1160,16 @@ TEST(RectificationRoad, ExteriorOrientationOntoTheFittedPlaneOfTheWall)
         seen.previewTip = form.PreviewButton->statusTip();
         if (!seen.preview)
             return;
+        // "Update dimensions from object points": the wall's points in the plane's own coordinates.
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Points"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        seen.fromPoints = form.Area();
+        rectRoadType(form.MinU, QStringLiteral("-7.6"));
+        rectRoadType(form.MaxU, QStringLiteral("7.6"));
+        rectRoadType(form.MinV, QStringLiteral("-7.6"));
+        rectRoadType(form.MaxV, QStringLiteral("7.6"));
+        rectRoadType(form.ResU, QStringLiteral("0.02"));
         progress.clear();
         QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
         seen.progress = progress;
@@ -1178,7 +1189,7 @@ TEST(RectificationRoad, ExteriorOrientationOntoTheFittedPlaneOfTheWall)
     CurrentObject = wall;
     CurrentImage = image;
     rectRoadRun(*facade.form, facade.dialogs, [&](TRectificationForm& form) { road(form, withWall); },
-                {mrYes});  // "Create image mosaic?" with the name
+                {mrYes, mrYes});  // "Accept new region?", "Create image mosaic?" with the name
     EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
 
     const QString missing =
@@ -1202,16 +1213,32 @@ TEST(RectificationRoad, ExteriorOrientationOntoTheFittedPlaneOfTheWall)
     TBodyRecord* check = ProjectObjects.Find(QStringLiteral("Check points"));
     ASSERT_TRUE(check);
     const ObjectPointRecord& centre = wall->ReferencePoints[0];
+    const auto planeOf = [&](const ObjectPointRecord& p) {
+        const double d[3] = {p.X - centre.X, p.Y - centre.Y, p.Z - centre.Z};
+        QPointF uv;
+        for (int k = 0; k < 3; ++k) {
+            uv.rx() += wall->BodyRotation(k + 1, 1) * d[k];
+            uv.ry() += wall->BodyRotation(k + 1, 2) * d[k];
+        }
+        return uv;
+    };
+    double minU = 1e30, maxU = -1e30, minV = 1e30, maxV = -1e30;
+    for (const ObjectPointRecord& p : wallPoints) {
+        const QPointF uv = planeOf(p);
+        minU = std::min(minU, uv.x()), maxU = std::max(maxU, uv.x());
+        minV = std::min(minV, uv.y()), maxV = std::max(maxV, uv.y());
+    }
+    EXPECT_NEAR(withWall.fromPoints.MinU, minU, 1e-6);
+    EXPECT_NEAR(withWall.fromPoints.MaxU, maxU, 1e-6);
+    EXPECT_NEAR(withWall.fromPoints.MinV, minV, 1e-6);
+    EXPECT_NEAR(withWall.fromPoints.MaxV, maxV, 1e-6);
     for (int number : {101, 102, 103, 104}) {
         SCOPED_TRACE(number);
         ObjectPointRecord target;
         ASSERT_GE(FindPointXYZ(*check->Points, number, target), 0);
-        const double d[3] = {target.X - centre.X, target.Y - centre.Y, target.Z - centre.Z};
         ImagePointRecord plane, pixel;
-        for (int k = 0; k < 3; ++k) {
-            plane.X += wall->BodyRotation(k + 1, 1) * d[k];
-            plane.Y += wall->BodyRotation(k + 1, 2) * d[k];
-        }
+        plane.X = planeOf(target).x();
+        plane.Y = planeOf(target).y();
         TransformPointAffine(plane, pixel, made->Orientation.ImageToPixel);
         double cx = 0, cy = 0;
         ASSERT_TRUE(rectRoadDisc(*made->Picture, pixel.X, pixel.Y, cx, cy));
