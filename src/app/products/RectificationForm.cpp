@@ -137,7 +137,7 @@ QPointF rectPlanePoint(const ObjectPointRecord& p, int plane)
 TRectPlanView::TRectPlanView(TRectificationForm& form, QWidget* parent) : QWidget(parent), form_(form)
 {
     setMouseTracking(true);
-    setMinimumSize(420, 320);
+    setMinimumSize(420, 280);
 }
 
 void TRectPlanView::paintEvent(QPaintEvent*)
@@ -442,6 +442,10 @@ void TRectificationForm::buildControls()
     StatusPanels[0]->setMinimumWidth(widestCode + 2 * StatusPanels[0]->frameWidth() + 2 * StatusPanels[0]->margin() + 4);
     StatusPanels[1]->setWordWrap(true);
     StatusPanels[2]->setWordWrap(true);
+    // Room for two lines from the start: a long read-out that breaks does not push the plan view under
+    // the buttons.
+    for (QLabel* panel : StatusPanels)
+        panel->setMinimumHeight(2 * panel->fontMetrics().lineSpacing() + 2 * panel->frameWidth() + 2);
     // Pointing at a greyed button shows what it lacks in the widest panel, for as long as it points.
     ShowStatusTipsIn(*this, *StatusPanels[1]);
     CreateButton = button(QStringLiteral("Create"));
