@@ -92,12 +92,21 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     title->addWidget(close);
     layout->addLayout(title);
 
+    // The groups scroll between the title row and "Close", which stay in view on a low screen.
+    auto* middle = new TFrameMiddle(this);
+    layout->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
+
     GroupBox1 = new QGroupBox(QStringLiteral("Preview"), this);
     auto* previewLayout = new QVBoxLayout(GroupBox1);
     PreviewImageCtrl = new QLabel(GroupBox1);
     PreviewImageCtrl->setFixedSize(200, 150);
+    // Its room stays while no preview is shown: the groups below do not jump up and down.
+    QSizePolicy keep = PreviewImageCtrl->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    PreviewImageCtrl->setSizePolicy(keep);
     previewLayout->addWidget(PreviewImageCtrl);
-    layout->addWidget(GroupBox1);
+    parts->addWidget(GroupBox1);
 
     auto* method = new QGroupBox(QStringLiteral("Method"), this);
     auto* methodLayout = new QGridLayout(method);
@@ -114,7 +123,7 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     CheckBox2 = new QCheckBox(QStringLiteral("Distortion-free"), method);
     CheckBox2->setChecked(true);
     methodLayout->addWidget(CheckBox2, 2, 0, 1, 2);
-    layout->addWidget(method);
+    parts->addWidget(method);
 
     auto* points = new QGroupBox(QStringLiteral("Control points"), this);
     auto* pointsLayout = new QGridLayout(points);
@@ -146,7 +155,7 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton7, BitBtn2, BitBtn3, BitBtn7})
         pointButtons->addWidget(w);
     pointsLayout->addLayout(pointButtons, 3, 0, 1, 2);
-    layout->addWidget(points);
+    parts->addWidget(points);
 
     auto* calculation = new QGroupBox(QStringLiteral("Calculation"), this);
     auto* calculationLayout = new QHBoxLayout(calculation);
@@ -162,7 +171,7 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     calculationLayout->addWidget(ButtonPreview);
     calculationLayout->addWidget(ButtonCreate);
     calculationLayout->addWidget(ButtonAssign);
-    layout->addWidget(calculation);
+    parts->addWidget(calculation);
 
     auto* dimensions = new QGroupBox(QStringLiteral("Dimensions"), this);
     auto* dimensionsLayout = new QGridLayout(dimensions);
@@ -194,8 +203,8 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     dimensionsLayout->addWidget(ComboBox1, 6, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("-Y"), dimensions);
     dimensionsLayout->addWidget(CheckBox1, 6, 2);
-    layout->addWidget(dimensions);
-    layout->addStretch(1);
+    parts->addWidget(dimensions);
+    parts->addStretch(1);
     Panel3 = new QPushButton(QStringLiteral("Close"), this);
     MarkFrameClose(Panel3);
     layout->addWidget(Panel3);
