@@ -1254,10 +1254,19 @@ std::vector<QPointF> TRectificationForm::footprint(const TImageRecord& image) co
                                   {io.FormatXmin, io.FormatYmax}};
     std::vector<QPointF> points;
     TPlaneFrame frame;
-    const bool onFittedPlane = fittedFrame(frame);
+    bool onPlane = fittedFrame(frame);
+    const int system = image.Orientation.Exterior.CoordSystem;
+    if (!onPlane && (plane == 1 || plane == 2) && (system == 1 || system == 2)) {
+        // A camera's footprint on the XZ or YZ plane is where its rays meet that plane: met with the
+        // height Z it collapsed onto a line there.
+        const double h = area_.PlaneHeight;
+        frame = plane == 1 ? TPlaneFrame{{0, h, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}}
+                           : TPlaneFrame{{h, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+        onPlane = true;
+    }
     for (const auto& c : corners) {
         QPointF uv;
-        if (onFittedPlane) {
+        if (onPlane) {
             if (ImagePointOnFittedPlane(image.Orientation, c[0], c[1], LayoutSettings.ImageCorrections, frame, uv))
                 points.push_back(uv);
             continue;

@@ -1370,3 +1370,28 @@ TEST(RectificationRoad, PointListsPopUpAndTheHeightModelsOwnExtent)
     EXPECT_EQ(objects, demo.newPoints->Points->Count);
     EXPECT_GT(images, 0);
 }
+
+// "Auto scaling" on the wall's plane (XZ) takes the footprint where image 7's rays meet the wall: an
+// area a few metres wide and high around the part of the facade the image sees, not a refusal.
+TEST(RectificationRoad, AutoScalingOnTheWallPlaneTakesTheFootprintOnTheWall)
+{
+    RectRoadFacade facade(1);
+    ASSERT_TRUE(facade.opened);
+    CurrentImage = GetImageRecord(ProjectImages, 7);
+    ASSERT_TRUE(CurrentImage && CurrentImage->Picture);
+    TRectificationArea area;
+    rectRoadRun(*facade.form, facade.dialogs, [&](TRectificationForm& form) {
+        for (int i = 0; i < 4 && form.PlaneLabel->text() != QStringLiteral("XZ Plane"); ++i)
+            QTest::mouseClick(form.PlaneLabel, Qt::LeftButton);
+        rectRoadType(form.PlaneHeight, QStringLiteral("0"));
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Auto scaling"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        area = form.Area();
+    });
+    EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
+    EXPECT_FALSE(facade.dialogs.shown.contains(QStringLiteral("Invalid input")));
+    // Image 7 looks at the wall from about 13 m with 8 mm over 8 x 6 mm: some 13 x 10 m of it (mm).
+    EXPECT_NEAR(area.ExtentU(), 13000.0, 2000.0) << area.MinU << ".." << area.MaxU;
+    EXPECT_NEAR(area.ExtentV(), 9750.0, 1500.0) << area.MinV << ".." << area.MaxV;
+}
