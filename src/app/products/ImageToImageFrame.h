@@ -47,6 +47,8 @@ public:
     QCheckBox* CheckBox2 = nullptr;  // Distortion-free
     QLabel* Label6 = nullptr;
     QLabel* Label7 = nullptr;
+    QLabel* Label19 = nullptr;  // Image 1's picture size
+    QLabel* Label20 = nullptr;  // Image 2's picture size
     QListWidget* clbImagePoints1 = nullptr;
     QListWidget* clbImagePoints2 = nullptr;
     QToolButton* SpeedButton7 = nullptr;  // linked lists
@@ -67,6 +69,7 @@ public:
     QLineEdit* Edit6 = nullptr;  // height
     QComboBox* ComboBox1 = nullptr;  // Output
     QCheckBox* CheckBox1 = nullptr;  // -Y
+    QPushButton* Panel3 = nullptr;   // "Close"
 
     void CopyChecks(QListWidget* from, QListWidget* to);
     // Image 1 or 2 chosen in the list chooser; only an image with points is taken.

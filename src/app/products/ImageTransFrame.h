@@ -70,6 +70,7 @@ public:
     QPushButton* ButtonCreate = nullptr;
     QPushButton* ButtonStack = nullptr;
     QToolButton* spCloseFrame = nullptr;
+    QPushButton* ButtonClose = nullptr;  // "Close" under the frame
 
     void Label30Click();
     void Label3Click();
