@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -86,6 +88,22 @@ QString identityOf(const QString& path)
         .arg(qint64(s.st_size))
         .arg(qint64(s.st_mtim.tv_sec))
         .arg(qint64(s.st_mtim.tv_nsec));
+}
+
+// What of an identity a folder keeps wherever it is mounted: the size and the modification time.
+// A remount or another port gives the file system another device number, and some file systems
+// number their files anew at each mount.
+QStringView keptPartOf(const QString& identity)
+{
+    const qsizetype first = identity.indexOf(QLatin1Char(':'));
+    const qsizetype second = first < 0 ? -1 : identity.indexOf(QLatin1Char(':'), first + 1);
+    return second < 0 ? QStringView(identity) : QStringView(identity).mid(second + 1);
+}
+
+// Mends a committed save dropped when its folder came back under another device number.
+bool sameIdentity(const QString& a, const QString& b)
+{
+    return keptPartOf(a) == keptPartOf(b);
 }
 
 QString userName(uid_t uid)
@@ -247,16 +265,19 @@ QByteArray readDescriptor(int fd)
 
 // Reads a journal that this process does not hold (a live save's, another user's); owner is set
 // even when it cannot be read.
-bool readJournalFile(const QString& path, const QString& folder, TJournal& journal, uid_t& owner)
+bool readJournalFile(const QString& path, const QString& folder, TJournal& journal, uid_t& owner,
+                     QByteArray* bytes = nullptr)
 {
     struct stat s {};
     owner = ::lstat(encoded(path).constData(), &s) == 0 ? s.st_uid : ::geteuid();
     int fd = -1;
     if (OpenRegularDescriptor(path, fd) != tsOk)
         return false;
-    const bool ok = parseJournal(readDescriptor(fd), folder, journal);
+    const QByteArray text = readDescriptor(fd);
     ::close(fd);
-    return ok;
+    if (bytes)
+        *bytes = text;
+    return parseJournal(text, folder, journal);
 }
 
 // Whether every target of a committed journal is still as the commit left it: its temporary not
@@ -273,16 +294,94 @@ bool stillAsCommitted(const QString& folder, const QString& name, const QString&
         const auto& [target, temporary] = it.value();
         if (line.startsWith(QLatin1Char('/'))) {
             const QString now = identityOf(folder + line);
-            if (now != target && now != absent)
+            if (!sameIdentity(now, target) && now != absent)
                 return false;
             continue;
         }
         const QString path = folder + QLatin1Char('/') + line;
         const QString targetNow = identityOf(path);
         const QString temporaryNow = identityOf(temporaryOf(path, name, token));
-        const bool waiting = temporaryNow == temporary && targetNow == target;
-        const bool inPlace = temporaryNow == absent && targetNow == temporary;
+        const bool waiting = sameIdentity(temporaryNow, temporary) && sameIdentity(targetNow, target);
+        const bool inPlace = temporaryNow == absent && sameIdentity(targetNow, temporary);
         if (!waiting && !inPlace)
+            return false;
+    }
+    return true;
+}
+
+// The groups of the user, the main group first; none known for a user without an entry.
+std::vector<gid_t> groupsOf(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::array<char, 4096> buffer;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    std::vector<gid_t> groups(64);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int count = static_cast<int>(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(static_cast<size_t>(count));
+            return groups;
+        }
+        groups.resize(static_cast<size_t>(std::max(count, 2 * static_cast<int>(groups.size()))));
+    }
+    return {found->pw_gid};
+}
+
+// Whether the user may make and remove entries in the folder (by its permission bits).
+bool mayChangeFolder(const struct stat& folder, uid_t uid, const std::vector<gid_t>& groups)
+{
+    if (uid == 0)
+        return true;
+    if (folder.st_uid == uid)
+        return (folder.st_mode & S_IWUSR) && (folder.st_mode & S_IXUSR);
+    if (std::find(groups.begin(), groups.end(), folder.st_gid) != groups.end())
+        return (folder.st_mode & S_IWGRP) && (folder.st_mode & S_IXGRP);
+    return (folder.st_mode & S_IWOTH) && (folder.st_mode & S_IXOTH);
+}
+
+// Whether the user may replace or remove the entry (absent: make it) in the folder.
+bool mayReplaceEntry(const QString& path, uid_t uid, const std::vector<gid_t>& groups)
+{
+    struct stat folder {};
+    if (::stat(encoded(QFileInfo(path).path()).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+        !mayChangeFolder(folder, uid, groups))
+        return false;
+    struct stat entry {};
+    // A sticky folder (a shared one) lets only the entry's owner or the folder's replace it.
+    if ((folder.st_mode & S_ISVTX) && uid != 0 && folder.st_uid != uid &&
+        ::lstat(encoded(path).constData(), &entry) == 0 && entry.st_uid != uid)
+        return false;
+    return true;
+}
+
+// Whether the owner of another user's committed journal could have made the save it records: put
+// each of its files in its target's place (or removed the target). A journal that could not be read
+// counts where its owner may change the folder's project file.
+// Mends another user's journal that stopped or replaced a project its owner could not have saved.
+bool writerCouldSave(uid_t owner, const QString& folder, const QString& name, const QString& token,
+                     const TJournal* journal)
+{
+    if (owner == 0)
+        return true;
+    const std::vector<gid_t> groups = groupsOf(owner);
+    if (!journal)
+        return mayReplaceEntry(folder + QLatin1Char('/') + name + QStringLiteral(".tvj"), owner, groups);
+    for (const QString& line : journal->targets) {
+        const bool removed = line.startsWith(QLatin1Char('/'));
+        const QString target = folder + (removed ? line : QLatin1Char('/') + line);
+        if (!mayReplaceEntry(target, owner, groups))
+            return false;
+        if (removed)
+            continue;
+        // The file that takes the target's place is the writer's own: its temporary, or the target
+        // once it is in place.
+        struct stat file {};
+        if (::lstat(encoded(temporaryOf(target, name, token)).constData(), &file) != 0 &&
+            ::lstat(encoded(target).constData(), &file) != 0)
+            return false;
+        if (!S_ISREG(file.st_mode) || file.st_uid != owner)
             return false;
     }
     return true;
@@ -388,7 +487,8 @@ int recoverLocked(const QString& folder, const QString& name, std::vector<uid_t>
             uid_t owner = 0;
             const bool read = file.committed && readJournalFile(file.path, folder, journal, owner);
             if (file.committed && owner != ::geteuid() &&
-                (!read || (journal.committed && stillAsCommitted(folder, name, file.token, journal))))
+                (!read || (journal.committed && stillAsCommitted(folder, name, file.token, journal))) &&
+                writerCouldSave(owner, folder, name, file.token, read ? &journal : nullptr))
                 othersUnfinished.push_back(owner);
             continue;
         }
@@ -590,8 +690,10 @@ TProjectReadScope::TProjectReadScope(const QString& projectFile)
         for (const TJournalFile& file : journalsOf(folder_, name_)) {
             TJournal journal;
             uid_t owner = 0;
-            if (!file.committed || !readJournalFile(file.path, folder_, journal, owner) || !journal.committed ||
-                !stillAsCommitted(folder_, name_, file.token, journal))
+            QByteArray bytes;
+            if (!file.committed || !readJournalFile(file.path, folder_, journal, owner, &bytes) || !journal.committed ||
+                !stillAsCommitted(folder_, name_, file.token, journal) ||
+                (owner != ::geteuid() && !writerCouldSave(owner, folder_, name_, file.token, &journal)))
                 continue;
             for (const QString& line : journal.targets) {
                 const bool removed = line.startsWith(QLatin1Char('/'));
@@ -600,6 +702,8 @@ TProjectReadScope::TProjectReadScope(const QString& projectFile)
                 if (removed || QFileInfo::exists(temporary))
                     redirect_.insert(target, temporary);
             }
+            journalName_ = QFileInfo(file.path).fileName();
+            journalBytes_ = bytes;
             if (owner != ::geteuid())
                 message_ = unfinishedBy(folder_, owner) +
                            QStringLiteral(" The project is opened as that save left it and cannot be saved here until then.");
@@ -628,12 +732,54 @@ TProjectReadScope::~TProjectReadScope()
         activeRead = previous_;
 }
 
+bool TProjectReadScope::holdsThisJournal(const QString& folder) const
+{
+    if (const auto it = sameFolders_.constFind(folder); it != sameFolders_.constEnd())
+        return it.value();
+    bool same = false;
+    int fd = -1;
+    if (OpenRegularDescriptor(folder + QLatin1Char('/') + journalName_, fd) == tsOk) {
+        same = readDescriptor(fd) == journalBytes_;
+        ::close(fd);
+    }
+    sameFolders_.insert(folder, same);
+    return same;
+}
+
+QString TProjectReadScope::readPathOf(const QString& path) const
+{
+    const QString clean = cleanAbsolute(path);
+    if (const auto it = redirect_.constFind(clean); it != redirect_.constEnd())
+        return it.value();
+    if (journalName_.isEmpty())
+        return path;
+    // A file of the save named by the path the save was made under, while the folder is read by
+    // another (a link, another mount): the save's file of this folder, when the path leads into this
+    // same folder (it holds this very journal) or nowhere.
+    // Mends a save cut short read through another path to its folder opening mixed.
+    QString base = clean;
+    QString tail;
+    for (int depth = 0; depth < 2; ++depth) {
+        const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            break;
+        tail = tail.isEmpty() ? base.mid(slash + 1) : base.mid(slash + 1) + QLatin1Char('/') + tail;
+        base = base.left(slash);
+        if (base == folder_)
+            break;
+        const auto it = redirect_.constFind(folder_ + QLatin1Char('/') + tail);
+        if (it != redirect_.constEnd() && (!QFileInfo::exists(clean) || holdsThisJournal(base)))
+            return it.value();
+    }
+    return path;
+}
+
 QString ReadPathOf(const QString& path)
 {
     const TProjectReadScope* scope = activeRead;
     if (!scope || scope->redirect_.isEmpty() || path.isEmpty())
         return path;
-    return scope->redirect_.value(cleanAbsolute(path), path);
+    return scope->readPathOf(path);
 }
 
 TSaveTransaction::TSaveTransaction(const QString& folder, const QString& name)

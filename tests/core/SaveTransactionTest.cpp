@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,6 +255,27 @@ TEST(SaveTransactionTest, ACommittedSaveIsFinishedOnlyOverTheFilesItWasCommitted
         folder.write(QStringLiteral("b.txt"), "user's b\r\n");
     };
     const Change userRemovesA = [](const TempFolder& folder) { QFile::remove(folder.file(QStringLiteral("a.txt"))); };
+    // The file system comes back under another device number with its files numbered anew (a
+    // remount, a stick in another port): the journal's numbers are no longer the folder's.
+    const Change remounted = [](const TempFolder& folder) {
+        const QString text = QString::fromUtf8(folder.read(QStringLiteral("hidden journal")));
+        QString renumbered;
+        const QRegularExpression identity(QStringLiteral("(\\d+):(\\d+):(\\d+:\\d+\\.\\d+)"));
+        qsizetype at = 0;
+        for (const QRegularExpressionMatch& m : identity.globalMatch(text)) {
+            renumbered += text.mid(at, m.capturedStart() - at) +
+                          QStringLiteral("%1:%2:").arg(m.captured(1).toULongLong() + 1).arg(m.captured(2).toULongLong() + 7) +
+                          m.captured(3);
+            at = m.capturedEnd();
+        }
+        renumbered += text.mid(at);
+        ASSERT_NE(renumbered, text);
+        ASSERT_TRUE(folder.write(QStringLiteral("hidden journal"), renumbered.toUtf8()));
+    };
+    const Change newerSaveRemounted = [&](const TempFolder& folder) {
+        newerSave(folder);
+        remounted(folder);
+    };
     struct Case {
         const char* what;
         int renamesDone;  // files of the dead save already in place
@@ -269,6 +291,9 @@ TEST(SaveTransactionTest, ACommittedSaveIsFinishedOnlyOverTheFilesItWasCommitted
         {"a file written anew", 0, userWritesB, "old a\r\n", "user's b\r\n"},
         {"a file written anew after the other was in place", 1, userWritesB, "saved a\r\n", "user's b\r\n"},
         {"a file removed", 0, userRemovesA, nullptr, "old b\r\n"},
+        {"the folder remounted", 0, remounted, "saved a\r\n", "saved b\r\n"},
+        {"the folder remounted after one file was in place", 1, remounted, "saved a\r\n", "saved b\r\n"},
+        {"a newer save, then the folder remounted", 0, newerSaveRemounted, "newer a\r\n", "newer b\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
