@@ -728,8 +728,58 @@ TProjectReadScope::~TProjectReadScope()
         return;
     if (fd_ >= 0)
         ::close(fd_);
+    for (const int fd : held_)
+        ::close(fd);
     if (activeRead == this)
         activeRead = previous_;
+}
+
+bool TProjectReadScope::Release(const QStringList& laterReads)
+{
+    // Mends a reader that held the folder while its pictures loaded, failing saves of other projects there.
+    if (nested_)
+        return false;
+    if (fd_ < 0)
+        return true;
+    // Each held file costs a descriptor: a project with more keeps the folder locked instead.
+    constexpr qsizetype heldLimit = 256;
+    if (laterReads.size() > heldLimit)
+        return false;
+    QHash<QString, QString> read;
+    std::vector<int> held;
+    bool whole = true;
+    for (const QString& path : laterReads) {
+        if (path.isEmpty())
+            continue;
+        const QString key = cleanAbsolute(path);
+        const int fd = ::open(encoded(readPathOf(path)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                read.insert(key, QStringLiteral("/dev/null/") + QFileInfo(key).fileName());  // missing, whatever comes
+            else
+                whole = false;
+            continue;
+        }
+        held.push_back(fd);
+        const QString open = QStringLiteral("/proc/self/fd/%1").arg(fd);
+        struct stat s {};
+        if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || !QFileInfo(open).isFile()) {
+            whole = false;
+            continue;
+        }
+        read.insert(key, open);
+    }
+    if (!whole) {
+        for (const int fd : held)
+            ::close(fd);
+        return false;
+    }
+    for (auto it = read.constBegin(); it != read.constEnd(); ++it)
+        redirect_.insert(it.key(), it.value());
+    held_.insert(held_.end(), held.begin(), held.end());
+    ::close(fd_);
+    fd_ = -1;
+    return true;
 }
 
 bool TProjectReadScope::holdsThisJournal(const QString& folder) const

@@ -25,7 +25,8 @@
 //
 // Commits and readers of one folder take turns through a lock on the folder: a commit holds it
 // alone from its last look to its last rename, a reader of a project (TProjectReadScope) shares it
-// with other readers from before the recovery to after its last file. A lock that another process
+// with other readers from before the recovery to after the last of the project's own files (those
+// it reads after its pictures it holds open as they were). A lock that another process
 // holds is waited for a bounded time (LockWaitLimit); then the save or the open fails and says who
 // holds it.
 //
@@ -168,6 +169,11 @@ public:
     // The failure, or what the user is to know about what is read (a save that was cut short is
     // read where it left its files); empty otherwise.
     QString Message() const { return message_; }
+    // Lets saves of the folder commit again while the project goes on reading what is no part of any
+    // save (its pictures): each file named, which the project reads later, is held open as it is now
+    // and read from there (one that does not exist stays missing). False, with the folder still
+    // locked, when they cannot all be held.
+    bool Release(const QStringList& laterReads);
 
 private:
     QString readPathOf(const QString& path) const;
@@ -181,6 +187,7 @@ private:
     int status_ = 0;
     QString message_;
     QHash<QString, QString> redirect_;  // target -> the file to read in its place
+    std::vector<int> held_;             // the files read later, held open since Release
     QString journalName_;               // the cut-short save read where it left its files
     QByteArray journalBytes_;
     mutable QHash<QString, bool> sameFolders_;  // other paths seen: whether they lead into this folder
