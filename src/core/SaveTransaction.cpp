@@ -122,6 +122,19 @@ int entryKind(const QString& path, QString& reason)
     return OutputEntryStatus(path, reason, QStringLiteral(" nothing was saved."));
 }
 
+// ": nothing was saved." and, where the system's error tells more, why before it.
+QString nothingSaved(int error)
+{
+    const QString cause = WriteFailureCause(error);
+    return (cause.isEmpty() ? QStringLiteral(": ") : QStringLiteral(": ") + cause + QStringLiteral("; ")) +
+           QStringLiteral("nothing was saved.");
+}
+
+QString notWritten(const QString& target, int error)
+{
+    return QLatin1Char('"') + target + QStringLiteral("\" could not be written") + nothingSaved(error);
+}
+
 // A target of a journal: a file name in the folder or in one of its sub-folders.
 bool validJournalTarget(const QString& relative)
 {
@@ -844,9 +857,11 @@ TSaveTransaction::TSaveTransaction(const QString& folder, const QString& name)
     }
     // The save's own journal, held locked until the save is over.
     const int st = CreateOwnFile(journalStem(folder_, name_), pendingSuffix, journal_, journalFd_, &token_);
-    if (st != tsOk || !note(journalHeader)) {
-        Fail(st != tsOk ? st : int(tsWriteError),
-             QLatin1Char('"') + folder_ + QStringLiteral("\" cannot be written: nothing was saved."));
+    const bool started = st == tsOk && note(journalHeader);
+    const int error = errno;
+    if (!started) {
+        Fail(st != tsOk ? st : FileStatusOfErrno(error, tsWriteError),
+             QLatin1Char('"') + folder_ + QStringLiteral("\" cannot be written") + nothingSaved(error));
         if (journalFd_ >= 0) {
             ::unlink(encoded(journal_).constData());
             ::close(journalFd_);
@@ -947,7 +962,7 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
         for (auto& e : entries_)
             if (e->target == target)
                 entry = e.get();
-        const QString failed = QLatin1Char('"') + target + QStringLiteral("\" could not be written.");
+        const QString failed = notWritten(target, 0);
         int fd = -1;
         if (entry) {
             if (entry->device || entry->remove) {
@@ -957,8 +972,9 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             fd = ::open(encoded(entry->temporary).constData(),
                         O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC));
             if (fd < 0) {
-                const int st = FileStatusOfErrno(errno, tsWriteError);
-                Fail(st, failed);
+                const int error = errno;
+                const int st = FileStatusOfErrno(error, tsWriteError);
+                Fail(st, notWritten(target, error));
                 return st;
             }
             entry->created = false;
@@ -967,8 +983,9 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             const bool exists = ::lstat(encoded(target).constData(), &s) == 0;
             if (append && !exists)
                 return tsFileNotFound;
-            if (const int st = OutputFaultStep("create", target)) {
-                Fail(st, failed);
+            int error = 0;
+            if (const int st = OutputFaultStep("create", target, &error)) {
+                Fail(st, notWritten(target, error));
                 return st;
             }
             auto fresh = std::make_unique<Entry>();
@@ -977,14 +994,17 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             const QByteArray temporary = encoded(fresh->temporary);
             // Named in the journal before it exists, so that a save that dies leaves nothing unnamed.
             if (!note(target.mid(folder_.size() + 1))) {
-                Fail(tsWriteError, failed);
-                return tsWriteError;
+                error = errno;
+                const int st = FileStatusOfErrno(error, tsWriteError);
+                Fail(st, notWritten(target, error));
+                return st;
             }
             // The save's own name: a file found under it is not the save's and stays.
             fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0) {
-                const int st = errno == EEXIST ? int(tsAccessDenied) : FileStatusOfErrno(errno, tsWriteError);
-                Fail(st, failed);
+                error = errno;
+                const int st = error == EEXIST ? int(tsAccessDenied) : FileStatusOfErrno(error, tsWriteError);
+                Fail(st, notWritten(target, error));
                 return st;
             }
             fresh->created = true;
@@ -997,11 +1017,12 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
                     int st = OpenRegularDescriptor(target, in);
                     if (st == tsOk) {
                         st = CopyDescriptor(in, fd);
+                        error = st == tsOk ? 0 : errno;
                         ::close(in);
                     }
                     if (st != tsOk) {
                         ::close(fd);
-                        Fail(st, failed);
+                        Fail(st, notWritten(target, error));
                         return st;
                     }
                 }
@@ -1019,7 +1040,7 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
         device = std::move(file);
         return tsOk;
     } catch (...) {
-        Fail(tsWriteError, QLatin1Char('"') + target + QStringLiteral("\" could not be written."));
+        Fail(tsWriteError, notWritten(target, 0));
         return tsWriteError;
     }
 }
@@ -1031,11 +1052,14 @@ int TSaveTransaction::Finish(std::unique_ptr<QFile>& device, int status)
         device.reset();
         return status != 0 ? status : tsWriteError;
     }
+    int error = 0;
     try {
         if (status == 0)
-            status = OutputFaultStep("write", entry->target);
+            status = OutputFaultStep("write", entry->target, &error);
         if (status == 0 && (!device->flush() || device->error() != QFileDevice::NoError))
             status = tsWriteError;
+        if (status != 0 && error == 0)
+            error = FailedWriteError(*device);
     } catch (...) {
         status = tsWriteError;
     }
@@ -1044,7 +1068,7 @@ int TSaveTransaction::Finish(std::unique_ptr<QFile>& device, int status)
     device.reset();
     entry->device = nullptr;
     if (status != 0) {
-        Fail(status, QLatin1Char('"') + entry->target + QStringLiteral("\" could not be written: nothing was saved."));
+        Fail(status, notWritten(entry->target, error));
         return status;
     }
     entry->complete = true;
@@ -1218,7 +1242,9 @@ int TSaveTransaction::Commit()
     // Held from the last look to the last rename: another save's commit waits.
     std::unique_ptr<TFolderLock> folderLock;
     try {
-        const QString notCommitted = QStringLiteral("The save's journal could not be written: nothing was saved.");
+        const auto notCommitted = [](int error) {
+            return QStringLiteral("The save's journal could not be written") + nothingSaved(error);
+        };
         for (const auto& e : entries_) {
             if (e->remove)
                 continue;
@@ -1228,11 +1254,11 @@ int TSaveTransaction::Commit()
             if (fd >= 0)
                 ::close(fd);
             if (!synced)
-                return failed(FileStatusOfErrno(syncErrno, tsWriteError),
-                              QLatin1Char('"') + e->target + QStringLiteral("\" could not be written: nothing was saved."));
+                return failed(FileStatusOfErrno(syncErrno, tsWriteError), notWritten(e->target, syncErrno));
         }
-        if (const int st = OutputFaultStep("journal", committed))
-            return failed(st, notCommitted);
+        int error = 0;
+        if (const int st = OutputFaultStep("journal", committed, &error))
+            return failed(st, notCommitted(error));
 
         folderLock = std::make_unique<TFolderLock>(folder_);
         QString locked;
@@ -1248,15 +1274,21 @@ int TSaveTransaction::Commit()
         for (const auto& e : entries_) {
             const QString line = (e->remove ? QStringLiteral("/") : QString()) + e->target.mid(folder_.size() + 1);
             if (!note(identityMark + identityOf(e->target) + QLatin1Char(' ') +
-                      (e->remove ? QString(absent) : identityOf(e->temporary)) + QLatin1Char(' ') + line))
-                return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
+                      (e->remove ? QString(absent) : identityOf(e->temporary)) + QLatin1Char(' ') + line)) {
+                error = errno;
+                return failed(FileStatusOfErrno(error, tsWriteError), notCommitted(error));
+            }
         }
-        if (!note(journalEnd) || ::fsync(journalFd_) != 0)
-            return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
-        if (const int st = OutputFaultStep("commit", committed))
-            return failed(st, notCommitted);
-        if (::rename(encoded(journal_).constData(), encoded(committed).constData()) != 0)
-            return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
+        if (!note(journalEnd) || ::fsync(journalFd_) != 0) {
+            error = errno;
+            return failed(FileStatusOfErrno(error, tsWriteError), notCommitted(error));
+        }
+        if (const int st = OutputFaultStep("commit", committed, &error))
+            return failed(st, notCommitted(error));
+        if (::rename(encoded(journal_).constData(), encoded(committed).constData()) != 0) {
+            error = errno;
+            return failed(FileStatusOfErrno(error, tsWriteError), notCommitted(error));
+        }
         journal_ = committed;
         SyncFolder(folder_);
     } catch (...) {

@@ -241,6 +241,7 @@ private:
 };
 
 // For tests: called at every step of a save with the step ("create", "write", "journal", "commit",
-// "rename", "done") and the file concerned; a non-zero result makes the step fail with that status.
+// "rename", "done") and the file concerned; a positive result makes the step fail with that status,
+// a negative one as the system would with that error number negated (-ENOSPC: the disk is full).
 // nullptr removes the hook.
 void SetSaveFaultHook(std::function<int(const char* step, const QString& file)> hook);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 
@@ -839,12 +840,20 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
     struct Case {
         const char* what;
         QString target;
-        int failWith;  // status of the full-disk-like step, 0 for none
+        const char* step;  // that fails as the system would with the error, none for none
+        int error;
         QString reason;  // a part of the second line
     };
     const Case cases[] = {
-        {"a full disk", folder.file(QStringLiteral("full.tvj")), tsWriteError, QStringLiteral("full.")},
-        {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), 0,
+        {"a full disk while the project file is written", folder.file(QStringLiteral("mine.tvj")), "write", ENOSPC,
+         QStringLiteral("\" could not be written: the disk is full;")},
+        {"a full disk as the save is committed", folder.file(QStringLiteral("mine.tvj")), "journal", ENOSPC,
+         QStringLiteral("the disk is full;")},
+        {"the user's quota used up", folder.file(QStringLiteral("mine.tvj")), "write", EDQUOT,
+         QStringLiteral("the disk is full;")},
+        {"a name too long", folder.file(QString(300, QLatin1Char('n')) + QStringLiteral(".tvj")), nullptr, 0,
+         QStringLiteral("the name is too long;")},
+        {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), nullptr, 0,
          QStringLiteral("plain.txt")},
     };
     for (const Case& c : cases) {
@@ -853,9 +862,9 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
         ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
         CurrentProject->Modified = true;
         host.saveAs = c.target;
-        if (c.failWith != 0)
+        if (c.step)
             SetSaveFaultHook([&](const char* step, const QString&) {
-                return QLatin1String(step) == QLatin1String("write") ? c.failWith : 0;
+                return QLatin1String(step) == QLatin1String(c.step) ? -c.error : 0;
             });
         dialogs.Press(mrOK);
         EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));
