@@ -12,12 +12,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -342,11 +344,60 @@ std::vector<gid_t> groupsOf(uid_t uid)
     return {found->pw_gid};
 }
 
-// Whether the user may make and remove entries in the folder (by its permission bits).
-bool mayChangeFolder(const struct stat& folder, uid_t uid, const std::vector<gid_t>& groups)
+// Whether the folder's access control list lets the user write and search it (POSIX rules); none
+// when the folder has no list, and its permission bits tell.
+std::optional<bool> accessListLetsChange(const QString& path, const struct stat& folder, uid_t uid,
+                                         const std::vector<gid_t>& groups)
+{
+    std::array<unsigned char, 8192> list;
+    const ssize_t size = ::getxattr(encoded(path).constData(), "system.posix_acl_access", list.data(), list.size());
+    const auto word = [&](ssize_t at, int bytes) {
+        quint32 v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | list[static_cast<size_t>(at + i)];
+        return v;
+    };
+    if (size < 4 || word(0, 4) != 2 || (size - 4) % 8 != 0)
+        return std::nullopt;
+    enum : quint32 { userObject = 1, user = 2, groupObject = 4, group = 8, mask = 0x10, other = 0x20 };
+    constexpr int writeAndSearch = 3;
+    int owner = 0, named = -1, others = 0, limit = 7;
+    std::vector<int> groupGrants;
+    const auto member = [&](quint32 gid) { return std::find(groups.begin(), groups.end(), gid_t(gid)) != groups.end(); };
+    for (ssize_t at = 4; at < size; at += 8) {
+        const quint32 tag = word(at, 2);
+        const int perm = static_cast<int>(word(at + 2, 2) & 7);
+        const quint32 id = word(at + 4, 4);
+        if (tag == userObject)
+            owner = perm;
+        else if (tag == user && id == uid)
+            named = perm;
+        else if ((tag == groupObject && member(folder.st_gid)) || (tag == group && member(id)))
+            groupGrants.push_back(perm);
+        else if (tag == mask)
+            limit = perm;
+        else if (tag == other)
+            others = perm;
+    }
+    const auto lets = [&](int perm) { return (perm & writeAndSearch) == writeAndSearch; };
+    if (folder.st_uid == uid)
+        return lets(owner);
+    if (named >= 0)
+        return lets(named & limit);
+    if (!groupGrants.empty())
+        return std::any_of(groupGrants.begin(), groupGrants.end(), [&](int perm) { return lets(perm & limit); });
+    return lets(others);
+}
+
+// Whether the user may make and remove entries in the folder (by its access control list or its
+// permission bits).
+bool mayChangeFolder(const QString& path, const struct stat& folder, uid_t uid, const std::vector<gid_t>& groups)
 {
     if (uid == 0)
         return true;
+    // A folder shared through an access list: a save of a user it lets in is no stranger's.
+    if (const std::optional<bool> lets = accessListLetsChange(path, folder, uid, groups))
+        return *lets;
     if (folder.st_uid == uid)
         return (folder.st_mode & S_IWUSR) && (folder.st_mode & S_IXUSR);
     if (std::find(groups.begin(), groups.end(), folder.st_gid) != groups.end())
@@ -357,9 +408,10 @@ bool mayChangeFolder(const struct stat& folder, uid_t uid, const std::vector<gid
 // Whether the user may replace or remove the entry (absent: make it) in the folder.
 bool mayReplaceEntry(const QString& path, uid_t uid, const std::vector<gid_t>& groups)
 {
+    const QString parent = QFileInfo(path).path();
     struct stat folder {};
-    if (::stat(encoded(QFileInfo(path).path()).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
-        !mayChangeFolder(folder, uid, groups))
+    if (::stat(encoded(parent).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+        !mayChangeFolder(parent, folder, uid, groups))
         return false;
     struct stat entry {};
     // A sticky folder (a shared one) lets only the entry's owner or the folder's replace it.

@@ -20,8 +20,8 @@
 // names. A committed journal that cannot be finished (another user's, a folder that cannot be
 // written) stops every save of that name until it is finished: a save never goes past it. Another
 // user's journal counts only where that user could have replaced its targets (the folder's
-// permissions, a sticky folder's owners); elsewhere the targets are read and saved over, and the
-// journal is left where it is.
+// permissions or access list, a sticky folder's owners); elsewhere the targets are read and saved
+// over, and the journal is left where it is.
 //
 // Commits and readers of one folder take turns through a lock on the folder: a commit holds it
 // alone from its last look to its last rename, a reader of a project (TProjectReadScope) shares it

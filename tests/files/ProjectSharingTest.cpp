@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -233,22 +235,49 @@ TEST_F(ProjectSharingTest, AnotherUsersJournalCountsOnlyWhereThatUserCouldHaveSa
     const uid_t owner = 65534;
     const uid_t other = 65533;
     const QByteArray dir = QFile::encodeName(folder.path());
+    // An access list that lets both users write the folder, which its permission bits do not.
+    const auto bothUsersListed = [&] {
+        QByteArray list;
+        const auto add = [&list](quint16 tag, quint16 perm, quint32 id) {
+            for (int i = 0; i < 2; ++i)
+                list.append(char((tag >> (8 * i)) & 0xFF));
+            for (int i = 0; i < 2; ++i)
+                list.append(char((perm >> (8 * i)) & 0xFF));
+            for (int i = 0; i < 4; ++i)
+                list.append(char((id >> (8 * i)) & 0xFF));
+        };
+        list.append(QByteArray("\x02\x00\x00\x00", 4));
+        add(0x01, 7, 0xFFFFFFFF);
+        add(0x02, 7, owner);
+        add(0x02, 7, other);
+        add(0x04, 5, 0xFFFFFFFF);
+        add(0x10, 7, 0xFFFFFFFF);
+        add(0x20, 5, 0xFFFFFFFF);
+        return ::setxattr(dir.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) == 0;
+    };
     struct Case {
         const char* what;
         mode_t folderMode;
+        bool accessList;
         bool journalReadable;
         bool honoured;  // the other user could have replaced the owner's files there
     };
     const Case cases[] = {
-        {"a shared sticky folder", 01777, true, false},
-        {"a shared sticky folder, the journal unreadable", 01777, false, false},
-        {"a folder open to all", 0777, true, true},
+        {"a shared sticky folder", 01777, false, true, false},
+        {"a shared sticky folder, the journal unreadable", 01777, false, false, false},
+        {"a folder open to all", 0777, false, true, true},
+        {"a folder shared through an access list", 0755, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const QString& entry : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(folder.file(entry));
+        ::removexattr(dir.constData(), "system.posix_acl_access");
         ASSERT_EQ(::chmod(dir.constData(), c.folderMode), 0);
+        if (c.accessList && !bothUsersListed()) {
+            std::printf("[   NOTE   ] %s: no access lists on this file system\n", c.what);
+            continue;
+        }
         ASSERT_EQ(ExitCodeAsUser(owner, [&] {
                       BuildGenerationProject(folder.path(), 3);
                       StampGeneration(1);
