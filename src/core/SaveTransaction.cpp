@@ -12,9 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <optional>
+#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -92,20 +93,34 @@ QString identityOf(const QString& path)
         .arg(qint64(s.st_mtim.tv_nsec));
 }
 
-// What of an identity a folder keeps wherever it is mounted: the size and the modification time.
-// A remount or another port gives the file system another device number, and some file systems
-// number their files anew at each mount.
-QStringView keptPartOf(const QString& identity)
-{
-    const qsizetype first = identity.indexOf(QLatin1Char(':'));
-    const qsizetype second = first < 0 ? -1 : identity.indexOf(QLatin1Char(':'), first + 1);
-    return second < 0 ? QStringView(identity) : QStringView(identity).mid(second + 1);
-}
-
+// Whether two identities are of one file by what a folder keeps wherever it is mounted: the size
+// and the modification time. A remount or another port gives the file system another device
+// number, and some file systems number their files anew at each mount; moved to another device,
+// a file system may keep its times only to two seconds.
 // Mends a committed save dropped when its folder came back under another device number.
 bool sameIdentity(const QString& a, const QString& b)
 {
-    return keptPartOf(a) == keptPartOf(b);
+    if (a == b)
+        return true;
+    const QStringList x = a.split(QLatin1Char(':'));
+    const QStringList y = b.split(QLatin1Char(':'));
+    if (x.size() != 4 || y.size() != 4 || x[2] != y[2])
+        return false;
+    if (x[0] == y[0])
+        return x[3] == y[3];
+    const auto nanoseconds = [](const QString& time, bool& ok) {
+        const qsizetype dot = time.indexOf(QLatin1Char('.'));
+        bool seconds = false;
+        bool fraction = false;
+        const qint64 t = time.left(dot).toLongLong(&seconds) * 1000000000 + time.mid(dot + 1).toLongLong(&fraction);
+        ok = dot > 0 && seconds && fraction;
+        return t;
+    };
+    bool ok = false;
+    bool okToo = false;
+    const qint64 t = nanoseconds(x[3], ok);
+    const qint64 u = nanoseconds(y[3], okToo);
+    return ok && okToo && std::llabs(t - u) < 2000000000;
 }
 
 QString userName(uid_t uid)
