@@ -249,7 +249,17 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     bool access = false;
     if (type != ProjectSourceStereo) {
         WriteLogLine(QStringLiteral("Validate: ") + file);
-        const int accessStatus = CheckProjectAccess(file, false);
+        int accessStatus = 0;
+        {
+            // Mends the access check, memory question and image count reading what a save cut short replaced.
+            const TProjectReadScope checking(file);
+            if (checking.Status() != 0) {
+                showError(checking.Message(), openHelp);
+                host_.HideWaitMessage();
+                return OpenCancelled;
+            }
+            accessStatus = CheckProjectAccess(file, false);
+        }
         access = accessStatus == 0;
         WriteLogLine(QStringLiteral("Validate: ") + QLatin1String(access ? "1" : "0"));
         if (!access) {
@@ -287,7 +297,11 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         int declared = 0;
         int scanStatus = 0;
         std::int64_t memory = 0;
-        const auto entries = ScanProject(file, QString(), declared, scanStatus, memory);
+        std::unique_ptr<QStringList> entries;
+        {
+            const TProjectReadScope scanning(file);
+            entries = ScanProject(file, QString(), declared, scanStatus, memory);
+        }
         const int listed = entries ? static_cast<int>(entries->size()) : -1;
         WriteLogLine(QStringLiteral("Images: ") + QString::number(listed));
         if (memory > HighProjectMemory) {
@@ -347,6 +361,13 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     const bool withoutBitmaps = noBitmaps || ApplicationSettings.LoadWindows == 2;
     const bool projectFile = type != ProjectSourceStereo;
     const int images = ProjectImages.Count();
+    // The pictures are no part of any save: other saves of the folder go on while they load.
+    QStringList laterReads;
+    for (int i = 0; i < images; ++i)
+        laterReads << ProjectImageSideFiles(i, false);
+    laterReads << withExtension(file, ".con") << withExtension(file, ".pho");
+    laterReads.removeDuplicates();
+    reading->Release(laterReads);
     for (int i = 0; i < images; ++i) {
         if (host_.WaitAborted())
             return failOpen(OpenCancelled, replace);
@@ -368,7 +389,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             ReadContourFile(contours);
     }
     const QString points = withExtension(file, ".pho");
-    if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(points).isFile()))
+    if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(ReadPathOf(points)).isFile()))
         if (ImportImageCoordinates(points, nullptr, 0, 0, false) != 0)
             loadStatus |= ProjectImageCoordinatesUnread;
     reading.reset();

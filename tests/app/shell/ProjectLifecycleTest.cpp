@@ -9,15 +9,18 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/file.h>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "MessageForms.h"
+#include "OutputFile.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "ProjectImports.h"
@@ -39,6 +42,8 @@ public:
     void SetProgressPosition(int position) override
     {
         progress.push_back(position);
+        if (onProgress)
+            onProgress(position);
         if (abortAtProgress >= 0 && position >= abortAtProgress)
             aborted = true;
     }
@@ -78,6 +83,7 @@ public:
     QStringList reasons;
     std::vector<int> progress;
     std::function<void()> onImagesPhase;  // after the project file was read
+    std::function<void(int)> onProgress;  // after each image loaded
     int abortAtProgress = -1;
     bool aborted = false;
     QString saveAs;
@@ -358,6 +364,116 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     ASSERT_EQ(lines.size(), MissingImagesNamed + 2);
     EXPECT_EQ(lines[1], QDir::toNativeSeparators(QStringLiteral("/p/1.png")));
     EXPECT_EQ(lines.last(), QStringLiteral("... and 2 more"));
+}
+
+// A save cut short between its commit and its renames is finished before anything of the project is
+// read: the access check, the memory question and the image count see the project it saved.
+TEST_F(ProjectLifecycleTest, WhatTheOpenChecksAndAsksIsTheSaveThatWasCutShort)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> replaced;  // makes the file the save replaces
+        std::function<void()> change;                       // what the save changes in the project
+        QStringList questions;
+    };
+    const auto anotherUsersFile = [](const QString& file) {
+        const UserParameters user = CurrentUser;
+        CurrentUser.Name = QStringLiteral("Other");
+        CurrentUser.RegNumber = QStringLiteral("999");
+        EXPECT_EQ(WriteProjectFile(CurrentProject.get(), file, false), 0);
+        CurrentUser = user;
+    };
+    const auto fiveBlocksListingFour = [](const QString& file) {
+        EXPECT_TRUE(ReplaceInFile(file, QStringLiteral("ImageNumber=4\r\n"), QStringLiteral("ImageNumber=4\r\nImageNumber=4\r\n")));
+    };
+    const auto picturesTooLarge = [] {
+        for (int i = 0; i < ProjectImages.Count(); ++i) {
+            ProjectImages.Object(i)->Orientation.Interior.Sx = 9000;
+            ProjectImages.Object(i)->Orientation.Interior.Sy = 9000;
+        }
+    };
+    const Case cases[] = {
+        {"another user's file replaced by the user's save", anotherUsersFile, [] {}, {}},
+        {"a file whose image count did not match", fiveBlocksListingFour, [] {}, {}},
+        {"pictures declared too large by the save", [](const QString&) {}, picturesTooLarge, {memoryQuestion}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        TempFolder own;
+        const QString file = CopyDemoProject(own);
+        ASSERT_TRUE(ReplaceInFile(file, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
+        {
+            DialogScript dialogs;
+            ASSERT_EQ(lifecycle.OpenProject(file, true, ProjectSourceTevo), 0);
+        }
+        c.replaced(file);
+        c.change();
+        ASSERT_EQ(ExitCodeAsUser(::geteuid(), [&] {
+                      SetSaveFaultHook([](const char* step, const QString&) {
+                          if (QLatin1String(step) == QLatin1String("rename"))
+                              _exit(9);
+                          return 0;
+                      });
+                      WriteProjectFile(CurrentProject.get(), file, false);
+                      return 0;
+                  }),
+                  9);
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+
+        ResetProgramState();
+        DialogScript dialogs;
+        dialogs.Press(mrYes);
+        EXPECT_EQ(lifecycle.OpenProject(file, true, ProjectSourceTevo), 0);
+        QStringList questions;
+        for (const QString& shown : dialogs.shown)
+            questions << shown.left(memoryQuestion.size());
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(ProjectImages.Count(), 4);
+    }
+}
+
+// The pictures are no part of any save: while they load, another project of the folder saves, and
+// a save of the project itself does not mix into the files the open reads after them.
+TEST_F(ProjectLifecycleTest, SavesInTheFolderGoOnWhileThePicturesLoad)
+{
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
+    const int waitLimit = LockWaitLimit();
+    SetLockWaitLimit(200);
+    struct Case {
+        const char* what;
+        QString name;  // of the save
+        QString target;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"another project of the folder", QStringLiteral("other"), folder.file(QStringLiteral("other.tvj")),
+         "# another project\r\n"},
+        {"the project itself, by another copy", QStringLiteral("demo"), folder.file(QStringLiteral("demo.pho")),
+         "1 1 0.5 0.5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        ApplicationSettings.LoadWindows = 1;
+        int saved = -1;
+        host.onProgress = [&](int) {
+            if (saved < 0)
+                saved = WriteAsOneSet(folder.path(), c.name,
+                                      [&](TSaveTransaction&) { return WriteOutputFile(c.target, c.bytes); });
+        };
+        DialogScript dialogs;
+        EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+        host.onProgress = nullptr;
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(folder.read(QFileInfo(c.target).fileName()), c.bytes);
+        EXPECT_EQ(picturesLoaded(), 4);
+        // The points are those of the project as it was opened.
+        ASSERT_TRUE(ProjectImages.Object(0)->ImagePoints);
+        EXPECT_GT(ProjectImages.Object(0)->ImagePoints->Count, 10);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    }
+    SetLockWaitLimit(waitLimit);
 }
 
 // A foreign project reports each problem bit too: an AICON set without its image list and object
@@ -892,12 +1008,20 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
     struct Case {
         const char* what;
         QString target;
-        int failWith;  // status of the full-disk-like step, 0 for none
+        const char* step;  // that fails as the system would with the error, none for none
+        int error;
         QString reason;  // a part of the second line
     };
     const Case cases[] = {
-        {"a full disk", folder.file(QStringLiteral("full.tvj")), tsWriteError, QStringLiteral("full.")},
-        {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), 0,
+        {"a full disk while the project file is written", folder.file(QStringLiteral("mine.tvj")), "write", ENOSPC,
+         QStringLiteral("\" could not be written: the disk is full;")},
+        {"a full disk as the save is committed", folder.file(QStringLiteral("mine.tvj")), "journal", ENOSPC,
+         QStringLiteral("the disk is full;")},
+        {"the user's quota used up", folder.file(QStringLiteral("mine.tvj")), "write", EDQUOT,
+         QStringLiteral("the disk is full;")},
+        {"a name too long", folder.file(QString(300, QLatin1Char('n')) + QStringLiteral(".tvj")), nullptr, 0,
+         QStringLiteral("the name is too long;")},
+        {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), nullptr, 0,
          QStringLiteral("plain.txt")},
     };
     for (const Case& c : cases) {
@@ -906,9 +1030,9 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
         ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
         CurrentProject->Modified = true;
         host.saveAs = c.target;
-        if (c.failWith != 0)
+        if (c.step)
             SetSaveFaultHook([&](const char* step, const QString&) {
-                return QLatin1String(step) == QLatin1String("write") ? c.failWith : 0;
+                return QLatin1String(step) == QLatin1String(c.step) ? -c.error : 0;
             });
         dialogs.Press(mrOK);
         EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));
