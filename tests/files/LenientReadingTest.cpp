@@ -304,3 +304,33 @@ TEST_F(LenientReadingTest, TheCurrentObjectIsTakenWhereItsLineIsRead)
         SetUp();
     }
 }
+
+// A value of the model file that lies outside its range or does not read is named with its file and line.
+TEST_F(LenientReadingTest, AModelFileValueNotTakenIsNamed)
+{
+    const struct {
+        const char* startsWith;
+        const char* damaged;
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"Method=", "Method=9", "Method=9", NoteOutOfRange},
+        {"0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000",
+         " 0.00000000000000E+0O00  0.00000000000000E+0000  0.00000000000000E+0000", "0.00000000000000E+0O00",
+         NoteUnreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        TempFolder copy;
+        const QString path = CopyExampleProject(copy, QStringLiteral("facade"));
+        const QString model = copy.file(QStringLiteral("facade.mod"));
+        const int line = lineStartingWith(model, QLatin1String(c.startsWith));
+        ASSERT_GT(line, 0);
+        replaceLine(model, line, QLatin1String(c.damaged));
+        EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
+        EXPECT_EQ(ProjectReadMessage(), note(model, line, QLatin1String(c.text), QLatin1String(c.why)));
+        EXPECT_EQ(ProjectImages.Count(), 8);
+        ResetEverything();
+        SetUp();
+    }
+}

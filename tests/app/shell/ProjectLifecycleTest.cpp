@@ -958,8 +958,8 @@ TEST_F(ProjectLifecycleTest, ADamagedValueInAnyOfTheProjectsFilesCostsOnlyThatVa
         EXPECT_EQ(lifecycle.OpenProject(projectFile, true, ProjectSourceTevo), Status::FieldUnreadable);
         ASSERT_TRUE(CurrentProject);
         EXPECT_EQ(CurrentProject->FileName, projectFile);
-        EXPECT_EQ(ProjectImages.Count(), c.images);
-        EXPECT_EQ(ProjectObjects.Count(), c.objects);
+        ASSERT_EQ(ProjectImages.Count(), c.images);
+        ASSERT_EQ(ProjectObjects.Count(), c.objects);
         for (int i = 0; i < ProjectImages.Count(); ++i)
             EXPECT_TRUE(ProjectImages.Object(i)->ImagePoints && ProjectImages.Object(i)->ImagePoints->Count > 0) << i;
         c.check();
