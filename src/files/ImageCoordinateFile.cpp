@@ -99,7 +99,8 @@ int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const 
         line.replace(separator, QLatin1Char(' '));
     double z = 0.0, sz = 0.0;
     const int status = ParsePointColumns(line, layout.isEmpty() ? QStringLiteral("IPXYC") : layout, imageNumber,
-                                         point.PointNumber, point.PointCode, point.X, point.Y, z, point.SX, point.SY, sz);
+                                         point.PointNumber, point.PointCode, point.X, point.Y, z, point.SX, point.SY,
+                                         sz);
     if (status == tsUnusable && !line.trimmed().isEmpty())
         NoteNotTaken(file.FileName(), file.LineNumber(), line,
                      QStringLiteral("the line does not read; the points after it are not read"));

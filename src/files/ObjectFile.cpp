@@ -481,7 +481,8 @@ private:
     // A key's value outside its range: the field keeps its value, the rest is read.
     void outOfRange()
     {
-        refuse(keyLine_, keyText_.toString(), QLatin1String(NoteOutOfRange) + QStringLiteral("; the field keeps its value"));
+        refuse(keyLine_, keyText_.toString(),
+               QLatin1String(NoteOutOfRange) + QStringLiteral("; the field keeps its value"));
     }
 
     void skipHeader();

@@ -211,7 +211,8 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
         const int countLine = file.LineNumber();
         const QString countText = t.toString();
         if (count < 0) {
-            NoteNotTaken(fileName, countLine, countText, QLatin1String(NoteOutOfRange) + QStringLiteral("; the block is left out"));
+            NoteNotTaken(fileName, countLine, countText,
+                         QLatin1String(NoteOutOfRange) + QStringLiteral("; the block is left out"));
             result = Status::FieldUnreadable;
             accepted = false;
             continue;

@@ -341,7 +341,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     }
     // Why nothing was read, when the reader knows (a folder locked by another program).
     const QString readerMessage = ProjectOpenMessage();
-    if (status != 0 && !readerMessage.isEmpty()) {
+    if (status != 0 && !readerMessage.isEmpty() && notes.Empty()) {
         showError(readerMessage, openHelp);
         return failOpen(OpenCancelled, replace);
     }
@@ -352,13 +352,15 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
                   replace ? openHelp : addHelp);
         return failOpen(OpenCancelled, replace);
     }
-    // A reader that ended with a status of its own says so at least in the file's name.
-    if (status != 0 && notes.Empty())
+    // A damaged value in one of the project's files refused the whole project: now the project opens
+    // with everything else, and the message at the end names what was not taken (a reader that ended
+    // with a status but named nothing, at least by the file's name).
+    if (status != 0 && notes.Empty()) {
+        const QString text = StatusText(status);
         NoteNotTaken(file, 0, QString(),
                      QStringLiteral("reading ended with error ") + QString::number(status) +
-                         (StatusText(status).isEmpty() ? QString() : QStringLiteral(" (") + StatusText(status) + QLatin1Char(')')));
-    // A damaged value in one of the project's files refused the whole project: now the project opens
-    // with everything else, and the message at the end names what was not taken.
+                         (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')')));
+    }
 
     CurrentProject->FileName = file;
     std::map<int, TImageRecord*> added;
@@ -370,7 +372,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         bool numbers = fresh.size() == static_cast<size_t>(fileNumbers.size());
         for (size_t k = 0; numbers && k < fresh.size(); ++k) {
             int number = 0;
-            numbers = TextToInt(fileNumbers[static_cast<qsizetype>(k)], number) && added.emplace(number, fresh[k]).second;
+            numbers = TextToInt(fileNumbers[static_cast<qsizetype>(k)], number) &&
+                      added.emplace(number, fresh[k]).second;
         }
         if (!numbers)
             added.clear();

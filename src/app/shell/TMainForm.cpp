@@ -1015,8 +1015,8 @@ void TMainForm::restoreOverviewWindow()
         overview->setWindowState(Qt::WindowMaximized);
     } else if (place.State == 0 && place.Right > place.Left && place.Bottom > place.Top) {
         overview->setWindowState(Qt::WindowNoState);
-        overview->setGeometry(KeptInside(QRect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top),
-                                         AvailableScreenArea(this)));
+        const QRect rect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
+        overview->setGeometry(KeptInside(rect, AvailableScreenArea(this)));
     }
     if (shown) {
         overview->show();
