@@ -460,6 +460,7 @@ public:
     std::vector<TMenuItemInfo> MainMenu() const override;
     bool FrameVisible(int frame, bool& visible) const override;
     bool MainWindowPlace(WindowRectRecord& place) const override;
+    bool OverviewWindowPlace(WindowRectRecord& place, bool& visible) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -480,6 +481,7 @@ private:
     void CloseSplash() override;
     void SetCurrentFolder(const QString& folder) override;
     void RestoreWindowLayout() override;
+    void restoreOverviewWindow();
     void ShowFramesByLayout() override;
     TImageRecord* FirstWindowImage() override;
     void SelectCurrentImage() override;
