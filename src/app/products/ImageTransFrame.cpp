@@ -527,6 +527,14 @@ void TFrameImageTrans::CloseFrame()
         Closed();
 }
 
+void TFrameImageTrans::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Is(SourceImage))
+        return;
+    DropProject();
+    ShowSettings();
+}
+
 void TFrameImageTrans::DropProject()
 {
     SourceImage = nullptr;
