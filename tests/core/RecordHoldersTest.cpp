@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -50,6 +51,11 @@ struct HolderCase {
     std::function<void()> Delete;
     std::function<bool(const void* gone)> ProgramStillHolds;
 };
+
+void PrintTo(const HolderCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 bool selectionHoldsRecord(const void* gone)
 {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "AbsoluteOrientationForm.h"
@@ -204,6 +205,11 @@ struct DeleteCase {
     DeleteWay Way;
     const char* OpenThrough;  // the command whose frame stays open while the record goes; nil: none
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 const DeleteCase deleteCases[] = {
     {"ObjectByTheTreeUnderTheResection", VictimKind::Body, DeleteWay::Tree, "Rueckwaertsschnitt1"},
