@@ -411,6 +411,21 @@ void TResectionModel::Close()
     Computed = false;
 }
 
+bool TResectionModel::Forget(const TFreedRecord& freed)
+{
+    if (freed.Is(Image) || freed.Is(residualImage_)) {
+        DropProject();
+        return true;
+    }
+    if (!freed.Is(Object))
+        return false;
+    DropResults();
+    Object = nullptr;
+    WorkObjectPoints.reset();
+    ObjectList.Clear();
+    return true;
+}
+
 void TResectionModel::DropProject()
 {
     // The records are not to be touched any more: nothing is restored into them.

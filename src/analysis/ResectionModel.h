@@ -5,6 +5,7 @@
 
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "ProjectBound.h"
 #include "ResectionCheckList.h"
 
 #include <QString>
@@ -119,6 +120,9 @@ public:
     // The project closes: image, object, lists and results go without touching the project's
     // records, which are about to be freed.
     void DropProject();
+    // A record about to be freed: the image going is as DropProject; the object going takes the
+    // unsaved results back and leaves the model without object and its list. Whether the model held it.
+    bool Forget(const TFreedRecord& freed);
 
 private:
     // Sigma 0 and deviations forgotten, the residuals of an unsaved calculation taken back.

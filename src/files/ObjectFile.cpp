@@ -1235,8 +1235,10 @@ TBodyRecord* ObjectReader::Run(int& status)
     if (status_ != 0) {
         if (created_ && structure_) {
             const int index = structure_->IndexOfObject(created_);
-            if (index >= 0)
+            if (index >= 0) {
+                ForgetBodyReferences(created_);
                 structure_->DeleteBody(index);
+            }
         }
         return nullptr;
     }

@@ -401,6 +401,13 @@ void TFrameRelOri::DropProject()
     RefreshLists();
 }
 
+void TFrameRelOri::ForgetRecord(const TFreedRecord& freed)
+{
+    const bool shown = freed.Is(leftOverview_->Image) || freed.Is(rightOverview_->Image);
+    if (state_.Forget(freed) || shown)
+        DropProject();
+}
+
 void TFrameRelOri::LoadModelImages()
 {
     TModelRecord* m = state_.Working();

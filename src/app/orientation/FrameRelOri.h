@@ -33,6 +33,7 @@ public:
     void PrepareFrame() override;
     void CleanUpFrame() override;
     void DropProject() override;
+    void ForgetRecord(const TFreedRecord& freed) override;
 
     // Called for a click of an image window in measuring mode 19: the point takes the current number.
     void StoreModelPoint(TMeasureClick& click);

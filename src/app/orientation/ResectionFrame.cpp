@@ -349,6 +349,23 @@ void TFrameResect::DropProject()
     ShowValues();
 }
 
+void TFrameResect::ForgetRecord(const TFreedRecord& freed)
+{
+    // The image list follows the project's by position: the image that goes leaves it.
+    if (const int index = freed.Image ? ProjectImages.IndexOfObject(freed.Image) : -1;
+        index >= 0 && index < ComboBox1->count())
+        ComboBox1->removeItem(index);
+    if (!model_.Forget(freed))
+        return;
+    if (!model_.Image) {
+        ComboBox1->setCurrentIndex(-1);
+        Label5->clear();
+        GroupBox1->setTitle(QString());
+    }
+    listsChanged();
+    ShowValues();
+}
+
 void TFrameResect::LoadImage()
 {
     LayoutSettings.ImagePoint.Show = 1;

@@ -52,6 +52,7 @@ public:
     void PrepareFrame() override;
     void CleanUpFrame() override;
     void DropProject() override;
+    void ForgetRecord(const TFreedRecord& freed) override;
 
     void LoadImage();
     void ShowValues();

@@ -1268,6 +1268,8 @@ void TMainForm::ProjectClosing()
     for (TFrame* frame : frames_)
         if (frame)
             frame->DropProject();
+    if (projectTreeControl_)
+        projectTreeControl_->DropProject();
     for (const QPointer<QDialog>& dialog : std::as_const(dialogs_))
         if (auto* bound = dynamic_cast<TProjectBound*>(dialog.data()))
             bound->DropProject();
