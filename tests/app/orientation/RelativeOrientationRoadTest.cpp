@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +34,8 @@
 #include "FrameRelOri.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "ImageCtrl.h"
+#include "ImageWindows.h"
 #include "ModalRun.h"
 #include "ModelFrames.h"
 #include "ModelPropertiesForm.h"
@@ -459,6 +462,69 @@ TEST_F(RelativeOrientationRoad, MeasureSwitchesEachWindowByItsOwnModeAndOverview
         EXPECT_EQ(window->ScrollPosition(), near);
     }
     QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+}
+
+// The model points' list sorts a clicked column by its numbers; a click on a row selects that point
+// for the image windows and, with "Stereo model" as the image display, centres each window on the
+// point projected with the model's orientation of that image.
+TEST_F(RelativeOrientationRoad, ModelPointsSortByNumberAndAClickedPointIsShownInTheModelWindows)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    SetModelExterior(model->LeftExterior, 1, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    SetModelExterior(model->RightExterior, 1, 0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    struct Point {
+        int number;
+        double x, y, z;
+    };
+    const Point points[] = {{7, 0.0, 0.0, -5.0}, {8, 10.0, 2.0, -5.0}, {9, -1.5, 0.5, -5.0}};
+    for (const Point& q : points) {
+        ObjectPointRecord point;
+        SetObjectPoint(q.number, point, q.x, q.y, q.z);
+        AddPointXYZ(*ModelPointBody(*model).Points, point);
+    }
+    TImageWindowManager* windows = ImageWindowManager();
+    ASSERT_TRUE(windows && windows->ShowModelImageWindows(model));
+    TChildForm1* left = ImageWindowOf(model->LeftImage);
+    ASSERT_TRUE(left);
+    for (int i = 0; i < 3; ++i)
+        left->ZoomStep(+1, 400, 300);
+    const int before = ModelImageDisplay;
+
+    QStringList sorted;
+    int selected = -2;
+    QPointF centre;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        f.Pages->setCurrentIndex(2);
+        QHeaderView* header = f.ListView3DCoords->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+        for (int i = 0; i < f.ListView3DCoords->topLevelItemCount(); ++i)
+            sorted << f.ListView3DCoords->topLevelItem(i)->text(0);
+        f.DisplayModel->setChecked(true);
+        QTreeWidgetItem* seven = f.ListView3DCoords->findItems(QStringLiteral("7"), Qt::MatchExactly, 0).value(0);
+        ASSERT_TRUE(seven);
+        const QRect row = f.ListView3DCoords->visualItemRect(seven);
+        QTest::mouseClick(f.ListView3DCoords->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        selected = model->ModelPoints->Points->Selected;
+        const QSize view = left->ImageCtrl1->viewport()->size();
+        centre = (QPointF(left->ScrollPosition()) + QPointF(view.width() / 2.0, view.height() / 2.0)) / left->Scale();
+        f.reject();
+    });
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    ModelImageDisplay = before;
+
+    EXPECT_EQ(sorted, (QStringList{"9", "7", "8"}));
+    EXPECT_EQ(selected, 0) << "point 7 is the first of the model's points";
+    ImageParameterSet set = model->LeftImage->Orientation;
+    set.Exterior = model->LeftExterior;
+    ObjectPointRecord seven;
+    SetObjectPoint(7, seven, 0.0, 0.0, -5.0);
+    ImagePointRecord image, pixel;
+    ASSERT_TRUE(ProjectObjectPoint(set, seven, image, true, pixel));
+    EXPECT_NEAR(centre.x(), pixel.X, 1.0);
+    EXPECT_NEAR(centre.y(), pixel.Y, 1.0);
 }
 
 TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefusal)
