@@ -363,12 +363,13 @@ void TFrameRelOri::BuildControls()
     BitBtn1 = new QPushButton(QStringLiteral("Abort"), this);
     connect(BitBtn4, &QPushButton::clicked, this, [this] { CloseClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseClick(true); });
-    buttons->addWidget(BitBtn4);
-    buttons->addWidget(BitBtn1);
-    layout->addLayout(buttons);
+    // "Close" beside them, so that the point lists keep their rows on a low screen.
     Panel3 = new QPushButton(QStringLiteral("Close"), this);
     connect(Panel3, &QPushButton::clicked, this, [this] { CloseClick(); });
-    layout->addWidget(Panel3);
+    buttons->addWidget(BitBtn4);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(Panel3);
+    layout->addLayout(buttons);
 
     const std::array<QGroupBox*, 5> boxes{model, method, GroupBox3, GroupBox4, result};
     for (size_t i = 0; i < boxes.size(); ++i) {
