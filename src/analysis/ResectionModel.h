@@ -103,10 +103,6 @@ public:
     Saved Save(const TResectionTexts& typed, const Ask& ask);
     // The second question's text with the working interior values.
     QString InteriorQuestion() const;
-    // Before unsaved values would be lost (closing, another image or object): the questions of
-    // Save. True when the values are settled: saved, dropped by No, or there were none; false when
-    // they stay (Abort or Help, or Yes that saved nothing).
-    bool SettleValues(const TResectionTexts& typed, const Ask& ask);
 
     // Working orientation := the image's stored orientation; the results go (DropResults).
     void Reset();

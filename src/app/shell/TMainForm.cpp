@@ -1143,6 +1143,23 @@ bool TMainForm::IsImageMeasurementFrameVisible() const
     return dock && !dock->isHidden();
 }
 
+int TMainForm::RelativeOrientationFrameWidth() const
+{
+    // The MDI area already leaves out the docks shown; a hidden relative orientation frame is about to
+    // take its width from the area, unless another right frame holds the dock area open already.
+    const TFrame* frame = Frame(QStringLiteral("FrameRelOri"));
+    QDockWidget* dock = frame ? DockOf(frame) : nullptr;
+    if (!dock || !dock->isHidden())
+        return 0;
+    auto* self = const_cast<TMainForm*>(this);
+    for (QDockWidget* other : findChildren<QDockWidget*>())
+        if (other != dock && !other->isHidden() && !other->isFloating()
+            && self->dockWidgetArea(other) == Qt::RightDockWidgetArea)
+            return 0;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    return std::max(dock->width(), dock->sizeHint().width()) + separator;
+}
+
 void TMainForm::ImagePointsChanged(TImageRecord* /*record*/, int number)
 {
     // The table is a snapshot: a measuring frame that changed points has it refilled and, for a

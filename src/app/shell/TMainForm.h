@@ -424,6 +424,7 @@ public:
     bool IsClearingProject() const override { return lifecycle_.Clearing(); }
     void StartImageMeasurement() override;
     bool IsImageMeasurementFrameVisible() const override;
+    int RelativeOrientationFrameWidth() const override;
     void MeasuringFrameClosed() override;
     void ImagePointsChanged(TImageRecord* record, int number) override;
     void ImageProperties() override { BildEigenschaften1Click(); }
