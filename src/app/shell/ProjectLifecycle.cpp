@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "ContourFile.h"
 #include "ImageCoordinateFile.h"
 #include "MessageForms.h"
+#include "OutputFile.h"
 #include "PointImages.h"
 #include "ProgramState.h"
 #include "ProjectAccess.h"
@@ -609,7 +611,10 @@ QString SaveFailureText(const TProjectParameters& project, const QString& target
         QFileInfo(withExtension(target, ".tvj")).absoluteFilePath() ==
             QFileInfo(withExtension(project.FileName, ".tvj")).absoluteFilePath())
         why = SaveAsReason(project);
-    // Every failure used to read as a read-only file, a full disk as well: the reason goes under it.
+    // A full disk or a name too long was told as a read-only file: a reason that names such a cause
+    // stands alone; any other goes under the read-only line.
+    if (why.contains(WriteFailureCause(ENOSPC)) || why.contains(WriteFailureCause(ENAMETOOLONG)))
+        return why;
     QString text = QStringLiteral("Read-only file can not be overwritten");
     if (!why.isEmpty())
         text += QLatin1Char('\n') + why;

@@ -1019,19 +1019,20 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
         QString target;
         const char* step;  // that fails as the system would with the error, none for none
         int error;
-        QString reason;  // a part of the second line
+        QString reason;     // a part of the last line
+        bool readOnlyLine;  // whether the read-only line stands above it
     };
     const Case cases[] = {
         {"a full disk while the project file is written", folder.file(QStringLiteral("mine.tvj")), "write", ENOSPC,
-         QStringLiteral("\" could not be written: the disk is full;")},
+         QStringLiteral("\" could not be written: the disk is full;"), false},
         {"a full disk as the save is committed", folder.file(QStringLiteral("mine.tvj")), "journal", ENOSPC,
-         QStringLiteral("the disk is full;")},
+         QStringLiteral("the disk is full;"), false},
         {"the user's quota used up", folder.file(QStringLiteral("mine.tvj")), "write", EDQUOT,
-         QStringLiteral("the disk is full;")},
+         QStringLiteral("the disk is full;"), false},
         {"a name too long", folder.file(QString(300, QLatin1Char('n')) + QStringLiteral(".tvj")), nullptr, 0,
-         QStringLiteral("the name is too long;")},
+         QStringLiteral("the name is too long;"), false},
         {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), nullptr, 0,
-         QStringLiteral("plain.txt")},
+         QStringLiteral("plain.txt"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1047,10 +1048,12 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
         EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));
         SetSaveFaultHook(nullptr);
         ASSERT_EQ(dialogs.shown.size(), 1);
+        // A full disk or a long name is said alone, not under a read-only line that contradicts it.
         const QStringList lines = dialogs.shown[0].split(QLatin1Char('\n'));
-        ASSERT_EQ(lines.size(), 2) << dialogs.shown[0].toStdString();
-        EXPECT_EQ(lines[0], QStringLiteral("Read-only file can not be overwritten"));
-        EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
+        ASSERT_EQ(lines.size(), c.readOnlyLine ? 2 : 1) << dialogs.shown[0].toStdString();
+        if (c.readOnlyLine)
+            EXPECT_EQ(lines[0], QStringLiteral("Read-only file can not be overwritten"));
+        EXPECT_TRUE(lines.back().contains(c.reason)) << lines.back().toStdString();
         EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
         EXPECT_TRUE(CurrentProject->Modified);
         CurrentProject->Modified = false;
