@@ -107,8 +107,9 @@ int BuildIntersectionEquations(Workspace& w, std::vector<Ray>& rays)
         ray.Row = 0;
         const ImageParameterSet& orientation = ray.Image->Orientation;
         ImagePointRecord projected;
+        // A ray that cannot take the point is left out: ending here would drop later rays and keep stale rows.
         if (!ObjectToImage(w.Point, orientation, projected))
-            continue;  // not oriented, or the point in the principal plane: no equations from this ray
+            continue;
         const ExteriorOrientation& e = orientation.Exterior;
         const Matrix3x3& R = e.RotationMatrix;
         const double dX = w.Point.X - e.X0, dY = w.Point.Y - e.Y0, dZ = w.Point.Z - e.Z0;
