@@ -68,6 +68,7 @@ int StartResectionAdjustment(RunContext& run, bool restart)
     CollectActive(run);
     // Rows of the active points only: zero rows of switched-off points would shrink sigma 0 and every deviation.
     const int n = 2 * static_cast<int>(run.active.size());
+    // Fewer observations than unknowns already at the first start: a singular N would pass for a result.
     if (n < state.u) {
         if (!restart)
             state.n = n;
@@ -906,6 +907,7 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         double s = 0.0;
         for (int i = 1; i <= u; ++i)
             s += std::fabs(state.x[i][1]);
+        // A NaN correction counts as divergence: s > 1e8 is false for NaN, and NaN results would end as a mere warning.
         diverged = !(s <= ResectionDivergenceLimit);
         const int r = state.kept - u;
         state.sigma0 = r >= 1 ? std::sqrt(state.vv[1][1] / r) : 0.0;
