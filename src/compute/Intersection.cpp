@@ -107,8 +107,9 @@ int BuildIntersectionEquations(Workspace& w, std::vector<Ray>& rays)
         ray.Row = 0;
         const ImageParameterSet& orientation = ray.Image->Orientation;
         ImagePointRecord projected;
+        // A ray that cannot take the point is left out: ending here would drop later rays and keep stale rows.
         if (!ObjectToImage(w.Point, orientation, projected))
-            continue;  // not oriented, or the point in the principal plane: no equations from this ray
+            continue;
         const ExteriorOrientation& e = orientation.Exterior;
         const Matrix3x3& R = e.RotationMatrix;
         const double dX = w.Point.X - e.X0, dY = w.Point.Y - e.Y0, dZ = w.Point.Z - e.Z0;
@@ -296,6 +297,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         MatrixSubtract(w.v, w.l, w.v, rows, 1);
         MatrixAtA(w.v, w.vv, rows, 1);
         const double s = std::fabs(w.x[1][1]) + std::fabs(w.x[2][1]) + std::fabs(w.x[3][1]);
+        // Redundancy of the rows built: rays left out would add rows of zeros and shrink sigma 0.
         const double sigma0 = std::sqrt(w.vv[1][1] / (rows - 3));
         if (Verbosity > 1) {
             MatrixDebugPrint(*stream, QStringLiteral("Q"), w.N, 3, 3, 10, 4);
@@ -315,7 +317,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         p.SX = StandardDeviation(sigma0, w.N[1][1]);
         p.SY = StandardDeviation(sigma0, w.N[2][2]);
         p.SZ = StandardDeviation(sigma0, w.N[3][3]);
-        p.PointCode = rows / 2;
+        p.PointCode = rows / 2;  // the rays the point rests on, not the measurements whose ray was left out
         Spatial = std::sqrt(p.SX * p.SX + p.SY * p.SY + p.SZ * p.SZ);
         Relative = Spatial;
         const uint8_t errorModel = FunctionSettings.AdjustmentPar[IntersectionAdjustment].ErrorModel;

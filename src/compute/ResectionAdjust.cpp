@@ -61,14 +61,17 @@ void CollectActive(RunContext& run)
 }
 
 // (Re)start: observations of the active points, restart copy, unit weights, working form of the
-// orientation. Returns 2003, with the parameter set untouched, when the points are too few.
-int StartResectionAdjustment(RunContext& run)
+// orientation. Returns 2003, with the parameter set untouched, when the points are too few; after an
+// elimination the observations counted stay those of the passes that ran.
+int StartResectionAdjustment(RunContext& run, bool restart)
 {
     CollectActive(run);
     // Rows of the active points only: zero rows of switched-off points would shrink sigma 0 and every deviation.
     const int n = 2 * static_cast<int>(run.active.size());
+    // Fewer observations than unknowns already at the first start: a singular N would pass for a result.
     if (n < state.u) {
-        state.n = n;
+        if (!restart)
+            state.n = n;
         return Status::TooFewObservations;
     }
     AllocResectionMatrices(n, state.u, run.settings.OutlierDetection == 1);
@@ -344,7 +347,7 @@ OutlierAction OutlierTest(RunContext& run, int verbosity)
     const int n = state.n;
     std::vector<double> w(static_cast<std::size_t>(n) + 1, 0.0);
     for (int i = 1; i <= n; ++i) {
-        // The normalised residual divides by the standard deviation of the residual.
+        // By the residual's standard deviation: divided by the cofactor itself, clean points would pass kTest.
         const double qvv = state.qvv[i][1];
         const double d = state.sigma0 * std::sqrt(qvv);
         w[static_cast<std::size_t>(i)] = qvv > 0.0 && d > 0.0 ? state.v[i][1] / d : 0.0;
@@ -865,7 +868,7 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
     const int traPos = ResectionGroupPosition(run.flags, UnknownTranslation);
     const int rotPos = ResectionGroupPosition(run.flags, UnknownRotation);
 
-    Status = StartResectionAdjustment(run);
+    Status = StartResectionAdjustment(run, false);
     ExteriorOrientation result = par.Exterior;
     bool pendingRestart = false;
     bool diverged = false;
@@ -873,7 +876,7 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
     while (!ended) {
         if (pendingRestart) {
             FreeResectionMatrices();
-            Status = StartResectionAdjustment(run);
+            Status = StartResectionAdjustment(run, true);
             if (Status != 0) {
                 ended = true;
                 break;
@@ -904,6 +907,7 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         double s = 0.0;
         for (int i = 1; i <= u; ++i)
             s += std::fabs(state.x[i][1]);
+        // A NaN correction counts as divergence: s > 1e8 is false for NaN, and NaN results would end as a mere warning.
         diverged = !(s <= ResectionDivergenceLimit);
         const int r = state.kept - u;
         state.sigma0 = r >= 1 ? std::sqrt(state.vv[1][1] / r) : 0.0;

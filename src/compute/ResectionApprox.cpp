@@ -11,6 +11,7 @@
 #include "ResectionState.h"
 #include "ResectionThreePoint.h"
 #include "StatusCodes.h"
+#include "TextFiles.h"
 
 #include <QTextStream>
 
@@ -56,6 +57,13 @@ int NearestPoint(const TCoordinateListXY& points, int n, double x, double y, int
     return index;
 }
 
+// Closes the protocol; one that could not be written does not stop the start values, but the user is told.
+void CloseProtocol(TResectionProtocolFile& protocol, int openStatus)
+{
+    const int closed = protocol.Close();
+    ReportProtocolStatus(ProtocolFileName(ProtocolName), openStatus != 0 ? openStatus : closed);
+}
+
 } // namespace
 
 void ApproximateResectionAerial(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints,
@@ -66,7 +74,7 @@ void ApproximateResectionAerial(const TCoordinateListXY& imagePoints, const TCoo
     if (imagePoints.Points.size() < 3 || objectPoints.Points.size() < 3)
         return;
     TResectionProtocolFile protocol;
-    protocol.Open(ProtocolName, tmRewrite);
+    const int opened = protocol.Open(ProtocolName, tmRewrite);
     QTextStream* const previous = ResectionProtocol();
     SetResectionProtocol(protocol.Stream());
     ResectionWriteLine(QStringLiteral("Approximate values for space resection: Aerial case (Nadir image)"));
@@ -99,7 +107,7 @@ void ApproximateResectionAerial(const TCoordinateListXY& imagePoints, const TCoo
         Matrix33Identity(e.RotationMatrix);
         e.X0 = C.X;
         e.Y0 = C.Y;
-        // The camera stands the flying height above the terrain, whose mean height is Zc.
+        // The flying height above the terrain's mean height Zc: H - Zc would put the camera 2 Zc too low.
         e.Z0 = C.Z + H;
         e.Omega = e.Phi = e.Kappa = 0.0;
         ResectionWriteLine(QStringLiteral("X0= ") + ResectionFixed(e.X0, 0, 8));
@@ -108,7 +116,7 @@ void ApproximateResectionAerial(const TCoordinateListXY& imagePoints, const TCoo
         Status = 0;
     }
     SetResectionProtocol(previous);
-    protocol.Close();
+    CloseProtocol(protocol, opened);
 }
 
 void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints,
@@ -165,7 +173,7 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
     }
 
     TResectionProtocolFile protocol;
-    protocol.Open(ProtocolName, tmRewrite);
+    const int opened = protocol.Open(ProtocolName, tmRewrite);
     QTextStream* const previous = ResectionProtocol();
     SetResectionProtocol(protocol.Stream());
     ResectionWriteLine(QStringLiteral("Approximate values for space resection: General case (Kyle method)"));
@@ -225,5 +233,5 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
         par.Exterior = candidates[best];
     }
     SetResectionProtocol(previous);
-    protocol.Close();
+    CloseProtocol(protocol, opened);
 }

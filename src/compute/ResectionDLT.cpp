@@ -99,6 +99,7 @@ void DeriveDltOrientation(ImageParameterSet& par, int Verbosity, double& cx, dou
         MatrixDebugPrint(*st.protocol, QStringLiteral("DLT Vektor"), st.dltm, 3, 1, 10, 4);
     }
     Vector3 centre;
+    // A singular M keeps the previous centre, not what a failed inversion would leave.
     if (Solve3(M, m, centre)) {
         ext.X0 = -centre.X;
         ext.Y0 = -centre.Y;

@@ -293,7 +293,14 @@ TEST_F(ResectionAdjustTest, EliminationThatLeavesTooFewObservations)
         p.SX = p.SY = 7.0;
     const ImageParameterSet start = scene.Start(0.005, 0.005, false, 3);
     ImageParameterSet par = start;
-    EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, Calibration), 2003);
+    CapturedProtocol protocol;
+    int status = -1;
+    AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, Calibration);
+    EXPECT_EQ(status, 2003);
+    // The observations are those of the passes that ran, before the elimination.
+    EXPECT_EQ(ResectionObservationCount(), 12);
+    EXPECT_EQ(protocol.Value(QStringLiteral("Number of observations: ")), QStringLiteral("12"));
+    EXPECT_EQ(protocol.Value(QStringLiteral("Number of outliers: ")), QStringLiteral("1"));
     EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
     EXPECT_EQ(par.Interior.Ck, start.Interior.Ck);
     EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);

@@ -5,6 +5,7 @@
 #include "ResectionFixture.h"
 
 #include "CameraModel.h"
+#include "FakeServices.h"
 #include "Matrix.h"
 #include "MatrixChecks.h"
 #include "Random.h"
@@ -423,4 +424,59 @@ TEST_F(ResectionApproxTest, ThreePointsMakeTheTripleFromTheUpperCorners)
     const QStringList lines = Protocol().filter(QStringLiteral("D (object)"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("D (object) = 4.000000   F (image) = "))) << lines[0].toStdString();
+}
+
+// A start-value protocol that cannot be written leaves the start values as they are written
+// otherwise, and the user is told which file was not written; a writable folder tells nothing.
+TEST_F(ResectionApproxTest, AProtocolThatCannotBeWrittenIsTold)
+{
+    FakeServices services;
+    const QString writable = ReportFolder;
+    SceneOptions opt;
+    opt.aerial = true;
+    opt.points = 8;
+    ResectionScene scene(opt);
+    struct Case {
+        const char* what;
+        bool aerial;
+        const char* folderFile;  // a file where the protocol's folder should be; none: writable
+    };
+    const Case cases[] = {
+        {"aerial, written", true, nullptr},
+        {"aerial, folder is a file", true, "aerial"},
+        {"general, written", false, nullptr},
+        {"general, folder is a file", false, "general"},
+    };
+    ExteriorOrientation written;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportFolder = writable;
+        if (c.folderFile) {
+            ASSERT_TRUE(folder.write(QLatin1String(c.folderFile), "a file, not a folder"));
+            ReportFolder = folder.file(QLatin1String(c.folderFile)) + QLatin1Char('/');
+        }
+        services.protocolFailures.clear();
+        QFile::remove(folder.file(QStringLiteral("ResectApprox.txt")));
+        ImageParameterSet par = scene.truth;
+        par.Exterior = ExteriorOrientation();
+        int status = -1;
+        if (c.aerial)
+            ApproximateResectionAerial(scene.image, scene.object, par, status);
+        else
+            ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
+        EXPECT_EQ(status, 0);
+        if (!c.folderFile) {
+            written = par.Exterior;
+            EXPECT_EQ(services.protocolFailures, QStringList());
+            EXPECT_FALSE(Protocol().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(par.Exterior.X0, written.X0);
+        EXPECT_EQ(par.Exterior.Z0, written.Z0);
+        EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, written.RotationMatrix), 0.0);
+        ASSERT_EQ(services.protocolFailures.size(), 1);
+        EXPECT_TRUE(services.protocolFailures[0].contains(QStringLiteral("ResectApprox.txt")))
+            << services.protocolFailures[0].toStdString();
+    }
+    ReportFolder = writable;
 }
