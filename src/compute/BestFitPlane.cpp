@@ -3,6 +3,7 @@
 #include "Bodies.h"
 #include "Geometry.h"
 #include "Matrix.h"
+#include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "PlaneViews.h"
 #include "Random.h"
@@ -532,5 +533,22 @@ bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element)
         plane.StartPoints[k] = body.ReferencePoints[k + 1];
     plane.RotationMatrix = body.BodyRotation;
     element = std::move(plane);
+    return true;
+}
+
+bool ElementFrameFromStartPoints(ElementAdjustedPar& element)
+{
+    Vector3 q[3];
+    for (size_t k = 0; k < 3; ++k) {
+        const ObjectPointRecord& s = element.StartPoints[k];
+        ProjectPointOnPlane(Vector3{s.X, s.Y, s.Z}, q[k], element.PlaneA, element.PlaneB, element.PlaneC,
+                            element.PlaneD);
+    }
+    Vector3 x, y, z;
+    if (!OrthonormalFrameFromPoints(q[0], q[1], q[2], x, y, z))
+        return false;
+    Matrix33SetColumn(element.RotationMatrix, x, 1);
+    Matrix33SetColumn(element.RotationMatrix, y, 2);
+    Matrix33SetColumn(element.RotationMatrix, z, 3);
     return true;
 }

@@ -26,3 +26,7 @@ int PlaneFromThreePoints(const ObjectPointRecord& P1, const ObjectPointRecord& P
 // The fitted plane a body keeps (body type "Plane", as the object calculations save it): its
 // coefficients, centre and three points of the plane. False, element unchanged, when it keeps none.
 bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element);
+
+// The element's rotation: the frame of its three start points projected onto its plane. False,
+// rotation unchanged, when the projected points give no frame.
+bool ElementFrameFromStartPoints(ElementAdjustedPar& element);

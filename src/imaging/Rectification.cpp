@@ -1,5 +1,6 @@
 #include "Rectification.h"
 
+#include "BestFitPlane.h"
 #include "Bodies.h"
 #include "CameraModel.h"
 #include "Geometry.h"
@@ -928,23 +929,6 @@ private:
     size_t pointsStored_ = 0;           // into the run's output cloud
 };
 
-// Plane 3: the frame of the fitted plane from its three reference points projected onto it.
-bool BuildElementFrame(ElementAdjustedPar& element)
-{
-    Point3 projected[3];
-    for (int k = 0; k < 3; ++k) {
-        const ObjectPointRecord& s = element.StartPoints[size_t(k)];
-        ProjectPointOnPlane(Vector3{s.X, s.Y, s.Z}, projected[k], element.PlaneA, element.PlaneB, element.PlaneC,
-                            element.PlaneD);
-    }
-    Vector3 x, y, z;
-    if (!OrthonormalFrameFromPoints(projected[0], projected[1], projected[2], x, y, z))
-        return false;
-    Matrix33SetColumn(element.RotationMatrix, x, 1);
-    Matrix33SetColumn(element.RotationMatrix, y, 2);
-    Matrix33SetColumn(element.RotationMatrix, z, 3);
-    return true;
-}
 
 int EffectiveThreads()
 {
@@ -1051,7 +1035,7 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
     run.Flags = p.DistortionFlags;
     run.Element = p.Element;
     run.Height0 = area.MinZ;
-    if (run.Plane == 3 && code >= rmExteriorOrientation && !BuildElementFrame(run.Element)) {
+    if (run.Plane == 3 && code >= rmExteriorOrientation && !ElementFrameFromStartPoints(run.Element)) {
         picture.Fill(p.FillColor);
         return -1;
     }

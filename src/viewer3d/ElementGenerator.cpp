@@ -132,17 +132,7 @@ bool elementFillFrame(ElementAdjustedPar& element)
             sum += std::abs(R(r, c));
     if (sum > 0.0)
         return true;
-    std::array<Vector3, 3> q;
-    for (size_t k = 0; k < 3; ++k)
-        ProjectPointOnPlane(elementVector(element.StartPoints[k]), q[k], element.PlaneA, element.PlaneB,
-                            element.PlaneC, element.PlaneD);
-    Vector3 x, y, z;
-    if (!OrthonormalFrameFromPoints(q[0], q[1], q[2], x, y, z))
-        return false;
-    Matrix33SetColumn(element.RotationMatrix, x, 1);
-    Matrix33SetColumn(element.RotationMatrix, y, 2);
-    Matrix33SetColumn(element.RotationMatrix, z, 3);
-    return true;
+    return ElementFrameFromStartPoints(element);
 }
 
 void elementAddPolygon(std::vector<TElementPolygon>* polygons, std::vector<int> numbers, bool closed)
