@@ -216,6 +216,7 @@ ResidualSums writeTransformedPoints(const ExteriorOrientation& result, int count
         sums.sx += dX * dX;
         sums.sy += dY * dY;
         sums.sz += dZ * dZ;
+        // Absolute values: a signed comparison passes over large negative residuals and names the wrong point.
         const double largest = std::max({std::fabs(dX), std::fabs(dY), std::fabs(dZ)});
         if (largest > worst) {
             worst = largest;
@@ -415,7 +416,7 @@ void BuildSimilarityEquations(const XYZcoordinates& source, const XYZcoordinates
                               ExteriorOrientation& result, int count, int /*printLevel*/)
 {
     const MatrixPointer& x = matrices.x;
-    // The scale column holds m X', so x7 is the relative change of the scale.
+    // The column holds m X', so x7 is dm/m: adding x7 itself crawls, or below m = 0.5 overshoots, to the pass limit.
     double m = SimilarityScale;
     if (withScale)
         m += m * x[7][1];
