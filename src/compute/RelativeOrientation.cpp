@@ -1,6 +1,7 @@
 #include "RelativeOrientation.h"
 
 #include "Bodies.h"
+#include "CofactorPrintout.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "NameTables.h"
@@ -202,17 +203,6 @@ void WriteFinalPart(QTextStream& out, const TRelativeOrientation& w, int pass)
     }
 }
 
-// The printout of the n x n matrix whose diagonal is the n x 1 column d.
-void PrintDiagonalMatrix(QTextStream& out, const QString& name, const MatrixPointer& d, int n)
-{
-    if (!MatrixDebug)
-        return;
-    MatrixPointer full(n, n);
-    for (int i = 1; i <= n; ++i)
-        full[i][i] = d[i][1];
-    MatrixDebugPrint(out, name, full, n, n, 10, 8);
-}
-
 }  // namespace
 
 void SetModelExterior(ExteriorOrientation& exterior, uint8_t coordSystem, uint8_t order, double X0, double Y0,
@@ -350,7 +340,7 @@ void StartRelOriAdjustment(TRelativeOrientation& w, int& pass, bool& restart)
             w.Qll[i][1] = 1.0;
         }
         if (w.PrintLevel > 1 && w.Report)
-            PrintDiagonalMatrix(*w.Report, QStringLiteral("P"), w.P, w.NumObservations);
+            PrintDiagonalMatrix(*w.Report, QStringLiteral("P"), w.P, w.NumObservations, 10, 8, w.CofactorLimitTold);
     }
 }
 
@@ -543,13 +533,8 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
             }
             if (w.PrintLevel > 1 && w.Report && MatrixDebug) {
                 QTextStream& listing = *w.Report;
-                MatrixPointer aqa(n, n), full(n, n);
-                MatrixAPAt(w.A, w.N, aqa, n, 5);
-                MatrixDebugPrint(listing, QStringLiteral("Qll_a = A * Q * At"), aqa, n, n, 10, 8);
-                for (int i = 1; i <= n; ++i)
-                    for (int j = 1; j <= n; ++j)
-                        full[i][j] = (i == j ? w.Qll[i][1] : 0.0) - aqa[i][j];
-                MatrixDebugPrint(listing, QStringLiteral("Qvv"), full, n, n, 10, 8);
+                // Whole n x n matrices of many points would exhaust memory: past the limit their diagonals.
+                PrintResidualCofactors(listing, w.A, w.N, w.Qll, n, 5, 10, 8, w.CofactorLimitTold);
                 MatrixDebugPrint(listing, QStringLiteral("W"), W, n, 1, 10, 8);
             }
             if (candidate > 0) {
