@@ -730,7 +730,7 @@ void ExteriorToRelativeOrientation(const ExteriorOrientation& leftIn, const Exte
         Matrix3x3 AL, AR;
         Matrix33AtB(B, RL, AL);
         Matrix33AtB(B, RR, AR);
-        // Turn about the base so that the left image's rotation gets no omega: (K AL)[2][3] = 0.
+        // Turn about the base until the left omega is 0, (K AL)[2][3] = 0; alpha = atan(+AL23/AL33) would double it.
         const double q = -AL(2, 3) / AL(3, 3);
         const double alpha = std::isnan(q) ? 0.0 : std::atan(q);
         const double ca = std::cos(alpha), sa = std::sin(alpha);
