@@ -509,6 +509,14 @@ void AdjustSimilarity(XYZcoordinates& source, XYZcoordinates& target, bool withS
         }
         MatrixAtA(A, N, obs, u);
         MatrixAtl(A, l, matrices.Atl, obs, u);
+        const bool listing = reporting(printLevel) && printLevel > 1;
+        if (listing) {
+            // Before the inversion, which turns N into Q in place.
+            debugPrint(QStringLiteral("l"), l, obs, 1, 10, 4);
+            debugPrint(QStringLiteral("A"), A, obs, u, 10, 4);
+            debugPrint(QStringLiteral("N"), N, u, u, 10, 4);
+            debugPrint(QStringLiteral("n"), matrices.Atl, u, 1, 10, 4);
+        }
         MatrixInvert(N, u, status);
         MatrixAx(N, matrices.Atl, x, u, u);
         MatrixAx(A, x, v, obs, u);
@@ -517,11 +525,7 @@ void AdjustSimilarity(XYZcoordinates& source, XYZcoordinates& target, bool withS
         double s = 0.0;
         for (int j = 1; j <= u; ++j)
             s += std::fabs(x[j][1]);
-        if (reporting(printLevel) && printLevel > 1) {
-            debugPrint(QStringLiteral("l"), l, obs, 1, 10, 4);
-            debugPrint(QStringLiteral("A"), A, obs, u, 10, 4);
-            debugPrint(QStringLiteral("N"), N, u, u, 10, 4);
-            debugPrint(QStringLiteral("n"), matrices.Atl, u, 1, 10, 4);
+        if (listing) {
             debugPrint(QStringLiteral("Q"), N, u, u, 10, 4);
             debugPrint(QStringLiteral("x"), x, u, 1, 10, 4);
             debugPrint(QStringLiteral("v"), v, obs, 1, 10, 4);
