@@ -28,7 +28,6 @@ double SimilaritySigma0 = 0.0;
 namespace {
 
 constexpr const char* programVersion = "Tevo 2.5";
-// Input or result not finite: refused like badly distributed points.
 
 struct SimilarityMatrices {
     MatrixPointer A;    // 3n x u design matrix
@@ -260,6 +259,7 @@ int pointSetStatus(const XYZcoordinates& source, const XYZcoordinates& target, i
 {
     if (!countUsable(source, target, count))
         return -1;
+    // A coordinate that is no number spreads NaN into every unknown: refused like badly distributed points.
     if (!finitePoints(source, count) || !finitePoints(target, count))
         return Status::DegenerateGeometry;
     return 0;
