@@ -1,6 +1,7 @@
 #include "BestFitPlane.h"
 
 #include "Bodies.h"
+#include "CofactorPrintout.h"
 #include "Geometry.h"
 #include "Matrix.h"
 #include "Matrix33.h"
@@ -13,6 +14,7 @@
 #include "TextFiles.h"
 
 #include <QString>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +75,7 @@ public:
     MatrixPointer N;    // 4 x 4, then Q
     MatrixPointer P;    // (n+1) x 1: the diagonal of the weights
     ElementAdjustedPar Result;
+    bool CofactorLimitTold = false;  // the protocol says why it holds diagonals only
 
     void PlaneStartValues();
     int BuildPlaneEquations();
@@ -84,7 +87,8 @@ private:
     bool searchSpreadTriangle(int& i1, int& i2, int& i3) const;
     void residuals(int& candidate, double& ratio);
     void outlierTest(int candidate, double ratio, double sigma0);
-    void printOutlierMatrices(double sigma0);
+    void printCofactors();
+    MatrixPointer normalisedResiduals(double sigma0) const;
     void writePassBlock(int pass, double s);
     void writeFinalPart(int pass);
     void line(const QString& text = QString()) { Report->WriteLine(text); }
@@ -325,8 +329,12 @@ void TPlaneAdjustment::residuals(int& candidate, double& ratio)
 // above the limit.
 void TPlaneAdjustment::outlierTest(int candidate, double ratio, double sigma0)
 {
+    if (reporting())
+        printCofactors();
+    // The column printed after the decision holds the w_i of the weights the test used.
+    MatrixPointer w;
     if (printing() && MatrixDebug)
-        printOutlierMatrices(sigma0);
+        w = normalisedResiduals(sigma0);
     if (candidate > 0 && ratio / sigma0 > outlierLimit) {
         P[candidate][1] *= outlierWeightFactor;
         if (reporting()) {
@@ -334,26 +342,40 @@ void TPlaneAdjustment::outlierTest(int candidate, double ratio, double sigma0)
             line(QStringLiteral("*** Neues Gewicht             ") + FloatToText(0, 12, P[candidate][1]));
         }
     }
+    if (!w.IsEmpty())
+        debugPrint(QStringLiteral("W"), w, NumObservations, 1);
 }
 
-// The diagonals of A Q At and Qvv and the normalised residuals, each as a column.
-void TPlaneAdjustment::printOutlierMatrices(double sigma0)
+// A Q At and Qvv = Qll - A Q At with Qll = P^-1.
+void TPlaneAdjustment::printCofactors()
+{
+    if (!MatrixDebug)
+        return;
+    const int rows = NumObservations;
+    MatrixPointer qll(rows, 1);
+    for (int i = 1; i <= rows; ++i)
+        qll[i][1] = 1.0 / P[i][1];
+    QString text;
+    QTextStream out(&text);
+    PrintResidualCofactors(out, A, N, qll, rows, NumUnknowns, 10, 4, CofactorLimitTold);
+    out.flush();
+    Report->Write(text);
+}
+
+// The column of the normalised residuals w_i, the condition row included.
+MatrixPointer TPlaneAdjustment::normalisedResiduals(double sigma0) const
 {
     const int rows = NumObservations;
     const MatrixPointer& Q = N;
-    MatrixPointer qa(rows, 1), qvv(rows, 1), w(rows, 1);
+    MatrixPointer w(rows, 1);
     for (int i = 1; i <= rows; ++i) {
         const double* a = A[i];
         double aqa = 0.0;
         for (int r = 1; r <= 4; ++r)
             aqa += a[r] * (Q[r][1] * a[1] + Q[r][2] * a[2] + Q[r][3] * a[3] + Q[r][4] * a[4]);
-        qa[i][1] = aqa;
-        qvv[i][1] = 1.0 / P[i][1] - aqa;
-        w[i][1] = V[i][1] / (sigma0 * qvv[i][1]);
+        w[i][1] = V[i][1] / (sigma0 * (1.0 / P[i][1] - aqa));
     }
-    debugPrint(QStringLiteral("Qll_a = A * Q * At"), qa, rows, 1);
-    debugPrint(QStringLiteral("Qvv"), qvv, rows, 1);
-    debugPrint(QStringLiteral("W"), w, rows, 1);
+    return w;
 }
 
 void TPlaneAdjustment::writePassBlock(int pass, double s)

@@ -3,7 +3,7 @@
 // adjustment with one observation per point and the unit length of the normal as one more observation,
 // optionally halving the weight of the worst observation pass by pass (outlier down-weighting).
 // Memory grows linearly with the number of points: the weights are kept as a diagonal, and of the
-// residual cofactors only the diagonal is formed.
+// residual cofactors the test forms only the diagonal (the protocol prints them whole up to a limit).
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "RelativeOrientation.h"
 
 #include "Bodies.h"
+#include "CofactorPrintout.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "NameTables.h"
@@ -202,17 +203,6 @@ void WriteFinalPart(QTextStream& out, const TRelativeOrientation& w, int pass)
     }
 }
 
-// The printout of the n x n matrix whose diagonal is the n x 1 column d.
-void PrintDiagonalMatrix(QTextStream& out, const QString& name, const MatrixPointer& d, int n)
-{
-    if (!MatrixDebug)
-        return;
-    MatrixPointer full(n, n);
-    for (int i = 1; i <= n; ++i)
-        full[i][i] = d[i][1];
-    MatrixDebugPrint(out, name, full, n, n, 10, 8);
-}
-
 }  // namespace
 
 void SetModelExterior(ExteriorOrientation& exterior, uint8_t coordSystem, uint8_t order, double X0, double Y0,
@@ -272,7 +262,7 @@ void EquationRow(int method, const RelOriUnknowns& u, const Matrix3x3& R1, const
     row.a[1] = X1 * (Y2 * cw1 + Z2 * sw1);
     row.a[2] = (X1 * cw1 * cp1 - Z1 * sp1) * Z2 - (X1 * sw1 * cp1 + Y1 * sp1) * Y2;
     row.a[3] = -X2 * (Y1 * cw2 + Z1 * sw2);
-    // d(R2 p)/d kappa2 = R2 (ez x p) = x" * column 2 - y" * column 1 of R2: with the image coordinates.
+    // d(R2 p)/d kappa2 = x" R2(:,2) - y" R2(:,1); with the rotated X2, Y2 it is wrong and biases the fit.
     row.a[4] = (R2(3, 2) * x2 - R2(3, 1) * y2) * Y1 - (R2(2, 2) * x2 - R2(2, 1) * y2) * Z1;
     const double D = X1 * Z2 - Z1 * X2;
     row.Lambda = Z2 / D;
@@ -350,7 +340,7 @@ void StartRelOriAdjustment(TRelativeOrientation& w, int& pass, bool& restart)
             w.Qll[i][1] = 1.0;
         }
         if (w.PrintLevel > 1 && w.Report)
-            PrintDiagonalMatrix(*w.Report, QStringLiteral("P"), w.P, w.NumObservations);
+            PrintDiagonalMatrix(*w.Report, QStringLiteral("P"), w.P, w.NumObservations, 10, 8, w.CofactorLimitTold);
     }
 }
 
@@ -360,7 +350,7 @@ void BuildRelOriEquations(TRelativeOrientation& w)
     RelOriUnknowns& u = w.Unknowns;
     const int method = m.Method;
     const double* dx = w.X.Elements();
-    // Bx, and the values that the method holds fixed, do not move.
+    // Held fixed by the method: another method's start values left here would misplace the stored exteriors.
     u.Bx = 1.0;
     if (method == 0) {
         u.Omega1 = u.Phi1 = u.Kappa1 = 0.0;
@@ -433,6 +423,7 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
 
     int pass = 0;
     bool restart = false;
+    // Points in use, not the list's count: zero rows of points switched off would raise r = n - 5 and shrink sigma 0.
     w.RequestedObservations = PointsInUse(*m.LeftPoints);
     StartRelOriAdjustment(w, pass, restart);
     w.Status = 0;
@@ -490,7 +481,7 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
             break;
         MatrixInvert(w.N, 5, w.Status);
         if (w.Status != 0)
-            break;  // what the inversion left is no usable Q
+            break;  // going on with the half-inverted matrix would store garbage unknowns as the orientation
         MatrixMultiply(w.N, w.Atl, w.X, 5, 5, 5, 1);
         MatrixAx(w.A, w.X, w.V, n, 5);
         MatrixSubtract(w.V, w.L, w.V, n, 1);
@@ -542,13 +533,8 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
             }
             if (w.PrintLevel > 1 && w.Report && MatrixDebug) {
                 QTextStream& listing = *w.Report;
-                MatrixPointer aqa(n, n), full(n, n);
-                MatrixAPAt(w.A, w.N, aqa, n, 5);
-                MatrixDebugPrint(listing, QStringLiteral("Qll_a = A * Q * At"), aqa, n, n, 10, 8);
-                for (int i = 1; i <= n; ++i)
-                    for (int j = 1; j <= n; ++j)
-                        full[i][j] = (i == j ? w.Qll[i][1] : 0.0) - aqa[i][j];
-                MatrixDebugPrint(listing, QStringLiteral("Qvv"), full, n, n, 10, 8);
+                // Whole n x n matrices of many points would exhaust memory: past the limit their diagonals.
+                PrintResidualCofactors(listing, w.A, w.N, w.Qll, n, 5, 10, 8, w.CofactorLimitTold);
                 MatrixDebugPrint(listing, QStringLiteral("W"), W, n, 1, 10, 8);
             }
             if (candidate > 0) {
@@ -663,7 +649,8 @@ void ComputeRelativeOrientation(TModelRecord* model, int& status, int printLevel
         AdjustRelativeOrientation(w);
         // The points used: the list's count would include points switched off before or eliminated.
         model->NumModelPoints = w.NumObservations;
-        if (w.Status == 0) {  // the next computation starts from this result
+        // A failed run's unknowns would spoil every later start: they become the start values only on success.
+        if (w.Status == 0) {
             const RelOriUnknowns& u = w.Unknowns;
             model->iv_bx = u.Bx;
             model->iv_by = u.By;
@@ -678,6 +665,7 @@ void ComputeRelativeOrientation(TModelRecord* model, int& status, int printLevel
         sigma0 = w.Sigma0;
         FreeRelOriMatrices(w);
     }
+    // CoordSystem of the images waits for acceptance: a discarded result left them marked as model-oriented.
     status = w.Status;
     if (w.Report != nullptr) {
         report.flush();
@@ -742,7 +730,7 @@ void ExteriorToRelativeOrientation(const ExteriorOrientation& leftIn, const Exte
         Matrix3x3 AL, AR;
         Matrix33AtB(B, RL, AL);
         Matrix33AtB(B, RR, AR);
-        // Turn about the base so that the left image's rotation gets no omega: (K AL)[2][3] = 0.
+        // Turn about the base until the left omega is 0, (K AL)[2][3] = 0; alpha = atan(+AL23/AL33) would double it.
         const double q = -AL(2, 3) / AL(3, 3);
         const double alpha = std::isnan(q) ? 0.0 : std::atan(q);
         const double ca = std::cos(alpha), sa = std::sin(alpha);

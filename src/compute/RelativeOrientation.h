@@ -90,6 +90,7 @@ public:
     std::vector<int> RowNumber;  // point number of each row
 
     QTextStream* Report = nullptr;  // the protocol while PrintLevel > 0, else nil
+    bool CofactorLimitTold = false; // the protocol says why it holds diagonals of n x n matrices
 };
 
 void AllocRelOriMatrices(TRelativeOrientation& worker);

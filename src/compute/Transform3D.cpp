@@ -28,7 +28,6 @@ double SimilaritySigma0 = 0.0;
 namespace {
 
 constexpr const char* programVersion = "Tevo 2.5";
-// Input or result not finite: refused like badly distributed points.
 
 struct SimilarityMatrices {
     MatrixPointer A;    // 3n x u design matrix
@@ -216,6 +215,7 @@ ResidualSums writeTransformedPoints(const ExteriorOrientation& result, int count
         sums.sx += dX * dX;
         sums.sy += dY * dY;
         sums.sz += dZ * dZ;
+        // Absolute values: a signed comparison passes over large negative residuals and names the wrong point.
         const double largest = std::max({std::fabs(dX), std::fabs(dY), std::fabs(dZ)});
         if (largest > worst) {
             worst = largest;
@@ -259,6 +259,7 @@ int pointSetStatus(const XYZcoordinates& source, const XYZcoordinates& target, i
 {
     if (!countUsable(source, target, count))
         return -1;
+    // A coordinate that is no number spreads NaN into every unknown: refused like badly distributed points.
     if (!finitePoints(source, count) || !finitePoints(target, count))
         return Status::DegenerateGeometry;
     return 0;
@@ -415,7 +416,7 @@ void BuildSimilarityEquations(const XYZcoordinates& source, const XYZcoordinates
                               ExteriorOrientation& result, int count, int /*printLevel*/)
 {
     const MatrixPointer& x = matrices.x;
-    // The scale column holds m X', so x7 is the relative change of the scale.
+    // The column holds m X', so x7 is dm/m: adding x7 itself crawls, or below m = 0.5 overshoots, to the pass limit.
     double m = SimilarityScale;
     if (withScale)
         m += m * x[7][1];
@@ -508,6 +509,14 @@ void AdjustSimilarity(XYZcoordinates& source, XYZcoordinates& target, bool withS
         }
         MatrixAtA(A, N, obs, u);
         MatrixAtl(A, l, matrices.Atl, obs, u);
+        const bool listing = reporting(printLevel) && printLevel > 1;
+        if (listing) {
+            // Before the inversion, which turns N into Q in place.
+            debugPrint(QStringLiteral("l"), l, obs, 1, 10, 4);
+            debugPrint(QStringLiteral("A"), A, obs, u, 10, 4);
+            debugPrint(QStringLiteral("N"), N, u, u, 10, 4);
+            debugPrint(QStringLiteral("n"), matrices.Atl, u, 1, 10, 4);
+        }
         MatrixInvert(N, u, status);
         MatrixAx(N, matrices.Atl, x, u, u);
         MatrixAx(A, x, v, obs, u);
@@ -516,11 +525,7 @@ void AdjustSimilarity(XYZcoordinates& source, XYZcoordinates& target, bool withS
         double s = 0.0;
         for (int j = 1; j <= u; ++j)
             s += std::fabs(x[j][1]);
-        if (reporting(printLevel) && printLevel > 1) {
-            debugPrint(QStringLiteral("l"), l, obs, 1, 10, 4);
-            debugPrint(QStringLiteral("A"), A, obs, u, 10, 4);
-            debugPrint(QStringLiteral("N"), N, u, u, 10, 4);
-            debugPrint(QStringLiteral("n"), matrices.Atl, u, 1, 10, 4);
+        if (listing) {
             debugPrint(QStringLiteral("Q"), N, u, u, 10, 4);
             debugPrint(QStringLiteral("x"), x, u, 1, 10, 4);
             debugPrint(QStringLiteral("v"), v, obs, 1, 10, 4);

@@ -203,6 +203,7 @@ int TriangulateObject(TBodyRecord* body, uint8_t sources, int& count, TevoServic
         delaunay.ProgressBar = bar;
         mesh.Triangles.clear();
         mesh.TriangleCount = 0;
+        // A grid kept from the old mesh would hand out triangle indexes past the new list's end.
         dropGrid(mesh);
         if (bar)
             bar->ShowProgressBar();
@@ -286,6 +287,7 @@ void BuildTriangleGrid(uint8_t plane, TBodyRecord* body, int& cellCount)
             const Vector2 a = toPlane(v[0], plane), b = toPlane(v[1], plane), c = toPlane(v[2], plane);
             if (!finite(a) || !finite(b) || !finite(c))
                 continue;
+            // Every touched cell: corner tests behind a never reset hit flag left holes under the first triangles.
             // Each cell is visited once per triangle, and triangles come in order: no duplicates.
             forEachTouchedCell(a, b, c, frame, [&](int row, int column) {
                 AddQuadIndex(grid[static_cast<size_t>(row)][static_cast<size_t>(column)], static_cast<int>(t));

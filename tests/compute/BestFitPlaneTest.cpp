@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "BestFitPlane.h"
+#include "CofactorPrintout.h"
 #include "Matrix.h"
 #include "PlaneViews.h"
 #include "PointMakers.h"
@@ -342,6 +345,70 @@ TEST_F(BestFitPlaneTest, OutlierTestDownWeightsPointsNotTheNormalCondition)
     EXPECT_FALSE(named.isEmpty());
     for (const QString& row : named)
         EXPECT_TRUE(row == QStringLiteral("6") || row == QStringLiteral("26")) << row.toStdString();
+}
+
+// With the outlier test and a protocol (print level 1, as the object calculation passes it) every pass
+// prints A Q At and Qvv while the matrix printouts are on: whole (n+1) x (n+1) matrices, or for very many
+// points their diagonals after one line saying why. "W" belongs to the long report only.
+TEST_F(BestFitPlaneTest, OutlierTestPrintsTheResidualCofactors)
+{
+    struct Case {
+        int count;
+        bool matrixDebug;
+        int columns;  // of the printouts; 0: none
+    };
+    for (const Case c : {Case{40, true, 41}, Case{40, false, 0}, Case{10000, true, 1}}) {
+        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.matrixDebug);
+        TempFolder folder;
+        ReportFolder = folder.path();
+        settings().OutlierDetection = 1;
+        MatrixDebug = c.matrixDebug;
+        ElementAdjustedPar e;
+        int status = 99;
+        double sigma0 = -1;
+        BestFitPlane(noisyPlane(c.count, 5, 2), 1, status, e, sigma0);
+        MatrixDebug = true;
+        ASSERT_EQ(status, 0);
+        const QStringList lines =
+            QString::fromUtf8(folder.read(QStringLiteral("bestfit.txt"))).split(QStringLiteral("\r\n"));
+        const int rows = c.count + 1;
+        const QString shape = QStringLiteral(" : ") + QString::number(rows) + QStringLiteral(" rows x ")
+            + QString::number(c.columns) + QStringLiteral(" columns");
+        const QString aqaTitle = QStringLiteral("Matrix: Qll_a = A * Q * At");
+        const QString qvvTitle = QStringLiteral("Matrix: Qvv");
+        const qsizetype passes = lines.filter(QRegularExpression(QStringLiteral("^Iteration: "))).size();
+        ASSERT_GE(passes, 2);
+        if (c.columns == 0) {
+            EXPECT_TRUE(lines.filter(QStringLiteral("Matrix: ")).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(lines.count(aqaTitle + shape), passes);
+        EXPECT_EQ(lines.count(qvvTitle + shape), passes);
+        EXPECT_TRUE(lines.filter(QStringLiteral("Matrix: W")).isEmpty());
+        EXPECT_EQ(lines.count(CofactorLimitLine(rows)), c.columns == 1 ? 1 : 0);
+
+        // The first printouts, with every point at weight 1: Qvv = Qll - A Q At, 1 on the points' diagonal.
+        const qsizetype aqaAt = lines.indexOf(aqaTitle + shape);
+        const qsizetype qvvAt = lines.indexOf(qvvTitle + shape);
+        ASSERT_GT(qvvAt, aqaAt);
+        auto cells = [&](qsizetype at, int row) {
+            QList<double> values;
+            for (const QString& cell : lines[at + row].split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                if (!cell.trimmed().isEmpty())
+                    values << cell.trimmed().toDouble();
+            return values;
+        };
+        for (int i = 1; i <= c.count; i += 13) {
+            const QList<double> aqa = cells(aqaAt, i), qvv = cells(qvvAt, i);
+            ASSERT_EQ(aqa.size(), c.columns);
+            ASSERT_EQ(qvv.size(), c.columns);
+            const int diagonal = c.columns == 1 ? 0 : i - 1;
+            EXPECT_NEAR(qvv[diagonal] + aqa[diagonal], 1.0, 2e-4) << i;
+            if (c.columns > 1)
+                EXPECT_NEAR(qvv[(i + 5) % c.columns], -aqa[(i + 5) % c.columns], 2e-4) << i;
+        }
+    }
 }
 
 TEST_F(BestFitPlaneTest, PassLimitStopsWithoutApplyingTheLastCorrection)

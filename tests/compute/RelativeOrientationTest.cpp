@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Bodies.h"
+#include "CofactorPrintout.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "Matrix.h"
@@ -874,6 +875,38 @@ TEST_F(RelativeOrientationTest, ReportLevelTwoListsObservationsAndMatrices)
 
     ComputeRelativeOrientation(&pair.Model, status, 1, sigma0);
     EXPECT_FALSE(MatrixDebug);
+}
+
+// Many points: P, A Q At and Qvv as whole n x n matrices would grow with the square of the points;
+// the report prints their diagonals after one line that says why.
+TEST_F(RelativeOrientationTest, ReportLevelTwoPrintsDiagonalsOfManyPoints)
+{
+    StereoPair pair(DependentTruth(), 0, 20, 16);
+    const int n = int(pair.Left.Points.size());
+    ASSERT_GT(n, 300);
+    pair.AddNoise(0.002);
+    RelativeSettings().OutlierDetection = 1;
+    RelativeSettings().MaxIterations = 3;
+    int status = -5;
+    double sigma0 = -1;
+    ComputeRelativeOrientation(&pair.Model, status, 2, sigma0);
+    ASSERT_EQ(status, 0);
+    const QStringList lines = ProtocolLines();
+    const QString column = QStringLiteral(" : ") + QString::number(n) + QStringLiteral(" rows x 1 columns");
+    for (const char* name : {"P", "Qll_a = A * Q * At", "Qvv", "W"})
+        EXPECT_TRUE(lines.contains(QStringLiteral("Matrix: ") + QLatin1String(name) + column)) << name;
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral(" : %1 rows x %1 columns").arg(n))).isEmpty());
+    EXPECT_EQ(lines.count(CofactorLimitLine(n)), 1);
+    // The diagonals are those of the whole matrices: Qvv_ii = 1 - (A Q At)_ii at weight 1.
+    const std::vector<std::vector<double>> aqa = PrintedMatrix(lines, QStringLiteral("Qll_a = A * Q * At"));
+    const std::vector<std::vector<double>> qvv = PrintedMatrix(lines, QStringLiteral("Qvv"));
+    ASSERT_EQ(aqa.size(), size_t(n));
+    ASSERT_EQ(qvv.size(), size_t(n));
+    for (size_t i = 0; i < size_t(n); ++i) {
+        ASSERT_EQ(aqa[i].size(), 1u);
+        EXPECT_GT(aqa[i][0], 0.0);
+        EXPECT_NEAR(qvv[i][0], 1.0 - aqa[i][0], 2e-8);
+    }
 }
 
 }  // namespace

@@ -449,3 +449,37 @@ TEST_F(Transform3DTest, NonFiniteInputOrResultIsRefusedWith2010)
         EXPECT_EQ(result.Y0, 2.0);
     }
 }
+
+// The long protocol prints the normal matrix before its inversion and Q after it: on centroid-reduced
+// points the translation part of N is n times the identity and that of Q its inverse.
+TEST_F(Transform3DTest, LongProtocolPrintsNBeforeTheInversionAndQAfterIt)
+{
+    TempFolder folder;
+    ReportFolder = folder.path();
+    const bool debugBefore = MatrixDebug;
+    MatrixDebug = true;
+    const XYZcoordinates base = block();
+    XYZcoordinates source = base;
+    XYZcoordinates target = mapped(base, 2.0, rotationZ(0.3), Vector3{10, 20, 30});
+    ExteriorOrientation result;
+    int status = 99;
+    double sigma0 = -1;
+    SimilarityTransformation3D(source, target, result, true, 7, status, QStringLiteral("long.txt"), 2, 0, sigma0);
+    MatrixDebug = debugBefore;
+    ASSERT_EQ(status, 0);
+    const QStringList lines =
+        QString::fromUtf8(folder.read(QStringLiteral("long.txt"))).split(QStringLiteral("\r\n"));
+    auto cell = [&](const QString& title, int row, int column) {
+        const qsizetype at = lines.indexOf(QStringLiteral("Matrix: ") + title + QStringLiteral(" : 7 rows x 7 columns"));
+        EXPECT_GE(at, 0) << qPrintable(title);
+        if (at < 0)
+            return std::nan("");
+        return lines[at + row].split(QLatin1Char('|'))[column - 1].trimmed().toDouble();
+    };
+    for (int k = 4; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(cell(QStringLiteral("N"), k, k), 7.0, 1e-9);
+        EXPECT_NEAR(cell(QStringLiteral("Q"), k, k), 1.0 / 7.0, 1e-4);
+        EXPECT_NEAR(cell(QStringLiteral("N"), k, k % 3 + 4), 0.0, 1e-9);
+    }
+}
