@@ -212,7 +212,8 @@ IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool
     IntersectionResult result;
     BuildPointImages();
 
-    // Every point first: nothing in the project changes until all are computed.
+    // Every point first: nothing in the project changes until all are computed, so an Abort leaves no
+    // half-replaced target.
     std::vector<ObjectPointRecord> computed;
     computed.reserve(IntersectionPoints.size());
     TCoordinateListXY work;

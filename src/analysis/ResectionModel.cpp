@@ -387,7 +387,8 @@ void TResectionModel::Reset()
 
 void TResectionModel::Close()
 {
-    // The project is still there: an unsaved calculation's residuals go back into its points.
+    // The project is still there: an unsaved calculation's residuals go back into its points, or the
+    // points would show residuals of an orientation that was never stored.
     restoreResiduals();
     WorkImagePoints.reset();
     WorkObjectPoints.reset();

@@ -937,7 +937,8 @@ int EffectiveThreads()
 }
 
 // Runs the rows on the calling thread and up to threads - 1 helpers; only the calling thread talks to
-// the progress bar. Every row is computed the same way whichever thread takes it.
+// the progress bar. Every row is computed the same way whichever thread takes it. Helpers and
+// Abort between blocks: a large rectification froze the program for minutes with no way to stop it.
 void RunRows(const Run& run, int threads, TevoServices* progress)
 {
     const int rows = int(run.Vs.size());

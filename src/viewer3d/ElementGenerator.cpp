@@ -285,7 +285,8 @@ bool SetElementPlane(TElementParameters& p, const TBodyRecord* object)
         p.Plane = std::move(element);
         return true;
     }
-    // An object without a fitted plane: its points are fitted now (without a protocol).
+    // An object without a fitted plane: its points are fitted now (without a protocol); copying the
+    // missing plane gave an element of zeros that nothing could be drawn on.
     if (!object || !object->Points || object->Points->Count < 3)
         return false;
     ElementAdjustedPar element;
