@@ -312,6 +312,7 @@ std::vector<double> IntervalValues(const TSimulationInterval& interval)
 
 QString IntervalValueText(double value)
 {
+    // Whole numbers read back changed on an unchanged OK: 0.5 became 1 and a step of 0.1 became 0.
     QString text = QString::number(value, 'f', 10);
     while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);

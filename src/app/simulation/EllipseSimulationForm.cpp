@@ -138,16 +138,19 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
         pl->addWidget(AngleEdits[size_t(i)], 1, 2 * i + 1);
     }
     c->addWidget(parameters, 1, 0, 1, 3);
-    ObjectNameEdit = new QLineEdit(QStringLiteral("Circle"), circle);
-    ObjectButton = new QPushButton(QStringLiteral("Object"), circle);
+    auto* object = new QGroupBox(QStringLiteral("Object"), circle);
+    auto* ob = new QGridLayout(object);
+    ObjectNameEdit = new QLineEdit(QStringLiteral("Circle"), object);
+    ObjectButton = new QPushButton(QStringLiteral("Object"), object);
     ObjectButton->setToolTip(QStringLiteral("3D-Objekt mit Kreispunkten anlegen"));
-    CircleButton = new QRadioButton(QStringLiteral("3D circle"), circle);
-    SphereButton = new QRadioButton(QStringLiteral("Sphere"), circle);
+    CircleButton = new QRadioButton(QStringLiteral("3D circle"), object);
+    SphereButton = new QRadioButton(QStringLiteral("Sphere"), object);
     CircleButton->setChecked(true);
-    c->addWidget(ObjectNameEdit, 2, 0, 1, 2);
-    c->addWidget(ObjectButton, 2, 2);
-    c->addWidget(CircleButton, 3, 0, 1, 2);
-    c->addWidget(SphereButton, 3, 2);
+    ob->addWidget(ObjectNameEdit, 0, 0, 1, 2);
+    ob->addWidget(ObjectButton, 0, 2);
+    ob->addWidget(CircleButton, 1, 0, 1, 2);
+    ob->addWidget(SphereButton, 1, 2);
+    c->addWidget(object, 2, 0, 1, 3);
     auto* orientation = new QGroupBox(QStringLiteral("Exterior orientation"), circle);
     auto* o = new QGridLayout(orientation);
     const char* orientationNames[] = {"X0", "Y0", "Z0", "ω", "φ", "κ"};
@@ -156,7 +159,7 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
         o->addWidget(new QLabel(QString::fromUtf8(orientationNames[i]), orientation), i, 0);
         o->addWidget(OrientationEdits[size_t(i)], i, 1);
     }
-    c->addWidget(orientation, 4, 0, 1, 3);
+    c->addWidget(orientation, 3, 0, 1, 3);
     layout->addWidget(circle, 0, 0, 2, 1);
 
     // Images
@@ -201,56 +204,74 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     StarCountEdit = new QLineEdit(QStringLiteral("8"), space);
     addRow(QStringLiteral("Centroid Star operator"), {&StarLabels[0], &StarLabels[1]});
     s->addWidget(StarCountEdit, row - 1, 3);
-    addRow(QStringLiteral("Corrected ellipse center"), {&CorrectedLabels[0], &CorrectedLabels[1]});
-    auto* options = new QHBoxLayout;
-    UnitBox = new QComboBox(space);
+    auto* options = new QGroupBox(QStringLiteral("Options"), space);
+    auto* op = new QGridLayout(options);
+    UnitBox = new QComboBox(options);
     for (int u = 0; u < UnitCount(LengthFamily); ++u)
         UnitBox->addItem(UnitName(LengthFamily, u));
-    DistortionBox = new QCheckBox(QStringLiteral("with distortion"), space);
-    CalculateButton = new QPushButton(QStringLiteral("Calculate ellipses"), space);
-    StepwiseBox = new QCheckBox(QStringLiteral("step-wise"), space);
-    TestButton = new QPushButton(QStringLiteral("Test"), space);
-    for (QWidget* w : {static_cast<QWidget*>(UnitBox), static_cast<QWidget*>(DistortionBox),
-                       static_cast<QWidget*>(CalculateButton), static_cast<QWidget*>(StepwiseBox),
-                       static_cast<QWidget*>(TestButton)})
-        options->addWidget(w);
-    s->addLayout(options, row++, 0, 1, 10);
+    DistortionBox = new QCheckBox(QStringLiteral("with distortion"), options);
+    for (QLabel*& label : CorrectedLabels) {
+        label = ellipseSimValue(options);
+        label->setToolTip(QStringLiteral("Ellipse centre corrected for distortion"));
+    }
+    CalculateButton = new QPushButton(QStringLiteral("Calculate ellipses"), options);
+    StepwiseBox = new QCheckBox(QStringLiteral("step-wise"), options);
+    TestButton = new QPushButton(QStringLiteral("Test"), options);
+    op->addWidget(UnitBox, 0, 0);
+    op->addWidget(DistortionBox, 0, 1);
+    op->addWidget(CorrectedLabels[0], 0, 2);
+    op->addWidget(CorrectedLabels[1], 0, 3);
+    op->addWidget(CalculateButton, 1, 0);
+    op->addWidget(StepwiseBox, 1, 1);
+    op->addWidget(TestButton, 1, 2);
+    s->addWidget(options, row++, 0, 1, 10);
     ZoomBar = new QSlider(Qt::Horizontal, space);
     ZoomBar->setRange(0, 1000);
     ZoomBar->setValue(100);
-    s->addWidget(ZoomBar, row++, 0, 1, 10);
+    s->addWidget(ZoomBar, row++, 0, 1, 6);
     EllipseView = new ellipseSimPaintBox(space, [this](QWidget& w) { paintEllipse(w); });
-    ImageView = new ellipseSimPaintBox(space, [this](QWidget& w) { paintImage(w); });
+    auto* image = new QGroupBox(QStringLiteral("Image"), space);
+    ImageView = new ellipseSimPaintBox(image, [this](QWidget& w) { paintImage(w); });
+    (new QVBoxLayout(image))->addWidget(ImageView);
     s->addWidget(EllipseView, row, 0, 1, 6);
-    s->addWidget(ImageView, row++, 6, 1, 4);
+    s->addWidget(image, row - 1, 6, 2, 4);
+    ++row;
     layout->addWidget(space, 0, 2);
 
     // Intersection
     auto* intersection = new QGroupBox(QStringLiteral("Intersection"), this);
     auto* in = new QGridLayout(intersection);
+    auto* coordinates = new QGroupBox(QStringLiteral("3D coordinates"), intersection);
+    auto* co = new QGridLayout(coordinates);
     const char* pointNames[] = {"Pt.No.", "X", "Y", "Z", "sX", "sY", "sZ"};
     for (int i = 0; i < 7; ++i) {
-        in->addWidget(new QLabel(QLatin1String(pointNames[i]), intersection), 0, i);
-        PointLabels[size_t(i)] = ellipseSimValue(intersection);
-        in->addWidget(PointLabels[size_t(i)], 1, i);
+        co->addWidget(new QLabel(QLatin1String(pointNames[i]), coordinates), 0, i);
+        PointLabels[size_t(i)] = ellipseSimValue(coordinates);
+        co->addWidget(PointLabels[size_t(i)], 1, i);
     }
-    StorePointButton = new QPushButton(QStringLiteral("+"), intersection);
+    StorePointButton = new QPushButton(QStringLiteral("+"), coordinates);
     StorePointButton->setToolTip(QStringLiteral("3D-Punkt speichern"));
-    in->addWidget(StorePointButton, 1, 7);
-    in->addWidget(new QLabel(QStringLiteral("Differences Nominal - Actual"), intersection), 2, 0, 1, 3);
-    in->addWidget(new QLabel(QStringLiteral("Differences Circle - Ellipse"), intersection), 3, 0, 1, 3);
-    for (int i = 0; i < 3; ++i) {
-        NominalDiffLabels[size_t(i)] = ellipseSimValue(intersection);
-        CircleDiffLabels[size_t(i)] = ellipseSimValue(intersection);
-        in->addWidget(NominalDiffLabels[size_t(i)], 2, i + 3);
-        in->addWidget(CircleDiffLabels[size_t(i)], 3, i + 3);
-    }
+    co->addWidget(StorePointButton, 1, 7);
+    in->addWidget(coordinates, 0, 0, 1, 8);
+    const auto differences = [&](const QString& title, std::array<QLabel*, 3>& labels, int column) {
+        auto* group = new QGroupBox(title, intersection);
+        auto* g = new QGridLayout(group);
+        const char* names[] = {"dX", "dY", "dZ"};
+        for (int i = 0; i < 3; ++i) {
+            g->addWidget(new QLabel(QLatin1String(names[i]), group), 0, i);
+            labels[size_t(i)] = ellipseSimValue(group);
+            g->addWidget(labels[size_t(i)], 1, i);
+        }
+        in->addWidget(group, 1, column, 1, 4);
+    };
+    differences(QStringLiteral("Differences Nominal - Actual"), NominalDiffLabels, 0);
+    differences(QStringLiteral("Differences Circle - Ellipse"), CircleDiffLabels, 4);
     IntersectionButton = new QPushButton(QStringLiteral("Intersection"), intersection);
     EllipseIntersectionButton = new QPushButton(QStringLiteral("Ellipse+Intersection"), intersection);
     StatusLabel = new QLabel(intersection);
-    in->addWidget(IntersectionButton, 4, 0, 1, 2);
-    in->addWidget(EllipseIntersectionButton, 4, 2, 1, 3);
-    in->addWidget(StatusLabel, 4, 5, 1, 3);
+    in->addWidget(IntersectionButton, 2, 0, 1, 2);
+    in->addWidget(EllipseIntersectionButton, 2, 2, 1, 3);
+    in->addWidget(StatusLabel, 2, 5, 1, 3);
     layout->addWidget(intersection, 1, 2);
 
     // Batch processing and output log
@@ -414,7 +435,6 @@ void TSimuEllipseForm::showEvent(QShowEvent* event)
     Interval.Active = false;
     FileBox->setChecked(false);
     log_.Close();
-    changed_ = false;
     QDialog::showEvent(event);
 }
 
@@ -431,11 +451,7 @@ void TSimuEllipseForm::finish()
     log_.Close();
     Records.clear();
     clicked_.reset();
-    // OK only when the project changed, so that the main window marks it modified then only.
-    if (changed_)
-        accept();
-    else
-        reject();
+    accept();
 }
 
 bool TSimuEllipseForm::ReadParameters()
@@ -604,6 +620,7 @@ int TSimuEllipseForm::BatchClick()
     if (!name.isEmpty()) {
         TBodyRecord* old = nullptr;
         const int index = ProjectObjects.GetBody(name, old);
+        // A target named like the source object deleted the object the batch runs on (and left it current).
         if (index >= 0 && old != CurrentObject) {
             ForgetBodyReferences(old);
             ProjectObjects.DeleteBody(index);
@@ -694,7 +711,6 @@ void TSimuEllipseForm::StoreCentresClick(bool fitted)
 
 void TSimuEllipseForm::markChanged()
 {
-    changed_ = true;
     if (CurrentProject)
         CurrentProject->Modified = true;
 }
