@@ -138,7 +138,7 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     connect(ButtonOptions, &QPushButton::clicked, this, [this] {
         if (RunRegisteredDialog(host_, this, "TOptionsForm1", 19) == mrOK) {
             updateCalculate();
-            showNoiseSwitches();
+            showNoiseSwitches(false);
         }
     });
 
@@ -233,25 +233,28 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     if (CurrentObject)
         ListObjects->setCurrentRow(ProjectObjects.IndexOfObject(CurrentObject));
     SelectImages(1);
-    showNoiseSwitches();
+    showNoiseSwitches(true);
 }
 
 void TSimuIntersectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    showNoiseSwitches();
+    showNoiseSwitches(true);
     updateCalculate();
 }
 
-void TSimuIntersectForm::showNoiseSwitches()
+void TSimuIntersectForm::showNoiseSwitches(bool showing)
 {
     const FunctionParameters& s = FunctionSettings;
     const bool on[3] = {s.UseImageNoise != 0, s.UseOrientationNoise != 0, s.UseInteriorNoise != 0};
     for (int i = 0; i < 3; ++i)
         NoiseChecks[size_t(i)]->setChecked(on[i]);
-    // Showing makes the image and exterior flags follow their switches.
-    mcsiSetNoise(0, on[0]);
-    mcsiSetNoise(1, on[1]);
+    // Showing makes the image and exterior flags follow their switches; after the options the flags
+    // stay as set there.
+    if (showing) {
+        mcsiSetNoise(0, on[0]);
+        mcsiSetNoise(1, on[1]);
+    }
 }
 
 void TSimuIntersectForm::SelectImages(int how)
@@ -356,8 +359,9 @@ bool TSimuIntersectForm::Calculate()
     }
     input.KeepRuns = CheckNewObject->isChecked() && CheckSaveAll->isChecked();
     input.ReportFile = ProtocolFileName(QString::fromLatin1(IntersectionSimulationReport));
-    for (int i = 0; i < 3; ++i)
-        mcsiSetNoise(i, NoiseChecks[size_t(i)]->isChecked());
+    FunctionSettings.UseImageNoise = NoiseChecks[0]->isChecked();
+    FunctionSettings.UseOrientationNoise = NoiseChecks[1]->isChecked();
+    FunctionSettings.UseInteriorNoise = NoiseChecks[2]->isChecked();
 
     setRunning(true);
     host_.ShowProgressBar();
