@@ -133,8 +133,9 @@ TNoiseForm::TNoiseForm(TMainServices& host, QWidget* parent) : QDialog(parent), 
     connect(ButtonHelp, &QPushButton::clicked, this,
             [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Simulation_Rauschen")); });
     connect(ButtonOptions, &QToolButton::clicked, this, [this] {
+        // The values again; the list keeps the entries chosen.
         if (RunRegisteredDialog(host_, this, "TOptionsForm1", 19) != NoRegisteredDialog)
-            ShowMode(mode_);
+            showValues();
     });
     ModeButtons[0]->setChecked(true);
     ShowMode(0);
@@ -144,6 +145,20 @@ void TNoiseForm::ShowMode(int mode)
 {
     mode_ = std::clamp(mode, 0, 3);
     ModeButtons[size_t(mode_)]->setChecked(true);
+    showValues();
+    ListSelection->clear();
+    if (mode_ == NoiseObjectCoordinates) {
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            ListSelection->addItem(ProjectObjects.Key(i));
+    } else {
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            ListSelection->addItem(ProjectImages.Key(i));
+    }
+    updateApply();
+}
+
+void TNoiseForm::showValues()
+{
     const std::vector<NoiseFormEditRow>& rows = noiseFormRows(mode_);
     for (size_t i = 0; i < 6; ++i) {
         const bool used = i < rows.size();
@@ -163,15 +178,6 @@ void TNoiseForm::ShowMode(int mode)
                             true);
     }
     CheckBoxDistortion->setVisible(mode_ == NoiseInteriorOrientation);
-    ListSelection->clear();
-    if (mode_ == NoiseObjectCoordinates) {
-        for (int i = 0; i < ProjectObjects.Count(); ++i)
-            ListSelection->addItem(ProjectObjects.Key(i));
-    } else {
-        for (int i = 0; i < ProjectImages.Count(); ++i)
-            ListSelection->addItem(ProjectImages.Key(i));
-    }
-    updateApply();
 }
 
 void TNoiseForm::SetSelection(int how)

@@ -20,6 +20,7 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "CameraRecord.h"
+#include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "ModalRun.h"
@@ -263,6 +264,37 @@ TEST(NoiseForm, ApplyCountsTheChosenEntries)
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("2 elements processed")));
     EXPECT_EQ(a->ImagePoints->Points[2].X, 3.0);
     EXPECT_TRUE(CurrentProject->Modified);
+}
+
+// The options dialog ("...") changes sigmas: the edits show them again and the chosen entries stay chosen.
+TEST(NoiseForm, OptionsShowTheValuesAgainAndKeepTheChoice)
+{
+    AppEnvironment environment;
+    SimFormsTestHost host;
+    RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
+        return new QDialog(parent);
+    });
+    simFormsImage(1, 3);
+    simFormsImage(2, 4);
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    TNoiseForm form(host);
+    form.ListSelection->item(1)->setSelected(true);
+    bool optionsShown = false;
+    SetModalHook([&](QDialog& dialog) {
+        optionsShown = true;
+        FunctionSettings.SigmaXpic.Value = 0.25;
+        dialog.accept();
+    });
+    QTest::mouseClick(form.ButtonOptions, Qt::LeftButton);
+    SetModalHook({});
+    EXPECT_TRUE(optionsShown);
+    double shown = 0;
+    EXPECT_TRUE(ReadLengthFromEdit(form.Edits[0], shown, 1, 0, 0));
+    EXPECT_DOUBLE_EQ(shown, 0.25);
+    ASSERT_EQ(form.ListSelection->count(), 2);
+    EXPECT_FALSE(form.ListSelection->item(0)->isSelected());
+    EXPECT_TRUE(form.ListSelection->item(1)->isSelected());
+    EXPECT_TRUE(form.ButtonApply->isEnabled());
 }
 
 TEST(SimuIntersectForm, DistanceRowsAndTheirCopyText)
