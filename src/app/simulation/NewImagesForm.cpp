@@ -318,11 +318,10 @@ void TNewImagesForm::showEvent(QShowEvent* event)
     ListTemplate->setEnabled(ProjectImages.Count() > 0);
     ListTemplate->clearSelection();
     ListTemplate->setCurrentRow(-1);
-    const QString camera = ComboCamera->currentText();
     ComboCamera->clear();
     for (int i = 0; i < ProjectCameras.Count(); ++i)
         ComboCamera->addItem(ProjectCameras.Key(i));
-    ComboCamera->setCurrentIndex(std::max(0, ComboCamera->findText(camera)));
+    ComboCamera->setCurrentIndex(ComboCamera->count() > 0 ? 0 : -1);
     ComboObject->clear();
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ComboObject->addItem(ProjectObjects.Key(i));

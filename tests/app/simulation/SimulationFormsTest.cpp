@@ -177,6 +177,29 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
     EXPECT_GT(host.imageTrees, 0);
 }
 
+// Every showing fills the camera list afresh with the first camera chosen, whichever was chosen before.
+TEST(NewImagesForm, EveryShowingChoosesTheFirstCamera)
+{
+    AppEnvironment environment;
+    SimFormsTestHost host;
+    for (const char* name : {"First", "Second"}) {
+        auto camera = std::make_unique<TCameraRecord>();
+        camera->Camera = QLatin1String(name);
+        ProjectCameras.AddCamera(std::move(camera));
+    }
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    QStringList shown;
+    SetModalHook([&](QDialog&) {
+        shown << form.ComboCamera->currentText();
+        simFormsSelect(form.ComboCamera, QStringLiteral("Second"));
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    RunModal(form);
+    RunModal(form);
+    SetModalHook({});
+    EXPECT_EQ(shown, QStringList({"First", "First"}));
+}
+
 // "Bitmaps" with a camera whose sensor passes the picture limit: the images come, and a warning names
 // the limit instead of leaving them silently without pictures.
 TEST(NewImagesForm, BitmapsBeyondThePictureLimitAreSaid)
