@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -348,6 +349,16 @@ void TNewImagesForm::resizeEvent(QResizeEvent* event)
         viewer_->Resize();
         redraw();
     }
+}
+
+void TNewImagesForm::wheelEvent(QWheelEvent* event)
+{
+    bool handled = false;
+    if (viewer_->ViewerMouseWheel(ViewerShiftState(event->buttons(), event->modifiers()), event->angleDelta().y(),
+                                  handled))
+        PanelPreview->UpdateView();
+    if (!handled)
+        QDialog::wheelEvent(event);
 }
 
 void TNewImagesForm::redraw()

@@ -86,6 +86,8 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The wheel anywhere in the dialog acts on the preview.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void fillSchemes();

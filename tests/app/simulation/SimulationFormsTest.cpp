@@ -13,7 +13,9 @@
 #include <QStandardItemModel>
 #include <QCheckBox>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest/QTest>
+#include <QApplication>
 
 #include <numbers>
 
@@ -198,6 +200,24 @@ TEST(NewImagesForm, EveryShowingChoosesTheFirstCamera)
     RunModal(form);
     SetModalHook({});
     EXPECT_EQ(shown, QStringList({"First", "First"}));
+}
+
+// The wheel turned anywhere in the dialog (not only over the preview) zooms the preview with Ctrl.
+TEST(NewImagesForm, WheelOverTheDialogZoomsThePreview)
+{
+    AppEnvironment environment;
+    SimFormsTestHost host;
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    const double zoom = form.CurrentView().Zoom;
+    const QPointF at(5, 5);
+    QWheelEvent plain(at, form.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&form, &plain);
+    EXPECT_EQ(form.CurrentView().Zoom, zoom);
+    QWheelEvent ctrl(at, form.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&form, &ctrl);
+    EXPECT_DOUBLE_EQ(form.CurrentView().Zoom, zoom * 1.5);
 }
 
 // "Bitmaps" with a camera whose sensor passes the picture limit: the images come, and a warning names
