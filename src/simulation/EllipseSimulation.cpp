@@ -211,9 +211,11 @@ int IntersectEllipseCentres(const std::vector<TEllipseRecord>& records, int numb
     }
     double relative = 0.0, spatial = 0.0;
     ellipsePoint.PointNumber = number;
-    ForwardIntersection(&fitted, ellipsePoint, true, relative, spatial);
+    const int fittedStatus = ForwardIntersection(&fitted, ellipsePoint, true, relative, spatial);
     circlePoint.PointNumber = number;
-    return ForwardIntersection(&projected, circlePoint, true, relative, spatial);
+    const int projectedStatus = ForwardIntersection(&projected, circlePoint, true, relative, spatial);
+    // The second status alone hid a failed ellipse-based point, shown and stored as if computed.
+    return fittedStatus > 0 ? fittedStatus : projectedStatus;
 }
 
 XYZcoordinates EllipseObjectPoints(TEllipseSimulationSettings& settings, const Vector3& viewpoint)
@@ -394,10 +396,10 @@ int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulation
         if (images.size() < 2)
             continue;
         ObjectPointRecord ellipsePoint, circlePoint;
-        IntersectEllipseCentres(records, centre.PointNumber, ellipsePoint, circlePoint);
+        const int intersected = IntersectEllipseCentres(records, centre.PointNumber, ellipsePoint, circlePoint);
         file.WriteLine(EllipseXYZLine("XYZ Circle", circlePoint, centre));
         file.WriteLine(EllipseXYZLine("XYZ Ellipse", ellipsePoint, centre));
-        if (target) {
+        if (target && intersected <= 0) {
             ObjectPointRecord q = ellipsePoint;
             q.SX = centre.X - q.X;
             q.SY = centre.Y - q.Y;

@@ -160,7 +160,10 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
         o->addWidget(OrientationEdits[size_t(i)], i, 1);
     }
     c->addWidget(orientation, 3, 0, 1, 3);
-    layout->addWidget(circle, 0, 0, 2, 1);
+    // The circle and the batch share the first column; the output log runs under all three.
+    auto* left = new QVBoxLayout;
+    left->addWidget(circle);
+    layout->addLayout(left, 0, 0, 2, 1);
 
     // Images
     auto* images = new QGroupBox(QStringLiteral("Images"), this);
@@ -290,7 +293,7 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     b->addWidget(BatchButton, 2, 0);
     b->addWidget(SaveImagePointsBox, 2, 1);
     b->addWidget(ContourPointsBox, 2, 2);
-    layout->addWidget(batch, 2, 0);
+    left->addWidget(batch);
     auto* output = new QGroupBox(QStringLiteral("Output log"), this);
     auto* ol = new QGridLayout(output);
     FileBox = new QCheckBox(QStringLiteral("File"), output);
@@ -311,11 +314,17 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     ol->addWidget(LogCircleBox, 1, 0);
     ol->addWidget(LogEllipseBox, 1, 1);
     ol->addWidget(LogCoordinatesBox, 1, 2);
-    layout->addWidget(output, 2, 1, 1, 2);
+    layout->addWidget(output, 2, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     AddCloseHelpButtons(this, buttons, CloseButton, HelpButton);
     layout->addLayout(buttons, 3, 0, 1, 3);
+    // Rows closer than the style's spacing, so that the dialog fits a 768-pixel screen.
+    for (QGridLayout* grid : findChildren<QGridLayout*>())
+        grid->setVerticalSpacing(2);
+    for (QGroupBox* group : findChildren<QGroupBox*>())
+        if (QLayout* inner = group->layout())
+            inner->setContentsMargins(6, 2, 6, 2);
 
     // Interval pop-ups on the circle and orientation edits.
     std::vector<QLineEdit*> intervalEdits(CentreEdits.begin(), CentreEdits.end());
