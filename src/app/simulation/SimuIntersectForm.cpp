@@ -285,6 +285,7 @@ void TSimuIntersectForm::FillLengthList()
         return;
     for (const TSimulationDistanceRow& row : SimulationDistanceRows(*body)) {
         ObjectPointRecord a, b;
+        // A stored length is stale once a point moved: L is the distance of the points the runs compare with.
         double length = 0;
         if (body->Points && FindPointXYZ(*body->Points, row.PointA, a) >= 0 && FindPointXYZ(*body->Points, row.PointB, b) >= 0)
             length = std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
