@@ -777,7 +777,7 @@ void TSimuEllipseForm::showRecord(int index)
     show(EllipseLabels[2], r.A);
     show(EllipseLabels[3], r.B);
     EllipseLabels[4]->setText(FormatValueUnit(r.Theta, AngleFamily, LayoutSettings.AngleUnits, 0,
-                                              std::max(0, LayoutSettings.DecimalsAngle) + 2, false));
+                                              std::max(0, LayoutSettings.DecimalsAngle), false));
     show(EllipseLabels[5], r.S0);
     EllipseLabels[6]->setText(FloatToText(0, 6, r.ImageScale));
     EllipseLabels[7]->setText(AxisRatioText(r.A, r.B));

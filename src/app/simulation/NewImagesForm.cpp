@@ -293,7 +293,7 @@ TNewImagesForm::~TNewImagesForm()
 {
     // The preview panel draws through the viewer: it goes first.
     delete std::exchange(PanelPreview, nullptr);
-    previews_.DeleteAll();
+    DeletePreviewImages();
     DisconnectChildrenFrom(this);
 }
 
@@ -467,7 +467,7 @@ int TNewImagesForm::generate(bool preview)
             != mrYes)
             return 0;
     }
-    if (previews_.DeleteAll() > 0)
+    if (DeletePreviewImages() > 0)
         host_.UpdateImageTree();
     int next = SpinFirstNumber->value();
     TBlockCreation how;
@@ -478,7 +478,7 @@ int TNewImagesForm::generate(bool preview)
     const std::vector<TImageRecord*> made =
         CreateBlockImages(plan, scheme_, *cam, p, how, AddNewImageToProject, next, &missingBitmaps);
     if (preview) {
-        previews_.Mark(made);
+        MarkPreviewImages(made);
         // The stations may lie far from the object: show the object and every camera.
         if (viewer_) {
             viewer_->Resize();
@@ -559,7 +559,7 @@ void TNewImagesForm::PopupCommand(int index)
 void TNewImagesForm::done(int result)
 {
     // The preview images never outlive the dialog's showing.
-    if (previews_.DeleteAll() > 0)
+    if (DeletePreviewImages() > 0)
         host_.UpdateImageTree();
     (void)result;
     QDialog::done(created_ ? Accepted : Rejected);

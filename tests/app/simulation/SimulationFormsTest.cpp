@@ -112,6 +112,10 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
         EXPECT_EQ(form.LabelCount->text(), QStringLiteral("3 Images"));
         previews[0] = form.PreviewClick();
         imagesDuringPreview = ProjectImages.Count();
+        // The preview's images carry the record flag; the project's own image does not.
+        EXPECT_FALSE(own->PreviewImage);
+        for (int i = 1; i < ProjectImages.Count(); ++i)
+            EXPECT_TRUE(ProjectImages.Object(i)->PreviewImage) << i;
         simFormsAngle(form.ParamEdits[1], 90);
         QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
         previews[1] = form.PreviewCount();
@@ -176,6 +180,7 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
     EXPECT_EQ(right->Orientation.Exterior.X0, 100.0);
     EXPECT_EQ(right->Camera, ProjectCameras.Object(0));
     EXPECT_TRUE(GetImageRecord(ProjectImages, 12) && GetImageRecord(ProjectImages, 13));
+    EXPECT_FALSE(right->PreviewImage);
     EXPECT_GT(host.imageTrees, 0);
 }
 
