@@ -3,6 +3,7 @@
 
 #include <utility>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +31,7 @@
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "Random.h"
 #include "Settings.h"
 #include "Units.h"
 #include "Viewer3D.h"
@@ -467,6 +469,7 @@ int TNewImagesForm::generate(bool preview)
             != mrYes)
             return 0;
     }
+    SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     if (DeletePreviewImages() > 0)
         host_.UpdateImageTree();
     int next = SpinFirstNumber->value();

@@ -2,6 +2,7 @@
 #include "StringUnit.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include "NoiseSimulation.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "Random.h"
 #include "Settings.h"
 #include "UiHelpers.h"
 
@@ -220,6 +222,7 @@ int TNoiseForm::Apply()
             images.push_back(GetImageRecord(ProjectImages, ListSelection->item(i)->text().toInt()));
         }
     }
+    SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     TNoiseRequest request;
     request.Mode = mode_;
     request.Gaussian = CheckBoxNormal->isChecked();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -32,6 +33,7 @@
 #include "MemoForm.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "Random.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -366,6 +368,7 @@ bool TSimuIntersectForm::Calculate()
 
     setRunning(true);
     host_.ShowProgressBar();
+    SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     TIntersectionSimulationResult r;
     qint64 elapsed = 0;
     const int status = RunIntersectionSimulation(input, FunctionSettings, r, [&](int done, int total, qint64 ms) {

@@ -32,6 +32,8 @@
 #include "StringUnit.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "Noise.h"
+#include "Random.h"
 #include "Settings.h"
 #include "Viewer3D.h"
 #include "Viewport.h"
@@ -225,6 +227,52 @@ TEST(NewImagesForm, WheelOverTheDialogZoomsThePreview)
     EXPECT_DOUBLE_EQ(form.CurrentView().Zoom, zoom * 1.5);
 }
 
+// A block with noise draws from a generator seeded afresh: the errors are not those that follow from
+// whatever state the generator was left in (here a fixed seed).
+TEST(NewImagesForm, BlockNoiseComesFromAFreshSeed)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    auto camera = std::make_unique<TCameraRecord>();
+    camera->Camera = QStringLiteral("Block");
+    camera->Interior.Ck = -100;
+    camera->Interior.FormatXmin = camera->Interior.FormatYmin = -50;
+    camera->Interior.FormatXmax = camera->Interior.FormatYmax = 50;
+    camera->Interior.Sx = camera->Interior.Sy = 100;
+    ProjectCameras.AddCamera(std::move(camera));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    double plainX0 = 0, noisyX0 = 0, sigma = 0;
+    int created = 0;
+    dialogs.Then([&](QDialog&) {
+        simFormsSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Stereo model"));
+        form.SpinFirstNumber->setValue(10);
+        ASSERT_EQ(form.PreviewClick(), 2);
+        const TImageRecord* preview = GetImageRecord(ProjectImages, 10);
+        ASSERT_TRUE(preview);
+        plainX0 = preview->Orientation.Exterior.X0;
+        form.CheckNoise->setChecked(true);
+        form.EditPositionNoise->setText(QStringLiteral("1"));
+        SeedProgramRandom(77);
+        created = form.CreateBlockClick();
+        sigma = form.Parameters().PositionNoise;
+        const TImageRecord* first = GetImageRecord(ProjectImages, 10);
+        ASSERT_TRUE(first);
+        noisyX0 = first->Orientation.Exterior.X0;
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes);  // Create 2 images?
+    RunModal(form);
+    ASSERT_EQ(created, 2);
+    ASSERT_GT(sigma, 0.0);
+    SeedProgramRandom(77);
+    const double fromOldState = RandomError(true, true, sigma, 0.0);
+    EXPECT_NE(noisyX0, plainX0);
+    EXPECT_NE(noisyX0, plainX0 + fromOldState);
+}
+
 // "Bitmaps" with a camera whose sensor passes the picture limit: the images come, and a warning names
 // the limit instead of leaving them silently without pictures.
 TEST(NewImagesForm, BitmapsBeyondThePictureLimitAreSaid)
@@ -312,6 +360,29 @@ TEST(NoiseForm, ApplyCountsTheChosenEntries)
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("2 elements processed")));
     EXPECT_EQ(a->ImagePoints->Points[2].X, 3.0);
     EXPECT_TRUE(CurrentProject->Modified);
+}
+
+// "Apply" draws from a generator seeded afresh, not from whatever state it was left in.
+TEST(NoiseForm, ApplyDrawsFromAFreshSeed)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = simFormsImage(1, 1);
+    TNoiseForm form(host);
+    form.ListSelection->item(0)->setSelected(true);
+    form.Edits[0]->setText(QStringLiteral("1"));
+    form.Edits[1]->setText(QStringLiteral("1"));
+    dialogs.Press(mrOK);
+    SeedProgramRandom(77);
+    ASSERT_EQ(form.Apply(), 1);
+    ASSERT_GT(FunctionSettings.SigmaXpic.Value, 0.0);
+    SeedProgramRandom(77);
+    const double fromOldState = RandomError(true, true, FunctionSettings.SigmaXpic.Value, 0.0);
+    const double x = image->ImagePoints->Points[0].X;
+    EXPECT_NE(x, 1.0);
+    EXPECT_NE(x, 1.0 + fromOldState);
 }
 
 // The options dialog ("...") changes sigmas: the edits show them again and the chosen entries stay chosen.
