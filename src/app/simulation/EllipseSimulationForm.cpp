@@ -62,7 +62,8 @@ private:
 QLabel* ellipseSimValue(QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setMinimumWidth(70);
+    // Room for a value with six decimals and four integer digits (image scale numbers in the thousands).
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")));
     return label;
 }
 
@@ -202,6 +203,9 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     StoreEllipseButton = new QPushButton(QStringLiteral("+"), space);
     StoreEllipseButton->setToolTip(QStringLiteral("Bildpunkt speichern"));
     s->addWidget(StoreEllipseButton, row - 1, 9);
+    // The two store buttons give their room to the values.
+    for (QPushButton* button : {StoreCentreButton, StoreEllipseButton})
+        button->setMaximumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("+")) + 24);
     addRow(QStringLiteral("Eccentricity"), {&EccentricityLabels[0], &EccentricityLabels[1]});
     addRow(QStringLiteral("Centroid Circle points"), {&CentroidLabels[0], &CentroidLabels[1]});
     StarCountEdit = new QLineEdit(QStringLiteral("8"), space);
