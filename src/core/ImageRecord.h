@@ -98,6 +98,7 @@ public:
     std::unique_ptr<TKeyedList<TContour>> Contours;  // keyed by contour name
     QString ImageCoords;  // name of the image coordinate file
     bool Modified = false;
+    bool PreviewImage = false;  // made by a preview of the image configuration dialog
     bool LargeImage = false;  // a side of the picture is 8000 pixels or more
     double ImageMemory = 0.0; // bytes of the loaded picture
     bool ImageActive = true;  // takes part in computations

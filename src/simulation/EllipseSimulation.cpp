@@ -211,9 +211,11 @@ int IntersectEllipseCentres(const std::vector<TEllipseRecord>& records, int numb
     }
     double relative = 0.0, spatial = 0.0;
     ellipsePoint.PointNumber = number;
-    ForwardIntersection(&fitted, ellipsePoint, true, relative, spatial);
+    const int fittedStatus = ForwardIntersection(&fitted, ellipsePoint, true, relative, spatial);
     circlePoint.PointNumber = number;
-    return ForwardIntersection(&projected, circlePoint, true, relative, spatial);
+    const int projectedStatus = ForwardIntersection(&projected, circlePoint, true, relative, spatial);
+    // The second status alone hid a failed ellipse-based point, shown and stored as if computed.
+    return fittedStatus > 0 ? fittedStatus : projectedStatus;
 }
 
 XYZcoordinates EllipseObjectPoints(TEllipseSimulationSettings& settings, const Vector3& viewpoint)
@@ -312,6 +314,7 @@ std::vector<double> IntervalValues(const TSimulationInterval& interval)
 
 QString IntervalValueText(double value)
 {
+    // Whole numbers read back changed on an unchanged OK: 0.5 became 1 and a step of 0.1 became 0.
     QString text = QString::number(value, 'f', 10);
     while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);
@@ -393,10 +396,10 @@ int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulation
         if (images.size() < 2)
             continue;
         ObjectPointRecord ellipsePoint, circlePoint;
-        IntersectEllipseCentres(records, centre.PointNumber, ellipsePoint, circlePoint);
+        const int intersected = IntersectEllipseCentres(records, centre.PointNumber, ellipsePoint, circlePoint);
         file.WriteLine(EllipseXYZLine("XYZ Circle", circlePoint, centre));
         file.WriteLine(EllipseXYZLine("XYZ Ellipse", ellipsePoint, centre));
-        if (target) {
+        if (target && intersected <= 0) {
             ObjectPointRecord q = ellipsePoint;
             q.SX = centre.X - q.X;
             q.SY = centre.Y - q.Y;

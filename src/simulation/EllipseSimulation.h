@@ -75,7 +75,7 @@ QString AxisRatioText(double a, double b);
 
 // Forward intersection of the fitted ellipse centres (ellipse-based point) and of the projected
 // circle centres (circle-based point) of the project images the records name; both numbered. 2018
-// below two records, else the status of the second intersection.
+// below two records, the failure of the first intersection, else the status of the second.
 int IntersectEllipseCentres(const std::vector<TEllipseRecord>& records, int number, ObjectPointRecord& ellipsePoint,
                             ObjectPointRecord& circlePoint);
 
@@ -118,8 +118,8 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& point, const O
 
 // The batch: for every chosen point of the source the circle is centred there; "3D-Circle" and the
 // "Ellipse" lines, and with two or more images the intersection's "XYZ Circle" and "XYZ Ellipse"
-// lines and the ellipse-based point appended to the target (nil: none) with the nominal minus
-// intersected differences as its deviations. "Eccentricity.txt" into the project folder. The file
+// lines and the ellipse-based point appended to the target (nil: none; not when the intersection
+// failed) with the nominal minus intersected differences as its deviations. "Eccentricity.txt" into the project folder. The file
 // status; the batch stops at a failed projection, and when progress (after each point) returns false.
 int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const XYZcoordinates& points, bool store, TCoordinateListXYZ* target,

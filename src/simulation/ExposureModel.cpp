@@ -57,6 +57,7 @@ int ExposurePoint(const ImageParameterSet& image, const ObjectPointRecord& point
         return ProjectObjectPoint(image, point, result, distortion, pixel) ? ExposurePointOk
                                                                             : ExposurePointNotProjected;
 
+    // Every shutter read as vertical from the bottom put points where the renderer's images of that shutter have none.
     // The slit's position along its axis as a share of the exposure.
     const auto tauAt = [&](double c) { return horizontal ? (c - io.FormatXmin) / W : (io.FormatYmax - c) / H; };
     const auto along = [&](const ImagePointRecord& p) { return horizontal ? p.X : p.Y; };

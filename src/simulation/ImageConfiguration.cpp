@@ -341,27 +341,30 @@ std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* tem
     return made;
 }
 
-void TPreviewImages::Mark(const std::vector<TImageRecord*>& images)
+void MarkPreviewImages(const std::vector<TImageRecord*>& images)
 {
-    images_.insert(images_.end(), images.begin(), images.end());
+    for (TImageRecord* image : images)
+        image->PreviewImage = true;
 }
 
-bool TPreviewImages::Contains(const TImageRecord* image) const
-{
-    return std::find(images_.begin(), images_.end(), image) != images_.end();
-}
-
-int TPreviewImages::DeleteAll()
+int DeletePreviewImages()
 {
     int deleted = 0;
     for (int i = ProjectImages.Count() - 1; i >= 0; --i) {
-        if (Contains(ProjectImages.Object(i))) {
+        if (ProjectImages.Object(i)->PreviewImage) {
             DeleteImageRecord(ProjectImages, i);
             ++deleted;
         }
     }
-    images_.clear();
     return deleted;
+}
+
+int PreviewImageCount()
+{
+    int count = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        count += ProjectImages.Object(i)->PreviewImage ? 1 : 0;
+    return count;
 }
 
 QString MissingBitmapsMessage(int missing, const TCameraRecord& camera)

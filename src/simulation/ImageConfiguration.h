@@ -114,15 +114,8 @@ QString MissingBitmapsMessage(int missing, const TCameraRecord& camera);
 std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* templateImage, int firstNumber,
                                               const TImageAdder& add, int& nextNumber);
 
-// The images a preview made; removing them walks the project's list from its end.
-class TPreviewImages {
-public:
-    void Mark(const std::vector<TImageRecord*>& images);
-    bool Contains(const TImageRecord* image) const;
-    // Deletes every marked image still in the project; returns how many went.
-    int DeleteAll();
-    int Count() const { return static_cast<int>(images_.size()); }
-
-private:
-    std::vector<const TImageRecord*> images_;
-};
+// The images a preview made carry the record flag PreviewImage.
+void MarkPreviewImages(const std::vector<TImageRecord*>& images);
+// Deletes every project image whose PreviewImage flag is set, walking the list from its end; how many went.
+int DeletePreviewImages();
+int PreviewImageCount();

@@ -19,6 +19,7 @@ bool imageCoordSimPoint(const TImageCoordinateSimulation& s, const TImageRecord&
 {
     ImagePointRecord pixel;
     if (s.CheckFormat) {
+        // Multiplying the bounds (0.9 xmin, 1.1 xmax) moved a negative minimum inward: points inside the format were lost.
         ImagePointRecord plain;
         if (!ProjectObjectPoint(image, point, plain, false, pixel) || !IsInImageFormat(image, plain, 0.1))
             return false;

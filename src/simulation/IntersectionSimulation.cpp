@@ -71,36 +71,32 @@ public:
             if (interior) {
                 InteriorOrientation& io = image->Orientation.Interior;
                 const InteriorOrientation& o = set.Interior;
-                io.Ck = RandomErrorAdded(o.Ck, s.PrincDistNoise, k, true);
-                io.Xh = RandomErrorAdded(o.Xh, s.PrincPtXNoise, k, true);
-                io.Yh = RandomErrorAdded(o.Yh, s.PrincPtYNoise, k, true);
-                io.A1 = RandomErrorAdded(o.A1, s.A1Noise, k, s.A1Noise.Active);
-                io.A2 = RandomErrorAdded(o.A2, s.A2Noise, k, s.A2Noise.Active);
-                io.A3 = RandomErrorAdded(o.A3, s.A3Noise, k, s.A3Noise.Active);
-                io.B1 = RandomErrorAdded(o.B1, s.B1Noise, k, s.B1Noise.Active);
-                io.B2 = RandomErrorAdded(o.B2, s.B2Noise, k, s.B2Noise.Active);
-                io.C1 = RandomErrorAdded(o.C1, s.C1Noise, k, s.C1Noise.Active);
-                io.C2 = RandomErrorAdded(o.C2, s.C2Noise, k, s.C2Noise.Active);
+                io.Ck = AddNoise(s.PrincDistNoise, true, true, o.Ck, k);
+                io.Xh = AddNoise(s.PrincPtXNoise, true, true, o.Xh, k);
+                io.Yh = AddNoise(s.PrincPtYNoise, true, true, o.Yh, k);
+                io.A1 = AddNoise(s.A1Noise, true, true, o.A1, k);
+                io.A2 = AddNoise(s.A2Noise, true, true, o.A2, k);
+                io.A3 = AddNoise(s.A3Noise, true, true, o.A3, k);
+                io.B1 = AddNoise(s.B1Noise, true, true, o.B1, k);
+                io.B2 = AddNoise(s.B2Noise, true, true, o.B2, k);
+                io.C1 = AddNoise(s.C1Noise, true, true, o.C1, k);
+                io.C2 = AddNoise(s.C2Noise, true, true, o.C2, k);
             }
             if (exterior) {
                 ExteriorOrientation& e = image->Orientation.Exterior;
                 const ExteriorOrientation& o = set.Exterior;
-                e.X0 = RandomErrorAdded(o.X0, s.NoiseX0, k, true);
-                e.Y0 = RandomErrorAdded(o.Y0, s.NoiseY0, k, true);
-                e.Z0 = RandomErrorAdded(o.Z0, s.NoiseZ0, k, true);
-                e.Omega = RandomErrorAdded(o.Omega, s.NoiseOmega, k, true);
-                e.Phi = RandomErrorAdded(o.Phi, s.NoisePhi, k, true);
-                e.Kappa = RandomErrorAdded(o.Kappa, s.NoiseKappa, k, true);
+                e.X0 = AddNoise(s.NoiseX0, true, true, o.X0, k);
+                e.Y0 = AddNoise(s.NoiseY0, true, true, o.Y0, k);
+                e.Z0 = AddNoise(s.NoiseZ0, true, true, o.Z0, k);
+                e.Omega = AddNoise(s.NoiseOmega, true, true, o.Omega, k);
+                e.Phi = AddNoise(s.NoisePhi, true, true, o.Phi, k);
+                e.Kappa = AddNoise(s.NoiseKappa, true, true, o.Kappa, k);
                 RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
             }
         }
     }
 
 private:
-    static double RandomErrorAdded(double value, const OptionalValue& setting, double k, bool on)
-    {
-        return on ? value + RandomError(true, true, setting.Value, k) : value;
-    }
     std::vector<std::pair<TImageRecord*, ImageParameterSet>> saved_;
 };
 
@@ -121,6 +117,7 @@ private:
 
 // The image points of every usable object point: projected into the image (a first test against the
 // format widened by 10 % of its size on each side, then inside the format) or the measured ones.
+// Multiplying the bounds (0.9 xmin, 1.1 xmax) moved a negative minimum inward: points inside the format were lost.
 void mciCollectImagePoints(const TIntersectionSimulationInput& input, std::vector<MciPointWork>& points,
                            int& count)
 {
@@ -164,10 +161,8 @@ void mciIntersect(MciPointWork& work, const TIntersectionSimulationInput& input,
         m.ImageNumber = r.Image->ImageNumber;
         m.X = r.X;
         m.Y = r.Y;
-        if (s.UseImageNoise) {
-            m.X += RandomError(true, true, s.SigmaXpic.Value, k);
-            m.Y += RandomError(true, true, s.SigmaYpic.Value, k);
-        }
+        m.X = AddNoise(s.SigmaXpic, true, true, m.X, k);
+        m.Y = AddNoise(s.SigmaYpic, true, true, m.Y, k);
         if (input.CorrectDistortion) {
             ImagePointRecord corrected = m;
             CorrectDistortion(m, corrected, r.Image->Orientation.Interior, LayoutSettings.ImageCorrections);
@@ -217,6 +212,8 @@ double mciSigma(double sum, double squares, int n)
     return std::sqrt(std::max(0.0, squares / n - mean * mean));
 }
 
+// Failed runs hold coordinates 0: averaged over all N runs they pulled means towards the origin and
+// inflated the sigmas, so each point's statistics use its successful runs.
 void mciStatistics(std::vector<MciPointWork>& work, TIntersectionSimulationResult& r)
 {
     double sumSX = 0, sumSY = 0, sumSZ = 0, sumDX = 0, sumDY = 0, sumDZ = 0;

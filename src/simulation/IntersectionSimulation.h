@@ -83,10 +83,11 @@ struct TIntersectionSimulationResult {
 // After every run (done = runs finished); false stops the calculation.
 using TSimulationProgress = std::function<bool(int done, int runs, qint64 elapsedMs)>;
 
-// The whole calculation with the noise switches and sigmas of the settings (image noise: SigmaXpic,
-// SigmaYpic; exterior: NoiseX0..NoiseKappa; interior: Ck, xh, yh and the distortion terms whose own
-// flags are set; Gaussian, truncated at MaxSigmaLevel). Every image's orientation is as before when
-// it returns, aborted or not. Returns the result's status.
+// The whole calculation with the noise settings: every value gets Gaussian noise (truncated at
+// MaxSigmaLevel) only when its own setting is active: the image points by SigmaXpic and SigmaYpic, the
+// exterior orientations (with UseOrientationNoise) by NoiseX0..NoiseKappa, the interior ones (with
+// UseInteriorNoise) by the settings of Ck, xh, yh and the distortion terms. Every image's orientation
+// is as before when it returns, aborted or not. Returns the result's status.
 int RunIntersectionSimulation(const TIntersectionSimulationInput& input, const FunctionParameters& settings,
                               TIntersectionSimulationResult& result, const TSimulationProgress& progress = {});
 

@@ -15,19 +15,12 @@
 
 namespace {
 
-constexpr double opticsNaN = std::numeric_limits<double>::quiet_NaN();
-
 // Diagram coordinates stay in a range the painter takes (the far limit may be 1e30).
 int opticsPixel(double value)
 {
     if (!std::isfinite(value))
         return value < 0 ? -1000000 : 1000000;
     return static_cast<int>(std::lround(std::clamp(value, -1.0e6, 1.0e6)));
-}
-
-double opticsFinite(double value)
-{
-    return std::isfinite(value) ? value : opticsNaN;
 }
 
 }  // namespace
@@ -105,21 +98,19 @@ OpticsDerived UpdateOpticsValues(OpticsValues& v, const InteriorOrientation& int
     const double h = interior.FormatHeight;
     const double p = interior.Px;
     OpticsDerived derived;
-    const bool focused = v.Distance != 0.0 && f != 0.0;
-    v.ImageDistance = focused ? opticsFinite(1.0 / (1.0 / f - 1.0 / v.Distance)) : opticsNaN;
+    // Without a focus distance a' and the scale keep their values; f = 0 or a = f give infinities.
+    if (v.Distance != 0.0)
+        v.ImageDistance = 1.0 / (1.0 / f - 1.0 / v.Distance);
     derived.Diagonal = std::sqrt(w * w + h * h);
-    if (f != 0.0) {
-        v.HorAngle = 2.0 * std::atan(w / 2.0 / f);
-        v.VerAngle = 2.0 * std::atan(h / 2.0 / f);
-        v.FieldOfView = 2.0 * std::atan(derived.Diagonal / 2.0 / f);
-    } else {
-        v.HorAngle = v.VerAngle = v.FieldOfView = opticsNaN;
-    }
+    v.HorAngle = 2.0 * std::atan(w / 2.0 / f);
+    v.VerAngle = 2.0 * std::atan(h / 2.0 / f);
+    v.FieldOfView = 2.0 * std::atan(derived.Diagonal / 2.0 / f);
     v.ImageResolution = v.KellFactor != 0.0 && p != 0.0 ? 1.0 / v.KellFactor / p : 0.0;
-    v.ImageScale = focused ? opticsFinite(v.ImageDistance / v.Distance) : opticsNaN;
-    derived.ObjectPixel = v.ImageScale != 0.0 ? opticsFinite(p / v.ImageScale) : opticsNaN;
+    if (v.Distance != 0.0)
+        v.ImageScale = v.ImageDistance / v.Distance;
+    derived.ObjectPixel = p / v.ImageScale;
     v.ObjectBlur = v.ShutterTime * v.Speed * 1000.0;
-    v.ImageBlur = opticsFinite(v.ObjectBlur * v.ImageScale);
+    v.ImageBlur = v.ObjectBlur * v.ImageScale;
     return derived;
 }
 
@@ -169,10 +160,8 @@ int CalculateFocus(FocusCalculation calculation, OpticsValues& v, InteriorOrient
         break;
     }
     v.DepthOfField = v.MaxFocus - v.MinFocus;
-    if (f != 0.0 && v.Distance != 0.0) {
-        v.ImageDistance = opticsFinite(1.0 / (1.0 / f - 1.0 / v.Distance));
-        v.ImageScale = opticsFinite(v.ImageDistance / v.Distance);
-    }
+    v.ImageDistance = 1.0 / (1.0 / f - 1.0 / v.Distance);
+    v.ImageScale = v.ImageDistance / v.Distance;
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Thin-lens relations of the optics calculator: image distance, depth of field, format angles,
 // resolution and motion blur, the five focus calculations and the optical diagram. Lengths in mm,
-// angles in rad, time in s, speed in m/s. A value that cannot be computed (f or a 0) is NaN and
-// shows empty.
+// angles in rad, time in s, speed in m/s. Divisions by zero (f or a 0) give infinite or undefined
+// values, shown as such.
 
 #include <cstdint>
 
@@ -42,8 +42,8 @@ void StoreOpticsValues(const OpticsValues& values, TImageRecord& image);
 // Values not above 0 get defaults: f := |principal distance|, k 2.8, u 0.005 mm, t 0.004 s.
 void ApplyOpticsDefaults(OpticsValues& values, InteriorOrientation& interior);
 
-// What showing recomputes from the held values: a', format angles, image resolution, scale, blurs;
-// and the object pixel (GSD), which is shown but not kept.
+// What showing recomputes from the held values: a' and the scale (kept as they are when a is 0),
+// format angles, image resolution, blurs; and the object pixel (GSD), which is shown but not kept.
 struct OpticsDerived {
     double Diagonal = 0.0;
     double ObjectPixel = 0.0;

@@ -35,7 +35,7 @@ TResectionPointPairs CollectResectionPairs(const TResectionSimulationInput& inpu
         return pairs;
     for (const int number : input.Numbers) {
         ObjectPointRecord p;
-        if (FindPointXYZ(*input.Reference, number, p) < 0 || p.PointFlag != 0)
+        if (FindPointXYZ(*input.Reference, number, p) < 0 || p.PointOff != 0)
             continue;
         ImagePointRecord q;
         if (!input.CreateImagePoints) {

@@ -50,7 +50,7 @@ struct TResectionPointPairs {
     XYZcoordinates Object;
     XYcoordinates Measured;
 };
-// Checked numbers that exist in the reference with a clear flag byte (and, without created image
+// Checked numbers that exist in the reference and are not switched off (and, without created image
 // points, are measured in the image).
 TResectionPointPairs CollectResectionPairs(const TResectionSimulationInput& input);
 

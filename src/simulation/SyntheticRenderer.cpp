@@ -21,6 +21,7 @@
 
 namespace {
 
+// The value 255 taken as a colour painted pure red where a colour texture has no pixel.
 constexpr TColor kRendererWhite = 0xFFFFFF;
 
 // A mesh with its texture, ready for many rays.

@@ -46,7 +46,7 @@ void patternPolar(const TmcmImage& source, TmcmImage& picture)
     const int hr = source.Height();
     if (wr < 2 || hr < 2)
         return;
-    const int height = static_cast<int>(std::lround(std::sqrt(double(wr) * wr + double(hr) * hr) / 2.0));
+    const int height = static_cast<int>(std::nearbyint(std::sqrt(double(wr) * wr + double(hr) * hr) / 2.0));
     if (!picture.Create(360, std::max(1, height), source.ImageFormat()))
         return;
     if (source.ImageFormat() != IF_RGB24)
@@ -172,7 +172,8 @@ bool GenerateTestPattern(const TestPatternSettings& s, const TImageRecord* refer
     }
     case 6:  // colour scale
         for (int x = 0; x < width; ++x) {
-            const int index = static_cast<int>(std::lround(255.0 * x / width));
+            // Halves go to the even neighbour.
+            const int index = static_cast<int>(std::nearbyint(255.0 * x / width));
             uint32_t colour = GetPaletteColor(index, s.Palette, 127, c2, c1);
             patternColumn(picture, x, s.Grey8 ? patternGrey(colour) : colour);
         }
@@ -249,14 +250,14 @@ bool GenerateTestPattern(const TestPatternSettings& s, const TImageRecord* refer
         const int channels = s.Grey8 ? 1 : 3;
         const auto draw = [&] {
             const double e = RandomError(true, s.Smooth, sigma, 0.0);
-            return static_cast<uint8_t>(std::clamp(std::lround(e + 128.0), 0L, 255L));
+            return static_cast<uint8_t>(std::clamp(std::nearbyint(e + 128.0), 0.0, 255.0));
         };
         for (int y = 0; y < height; ++y) {
             uint8_t* row = picture.ScanLine(y);
             for (int x = 0; x < width * channels; ++x)
                 row[x] = draw();
             if (progress && y % 50 == 0)
-                progress(static_cast<int>(std::lround(100.0 * y / height)));
+                progress(static_cast<int>(std::nearbyint(100.0 * y / height)));
         }
         break;
     }

@@ -156,6 +156,20 @@ TEST_F(EllipseSimulationTest, IntersectionNeedsTwoImages)
     EXPECT_LT(DistancePointsXYZ(ellipsePoint, circlePoint), 1e-3);
 }
 
+// When the fitted centres cannot be intersected, the failure is the result, not a 0 with the
+// ellipse-based point left at the origin.
+TEST_F(EllipseSimulationTest, AFailedEllipseIntersectionIsReported)
+{
+    settings.Circle.Omega = 0.6;
+    ASSERT_EQ(SimulateEllipses(images, settings, nullptr, false, nullptr, records, track), 0);
+    for (TEllipseRecord& r : records)
+        r.EllipseCentre.X = r.EllipseCentre.Y = std::nan("");
+    ObjectPointRecord ellipsePoint, circlePoint;
+    const int status = IntersectEllipseCentres(records, 7, ellipsePoint, circlePoint);
+    EXPECT_GT(status, 0);
+    EXPECT_NEAR(circlePoint.Y, -0.1, 1e-7);  // the circle-based point is still made
+}
+
 TEST_F(EllipseSimulationTest, StoringAddsTheCentreWithItsEccentricityAndTheContourPoints)
 {
     settings.ContourPoints = true;

@@ -360,22 +360,21 @@ TEST(ImageConfiguration, ASecondPreviewReplacesTheFirst)
     TImageRecord* kept = AddNewImageToProject(std::make_unique<TImageRecord>(), 1);
     TImageBlockParameters p;
     p.HorizontalAngle = 120 * kImgCfgTestDeg;
-    TPreviewImages previews;
     int next = 0;
     const TBlockPlan ring = PlanImageBlock(SchemeClosed, p, BlockCameraOf(camera), nullptr);
-    previews.Mark(CreateBlockImages(ring, SchemeClosed, camera, p, {.FirstNumber = 2}, AddNewImageToProject, next));
+    MarkPreviewImages(CreateBlockImages(ring, SchemeClosed, camera, p, {.FirstNumber = 2}, AddNewImageToProject, next));
     EXPECT_EQ(ProjectImages.Count(), 4);
     // The next preview first removes the earlier one.
-    EXPECT_EQ(previews.DeleteAll(), 3);
+    EXPECT_EQ(DeletePreviewImages(), 3);
     p.HorizontalAngle = 90 * kImgCfgTestDeg;
-    previews.Mark(CreateBlockImages(PlanImageBlock(SchemeClosed, p, BlockCameraOf(camera), nullptr), SchemeClosed,
-                                    camera, p, {.FirstNumber = 2}, AddNewImageToProject, next));
+    MarkPreviewImages(CreateBlockImages(PlanImageBlock(SchemeClosed, p, BlockCameraOf(camera), nullptr), SchemeClosed,
+                                        camera, p, {.FirstNumber = 2}, AddNewImageToProject, next));
     EXPECT_EQ(ProjectImages.Count(), 5);
     EXPECT_NEAR(GetImageRecord(ProjectImages, 5)->Orientation.Exterior.Y0, -5000.0, 1e-9);
     // Closing removes them; the project's own image stays.
-    EXPECT_EQ(previews.DeleteAll(), 4);
+    EXPECT_EQ(DeletePreviewImages(), 4);
     ASSERT_EQ(ProjectImages.Count(), 1);
     EXPECT_EQ(ProjectImages.Object(0), kept);
-    EXPECT_EQ(previews.DeleteAll(), 0);
+    EXPECT_EQ(DeletePreviewImages(), 0);
     ResetProgramState();
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "Bodies.h"
@@ -94,6 +95,12 @@ FunctionParameters mciNoise(bool image, bool exterior, bool interior)
     s.NoiseOmega.Value = s.NoisePhi.Value = s.NoiseKappa.Value = 1e-5;
     s.PrincDistNoise.Value = 0.001;
     s.A1Noise = {true, 1e-6};
+    // The dialog's noise boxes set the active flags of their group with the switch.
+    s.SigmaXpic.Active = s.SigmaYpic.Active = image;
+    for (OptionalValue* v : {&s.NoiseX0, &s.NoiseY0, &s.NoiseZ0, &s.NoiseOmega, &s.NoisePhi, &s.NoiseKappa})
+        v->Active = exterior;
+    for (OptionalValue* v : {&s.PrincDistNoise, &s.PrincPtXNoise, &s.PrincPtYNoise})
+        v->Active = interior;
     return s;
 }
 
@@ -128,6 +135,52 @@ TEST(IntersectionSimulation, NoiseOffAndSingleRunGiveZeroSigmas)
     EXPECT_GT(r.RmsX, 0.0);
     EXPECT_DOUBLE_EQ(r.RmsX, std::sqrt(squares / r.Points.size()));
     scene.expectOrientationsKept();
+}
+
+// A value gets noise only when its own setting is active: a switch with its flags off (set so in the
+// options) adds nothing, and the orientation flags count only with their switch.
+TEST(IntersectionSimulation, NoiseFollowsTheActiveFlagsOfTheSettings)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FunctionParameters&)> set;
+        bool spread;
+    } cases[] = {
+        {"image switch on, x and y flags off", [](FunctionParameters& s) {
+             s = mciNoise(true, false, false);
+             s.SigmaXpic.Active = s.SigmaYpic.Active = false;
+         }, false},
+        {"image flags on", [](FunctionParameters& s) { s = mciNoise(true, false, false); }, true},
+        {"exterior switch on, its flags off", [](FunctionParameters& s) {
+             s = mciNoise(false, true, false);
+             for (OptionalValue* v : {&s.NoiseX0, &s.NoiseY0, &s.NoiseZ0, &s.NoiseOmega, &s.NoisePhi, &s.NoiseKappa})
+                 v->Active = false;
+         }, false},
+        {"exterior flags on without the switch", [](FunctionParameters& s) {
+             s = mciNoise(false, false, false);
+             for (OptionalValue* v : {&s.NoiseX0, &s.NoiseY0, &s.NoiseZ0, &s.NoiseOmega, &s.NoisePhi, &s.NoiseKappa})
+                 v->Active = true;
+         }, false},
+        {"interior switch on, c, xh, yh and A1 flags off", [](FunctionParameters& s) {
+             s = mciNoise(false, false, true);
+             s.PrincDistNoise.Active = s.PrincPtXNoise.Active = s.PrincPtYNoise.Active = s.A1Noise.Active = false;
+         }, false},
+        {"interior switch on, only c active", [](FunctionParameters& s) {
+             s = mciNoise(false, false, true);
+             s.PrincPtXNoise.Active = s.PrincPtYNoise.Active = s.A1Noise.Active = false;
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MciScene scene;
+        FunctionParameters settings;
+        c.set(settings);
+        SeedProgramRandom(3);
+        TIntersectionSimulationResult r;
+        ASSERT_EQ(RunIntersectionSimulation(scene.input(5), settings, r), 0);
+        EXPECT_EQ(r.MaxError > 0.0, c.spread) << r.MaxError;
+        scene.expectOrientationsKept();
+    }
 }
 
 TEST(IntersectionSimulation, SeededRunsRepeatAndLeaveTheOrientations)

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <numbers>
 
 #include "CameraRecord.h"
 #include "ImageRecord.h"
@@ -111,22 +112,30 @@ TEST(Optics, ShownValuesAndWhatCannotBeComputed)
     UpdateOpticsValues(s.values, s.interior);
     EXPECT_EQ(s.values.ImageResolution, 0.0);
 
-    // No focal length or no focus distance: image distance, scale, angles and GSD are not numbers
-    // (shown empty) instead of infinities, and are stored as 0.
+    // Divisions by zero are not trapped: without a focal length a' is 0, the format angles 180 degrees
+    // and the GSD infinite; a format of width 0 as well gives an undefined angle, stored as 0.
     OpticsSetUp flat = opticsExample();
     flat.interior.Focal = 0.0;
+    flat.interior.FormatWidth = 0.0;
     const OpticsDerived none = UpdateOpticsValues(flat.values, flat.interior);
-    EXPECT_TRUE(std::isnan(flat.values.ImageDistance));
+    EXPECT_EQ(flat.values.ImageDistance, 0.0);
+    EXPECT_EQ(flat.values.ImageScale, 0.0);
     EXPECT_TRUE(std::isnan(flat.values.HorAngle));
-    EXPECT_TRUE(std::isnan(none.ObjectPixel));
+    EXPECT_DOUBLE_EQ(flat.values.VerAngle, std::numbers::pi);
+    EXPECT_TRUE(std::isinf(none.ObjectPixel));
     TImageRecord image;
     StoreOpticsValues(flat.values, image);
-    EXPECT_EQ(image.OpticImageDistance, 0.0);
+    EXPECT_EQ(image.OpticHorAngle, 0.0);
     EXPECT_EQ(image.OpticAperture, 8.0);
+    // Without a focus distance a' and the scale keep their values.
     OpticsSetUp unfocused = opticsExample();
     unfocused.values.Distance = 0.0;
-    UpdateOpticsValues(unfocused.values, unfocused.interior);
-    EXPECT_TRUE(std::isnan(unfocused.values.ImageScale));
+    unfocused.values.ImageDistance = 52.5;
+    unfocused.values.ImageScale = 0.25;
+    const OpticsDerived kept = UpdateOpticsValues(unfocused.values, unfocused.interior);
+    EXPECT_EQ(unfocused.values.ImageDistance, 52.5);
+    EXPECT_EQ(unfocused.values.ImageScale, 0.25);
+    EXPECT_NEAR(kept.ObjectPixel, 0.006 / 0.25, 1e-12);
 }
 
 TEST(Optics, DefaultsAndTheImageRoundTrip)

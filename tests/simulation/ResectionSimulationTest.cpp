@@ -88,20 +88,20 @@ TEST_F(ResectionSimulationTest, TooFewUsablePointsStopBeforeTheFirstRun)
         const char* name;
         int method;
         int points;
-        int flagged;  // of the checked points, this many carry a flag byte
+        int flagged;  // of the checked points, this many are switched off (flag byte set)
         int status;
     } cases[] = {
         {"DLT with five points", 0, 5, 0, 2003},
         {"DLT with six points", 0, 6, 0, 0},
         {"resection with four points", 1, 4, 0, 0},
         {"resection with three points", 1, 3, 0, 2003},
-        {"flagged points take no part", 1, 5, 2, 2003},
+        {"switched-off points take no part", 1, 5, 2, 2003},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimulationScene scene;
         for (int i = 0; i < c.flagged; ++i)
-            scene.reference.Points[size_t(i)].PointFlag = 1;
+            scene.reference.Points[size_t(i)].PointOff = 1;
         TResectionSimulationInput input = resectSimInput(scene, c.points, 3);
         input.Method = c.method;
         input.LogFile = QStringLiteral("simuresect.txt");

@@ -11,6 +11,7 @@
 #include "Random.h"
 #include "TestPatterns.h"
 #include "TmcmImage.h"
+#include "Utilities.h"
 
 namespace {
 
@@ -141,6 +142,29 @@ TEST(TestPatterns, NoiseAndGreyMode)
     ASSERT_TRUE(GenerateTestPattern(grey, nullptr, nullptr, chess));
     EXPECT_EQ(chess.ScanLine(0)[0], 0x80 / 3);
     EXPECT_EQ(chess.ScanLine(0)[20], 255);
+}
+
+// Rounding takes halves to the even neighbour: the palette index of a column of the colour scale
+// (255 x / W) and the height of the polar resampling (half the reference's diagonal).
+TEST(TestPatterns, ColourScaleAndPolarHeightRoundHalvesToEven)
+{
+    TestPatternSettings scale = patternsOf(6, 510, 2, 8);
+    scale.Palette = 1;  // "Blue-Green-Red": every index its own colour
+    TmcmImage colours;
+    ASSERT_TRUE(GenerateTestPattern(scale, nullptr, nullptr, colours));
+    const struct {
+        int column;
+        int index;
+    } columns[] = {{0, 0}, {1, 0}, {3, 2}, {5, 2}, {7, 4}, {509, 254}};
+    for (const auto& c : columns)
+        EXPECT_EQ(colours.Pixel(c.column, 0), GetPaletteColor(c.index, 1, 127, scale.Color2, scale.Color1)) << c.column;
+
+    TImageRecord reference;
+    reference.Picture = std::make_unique<TmcmImage>(3, 4, IF_GREY8);
+    TmcmImage polar;
+    ASSERT_TRUE(GenerateTestPattern(patternsOf(12, 100, 100, 8), &reference, nullptr, polar));
+    EXPECT_EQ(polar.Width(), 360);
+    EXPECT_EQ(polar.Height(), 2);  // diagonal 5: 2.5 goes to 2
 }
 
 TEST(TestPatterns, PointPatternsFallBackToTheCentre)

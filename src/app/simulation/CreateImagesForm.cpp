@@ -330,9 +330,14 @@ void TCreateImagesForm::Generate()
         SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     const auto progress = [this](int percent) {
         if (host_)
-            host_->ShowStatusText(1, QString::number(percent) + QStringLiteral(" %"));
+            host_->SetProgressPosition(percent);
     };
-    if (!GenerateTestPattern(s, reference_, CurrentObject, *generated_, progress)) {
+    if (host_)
+        host_->ShowProgressBar();
+    const bool made = GenerateTestPattern(s, reference_, CurrentObject, *generated_, progress);
+    if (host_)
+        host_->HideProgressBar();
+    if (!made) {
         // Only the polar resampling fails otherwise: with a reference picture too small to resample.
         const TmcmImage* source = reference_ && reference_->Picture ? reference_->Picture.get() : nullptr;
         if (s.Pattern == 12 && source && !source->IsEmpty() && (source->Width() < 2 || source->Height() < 2))

@@ -62,7 +62,8 @@ private:
 QLabel* ellipseSimValue(QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setMinimumWidth(70);
+    // Room for a value with six decimals and four integer digits (image scale numbers in the thousands).
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")));
     return label;
 }
 
@@ -138,16 +139,19 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
         pl->addWidget(AngleEdits[size_t(i)], 1, 2 * i + 1);
     }
     c->addWidget(parameters, 1, 0, 1, 3);
-    ObjectNameEdit = new QLineEdit(QStringLiteral("Circle"), circle);
-    ObjectButton = new QPushButton(QStringLiteral("Object"), circle);
+    auto* object = new QGroupBox(QStringLiteral("Object"), circle);
+    auto* ob = new QGridLayout(object);
+    ObjectNameEdit = new QLineEdit(QStringLiteral("Circle"), object);
+    ObjectButton = new QPushButton(QStringLiteral("Object"), object);
     ObjectButton->setToolTip(QStringLiteral("3D-Objekt mit Kreispunkten anlegen"));
-    CircleButton = new QRadioButton(QStringLiteral("3D circle"), circle);
-    SphereButton = new QRadioButton(QStringLiteral("Sphere"), circle);
+    CircleButton = new QRadioButton(QStringLiteral("3D circle"), object);
+    SphereButton = new QRadioButton(QStringLiteral("Sphere"), object);
     CircleButton->setChecked(true);
-    c->addWidget(ObjectNameEdit, 2, 0, 1, 2);
-    c->addWidget(ObjectButton, 2, 2);
-    c->addWidget(CircleButton, 3, 0, 1, 2);
-    c->addWidget(SphereButton, 3, 2);
+    ob->addWidget(ObjectNameEdit, 0, 0, 1, 2);
+    ob->addWidget(ObjectButton, 0, 2);
+    ob->addWidget(CircleButton, 1, 0, 1, 2);
+    ob->addWidget(SphereButton, 1, 2);
+    c->addWidget(object, 2, 0, 1, 3);
     auto* orientation = new QGroupBox(QStringLiteral("Exterior orientation"), circle);
     auto* o = new QGridLayout(orientation);
     const char* orientationNames[] = {"X0", "Y0", "Z0", "ω", "φ", "κ"};
@@ -156,8 +160,11 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
         o->addWidget(new QLabel(QString::fromUtf8(orientationNames[i]), orientation), i, 0);
         o->addWidget(OrientationEdits[size_t(i)], i, 1);
     }
-    c->addWidget(orientation, 4, 0, 1, 3);
-    layout->addWidget(circle, 0, 0, 2, 1);
+    c->addWidget(orientation, 3, 0, 1, 3);
+    // The circle and the batch share the first column; the output log runs under all three.
+    auto* left = new QVBoxLayout;
+    left->addWidget(circle);
+    layout->addLayout(left, 0, 0, 2, 1);
 
     // Images
     auto* images = new QGroupBox(QStringLiteral("Images"), this);
@@ -196,61 +203,82 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     StoreEllipseButton = new QPushButton(QStringLiteral("+"), space);
     StoreEllipseButton->setToolTip(QStringLiteral("Bildpunkt speichern"));
     s->addWidget(StoreEllipseButton, row - 1, 9);
+    // The two store buttons give their room to the values.
+    for (QPushButton* button : {StoreCentreButton, StoreEllipseButton})
+        button->setMaximumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("+")) + 24);
     addRow(QStringLiteral("Eccentricity"), {&EccentricityLabels[0], &EccentricityLabels[1]});
     addRow(QStringLiteral("Centroid Circle points"), {&CentroidLabels[0], &CentroidLabels[1]});
     StarCountEdit = new QLineEdit(QStringLiteral("8"), space);
     addRow(QStringLiteral("Centroid Star operator"), {&StarLabels[0], &StarLabels[1]});
     s->addWidget(StarCountEdit, row - 1, 3);
-    addRow(QStringLiteral("Corrected ellipse center"), {&CorrectedLabels[0], &CorrectedLabels[1]});
-    auto* options = new QHBoxLayout;
-    UnitBox = new QComboBox(space);
+    auto* options = new QGroupBox(QStringLiteral("Options"), space);
+    auto* op = new QGridLayout(options);
+    UnitBox = new QComboBox(options);
     for (int u = 0; u < UnitCount(LengthFamily); ++u)
         UnitBox->addItem(UnitName(LengthFamily, u));
-    DistortionBox = new QCheckBox(QStringLiteral("with distortion"), space);
-    CalculateButton = new QPushButton(QStringLiteral("Calculate ellipses"), space);
-    StepwiseBox = new QCheckBox(QStringLiteral("step-wise"), space);
-    TestButton = new QPushButton(QStringLiteral("Test"), space);
-    for (QWidget* w : {static_cast<QWidget*>(UnitBox), static_cast<QWidget*>(DistortionBox),
-                       static_cast<QWidget*>(CalculateButton), static_cast<QWidget*>(StepwiseBox),
-                       static_cast<QWidget*>(TestButton)})
-        options->addWidget(w);
-    s->addLayout(options, row++, 0, 1, 10);
+    DistortionBox = new QCheckBox(QStringLiteral("with distortion"), options);
+    for (QLabel*& label : CorrectedLabels) {
+        label = ellipseSimValue(options);
+        label->setToolTip(QStringLiteral("Ellipse centre corrected for distortion"));
+    }
+    CalculateButton = new QPushButton(QStringLiteral("Calculate ellipses"), options);
+    StepwiseBox = new QCheckBox(QStringLiteral("step-wise"), options);
+    TestButton = new QPushButton(QStringLiteral("Test"), options);
+    op->addWidget(UnitBox, 0, 0);
+    op->addWidget(DistortionBox, 0, 1);
+    op->addWidget(CorrectedLabels[0], 0, 2);
+    op->addWidget(CorrectedLabels[1], 0, 3);
+    op->addWidget(CalculateButton, 1, 0);
+    op->addWidget(StepwiseBox, 1, 1);
+    op->addWidget(TestButton, 1, 2);
+    s->addWidget(options, row++, 0, 1, 10);
     ZoomBar = new QSlider(Qt::Horizontal, space);
     ZoomBar->setRange(0, 1000);
     ZoomBar->setValue(100);
-    s->addWidget(ZoomBar, row++, 0, 1, 10);
+    s->addWidget(ZoomBar, row++, 0, 1, 6);
     EllipseView = new ellipseSimPaintBox(space, [this](QWidget& w) { paintEllipse(w); });
-    ImageView = new ellipseSimPaintBox(space, [this](QWidget& w) { paintImage(w); });
+    auto* image = new QGroupBox(QStringLiteral("Image"), space);
+    ImageView = new ellipseSimPaintBox(image, [this](QWidget& w) { paintImage(w); });
+    (new QVBoxLayout(image))->addWidget(ImageView);
     s->addWidget(EllipseView, row, 0, 1, 6);
-    s->addWidget(ImageView, row++, 6, 1, 4);
+    s->addWidget(image, row - 1, 6, 2, 4);
+    ++row;
     layout->addWidget(space, 0, 2);
 
     // Intersection
     auto* intersection = new QGroupBox(QStringLiteral("Intersection"), this);
     auto* in = new QGridLayout(intersection);
+    auto* coordinates = new QGroupBox(QStringLiteral("3D coordinates"), intersection);
+    auto* co = new QGridLayout(coordinates);
     const char* pointNames[] = {"Pt.No.", "X", "Y", "Z", "sX", "sY", "sZ"};
     for (int i = 0; i < 7; ++i) {
-        in->addWidget(new QLabel(QLatin1String(pointNames[i]), intersection), 0, i);
-        PointLabels[size_t(i)] = ellipseSimValue(intersection);
-        in->addWidget(PointLabels[size_t(i)], 1, i);
+        co->addWidget(new QLabel(QLatin1String(pointNames[i]), coordinates), 0, i);
+        PointLabels[size_t(i)] = ellipseSimValue(coordinates);
+        co->addWidget(PointLabels[size_t(i)], 1, i);
     }
-    StorePointButton = new QPushButton(QStringLiteral("+"), intersection);
+    StorePointButton = new QPushButton(QStringLiteral("+"), coordinates);
     StorePointButton->setToolTip(QStringLiteral("3D-Punkt speichern"));
-    in->addWidget(StorePointButton, 1, 7);
-    in->addWidget(new QLabel(QStringLiteral("Differences Nominal - Actual"), intersection), 2, 0, 1, 3);
-    in->addWidget(new QLabel(QStringLiteral("Differences Circle - Ellipse"), intersection), 3, 0, 1, 3);
-    for (int i = 0; i < 3; ++i) {
-        NominalDiffLabels[size_t(i)] = ellipseSimValue(intersection);
-        CircleDiffLabels[size_t(i)] = ellipseSimValue(intersection);
-        in->addWidget(NominalDiffLabels[size_t(i)], 2, i + 3);
-        in->addWidget(CircleDiffLabels[size_t(i)], 3, i + 3);
-    }
+    co->addWidget(StorePointButton, 1, 7);
+    in->addWidget(coordinates, 0, 0, 1, 8);
+    const auto differences = [&](const QString& title, std::array<QLabel*, 3>& labels, int column) {
+        auto* group = new QGroupBox(title, intersection);
+        auto* g = new QGridLayout(group);
+        const char* names[] = {"dX", "dY", "dZ"};
+        for (int i = 0; i < 3; ++i) {
+            g->addWidget(new QLabel(QLatin1String(names[i]), group), 0, i);
+            labels[size_t(i)] = ellipseSimValue(group);
+            g->addWidget(labels[size_t(i)], 1, i);
+        }
+        in->addWidget(group, 1, column, 1, 4);
+    };
+    differences(QStringLiteral("Differences Nominal - Actual"), NominalDiffLabels, 0);
+    differences(QStringLiteral("Differences Circle - Ellipse"), CircleDiffLabels, 4);
     IntersectionButton = new QPushButton(QStringLiteral("Intersection"), intersection);
     EllipseIntersectionButton = new QPushButton(QStringLiteral("Ellipse+Intersection"), intersection);
     StatusLabel = new QLabel(intersection);
-    in->addWidget(IntersectionButton, 4, 0, 1, 2);
-    in->addWidget(EllipseIntersectionButton, 4, 2, 1, 3);
-    in->addWidget(StatusLabel, 4, 5, 1, 3);
+    in->addWidget(IntersectionButton, 2, 0, 1, 2);
+    in->addWidget(EllipseIntersectionButton, 2, 2, 1, 3);
+    in->addWidget(StatusLabel, 2, 5, 1, 3);
     layout->addWidget(intersection, 1, 2);
 
     // Batch processing and output log
@@ -269,7 +297,7 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     b->addWidget(BatchButton, 2, 0);
     b->addWidget(SaveImagePointsBox, 2, 1);
     b->addWidget(ContourPointsBox, 2, 2);
-    layout->addWidget(batch, 2, 0);
+    left->addWidget(batch);
     auto* output = new QGroupBox(QStringLiteral("Output log"), this);
     auto* ol = new QGridLayout(output);
     FileBox = new QCheckBox(QStringLiteral("File"), output);
@@ -290,11 +318,17 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     ol->addWidget(LogCircleBox, 1, 0);
     ol->addWidget(LogEllipseBox, 1, 1);
     ol->addWidget(LogCoordinatesBox, 1, 2);
-    layout->addWidget(output, 2, 1, 1, 2);
+    layout->addWidget(output, 2, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     AddCloseHelpButtons(this, buttons, CloseButton, HelpButton);
     layout->addLayout(buttons, 3, 0, 1, 3);
+    // Rows closer than the style's spacing, so that the dialog fits a 768-pixel screen.
+    for (QGridLayout* grid : findChildren<QGridLayout*>())
+        grid->setVerticalSpacing(2);
+    for (QGroupBox* group : findChildren<QGroupBox*>())
+        if (QLayout* inner = group->layout())
+            inner->setContentsMargins(6, 2, 6, 2);
 
     // Interval pop-ups on the circle and orientation edits.
     std::vector<QLineEdit*> intervalEdits(CentreEdits.begin(), CentreEdits.end());
@@ -414,7 +448,6 @@ void TSimuEllipseForm::showEvent(QShowEvent* event)
     Interval.Active = false;
     FileBox->setChecked(false);
     log_.Close();
-    changed_ = false;
     QDialog::showEvent(event);
 }
 
@@ -431,11 +464,7 @@ void TSimuEllipseForm::finish()
     log_.Close();
     Records.clear();
     clicked_.reset();
-    // OK only when the project changed, so that the main window marks it modified then only.
-    if (changed_)
-        accept();
-    else
-        reject();
+    accept();
 }
 
 bool TSimuEllipseForm::ReadParameters()
@@ -604,6 +633,7 @@ int TSimuEllipseForm::BatchClick()
     if (!name.isEmpty()) {
         TBodyRecord* old = nullptr;
         const int index = ProjectObjects.GetBody(name, old);
+        // A target named like the source object deleted the object the batch runs on (and left it current).
         if (index >= 0 && old != CurrentObject) {
             ForgetBodyReferences(old);
             ProjectObjects.DeleteBody(index);
@@ -694,7 +724,6 @@ void TSimuEllipseForm::StoreCentresClick(bool fitted)
 
 void TSimuEllipseForm::markChanged()
 {
-    changed_ = true;
     if (CurrentProject)
         CurrentProject->Modified = true;
 }
@@ -752,7 +781,7 @@ void TSimuEllipseForm::showRecord(int index)
     show(EllipseLabels[2], r.A);
     show(EllipseLabels[3], r.B);
     EllipseLabels[4]->setText(FormatValueUnit(r.Theta, AngleFamily, LayoutSettings.AngleUnits, 0,
-                                              std::max(0, LayoutSettings.DecimalsAngle) + 2, false));
+                                              std::max(0, LayoutSettings.DecimalsAngle), false));
     show(EllipseLabels[5], r.S0);
     EllipseLabels[6]->setText(FloatToText(0, 6, r.ImageScale));
     EllipseLabels[7]->setText(AxisRatioText(r.A, r.B));

@@ -150,7 +150,6 @@ private:
     TEllipseOutputLog log_;
     int clickedImage_ = -1;                // image number last clicked
     std::unique_ptr<ExteriorOrientation> clicked_;  // the dialog's copy of its orientation
-    bool changed_ = false;
 };
 
 void RegisterSimuEllipseForm();

@@ -3,6 +3,7 @@
 
 #include <utility>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -29,6 +31,7 @@
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "Random.h"
 #include "Settings.h"
 #include "Units.h"
 #include "Viewer3D.h"
@@ -292,7 +295,7 @@ TNewImagesForm::~TNewImagesForm()
 {
     // The preview panel draws through the viewer: it goes first.
     delete std::exchange(PanelPreview, nullptr);
-    previews_.DeleteAll();
+    DeletePreviewImages();
     DisconnectChildrenFrom(this);
 }
 
@@ -318,11 +321,10 @@ void TNewImagesForm::showEvent(QShowEvent* event)
     ListTemplate->setEnabled(ProjectImages.Count() > 0);
     ListTemplate->clearSelection();
     ListTemplate->setCurrentRow(-1);
-    const QString camera = ComboCamera->currentText();
     ComboCamera->clear();
     for (int i = 0; i < ProjectCameras.Count(); ++i)
         ComboCamera->addItem(ProjectCameras.Key(i));
-    ComboCamera->setCurrentIndex(std::max(0, ComboCamera->findText(camera)));
+    ComboCamera->setCurrentIndex(ComboCamera->count() > 0 ? 0 : -1);
     ComboObject->clear();
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ComboObject->addItem(ProjectObjects.Key(i));
@@ -349,6 +351,16 @@ void TNewImagesForm::resizeEvent(QResizeEvent* event)
         viewer_->Resize();
         redraw();
     }
+}
+
+void TNewImagesForm::wheelEvent(QWheelEvent* event)
+{
+    bool handled = false;
+    if (viewer_->ViewerMouseWheel(ViewerShiftState(event->buttons(), event->modifiers()), event->angleDelta().y(),
+                                  handled))
+        PanelPreview->UpdateView();
+    if (!handled)
+        QDialog::wheelEvent(event);
 }
 
 void TNewImagesForm::redraw()
@@ -457,7 +469,8 @@ int TNewImagesForm::generate(bool preview)
             != mrYes)
             return 0;
     }
-    if (previews_.DeleteAll() > 0)
+    SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    if (DeletePreviewImages() > 0)
         host_.UpdateImageTree();
     int next = SpinFirstNumber->value();
     TBlockCreation how;
@@ -468,7 +481,7 @@ int TNewImagesForm::generate(bool preview)
     const std::vector<TImageRecord*> made =
         CreateBlockImages(plan, scheme_, *cam, p, how, AddNewImageToProject, next, &missingBitmaps);
     if (preview) {
-        previews_.Mark(made);
+        MarkPreviewImages(made);
         // The stations may lie far from the object: show the object and every camera.
         if (viewer_) {
             viewer_->Resize();
@@ -549,7 +562,7 @@ void TNewImagesForm::PopupCommand(int index)
 void TNewImagesForm::done(int result)
 {
     // The preview images never outlive the dialog's showing.
-    if (previews_.DeleteAll() > 0)
+    if (DeletePreviewImages() > 0)
         host_.UpdateImageTree();
     (void)result;
     QDialog::done(created_ ? Accepted : Rejected);

@@ -41,7 +41,7 @@ public:
     int CreateBlockClick();
     // The block as preview images (the earlier preview's removed first); their number.
     int PreviewClick();
-    int PreviewCount() const { return previews_.Count(); }
+    int PreviewCount() const { return PreviewImageCount(); }
     bool Created() const { return created_; }
     // Pop-up commands: 0 Reset, 1 Fit, 2..5 the views XYZ, XY, XZ, YZ, 6 Options.
     void PopupCommand(int index);
@@ -86,6 +86,8 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The wheel anywhere in the dialog acts on the preview.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void fillSchemes();
@@ -101,7 +103,6 @@ private:
     int scheme_ = SchemeAerial;
     int view_ = 0;
     bool created_ = false;
-    TPreviewImages previews_;
     std::unique_ptr<T3Dviewer> viewer_;
     std::array<std::unique_ptr<TViewport>, 4> viewports_;
 };

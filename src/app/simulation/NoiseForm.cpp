@@ -2,6 +2,7 @@
 #include "StringUnit.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include "NoiseSimulation.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "Random.h"
 #include "Settings.h"
 #include "UiHelpers.h"
 
@@ -133,8 +135,9 @@ TNoiseForm::TNoiseForm(TMainServices& host, QWidget* parent) : QDialog(parent), 
     connect(ButtonHelp, &QPushButton::clicked, this,
             [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Simulation_Rauschen")); });
     connect(ButtonOptions, &QToolButton::clicked, this, [this] {
+        // The values again; the list keeps the entries chosen.
         if (RunRegisteredDialog(host_, this, "TOptionsForm1", 19) != NoRegisteredDialog)
-            ShowMode(mode_);
+            showValues();
     });
     ModeButtons[0]->setChecked(true);
     ShowMode(0);
@@ -144,6 +147,20 @@ void TNoiseForm::ShowMode(int mode)
 {
     mode_ = std::clamp(mode, 0, 3);
     ModeButtons[size_t(mode_)]->setChecked(true);
+    showValues();
+    ListSelection->clear();
+    if (mode_ == NoiseObjectCoordinates) {
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            ListSelection->addItem(ProjectObjects.Key(i));
+    } else {
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            ListSelection->addItem(ProjectImages.Key(i));
+    }
+    updateApply();
+}
+
+void TNoiseForm::showValues()
+{
     const std::vector<NoiseFormEditRow>& rows = noiseFormRows(mode_);
     for (size_t i = 0; i < 6; ++i) {
         const bool used = i < rows.size();
@@ -163,15 +180,6 @@ void TNoiseForm::ShowMode(int mode)
                             true);
     }
     CheckBoxDistortion->setVisible(mode_ == NoiseInteriorOrientation);
-    ListSelection->clear();
-    if (mode_ == NoiseObjectCoordinates) {
-        for (int i = 0; i < ProjectObjects.Count(); ++i)
-            ListSelection->addItem(ProjectObjects.Key(i));
-    } else {
-        for (int i = 0; i < ProjectImages.Count(); ++i)
-            ListSelection->addItem(ProjectImages.Key(i));
-    }
-    updateApply();
 }
 
 void TNoiseForm::SetSelection(int how)
@@ -214,6 +222,7 @@ int TNoiseForm::Apply()
             images.push_back(GetImageRecord(ProjectImages, ListSelection->item(i)->text().toInt()));
         }
     }
+    SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     TNoiseRequest request;
     request.Mode = mode_;
     request.Gaussian = CheckBoxNormal->isChecked();

@@ -44,6 +44,8 @@ public:
 
 private:
     void updateApply();
+    // The captions and values of the mode's edits.
+    void showValues();
     TMainServices& host_;
     int mode_ = 0;
 };

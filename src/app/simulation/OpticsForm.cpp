@@ -44,7 +44,7 @@ constexpr UnitFamily opticsResolutionFamily = 12;
 
 constexpr const char* opticsShownProperty = "opticsShown";
 
-// Shows the value, or nothing when it could not be computed; the text shown is remembered.
+// Shows the value, an infinite or undefined one as such; the text shown is remembered.
 void opticsShow(QLineEdit* edit, double value, UnitFamily family, int unit, int decimals, double min = 0,
                 double max = 0)
 {
@@ -52,7 +52,7 @@ void opticsShow(QLineEdit* edit, double value, UnitFamily family, int unit, int 
         ShowValueInEdit(edit, value, min, max, family, unit, 0, decimals, true);
         edit->setText(edit->text().trimmed());
     } else {
-        edit->clear();
+        edit->setText(QString::number(value));
     }
     edit->setProperty(opticsShownProperty, edit->text());
 }

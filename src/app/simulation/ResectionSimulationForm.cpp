@@ -48,7 +48,7 @@ public:
         checked_.clear();
         if (points_)
             for (const ObjectPointRecord& p : *points_)
-                checked_.push_back(p.PointFlag == 0);
+                checked_.push_back(p.PointOff == 0);
         endResetModel();
     }
     int rowCount(const QModelIndex& parent) const override

@@ -198,7 +198,7 @@ int TSimuImageCoordsForm::RunImageCoordinateSimulation(bool preview)
     const bool exporting = ComboBox1->currentIndex() == SimulationExport;
     QString fileName;
     int layout = 0;
-    // Only Create writes: a preview never asks for (or empties) a file.
+    // A preview asked for a file at every click in a list and left it empty: only Create writes.
     if (exporting && !preview) {
         QFileDialog dialog(this, QStringLiteral("Save"));
         dialog.setObjectName(QStringLiteral("SaveDialog1"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -32,6 +33,7 @@
 #include "MemoForm.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "Random.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -138,7 +140,7 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     connect(ButtonOptions, &QPushButton::clicked, this, [this] {
         if (RunRegisteredDialog(host_, this, "TOptionsForm1", 19) == mrOK) {
             updateCalculate();
-            showNoiseSwitches();
+            showNoiseSwitches(false);
         }
     });
 
@@ -233,25 +235,28 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     if (CurrentObject)
         ListObjects->setCurrentRow(ProjectObjects.IndexOfObject(CurrentObject));
     SelectImages(1);
-    showNoiseSwitches();
+    showNoiseSwitches(true);
 }
 
 void TSimuIntersectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    showNoiseSwitches();
+    showNoiseSwitches(true);
     updateCalculate();
 }
 
-void TSimuIntersectForm::showNoiseSwitches()
+void TSimuIntersectForm::showNoiseSwitches(bool showing)
 {
     const FunctionParameters& s = FunctionSettings;
     const bool on[3] = {s.UseImageNoise != 0, s.UseOrientationNoise != 0, s.UseInteriorNoise != 0};
     for (int i = 0; i < 3; ++i)
         NoiseChecks[size_t(i)]->setChecked(on[i]);
-    // Showing makes the image and exterior flags follow their switches.
-    mcsiSetNoise(0, on[0]);
-    mcsiSetNoise(1, on[1]);
+    // Showing makes the image and exterior flags follow their switches; after the options the flags
+    // stay as set there.
+    if (showing) {
+        mcsiSetNoise(0, on[0]);
+        mcsiSetNoise(1, on[1]);
+    }
 }
 
 void TSimuIntersectForm::SelectImages(int how)
@@ -282,6 +287,7 @@ void TSimuIntersectForm::FillLengthList()
         return;
     for (const TSimulationDistanceRow& row : SimulationDistanceRows(*body)) {
         ObjectPointRecord a, b;
+        // A stored length is stale once a point moved: L is the distance of the points the runs compare with.
         double length = 0;
         if (body->Points && FindPointXYZ(*body->Points, row.PointA, a) >= 0 && FindPointXYZ(*body->Points, row.PointB, b) >= 0)
             length = std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
@@ -356,11 +362,13 @@ bool TSimuIntersectForm::Calculate()
     }
     input.KeepRuns = CheckNewObject->isChecked() && CheckSaveAll->isChecked();
     input.ReportFile = ProtocolFileName(QString::fromLatin1(IntersectionSimulationReport));
-    for (int i = 0; i < 3; ++i)
-        mcsiSetNoise(i, NoiseChecks[size_t(i)]->isChecked());
+    FunctionSettings.UseImageNoise = NoiseChecks[0]->isChecked();
+    FunctionSettings.UseOrientationNoise = NoiseChecks[1]->isChecked();
+    FunctionSettings.UseInteriorNoise = NoiseChecks[2]->isChecked();
 
     setRunning(true);
     host_.ShowProgressBar();
+    SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     TIntersectionSimulationResult r;
     qint64 elapsed = 0;
     const int status = RunIntersectionSimulation(input, FunctionSettings, r, [&](int done, int total, qint64 ms) {

@@ -74,7 +74,7 @@ protected:
 
 private:
     void updateCalculate();
-    void showNoiseSwitches();
+    void showNoiseSwitches(bool showing);
     void setRunning(bool running);
 
     TMainServices& host_;

@@ -26,6 +26,7 @@
 #include "CreateImagesForm.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
+#include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
@@ -229,6 +230,26 @@ TEST(CreateImagesDialog, ReferenceBeyondTheSizeLimitIsClampedAndSaid)
                                      "pixels a side."));
         CurrentImage = nullptr;
     }
+}
+
+// "Noise" reports its rows in the main window's progress bar: shown, every 50 rows, hidden.
+TEST(CreateImagesDialog, NoiseShowsItsRowsInTheProgressBar)
+{
+    AppEnvironment environment;
+    class Host : public TDetachedMainServices {
+    public:
+        void ShowProgressBar() override { calls << QStringLiteral("show"); }
+        void SetProgressPosition(int position) override { calls << QString::number(position); }
+        void HideProgressBar() override { calls << QStringLiteral("hide"); }
+        QStringList calls;
+    } host;
+    TCreateImagesForm f(&host);
+    f.MethodBox->setCurrentIndex(13);
+    f.WidthSpin->setValue(40);
+    f.HeightSpin->setValue(200);
+    QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+    EXPECT_EQ(host.calls, QStringList({"show", "0", "25", "50", "75", "hide"}));
+    EXPECT_TRUE(f.ApplyButton->isEnabled());
 }
 
 // Memory that runs out for the pattern is said, with the size asked for; the dialog goes on.

@@ -176,6 +176,14 @@ TEST(OpticsDialog, FocusCalculationsAndGroupButtons)
     EXPECT_NEAR(f.Values().ObjectBlur, 100.0, 1e-9);  // 0.01 s at 10 m/s
     EXPECT_NEAR(f.Values().ImageBlur, 100.0 * 50.0 / (5000.0 - 50.0), 1e-6);
     EXPECT_FALSE(f.ImageBlurEdit->text().isEmpty());
+
+    // A focus distance of 0 keeps the image distance and the scale as they were.
+    const QString imageDistance = f.ImageDistanceEdit->text(), scale = f.ScaleEdit->text();
+    opticsType(f.DistanceEdit, QStringLiteral("0"));
+    QTest::mouseClick(f.AngleButton, Qt::LeftButton);
+    EXPECT_FALSE(imageDistance.isEmpty());
+    EXPECT_EQ(f.ImageDistanceEdit->text(), imageDistance);
+    EXPECT_EQ(f.ScaleEdit->text(), scale);
 }
 
 // The diagram follows its sliders and switches, and its pop-up "Copy" puts it on the clipboard.

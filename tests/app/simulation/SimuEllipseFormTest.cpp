@@ -197,7 +197,9 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
     EXPECT_EQ(dialogs.shown.filter(QStringLiteral("An object named \"Test circle\" already exists")).size(), 1);
     EXPECT_EQ(dialogs.shown.filter(QStringLiteral("An object named \"Circle points\" already exists")).size(), 1);
 
-    // The same instance shows again.
+    // The same instance shows again; Close answers OK also when nothing changed, and the main window
+    // marks the project modified.
+    CurrentProject->Modified = false;
     QDialog* second = nullptr;
     dialogs.Then([&](QDialog& d) {
         second = &d;
@@ -206,10 +208,11 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
     });
     form.Command(QStringLiteral("SimulationEllipsen1"))->trigger();
     EXPECT_EQ(second, first);
+    EXPECT_TRUE(CurrentProject->Modified);
 }
 
-// The "3D circle" group holds its fields under the sub-captions "Nominal values" and "Circle parameters".
-TEST(SimuEllipseForm, CircleFieldsStandUnderTheirSubCaptions)
+// Each field stands in its sub-group, and each sub-group in its group.
+TEST(SimuEllipseForm, FieldsStandUnderTheirSubCaptions)
 {
     ResetProgramState();
     TSimuEllipseForm f(nullptr, nullptr);
@@ -222,11 +225,33 @@ TEST(SimuEllipseForm, CircleFieldsStandUnderTheirSubCaptions)
     const struct {
         const QWidget* field;
         const char* caption;
+        const char* group;
     } cases[] = {
-        {f.NumberEdit, "Nominal values"},     {f.PickButton, "Nominal values"},
-        {f.CentreEdits[0], "Nominal values"}, {f.CentreEdits[2], "Nominal values"},
-        {f.RadiusEdit, "Circle parameters"},  {f.AngleEdits[0], "Circle parameters"},
-        {f.AngleEdits[2], "Circle parameters"}, {f.CountEdit, "Circle parameters"},
+        {f.NumberEdit, "Nominal values", "3D circle"},
+        {f.PickButton, "Nominal values", "3D circle"},
+        {f.CentreEdits[0], "Nominal values", "3D circle"},
+        {f.CentreEdits[2], "Nominal values", "3D circle"},
+        {f.RadiusEdit, "Circle parameters", "3D circle"},
+        {f.AngleEdits[0], "Circle parameters", "3D circle"},
+        {f.AngleEdits[2], "Circle parameters", "3D circle"},
+        {f.CountEdit, "Circle parameters", "3D circle"},
+        {f.ObjectNameEdit, "Object", "3D circle"},
+        {f.ObjectButton, "Object", "3D circle"},
+        {f.CircleButton, "Object", "3D circle"},
+        {f.SphereButton, "Object", "3D circle"},
+        {f.OrientationEdits[0], "Exterior orientation", "3D circle"},
+        {f.UnitBox, "Options", "Image space"},
+        {f.DistortionBox, "Options", "Image space"},
+        {f.CorrectedLabels[0], "Options", "Image space"},
+        {f.CalculateButton, "Options", "Image space"},
+        {f.StepwiseBox, "Options", "Image space"},
+        {f.TestButton, "Options", "Image space"},
+        {f.ImageView, "Image", "Image space"},
+        {f.PointLabels[0], "3D coordinates", "Intersection"},
+        {f.PointLabels[6], "3D coordinates", "Intersection"},
+        {f.StorePointButton, "3D coordinates", "Intersection"},
+        {f.NominalDiffLabels[0], "Differences Nominal - Actual", "Intersection"},
+        {f.CircleDiffLabels[2], "Differences Circle - Ellipse", "Intersection"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -235,6 +260,6 @@ TEST(SimuEllipseForm, CircleFieldsStandUnderTheirSubCaptions)
         EXPECT_EQ(box->title(), QString::fromLatin1(c.caption));
         const QGroupBox* outer = groupOf(box);
         ASSERT_TRUE(outer);
-        EXPECT_EQ(outer->title(), QStringLiteral("3D circle"));
+        EXPECT_EQ(outer->title(), QString::fromLatin1(c.group));
     }
 }

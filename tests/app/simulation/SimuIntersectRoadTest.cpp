@@ -20,6 +20,7 @@
 #include "IntersectionSimulation.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "Random.h"
 #include "Settings.h"
 #include "SimuIntersectForm.h"
 #include "StringUnit.h"
@@ -198,4 +199,38 @@ TEST(SimuIntersectRoad, TakenObjectNameIsRefusedBeforeTheRuns)
     EXPECT_EQ(counter, QStringLiteral("0/1")) << "no run was made";
     EXPECT_EQ(ProjectObjects.Count(), objectsBefore);
     road.expectOrientationsKept();
+}
+
+// Every "Calculate" seeds the generator afresh: two calculations that start from the same generator
+// state still give different results.
+TEST(SimuIntersectRoad, EveryCalculationDrawsFromAFreshSeed)
+{
+    McsiRoad road;
+    // Large enough that two result sets differ in the decimals shown.
+    FunctionSettings.SigmaXpic.Value = FunctionSettings.SigmaYpic.Value = 0.1;
+    FunctionSettings.UseOrientationNoise = FunctionSettings.UseInteriorNoise = 0;
+    QStringList results[2];
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuIntersectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        for (int i = 0; i < f->ListImages->count(); ++i)
+            f->ListImages->item(i)->setSelected(f->ListImages->item(i)->text().toInt() <= 4);
+        f->EditRuns->setText(QStringLiteral("50"));
+        if (!f->NoiseChecks[0]->isChecked())
+            f->NoiseChecks[0]->click();
+        f->CheckNewObject->setChecked(false);
+        for (QStringList& shown : results) {
+            SeedProgramRandom(77);
+            EXPECT_TRUE(f->Calculate());
+            for (size_t i = 0; i < 6; ++i)
+                shown << f->LabelSigma[i]->text() << f->LabelRms[i]->text();
+        }
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("SimulationVorwaertsschnitt1"))->trigger();
+    ASSERT_EQ(results[0].size(), 12);
+    double sx = 0;
+    EXPECT_TRUE(TextToFloat(results[0][0], sx));
+    EXPECT_GT(sx, 0.0);
+    EXPECT_NE(results[0], results[1]);
 }

@@ -13,13 +13,16 @@
 #include <QStandardItemModel>
 #include <QCheckBox>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest/QTest>
+#include <QApplication>
 
 #include <numbers>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "CameraRecord.h"
+#include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "ModalRun.h"
@@ -29,6 +32,8 @@
 #include "StringUnit.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "Noise.h"
+#include "Random.h"
 #include "Settings.h"
 #include "Viewer3D.h"
 #include "Viewport.h"
@@ -109,6 +114,10 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
         EXPECT_EQ(form.LabelCount->text(), QStringLiteral("3 Images"));
         previews[0] = form.PreviewClick();
         imagesDuringPreview = ProjectImages.Count();
+        // The preview's images carry the record flag; the project's own image does not.
+        EXPECT_FALSE(own->PreviewImage);
+        for (int i = 1; i < ProjectImages.Count(); ++i)
+            EXPECT_TRUE(ProjectImages.Object(i)->PreviewImage) << i;
         simFormsAngle(form.ParamEdits[1], 90);
         QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
         previews[1] = form.PreviewCount();
@@ -173,7 +182,95 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
     EXPECT_EQ(right->Orientation.Exterior.X0, 100.0);
     EXPECT_EQ(right->Camera, ProjectCameras.Object(0));
     EXPECT_TRUE(GetImageRecord(ProjectImages, 12) && GetImageRecord(ProjectImages, 13));
+    EXPECT_FALSE(right->PreviewImage);
     EXPECT_GT(host.imageTrees, 0);
+}
+
+// Every showing fills the camera list afresh with the first camera chosen, whichever was chosen before.
+TEST(NewImagesForm, EveryShowingChoosesTheFirstCamera)
+{
+    AppEnvironment environment;
+    SimFormsTestHost host;
+    for (const char* name : {"First", "Second"}) {
+        auto camera = std::make_unique<TCameraRecord>();
+        camera->Camera = QLatin1String(name);
+        ProjectCameras.AddCamera(std::move(camera));
+    }
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    QStringList shown;
+    SetModalHook([&](QDialog&) {
+        shown << form.ComboCamera->currentText();
+        simFormsSelect(form.ComboCamera, QStringLiteral("Second"));
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    RunModal(form);
+    RunModal(form);
+    SetModalHook({});
+    EXPECT_EQ(shown, QStringList({"First", "First"}));
+}
+
+// The wheel turned anywhere in the dialog (not only over the preview) zooms the preview with Ctrl.
+TEST(NewImagesForm, WheelOverTheDialogZoomsThePreview)
+{
+    AppEnvironment environment;
+    SimFormsTestHost host;
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    const double zoom = form.CurrentView().Zoom;
+    const QPointF at(5, 5);
+    QWheelEvent plain(at, form.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&form, &plain);
+    EXPECT_EQ(form.CurrentView().Zoom, zoom);
+    QWheelEvent ctrl(at, form.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&form, &ctrl);
+    EXPECT_DOUBLE_EQ(form.CurrentView().Zoom, zoom * 1.5);
+}
+
+// A block with noise draws from a generator seeded afresh: the errors are not those that follow from
+// whatever state the generator was left in (here a fixed seed).
+TEST(NewImagesForm, BlockNoiseComesFromAFreshSeed)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    auto camera = std::make_unique<TCameraRecord>();
+    camera->Camera = QStringLiteral("Block");
+    camera->Interior.Ck = -100;
+    camera->Interior.FormatXmin = camera->Interior.FormatYmin = -50;
+    camera->Interior.FormatXmax = camera->Interior.FormatYmax = 50;
+    camera->Interior.Sx = camera->Interior.Sy = 100;
+    ProjectCameras.AddCamera(std::move(camera));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    double plainX0 = 0, noisyX0 = 0, sigma = 0;
+    int created = 0;
+    dialogs.Then([&](QDialog&) {
+        simFormsSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Stereo model"));
+        form.SpinFirstNumber->setValue(10);
+        ASSERT_EQ(form.PreviewClick(), 2);
+        const TImageRecord* preview = GetImageRecord(ProjectImages, 10);
+        ASSERT_TRUE(preview);
+        plainX0 = preview->Orientation.Exterior.X0;
+        form.CheckNoise->setChecked(true);
+        form.EditPositionNoise->setText(QStringLiteral("1"));
+        SeedProgramRandom(77);
+        created = form.CreateBlockClick();
+        sigma = form.Parameters().PositionNoise;
+        const TImageRecord* first = GetImageRecord(ProjectImages, 10);
+        ASSERT_TRUE(first);
+        noisyX0 = first->Orientation.Exterior.X0;
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes);  // Create 2 images?
+    RunModal(form);
+    ASSERT_EQ(created, 2);
+    ASSERT_GT(sigma, 0.0);
+    SeedProgramRandom(77);
+    const double fromOldState = RandomError(true, true, sigma, 0.0);
+    EXPECT_NE(noisyX0, plainX0);
+    EXPECT_NE(noisyX0, plainX0 + fromOldState);
 }
 
 // "Bitmaps" with a camera whose sensor passes the picture limit: the images come, and a warning names
@@ -263,6 +360,60 @@ TEST(NoiseForm, ApplyCountsTheChosenEntries)
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("2 elements processed")));
     EXPECT_EQ(a->ImagePoints->Points[2].X, 3.0);
     EXPECT_TRUE(CurrentProject->Modified);
+}
+
+// "Apply" draws from a generator seeded afresh, not from whatever state it was left in.
+TEST(NoiseForm, ApplyDrawsFromAFreshSeed)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = simFormsImage(1, 1);
+    TNoiseForm form(host);
+    form.ListSelection->item(0)->setSelected(true);
+    form.Edits[0]->setText(QStringLiteral("1"));
+    form.Edits[1]->setText(QStringLiteral("1"));
+    dialogs.Press(mrOK);
+    SeedProgramRandom(77);
+    ASSERT_EQ(form.Apply(), 1);
+    ASSERT_GT(FunctionSettings.SigmaXpic.Value, 0.0);
+    SeedProgramRandom(77);
+    const double fromOldState = RandomError(true, true, FunctionSettings.SigmaXpic.Value, 0.0);
+    const double x = image->ImagePoints->Points[0].X;
+    EXPECT_NE(x, 1.0);
+    EXPECT_NE(x, 1.0 + fromOldState);
+}
+
+// The options dialog ("...") changes sigmas: the edits show them again and the chosen entries stay chosen.
+TEST(NoiseForm, OptionsShowTheValuesAgainAndKeepTheChoice)
+{
+    AppEnvironment environment;
+    SimFormsTestHost host;
+    RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
+        return new QDialog(parent);
+    });
+    simFormsImage(1, 3);
+    simFormsImage(2, 4);
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    TNoiseForm form(host);
+    form.ListSelection->item(1)->setSelected(true);
+    bool optionsShown = false;
+    SetModalHook([&](QDialog& dialog) {
+        optionsShown = true;
+        FunctionSettings.SigmaXpic.Value = 0.25;
+        dialog.accept();
+    });
+    QTest::mouseClick(form.ButtonOptions, Qt::LeftButton);
+    SetModalHook({});
+    EXPECT_TRUE(optionsShown);
+    double shown = 0;
+    EXPECT_TRUE(ReadLengthFromEdit(form.Edits[0], shown, 1, 0, 0));
+    EXPECT_DOUBLE_EQ(shown, 0.25);
+    ASSERT_EQ(form.ListSelection->count(), 2);
+    EXPECT_FALSE(form.ListSelection->item(0)->isSelected());
+    EXPECT_TRUE(form.ListSelection->item(1)->isSelected());
+    EXPECT_TRUE(form.ButtonApply->isEnabled());
 }
 
 TEST(SimuIntersectForm, DistanceRowsAndTheirCopyText)

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,9 +104,22 @@ TEST(SimulationLayout, DialogsShowTheirControlsWhole)
          }},
         {"SimulationEllipsen1",
          [](QDialog& d) {
-             ASSERT_TRUE(qobject_cast<TSimuEllipseForm*>(&d));
+             auto* f = qobject_cast<TSimuEllipseForm*>(&d);
+             ASSERT_TRUE(f);
              EXPECT_LE(d.minimumSizeHint().width(), 1400);
              EXPECT_LE(d.minimumSizeHint().height(), 900);
+             // A 10 mm target seen by the four images: image scale numbers in the hundreds, every value
+             // of the image space readable whole.
+             f->RadiusEdit->setText(QStringLiteral("0.01"));
+             for (int i = 0; i < f->ImageList->count(); ++i)
+                 f->ImageList->item(i)->setCheckState(Qt::Checked);
+             QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
+             QApplication::processEvents();
+             for (const QLabel* label : f->EllipseLabels) {
+                 EXPECT_FALSE(label->text().isEmpty());
+                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                     << label->text().toStdString();
+             }
          }},
     };
     for (const auto& row : rows) {
