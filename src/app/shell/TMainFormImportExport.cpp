@@ -242,6 +242,7 @@ void TMainForm::ImportOrientierungen1Click()
                 form->setProperty("FileName", file);
                 form->setProperty("Images", texts);
                 RunModal(*form);
+                MarkProjectModifiedFlag();
             } else {
                 ShowMessageBoxHelp(QStringLiteral("This format is currently not supported"), MessageKind::Error,
                                    ButtonSet({MessageButton::OK, MessageButton::Help}), orientationImportHelp);
@@ -302,9 +303,7 @@ void TMainForm::ImportObjektelemente1Click()
                                    QStringLiteral("Projekt_Importieren_Objektelemente"));
             else
                 CurrentObject = result.Last;
-            // Bodies of files read before a failing one are in the project.
-            if (result.Added > 0)
-                MarkProjectModifiedFlag();
+            MarkProjectModifiedFlag();
         }
     }
     UpdateObjectTree();
@@ -437,7 +436,7 @@ void TMainForm::ImportBilderausProjekt1Click()
                                              : RenumberAnswer::Abort;
                 }, this);
                 UpdateImageTree();
-                if (result.Added > 0)
+                if (result.Read)
                     MarkProjectModifiedFlag();
                 RefreshViews();
             }
@@ -462,6 +461,7 @@ void TMainForm::ImportPunktkovarinzen1Click()
         else
             ShowMessageBox(QString::number(read) + QStringLiteral(" points loaded"), MessageKind::Information,
                            ButtonSet({MessageButton::OK, MessageButton::Help}));
+        // Mends covariances read and then lost on Close without a question.
         if (read > 0)
             MarkProjectModifiedFlag();
     }
