@@ -13,9 +13,6 @@
 
 namespace {
 
-// Once "Yes to all" was chosen, later exports overwrite without asking.
-bool vrmlOverwriteAll = false;
-
 const QString vrmlHelpKeyword = QStringLiteral("Projekt_Exportieren_VRML");
 
 }  // namespace
@@ -27,9 +24,9 @@ void TMainForm::ExportVRML1Click()
     QFileDialog dialog(this, QStringLiteral("Save file"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The program's own warning asks instead, with "Yes to all".
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Mends a scene replaced unasked: the dialog adds ".wrl" before it asks whether to overwrite.
+    dialog.setDefaultSuffix(QStringLiteral("wrl"));
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters{QStringLiteral("VRML (*.wrl)"), QStringLiteral("All files (*.*)")};
     dialog.setNameFilters(filters);
@@ -42,16 +39,6 @@ void TMainForm::ExportVRML1Click()
         return;
     QString file;
     ForceExtension(dialog.selectedFiles().first(), QStringLiteral(".wrl"), true, file);
-    if (QFileInfo::exists(file) && !vrmlOverwriteAll) {
-        const int answer = ShowMessageBox(QStringLiteral("File ") + file + QStringLiteral(" exists. Overwrite?"),
-                                          MessageKind::Warning,
-                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}),
-                                          ReturnAnswer(QuestionYes::ReplacesOtherData));
-        if (answer == mrYesToAll)
-            vrmlOverwriteAll = true;
-        else if (answer != mrYes)
-            return;
-    }
     TVrmlCounts counts;
     ShowWaitMessage(QStringLiteral("Process running: \rVRML export"));
     const int status = WriteVrmlFile(file, &ProjectObjects, counts, this, [this] { return WaitAborted(); });
