@@ -36,6 +36,7 @@ enum Refresh : unsigned {
     RefreshImageStatistics = 0x20,
     RefreshImageWindows = 0x40,
     RefreshOnlyOnOK = 0x80,  // the refreshes follow an OK only
+    RefreshObjectInfo = 0x100,  // the object information frame, when visible
 };
 
 struct TFrameRow {
@@ -83,7 +84,7 @@ const TDialogRow dialogRows[] = {
     {"MessenVorwaertsschnitt1", "TIntersectForm", 4, false, false, RefreshObjectTree | RefreshMenuState, false,
      NeedObject, "Messen_Vorwärtsschnitt"},
     {"Modelle1", "TModelPropertiesForm", -1, true, false, RefreshModelTree | RefreshObjectTree},
-    {"AbsoluteOrientierung1", "TAbsoluteOrientationForm", -1, false, true, RefreshObjectTree | RefreshOnlyOnOK, false,
+    {"AbsoluteOrientierung1", "TAbsoluteOrientationForm", -1, false, true, RefreshObjectTree, false,
      NeedModel, "Orientierung_Absolute_Orientierung"},
     {"Drehmatrizen1", "TRotationForm", -1, false, false, RefreshNothing},
     {"Eingabedaten1", "TAxOriInputForm", -1, false, false, RefreshNothing},
@@ -92,11 +93,12 @@ const TDialogRow dialogRows[] = {
     {"Normalbilder1", "TNormalImagesForm", 0, false, false, RefreshImageTree | RefreshModelTree},
     {"Anaglyphenbild1", "TAnaglyphForm", 0, false, true, RefreshImageTree | RefreshOnlyOnOK},
     {"Verzeichnungsfrei1", "TDistFreeForm", 0, false, false, RefreshNothing},
-    {"Objekteigenschaften1", "TObjectPropertiesForm", -1, true, true, RefreshObjectTree | RefreshImageWindows, true, 0,
+    {"Objekteigenschaften1", "TObjectPropertiesForm", -1, true, true,
+     RefreshObjectInfo | RefreshObjectTree | RefreshImageWindows, true, 0,
      nullptr, 0},
     {"ObjekteUmrechnen1", "TTransCoordForm", -1, true, true, RefreshObjectTree},
     {"ObjekteBerechnungen1", "TObjectCalculationForm", -1, true, false, RefreshObjectTree},
-    {"ObjektTransformation3D1", "TPhoto3DtransForm1", 0, false, true, RefreshObjectTree},
+    {"ObjektTransformation3D1", "TPhoto3DtransForm1", -1, false, true, RefreshObjectTree, true},
     {"ObjekteElemente1", "TCreateElementsForm", -1, false, false, RefreshObjectTree},
     {"ObjekteFiltern1", "TFilterPointsForm", -1, false, true, RefreshImageTree | RefreshObjectTree | RefreshOnlyOnOK,
      false, 0, nullptr, 1},
@@ -195,6 +197,10 @@ bool TMainForm::RunTableCommand(const QString& item)
                               UpdateProjectTree();
                           if (after & RefreshImageTree)
                               UpdateImageTree();
+                          if (after & RefreshObjectInfo)
+                              if (TFrame* info = Frame(QStringLiteral("FrameObjectInfo")))
+                                  if (const QDockWidget* dock = DockOf(info); dock && !dock->isHidden())
+                                      info->RefreshView();
                           if (after & RefreshObjectTree)
                               UpdateObjectTree();
                           if (after & RefreshModelTree)
