@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <memory>
+
 #include "Bodies.h"
 #include "ExportAiconProject.h"
 #include "ImageRecord.h"
@@ -21,6 +23,7 @@
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "ProjectScan.h"
+#include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "SideFiles.h"
@@ -232,8 +235,11 @@ void TMainForm::ImportOrientierungen1Click()
     int index = 1;
     if (ChooseImagesAndDataFile(false, OrientationImportFilters(), images, activeOnly, file, index)) {
         if (index == 11) {
-            // The free format's dialog, once it is there.
-            if (QDialog* form = Dialog(QStringLiteral("TImportOrientForm"))) {
+            // The free format's dialog, once it is there; made for this import and freed after it.
+            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImportOrientForm"));
+            if (const std::unique_ptr<QDialog> form(factory ? (*factory)(*this, this) : nullptr); form) {
+                form->setObjectName(QStringLiteral("TImportOrientForm"));
+                KeepOnScreenWhenShown(*form);
                 QStringList texts;
                 for (TImageRecord* image : images) {
                     CurrentImage = image;

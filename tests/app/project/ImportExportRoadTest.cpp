@@ -169,15 +169,25 @@ TEST_F(ImportExportRoad, OrientationsGoOutAndComeBackThroughTheMenu)
     for (const auto& [number, pose] : before)
         EXPECT_NEAR(after.at(number).Phi, pose.Phi, 1e-12) << number;
 
-    // The free format's dialog: the project counts as modified once it has been shown.
+    // The free format's dialog, made anew for each import: the project counts as modified once it has
+    // been shown.
     RegisterOrientationToolDialogs();
-    CurrentProject->Modified = false;
-    dialogs.shown.clear();
-    dialogs.Then(chooseAllRows()).Then(chooseWithFilter(eor, 11)).Reject();
-    form->Command(QStringLiteral("ImportOrientierungen1"))->trigger();
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
-    EXPECT_TRUE(CurrentProject->Modified);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        CurrentProject->Modified = false;
+        dialogs.shown.clear();
+        bool fresh = false;
+        dialogs.Then(chooseAllRows()).Then(chooseWithFilter(eor, 11)).Then([&fresh](QDialog& dialog) {
+            fresh = !dialog.property("tevoTestSeen").isValid();
+            dialog.setProperty("tevoTestSeen", true);
+            dialog.reject();
+        });
+        form->Command(QStringLiteral("ImportOrientierungen1"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(fresh);
+        EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
 
     // A write that fails is told.
     dialogs.shown.clear();
