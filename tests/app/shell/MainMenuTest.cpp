@@ -847,7 +847,8 @@ TEST_F(MainMenuTest, PointCoordinatesShowThePointsThePanelChose)
 }
 
 // Objects > Object properties shows its changes in the visible object frame; Orientation > Absolute
-// orientation brings the tree up to date also when it is left without OK (its Apply has made objects).
+// orientation brings the tree up to date also when it is left without OK (its Apply has made objects);
+// the object and model dialogs are made for their command and freed after it.
 TEST_F(MainMenuTest, ObjectDialogsRefreshTheObjectFrameAndTheTree)
 {
     const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
@@ -872,6 +873,7 @@ TEST_F(MainMenuTest, ObjectDialogsRefreshTheObjectFrameAndTheTree)
     form->Command(QStringLiteral("Objekteigenschaften1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(info->LabelCount->text(), QString::number(points + 1));
+    EXPECT_TRUE(made.empty()) << "made for the command and freed";
 
     auto model = std::make_unique<TModelRecord>();
     model->ModelName = QStringLiteral("Model 1-2");
@@ -892,6 +894,15 @@ TEST_F(MainMenuTest, ObjectDialogsRefreshTheObjectFrameAndTheTree)
     form->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(tree.rowCount(tree.GroupIndex(TreeNodeKind::Objects)), listed + 1);
+
+    // Orientation > Stereo models: its dialog, too, lives for the command only.
+    registerFake("TModelPropertiesForm");
+    dialogs.Accept();
+    form->UpdateMenuState();
+    ASSERT_TRUE(form->Command(QStringLiteral("Modelle1"))->isEnabled());
+    form->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(made.empty()) << "made for the command and freed";
     CurrentProject->Modified = false;
     form->close();
 }
