@@ -177,7 +177,9 @@ bool TMainForm::RunTableCommand(const QString& item)
         return true;
     if (row->Bits != 0 && !CheckPreconditions(row->Bits, QString::fromUtf8(row->HelpKeyword)))
         return true;
-    const unsigned after = row->After;
+    // A dialog that is not begun as a command gets no menu refresh from EndMenuCommand; without one
+    // the items that follow a current object or model it changed stay greyed until the next click.
+    const unsigned after = row->After | (row->Begin < 0 ? RefreshMenuState : RefreshNothing);
     const int page = row->Page;
     RunDialogCommand({.Item = row->Begin >= 0 ? row->Item : nullptr,
                       .Dialog = row->Dialog,
@@ -189,8 +191,11 @@ bool TMainForm::RunTableCommand(const QString& item)
                               SetDialogPage(dialog, page);
                       },
                       .After = [this, after](QDialog&, int result) {
-                          if ((after & RefreshOnlyOnOK) && result != QDialog::Accepted)
+                          if ((after & RefreshOnlyOnOK) && result != QDialog::Accepted) {
+                              if (after & RefreshMenuState)
+                                  UpdateMenuState();
                               return;
+                          }
                           if (after & RefreshImageStatistics)
                               UpdateAllImageStatistics();
                           if (after & RefreshProjectTree)

@@ -895,14 +895,70 @@ TEST_F(MainMenuTest, ObjectDialogsRefreshTheObjectFrameAndTheTree)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(tree.rowCount(tree.GroupIndex(TreeNodeKind::Objects)), listed + 1);
 
-    // Orientation > Stereo models: its dialog, too, lives for the command only.
+    // Orientation > Stereo models: its dialog, too, lives for the command only; the model chosen in
+    // it is followed by the orientation items at once.
     registerFake("TModelPropertiesForm");
-    dialogs.Accept();
+    TModelRecord* chosen = CurrentModel;
+    CurrentModel = nullptr;
     form->UpdateMenuState();
+    ASSERT_FALSE(form->Command(QStringLiteral("AbsoluteOrientierung1"))->isEnabled());
+    dialogs.Then([chosen](QDialog& dialog) {
+        CurrentModel = chosen;
+        dialog.done(QDialog::Accepted);
+    });
     ASSERT_TRUE(form->Command(QStringLiteral("Modelle1"))->isEnabled());
     form->Command(QStringLiteral("Modelle1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(made.empty()) << "made for the command and freed";
+    for (const char* item : {"AbsoluteOrientierung1", "RelativeOrientierung1"})
+        EXPECT_TRUE(form->Command(QLatin1String(item))->isEnabled()) << item;
+    CurrentProject->Modified = false;
+    form->close();
+}
+
+// The tree's Activate makes an object or a model current; the commands that need one follow at once,
+// without another click in the tree.
+TEST_F(MainMenuTest, TreeActivateRefreshesTheMenu)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && ProjectObjects.Count() > 0 && ProjectImages.Count() >= 2);
+    auto model = std::make_unique<TModelRecord>();
+    model->ModelName = QStringLiteral("Model 1-2");
+    model->LeftImage = ProjectImages.Object(0);
+    model->RightImage = ProjectImages.Object(1);
+    const QString modelName = model->ModelName;
+    ProjectModels.Add(modelName, std::move(model));
+    form->UpdateProjectTree();
+    TProjectTreeModel& tree = form->ProjectTree().Model();
+    QTreeView& view = form->ProjectTree().View();
+
+    struct Case {
+        const char* popup;
+        TreeNodeKind group;
+        std::function<void()> forget;
+        std::vector<const char*> items;
+    };
+    const Case cases[] = {
+        {"PopupObjektAuswaehlen1", TreeNodeKind::Objects, [] { CurrentObject = nullptr; },
+         {"ObjektePolygone1", "MessenPunktwolke1", "Rueckwaertsschnitt1"}},
+        {"PopupModellAuswaehlen1", TreeNodeKind::Models, [] { CurrentModel = nullptr; },
+         {"AbsoluteOrientierung1", "RelativeOrientierung1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        c.forget();
+        form->UpdateMenuState();
+        for (const char* item : c.items)
+            ASSERT_FALSE(form->Command(QLatin1String(item))->isEnabled()) << item;
+        const QModelIndex node = tree.index(0, 0, tree.GroupIndex(c.group));
+        ASSERT_TRUE(node.isValid());
+        view.selectionModel()->clearSelection();
+        view.selectionModel()->select(node, QItemSelectionModel::Select);
+        view.selectionModel()->setCurrentIndex(node, QItemSelectionModel::NoUpdate);
+        form->Command(QLatin1String(c.popup))->trigger();
+        for (const char* item : c.items)
+            EXPECT_TRUE(form->Command(QLatin1String(item))->isEnabled()) << item;
+    }
     CurrentProject->Modified = false;
     form->close();
 }
