@@ -62,8 +62,10 @@ void TMainForm::GrafikVRMLViewer1Click()
 {
     if (!CurrentProject)
         return;
-    const QString file = CurrentProject->Directory + QStringLiteral("$$Tevo$$.wrl");
+    ApplicationSettings.VrmlFile = CurrentProject->Directory + QStringLiteral("$$Tevo$$.wrl");
+    const QString file = ApplicationSettings.VrmlFile;
     TVrmlCounts counts;
+    // A failed write is said: otherwise the viewer silently does not come up.
     if (const int status = WriteVrmlFile(file, &ProjectObjects, counts, this)) {
         ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file"),
                        MessageKind::Error, ButtonSet({MessageButton::OK}));

@@ -154,6 +154,8 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
     ASSERT_EQ(arguments.size(), 1);
     EXPECT_EQ(QFileInfo(arguments[0]).absolutePath(), QFileInfo(demo).absolutePath());
     EXPECT_EQ(QFileInfo(arguments[0]).fileName(), QStringLiteral("$$Tevo$$.wrl"));
+    EXPECT_EQ(QFileInfo(ApplicationSettings.VrmlFile).absoluteFilePath(), QFileInfo(arguments[0]).absoluteFilePath())
+        << "the temporary scene file is the project's";
     const QStringList lines = ReadLines(arguments[0]);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("#VRML V2.0 utf8"));
