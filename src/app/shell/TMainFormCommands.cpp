@@ -292,6 +292,7 @@ void TMainForm::ObjekteTriangulation1Click()
                                             false, false, false, activeOnly);
     if (bits == 0 || !CurrentObject)
         return;
+    UpdateMenuState();  // the chosen object is the current one now
     TBodyRecord* body = CurrentObject;
     ShowWaitMessage(QStringLiteral("Process running: \rTriangular meshing"));
     int count = 0;

@@ -570,6 +570,8 @@ void TMainForm::ExportPunktwolke1Click()
     TBodyRecord* body = chooseObject(this);
     if (!body)
         return;
+    // The chosen object is now the current one; the menu follows it at once.
+    UpdateMenuState();
     // An object without the data is said, not a file dialog that then writes nothing.
     if (!body->PointCloud || body->PointCloud->CloudCount == 0) {
         ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no point cloud: nothing exported"),
@@ -594,6 +596,8 @@ void TMainForm::ExportDreiecksvermaschung1Click()
     TBodyRecord* body = chooseObject(this);
     if (!body)
         return;
+    // The chosen object is now the current one; the menu follows it at once.
+    UpdateMenuState();
     if (body->Triangles.TriangleCount == 0) {
         ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no triangles: nothing exported"),
                            MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),
@@ -636,6 +640,7 @@ void TMainForm::ExportObjektelemente1Click()
                                              entry.MultiSelect, activeOnly);
     if (kinds == 0)
         return;
+    UpdateMenuState();
     if (const int status =
             ExportObjectElements(file, index, kinds, activeOnly, &SelectedObjects, CurrentObject, this))
         showStatus(status, true, objectExportHelp);

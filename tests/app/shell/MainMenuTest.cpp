@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -43,6 +44,8 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "SelectForms.h"
+#include "PointCloud.h"
 #include "ProgramWindows.h"
 #include "ProjectTree.h"
 #include "ProjectTreeModel.h"
@@ -958,6 +961,48 @@ TEST_F(MainMenuTest, TreeActivateRefreshesTheMenu)
         form->Command(QLatin1String(c.popup))->trigger();
         for (const char* item : c.items)
             EXPECT_TRUE(form->Command(QLatin1String(item))->isEnabled()) << item;
+    }
+    CurrentProject->Modified = false;
+    form->close();
+}
+
+// The point-cloud and mesh exports make the chosen object current; the menu follows it at once
+// (Objects > Color point cloud wants a current object with a point cloud).
+TEST_F(MainMenuTest, ExportChoosersMakeTheChosenObjectCurrentForTheMenu)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentObject);
+    TBodyRecord* plain = CurrentObject;
+    plain->PointCloud.reset();
+    TBodyRecord* cloudy = ProjectObjects.NewBody(QStringLiteral("Cloudy"));
+    ASSERT_TRUE(cloudy);
+    cloudy->PointCloud = std::make_unique<TPointCloud>();
+    cloudy->PointCloud->CloudPoints = {{0, 1.0, 2.0, 3.0}, {0, 4.0, 5.0, 6.0}};
+    cloudy->PointCloud->CloudCount = 2;
+    QAction* colour = form->Command(QStringLiteral("ObjektePunktwolkenEinfaerben1"));
+    ASSERT_TRUE(colour);
+    const auto chooseCloudy = [](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
+        const QList<QListWidgetItem*> rows = chooser->ListBox1->findItems(QStringLiteral("Cloudy"), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        chooser->ListBox1->clearSelection();
+        chooser->ListBox1->setCurrentItem(rows.first());
+        rows.first()->setSelected(true);
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    };
+    const auto leave = [](QDialog& dialog) { dialog.done(QDialog::Rejected); };
+    for (const char* command : {"ExportPunktwolke1", "ExportDreiecksvermaschung1"}) {
+        SCOPED_TRACE(command);
+        CurrentObject = plain;
+        form->UpdateMenuState();
+        ASSERT_FALSE(colour->isEnabled());
+        // The cloud export's file dialog is left; the mesh export says the object has no triangles.
+        dialogs.Then(chooseCloudy).Then(leave);
+        form->Command(QLatin1String(command))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(CurrentObject, cloudy);
+        EXPECT_TRUE(colour->isEnabled());
     }
     CurrentProject->Modified = false;
     form->close();
