@@ -250,6 +250,7 @@ int ExportOrientationsOf(const QString& fileName, int layout, const std::vector<
                          bool activeOnly)
 {
     return exportWrittenOnce(fileName, [&] {
+        // Mends an old file's content kept when the first chosen image is inactive: the first image written rewrites.
         bool first = true;
         for (const TImageRecord* image : images) {
             if (activeOnly && !image->ImageActive)
@@ -380,6 +381,7 @@ ImagesFromProjectResult ImportImagesFromProject(const QString& fileName, const Q
     int status = 0;
     bool aborted = false;
     result.Added = int(ReadProjectImageSet(fileName, wanted, progress, aborted, status).size());
+    result.Read = !aborted;
     result.Aborted = result.Aborted || aborted;
     return result;
 }

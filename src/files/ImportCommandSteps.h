@@ -66,6 +66,7 @@ int ImportPointCovariancesEntry(const QString& fileName, int filterIndex, TBodyR
 enum class RenumberAnswer { Yes, No, Abort, All };
 struct ImagesFromProjectResult {
     int Added = 0;         // images put into ProjectImages
+    bool Read = false;     // the file was read for at least one chosen image and not stopped
     bool Aborted = false;  // the user stopped at a question or the reading
 };
 // Images of another project file by their chooser texts (leading number; other texts skipped) into

@@ -11,6 +11,7 @@ bool TModelOrientationSwap::Begin(TModelRecord* model)
 {
     if (!model || !model->LeftImage || !model->RightImage)
         return false;
+    // Mends a second run overwriting the images' real orientations with the model's: the first copy stays.
     if (active_)
         return true;
     model_ = model;

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -131,6 +132,7 @@ TFramePoints::TFramePoints(TMainServices& host, QWidget* parent) : TFrame(host, 
         add(QStringLiteral("&Select points"), QKeySequence(Qt::CTRL | Qt::Key_P), &TFramePoints::Punkteauswaehlen1Click);
     PopupMenu1->addSeparator();
     add(QStringLiteral("Copy &table"), QKeySequence(Qt::CTRL | Qt::Key_C), &TFramePoints::TabelleKopieren1Click);
+    ListView1->installEventFilter(this);
 
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
@@ -141,6 +143,24 @@ TFramePoints::TFramePoints(TMainServices& host, QWidget* parent) : TFrame(host, 
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { FillTable(TableKind); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { FillTable(TableKind); });
     connect(spCloseFrame, &QToolButton::clicked, this, &TFramePoints::spCloseFrameClick);
+}
+
+bool TFramePoints::eventFilter(QObject* watched, QEvent* event)
+{
+    // The table's own keys come before the main window's items of the same keys: Ctrl+C copies the
+    // table, not the picture (both at once would be ambiguous and do nothing).
+    if (watched == ListView1 && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* action : ListView1->actions())
+            if (action->isEnabled() && action->isVisible() && action->shortcuts().contains(pressed)) {
+                if (event->type() == QEvent::ShortcutOverride)
+                    event->accept();
+                else
+                    action->trigger();
+                return true;
+            }
+    }
+    return TFrame::eventFilter(watched, event);
 }
 
 void TFramePoints::InitFrame()

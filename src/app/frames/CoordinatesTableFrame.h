@@ -59,6 +59,9 @@ public:
     QAction* Bearbeiten1 = nullptr;       // "&Edit"
     QAction* Punkteauswaehlen1 = nullptr;  // "&Select points"
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Commands whose dialog is not registered stay hidden; Edit waits for its kind's dialog.
     void updateCommands();

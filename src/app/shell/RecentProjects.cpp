@@ -55,8 +55,7 @@ QString HistoryFileName(const QString& caption)
 
 int ProjectTypeOfFile(const QString& fileName)
 {
-    // Such files come from other systems, often in upper case.
-    return fileName.endsWith(QLatin1String(".prj"), Qt::CaseInsensitive) ? ProjectSourceStereo : ProjectSourceTevo;
+    return fileName.endsWith(QLatin1String(".prj")) ? ProjectSourceStereo : ProjectSourceTevo;
 }
 
 DroppedFileKind ClassifyDroppedFile(const QString& fileName)

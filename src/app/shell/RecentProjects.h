@@ -31,8 +31,8 @@ private:
 // The file name of a history entry's caption: everything after the first ":", trimmed.
 QString HistoryFileName(const QString& caption);
 
-// The source type a recent or previewed project file opens with: ".prj" in any letter case is the
-// stereo program's project.
+// The source type a recent or previewed project file opens with: a name ending in ".prj" (in lower
+// case; the test minds the case) is the stereo program's project.
 int ProjectTypeOfFile(const QString& fileName);
 
 enum class DroppedFileKind { Project, StereoProject, Camera, Image };

@@ -362,7 +362,6 @@ public:
         QString Title{};
         QStringList Filters{};
         QString DefaultSuffix{};
-        QString Proposed{};  // the file the dialog starts with
         QString HelpKeyword{};
         bool Modifies = false;
         std::function<int(const QString& file, int filterIndex)> Handle{};

@@ -36,6 +36,7 @@ enum Refresh : unsigned {
     RefreshImageStatistics = 0x20,
     RefreshImageWindows = 0x40,
     RefreshOnlyOnOK = 0x80,  // the refreshes follow an OK only
+    RefreshObjectInfo = 0x100,  // the object information frame, when visible
 };
 
 struct TFrameRow {
@@ -82,8 +83,8 @@ const TDialogRow dialogRows[] = {
     {"MessenStereo1", "TStereoForm", 4, false, false, RefreshMenuState | RefreshProjectTree},
     {"MessenVorwaertsschnitt1", "TIntersectForm", 4, false, false, RefreshObjectTree | RefreshMenuState, false,
      NeedObject, "Messen_Vorwärtsschnitt"},
-    {"Modelle1", "TModelPropertiesForm", -1, true, false, RefreshModelTree | RefreshObjectTree},
-    {"AbsoluteOrientierung1", "TAbsoluteOrientationForm", -1, false, true, RefreshObjectTree | RefreshOnlyOnOK, false,
+    {"Modelle1", "TModelPropertiesForm", -1, false, false, RefreshModelTree | RefreshObjectTree},
+    {"AbsoluteOrientierung1", "TAbsoluteOrientationForm", -1, false, true, RefreshObjectTree, false,
      NeedModel, "Orientierung_Absolute_Orientierung"},
     {"Drehmatrizen1", "TRotationForm", -1, false, false, RefreshNothing},
     {"Eingabedaten1", "TAxOriInputForm", -1, false, false, RefreshNothing},
@@ -92,11 +93,12 @@ const TDialogRow dialogRows[] = {
     {"Normalbilder1", "TNormalImagesForm", 0, false, false, RefreshImageTree | RefreshModelTree},
     {"Anaglyphenbild1", "TAnaglyphForm", 0, false, true, RefreshImageTree | RefreshOnlyOnOK},
     {"Verzeichnungsfrei1", "TDistFreeForm", 0, false, false, RefreshNothing},
-    {"Objekteigenschaften1", "TObjectPropertiesForm", -1, true, true, RefreshObjectTree | RefreshImageWindows, true, 0,
+    {"Objekteigenschaften1", "TObjectPropertiesForm", -1, false, true,
+     RefreshObjectInfo | RefreshObjectTree | RefreshImageWindows, true, 0,
      nullptr, 0},
     {"ObjekteUmrechnen1", "TTransCoordForm", -1, true, true, RefreshObjectTree},
     {"ObjekteBerechnungen1", "TObjectCalculationForm", -1, true, false, RefreshObjectTree},
-    {"ObjektTransformation3D1", "TPhoto3DtransForm1", 0, false, true, RefreshObjectTree},
+    {"ObjektTransformation3D1", "TPhoto3DtransForm1", -1, false, true, RefreshObjectTree, true},
     {"ObjekteElemente1", "TCreateElementsForm", -1, false, false, RefreshObjectTree},
     {"ObjekteFiltern1", "TFilterPointsForm", -1, false, true, RefreshImageTree | RefreshObjectTree | RefreshOnlyOnOK,
      false, 0, nullptr, 1},
@@ -175,7 +177,9 @@ bool TMainForm::RunTableCommand(const QString& item)
         return true;
     if (row->Bits != 0 && !CheckPreconditions(row->Bits, QString::fromUtf8(row->HelpKeyword)))
         return true;
-    const unsigned after = row->After;
+    // A dialog that is not begun as a command gets no menu refresh from EndMenuCommand; without one
+    // the items that follow a current object or model it changed stay greyed until the next click.
+    const unsigned after = row->After | (row->Begin < 0 ? RefreshMenuState : RefreshNothing);
     const int page = row->Page;
     RunDialogCommand({.Item = row->Begin >= 0 ? row->Item : nullptr,
                       .Dialog = row->Dialog,
@@ -187,14 +191,21 @@ bool TMainForm::RunTableCommand(const QString& item)
                               SetDialogPage(dialog, page);
                       },
                       .After = [this, after](QDialog&, int result) {
-                          if ((after & RefreshOnlyOnOK) && result != QDialog::Accepted)
+                          if ((after & RefreshOnlyOnOK) && result != QDialog::Accepted) {
+                              if (after & RefreshMenuState)
+                                  UpdateMenuState();
                               return;
+                          }
                           if (after & RefreshImageStatistics)
                               UpdateAllImageStatistics();
                           if (after & RefreshProjectTree)
                               UpdateProjectTree();
                           if (after & RefreshImageTree)
                               UpdateImageTree();
+                          if (after & RefreshObjectInfo)
+                              if (TFrame* info = Frame(QStringLiteral("FrameObjectInfo")))
+                                  if (const QDockWidget* dock = DockOf(info); dock && !dock->isHidden())
+                                      info->RefreshView();
                           if (after & RefreshObjectTree)
                               UpdateObjectTree();
                           if (after & RefreshModelTree)
@@ -281,6 +292,7 @@ void TMainForm::ObjekteTriangulation1Click()
                                             false, false, false, activeOnly);
     if (bits == 0 || !CurrentObject)
         return;
+    UpdateMenuState();  // the chosen object is the current one now
     TBodyRecord* body = CurrentObject;
     ShowWaitMessage(QStringLiteral("Process running: \rTriangular meshing"));
     int count = 0;

@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <memory>
+
 #include "Bodies.h"
 #include "ExportAiconProject.h"
 #include "ImageRecord.h"
@@ -21,6 +23,7 @@
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "ProjectScan.h"
+#include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "SideFiles.h"
@@ -231,8 +234,11 @@ void TMainForm::ImportOrientierungen1Click()
     int index = 1;
     if (ChooseImagesAndDataFile(false, OrientationImportFilters(), images, activeOnly, file, index)) {
         if (index == 11) {
-            // The free format's dialog, once it is there.
-            if (QDialog* form = Dialog(QStringLiteral("TImportOrientForm"))) {
+            // The free format's dialog, once it is there; made for this import and freed after it.
+            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImportOrientForm"));
+            if (const std::unique_ptr<QDialog> form(factory ? (*factory)(*this, this) : nullptr); form) {
+                form->setObjectName(QStringLiteral("TImportOrientForm"));
+                KeepOnScreenWhenShown(*form);
                 QStringList texts;
                 for (TImageRecord* image : images) {
                     CurrentImage = image;
@@ -241,6 +247,7 @@ void TMainForm::ImportOrientierungen1Click()
                 form->setProperty("FileName", file);
                 form->setProperty("Images", texts);
                 RunModal(*form);
+                MarkProjectModifiedFlag();
             } else {
                 ShowMessageBoxHelp(QStringLiteral("This format is currently not supported"), MessageKind::Error,
                                    ButtonSet({MessageButton::OK, MessageButton::Help}), orientationImportHelp);
@@ -301,9 +308,7 @@ void TMainForm::ImportObjektelemente1Click()
                                    QStringLiteral("Projekt_Importieren_Objektelemente"));
             else
                 CurrentObject = result.Last;
-            // Bodies of files read before a failing one are in the project.
-            if (result.Added > 0)
-                MarkProjectModifiedFlag();
+            MarkProjectModifiedFlag();
         }
     }
     UpdateObjectTree();
@@ -433,7 +438,7 @@ void TMainForm::ImportBilderausProjekt1Click()
                                              : RenumberAnswer::Abort;
                 }, this);
                 UpdateImageTree();
-                if (result.Added > 0)
+                if (result.Read)
                     MarkProjectModifiedFlag();
                 RefreshViews();
             }
@@ -458,6 +463,7 @@ void TMainForm::ImportPunktkovarinzen1Click()
         else
             ShowMessageBox(QString::number(read) + QStringLiteral(" points loaded"), MessageKind::Information,
                            ButtonSet({MessageButton::OK, MessageButton::Help}));
+        // Mends covariances read and then lost on Close without a question.
         if (read > 0)
             MarkProjectModifiedFlag();
     }
@@ -567,6 +573,8 @@ void TMainForm::ExportPunktwolke1Click()
     TBodyRecord* body = chooseObject(this);
     if (!body)
         return;
+    // The chosen object is now the current one; the menu follows it at once.
+    UpdateMenuState();
     // An object without the data is said, not a file dialog that then writes nothing.
     if (!body->PointCloud || body->PointCloud->CloudCount == 0) {
         ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no point cloud: nothing exported"),
@@ -591,6 +599,8 @@ void TMainForm::ExportDreiecksvermaschung1Click()
     TBodyRecord* body = chooseObject(this);
     if (!body)
         return;
+    // The chosen object is now the current one; the menu follows it at once.
+    UpdateMenuState();
     if (body->Triangles.TriangleCount == 0) {
         ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no triangles: nothing exported"),
                            MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),
@@ -633,6 +643,7 @@ void TMainForm::ExportObjektelemente1Click()
                                              entry.MultiSelect, activeOnly);
     if (kinds == 0)
         return;
+    UpdateMenuState();
     if (const int status =
             ExportObjectElements(file, index, kinds, activeOnly, &SelectedObjects, CurrentObject, this))
         showStatus(status, true, objectExportHelp);

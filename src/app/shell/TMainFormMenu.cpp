@@ -96,8 +96,8 @@ const TCommandBinding commandBindings[] = {
     {"KameraBrowser1", &TMainForm::KameraBrowser1Click, "TCameraBrowserForm"},
     {"Optik1", &TMainForm::Optik1Click, "TOpticsForm"},
     // Edit: the clipboard
-    {"BearbeitenKopieren1", &TMainForm::BearbeitenKopieren1Click},
-    {"BearbeitenEinfuegen1", &TMainForm::BearbeitenEinfuegen1Click},
+    {"BearbeitenKopieren1", &TMainForm::BearbeitenKopieren1Click, nullptr, "Ctrl+C"},
+    {"BearbeitenEinfuegen1", &TMainForm::BearbeitenEinfuegen1Click, nullptr, "Ctrl+V"},
     {"Bildgrafikkopieren1", &TMainForm::Bildgrafikkopieren1Click},
     // Images
     {"Browser1", &TMainForm::Browser1Click, "TBrowserForm"},
@@ -307,7 +307,7 @@ const TProjectFilter projectFilters[] = {
     {"AICON 3D-Studio (*.eor *.ior *.pin)", true},
     {"AICON DPA-Win (*.eor *.ior *.pin)", true},
     {"AXIOS Ax.Ori (*.htm *.html)", true},
-    {"Bundle Dresden (*.htm *.html)", true},
+    {"Bundle Dresden(*.htm *.html)", true},
     {"iWitness (*.txt)", true},
     {"Agisoft Metashape (*.xml)", true},
 };
@@ -672,7 +672,7 @@ bool TMainForm::RunFrameCommand(const TFrameCommand& command)
         HideRightFrames();
     const QDockWidget* dock = DockOf(frame);
     if (dock && !dock->isHidden()) {
-        // Nothing runs once the frame is gone.
+        // Mends a command left running behind its hidden frame: tree locked, autosave off, clicks still measured.
         frame->CleanUpFrame();
         ShowFrame(frame, false);
         EndMenuCommand();
@@ -740,8 +740,6 @@ void TMainForm::RunFileCommand(const TFileCommand& command)
         dialog.setDefaultSuffix(command.DefaultSuffix);
     if (!CurrentFolder.isEmpty())
         dialog.setDirectory(CurrentFolder);
-    if (!command.Proposed.isEmpty())
-        dialog.selectFile(command.Proposed);
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString file = dialog.selectedFiles().first();
         const int index = std::max(1, static_cast<int>(command.Filters.indexOf(dialog.selectedNameFilter())) + 1);
@@ -811,8 +809,6 @@ void TMainForm::Projektladen1Click()
     std::vector<int> types;
     command.Filters = OpenProjectFilters(&types);
     command.DefaultSuffix = QStringLiteral("tvj");
-    if (CurrentProject)
-        command.Proposed = CurrentProject->FileName;
     command.HelpKeyword = openHelp;
     command.Handle = [this, types](const QString& file, int index) {
         // The open tells everything itself, as for every other way a project comes in.
@@ -933,7 +929,8 @@ void TMainForm::KameraTabelle1Click()
 
 void TMainForm::KameraBrowser1Click()
 {
-    RunDialogCommand({.Item = "KameraBrowser1", .Dialog = "TCameraBrowserForm", .After = [this](QDialog& dialog, int result) {
+    // Run as the Images menu's Browser.
+    RunDialogCommand({.Item = "Browser1", .Dialog = "TCameraBrowserForm", .After = [this](QDialog& dialog, int result) {
                           const auto* chooser = dynamic_cast<const TCameraFileChooser*>(&dialog);
                           if (result != QDialog::Accepted || !chooser)
                               return;
@@ -972,7 +969,7 @@ void TMainForm::Handbuch1Click()
 
 void TMainForm::Homepage1Click()
 {
-    // Without a browser of its own the system's opens the site; without either the user is told.
+    // Without the browser program of the settings nothing starts; the user is told.
     OpenWebSite();
 }
 
@@ -1030,5 +1027,7 @@ void TMainForm::MessenBildkoordinaten1Click()
                      .Value = 2,
                      .Bits = NeedImage | NeedImageWindow,
                      .HelpKeyword = QStringLiteral("Messen_Bildkoordinaten"),
-                     .Frame = "FrameImageMeas"});
+                     .Frame = "FrameImageMeas",
+                     .QuickHelpTopic = 4,
+                     .QuickHelpKeyword = QStringLiteral("Messen_Bildkoordinaten")});
 }

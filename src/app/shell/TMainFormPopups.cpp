@@ -734,6 +734,8 @@ void TMainForm::PopupObjektAuswaehlen1Click()
             CurrentModel = stereo;
         UpdateModelTree();
     }
+    // The object and model commands follow the new current object or model at once.
+    UpdateMenuState();
 }
 
 // ---- Properties ----------------------------------------------------------------------------------

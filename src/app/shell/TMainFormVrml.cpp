@@ -13,9 +13,6 @@
 
 namespace {
 
-// Once "Yes to all" was chosen, later exports overwrite without asking.
-bool vrmlOverwriteAll = false;
-
 const QString vrmlHelpKeyword = QStringLiteral("Projekt_Exportieren_VRML");
 
 }  // namespace
@@ -27,9 +24,9 @@ void TMainForm::ExportVRML1Click()
     QFileDialog dialog(this, QStringLiteral("Save file"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The program's own warning asks instead, with "Yes to all".
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Mends a scene replaced unasked: the dialog adds ".wrl" before it asks whether to overwrite.
+    dialog.setDefaultSuffix(QStringLiteral("wrl"));
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters{QStringLiteral("VRML (*.wrl)"), QStringLiteral("All files (*.*)")};
     dialog.setNameFilters(filters);
@@ -42,16 +39,6 @@ void TMainForm::ExportVRML1Click()
         return;
     QString file;
     ForceExtension(dialog.selectedFiles().first(), QStringLiteral(".wrl"), true, file);
-    if (QFileInfo::exists(file) && !vrmlOverwriteAll) {
-        const int answer = ShowMessageBox(QStringLiteral("File ") + file + QStringLiteral(" exists. Overwrite?"),
-                                          MessageKind::Warning,
-                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}),
-                                          ReturnAnswer(QuestionYes::ReplacesOtherData));
-        if (answer == mrYesToAll)
-            vrmlOverwriteAll = true;
-        else if (answer != mrYes)
-            return;
-    }
     TVrmlCounts counts;
     ShowWaitMessage(QStringLiteral("Process running: \rVRML export"));
     const int status = WriteVrmlFile(file, &ProjectObjects, counts, this, [this] { return WaitAborted(); });
@@ -75,8 +62,10 @@ void TMainForm::GrafikVRMLViewer1Click()
 {
     if (!CurrentProject)
         return;
-    const QString file = CurrentProject->Directory + QStringLiteral("$$Tevo$$.wrl");
+    ApplicationSettings.VrmlFile = CurrentProject->Directory + QStringLiteral("$$Tevo$$.wrl");
+    const QString file = ApplicationSettings.VrmlFile;
     TVrmlCounts counts;
+    // A failed write is said: otherwise the viewer silently does not come up.
     if (const int status = WriteVrmlFile(file, &ProjectObjects, counts, this)) {
         ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file"),
                        MessageKind::Error, ButtonSet({MessageButton::OK}));

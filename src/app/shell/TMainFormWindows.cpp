@@ -11,10 +11,13 @@
 #include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "ChildForm.h"
 #include "CommandContracts.h"
+#include "CoordinatesTable.h"
+#include "CoordinatesTableFrame.h"
 #include "Exercises.h"
 #include "ModalRun.h"
 #include "SelectForms.h"
@@ -69,6 +72,10 @@ void TMainForm::FrameToggleShown(const QString& frameName)
         if (dock && !dock->isHidden())
             ShowQuickHelp(help.Topic, QLatin1String(help.Keyword));
     }
+    // The table shows the kind of points the point selection panel has chosen.
+    if (frameName == QLatin1String("FramePoints"))
+        if (auto* table = dynamic_cast<TFramePoints*>(Frame(frameName)))
+            table->FillTable(objectPointButton_ && objectPointButton_->isChecked() ? ptObjectPoints : ptImagePoints);
     if (frameName == QLatin1String("Frame3DGraphics"))
         if (TFrame* graphics = Frame(frameName))
             if (auto* panel = graphics->findChild<QWidget*>(QStringLiteral("Panel5")))

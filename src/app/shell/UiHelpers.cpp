@@ -1,7 +1,6 @@
 #include "UiHelpers.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +8,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
-#include <QUrl>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -527,29 +525,11 @@ bool OpenWebPage(const QString& address)
     return StartProgramCommand(ApplicationSettings.Browser, {address});
 }
 
-namespace {
-UrlOpener& systemUrlOpener()
-{
-    static UrlOpener opener;
-    return opener;
-}
-}  // namespace
-
-void SetSystemUrlOpener(UrlOpener opener)
-{
-    systemUrlOpener() = std::move(opener);
-}
-
 bool OpenWebPageOrSay(const QString& address)
 {
     if (OpenWebPage(address))
         return true;
-    if (IsWebAddress(address)) {
-        const bool opened = systemUrlOpener() ? systemUrlOpener()(address)
-                                              : QDesktopServices::openUrl(QUrl(address));
-        if (opened)
-            return true;
-    }
+    // Only the user's browser program opens pages; without one nothing starts, but the user is told.
     ShowMessageBox(QStringLiteral("No web browser found to open ") + address, MessageKind::Error,
                    ButtonBit(MessageButton::OK));
     return false;

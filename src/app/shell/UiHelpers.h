@@ -146,14 +146,11 @@ void OpenTeachingDocument(const QString& document);
 // up in the resource folders (a path is taken as it is).
 void OpenManualAt(const QString& file, const QString& keyword);
 void OpenManualAtIn(const QString& file, const QString& keyword, const QStringList& folders);
-// The product web site: in the browser of the user settings, else in the system's; without either
+// The product web site in the browser program of the user settings; without one nothing starts and
 // an error box says so. False when no browser took it.
 bool OpenWebSite();
 // The same for any http or https address.
 bool OpenWebPageOrSay(const QString& address);
-// Replaces how the system's browser is asked (tests); an empty opener restores the real one.
-using UrlOpener = std::function<bool(const QString& address)>;
-void SetSystemUrlOpener(UrlOpener opener);
 // An http or https address in the browser of the user settings; false for another address or
 // without a browser.
 bool OpenWebPage(const QString& address);

@@ -258,7 +258,9 @@ TEST(CoordTransformationDialog, DemoObjectsMenuIntersectedToNewPointsHasScaleOne
     EXPECT_TRUE(command->isEnabled());
     double scale = 0.0;
     int rows = 0;
+    QString during;
     dialogs.Then([&](QDialog& dialog) {
+        during = form.StatusText(0);
         auto* f = qobject_cast<TPhoto3DtransForm1*>(&dialog);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->ComboBoxEx1->currentText(), QStringLiteral("Intersected"));
@@ -284,6 +286,7 @@ TEST(CoordTransformationDialog, DemoObjectsMenuIntersectedToNewPointsHasScaleOne
     dialogs.Press(mrYes);
     command->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(during, QStringLiteral("Normal mode")) << "the dialog begins no command";
     EXPECT_EQ(rows, 16);
     EXPECT_NEAR(scale, 1.0, 1e-5);
     EXPECT_TRUE(QFile::exists(ProtocolFileName(QStringLiteral("3Dtrans.txt"))));

@@ -22,6 +22,7 @@
 #include "ImportSettingsForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "OrientationToolDialogs.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "ProjectLifecycle.h"
@@ -168,6 +169,26 @@ TEST_F(ImportExportRoad, OrientationsGoOutAndComeBackThroughTheMenu)
     for (const auto& [number, pose] : before)
         EXPECT_NEAR(after.at(number).Phi, pose.Phi, 1e-12) << number;
 
+    // The free format's dialog, made anew for each import: the project counts as modified once it has
+    // been shown.
+    RegisterOrientationToolDialogs();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        CurrentProject->Modified = false;
+        dialogs.shown.clear();
+        bool fresh = false;
+        dialogs.Then(chooseAllRows()).Then(chooseWithFilter(eor, 11)).Then([&fresh](QDialog& dialog) {
+            fresh = !dialog.property("tevoTestSeen").isValid();
+            dialog.setProperty("tevoTestSeen", true);
+            dialog.reject();
+        });
+        form->Command(QStringLiteral("ImportOrientierungen1"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(fresh);
+        EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
+
     // A write that fails is told.
     dialogs.shown.clear();
     dialogs.Then(chooseAllRows()).Then(chooseWithFilter(folder.file(QStringLiteral("no folder/x.pho")), 1)).Press(mrOK);
@@ -301,6 +322,25 @@ TEST_F(ImportExportRoad, ImagesOfTheSameProjectComeInUnderFreeNumbers)
     EXPECT_EQ(ProjectImages.Count(), 8);
     for (const int number : numbers)
         EXPECT_TRUE(ProjectImages.Find(QString::number(number))) << "the own images keep their numbers";
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // The images were chosen and the file then read, though it had gone meanwhile: nothing comes in,
+    // and the project is marked modified as after every reading.
+    const QString gone = folder.file(QStringLiteral("gone.tvj"));
+    ASSERT_TRUE(QFile::copy(demo, gone));
+    CurrentProject->Modified = false;
+    dialogs.Choose(gone)
+        .Then([&gone](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            chooser->ListBox1->selectAll();
+            ASSERT_TRUE(QFile::remove(gone));
+            QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+        })
+        .Press(mrAll);
+    form->Command(QStringLiteral("ImportBilderausProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(ProjectImages.Count(), 8);
     EXPECT_TRUE(CurrentProject->Modified);
 
     // A file without images says so.
@@ -620,14 +660,17 @@ TEST_F(ImportExportRoad, ObjectFilesComeInThroughTheImportDialogUnderFileNames)
         << "the last file's body becomes current: " << CurrentObject->Body.toStdString();
     EXPECT_TRUE(CurrentProject->Modified);
 
-    // A file the entry cannot read is told under the entry's message.
+    // A file the entry cannot read is told under the entry's message; the import ran, so the project
+    // is marked modified all the same.
     dialogs.shown.clear();
+    CurrentProject->Modified = false;
     dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("missing.xyz")), 1)).Accept().Press(mrOK);
     form->Command(QStringLiteral("ImportObjektelemente1"))->trigger();
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error "))) << dialogs.shown.join('|').toStdString();
     EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" reading file")));
     EXPECT_EQ(ProjectObjects.Count(), objects + 2);
+    EXPECT_TRUE(CurrentProject->Modified);
 
     // The point cloud import asks the same dialog; its switch brings the import transformation.
     TBodyRecord* body = CurrentObject;

@@ -49,8 +49,10 @@ class CountingFrame : public TFrame, public TImageScaleView {
 public:
     using TFrame::TFrame;
     void PrepareFrame() override { ++prepares; }
+    void CleanUpFrame() override { ++cleanups; }
     void SetPrincipalDistance(double value) override { principalDistance = value; }
     int prepares = 0;
+    int cleanups = 0;
     double principalDistance = 0.0;
 };
 
@@ -537,8 +539,13 @@ TEST_F(ImageCommandsTest, FrameCommandsCheckTheirFramesAndToggles)
     CurrentObject = ProjectObjects.Object(0);
     form->ObjektePolygone1Click();
     EXPECT_TRUE(shown("FramePolygons"));
+    EXPECT_EQ(CommandMode, 4);
     form->ObjektePolygone1Click();
     EXPECT_FALSE(shown("FramePolygons"));
+    // Hidden by its item, the frame stops measuring and its command ends with it.
+    EXPECT_EQ(frame("FramePolygons")->cleanups, 1);
+    EXPECT_EQ(CommandMode, 0);
+    EXPECT_EQ(form->StatusText(0), QStringLiteral("Normal mode"));
     form->RunTableCommand(QStringLiteral("MessenPunktwolke1"));
     form->RunTableCommand(QStringLiteral("MessenPunktwolke1"));
     EXPECT_TRUE(shown("FramePointCloud"));

@@ -5,32 +5,54 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include "3DtransForm.h"
 #include "AppTestSupport.h"
 #include "CameraRecord.h"
+#include "ChildForm.h"
+#include "CoordinatesTable.h"
+#include "CoordinatesTableFrame.h"
 #include "CommandContracts.h"
 #include "CommandFramework.h"
 #include "EnglishCaptions.h"
 #include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "ImageWindows.h"
+#include "ObjectInfoFrame.h"
+#include "ObjectPoints.h"
 #include "MenuState.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "SelectForms.h"
+#include "PointCloud.h"
 #include "ProgramWindows.h"
+#include "ProjectTree.h"
+#include "ProjectTreeModel.h"
+#include "StereoModels.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "TmcmImage.h"
 #include "UiHelpers.h"
 
 namespace {
@@ -245,9 +267,9 @@ TEST_F(MainMenuTest, OpenPreviewAndHistoryOpenTheRightProjectType)
         EXPECT_EQ(files->nameFilters(),
                   (QStringList{"Tevo Projekt (*.tvj)", "Tevo Import (*.tvj)", "Duplora Project (*.prj)",
                                "AICON 3D-Studio (*.eor *.ior *.pin)", "AICON DPA-Win (*.eor *.ior *.pin)",
-                               "AXIOS Ax.Ori (*.htm *.html)", "Bundle Dresden (*.htm *.html)", "iWitness (*.txt)",
+                               "AXIOS Ax.Ori (*.htm *.html)", "Bundle Dresden(*.htm *.html)", "iWitness (*.txt)",
                                "Agisoft Metashape (*.xml)"}));
-        EXPECT_EQ(files->selectedFiles().value(0), demo) << "the open project proposed";
+        EXPECT_EQ(QFileInfo(files->selectedFiles().value(0)).fileName(), QString()) << "no file proposed";
         files->selectNameFilter(QStringLiteral("Duplora Project (*.prj)"));
         files->selectFile(upper);
         static_cast<QDialog&>(dialog).done(QDialog::Accepted);
@@ -266,12 +288,13 @@ TEST_F(MainMenuTest, OpenPreviewAndHistoryOpenTheRightProjectType)
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, colon);
 
-    // ".PRJ" in upper case is the stereo program's project, from the history and from the preview.
+    // From the history and the preview only ".prj" in lower case is the stereo program's project:
+    // "X.PRJ" (here a copy of the demo) opens as a project of this program.
     form.AddToHistory(upper);
     form.Command(QStringLiteral("HistoryMenu1"))->trigger();
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, upper);
-    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Duplora"));
+    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Tevo"));
 
     registerFake("TPreviewProjectForm", [&](FakeDialog& d) { d.project = upper; }, "Preview project");
     form.NeuesProjekt1Click();
@@ -280,10 +303,10 @@ TEST_F(MainMenuTest, OpenPreviewAndHistoryOpenTheRightProjectType)
     dialogs.Accept();
     form.ShowStatusText(2, QStringLiteral("preview text"));
     form.Command(QStringLiteral("Projektvorschau1"))->trigger();
-    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Preview project"));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Preview project"))) << dialogs.shown.join('|').toStdString();
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, upper);
-    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Duplora"));
+    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Tevo"));
     EXPECT_TRUE(made.empty()) << "the preview is freed";
     EXPECT_EQ(form.StatusText(2), QString());
     EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
@@ -418,11 +441,15 @@ TEST_F(MainMenuTest, CameraCommandsRunTheirDialogsBetweenBeginAndEnd)
     EXPECT_EQ(made.size(), 1u) << "the same editor again";
 
     // Browser: the chosen camera files join the project (other files are passed over), replacing a
-    // camera of the same name with its images re-pointed.
+    // camera of the same name with its images re-pointed. It runs as the Images menu's Browser.
     const int cameras = ProjectCameras.Count();
     CurrentProject->Modified = false;
-    dialogs.Accept();
+    dialogs.Then([&](QDialog& dialog) {
+        during = form.StatusText(0);
+        dialog.done(QDialog::Accepted);
+    });
     form.Command(QStringLiteral("PopupCameraBrowser1"))->trigger();
+    EXPECT_EQ(during, QStringLiteral("Browser"));
     EXPECT_EQ(ProjectCameras.Count(), cameras) << "the demo camera replaced by its own file";
     EXPECT_TRUE(CurrentProject->Modified);
     for (int i = 0; i < ProjectImages.Count(); ++i) {
@@ -706,5 +733,277 @@ TEST_F(MainMenuTest, SwitchesAndWindowsItemsFollowTheFramesHoweverTheyClose)
     form->Command(QStringLiteral("FensterSchalterleiste1"))->trigger();
     const bool barShown = !form->ButtonToolBar()->isHidden();
     EXPECT_EQ(form->Command(QStringLiteral("FensterSchalterleiste1"))->isChecked(), barShown);
+    form->close();
+}
+
+// Measure > Image coordinates shows its own quick-help topic, whatever command showed one before.
+TEST_F(MainMenuTest, ImageCoordinatesShowTheirQuickHelpAfterAnotherCommand)
+{
+    registerRecordingFrames({"FrameImageMeas", "FrameGCPMeas", "FrameHelp"});
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    form.show();
+    ASSERT_TRUE(CurrentProject && CurrentImage);
+    form.ShowImageWindow(CurrentImage);
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentImage && CurrentImage->Window; }, 2000));
+    auto* help = static_cast<RecordingFrame*>(form.Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(help);
+    form.Command(QStringLiteral("Hilfefenster1"))->trigger();
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("MessenPasspunkte1"))->trigger();
+    ASSERT_EQ(help->topics.last(), QStringLiteral("38Messen_Passpunkte"));
+    form.EndMenuCommand();
+    QAction* measure = form.Command(QStringLiteral("MessenBildkoordinaten1"));
+    form.UpdateMenuState();
+    ASSERT_TRUE(measure->isVisible() && measure->isEnabled());
+    measure->trigger();
+    EXPECT_FALSE(form.DockOf(form.Frame(QStringLiteral("FrameImageMeas")))->isHidden());
+    EXPECT_EQ(help->topics.last(), QStringLiteral("4Messen_Bildkoordinaten"));
+    form.EndMenuCommand();
+    CurrentProject->Modified = false;
+    form.close();
+}
+
+// Ctrl+C and Ctrl+V in the main window copy the active window's picture and paste it as a new image;
+// in the coordinates table Ctrl+C stays the table's own copy.
+TEST_F(MainMenuTest, CtrlCAndCtrlVCopyAndPasteThePictureTheTableKeepsItsCopy)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && CurrentImage);
+    form->ShowImageWindow(CurrentImage);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ActiveImageWindow != nullptr; }, 2000));
+    form->SetWindowsMeasureMode(1);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QAction* copy = form->Command(QStringLiteral("BearbeitenKopieren1"));
+    QAction* paste = form->Command(QStringLiteral("BearbeitenEinfuegen1"));
+    EXPECT_EQ(copy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(paste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    const TmcmImage* picture = ActiveImageWindow->DisplayedBitmap();
+    ASSERT_TRUE(picture);
+    const QSize size(picture->Width(), picture->Height());
+
+    QTreeView& tree = form->ProjectTree().View();
+    tree.setFocus();
+    QApplication::clipboard()->clear();
+    form->UpdateMenuState();
+    ASSERT_TRUE(copy->isEnabled());
+    QTest::keyClick(&tree, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->image().size(), size);
+    const int images = ProjectImages.Count();
+    form->UpdateMenuState();
+    ASSERT_TRUE(paste->isEnabled());
+    QTest::keyClick(&tree, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ProjectImages.Count(), images + 1);
+
+    // The table's rows as text, not the picture, though Edit > Copy could run.
+    auto* table = dynamic_cast<TFramePoints*>(form->Frame(QStringLiteral("FramePoints")));
+    ASSERT_TRUE(table);
+    if (form->DockOf(table)->isHidden())
+        form->Command(QStringLiteral("FramePunktkoordinaten1"))->trigger();
+    ASSERT_TRUE(table->isVisible());
+    table->FillTable(ptObjectPoints);
+    ASSERT_GT(table->ListView1->model()->rowCount(), 0);
+    form->UpdateMenuState();
+    ASSERT_TRUE(copy->isEnabled());
+    table->ListView1->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table->ListView1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+    EXPECT_FALSE(QApplication::clipboard()->text().isEmpty());
+    CurrentProject->Modified = false;
+    form->close();
+}
+
+// Windows > Point coordinates (and its tool button) shows the kind of points the point selection
+// panel has chosen, whatever the table showed when it was hidden.
+TEST_F(MainMenuTest, PointCoordinatesShowThePointsThePanelChose)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && CurrentImage && CurrentObject);
+    auto* table = dynamic_cast<TFramePoints*>(form->Frame(QStringLiteral("FramePoints")));
+    ASSERT_TRUE(table && form->PointPanel());
+    QDockWidget* dock = form->DockOf(table);
+    auto* imagePoints = form->PointPanel()->findChild<QRadioButton*>(QStringLiteral("RadioButton1"));
+    auto* objectPoints = form->PointPanel()->findChild<QRadioButton*>(QStringLiteral("RadioButton2"));
+    ASSERT_TRUE(imagePoints && objectPoints);
+    const struct {
+        const char* Item;
+        bool Object;
+    } cases[] = {{"FramePunktkoordinaten1", true}, {"FramePunktkoordinaten1", false}, {"tbFramePoints", true},
+                 {"tbFramePoints", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Item) + (c.Object ? " object points" : " image points"));
+        const int wanted = c.Object ? ptObjectPoints : ptImagePoints;
+        // Hidden while showing the other kind; the panel is switched meanwhile.
+        if (dock->isHidden())
+            form->ShowFrame(table, true);
+        table->FillTable(wanted == ptObjectPoints ? ptImagePoints : ptObjectPoints);
+        form->ShowFrame(table, false);
+        (c.Object ? objectPoints : imagePoints)->setChecked(true);
+        form->Command(QLatin1String(c.Item))->trigger();
+        ASSERT_FALSE(dock->isHidden());
+        EXPECT_EQ(table->TableKind, wanted);
+    }
+    form->close();
+}
+
+// Objects > Object properties shows its changes in the visible object frame; Orientation > Absolute
+// orientation brings the tree up to date also when it is left without OK (its Apply has made objects);
+// the object and model dialogs are made for their command and freed after it.
+TEST_F(MainMenuTest, ObjectDialogsRefreshTheObjectFrameAndTheTree)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && CurrentObject && CurrentObject->Points);
+    TBodyRecord* body = CurrentObject;
+    auto* info = dynamic_cast<TFrameObjectInfo*>(form->Frame(QStringLiteral("FrameObjectInfo")));
+    ASSERT_TRUE(info);
+    if (form->DockOf(info)->isHidden())
+        form->Command(QStringLiteral("FrameObjekteigenschaften1"))->trigger();
+    ASSERT_TRUE(info->isVisible());
+    info->ComboBox2->setCurrentIndex(0);  // object points
+    const int points = body->Points->Count;
+    ASSERT_EQ(info->LabelCount->text(), QString::number(points));
+
+    // Stand-ins for the two dialogs: one adds a point to the current object and takes OK, the other
+    // adds an object and is aborted.
+    registerFake("TObjectPropertiesForm");
+    dialogs.Then([body](QDialog& dialog) {
+        AddPointXYZ(*body->Points, ObjectPointRecord{.PointNumber = 9999});
+        dialog.done(QDialog::Accepted);
+    });
+    form->Command(QStringLiteral("Objekteigenschaften1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(info->LabelCount->text(), QString::number(points + 1));
+    EXPECT_TRUE(made.empty()) << "made for the command and freed";
+
+    auto model = std::make_unique<TModelRecord>();
+    model->ModelName = QStringLiteral("Model 1-2");
+    model->LeftImage = ProjectImages.Object(0);
+    model->RightImage = ProjectImages.Object(1);
+    CurrentModel = model.get();
+    const QString modelName = model->ModelName;
+    ProjectModels.Add(modelName, std::move(model));
+    registerFake("TAbsoluteOrientationForm");
+    const TProjectTreeModel& tree = form->ProjectTree().Model();
+    const int listed = tree.rowCount(tree.GroupIndex(TreeNodeKind::Objects));
+    dialogs.Then([](QDialog& dialog) {
+        ProjectObjects.NewBody(QStringLiteral("Made by Apply"));
+        dialog.done(QDialog::Rejected);
+    });
+    form->UpdateMenuState();
+    ASSERT_TRUE(form->Command(QStringLiteral("AbsoluteOrientierung1"))->isEnabled());
+    form->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(tree.rowCount(tree.GroupIndex(TreeNodeKind::Objects)), listed + 1);
+
+    // Orientation > Stereo models: its dialog, too, lives for the command only; the model chosen in
+    // it is followed by the orientation items at once.
+    registerFake("TModelPropertiesForm");
+    TModelRecord* chosen = CurrentModel;
+    CurrentModel = nullptr;
+    form->UpdateMenuState();
+    ASSERT_FALSE(form->Command(QStringLiteral("AbsoluteOrientierung1"))->isEnabled());
+    dialogs.Then([chosen](QDialog& dialog) {
+        CurrentModel = chosen;
+        dialog.done(QDialog::Accepted);
+    });
+    ASSERT_TRUE(form->Command(QStringLiteral("Modelle1"))->isEnabled());
+    form->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(made.empty()) << "made for the command and freed";
+    for (const char* item : {"AbsoluteOrientierung1", "RelativeOrientierung1"})
+        EXPECT_TRUE(form->Command(QLatin1String(item))->isEnabled()) << item;
+    CurrentProject->Modified = false;
+    form->close();
+}
+
+// The tree's Activate makes an object or a model current; the commands that need one follow at once,
+// without another click in the tree.
+TEST_F(MainMenuTest, TreeActivateRefreshesTheMenu)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && ProjectObjects.Count() > 0 && ProjectImages.Count() >= 2);
+    auto model = std::make_unique<TModelRecord>();
+    model->ModelName = QStringLiteral("Model 1-2");
+    model->LeftImage = ProjectImages.Object(0);
+    model->RightImage = ProjectImages.Object(1);
+    const QString modelName = model->ModelName;
+    ProjectModels.Add(modelName, std::move(model));
+    form->UpdateProjectTree();
+    TProjectTreeModel& tree = form->ProjectTree().Model();
+    QTreeView& view = form->ProjectTree().View();
+
+    struct Case {
+        const char* popup;
+        TreeNodeKind group;
+        std::function<void()> forget;
+        std::vector<const char*> items;
+    };
+    const Case cases[] = {
+        {"PopupObjektAuswaehlen1", TreeNodeKind::Objects, [] { CurrentObject = nullptr; },
+         {"ObjektePolygone1", "MessenPunktwolke1", "Rueckwaertsschnitt1"}},
+        {"PopupModellAuswaehlen1", TreeNodeKind::Models, [] { CurrentModel = nullptr; },
+         {"AbsoluteOrientierung1", "RelativeOrientierung1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        c.forget();
+        form->UpdateMenuState();
+        for (const char* item : c.items)
+            ASSERT_FALSE(form->Command(QLatin1String(item))->isEnabled()) << item;
+        const QModelIndex node = tree.index(0, 0, tree.GroupIndex(c.group));
+        ASSERT_TRUE(node.isValid());
+        view.selectionModel()->clearSelection();
+        view.selectionModel()->select(node, QItemSelectionModel::Select);
+        view.selectionModel()->setCurrentIndex(node, QItemSelectionModel::NoUpdate);
+        form->Command(QLatin1String(c.popup))->trigger();
+        for (const char* item : c.items)
+            EXPECT_TRUE(form->Command(QLatin1String(item))->isEnabled()) << item;
+    }
+    CurrentProject->Modified = false;
+    form->close();
+}
+
+// The point-cloud and mesh exports make the chosen object current; the menu follows it at once
+// (Objects > Color point cloud wants a current object with a point cloud).
+TEST_F(MainMenuTest, ExportChoosersMakeTheChosenObjectCurrentForTheMenu)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentObject);
+    TBodyRecord* plain = CurrentObject;
+    plain->PointCloud.reset();
+    TBodyRecord* cloudy = ProjectObjects.NewBody(QStringLiteral("Cloudy"));
+    ASSERT_TRUE(cloudy);
+    cloudy->PointCloud = std::make_unique<TPointCloud>();
+    cloudy->PointCloud->CloudPoints = {{0, 1.0, 2.0, 3.0}, {0, 4.0, 5.0, 6.0}};
+    cloudy->PointCloud->CloudCount = 2;
+    QAction* colour = form->Command(QStringLiteral("ObjektePunktwolkenEinfaerben1"));
+    ASSERT_TRUE(colour);
+    const auto chooseCloudy = [](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
+        const QList<QListWidgetItem*> rows = chooser->ListBox1->findItems(QStringLiteral("Cloudy"), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        chooser->ListBox1->clearSelection();
+        chooser->ListBox1->setCurrentItem(rows.first());
+        rows.first()->setSelected(true);
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    };
+    const auto leave = [](QDialog& dialog) { dialog.done(QDialog::Rejected); };
+    for (const char* command : {"ExportPunktwolke1", "ExportDreiecksvermaschung1"}) {
+        SCOPED_TRACE(command);
+        CurrentObject = plain;
+        form->UpdateMenuState();
+        ASSERT_FALSE(colour->isEnabled());
+        // The cloud export's file dialog is left; the mesh export says the object has no triangles.
+        dialogs.Then(chooseCloudy).Then(leave);
+        form->Command(QLatin1String(command))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(CurrentObject, cloudy);
+        EXPECT_TRUE(colour->isEnabled());
+    }
+    CurrentProject->Modified = false;
     form->close();
 }

@@ -49,8 +49,9 @@ TEST(ProjectHistory, TheFileNameIsTheCaptionAfterItsFirstColon)
 TEST(ProjectHistory, FileTypesOfRecentAndDroppedFiles)
 {
     EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.prj")), ProjectSourceStereo);
-    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/X.PRJ")), ProjectSourceStereo) << "any letter case";
-    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.Prj")), ProjectSourceStereo);
+    // The recent list and the preview mind the case; a dropped file does not.
+    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/X.PRJ")), ProjectSourceTevo);
+    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.Prj")), ProjectSourceTevo);
     EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.tvj")), ProjectSourceTevo);
     EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/prj.tvj")), ProjectSourceTevo);
     EXPECT_EQ(ClassifyDroppedFile(QStringLiteral("/x/A.TVJ")), DroppedFileKind::Project);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include "../core_ui/DialogTestSupport.h"
@@ -504,29 +506,50 @@ TEST_F(UiHelpersTest, WebPagesOnlyOverHttpInTheBrowser)
     EXPECT_TRUE(ProductWebSite().contains(QStringLiteral("/tevo/index.php?l=en")));
 }
 
-TEST_F(UiHelpersTest, WithoutABrowserOfItsOwnTheSystemsOpensTheSiteOrTheUserIsTold)
+namespace {
+
+// Stands in for the system's browser: records every address the desktop is asked to open.
+class SystemBrowser : public QObject {
+    Q_OBJECT
+public:
+    SystemBrowser()
+    {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~SystemBrowser() override
+    {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QStringList asked;
+public slots:
+    void open(const QUrl& url) { asked << url.toString(); }
+};
+
+}  // namespace
+
+TEST_F(UiHelpersTest, WithoutTheBrowserProgramNothingStartsAndTheUserIsTold)
 {
+    SystemBrowser system;
     QStringList messages;
     ScopedModalHook hook([&](QDialog& dialog) {
         messages << static_cast<TMessageForm1&>(dialog).MessageLines().join(QLatin1Char('|'));
         dialog.reject();
     });
-    QStringList asked;
-    bool systemHasOne = true;
-    SetSystemUrlOpener([&](const QString& address) {
-        asked << address;
-        return systemHasOne;
-    });
-    ApplicationSettings.Browser.clear();
-    EXPECT_TRUE(OpenWebSite());
-    systemHasOne = false;
-    EXPECT_FALSE(OpenWebSite());
-    EXPECT_FALSE(OpenWebPageOrSay(QStringLiteral("file:///etc/passwd")));  // never handed on
-    SetSystemUrlOpener({});
-    EXPECT_EQ(asked, (QStringList{ProductWebSite(), ProductWebSite()}));
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("No web browser found to open ") + ProductWebSite(),
-                                     QStringLiteral("No web browser found to open file:///etc/passwd")}));
+    TempFolder temp;
+    // No browser program in the settings, or one that is not there: the system's is not asked.
+    for (const QString& browser : {QString(), temp.file(QStringLiteral("gone"))}) {
+        ApplicationSettings.Browser = browser;
+        EXPECT_FALSE(OpenWebSite());
+        EXPECT_FALSE(OpenWebPageOrSay(QStringLiteral("https://example.org/sheet.html")));
+    }
+    EXPECT_FALSE(OpenWebPageOrSay(QStringLiteral("file:///etc/passwd")));
     EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(system.asked.isEmpty()) << system.asked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(messages.size(), 5);
+    EXPECT_EQ(messages.value(0), QStringLiteral("No web browser found to open ") + ProductWebSite());
+    EXPECT_EQ(messages.value(4), QStringLiteral("No web browser found to open file:///etc/passwd"));
 }
 
 // ---- Object points -----------------------------------------------------------------------------
@@ -755,3 +778,5 @@ TEST(GroupBoxes, CornerCollapsesAndReopens)
     EXPECT_EQ(plain.height(), 50);
     EXPECT_EQ(loose.palette().color(QPalette::Window), before);
 }
+
+#include "UiHelpersTest.moc"

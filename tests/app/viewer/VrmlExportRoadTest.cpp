@@ -1,5 +1,5 @@
 // File > Export > VRML on the demo project: the four resected cameras as one definition and three
-// uses, the message with the counts, the warning before overwriting and a failed write told; the
+// uses, the message with the counts, the save dialog's own overwrite question and a failed write told; the
 // VRML viewer gets the scene file from the project folder, and a viewer that does not start is told.
 
 #include <gtest/gtest.h>
@@ -93,15 +93,30 @@ TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
     EXPECT_FALSE(QFileInfo::exists(other));
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".wrl")));
 
-    // The file exists: "No" keeps it untouched.
+    // The file exists: the save dialog asks about it (".wrl" added before it looks) and the export asks
+    // nothing more, each time again.
     const qint64 size = QFileInfo(written).size();
     LayoutSettings.ShowPoints = 0;
-    dialogs.shown.clear();
-    dialogs.Choose(written).Press(mrNo);
-    command->trigger();
-    ASSERT_EQ(dialogs.shown.size(), 2);
-    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral("Overwrite?")));
-    EXPECT_EQ(QFileInfo(written).size(), size);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        dialogs.shown.clear();
+        bool confirms = false;
+        QString suffix;
+        dialogs.Then([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            confirms = !files->testOption(QFileDialog::DontConfirmOverwrite);
+            suffix = files->defaultSuffix();
+            files->selectFile(file);
+            dialog.done(QDialog::Accepted);
+        }).Press(mrOK);
+        command->trigger();
+        EXPECT_TRUE(confirms);
+        EXPECT_EQ(suffix, QStringLiteral("wrl"));
+        ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.shown.join('|').toStdString();
+        EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral("created as VRML"))) << dialogs.shown.last().toStdString();
+    }
+    EXPECT_NE(QFileInfo(written).size(), size) << "rewritten without the points";
 
     // A folder that does not exist.
     dialogs.shown.clear();
@@ -139,6 +154,8 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
     ASSERT_EQ(arguments.size(), 1);
     EXPECT_EQ(QFileInfo(arguments[0]).absolutePath(), QFileInfo(demo).absolutePath());
     EXPECT_EQ(QFileInfo(arguments[0]).fileName(), QStringLiteral("$$Tevo$$.wrl"));
+    EXPECT_EQ(QFileInfo(ApplicationSettings.VrmlFile).absoluteFilePath(), QFileInfo(arguments[0]).absoluteFilePath())
+        << "the temporary scene file is the project's";
     const QStringList lines = ReadLines(arguments[0]);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("#VRML V2.0 utf8"));
