@@ -187,6 +187,7 @@ bool AddPolygons(const TPolygonList& source, TPolygonList* target)
 {
     if (!target)
         return false;
+    // Copies, not the same objects: two lists owning one polygon would free it twice.
     // Snapshot first: source and target may be the same list.
     std::vector<const TPolygonRecord*> polygons;
     for (int i = 0; i < source.Count(); ++i)
@@ -269,6 +270,7 @@ int CopyBodyRecord(const TBodyRecord& source, TBodyRecord* target)
         t.Triangles.TriangleCount = static_cast<int>(t.Triangles.Triangles.size());
     }
     if (source.PointImages) {
+        // Own chips: pictures shared by two bodies would be freed by the first one deleted.
         t.PointImages = std::make_unique<TPointImageList>();
         for (int i = 0; i < source.PointImages->Count(); ++i) {
             std::unique_ptr<TmcmImage> chip;
@@ -460,6 +462,7 @@ TBodyStructure::~TBodyStructure()
 
 QString TBodyStructure::generatedName()
 {
+    // Taken names are skipped: a generated name that met an existing body left the new one unlisted.
     QString name = QStringLiteral("Object") + QString::number(++BodyNameCounter);
     while (IndexOf(name) >= 0)
         name = QStringLiteral("Object") + QString::number(++BodyNameCounter);
@@ -468,6 +471,7 @@ QString TBodyStructure::generatedName()
 
 TBodyRecord* TBodyStructure::NewBody(const QString& name)
 {
+    // A taken name gives nil: a body handed back outside every list would belong to nobody.
     if (!name.isEmpty() && IndexOf(name) >= 0)
         return nullptr;
     if (!OwnsItsBodies())

@@ -247,6 +247,8 @@ bool BuildRasterIndex(const TPointCloud& cloud)
     return true;
 }
 
+// The grid's layout is taken from the points: read by the stored order alone, a cloud stored from its
+// far corner gave wrong heights or none.
 double InterpolateRasterZ(const TPointCloud& cloud, const ObjectPointRecord& point, int& status)
 {
     status = -1;

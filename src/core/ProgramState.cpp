@@ -113,6 +113,7 @@ TCameraRecord* AddProjectCamera(std::unique_ptr<TCameraRecord> camera)
     if (!camera)
         return nullptr;
     const TCameraRecord* existing = ProjectCameras.Find(camera->Camera);
+    // Mends an orphan: a replaced camera left to its images would be edited and saved by nobody.
     if (existing && existing != camera.get())
         RepointCameraReferences(existing, camera.get());
     return ProjectCameras.AddCamera(std::move(camera));

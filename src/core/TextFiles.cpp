@@ -561,6 +561,7 @@ int TryOpenTextFile(const QString& name, int mode)
     bool opened = false;
     int status = tsUnusable;
     OpenTextFile(file, name, mode, opened, status);
+    // Cancelled, not closed: a probe in write mode emptied the very file it asked about.
     file.Cancel();
     return status;
 }
@@ -729,6 +730,7 @@ int ParsePointColumns(QString line, QString layout, int& imageNumber, int& point
         if (!NextToken(line, token))
             break;
         double probe = 0.0;
+        // A garbled number ("1.5x") ends the skipping: passed over, its neighbour filled the wrong field.
         while (!TextToFloat(token, probe) && !IsNumberLike(token) && !line.isEmpty())
             NextToken(line, token);
         auto readInt = [&](int& target) {

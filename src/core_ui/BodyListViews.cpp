@@ -23,6 +23,7 @@ void mask(ObjectPointRecord& point, uint8_t axes)
         point.Z = 0.0;
 }
 
+// A checked number the body lacks is left out: it would have entered a computation as a stale point.
 bool findPoint(const TBodyRecord& body, const QString& caption, ObjectPointRecord& point)
 {
     return body.Points && FindPointXYZText(*body.Points, caption, point) >= 0;
