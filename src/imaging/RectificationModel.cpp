@@ -309,25 +309,6 @@ bool HasRectificationParameters(const ImageParameterSet& set, int code, bool pla
     return !std::equal(identity.begin(), identity.begin() + 8, set.Exterior.ProjectivePar.begin());
 }
 
-bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element)
-{
-    const auto& p = body.BodyTypeParameters;
-    const double norm = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-    if (body.BodyType != 2 || !std::isfinite(norm) || !(norm > 0.0) || !std::isfinite(p[3]))
-        return false;
-    ElementAdjustedPar plane;
-    plane.PlaneA = p[0];
-    plane.PlaneB = p[1];
-    plane.PlaneC = p[2];
-    plane.PlaneD = p[3];
-    plane.Centre = body.ReferencePoints[0];
-    for (size_t k = 0; k < 3; ++k)
-        plane.StartPoints[k] = body.ReferencePoints[k + 1];
-    plane.RotationMatrix = body.BodyRotation;
-    element = std::move(plane);
-    return true;
-}
-
 bool FittedPlaneFrame(const ElementAdjustedPar& plane, TPlaneFrame& frame)
 {
     Vector3 projected[3];

@@ -4,6 +4,7 @@
 // checks, the plan view's mapping and the geometry of a newly created rectified image.
 // Lengths are in base units (mm); the dialog converts to the user's unit at its edits.
 
+#include "BestFitPlane.h"  // BodyFittedPlane
 #include "PlaneViews.h"   // PointListSettings, ElementAdjustedPar
 #include "RectificationParameters.h"
 #include "Utilities.h"    // TColor
@@ -115,10 +116,6 @@ private:
 // coefficients for code 2, else a plane block other than the identity a new image has. An image whose
 // coordinates are already plane coordinates (orientation type 3, a rectified image) needs none.
 bool HasRectificationParameters(const ImageParameterSet& set, int code, bool planeCoordinates);
-
-// The fitted plane a body keeps (body type "Plane", as the object calculations save it): its
-// coefficients, centre and three points of the plane. False, element unchanged, when it keeps none.
-bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element);
 
 // The frame in which the rectification takes a fitted plane's coordinates: x from the first to the
 // second of its points projected onto the plane, z its normal through the third, y = z x x, the

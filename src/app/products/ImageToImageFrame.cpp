@@ -614,6 +614,19 @@ void TFrameImageToImage::CloseFrame()
         Closed();
 }
 
+void TFrameImageToImage::ForgetRecord(const TFreedRecord& freed)
+{
+    bool held = freed.Drop(Image1);
+    held = freed.Drop(Image2) || held;
+    if (!held)
+        return;
+    PreviewImageCtrl->clear();
+    Pairs = {};
+    imageToImageFill(clbImagePoints1, Image1);
+    imageToImageFill(clbImagePoints2, Image2);
+    ShowSettings();
+}
+
 void TFrameImageToImage::DropProject()
 {
     Image1 = Image2 = nullptr;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ImageToImage.h"
+#include "ProjectBound.h"
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +84,8 @@ public:
     void CloseFrame();
     // The project closes: its images go from the frame (their records are about to be freed).
     void DropProject();
+    // A record about to be freed: image 1 or 2 going leaves the frame without it (and its pairs).
+    void ForgetRecord(const TFreedRecord& freed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

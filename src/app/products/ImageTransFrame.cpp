@@ -532,6 +532,14 @@ void TFrameImageTrans::CloseFrame()
         Closed();
 }
 
+void TFrameImageTrans::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Is(SourceImage))
+        return;
+    DropProject();
+    ShowSettings();
+}
+
 void TFrameImageTrans::DropProject()
 {
     SourceImage = nullptr;

@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "ProjectBound.h"
 #include "RectificationModel.h"
 
 class QCheckBox;
@@ -57,11 +58,20 @@ private:
     TRectificationForm& form_;
 };
 
-class TRectificationForm : public QDialog {
+// While it is open the object properties it opens may delete its object.
+class TRectificationForm : public QDialog, public TProjectBound {
     Q_OBJECT
 public:
     TRectificationForm(TMainServices& host, QWidget* parent);
     ~TRectificationForm() override;
+
+    void DropProject() override { current_ = nullptr; body_ = nullptr; }
+    // The image or object about to be freed is worked on no more.
+    void ForgetRecord(const TFreedRecord& freed) override
+    {
+        freed.Drop(current_);
+        freed.Drop(body_);
+    }
 
     // Set-up
     QListWidget* ImageList = nullptr;

@@ -424,6 +424,7 @@ public:
     bool IsClearingProject() const override { return lifecycle_.Clearing(); }
     void StartImageMeasurement() override;
     bool IsImageMeasurementFrameVisible() const override;
+    int RelativeOrientationFrameWidth() const override;
     void MeasuringFrameClosed() override;
     void ImagePointsChanged(TImageRecord* record, int number) override;
     void ImageProperties() override { BildEigenschaften1Click(); }
@@ -460,6 +461,7 @@ public:
     std::vector<TMenuItemInfo> MainMenu() const override;
     bool FrameVisible(int frame, bool& visible) const override;
     bool MainWindowPlace(WindowRectRecord& place) const override;
+    bool OverviewWindowPlace(WindowRectRecord& place, bool& visible) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -480,6 +482,7 @@ private:
     void CloseSplash() override;
     void SetCurrentFolder(const QString& folder) override;
     void RestoreWindowLayout() override;
+    void restoreOverviewWindow();
     void ShowFramesByLayout() override;
     TImageRecord* FirstWindowImage() override;
     void SelectCurrentImage() override;
