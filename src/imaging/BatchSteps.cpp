@@ -791,6 +791,7 @@ int batchIntersectPoints(const TFunc3Dcoordinates& step, TBodyRecord& target, TB
         point.PointNumber = number;
         double relative = 0.0, spatial = 0.0;
         const int status = ForwardIntersection(&rays, point, true, relative, spatial);
+        // Failed points are listed too: with successes alone a point that did not intersect passes unseen.
         if (context.ReportLevel >= 1)
             context.Line(QStringLiteral("  Point ") + batchNumber(number) + QStringLiteral("   Error ") +
                          batchNumber(status));
