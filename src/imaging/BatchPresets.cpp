@@ -77,6 +77,7 @@ int SaveBatchPreset(const TBatchStepList& steps, const QString& name, const QStr
     if (steps.empty() || fileName.isEmpty())
         return -1;
     TTextFile file;
+    // The file status rather than -1: the dialog says why the preset was not written.
     int status = file.Open(fileName, tmRewrite);
     if (status != 0)
         return status;
@@ -265,10 +266,17 @@ QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images,
         }
     }
     const int closeStatus = cut ? 0 : file.Close();
-    // The list takes the steps as they stand at the end of the file.
+    // A read error ends the load: nothing is added and the caller says so.
+    if (closeStatus != 0) {
+        status = closeStatus;
+        return QString();
+    }
+    // The list takes the steps as they stand at the end of the file, each shown by its kind and the
+    // name read.
     for (const std::shared_ptr<TBatchStep>& step : entries)
-        steps.push_back({*step, true});
-    status = closeStatus != 0 ? closeStatus : (cut ? Status::FieldUnreadable : 0);
+        steps.push_back({*step, true, BatchKindText(*step) + QStringLiteral(" (") + BatchFunctionOf(*step).Name +
+                                          QLatin1Char(')')});
+    status = cut ? Status::FieldUnreadable : 0;
     if (capped)
         *capped = cut;
     if (cut)

@@ -184,6 +184,11 @@ QString BatchKindText(const TBatchStep& step)
     return kinds[step.index()];
 }
 
+QString BatchStepCaption(const TBatchStepItem& item)
+{
+    return item.Caption.isEmpty() ? BatchFunctionOf(item.Step).Name : item.Caption;
+}
+
 QString BatchStatusText(int status)
 {
     const QString text = StatusText(status);
@@ -447,6 +452,7 @@ int RunImageProcessingStep(TFuncImageProcessing& step, TBatchContext& context)
         int status = 0;
         const TmcmImage* source = batchWorkingPicture(*image, loadedHere, status);
         if (!source) {
+            // Named as a failure: skipped with status 0, an image that did not load would pass unseen.
             batchImageFailed(context, number, status, failed, first);
             return;
         }
@@ -472,7 +478,8 @@ int RunImageProcessingStep(TFuncImageProcessing& step, TBatchContext& context)
         ++processed;
         if (context.ReportLevel >= 1)
             context.Line(QStringLiteral("  Image ") + batchNumber(number) + QStringLiteral("  ") + step.Name);
-        // Only a successful result goes on the stack or replaces the picture.
+        // Only a successful result goes on the stack or replaces the picture: a failed filter's blank
+        // result would otherwise take the place of the image's picture.
         if (status == 0) {
             if (context.Snapshot)
                 context.Snapshot->KeepStack(*image);
@@ -521,6 +528,7 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
         int status = 0;
         const TmcmImage* picture = batchWorkingPicture(*image, loadedHere, status);
         if (!picture) {
+            // Named as a failure: skipped unseen, an image that did not load would look measured.
             batchImageFailed(context, number, status, failed, first);
             return;
         }
@@ -593,6 +601,25 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
 
 // ---- Orientation ---------------------------------------------------------------------------------
 
+int CollectControlPoints(const TImageRecord& image, const TBodyRecord& body, TCoordinateListXY& imagePoints,
+                         TCoordinateListXYZ& objectPoints)
+{
+    if (!image.ImagePoints || !body.Points)
+        return 0;
+    InteriorOrientation interior = image.Orientation.Interior;
+    for (const ImagePointRecord& p : image.ImagePoints->Points) {
+        ObjectPointRecord q;
+        if (FindPointXYZ(*body.Points, p.PointNumber, q) < 0)
+            continue;
+        ImagePointRecord corrected = p;
+        if (!FunctionSettings.ResectionRawImageCoords)
+            CorrectDistortion(p, corrected, interior, DistortionAll);
+        AddPointXY(imagePoints, corrected);
+        AddPointXYZ(objectPoints, q);
+    }
+    return imagePoints.Count;
+}
+
 namespace {
 
 int batchMinimumResectionPoints()
@@ -604,36 +631,17 @@ int batchMinimumResectionPoints()
     }
 }
 
-// Control points of the image: its points whose numbers the body holds, corrected with the layout's
-// ImageCorrections unless raw coordinates are asked for.
-int batchCollectControlPoints(const TImageRecord& image, const TBodyRecord& body, TCoordinateListXY& imagePoints,
-                              TCoordinateListXYZ& objectPoints)
-{
-    if (!image.ImagePoints || !body.Points)
-        return 0;
-    InteriorOrientation interior = image.Orientation.Interior;
-    for (const ImagePointRecord& p : image.ImagePoints->Points) {
-        ObjectPointRecord q;
-        if (FindPointXYZ(*body.Points, p.PointNumber, q) < 0)
-            continue;
-        ImagePointRecord corrected = p;
-        if (!FunctionSettings.ResectionRawImageCoords)
-            CorrectDistortion(p, corrected, interior, LayoutSettings.ImageCorrections);
-        AddPointXY(imagePoints, corrected);
-        AddPointXYZ(objectPoints, q);
-    }
-    return imagePoints.Count;
-}
-
 int batchOrientImage(TFuncOrientation& step, const TImageRecord& image, const TBodyRecord& body)
 {
     step.Sigma0 = 0.0;
     TCoordinateListXY imagePoints;
     TCoordinateListXYZ objectPoints;
-    const int count = batchCollectControlPoints(image, body, imagePoints, objectPoints);
+    const int count = CollectControlPoints(image, body, imagePoints, objectPoints);
+    // Taken before the point count: the report of an image with too few points shows its own
+    // orientation, not the previous image's result.
+    step.WorkingSet = image.Orientation;
     if (count < batchMinimumResectionPoints())
         return kBatchTooFewPoints;
-    step.WorkingSet = image.Orientation;
     int status = 0;
     double sigma = 0.0;
     ObjectPointRecord deviations;
@@ -664,8 +672,9 @@ void batchOrientationLines(const TFuncOrientation& step, const TBatchContext& co
     context.Line(QStringLiteral("    Omega: ") + batchReal(e.Omega, 8));
     context.Line(QStringLiteral("    Phi:   ") + batchReal(e.Phi, 8));
     context.Line(QStringLiteral("    Kappa: ") + batchReal(e.Kappa, 8));
+    const std::uint8_t groups = FunctionSettings.ResectionUnknowns;
     const auto group = [&](std::uint8_t bit, std::initializer_list<std::pair<const char*, double>> values) {
-        if (!(step.Unknowns & bit))
+        if (!(groups & bit))
             return;
         for (const auto& [name, value] : values)
             context.Line(QStringLiteral("       ") + QLatin1String(name) + batchReal(value, 8));
@@ -700,7 +709,7 @@ int RunOrientationStep(TFuncOrientation& step, TBatchContext& context)
                 sums[k] += *values[k];
         }
         batchImageResult(context, number, status, counted, failed, first);
-        if (context.ReportLevel >= 2 && status == 0)
+        if (context.ReportLevel >= 2)
             batchOrientationLines(step, context);
         if (context.Store && status == 0) {
             image->Orientation.Exterior = step.WorkingSet.Exterior;
@@ -755,7 +764,11 @@ int batchIntersectPoints(const TFunc3Dcoordinates& step, TBodyRecord& target, TB
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     int count = 0;
     TIntersectionProtocolRun protocol;  // lists every point, not only the last
-    for (int number : numbers) {
+    const int units = int(step.Images.size());
+    for (size_t index = 0; index < numbers.size(); ++index) {
+        const int number = numbers[index];
+        if (context.PartProgress)
+            context.PartProgress(int(index * 100 / numbers.size()), units);
         if (context.Aborted && context.Aborted()) {
             context.StoppedAt = step.Name + QStringLiteral(", before point ") + batchNumber(number);
             aborted = true;
@@ -778,6 +791,7 @@ int batchIntersectPoints(const TFunc3Dcoordinates& step, TBodyRecord& target, TB
         point.PointNumber = number;
         double relative = 0.0, spatial = 0.0;
         const int status = ForwardIntersection(&rays, point, true, relative, spatial);
+        // Failed points are listed too: with successes alone a point that did not intersect passes unseen.
         if (context.ReportLevel >= 1)
             context.Line(QStringLiteral("  Point ") + batchNumber(number) + QStringLiteral("   Error ") +
                          batchNumber(status));
@@ -797,7 +811,11 @@ int batchPlaneTransformPoints(const TFunc3Dcoordinates& step, TBodyRecord& targe
     if (context.Store && !target.Points)
         target.Points = std::make_unique<TCoordinateListXYZ>(&target);
     int count = 0;
-    for (int number : step.Images) {
+    const size_t units = step.Images.size();
+    for (size_t index = 0; index < units; ++index) {
+        const int number = step.Images[index];
+        if (context.PartProgress)
+            context.PartProgress(int(index * 100 / units), int(units));
         if (batchStopHere(context, step, number)) {
             aborted = true;
             return count;
@@ -875,26 +893,28 @@ private:
     ImageParameterSet kept_;
 };
 
+// The engine's progress within one image, handed on as the run's progress.
+class TBatchRowProgress final : public TevoServices {
+public:
+    explicit TBatchRowProgress(const TBatchContext& context) : context_(context) {}
+    void SetProgressPosition(int position) override
+    {
+        if (context_.PartProgress)
+            context_.PartProgress(position, 1);
+    }
+
+private:
+    const TBatchContext& context_;
+};
+
 int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const TRectificationArea& area,
                       TBatchContext& context)
 {
     const TmcmImage* source = image.Picture.get();
     if (!source || !area.Valid() || area.Width < 1 || area.Height < 1)
         return -1;
-    TRectificationRun run = RectificationRunFromSettings({&image}, area);
-    RectificationOptions& options = run.Options;
-    options.RectificationMethod = step.PlaneFunction;
-    options.RectificationMode = 0;
-    if (options.CoordinatePlane == 3) {
-        // The fitted plane of the current object; without one there is no plane to rectify onto.
-        if (!CurrentObject || !CurrentObject->Points)
-            return -1;
-        int status = 0;
-        double sigma0 = 0.0;
-        BestFitPlane(CurrentObject->Points->Points, 0, status, run.Element, sigma0);
-        if (status != 0)
-            return -1;
-    }
+    const TRectificationRun run = BatchRectificationRun(step, image, area);
+    const RectificationOptions& options = run.Options;
     auto target = std::make_unique<TImageRecord>();
     target->Picture = CreateImage(source->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
     if (!target->Picture)
@@ -904,14 +924,16 @@ int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const
     int status = 0;
     {
         TBatchOrientationSwap swap(image, step);
-        status = RunRectification(run, *target, nullptr, {});
+        TBatchRowProgress progress(context);
+        status = RunRectification(run, *target, &progress, {});
     }
     if (status != 0)
         return status;
     context.Preview = CloneImage(target->Picture.get());
     if (!context.Store)
         return 0;
-    // The same plane-type orientation as a rectified image of the rectification dialog.
+    // The plane-type orientation of every rectified image: a copy of the source's orientation would
+    // read the new picture's pixels as the source camera's.
     SetRectifiedImageOrientation(target->Orientation, area, run.MirrorColumns, run.MirrorRows, options.CoordinatePlane);
     target->Picture->SetModified(true);
     target->Modified = true;
@@ -929,6 +951,20 @@ int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const
 
 }  // namespace
 
+TRectificationRun BatchRectificationRun(const TFuncRectification& step, TImageRecord& image,
+                                        const TRectificationArea& area)
+{
+    TRectificationRun run = RectificationRunFromSettings({&image}, area);
+    // The step's own plane function: the settings' method would make every step run the method last
+    // chosen anywhere (an orthophoto method included).
+    run.Options.RectificationMethod = step.PlaneFunction;
+    // The fitted element the current object keeps; without one the element stays empty, which the
+    // plane functions do not read.
+    if (CurrentObject)
+        BodyFittedPlane(*CurrentObject, run.Element);
+    return run;
+}
+
 int RunRectificationStep(TFuncRectification& step, TBatchContext& context)
 {
     context.ProtocolFile = ProtocolFileName(QStringLiteral("resection.txt"));
@@ -945,6 +981,7 @@ int RunRectificationStep(TFuncRectification& step, TBatchContext& context)
         int status = 0;
         if (!image->Picture) {
             int loadStatus = 0;
+            // Named as a failure: skipped unseen, an image that did not load would look rectified.
             if (!LoadImageFile(*image, nullptr, &loadStatus))
                 status = loadStatus != 0 ? loadStatus : 2;
             else
@@ -1036,18 +1073,23 @@ TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options)
         ++done;
         progress();
     };
+    context.PartProgress = [&](int percent, int units) {
+        if (options.Progress && total > 0)
+            options.Progress(int(std::min<long long>(
+                100, (done * 100 + (long long)std::max(0, units) * std::clamp(percent, 0, 100)) / total)));
+    };
     if (options.Progress)
         options.Progress(0);
 
-    bool firstProcessing = true;
-    for (TBatchStepItem& item : steps) {
+    for (size_t index = 0; index < steps.size(); ++index) {
+        TBatchStepItem& item = steps[index];
         if (!item.Selected)
             continue;
         const bool processing = item.Step.index() == 1;
-        if (processing && firstProcessing) {
+        // Only a processing step that heads the list starts from empty stacks; one further down works
+        // on the stacks the steps before it (or an earlier run) left.
+        if (processing && index == 0)
             batchClearAllStacks(context.Snapshot);
-            firstProcessing = false;
-        }
         const long long before = done;
         const int status = RunBatchStep(item.Step, context);
         done = before + std::max<size_t>(1, BatchFunctionOf(item.Step).Images.size());
@@ -1061,6 +1103,8 @@ TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options)
         }
         if (status != 0 && options.AskAbort && options.AskAbort(BatchFunctionOf(item.Step).Name, status))
             break;
+        if (options.StepDone)
+            options.StepDone(status, context.Preview.get());
     }
 
     if (result.Aborted) {

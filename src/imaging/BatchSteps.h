@@ -23,6 +23,9 @@
 #include <variant>
 #include <vector>
 
+class TBodyRecord;
+class TCoordinateListXY;
+class TCoordinateListXYZ;
 class TImageRecord;
 class TmcmImage;
 
@@ -106,11 +109,15 @@ struct TFuncRectification : TBatchFunction {
 using TBatchStep = std::variant<TFuncImageCoordinates, TFuncImageProcessing, TFuncImageMeasurement,
                                 TFuncOrientation, TFunc3Dcoordinates, TFuncRectification>;
 
-// One item of the step list: the step and whether it runs.
+// One item of the step list: the step, whether it runs, and its text in the list (empty: the
+// step's Name; a step read from a preset shows its kind and the name read, "Orientation (" + name + ")").
 struct TBatchStepItem {
     TBatchStep Step;
     bool Selected = true;
+    QString Caption{};
 };
+// The text of the item in the step list.
+QString BatchStepCaption(const TBatchStepItem& item);
 using TBatchStepList = std::vector<TBatchStepItem>;
 
 const TBatchFunction& BatchFunctionOf(const TBatchStep& step);
@@ -152,6 +159,9 @@ struct TBatchContext {
     TBatchReportSink Report;            // may be empty
     std::function<bool()> Aborted;      // asked between images; may be empty
     std::function<void()> ImageDone;    // after each image of a step (progress); may be empty
+    // Progress (0..100) through the work of the next `units` images of the step, before ImageDone
+    // counts them (the rows of a rectification, the points of an intersection); may be empty.
+    std::function<void(int percent, int units)> PartProgress;
     // Rectification area for steps with AllImages; each image a storing run rectifies stores it as
     // the layout settings' last rectification area.
     TRectificationArea BatchArea;
@@ -176,6 +186,15 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
 int RunOrientationStep(TFuncOrientation& step, TBatchContext& context);
 int Run3DCoordinatesStep(TFunc3Dcoordinates& step, TBatchContext& context);
 int RunRectificationStep(TFuncRectification& step, TBatchContext& context);
+// The control points of an image for an orientation step: its points whose numbers the body holds
+// (the body's first point of each), corrected for distortion with every term of the camera (raw
+// with the setting ResectionRawImageCoords), and those object points. Returns their number.
+int CollectControlPoints(const TImageRecord& image, const TBodyRecord& body, TCoordinateListXY& imagePoints,
+                         TCoordinateListXYZ& objectPoints);
+// The engine's run for one image of a rectification step: the settings' run with the step's plane
+// function and the fitted element the current object keeps.
+TRectificationRun BatchRectificationRun(const TFuncRectification& step, TImageRecord& image,
+                                        const TRectificationArea& area);
 // The executor of the step's kind.
 int RunBatchStep(TBatchStep& step, TBatchContext& context);
 
@@ -199,6 +218,8 @@ struct TBatchRunOptions {
     std::function<void(int percent)> Progress;  // over all images of all selected steps
     // A step ended with a non-zero status: true stops the run before the next step. Empty: go on.
     std::function<bool(const QString& stepName, int status)> AskAbort;
+    // A step ran and the run goes on: its status and the last result picture so far (may be nil).
+    std::function<void(int status, const TmcmImage* preview)> StepDone;
     TRectificationArea BatchArea;
     QString ReportFile;                // empty: BatchReportFileName()
 };
@@ -221,8 +242,8 @@ struct TBatchRunResult {
 
 // "BatchReport.txt" in the project folder, or in the per-user data folder without a project.
 QString BatchReportFileName();
-// Runs the selected steps in list order; writes the report file. The first processing step starts
-// from empty stacks; a test run leaves no stack picture; after a storing run in which a processing
+// Runs the selected steps in list order; writes the report file. A processing step at the head of
+// the list starts from empty stacks; a test run leaves no stack picture; after a storing run in which a processing
 // step succeeded, LayoutSettings.ImageSequenceState 1 clears the stacks and 2 gives marked images
 // their last stack picture. An abort stops between images; a storing run is then restored.
 TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options);

@@ -69,6 +69,7 @@ void imagePresetWriteStep(TTextFile& f, const TImageStep& step)
         f.WriteLine(QStringLiteral("  TextPosX=") + imagePresetInt(s->TextPosX));
         f.WriteLine(QStringLiteral("  TextPosY=") + imagePresetInt(s->TextPosY));
         f.WriteLine(QStringLiteral("  TextCorner=") + imagePresetInt(s->TextCorner));
+        // A step without a font names none: a font line would give it one when read back.
         if (s->HasFont) {
             f.WriteLine(QStringLiteral("  TextFont=") + s->Font.Name);
             f.WriteLine(QStringLiteral("  TextSize=") + imagePresetInt(s->Font.Size));
@@ -374,6 +375,7 @@ int SavePreset(const TImageStepList& steps, const QString& name, const QString& 
     if (steps.empty() || fileName.isEmpty())
         return -1;
     TTextFile f;
+    // The file status rather than -1: the dialog says why the preset was not written.
     if (const int status = f.Open(fileName, tmRewrite))
         return status;
     f.WriteLine(QStringLiteral("PresetName=") + name);

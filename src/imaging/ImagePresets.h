@@ -18,8 +18,8 @@
 int SavePreset(const TImageStepList& steps, const QString& name, const QString& fileName);
 
 // Appends the file's steps with their captions to the list and returns the preset's name: the
-// "PresetName" value, else the file's name without folder; empty when the file does not open.
-// status: 0, or the file status. Guards against huge files: at most kMaxPresetSteps steps (capped
+// "PresetName" value, else the file's name without folder; empty, with nothing added, when the file
+// does not open or a line does not read. status: 0, or the file status (100 for a read error). Guards against huge files: at most kMaxPresetSteps steps (capped
 // := true) and a million lines are read, the rest is not (status 1004).
 QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, bool* capped = nullptr);
 

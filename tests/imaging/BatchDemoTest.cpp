@@ -216,3 +216,37 @@ TEST(BatchDemo, TheReportLevelDecidesTheImageLines)
         EXPECT_TRUE(lines.filter(QStringLiteral("       ck: ")).isEmpty()) << "no interior unknowns";
     }
 }
+
+// At "long" every image shows its lines, the failed one its own orientation, and the interior groups
+// are those of the setting ResectionUnknowns even when the step computes none of them.
+TEST(BatchDemo, LongLinesFollowTheSettingsUnknownsForEveryImage)
+{
+    BatchDemoProject demo;
+    FunctionSettings.ResectionMethod = 0;
+    FunctionSettings.ResectionUnknowns = UnknownTranslation | UnknownRotation | UnknownPrincipal | UnknownRadial;
+    TImageRecord* thin = ProjectImages.Object(1);
+    for (int number = 4; number <= 8; ++number)
+        DeletePointXY(*thin->ImagePoints, number);
+    thin->Orientation.Exterior.X0 = 1234.5;
+
+    TFuncOrientation step = batchDemoOrientation(demo.images());
+    ASSERT_EQ(step.Unknowns, UnknownTranslation | UnknownRotation);
+    TBatchContext context;
+    context.ReportLevel = 2;
+    QStringList lines;
+    context.Report = [&](const QString& line) { lines << line; };
+    RunOrientationStep(step, context);
+    struct Case {
+        const char* line;
+        int count;
+    };
+    for (const Case c : {Case{"    Sigma: ", 4}, Case{"       ck: ", 4}, Case{"       y0: ", 4}, Case{"       A3: ", 4},
+                         Case{"       B1: ", 0}, Case{"       C1: ", 0}})
+        EXPECT_EQ(lines.filter(QLatin1String(c.line)).size(), c.count) << c.line;
+    const qsizetype failed = lines.indexOf(QStringLiteral("  Image ") + QString::number(thin->ImageNumber) +
+                                           QStringLiteral("   Error 2003"));
+    ASSERT_GE(failed, 0);
+    ASSERT_LT(failed + 2, lines.size());
+    EXPECT_EQ(lines[failed + 1], QStringLiteral("    Sigma: 0.00000000"));
+    EXPECT_EQ(lines[failed + 2], QStringLiteral("    X0:    1234.50000000"));
+}

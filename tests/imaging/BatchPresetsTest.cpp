@@ -245,3 +245,38 @@ TEST(BatchPresets, TargetObjectsAreMadeAsReadAndTheStepsAreCapped)
     EXPECT_GE(ProjectObjects.GetBody(QStringLiteral("T%1").arg(kMaxPresetSteps - 1), body), 0);
     EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("T%1").arg(kMaxPresetSteps), body), 0);
 }
+
+// A line that does not read (a NUL byte) ends the load: no step of the file is added, the name is
+// empty and the status says why; each step read is listed by its kind and the name read.
+TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
+{
+    ResetProgramState();
+    TempFolder folder;
+    const QByteArray good = "PresetName=Two\r\nClass=Image measurement\r\n  IMname=Image measurement (Centroid)\r\n"
+                            "Class=3D coordinates\r\n  3Dname=Points\r\n";
+    folder.write(QStringLiteral("good.tvr"), good);
+    folder.write(QStringLiteral("broken.tvr"), good + QByteArray("Class=Orientation\r\n  OR") + '\0' + "name=x\r\n");
+    struct Case {
+        const char* file;
+        const char* name;
+        bool read;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"good.tvr", "Two", true,
+         {QStringLiteral("Image measurement (Image measurement (Centroid))"), QStringLiteral("3D coordinates (Points)")}},
+        {"broken.tvr", "", false, {}},
+    };
+    for (const Case& c : cases) {
+        TBatchStepList loaded;
+        int status = -7;
+        EXPECT_EQ(LoadBatchPreset(folder.file(QLatin1String(c.file)), {1}, loaded, status), QLatin1String(c.name))
+            << c.file;
+        EXPECT_EQ(status == 0, c.read) << c.file;
+        QStringList captions;
+        for (const TBatchStepItem& item : loaded)
+            captions << BatchStepCaption(item);
+        EXPECT_EQ(captions, c.captions) << c.file;
+    }
+    ResetProgramState();
+}

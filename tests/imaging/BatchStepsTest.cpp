@@ -4,6 +4,7 @@
 #include "BatchSteps.h"
 
 #include "AlgorithmParameters.h"
+#include "Bodies.h"
 #include "CameraModel.h"
 #include "ImageRecord.h"
 #include "ImageSteps.h"
@@ -514,6 +515,112 @@ TEST(BatchRun, StacksAcrossStepsTestRunsAndTheSequenceState)
     EXPECT_TRUE(project.image(2)->Modified);
 }
 
+// Only a processing step that heads the list starts from empty stacks; one further down works on the
+// stack that was there before it.
+TEST(BatchRun, OnlyAProcessingStepHeadingTheListClearsTheStacks)
+{
+    struct Case {
+        const char* what;
+        bool measureFirst;
+        size_t stack;      // pictures on image 1's stack after the run
+        int lastWidth;     // of its last picture
+    };
+    for (const Case& c : {Case{"heads the list", false, 1, 64}, Case{"after a measurement", true, 2, 8}}) {
+        BatchFixtureProject project(1);
+        LayoutSettings.ImageSequenceState = 0;
+        auto stale = CreateImage(IF_GREY8, 8, 8, 0x282828);
+        AddToImageStack(*project.image(1), stale.get());
+        TBatchStepList steps;
+        if (c.measureFirst)
+            steps.push_back({batchMeasure({1}, 0, 1)});
+        steps.push_back({batchNegative({1})});
+        ASSERT_EQ(batchRun(steps).LastStatus, 0) << c.what;
+        const auto& stack = project.image(1)->ImageStack;
+        ASSERT_EQ(stack.size(), c.stack) << c.what;
+        EXPECT_EQ(stack.back()->Width(), c.lastWidth) << c.what;
+        if (c.measureFirst)
+            EXPECT_EQ(batchGrey(stack.back().get(), 3, 3), 255 - 0x28) << c.what;
+    }
+}
+
+// Control points are corrected with every term of the camera, whatever terms the layout settings
+// hold; raw coordinates only when the setting asks for them.
+TEST(BatchOrientation, ControlPointsAreCorrectedWithEveryCameraTerm)
+{
+    BatchFixtureProject project(1);
+    TImageRecord* image = project.image(1);
+    image->Orientation.Interior.Ck = -50;
+    image->Orientation.Interior.Xh = 0.2;
+    image->Orientation.Interior.Yh = -0.1;
+    image->Orientation.Interior.A1 = 1e-4;
+    TBodyRecord* control = ProjectObjects.NewBody(QStringLiteral("Control"));
+    control->Points = std::make_unique<TCoordinateListXYZ>(control);
+    ObjectPointRecord q;
+    SetObjectPoint(2, q, 4, 5, 6);
+    AddPointXYZ(*control->Points, q);
+    SetObjectPoint(9, q, 1, 1, 1);
+    AddPointXYZ(*control->Points, q);
+    const ImagePointRecord measured = image->ImagePoints->Points[1];
+    InteriorOrientation interior = image->Orientation.Interior;
+    ImagePointRecord corrected = measured;
+    CorrectDistortion(measured, corrected, interior, DistortionAll);
+    ASSERT_GT(std::abs(corrected.X - measured.X), 1e-3);
+
+    struct Case {
+        const char* what;
+        std::uint16_t layout;
+        bool raw;
+        double x, y;
+    };
+    const Case cases[] = {{"no terms in the layout", 0, false, corrected.X, corrected.Y},
+                          {"radial terms only", DistortionRadial, false, corrected.X, corrected.Y},
+                          {"raw coordinates", DistortionAll, true, measured.X, measured.Y}};
+    for (const Case& c : cases) {
+        LayoutSettings.ImageCorrections = c.layout;
+        FunctionSettings.ResectionRawImageCoords = c.raw ? 1 : 0;
+        TCoordinateListXY imagePoints;
+        TCoordinateListXYZ objectPoints;
+        ASSERT_EQ(CollectControlPoints(*image, *control, imagePoints, objectPoints), 1) << c.what;
+        EXPECT_EQ(imagePoints.Points[0].PointNumber, 2) << c.what;
+        EXPECT_DOUBLE_EQ(imagePoints.Points[0].X, c.x) << c.what;
+        EXPECT_DOUBLE_EQ(imagePoints.Points[0].Y, c.y) << c.what;
+        EXPECT_EQ(objectPoints.Points[0].Z, 6.0) << c.what;
+    }
+}
+
+// After each step that the run goes on from, the dialog learns its status and the last result
+// picture; a step whose failure the user answers with "abort" ends the run without that.
+TEST(BatchRun, EachStepThatTheRunGoesOnFromIsReported)
+{
+    struct Case {
+        const char* what;
+        bool abort;
+        std::vector<int> reported;
+    };
+    for (const Case& c : {Case{"go on", false, {0, 3004, 0}}, Case{"abort", true, {0}}}) {
+        BatchFixtureProject project(1);
+        TFuncImageProcessing dilation = batchNegative({1});
+        dilation.Name = QStringLiteral("Image processing (Filter/Dilation)");
+        dilation.Kind = 1;
+        dilation.Method = 9;
+        TBatchStepList steps;
+        steps.push_back({batchNegative({1})});
+        steps.push_back({dilation});
+        steps.push_back({batchMeasure({1}, 0)});
+        std::vector<int> reported;
+        std::vector<bool> previews;
+        TBatchRunOptions options;
+        options.AskAbort = [&](const QString&, int) { return c.abort; };
+        options.StepDone = [&](int status, const TmcmImage* preview) {
+            reported.push_back(status);
+            previews.push_back(preview != nullptr);
+        };
+        RunBatch(steps, options);
+        EXPECT_EQ(reported, c.reported) << c.what;
+        EXPECT_EQ(previews, std::vector<bool>(c.reported.size(), true)) << c.what;
+    }
+}
+
 TEST(BatchRun, AFailedFilterNeverReplacesThePicture)
 {
     BatchFixtureProject project(1);
@@ -587,14 +694,62 @@ TEST(BatchRectification, AddsAPlaneImageWithTheDialogsOrientation)
     EXPECT_EQ(made->Orientation.Interior.Sx, 32);
     EXPECT_EQ(project.image(1)->Picture, nullptr) << "the source picture loaded for the step is freed";
 
-    // Plane 3 needs the fitted plane of the current object.
-    FunctionSettings.RectificationOptions.CoordinatePlane = 3;
-    CurrentObject = nullptr;
+    // A picture that does not load fails the image, named.
+    project.image(1)->ImageFile = project.folder.file(QStringLiteral("missing.png"));
     QStringList lines;
     context.Report = [&](const QString& line) { lines << line; };
-    EXPECT_EQ(RunRectificationStep(step, context), -1);
-    EXPECT_TRUE(lines.contains(QStringLiteral("  Image 1   Error -1")));
+    EXPECT_NE(RunRectificationStep(step, context), 0);
+    EXPECT_EQ(lines.filter(QStringLiteral("  Image 1   Error ")).size(), 1);
     EXPECT_EQ(ProjectImages.Count(), 2);
+}
+
+// The plane functions rectify whatever the current object keeps: the run takes the fitted plane the
+// object keeps (not a plane fitted afresh to its points), and none without one; the main window's
+// progress moves with the rows of each image.
+TEST(BatchRectification, TheRunTakesTheObjectsFittedPlaneAndShowsTheRowsProgress)
+{
+    BatchFixtureProject project(1);
+    FunctionSettings.RectificationOptions.CoordinatePlane = 3;
+    TFuncRectification step;
+    step.Name = QStringLiteral("Rectification (Projective)");
+    step.Images = {1};
+    step.Area.MaxU = 32;
+    step.Area.MaxV = 256;
+    step.Area.Width = 32;
+    step.Area.Height = 256;
+    // A wall kept as the plane z = 5; its two points fit no plane of their own.
+    TBodyRecord* wall = ProjectObjects.NewBody(QStringLiteral("Wall"));
+    wall->BodyType = 2;
+    wall->BodyTypeParameters = {0, 0, 1, -5, 0, 0, 0, 0};
+    SetObjectPoint(0, wall->ReferencePoints[1], 0, 0, 5);
+    SetObjectPoint(0, wall->ReferencePoints[2], 1, 0, 5);
+    SetObjectPoint(0, wall->ReferencePoints[3], 0, 1, 5);
+    wall->Points = std::make_unique<TCoordinateListXYZ>(wall);
+    ObjectPointRecord p;
+    SetObjectPoint(1, p, 0, 0, 0);
+    AddPointXYZ(*wall->Points, p);
+    SetObjectPoint(2, p, 3, 0, 3);
+    AddPointXYZ(*wall->Points, p);
+    struct Case {
+        const char* what;
+        TBodyRecord* current;
+        double planeD;
+    };
+    for (const Case& c : {Case{"no current object", nullptr, 0.0}, Case{"a kept plane", wall, -5.0}}) {
+        CurrentObject = c.current;
+        const TRectificationRun run = BatchRectificationRun(step, *project.image(1), step.Area);
+        EXPECT_EQ(run.Element.PlaneC, c.current ? 1.0 : 0.0) << c.what;
+        EXPECT_EQ(run.Element.PlaneD, c.planeD) << c.what;
+        std::vector<int> progress;
+        TBatchRunOptions options;
+        options.Progress = [&](int percent) { progress.push_back(percent); };
+        TBatchStepList steps;
+        steps.push_back({step});
+        EXPECT_EQ(RunBatch(steps, options).LastStatus, 0) << c.what;
+        EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int v) { return v > 0 && v < 100; }))
+            << c.what;
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << c.what;
+    }
 }
 
 TEST(BatchMeasurement, TheCentroidMeasuresInPixelsAndStoresImageCoordinates)
@@ -684,14 +839,15 @@ TEST(BatchRectification, ASucceededStoringRunKeepsTheRunsAreaAsTheLastOne)
     struct Case {
         const char* what;
         bool store;
-        int plane;  // 3 without a current object fails the image
+        bool loads;  // a picture that does not load fails the image
         bool kept;
     };
-    const Case cases[] = {{"test run", false, 0, false}, {"failed image", true, 3, false}, {"stored", true, 0, true}};
+    const Case cases[] = {{"test run", false, true, false}, {"failed image", true, false, false}, {"stored", true, true, true}};
+    const QString file = project.image(1)->ImageFile;
     for (const Case& c : cases) {
         LayoutSettings.RectificationArea = PointListSettings{};
-        FunctionSettings.RectificationOptions.CoordinatePlane = std::uint8_t(c.plane);
-        CurrentObject = nullptr;
+        FunctionSettings.RectificationOptions.CoordinatePlane = 0;
+        project.image(1)->ImageFile = c.loads ? file : project.folder.file(QStringLiteral("missing.png"));
         TBatchContext context;
         context.Store = c.store;
         context.BatchArea = runArea;

@@ -11,7 +11,9 @@
 const std::array<QString, BatchPageCount> BatchPageCaptions = {
     QStringLiteral("Image coordinates"), QStringLiteral("Image processing"), QStringLiteral("Image measurement"),
     QStringLiteral("Orientation"),       QStringLiteral("3D coordinates"),   QStringLiteral("Rectification")};
-const std::array<int, BatchPageCount> BatchOptionsTags = {19, 9, 10, 16, 17, 18};
+// The options tree's nodes count one lower than the tags these pages were given: taken as they
+// were, each page would open the settings of the next area (measurement those of orientation).
+const std::array<int, BatchPageCount> BatchOptionsTags = {9, 9, 10, 16, 17, 18};
 const std::array<QString, 3> BatchFunctionNames = {QStringLiteral("Contrast"), QStringLiteral("Filter"),
                                                    QStringLiteral("Light fall-off")};
 const std::array<QString, 3> BatchStoringNames = {QStringLiteral("Append"), QStringLiteral("Overwrite"),
@@ -273,9 +275,7 @@ std::vector<TBatchCoefficientRow> BatchCoefficientRows(const ImageParameterSet& 
 
 QString BatchCoefficientText(double value)
 {
-    if (std::fabs(value) < 1e-4 && value != 0.0)
-        return QString::number(value, 'E', 8).rightJustified(16);
-    return FloatToText(0, 10, value);
+    return std::fabs(value) < 1e-4 ? FloatToText(16, -1, value) : FloatToText(0, 10, value);
 }
 
 bool ReadBatchCoefficients(const QStringList& texts, int planeFunction, int degree, ImageParameterSet& set)

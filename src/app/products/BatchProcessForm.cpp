@@ -341,7 +341,8 @@ void TBatchProcessForm::buildPages()
         LabelGamma = new QLabel(QStringLiteral("Gamma"), ContrastOptions);
         c->addWidget(LabelGamma, 2, 0);
         SpinGamma = new QDoubleSpinBox(ContrastOptions);
-        SpinGamma->setDecimals(3);  // keeps the lower limit 0.001 exact
+        // Three decimals: with two the lower limit 0.001 would show and read as a gamma of 0.
+        SpinGamma->setDecimals(3);
         SpinGamma->setRange(0.001, 10);
         SpinGamma->setSingleStep(0.02);
         SpinGamma->setValue(1.0);
@@ -845,10 +846,9 @@ void TBatchProcessForm::SelectStepImages(const std::vector<int>& numbers)
     }
 }
 
-void TBatchProcessForm::addStepItem(int at, const TBatchStep& step)
+void TBatchProcessForm::addStepItem(int at, const TBatchStepItem& step)
 {
-    auto* item = new QListWidgetItem(BatchFunctionOf(step).Name);
-    ListBox2->insertItem(at, item);
+    ListBox2->insertItem(at, new QListWidgetItem(BatchStepCaption(step)));
 }
 
 void TBatchProcessForm::BuildBatchStep(bool replace, int index)
@@ -865,13 +865,14 @@ void TBatchProcessForm::BuildBatchStep(bool replace, int index)
         if (index < 0 || index >= int(steps_.size()))
             return;
         steps_[size_t(index)].Step = std::move(step);
+        steps_[size_t(index)].Caption.clear();
         QListWidgetItem* item = ListBox2->item(index);
-        item->setText(BatchFunctionOf(steps_[size_t(index)].Step).Name);
+        item->setText(BatchStepCaption(steps_[size_t(index)]));
         ListBox2->clearSelection();
         item->setSelected(true);
     } else {
         steps_.push_back({std::move(step), true});
-        addStepItem(ListBox2->count(), steps_.back().Step);
+        addStepItem(ListBox2->count(), steps_.back());
         ListBox2->clearSelection();
         ListBox2->item(ListBox2->count() - 1)->setSelected(true);
         ListBox2->setCurrentRow(ListBox2->count() - 1, QItemSelectionModel::Current);
@@ -924,7 +925,7 @@ void TBatchProcessForm::MoveSelectedSteps(int direction)
     steps_ = std::move(kept);
     ListBox2->clear();
     for (const TBatchStepItem& item : steps_)
-        addStepItem(ListBox2->count(), item.Step);
+        addStepItem(ListBox2->count(), item);
     for (int i = at; i < at + int(moved.size()); ++i)
         ListBox2->item(i)->setSelected(true);
     ListBox2->setCurrentRow(at, QItemSelectionModel::Current);
@@ -1029,6 +1030,11 @@ void TBatchProcessForm::RunBatch(bool test)
                               MessageKind::Error, ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                               status) == mrYes;
     };
+    options.StepDone = [this](int status, const TmcmImage* preview) {
+        StatusPanel1->setText(QStringLiteral("Calculation error ") + QString::number(status));
+        if (preview)
+            showPreview(preview);
+    };
     TBatchRunResult result = ::RunBatch(steps_, options);
     setRunning(false);
 
@@ -1089,13 +1095,17 @@ void TBatchProcessForm::loadPresetFile(const QString& file)
     int status = 0;
     bool capped = false;
     const QString name = LoadBatchPreset(file, SelectedImageNumbers(), steps_, status, &capped);
+    // A file that does not read is said (one that went away loads nothing, unsaid).
+    if (name.isEmpty() && status != 0 && QFileInfo::exists(file))
+        ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\r") + file,
+                       MessageKind::Error, ButtonSet({MessageButton::OK}));
     if (capped)
         ShowMessageBox(QStringLiteral("The preset holds more than ") + QString::number(kMaxPresetSteps) +
                            QStringLiteral(" steps; only the first ") + QString::number(kMaxPresetSteps) +
                            QStringLiteral(" were loaded (1004)"),
                        MessageKind::Warning, ButtonSet({MessageButton::OK}));
     for (size_t i = before; i < steps_.size(); ++i)
-        addStepItem(ListBox2->count(), steps_[i].Step);
+        addStepItem(ListBox2->count(), steps_[i]);
     for (size_t i = before; i < steps_.size(); ++i)
         ListBox2->item(int(i))->setSelected(steps_[i].Selected);
     if (steps_.size() > before)
@@ -1145,8 +1155,15 @@ void TBatchProcessForm::PresetCommand(int index)
         QString file = dialog.selectedFiles().first();
         if (QFileInfo(file).suffix().isEmpty())
             file += QStringLiteral(".tvr");
-        if (SaveBatchPreset(steps_, name, file) == 0)
+        const int status = SaveBatchPreset(steps_, name, file);
+        if (status == 0)
             presetSucceeded(name, file);
+        else
+            // A preset file that was not written would otherwise look saved.
+            ShowMessageBox(status > 0 ? QStringLiteral("Error ") + QString::number(status) +
+                                            QStringLiteral(" writing file\r") + file
+                                      : QStringLiteral("The step list is empty: no preset was written."),
+                           status > 0 ? MessageKind::Error : MessageKind::Information, ButtonSet({MessageButton::OK}));
     } else if (index >= 2 && index - 2 < presetFiles_.size()) {
         const QString file = presetFiles_[index - 2];
         if (QFileInfo::exists(file))

@@ -166,7 +166,7 @@ private:
     void selectImages(int how);  // 0 all, 1 none, 2 toggle
     void selectSteps(int how);
     void syncStepSelection();
-    void addStepItem(int at, const TBatchStep& step);
+    void addStepItem(int at, const TBatchStepItem& item);
     void setRunning(bool running);
     void saveLogFile();
     void loadPresetFile(const QString& file);

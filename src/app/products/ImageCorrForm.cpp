@@ -1597,8 +1597,6 @@ void TImageCorrForm::PresetChosen(int index)
     QString fileName;
     QString name;
     if (index == 1) {
-        if (Steps.empty())
-            return;
         name.clear();
         const int answer = AskSingleValue(QStringLiteral("Enter a preset name"), QStringLiteral("Name"), name, 3);
         name = name.trimmed();
@@ -1617,10 +1615,12 @@ void TImageCorrForm::PresetChosen(int index)
         fileName = dialog.selectedFiles().constFirst();
         const int status = SavePreset(Steps, name, fileName);
         if (status != 0) {
-            // A preset file that could not be written would otherwise look saved.
-            if (status > 0)
-                ShowMessageBoxHelp(QStringLiteral("Image processing error ") + QString::number(status), MessageKind::Error,
-                                   ButtonSet({MessageButton::OK}), kImageCorrHelp);
+            // A preset file that was not written would otherwise look saved.
+            ShowMessageBoxHelp(status > 0 ? QStringLiteral("Error ") + QString::number(status) +
+                                                QStringLiteral(" writing file\r") + fileName
+                                          : QStringLiteral("The step list is empty: no preset was written."),
+                               status > 0 ? MessageKind::Error : MessageKind::Information,
+                               ButtonSet({MessageButton::OK}), kImageCorrHelp);
             return;
         }
     } else {
@@ -1642,6 +1642,11 @@ void TImageCorrForm::PresetChosen(int index)
         bool capped = false;
         name = LoadPreset(fileName, Steps, status, &capped);
         fillStepList();
+        // A file that went away loads nothing, unsaid; one that did not read is said.
+        if (name.isEmpty() && status != 0 && QFileInfo::exists(fileName))
+            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\r") +
+                                   fileName,
+                               MessageKind::Error, ButtonSet({MessageButton::OK}), kImageCorrHelp);
         if (name.isEmpty())
             return;
         if (capped)

@@ -310,6 +310,8 @@ TEST(BatchProcessRoad, PresetsAppendOnEveryLoadAndKeepNoRectification)
         road.dialogs.Choose(file);
         f.PresetCommand(0);
         ASSERT_EQ(f.Steps().size(), 1u);
+        // A loaded step is listed by its kind and the name read.
+        EXPECT_EQ(f.ListBox2->item(0)->text(), QStringLiteral("Orientation (Orientation (Space resection))"));
         f.PresetCommand(3);  // the listed "Orient"
         ASSERT_EQ(f.Steps().size(), 2u);
         EXPECT_EQ(f.ListBox2->count(), 2);
@@ -398,7 +400,9 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
         }
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
-    EXPECT_EQ(tags, (std::vector<int>{19, 9, 10, 16, 17, 18}));
+    // Image coordinates and processing at "Filter", then "Point measurement", "Orientation",
+    // "3D calculation" and "Rectification".
+    EXPECT_EQ(tags, (std::vector<int>{9, 9, 10, 16, 17, 18}));
 }
 
 TEST(BatchProcessRoad, EscapeOrAbortDuringAStoringRunStopsAndRestores)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -418,6 +420,61 @@ TEST(ImageCorrForm, DamagedPresetIgnoresTheBadLineAndKeepsItsSteps)
     EXPECT_EQ(f.dialogs.shown.size(), shown + 1);
     EXPECT_EQ(f.dialogs.pending(), 0);
     EXPECT_EQ(f.form->Presets->count(), 3);
+}
+
+// "Save preset" with no step still asks for the name and the file, writes nothing and says so; a
+// preset whose lines do not read is said in the error box and adds nothing; a preset file that went
+// away loads nothing, unsaid.
+TEST(ImageCorrForm, PresetsSayWhatTheyDidNotReadOrWrite)
+{
+    ImageCorrFixture f;
+    TempFolder folder;
+    const QString empty = folder.file(QStringLiteral("empty.tvr"));
+    f.dialogs.Then([](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(QStringLiteral("Nothing"));
+        question->done(mrOK);
+    });
+    f.dialogs.Choose(empty);
+    f.dialogs.Press(mrOK);
+    f.form->PresetChosen(1);
+    EXPECT_EQ(f.dialogs.pending(), 0) << f.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(f.dialogs.shown.size(), 3) << f.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.dialogs.shown[1], QStringLiteral("Save preset"));
+    EXPECT_TRUE(f.dialogs.shown[2].contains(QStringLiteral("no preset was written")));
+    EXPECT_FALSE(QFileInfo::exists(empty));
+    EXPECT_EQ(f.form->Presets->count(), 2);
+
+    struct Case {
+        const char* what;
+        QByteArray content;  // empty: no file
+        bool said;
+    };
+    const Case cases[] = {
+        {"a NUL byte in a line", QByteArray("PresetName=Broken\r\nClass=Color\r\n  ColorName=Grey\r\n  Color") + '\0' +
+                                     QByteArray("Mode=1\r\n"),
+         true},
+        {"no file", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        const QString file = folder.file(QStringLiteral("broken.tvr"));
+        QFile::remove(file);
+        if (!c.content.isEmpty())
+            ASSERT_TRUE(folder.write(QStringLiteral("broken.tvr"), c.content)) << c.what;
+        f.dialogs.shown.clear();
+        f.dialogs.Choose(file);
+        if (c.said)
+            f.dialogs.Press(mrOK);
+        f.form->PresetChosen(0);
+        EXPECT_EQ(f.dialogs.pending(), 0) << c.what;
+        ASSERT_EQ(f.dialogs.shown.size(), c.said ? 2 : 1) << c.what << ": " << f.dialogs.shown.join('|').toStdString();
+        if (c.said)
+            EXPECT_TRUE(f.dialogs.shown[1].startsWith(QStringLiteral("Error 100 reading file"))) << c.what;
+        EXPECT_TRUE(f.form->Steps.empty()) << c.what;
+        EXPECT_EQ(f.form->StepList->count(), 0) << c.what;
+        EXPECT_EQ(f.form->Presets->count(), 2) << c.what;
+    }
 }
 
 TEST(ImageCorrForm, ContrastPageFreeHandPathLivePreviewAndPickedBackground)
