@@ -141,13 +141,8 @@ bool ParseImportAngle(QStringView cell, const ImportUnits& units, double& value)
         return false;
     const QString text = cell.toString();
     double number = 0;
-    if (!TypedTextToFloat(text, number)) {
-        // Degree, minute and second signs only where the column is in dms.
-        if (unit != kImportAngleDms || text.isEmpty() || !ParseAngleUnit(CommaToPoint(text), unit, number))
-            return false;
-        value = number;
-        return true;
-    }
+    if (!TypedTextToFloat(text, number))
+        return false;
     // dms as degrees, minutes, seconds and mm/m as a slope: a bare factor reads both as wrong angles.
     if (unit == kImportAngleDms)
         return PackedDmsToRadians(number, value);

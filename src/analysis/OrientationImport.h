@@ -61,9 +61,9 @@ struct ImportUnits {
 double ImportPositionFactor(const ImportUnits& units);
 // A number of a position column in mm.
 bool ParseImportPosition(QStringView cell, const ImportUnits& units, double& value);
-// A number of an angle column in radians. In "dms" a plain number is packed degrees.minutes seconds
-// (12.3030 is 12 degrees 30 minutes 30 seconds) and a text with degree, minute or second signs reads
-// as such; "mm/m" is a slope.
+// A number of an angle column in radians; a cell that is no plain number (degree, minute or second
+// signs included) does not read. In "dms" the number is packed degrees.minutes seconds (12.3030 is
+// 12 degrees 30 minutes 30 seconds); "mm/m" is a slope.
 bool ParseImportAngle(QStringView cell, const ImportUnits& units, double& value);
 // Packed D.MMSS degrees into radians; false when the minutes or seconds reach 60.
 bool PackedDmsToRadians(double packed, double& value);

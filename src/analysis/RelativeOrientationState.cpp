@@ -191,6 +191,18 @@ void TRelOriState::Release()
     LastLeft = LastRight = nullptr;
 }
 
+bool TRelOriState::Forget(const TFreedRecord& freed)
+{
+    freed.Drop(LastLeft);
+    freed.Drop(LastRight);
+    const TModelRecord* w = working_.get();
+    const bool held = freed.Is(source_) ||
+                      (w && (freed.Is(w->LeftImage) || freed.Is(w->RightImage) || freed.Is(w->ControlBody)));
+    if (held)
+        Release();
+    return held;
+}
+
 void TRelOriState::Reload()
 {
     if (!working_ || !source_)

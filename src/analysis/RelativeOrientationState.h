@@ -4,6 +4,7 @@
 // pairs handed to the computation, the stereo normal case with its protocol, and saving on close.
 
 #include "ImagePoints.h"
+#include "ProjectBound.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,9 @@ public:
     bool Prepare(TModelRecord* model);
     // Drops the working copy (the frame closes).
     void Release();
+    // A record about to be freed: the model or one of its images going releases the working copy.
+    // Whether the state held it.
+    bool Forget(const TFreedRecord& freed);
 
     TModelRecord* Working() const { return working_.get(); }
     TModelRecord* Source() const { return source_; }

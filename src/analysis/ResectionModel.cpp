@@ -340,20 +340,6 @@ TResectionModel::Saved TResectionModel::Save(const TResectionTexts& typed, const
     return store(typed, ask);
 }
 
-bool TResectionModel::SettleValues(const TResectionTexts& typed, const Ask& ask)
-{
-    if (!ValuesToSave || !Image) {
-        DropResults();
-        return true;
-    }
-    const Answer answer = ask(QStringLiteral("Save displayed orientation values?"));
-    if (answer == Answer::No) {
-        DropResults();
-        return true;
-    }
-    return answer == Answer::Yes && store(typed, ask) != Saved::Nothing;
-}
-
 TResectionModel::Saved TResectionModel::store(const TResectionTexts& typed, const Ask& ask)
 {
     if (CurrentProject)
@@ -409,6 +395,21 @@ void TResectionModel::Close()
     Object = nullptr;
     ValuesToSave = false;
     Computed = false;
+}
+
+bool TResectionModel::Forget(const TFreedRecord& freed)
+{
+    if (freed.Is(Image) || freed.Is(residualImage_)) {
+        DropProject();
+        return true;
+    }
+    if (!freed.Is(Object))
+        return false;
+    DropResults();
+    Object = nullptr;
+    WorkObjectPoints.reset();
+    ObjectList.Clear();
+    return true;
 }
 
 void TResectionModel::DropProject()

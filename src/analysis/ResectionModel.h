@@ -5,6 +5,7 @@
 
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "ProjectBound.h"
 #include "ResectionCheckList.h"
 
 #include <QString>
@@ -102,10 +103,6 @@ public:
     Saved Save(const TResectionTexts& typed, const Ask& ask);
     // The second question's text with the working interior values.
     QString InteriorQuestion() const;
-    // Before unsaved values would be lost (closing, another image or object): the questions of
-    // Save. True when the values are settled: saved, dropped by No, or there were none; false when
-    // they stay (Abort or Help, or Yes that saved nothing).
-    bool SettleValues(const TResectionTexts& typed, const Ask& ask);
 
     // Working orientation := the image's stored orientation; the results go (DropResults).
     void Reset();
@@ -119,6 +116,9 @@ public:
     // The project closes: image, object, lists and results go without touching the project's
     // records, which are about to be freed.
     void DropProject();
+    // A record about to be freed: the image going is as DropProject; the object going takes the
+    // unsaved results back and leaves the model without object and its list. Whether the model held it.
+    bool Forget(const TFreedRecord& freed);
 
 private:
     // Sigma 0 and deviations forgotten, the residuals of an unsaved calculation taken back.

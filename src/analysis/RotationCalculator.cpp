@@ -22,6 +22,7 @@ Matrix3x3 RotationFromQuaternion(const RotationQuaternion& q)
 RotationQuaternion QuaternionFromRotation(const Matrix3x3& R)
 {
     RotationQuaternion q;
+    // The stable form: q0 = ½√(1 + trace) alone gives no quaternion at half-turns or a trace below -1.
     RotationToQuaternionStable(R, q.q1, q.q2, q.q3, q.q0);
     return q;
 }

@@ -1,5 +1,6 @@
 #include "BestFitPlane.h"
 
+#include "Bodies.h"
 #include "Geometry.h"
 #include "Matrix.h"
 #include "ObjectPoints.h"
@@ -513,4 +514,23 @@ int PlaneFromThreePoints(const ObjectPointRecord& P1, const ObjectPointRecord& P
     double sigma0 = 0.0;
     BestFitPlane(XYZcoordinates{P1, P2, P3}, 0, status, element, sigma0);
     return status;
+}
+
+bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element)
+{
+    const auto& p = body.BodyTypeParameters;
+    const double norm = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    if (body.BodyType != 2 || !std::isfinite(norm) || !(norm > 0.0) || !std::isfinite(p[3]))
+        return false;
+    ElementAdjustedPar plane;
+    plane.PlaneA = p[0];
+    plane.PlaneB = p[1];
+    plane.PlaneC = p[2];
+    plane.PlaneD = p[3];
+    plane.Centre = body.ReferencePoints[0];
+    for (size_t k = 0; k < 3; ++k)
+        plane.StartPoints[k] = body.ReferencePoints[k + 1];
+    plane.RotationMatrix = body.BodyRotation;
+    element = std::move(plane);
+    return true;
 }

@@ -9,6 +9,7 @@
 
 struct ObjectPointRecord;
 struct ElementAdjustedPar;
+struct TBodyRecord;
 using XYZcoordinates = std::vector<ObjectPointRecord>;
 
 // Fits the plane with the best-fit plane adjustment settings. status: 0, -1 no points, 2003 fewer
@@ -21,3 +22,7 @@ void BestFitPlane(const XYZcoordinates& points, int printLevel, int& status, Ele
 // The plane through three points without protocol; 2003 when a point is numbered 0.
 int PlaneFromThreePoints(const ObjectPointRecord& P1, const ObjectPointRecord& P2, const ObjectPointRecord& P3,
                          ElementAdjustedPar& element);
+
+// The fitted plane a body keeps (body type "Plane", as the object calculations save it): its
+// coefficients, centre and three points of the plane. False, element unchanged, when it keeps none.
+bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element);

@@ -1,9 +1,31 @@
 #include "StereoModels.h"
 
 #include "Bodies.h"
+#include "ProjectBound.h"
 
 TModelListStructure ProjectModels;
 TModelRecord* CurrentModel = nullptr;
+
+namespace {
+
+// The models' links to freed records, and the current model.
+void ForgetInModels(const TFreedRecord& freed)
+{
+    freed.Drop(CurrentModel);
+    for (int i = 0; i < ProjectModels.Count(); ++i) {
+        TModelRecord* model = ProjectModels.Object(i);
+        if (!model)
+            continue;
+        freed.Drop(model->LeftImage);
+        freed.Drop(model->RightImage);
+        // Mends a crash: a deleted control object stayed the model's reference object.
+        freed.Drop(model->ControlBody);
+    }
+}
+
+[[maybe_unused]] const bool modelsForget = (AddRecordForgetHook(&ForgetInModels), true);
+
+}  // namespace
 
 TModelRecord::TModelRecord() = default;
 
@@ -42,9 +64,18 @@ bool TModelListStructure::DeleteModel(int index)
 {
     if (!IsValidIndex(index))
         return false;
-    if (Object(index) == CurrentModel)
-        CurrentModel = nullptr;
+    ForgetModelReferences(Object(index));
     return Delete(index);
+}
+
+void ForgetModelReferences(const TModelRecord* model)
+{
+    if (!model)
+        return;
+    ForgetRecordEverywhere({.Model = model});
+    // The model's points are a body of their own, freed with it: whoever measures into them lets go.
+    if (model->ModelPoints)
+        ForgetRecordEverywhere({.Body = model->ModelPoints.get()});
 }
 
 void ResetStereoModels()

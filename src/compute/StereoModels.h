@@ -57,10 +57,15 @@ bool CopyModel(const TModelRecord& source, TModelRecord* target);
 // The model list owns its records.
 class TModelListStructure : public TKeyedList<TModelRecord> {
 public:
-    // Frees the model at the index and removes the entry (CurrentModel is cleared when it was that
-    // model); false when the index is outside 0..count-1.
+    // Frees the model at the index and removes the entry, after ForgetModelReferences; false when the
+    // index is outside 0..count-1.
     bool DeleteModel(int index);
 };
+
+// Clears every link to a model about to be freed, and to its model points: CurrentModel and every
+// other holder (ForgetRecordEverywhere). The models themselves forget deleted images and bodies (their
+// images and their control object) through the same walk.
+void ForgetModelReferences(const TModelRecord* model);
 
 // The project's stereo models, and the one the orientation tools work on (not owned; nil when none).
 extern TModelListStructure ProjectModels;

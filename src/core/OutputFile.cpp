@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,13 @@ QString quotedPath(const QString& path)
 }
 
 const QLatin1String nothingWritten(" nothing was written.");
+
+// ": " and, where the system's error says more, why, before what follows.
+QString causeOf(int error)
+{
+    const QString cause = WriteFailureCause(error);
+    return cause.isEmpty() ? QStringLiteral(":") : QStringLiteral(": ") + cause + QLatin1Char(';');
+}
 
 // ---- Temporaries of the output file -------------------------------------------------------------
 
@@ -154,9 +162,40 @@ void SetSaveFaultHook(std::function<int(const char*, const QString&)> hook)
     outputFaultHook() = std::move(hook);
 }
 
-int OutputFaultStep(const char* step, const QString& file)
+int OutputFaultStep(const char* step, const QString& file, int* error)
 {
-    return outputFaultHook() ? outputFaultHook()(step, file) : 0;
+    if (error)
+        *error = 0;
+    const int result = outputFaultHook() ? outputFaultHook()(step, file) : 0;
+    if (result >= 0)
+        return result;
+    // A negative result is the system's error number the step fails with.
+    if (error)
+        *error = -result;
+    return FileStatusOfErrno(-result, tsWriteError);
+}
+
+QString WriteFailureCause(int error)
+{
+    // Mends a full disk told as a read-only file and a name too long as one that cannot be reached.
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("the disk is full");
+    case ENAMETOOLONG: return QStringLiteral("the name is too long");
+    default: return {};
+    }
+}
+
+int FailedWriteError(const QFile& device)
+{
+    // Qt tells no space left on the device as a resource error; other ways of writing (straight to
+    // the descriptor, a quota) show in the file system's free space.
+    if (device.error() == QFileDevice::ResourceError)
+        return ENOSPC;
+    struct statvfs space {};
+    if (device.handle() >= 0 && ::fstatvfs(device.handle(), &space) == 0 && space.f_bavail == 0)
+        return ENOSPC;
+    return 0;
 }
 
 QString ShortFileNamePart(const QString& name, int maxBytes)
@@ -261,10 +300,14 @@ int OutputEntryStatus(const QString& path, QString& reason, const QString& conse
 {
     struct stat s {};
     if (::lstat(pathBytes(path).constData(), &s) != 0) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             return tsOk;
-        const int st = FileStatusOfErrno(errno, tsAccessDenied);
-        reason = quotedPath(path) + QStringLiteral(" cannot be reached:") + consequence;
+        const int st = FileStatusOfErrno(error, tsAccessDenied);
+        reason = quotedPath(path) +
+                 (WriteFailureCause(error).isEmpty() ? QStringLiteral(" cannot be reached:")
+                                                     : QStringLiteral(" cannot be written") + causeOf(error)) +
+                 consequence;
         return st;
     }
     if (S_ISREG(s.st_mode)) {
@@ -407,7 +450,8 @@ int MakeOutputFolder(const QString& folderName, QString* message)
             const int error = errno;
             if (!(error == EEXIST && IsRealFolder(missing[i]))) {
                 st = error == EEXIST ? tsAccessDenied : FileStatusOfErrno(error, tsAccessDenied);
-                reason = quotedPath(missing[i]) + QStringLiteral(" could not be created as a folder:") + nothingWritten;
+                reason = quotedPath(missing[i]) + QStringLiteral(" could not be created as a folder") + causeOf(error) +
+                         nothingWritten;
             }
         }
     }
@@ -426,11 +470,13 @@ struct TOutputFile::Impl {
     int status = tsOk;
     QString message;
 
-    int fail(int st, const QString& why)
+    int fail(int st, const QString& why, int error = 0)
     {
         if (status == tsOk) {
             status = st;
-            message = why.isEmpty() ? quotedPath(target) + QStringLiteral(" could not be written:") + nothingWritten : why;
+            message = why.isEmpty()
+                          ? quotedPath(target) + QStringLiteral(" could not be written") + causeOf(error) + nothingWritten
+                          : why;
             if (!save && !ActiveSaveTransaction())  // a save tells its own failure as a whole
                 noteOutcome(target, message);
         }
@@ -479,11 +525,12 @@ int TOutputFile::Open(const QString& targetName, bool append)
         const bool exists = ::lstat(pathBytes(d->target).constData(), &s) == 0;
         if (append && !exists)
             return d->fail(tsFileNotFound, quotedPath(d->target) + QStringLiteral(" does not exist:") + nothingWritten);
-        if (const int st = OutputFaultStep("create", d->target))
-            return d->fail(st, QString());
+        int error = 0;
+        if (const int st = OutputFaultStep("create", d->target, &error))
+            return d->fail(st, QString(), error);
         int fd = -1;
         if (const int st = createTemporary(d->target, d->temporary, fd))
-            return d->fail(st, QString());
+            return d->fail(st, QString(), errno);
         const QByteArray temporary = pathBytes(d->temporary);
         if (exists) {
             ::fchmod(fd, s.st_mode & 07777);  // the new file keeps the old one's permissions
@@ -541,13 +588,18 @@ int TOutputFile::Commit(int status)
         return st == tsOk ? d->status : st;
     }
     int st = status;
+    int error = 0;
     try {
         if (st == tsOk)
-            st = OutputFaultStep("write", d->target);
+            st = OutputFaultStep("write", d->target, &error);
         if (st == tsOk && (!d->device->flush() || d->device->error() != QFileDevice::NoError))
             st = tsWriteError;
-        if (st == tsOk && ::fsync(d->device->handle()) != 0)
-            st = FileStatusOfErrno(errno, tsWriteError);
+        if (st == tsOk && ::fsync(d->device->handle()) != 0) {
+            error = errno;
+            st = FileStatusOfErrno(error, tsWriteError);
+        }
+        if (st != tsOk && error == 0)
+            error = FailedWriteError(*d->device);
         QString reason;
         // The last look before the rename: the target may have been swapped meanwhile.
         // A target swapped meanwhile is a write that failed, told with the reason.
@@ -555,8 +607,10 @@ int TOutputFile::Commit(int status)
             st = tsWriteError;
         if (st == tsOk)
             st = OutputFaultStep("rename", d->target);
-        if (st == tsOk && ::rename(pathBytes(d->temporary).constData(), pathBytes(d->target).constData()) != 0)
-            st = FileStatusOfErrno(errno, tsWriteError);
+        if (st == tsOk && ::rename(pathBytes(d->temporary).constData(), pathBytes(d->target).constData()) != 0) {
+            error = errno;
+            st = FileStatusOfErrno(error, tsWriteError);
+        }
         if (st != tsOk)
             ::unlink(pathBytes(d->temporary).constData());
         // Closed (and unlocked) only now: until the rename no sweep may take the temporary.
@@ -567,7 +621,7 @@ int TOutputFile::Commit(int status)
             noteOutcome(d->target, QString());
             return tsOk;
         }
-        return d->fail(st, reason);
+        return d->fail(st, reason, error);
     } catch (...) {
         d->drop();
         return d->fail(tsWriteError, QString());

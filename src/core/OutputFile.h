@@ -100,8 +100,16 @@ bool WriteAllToDescriptor(int fd, const char* data, std::size_t size);
 int OpenRegularDescriptor(const QString& path, int& fd);
 // Copies what is left of in into out; 0, 100 or 101.
 int CopyDescriptor(int in, int out);
-// The test hook of SetSaveFaultHook: 0, or the status the step fails with.
-int OutputFaultStep(const char* step, const QString& file);
+// The test hook of SetSaveFaultHook: 0, or the status the step fails with; error receives the
+// system's error number a step fails with as the system would (0 otherwise).
+int OutputFaultStep(const char* step, const QString& file, int* error = nullptr);
+// Why the system refused a write, in the user's words, where that tells more than that it failed:
+// "the disk is full" (no space left, the user's quota used up), "the name is too long"; empty
+// otherwise.
+QString WriteFailureCause(int error);
+// The system's error behind a failed write through the device: that of a full disk when the device
+// or its file system says so, else 0.
+int FailedWriteError(const QFile& device);
 
 // A file of the program's own beside the files it writes (a temporary, a save's journal) is named
 // with a random part made for it alone, created exclusively and never through a link, and locked

@@ -5,6 +5,7 @@
 
 #include "AlgorithmParameters.h"
 #include "Matrix.h"
+#include "ProjectBound.h"
 #include "Settings.h"
 #include "StringUnit.h"
 
@@ -100,6 +101,11 @@ void RepointCameraReferences(const TCameraRecord* camera, TCameraRecord* replace
     });
     if (CurrentCamera == camera)
         CurrentCamera = replacement;
+    for (int i = 0; i < ProjectCameras.Count(); ++i)
+        if (TCameraRecord* other = ProjectCameras.Object(i); other && other->Source == camera)
+            other->Source = nullptr;
+    // What else holds it (an editor, a measuring session) lets go rather than follow the replacement.
+    ForgetRecordEverywhere({.Camera = camera});
 }
 
 TCameraRecord* AddProjectCamera(std::unique_ptr<TCameraRecord> camera)
@@ -136,6 +142,7 @@ void ForgetImageReferences(const TImageRecord* image)
         for (int i = 0; i < list->Count(); ++i)
             if (TBodyRecord* body = list->Object(i); body && body->BodyTexture == image)
                 body->BodyTexture = nullptr;
+    ForgetRecordEverywhere({.Image = image});
 }
 
 void ForgetBodyReferences(const TBodyRecord* body)
@@ -147,6 +154,7 @@ void ForgetBodyReferences(const TBodyRecord* body)
     for (int i = SelectedObjects.Count() - 1; i >= 0; --i)
         if (SelectedObjects.Object(i) == body)
             SelectedObjects.DeleteBody(i);
+    ForgetRecordEverywhere({.Body = body});
 }
 
 bool DeleteProjectObject(int index)

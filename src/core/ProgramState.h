@@ -71,7 +71,8 @@ void ResetProgramState();
 TImageRecord* GetDebugImageRecord();
 
 // Every link to the camera (images of the project and of the clipboard, the current camera) is set to
-// the replacement (nil clears it). Must run before the camera list frees the camera.
+// the replacement (nil clears it); the cameras copied from it forget it, and so does every other
+// holder (ForgetRecordEverywhere). Must run before the camera list frees the camera.
 void RepointCameraReferences(const TCameraRecord* camera, TCameraRecord* replacement);
 // Adds the camera to ProjectCameras; a camera of the same name is replaced and its links re-pointed
 // to the new record. Returns the added record (nil for nil).
@@ -80,11 +81,13 @@ TCameraRecord* AddProjectCamera(std::unique_ptr<TCameraRecord> camera);
 bool DeleteProjectCamera(int index);
 
 // Clears the links to an image that is about to be freed: the current image, the Source link of the
-// images of the project and of the clipboard, and the texture of the bodies.
+// images of the project and of the clipboard, the texture of the bodies, then every other holder
+// (ForgetRecordEverywhere). Every way an image record is freed runs it first.
 void ForgetImageReferences(const TImageRecord* image);
 
-// Clears the links to a body that is about to be freed: the current object and its entries in
-// SelectedObjects.
+// Clears the links to a body that is about to be freed: the current object, its entries in
+// SelectedObjects, then every other holder (ForgetRecordEverywhere). Every way a body of the project
+// is freed runs it first.
 void ForgetBodyReferences(const TBodyRecord* body);
 // Clears the links to the body at the index of ProjectObjects, then frees it; False for an invalid
 // index.

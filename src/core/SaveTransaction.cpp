@@ -7,15 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -88,6 +93,36 @@ QString identityOf(const QString& path)
         .arg(qint64(s.st_mtim.tv_nsec));
 }
 
+// Whether two identities are of one file by what a folder keeps wherever it is mounted: the size
+// and the modification time. A remount or another port gives the file system another device
+// number, and some file systems number their files anew at each mount; moved to another device,
+// a file system may keep its times only to two seconds.
+// Mends a committed save dropped when its folder came back under another device number.
+bool sameIdentity(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QStringList x = a.split(QLatin1Char(':'));
+    const QStringList y = b.split(QLatin1Char(':'));
+    if (x.size() != 4 || y.size() != 4 || x[2] != y[2])
+        return false;
+    if (x[0] == y[0])
+        return x[3] == y[3];
+    const auto nanoseconds = [](const QString& time, bool& ok) {
+        const qsizetype dot = time.indexOf(QLatin1Char('.'));
+        bool seconds = false;
+        bool fraction = false;
+        const qint64 t = time.left(dot).toLongLong(&seconds) * 1000000000 + time.mid(dot + 1).toLongLong(&fraction);
+        ok = dot > 0 && seconds && fraction;
+        return t;
+    };
+    bool ok = false;
+    bool okToo = false;
+    const qint64 t = nanoseconds(x[3], ok);
+    const qint64 u = nanoseconds(y[3], okToo);
+    return ok && okToo && std::llabs(t - u) < 2000000000;
+}
+
 QString userName(uid_t uid)
 {
     struct passwd entry {};
@@ -102,6 +137,19 @@ QString userName(uid_t uid)
 int entryKind(const QString& path, QString& reason)
 {
     return OutputEntryStatus(path, reason, QStringLiteral(" nothing was saved."));
+}
+
+// ": nothing was saved." and, where the system's error tells more, why before it.
+QString nothingSaved(int error)
+{
+    const QString cause = WriteFailureCause(error);
+    return (cause.isEmpty() ? QStringLiteral(": ") : QStringLiteral(": ") + cause + QStringLiteral("; ")) +
+           QStringLiteral("nothing was saved.");
+}
+
+QString notWritten(const QString& target, int error)
+{
+    return QLatin1Char('"') + target + QStringLiteral("\" could not be written") + nothingSaved(error);
 }
 
 // A target of a journal: a file name in the folder or in one of its sub-folders.
@@ -247,16 +295,19 @@ QByteArray readDescriptor(int fd)
 
 // Reads a journal that this process does not hold (a live save's, another user's); owner is set
 // even when it cannot be read.
-bool readJournalFile(const QString& path, const QString& folder, TJournal& journal, uid_t& owner)
+bool readJournalFile(const QString& path, const QString& folder, TJournal& journal, uid_t& owner,
+                     QByteArray* bytes = nullptr)
 {
     struct stat s {};
     owner = ::lstat(encoded(path).constData(), &s) == 0 ? s.st_uid : ::geteuid();
     int fd = -1;
     if (OpenRegularDescriptor(path, fd) != tsOk)
         return false;
-    const bool ok = parseJournal(readDescriptor(fd), folder, journal);
+    const QByteArray text = readDescriptor(fd);
     ::close(fd);
-    return ok;
+    if (bytes)
+        *bytes = text;
+    return parseJournal(text, folder, journal);
 }
 
 // Whether every target of a committed journal is still as the commit left it: its temporary not
@@ -273,16 +324,144 @@ bool stillAsCommitted(const QString& folder, const QString& name, const QString&
         const auto& [target, temporary] = it.value();
         if (line.startsWith(QLatin1Char('/'))) {
             const QString now = identityOf(folder + line);
-            if (now != target && now != absent)
+            if (!sameIdentity(now, target) && now != absent)
                 return false;
             continue;
         }
         const QString path = folder + QLatin1Char('/') + line;
         const QString targetNow = identityOf(path);
         const QString temporaryNow = identityOf(temporaryOf(path, name, token));
-        const bool waiting = temporaryNow == temporary && targetNow == target;
-        const bool inPlace = temporaryNow == absent && targetNow == temporary;
+        const bool waiting = sameIdentity(temporaryNow, temporary) && sameIdentity(targetNow, target);
+        const bool inPlace = temporaryNow == absent && sameIdentity(targetNow, temporary);
         if (!waiting && !inPlace)
+            return false;
+    }
+    return true;
+}
+
+// The groups of the user, the main group first; none known for a user without an entry.
+std::vector<gid_t> groupsOf(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::array<char, 4096> buffer;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    std::vector<gid_t> groups(64);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int count = static_cast<int>(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(static_cast<size_t>(count));
+            return groups;
+        }
+        groups.resize(static_cast<size_t>(std::max(count, 2 * static_cast<int>(groups.size()))));
+    }
+    return {found->pw_gid};
+}
+
+// Whether the folder's access control list lets the user write and search it (POSIX rules); none
+// when the folder has no list, and its permission bits tell.
+std::optional<bool> accessListLetsChange(const QString& path, const struct stat& folder, uid_t uid,
+                                         const std::vector<gid_t>& groups)
+{
+    std::array<unsigned char, 8192> list;
+    const ssize_t size = ::getxattr(encoded(path).constData(), "system.posix_acl_access", list.data(), list.size());
+    const auto word = [&](ssize_t at, int bytes) {
+        quint32 v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | list[static_cast<size_t>(at + i)];
+        return v;
+    };
+    if (size < 4 || word(0, 4) != 2 || (size - 4) % 8 != 0)
+        return std::nullopt;
+    enum : quint32 { userObject = 1, user = 2, groupObject = 4, group = 8, mask = 0x10, other = 0x20 };
+    constexpr int writeAndSearch = 3;
+    int owner = 0, named = -1, others = 0, limit = 7;
+    std::vector<int> groupGrants;
+    const auto member = [&](quint32 gid) { return std::find(groups.begin(), groups.end(), gid_t(gid)) != groups.end(); };
+    for (ssize_t at = 4; at < size; at += 8) {
+        const quint32 tag = word(at, 2);
+        const int perm = static_cast<int>(word(at + 2, 2) & 7);
+        const quint32 id = word(at + 4, 4);
+        if (tag == userObject)
+            owner = perm;
+        else if (tag == user && id == uid)
+            named = perm;
+        else if ((tag == groupObject && member(folder.st_gid)) || (tag == group && member(id)))
+            groupGrants.push_back(perm);
+        else if (tag == mask)
+            limit = perm;
+        else if (tag == other)
+            others = perm;
+    }
+    const auto lets = [&](int perm) { return (perm & writeAndSearch) == writeAndSearch; };
+    if (folder.st_uid == uid)
+        return lets(owner);
+    if (named >= 0)
+        return lets(named & limit);
+    if (!groupGrants.empty())
+        return std::any_of(groupGrants.begin(), groupGrants.end(), [&](int perm) { return lets(perm & limit); });
+    return lets(others);
+}
+
+// Whether the user may make and remove entries in the folder (by its access control list or its
+// permission bits).
+bool mayChangeFolder(const QString& path, const struct stat& folder, uid_t uid, const std::vector<gid_t>& groups)
+{
+    if (uid == 0)
+        return true;
+    // A folder shared through an access list: a save of a user it lets in is no stranger's.
+    if (const std::optional<bool> lets = accessListLetsChange(path, folder, uid, groups))
+        return *lets;
+    if (folder.st_uid == uid)
+        return (folder.st_mode & S_IWUSR) && (folder.st_mode & S_IXUSR);
+    if (std::find(groups.begin(), groups.end(), folder.st_gid) != groups.end())
+        return (folder.st_mode & S_IWGRP) && (folder.st_mode & S_IXGRP);
+    return (folder.st_mode & S_IWOTH) && (folder.st_mode & S_IXOTH);
+}
+
+// Whether the user may replace or remove the entry (absent: make it) in the folder.
+bool mayReplaceEntry(const QString& path, uid_t uid, const std::vector<gid_t>& groups)
+{
+    const QString parent = QFileInfo(path).path();
+    struct stat folder {};
+    if (::stat(encoded(parent).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+        !mayChangeFolder(parent, folder, uid, groups))
+        return false;
+    struct stat entry {};
+    // A sticky folder (a shared one) lets only the entry's owner or the folder's replace it.
+    if ((folder.st_mode & S_ISVTX) && uid != 0 && folder.st_uid != uid &&
+        ::lstat(encoded(path).constData(), &entry) == 0 && entry.st_uid != uid)
+        return false;
+    return true;
+}
+
+// Whether the owner of another user's committed journal could have made the save it records: put
+// each of its files in its target's place (or removed the target). A journal that could not be read
+// counts where its owner may change the folder's project file.
+// Mends another user's journal that stopped or replaced a project its owner could not have saved.
+bool writerCouldSave(uid_t owner, const QString& folder, const QString& name, const QString& token,
+                     const TJournal* journal)
+{
+    if (owner == 0)
+        return true;
+    const std::vector<gid_t> groups = groupsOf(owner);
+    if (!journal)
+        return mayReplaceEntry(folder + QLatin1Char('/') + name + QStringLiteral(".tvj"), owner, groups);
+    for (const QString& line : journal->targets) {
+        const bool removed = line.startsWith(QLatin1Char('/'));
+        const QString target = folder + (removed ? line : QLatin1Char('/') + line);
+        if (!mayReplaceEntry(target, owner, groups))
+            return false;
+        if (removed)
+            continue;
+        // The file that takes the target's place is the writer's own: its temporary, or the target
+        // once it is in place.
+        struct stat file {};
+        if (::lstat(encoded(temporaryOf(target, name, token)).constData(), &file) != 0 &&
+            ::lstat(encoded(target).constData(), &file) != 0)
+            return false;
+        if (!S_ISREG(file.st_mode) || file.st_uid != owner)
             return false;
     }
     return true;
@@ -388,7 +567,8 @@ int recoverLocked(const QString& folder, const QString& name, std::vector<uid_t>
             uid_t owner = 0;
             const bool read = file.committed && readJournalFile(file.path, folder, journal, owner);
             if (file.committed && owner != ::geteuid() &&
-                (!read || (journal.committed && stillAsCommitted(folder, name, file.token, journal))))
+                (!read || (journal.committed && stillAsCommitted(folder, name, file.token, journal))) &&
+                writerCouldSave(owner, folder, name, file.token, read ? &journal : nullptr))
                 othersUnfinished.push_back(owner);
             continue;
         }
@@ -590,8 +770,10 @@ TProjectReadScope::TProjectReadScope(const QString& projectFile)
         for (const TJournalFile& file : journalsOf(folder_, name_)) {
             TJournal journal;
             uid_t owner = 0;
-            if (!file.committed || !readJournalFile(file.path, folder_, journal, owner) || !journal.committed ||
-                !stillAsCommitted(folder_, name_, file.token, journal))
+            QByteArray bytes;
+            if (!file.committed || !readJournalFile(file.path, folder_, journal, owner, &bytes) || !journal.committed ||
+                !stillAsCommitted(folder_, name_, file.token, journal) ||
+                (owner != ::geteuid() && !writerCouldSave(owner, folder_, name_, file.token, &journal)))
                 continue;
             for (const QString& line : journal.targets) {
                 const bool removed = line.startsWith(QLatin1Char('/'));
@@ -600,6 +782,8 @@ TProjectReadScope::TProjectReadScope(const QString& projectFile)
                 if (removed || QFileInfo::exists(temporary))
                     redirect_.insert(target, temporary);
             }
+            journalName_ = QFileInfo(file.path).fileName();
+            journalBytes_ = bytes;
             if (owner != ::geteuid())
                 message_ = unfinishedBy(folder_, owner) +
                            QStringLiteral(" The project is opened as that save left it and cannot be saved here until then.");
@@ -624,8 +808,100 @@ TProjectReadScope::~TProjectReadScope()
         return;
     if (fd_ >= 0)
         ::close(fd_);
+    for (const int fd : held_)
+        ::close(fd);
     if (activeRead == this)
         activeRead = previous_;
+}
+
+bool TProjectReadScope::Release(const QStringList& laterReads)
+{
+    // Mends a reader that held the folder while its pictures loaded, failing saves of other projects there.
+    if (nested_)
+        return false;
+    if (fd_ < 0)
+        return true;
+    // Each held file costs a descriptor: a project with more keeps the folder locked instead.
+    constexpr qsizetype heldLimit = 256;
+    if (laterReads.size() > heldLimit)
+        return false;
+    QHash<QString, QString> read;
+    std::vector<int> held;
+    bool whole = true;
+    for (const QString& path : laterReads) {
+        if (path.isEmpty())
+            continue;
+        const QString key = cleanAbsolute(path);
+        const int fd = ::open(encoded(readPathOf(path)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                read.insert(key, QStringLiteral("/dev/null/") + QFileInfo(key).fileName());  // missing, whatever comes
+            else
+                whole = false;
+            continue;
+        }
+        held.push_back(fd);
+        const QString open = QStringLiteral("/proc/self/fd/%1").arg(fd);
+        struct stat s {};
+        if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || !QFileInfo(open).isFile()) {
+            whole = false;
+            continue;
+        }
+        read.insert(key, open);
+    }
+    if (!whole) {
+        for (const int fd : held)
+            ::close(fd);
+        return false;
+    }
+    for (auto it = read.constBegin(); it != read.constEnd(); ++it)
+        redirect_.insert(it.key(), it.value());
+    held_.insert(held_.end(), held.begin(), held.end());
+    ::close(fd_);
+    fd_ = -1;
+    return true;
+}
+
+bool TProjectReadScope::holdsThisJournal(const QString& folder) const
+{
+    if (const auto it = sameFolders_.constFind(folder); it != sameFolders_.constEnd())
+        return it.value();
+    bool same = false;
+    int fd = -1;
+    if (OpenRegularDescriptor(folder + QLatin1Char('/') + journalName_, fd) == tsOk) {
+        same = readDescriptor(fd) == journalBytes_;
+        ::close(fd);
+    }
+    sameFolders_.insert(folder, same);
+    return same;
+}
+
+QString TProjectReadScope::readPathOf(const QString& path) const
+{
+    const QString clean = cleanAbsolute(path);
+    if (const auto it = redirect_.constFind(clean); it != redirect_.constEnd())
+        return it.value();
+    if (journalName_.isEmpty())
+        return path;
+    // A file of the save named by the path the save was made under, while the folder is read by
+    // another (a link, another mount): the save's file of this folder, when the path leads into this
+    // same folder (it holds this very journal) or nowhere.
+    // Mends a save cut short read through another path to its folder opening mixed.
+    QString base = clean;
+    QString tail;
+    for (int depth = 0; depth < 2; ++depth) {
+        const qsizetype slash = base.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            break;
+        tail = tail.isEmpty() ? base.mid(slash + 1) : base.mid(slash + 1) + QLatin1Char('/') + tail;
+        base = base.left(slash);
+        if (base == folder_)
+            break;
+        const auto it = redirect_.constFind(folder_ + QLatin1Char('/') + tail);
+        if (it != redirect_.constEnd() && (!QFileInfo::exists(clean) || holdsThisJournal(base)))
+            return it.value();
+    }
+    return path;
 }
 
 QString ReadPathOf(const QString& path)
@@ -633,7 +909,7 @@ QString ReadPathOf(const QString& path)
     const TProjectReadScope* scope = activeRead;
     if (!scope || scope->redirect_.isEmpty() || path.isEmpty())
         return path;
-    return scope->redirect_.value(cleanAbsolute(path), path);
+    return scope->readPathOf(path);
 }
 
 TSaveTransaction::TSaveTransaction(const QString& folder, const QString& name)
@@ -648,9 +924,11 @@ TSaveTransaction::TSaveTransaction(const QString& folder, const QString& name)
     }
     // The save's own journal, held locked until the save is over.
     const int st = CreateOwnFile(journalStem(folder_, name_), pendingSuffix, journal_, journalFd_, &token_);
-    if (st != tsOk || !note(journalHeader)) {
-        Fail(st != tsOk ? st : int(tsWriteError),
-             QLatin1Char('"') + folder_ + QStringLiteral("\" cannot be written: nothing was saved."));
+    const bool started = st == tsOk && note(journalHeader);
+    const int error = errno;
+    if (!started) {
+        Fail(st != tsOk ? st : FileStatusOfErrno(error, tsWriteError),
+             QLatin1Char('"') + folder_ + QStringLiteral("\" cannot be written") + nothingSaved(error));
         if (journalFd_ >= 0) {
             ::unlink(encoded(journal_).constData());
             ::close(journalFd_);
@@ -751,7 +1029,7 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
         for (auto& e : entries_)
             if (e->target == target)
                 entry = e.get();
-        const QString failed = QLatin1Char('"') + target + QStringLiteral("\" could not be written.");
+        const QString failed = notWritten(target, 0);
         int fd = -1;
         if (entry) {
             if (entry->device || entry->remove) {
@@ -761,8 +1039,9 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             fd = ::open(encoded(entry->temporary).constData(),
                         O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC));
             if (fd < 0) {
-                const int st = FileStatusOfErrno(errno, tsWriteError);
-                Fail(st, failed);
+                const int error = errno;
+                const int st = FileStatusOfErrno(error, tsWriteError);
+                Fail(st, notWritten(target, error));
                 return st;
             }
             entry->created = false;
@@ -771,8 +1050,9 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             const bool exists = ::lstat(encoded(target).constData(), &s) == 0;
             if (append && !exists)
                 return tsFileNotFound;
-            if (const int st = OutputFaultStep("create", target)) {
-                Fail(st, failed);
+            int error = 0;
+            if (const int st = OutputFaultStep("create", target, &error)) {
+                Fail(st, notWritten(target, error));
                 return st;
             }
             auto fresh = std::make_unique<Entry>();
@@ -781,14 +1061,17 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             const QByteArray temporary = encoded(fresh->temporary);
             // Named in the journal before it exists, so that a save that dies leaves nothing unnamed.
             if (!note(target.mid(folder_.size() + 1))) {
-                Fail(tsWriteError, failed);
-                return tsWriteError;
+                error = errno;
+                const int st = FileStatusOfErrno(error, tsWriteError);
+                Fail(st, notWritten(target, error));
+                return st;
             }
             // The save's own name: a file found under it is not the save's and stays.
             fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0) {
-                const int st = errno == EEXIST ? int(tsAccessDenied) : FileStatusOfErrno(errno, tsWriteError);
-                Fail(st, failed);
+                error = errno;
+                const int st = error == EEXIST ? int(tsAccessDenied) : FileStatusOfErrno(error, tsWriteError);
+                Fail(st, notWritten(target, error));
                 return st;
             }
             fresh->created = true;
@@ -801,11 +1084,12 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
                     int st = OpenRegularDescriptor(target, in);
                     if (st == tsOk) {
                         st = CopyDescriptor(in, fd);
+                        error = st == tsOk ? 0 : errno;
                         ::close(in);
                     }
                     if (st != tsOk) {
                         ::close(fd);
-                        Fail(st, failed);
+                        Fail(st, notWritten(target, error));
                         return st;
                     }
                 }
@@ -823,7 +1107,7 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
         device = std::move(file);
         return tsOk;
     } catch (...) {
-        Fail(tsWriteError, QLatin1Char('"') + target + QStringLiteral("\" could not be written."));
+        Fail(tsWriteError, notWritten(target, 0));
         return tsWriteError;
     }
 }
@@ -835,11 +1119,14 @@ int TSaveTransaction::Finish(std::unique_ptr<QFile>& device, int status)
         device.reset();
         return status != 0 ? status : tsWriteError;
     }
+    int error = 0;
     try {
         if (status == 0)
-            status = OutputFaultStep("write", entry->target);
+            status = OutputFaultStep("write", entry->target, &error);
         if (status == 0 && (!device->flush() || device->error() != QFileDevice::NoError))
             status = tsWriteError;
+        if (status != 0 && error == 0)
+            error = FailedWriteError(*device);
     } catch (...) {
         status = tsWriteError;
     }
@@ -848,7 +1135,7 @@ int TSaveTransaction::Finish(std::unique_ptr<QFile>& device, int status)
     device.reset();
     entry->device = nullptr;
     if (status != 0) {
-        Fail(status, QLatin1Char('"') + entry->target + QStringLiteral("\" could not be written: nothing was saved."));
+        Fail(status, notWritten(entry->target, error));
         return status;
     }
     entry->complete = true;
@@ -1022,7 +1309,9 @@ int TSaveTransaction::Commit()
     // Held from the last look to the last rename: another save's commit waits.
     std::unique_ptr<TFolderLock> folderLock;
     try {
-        const QString notCommitted = QStringLiteral("The save's journal could not be written: nothing was saved.");
+        const auto notCommitted = [](int error) {
+            return QStringLiteral("The save's journal could not be written") + nothingSaved(error);
+        };
         for (const auto& e : entries_) {
             if (e->remove)
                 continue;
@@ -1032,11 +1321,11 @@ int TSaveTransaction::Commit()
             if (fd >= 0)
                 ::close(fd);
             if (!synced)
-                return failed(FileStatusOfErrno(syncErrno, tsWriteError),
-                              QLatin1Char('"') + e->target + QStringLiteral("\" could not be written: nothing was saved."));
+                return failed(FileStatusOfErrno(syncErrno, tsWriteError), notWritten(e->target, syncErrno));
         }
-        if (const int st = OutputFaultStep("journal", committed))
-            return failed(st, notCommitted);
+        int error = 0;
+        if (const int st = OutputFaultStep("journal", committed, &error))
+            return failed(st, notCommitted(error));
 
         folderLock = std::make_unique<TFolderLock>(folder_);
         QString locked;
@@ -1052,15 +1341,21 @@ int TSaveTransaction::Commit()
         for (const auto& e : entries_) {
             const QString line = (e->remove ? QStringLiteral("/") : QString()) + e->target.mid(folder_.size() + 1);
             if (!note(identityMark + identityOf(e->target) + QLatin1Char(' ') +
-                      (e->remove ? QString(absent) : identityOf(e->temporary)) + QLatin1Char(' ') + line))
-                return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
+                      (e->remove ? QString(absent) : identityOf(e->temporary)) + QLatin1Char(' ') + line)) {
+                error = errno;
+                return failed(FileStatusOfErrno(error, tsWriteError), notCommitted(error));
+            }
         }
-        if (!note(journalEnd) || ::fsync(journalFd_) != 0)
-            return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
-        if (const int st = OutputFaultStep("commit", committed))
-            return failed(st, notCommitted);
-        if (::rename(encoded(journal_).constData(), encoded(committed).constData()) != 0)
-            return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
+        if (!note(journalEnd) || ::fsync(journalFd_) != 0) {
+            error = errno;
+            return failed(FileStatusOfErrno(error, tsWriteError), notCommitted(error));
+        }
+        if (const int st = OutputFaultStep("commit", committed, &error))
+            return failed(st, notCommitted(error));
+        if (::rename(encoded(journal_).constData(), encoded(committed).constData()) != 0) {
+            error = errno;
+            return failed(FileStatusOfErrno(error, tsWriteError), notCommitted(error));
+        }
         journal_ = committed;
         SyncFolder(folder_);
     } catch (...) {

@@ -13,16 +13,20 @@
 // running copies of the program) each commit their own whole set, one after the other.
 //
 // A save that died leaves its journal unlocked. The next save or open of that name (RecoverSave)
-// rolls a committed journal forward while its targets are still as it recorded them (a newer save
-// or the user changed them meanwhile: it is dropped instead), and removes the temporaries an
-// uncommitted one names; a journal still locked belongs to a live save and is left alone, and so
-// is every file no journal names. A committed journal that cannot be finished (another user's, a
-// folder that cannot be written) stops every save of that name until it is finished: a save never
-// goes past it.
+// rolls a committed journal forward while its targets are still as it recorded them, by what the
+// folder keeps through a remount (size and modification time; a newer save or the user changed
+// them meanwhile: it is dropped instead), and removes the temporaries an uncommitted one names; a
+// journal still locked belongs to a live save and is left alone, and so is every file no journal
+// names. A committed journal that cannot be finished (another user's, a folder that cannot be
+// written) stops every save of that name until it is finished: a save never goes past it. Another
+// user's journal counts only where that user could have replaced its targets (the folder's
+// permissions or access list, a sticky folder's owners); elsewhere the targets are read and saved
+// over, and the journal is left where it is.
 //
 // Commits and readers of one folder take turns through a lock on the folder: a commit holds it
 // alone from its last look to its last rename, a reader of a project (TProjectReadScope) shares it
-// with other readers from before the recovery to after its last file. A lock that another process
+// with other readers from before the recovery to after the last of the project's own files (those
+// it reads after its pictures it holds open as they were). A lock that another process
 // holds is waited for a bounded time (LockWaitLimit); then the save or the open fails and says who
 // holds it.
 //
@@ -34,6 +38,7 @@
 // While a transaction is active on a thread (TSaveScope), every text-file and image writer of that
 // thread writes through it.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -164,8 +169,16 @@ public:
     // The failure, or what the user is to know about what is read (a save that was cut short is
     // read where it left its files); empty otherwise.
     QString Message() const { return message_; }
+    // Lets saves of the folder commit again while the project goes on reading what is no part of any
+    // save (its pictures): each file named, which the project reads later, is held open as it is now
+    // and read from there (one that does not exist stays missing). False, with the folder still
+    // locked, when they cannot all be held.
+    bool Release(const QStringList& laterReads);
 
 private:
+    QString readPathOf(const QString& path) const;
+    bool holdsThisJournal(const QString& folder) const;
+
     QString folder_;
     QString name_;
     int fd_ = -1;
@@ -174,13 +187,18 @@ private:
     int status_ = 0;
     QString message_;
     QHash<QString, QString> redirect_;  // target -> the file to read in its place
+    std::vector<int> held_;             // the files read later, held open since Release
+    QString journalName_;               // the cut-short save read where it left its files
+    QByteArray journalBytes_;
+    mutable QHash<QString, bool> sameFolders_;  // other paths seen: whether they lead into this folder
 
     friend QString ReadPathOf(const QString& path);
 };
 
 // The file a reader opens for the path: the path itself, or, while a read scope reads a save that was
 // cut short after its commit, that save's temporary (a path that does not exist for a file the save
-// removes).
+// removes), also where the save names its file by the path it was saved under and the folder is read
+// through another (a link, another mount).
 QString ReadPathOf(const QString& path);
 
 // Runs write with a save over the folder active on this thread and commits it; a non-zero status of
@@ -223,6 +241,7 @@ private:
 };
 
 // For tests: called at every step of a save with the step ("create", "write", "journal", "commit",
-// "rename", "done") and the file concerned; a non-zero result makes the step fail with that status.
+// "rename", "done") and the file concerned; a positive result makes the step fail with that status,
+// a negative one as the system would with that error number negated (-ENOSPC: the disk is full).
 // nullptr removes the hook.
 void SetSaveFaultHook(std::function<int(const char* step, const QString& file)> hook);

@@ -235,6 +235,7 @@ struct TTextFile::Impl {
     QByteArray buffer;
     qsizetype pos = 0;
     bool exhausted = false;  // nothing more to read from the device
+    int line = 0;            // lines read since the start
 
     // Writing: through the shared output file (a temporary renamed into place, or the save in
     // progress).
@@ -281,6 +282,7 @@ int TTextFile::Impl::rewind()
     buffer.clear();
     exhausted = false;
     pos = 0;
+    line = 0;
     if (!input.seek(bomSize))
         return tsReadError;
     return tsOk;
@@ -423,6 +425,7 @@ bool TTextFile::ReadLine(QString& line)
                 if (data[end] == '\r' && next < size && data[next] == '\n')
                     ++next;
                 f.pos = next;
+                ++f.line;
                 return true;
             }
             if (f.exhausted) {
@@ -430,6 +433,7 @@ bool TTextFile::ReadLine(QString& line)
                     return false;
                 line = f.decode(data + f.pos, size - f.pos);
                 f.pos = size;
+                ++f.line;
                 return true;
             }
             const qsizetype consumed = size - f.pos;
@@ -441,6 +445,11 @@ bool TTextFile::ReadLine(QString& line)
         d->status = tsReadError;
         return false;
     }
+}
+
+int TTextFile::LineNumber() const
+{
+    return d && d->mode == tmRead ? d->line : 0;
 }
 
 qint64 TTextFile::BytesRead() const

@@ -74,6 +74,8 @@ public:
     bool Eof();
     // Back to the first line; the status.
     int Reset();
+    // The number of the line ReadLine gave last (1 for the first line of the file); 0 before any.
+    int LineNumber() const;
     // Bytes of the file read so far (up to the next line) and left to read; 0 for writers.
     qint64 BytesRead() const;
     qint64 BytesLeft() const;

@@ -28,6 +28,8 @@ public:
     TCameraRecord* Camera = nullptr;  // set by the caller before showing
     // The project closes: its camera goes.
     void DropProject() override { Camera = nullptr; }
+    // The camera about to be freed is edited no more.
+    void ForgetRecord(const TFreedRecord& freed) override { freed.Drop(Camera); }
     // Each show edits the current camera (the main window's camera parameter command).
     bool FollowCurrentCamera = false;
 

@@ -1272,6 +1272,12 @@ void TImagePropertiesForm::DropProject()
     PointModel->Fill(nullptr, Pixelkoordinaten1->isChecked(), Verzeichnunganzeigen1->isChecked());
 }
 
+void TImagePropertiesForm::ForgetRecord(const TFreedRecord& freed)
+{
+    if (freed.Is(PointModel->Image()))
+        DropProject();
+}
+
 void TImagePropertiesForm::ShowImagePoints()
 {
     PointModel->Fill(CurrentImage, Pixelkoordinaten1->isChecked(), Verzeichnunganzeigen1->isChecked());

@@ -45,6 +45,8 @@ public:
     ~TImagePropertiesForm() override;
     // The project closes: the point table lets go of its image.
     void DropProject() override;
+    // The image about to be freed leaves the point table.
+    void ForgetRecord(const TFreedRecord& freed) override;
 
     // Page indices of PageControl1.
     enum Page { PageImage, PageInterior, PageExterior, PagePoints, PageInterest, PageContours };

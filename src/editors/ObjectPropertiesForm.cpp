@@ -355,6 +355,21 @@ void TObjectPropertiesForm::RefreshPages()
     UpdateControlStates();
 }
 
+void TObjectPropertiesForm::ForgetRecord(const TFreedRecord& freed)
+{
+    if (freed.Body) {
+        const QVariant stale = QVariant::fromValue<void*>(const_cast<TBodyRecord*>(freed.Body));
+        for (QComboBox* box : {ComboBox2, ComboBox3, ComboBox4}) {
+            const QSignalBlocker blocker(box);
+            for (int at = box->findData(stale); at >= 0; at = box->findData(stale))
+                box->removeItem(at);
+        }
+        RefreshPages();
+    } else if (freed.Image && isVisible()) {
+        RefreshPages();  // the texture shown may have gone
+    }
+}
+
 void TObjectPropertiesForm::UpdateControlStates()
 {
     PageControl1->setEnabled(ObjectControls(CurrentObject, PageControl1->currentIndex()).Pages);
@@ -513,15 +528,8 @@ void TObjectPropertiesForm::DeleteObject()
     const int index = ComboBox2->currentIndex();
     TBodyRecord* object = objectOf(ComboBox2);
     if (object && confirmObjectChange(QStringLiteral("Delete object  \"") + object->Body + QStringLiteral("\" ?"))) {
+        // The object leaves every list of the dialog as it leaves the project (ForgetRecord).
         DeleteProjectObjectAt(index);
-        ComboBox2->removeItem(index);
-        // The source and target lists keep their entries until the next showing, but never name a
-        // freed object.
-        for (QComboBox* box : {ComboBox3, ComboBox4}) {
-            const int stale = box->findData(QVariant::fromValue<void*>(object));
-            if (stale >= 0)
-                box->removeItem(stale);
-        }
         selectCurrentInCombo();
     }
     RefreshPages();

@@ -40,6 +40,9 @@ public:
     void RefreshPages();
     // The project closes (no object is current): the lists and pages let go of its objects.
     void DropProject() override;
+    // An object about to be freed leaves the lists; the pages show the current object (none when it
+    // was that one).
+    void ForgetRecord(const TFreedRecord& freed) override;
     void FillObjectPage();
     void ShowTransformation(const TBodyRecord* object);
     void UpdateControlStates();

@@ -3,6 +3,7 @@
 #include "InteriorOrientation.h"
 #include "NameTables.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "StatusCodes.h"
 #include "StringUnit.h"
@@ -75,21 +76,30 @@ public:
     {
         if (hasPending_) {
             line = pending_;
+            number_ = pendingNumber_;
             hasPending_ = false;
             return true;
         }
-        return file_.ReadLine(line);
+        if (!file_.ReadLine(line))
+            return false;
+        number_ = file_.LineNumber();
+        return true;
     }
     void putBack(const QString& line)
     {
         pending_ = line;
+        pendingNumber_ = number_;
         hasPending_ = true;
     }
+    // The number of the line next gave last.
+    int number() const { return number_; }
 
 private:
     TTextFile& file_;
     QString pending_;
     bool hasPending_ = false;
+    int number_ = 0;
+    int pendingNumber_ = 0;
 };
 
 // Four reals of the format window from the lines behind "Format="; false (the line that is no number
@@ -195,8 +205,20 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
     LineSource lines(file);
     bool cameraSeen = false;
     bool rangeError = false;
+    // The key lines whose value was refused, for the user's message.
+    std::vector<std::pair<int, QString>> refusedLines;
+    int keyLine = 0;
+    QString keyText;
+    auto collectRefusal = [&] {
+        if (rangeError)
+            refusedLines.emplace_back(keyLine, keyText);
+        rangeError = false;
+    };
     QString raw;
     while (lines.next(raw)) {
+        collectRefusal();
+        keyLine = lines.number();
+        keyText = raw;
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
@@ -292,10 +314,16 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
             }
         }
     }
+    collectRefusal();
+    rangeError = !refusedLines.empty();
     status = file.Status();
     // A value that does not read refuses the camera: taken with it missing, its numbers would be wrong.
     if (status == tsOk && rangeError)
         status = StatusFieldUnreadable;
+    if (status == StatusFieldUnreadable && cameraSeen)
+        for (const auto& [number, text] : refusedLines)
+            NoteNotTaken(fileName, number, text,
+                         QLatin1String(NoteRefused) + QStringLiteral("; the camera of the file is not taken"));
 
     if (cameraSeen) {
         camera.Modified = false;

@@ -2,7 +2,9 @@
 
 #include "Contour.h"
 #include "ImageRecord.h"
+#include "ParameterFile.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -95,10 +97,11 @@ int WriteContourFile(const QString& fileName, bool append, const TImageRecord* i
     const int mode = append && WrittenFileExists(fileName) ? tmAppend : tmRewrite;
     OpenTextFile(file, fileName, mode, opened, status);
     if (!opened)
-        return ContourFileError;
+        return status;
     if (image)
         writeImageBlock(file, *image);
-    return file.Close() == tsOk ? tsOk : ContourFileError;
+    // A write that fails after the open (a full disk) is reported, not passed off as written.
+    return file.Close();
 }
 
 int WriteProjectContourFile(const QString& fileName)
@@ -108,14 +111,15 @@ int WriteProjectContourFile(const QString& fileName)
     int status = tsOk;
     OpenTextFile(file, fileName, tmRewrite, opened, status);
     if (!opened)
-        return ContourFileError;
+        return status;
     for (int i = 0; i < ProjectImages.Count(); ++i)
         if (const TImageRecord* image = ProjectImages.Object(i); image && image->Contours && image->Contours->Count() > 0)
             writeImageBlock(file, *image);
-    return file.Close() == tsOk ? tsOk : ContourFileError;
+    // A write that fails after the open (a full disk) is reported, not passed off as written.
+    return file.Close();
 }
 
-static int readContourFile(const QString& fileName)
+static int readContourFile(const QString& fileName, const std::map<int, TImageRecord*>* images)
 {
     TTextFile file;
     bool opened = false;
@@ -124,19 +128,30 @@ static int readContourFile(const QString& fileName)
     if (!opened)
         return ContourFileError;
 
-    int result = tsOk;
     TImageRecord* image = nullptr;
     TContour* contour = nullptr;
     // A line that ended a node or point list early is read again as a key line.
     QString pending;
+    int pendingNumber = 0;
     bool hasPending = false;
+    int lineNumber = 0;
+    QString current;  // the line read last
     auto nextLine = [&](QString& line) {
         if (hasPending) {
             line = pending;
+            lineNumber = pendingNumber;
             hasPending = false;
-            return true;
+        } else if (file.ReadLine(line)) {
+            lineNumber = file.LineNumber();
+        } else {
+            return false;
         }
-        return file.ReadLine(line);
+        current = line;
+        return true;
+    };
+    // A value out of its range, or a list cut short: the field keeps its value, the rest is read.
+    auto refuse = [&](int number, const QString& text, const QString& why) {
+        NoteNotTaken(fileName, number, text, why);
     };
     // An integer value within its range; otherwise the field keeps its value.
     auto setInt = [&](const QString& text, int min, int max, auto& field) {
@@ -144,13 +159,15 @@ static int readContourFile(const QString& fileName)
         if (TextToInt(text, value) && value >= min && value <= max)
             field = static_cast<std::remove_reference_t<decltype(field)>>(value);
         else
-            result = ContourFieldUnreadable;
+            refuse(lineNumber, current, QLatin1String(NoteRefused) + QStringLiteral("; the contour keeps its value"));
     };
     auto readList = [&](const QString& text, XYcoordinates& list) {
         int count = 0;
         list.clear();
+        const int keyNumber = lineNumber;
+        const QString keyText = current;
         if (!TextToInt(text, count) || count < 0) {
-            result = ContourFieldUnreadable;
+            refuse(keyNumber, keyText, QLatin1String(NoteRefused) + QStringLiteral("; the list stays empty"));
             return;
         }
         // The count is not trusted for an allocation: the list grows with the lines there are.
@@ -158,13 +175,21 @@ static int readContourFile(const QString& fileName)
         for (int i = 0; i < count; ++i) {
             ImagePointRecord point;
             if (!nextLine(line)) {
-                result = ContourFieldUnreadable;
+                refuse(keyNumber, keyText,
+                       QStringLiteral("the file ends after ") + QString::number(i) + QStringLiteral(" of ") +
+                           QString::number(count) + QStringLiteral(" lines; those are kept"));
                 return;
             }
             if (!readPointLine(line.trimmed(), point)) {
+                if (!IsKeyLine(line.trimmed()))
+                    refuse(lineNumber, line, QLatin1String(NoteUnreadable) + QStringLiteral("; the list ends here"));
+                else
+                    refuse(keyNumber, keyText,
+                           QStringLiteral("the list ends after ") + QString::number(i) + QStringLiteral(" of ") +
+                               QString::number(count) + QStringLiteral(" lines; those are kept"));
                 pending = line;
+                pendingNumber = lineNumber;
                 hasPending = true;
-                result = ContourFieldUnreadable;
                 return;
             }
             list.push_back(point);
@@ -182,7 +207,9 @@ static int readContourFile(const QString& fileName)
             int number = 0;
             // Keys behind an image line belong to that image only.
             contour = nullptr;
-            image = TextToInt(value, number) ? GetImageRecord(ProjectImages, number) : nullptr;
+            image = !TextToInt(value, number) ? nullptr
+                    : images          ? (images->count(number) ? images->at(number) : nullptr)
+                                      : GetImageRecord(ProjectImages, number);
             if (image && !image->Contours)
                 image->Contours = std::make_unique<TKeyedList<TContour>>();
         } else if (isKey(line, QStringLiteral("Contour"), value)) {
@@ -215,10 +242,10 @@ static int readContourFile(const QString& fileName)
     }
     if (file.Close() != tsOk)
         return ContourFileError;
-    return result;
+    return tsOk;
 }
 
-int ReadContourFile(const QString& fileName)
+int ReadContourFile(const QString& fileName, const std::map<int, TImageRecord*>* images)
 {
-    return CatchAllocationFailure([&] { return readContourFile(fileName); });
+    return CatchAllocationFailure([&] { return readContourFile(fileName, images); });
 }

@@ -3,6 +3,7 @@
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -97,8 +98,13 @@ int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const 
     if (separator != QLatin1Char(' '))
         line.replace(separator, QLatin1Char(' '));
     double z = 0.0, sz = 0.0;
-    return ParsePointColumns(line, layout.isEmpty() ? QStringLiteral("IPXYC") : layout, imageNumber,
-                             point.PointNumber, point.PointCode, point.X, point.Y, z, point.SX, point.SY, sz);
+    const int status = ParsePointColumns(line, layout.isEmpty() ? QStringLiteral("IPXYC") : layout, imageNumber,
+                                         point.PointNumber, point.PointCode, point.X, point.Y, z, point.SX, point.SY,
+                                         sz);
+    if (status == tsUnusable && !line.trimmed().isEmpty())
+        NoteNotTaken(file.FileName(), file.LineNumber(), line,
+                     QStringLiteral("the line does not read; the points after it are not read"));
+    return status;
 }
 
 void storePoint(TImageRecord& image, const ImagePointRecord& point, bool replace)
@@ -233,7 +239,7 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
             continue;
         if (byLine)
             target = GetImageRecord(ProjectImages, number);
-        else if (number != image->ImageNumber)
+        else if (number != imageNumber)
             continue;
         if (target)
             lastTarget = target;

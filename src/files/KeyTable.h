@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ParameterFile.h"
+#include "ReadNotes.h"
 
 template <class... Context>
 class TKeyTable {
@@ -56,7 +57,7 @@ protected:
             if (v >= lo && v <= hi)
                 *field = static_cast<std::uint8_t>(v);
             else
-                reader.Refuse();
+                reader.Refuse(NoteOutOfRange);
         });
     }
 

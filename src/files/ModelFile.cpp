@@ -6,6 +6,7 @@
 #include "ProgramState.h"
 #include "ReaderGuards.h"
 #include "Rotations.h"
+#include "ReadNotes.h"
 #include "StatusCodes.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
@@ -123,6 +124,7 @@ public:
         if (ParseRealText(token, value))
             return true;
         setError(error, Status::FieldUnreadable);
+        NoteNotTaken(file_.FileName(), file_.LineNumber(), token.toString(), QLatin1String(NoteUnreadable));
         return false;
     }
     bool Integer(int& value, int& error)
@@ -133,6 +135,7 @@ public:
         if (ParseIntText(token, value))
             return true;
         setError(error, Status::FieldUnreadable);
+        NoteNotTaken(file_.FileName(), file_.LineNumber(), token.toString(), QLatin1String(NoteUnreadable));
         return false;
     }
     // After the last number of a group the rest of its line is skipped.
@@ -155,6 +158,9 @@ private:
                 break;
             if (!file_.ReadLine(line_)) {
                 setError(error, file_.Status() != 0 ? file_.Status() : 100);
+                if (file_.Status() == 0)
+                    NoteNotTaken(file_.FileName(), file_.LineNumber(), line_,
+                                 QStringLiteral("the file ends inside the numbers of a key"));
                 return false;
             }
             rest_ = line_;
@@ -269,6 +275,11 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
         if (!current)
             continue;
         TModelRecord& m = *current;
+        // A value outside its range: the field keeps its value.
+        auto refuse = [&] {
+            setError(error, Status::FieldUnreadable);
+            NoteNotTaken(fileName, file.LineNumber(), raw, QLatin1String(NoteOutOfRange));
+        };
         int n = 0;
         const bool isInt = ParseIntText(value, n);
         double real = 0;
@@ -308,7 +319,7 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             if (isInt && n >= 0 && n <= 4)
                 m.Method = uint8_t(n);
             else if (isInt)
-                setError(error, Status::FieldUnreadable);
+                refuse();
         } else if (isSideKey(key, "ImageNumber", left)) {
             if (isInt)
                 (left ? m.LeftImage : m.RightImage) = GetImageRecord(ProjectImages, n);
@@ -356,12 +367,12 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             if (isInt && n >= 0 && n <= 4)
                 (left ? m.LeftExterior : m.RightExterior).RotationOrder = uint8_t(n);
             else if (isInt)
-                setError(error, Status::FieldUnreadable);
+                refuse();
         } else if (isSideKey(key, "System", left)) {
             if (isInt && n >= 0 && n <= 5)
                 (left ? m.LeftExterior : m.RightExterior).CoordSystem = uint8_t(n);
             else if (isInt)
-                setError(error, Status::FieldUnreadable);
+                refuse();
         } else if (isKey(key, "ModelPoints")) {
             if (!isInt || n <= 0)
                 continue;

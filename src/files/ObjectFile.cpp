@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "Matrix33.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "Rotations.h"
 #include "Services.h"
@@ -272,8 +273,11 @@ QStringView TNumberCutter::Rest() const
 
 bool TNumberCutter::noteFailure(QStringView token)
 {
-    if (IsNumberLike(token))
+    if (IsNumberLike(token)) {
+        if (!garbled_)
+            garbledToken_ = token.toString();
         garbled_ = true;
+    }
     return false;
 }
 
@@ -291,6 +295,8 @@ bool TNumberCutter::RoundedInt(int& value)
         return noteFailure(token);
     const double r = std::nearbyint(v);
     if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
+        if (!garbled_)
+            garbledToken_ = token.toString();
         garbled_ = true;
         return false;
     }
@@ -411,14 +417,22 @@ public:
     TBodyRecord* Run(int& status);
 
 private:
-    // The next raw line (trimmed); at the end of the file status 100 (or the read error).
+    // The next raw line (trimmed). A file that ends before the key's lines ends reading: what was read
+    // stays and the key is named (a read error fails the file).
     bool valueLine(QString& line)
     {
         if (file_.ReadLine(line)) {
             line = line.trimmed();
             return true;
         }
-        fail(file_.Status() != 0 ? file_.Status() : 100);
+        if (file_.Status() != 0) {
+            fail(file_.Status());
+            return false;
+        }
+        ++refused_;
+        stop_ = true;
+        NoteNotTaken(fileName_, keyLine_, keyText_.toString(),
+                     QStringLiteral("the file ends before the lines of this key; reading ends here"));
         return false;
     }
     // Up to n numbers of the next line into values; numbers that do not read keep their value. A
@@ -434,26 +448,42 @@ private:
             if (cutter.Real(v))
                 values[k] = v;
         }
-        if (cutter.Garbled())
+        if (cutter.Garbled() && !keyGarbled_) {
             keyGarbled_ = true;
+            garbledLine_ = file_.LineNumber();
+            garbledToken_ = cutter.GarbledToken();
+        }
         return true;
     }
-    // The key's value lines held a number that did not read: the key is refused and counted.
+    // The key's value lines held a number that did not read: the key is refused and named.
     bool keyRefused()
     {
         if (!keyGarbled_)
             return false;
-        refuse();
+        refuse(garbledLine_, garbledToken_,
+               QLatin1String(NoteUnreadable) + QStringLiteral("; \"") + keyText_.toString() +
+                   QStringLiteral("\" keeps its values"));
         return true;
     }
-    void refuse() { ++refused_; }
+    // A line or value not taken: counted for the status, and named with its line.
+    void refuse(int line, const QString& text, const QString& why)
+    {
+        ++refused_;
+        NoteNotTaken(fileName_, line, text, why);
+    }
+    void refuse(const QString& text, const QString& why) { refuse(file_.LineNumber(), text, why); }
     void reservePoints(TCoordinateListXYZ& list);
     void fail(int status)
     {
         if (status_ == 0)
             status_ = status;
     }
-    void outOfRange() { fail(Status::FieldUnreadable); }
+    // A key's value outside its range: the field keeps its value, the rest is read.
+    void outOfRange()
+    {
+        refuse(keyLine_, keyText_.toString(),
+               QLatin1String(NoteOutOfRange) + QStringLiteral("; the field keeps its value"));
+    }
 
     void skipHeader();
     void handleLine(QString& line);
@@ -482,7 +512,11 @@ private:
     QChar separator_ = QLatin1Char(' ');
     bool stop_ = false;  // the list of a foreign protocol has ended
     bool keyGarbled_ = false;
-    int refused_ = 0;  // lines and keys not taken because a number in them did not read
+    int garbledLine_ = 0;
+    QString garbledToken_;
+    int keyLine_ = 0;       // the line being handled
+    QStringView keyText_;   // its text, while it is handled
+    int refused_ = 0;  // lines and values not taken (each named)
     qint64 pointLineBytes_ = 0;  // text of the point lines read so far
     qint64 lineBytes_ = 0;       // of the line being handled
 };
@@ -658,12 +692,12 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
         xyz();
         if (format_ == ofPtXYZEig) {
             QString skipped;
-            for (int k = 0; k < 3 && status_ == 0; ++k)
+            for (int k = 0; k < 3 && status_ == 0 && !stop_; ++k)
                 valueLine(skipped);
         }
-        for (int row = 0; row < 3 && status_ == 0; ++row)
+        for (int row = 0; row < 3 && status_ == 0 && !stop_; ++row)
             valueNumbers(&p.Covariance.e[3 * row], 3);
-        if (status_ != 0)
+        if (status_ != 0 || stop_)
             return false;
         // Variances below zero are no covariance matrix: the deviations stay 0.
         const Matrix3x3& m = p.Covariance;
@@ -702,7 +736,10 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
         return false;
     }
     if (c.Garbled() || keyGarbled_) {
-        refuse();
+        const bool inLine = c.Garbled();
+        refuse(inLine ? file_.LineNumber() : garbledLine_, inLine ? c.GarbledToken() : garbledToken_,
+               QLatin1String(NoteUnreadable) + QStringLiteral("; point ") + QString::number(p.PointNumber) +
+                   QStringLiteral(" is left out"));
         return false;
     }
     return coordinates;
@@ -736,7 +773,9 @@ void ObjectReader::storePoint(PointLineValues& v)
     for (const double e : p.Covariance.e)
         finite = finite && std::isfinite(e);
     if (!finite) {
-        refuse();
+        refuse(keyLine_, keyText_.toString(),
+               QStringLiteral("a value lies beyond the range of numbers; point ") + QString::number(p.PointNumber) +
+                   QStringLiteral(" is left out"));
         return;
     }
     p.PointOff = v.active ? 0 : 1;
@@ -807,6 +846,8 @@ void ObjectReader::handleLine(QString& line)
     const QStringView t = QStringView(line).trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
         return;
+    keyLine_ = file_.LineNumber();
+    keyText_ = t;
     if (startsPointLine(t)) {
         handlePointLine(t);
         return;
@@ -1005,7 +1046,8 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
                 AddPolygonPoint(*polygon, number);
         }
         if (cutter.Garbled()) {
-            refuse();
+            refuse(cutter.GarbledToken(), QStringLiteral("a point number does not read; polygon ") +
+                                              polygon->Polygon + QStringLiteral(" is left out"));
             polygon_ = nullptr;
             return;
         }
@@ -1033,7 +1075,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         double v = 0;
         if (!ParseRealText(value, v)) {
             if (IsNumberLike(value))
-                refuse();
+                refuse(keyText_.toString(), QLatin1String(NoteUnreadable));
             return;
         }
         if (b && b->PointCloud) {
@@ -1051,7 +1093,13 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             int st = 0;
             ImportTriangleMesh(path, false, false, b, st, progress_);
             b->Triangles.MeshName = path;
-            fail(st);
+            // The mesh reader named what it left out and kept the triangles it read.
+            if (st == Status::FieldUnreadable) {
+                ++refused_;
+            } else if (st != 0) {
+                NoteFileNotRead(path, st);
+                fail(st);
+            }
         }
         return;
     }
@@ -1126,14 +1174,13 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     } else if (b->PointCloud) {
         TPointCloud& cloud = *b->PointCloud;
         if (isKeyWord(key, "PointCloudFormat")) {
-            if (n < 0 || n > 2) {
+            if (n >= 0 && n <= 2)
+                cloud.PointCloudFormat = uint8_t(n);
+            else
                 outOfRange();
-                return;
-            }
-            cloud.PointCloudFormat = uint8_t(n);
             if (cloudFileExists_) {
                 const Transformation3D own = cloud.PointCloudTrans;
-                ImportPointCloud(cloud.PointCloud, b, n, progress_, own);
+                ImportPointCloud(cloud.PointCloud, b, cloud.PointCloudFormat, progress_, own);
                 cloudFileExists_ = false;
             }
         } else if (isKeyWord(key, "PointCloudOrder")) {
@@ -1188,8 +1235,10 @@ TBodyRecord* ObjectReader::Run(int& status)
     if (status_ != 0) {
         if (created_ && structure_) {
             const int index = structure_->IndexOfObject(created_);
-            if (index >= 0)
+            if (index >= 0) {
+                ForgetBodyReferences(created_);
                 structure_->DeleteBody(index);
+            }
         }
         return nullptr;
     }

@@ -167,6 +167,8 @@ public:
     // Some token cut so far was meant as a number but did not read (IsNumberLike): a value out of
     // range, infinite, NaN or mistyped, as opposed to a word.
     bool Garbled() const { return garbled_; }
+    // The first such token, for the user's message.
+    QString GarbledToken() const { return garbledToken_; }
 
 private:
     bool noteFailure(QStringView token);
@@ -174,6 +176,7 @@ private:
     QStringView rest_;
     QChar separator_;
     bool garbled_ = false;
+    QString garbledToken_;
 };
 
 // The progress bar of a file routine: shown at 0 when made (with services given), moved only when

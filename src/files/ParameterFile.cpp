@@ -7,6 +7,7 @@
 #include "Services.h"
 #include "Settings.h"
 #include "KeyText.h"
+#include "ReadNotes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -62,11 +63,28 @@ TParameterReader::TParameterReader(TTextFile& file) : file_(file) {}
 bool TParameterReader::ReadRawLine(QString& line)
 {
     if (!back_.empty()) {
-        line = std::move(back_.back());
+        line = std::move(back_.back().first);
+        lineNumber_ = back_.back().second;
         back_.pop_back();
+        line_ = line;
         return true;
     }
-    return file_.ReadLine(line);
+    if (!file_.ReadLine(line))
+        return false;
+    line_ = line;
+    lineNumber_ = file_.LineNumber();
+    return true;
+}
+
+QString TParameterReader::FileName() const
+{
+    return file_.FileName();
+}
+
+void TParameterReader::Refuse(const char* why)
+{
+    ++refused_;
+    NoteNotTaken(file_.FileName(), lineNumber_, line_, QLatin1String(why ? why : NoteUnreadable));
 }
 
 bool TParameterReader::NextDataLine(QString& raw, QString& trimmed)
@@ -93,7 +111,7 @@ bool TParameterReader::ReadValueLine(QString& line)
 
 void TParameterReader::HandBack(const QString& rawLine)
 {
-    back_.push_back(rawLine);
+    back_.emplace_back(rawLine, lineNumber_);
 }
 
 bool IsKeyLine(const QString& trimmedLine)

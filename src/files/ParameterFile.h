@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class TImageRecord;
@@ -42,11 +43,15 @@ public:
     // The next line is a value line of the key just read (numbers after a count). A line that is a
     // key line ("Name=...") is handed back instead: false.
     bool ReadValueLine(QString& line);
-    // The line is read again by the next ReadRawLine.
+    // The line is read again by the next ReadRawLine (with its number: the line read last).
     void HandBack(const QString& rawLine);
-    // A key whose value did not read (or lay outside its range) was passed over: counted so that
-    // the file reports it instead of silently keeping the old value.
-    void Refuse() { ++refused_; }
+    // The file and the number of the line ReadRawLine gave last (1 for the first line).
+    QString FileName() const;
+    int LineNumber() const { return lineNumber_; }
+    // A key whose value did not read (or lay outside its range) was passed over: counted, and noted
+    // with the file, the line read last and the reason (ReadNotes), so that the user learns which
+    // value kept its old one.
+    void Refuse(const char* why = nullptr);
     int Refused() const { return refused_; }
     // Images of this read that the next-free rule numbered (their block gave 0 and below, a number
     // past 2147483647 or a number already taken): a later block naming such a number takes it back.
@@ -54,7 +59,9 @@ public:
 
 private:
     TTextFile& file_;
-    std::vector<QString> back_;
+    std::vector<std::pair<QString, int>> back_;
+    QString line_;  // read last
+    int lineNumber_ = 0;
     int refused_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "ProgramState.h"
 #include "ProjectAccess.h"
 #include "ProjectImageBlocks.h"
+#include "ReadNotes.h"
 #include "SaveTransaction.h"
 #include "ReaderGuards.h"
 #include "Services.h"
@@ -288,23 +289,25 @@ QString& lastSaveMessage()
     return message;
 }
 
-QStringList& readNotes()
+// What the last ReadProjectFile did not take, and why it read nothing when it failed as a whole.
+QString& lastReadMessage()
 {
-    static QStringList notes;
-    return notes;
-}
-int readNotesLeftOut = 0;
-
-// One thing the reader did not take; the first few are listed, the rest counted.
-void noteNotTaken(const QString& text)
-{
-    if (readNotes().size() < 5)
-        readNotes() << text;
-    else
-        ++readNotesLeftOut;
+    static QString message;
+    return message;
 }
 
-const char* const valueNotTaken = "a value is missing, does not read or lies outside its range";
+QString& lastFileFailure()
+{
+    static QString message;
+    return message;
+}
+
+// A side file's reader ended with a status but said nothing of its own: the file is named.
+void noteSideFile(const TReadNotes& notes, const QString& file, int status)
+{
+    if (status != tsOk && notes.Empty())
+        NoteFileNotRead(file, status);
+}
 
 QString& lastOpenMessage()
 {
@@ -555,6 +558,8 @@ public:
     }
 
     void run(TTextFile& file);
+    // The project file's own read status (0 when it was read to its end or "EXIT").
+    int FileStatus() const { return fileStatus_; }
 
 private:
     bool firstGroup(TParameterReader& reader, const QString& line);
@@ -569,14 +574,14 @@ private:
     QString folder_;
     bool import_;
     int& status_;
+    int fileStatus_ = tsOk;
     QLocale locale_ = QLocale::system();
     QString accessTime_;
     QString name_, firstName_, regNumber_;
     bool identityInvalid_ = true;
     bool checkRequired_ = true;
-    int pendingCurrentObject_ = -1;
-    bool currentObjectGiven_ = false;
     TImageRecord* image_ = nullptr;
+    int fileImage_ = 0;  // the number of the image block being read, as the file has it
     std::unique_ptr<TBodyRecord> pendingBody_;  // made by an "Object" line for the next object file
     TBodyRecord* filledBody_ = nullptr;         // the body an "ObjectCoords" line filled last
     int pendingFormat_ = 0;
@@ -606,10 +611,14 @@ void TProjectReader::readCamera(const QString& value, bool retryBare)
     InitCameraRecord(*camera, 0);
     slot.SetOwned(std::move(camera));
     int status = tsOk;
+    const TReadNotes notes;
     ImportCamera(file, slot, 0, status, true);
     if (status != tsOk) {
         status_ = status;
-        noteNotTaken(CameraImportMessage(status, file));
+        if (notes.Empty())
+            NoteNotTaken(file, 0, QString(),
+                         QStringLiteral("the camera is not taken: ") + CameraImportMessage(status, file).section(
+                                                                            QStringLiteral(" was not taken: "), 1));
     }
 }
 
@@ -628,10 +637,6 @@ bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
     if (key == QLatin1String("DESCRIPTION")) {
         if (!ParameterInt(value, v))
             return true;
-        if (v < 0 || v > 100000) {
-            status_ = ImageBlockFieldUnreadable;
-            return true;
-        }
         if (!project_.Description)
             project_.Description = std::make_unique<QStringList>();
         project_.Description->clear();
@@ -656,8 +661,10 @@ bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
     if (key == QLatin1String("ACCESSTIME")) {
         const QString raw = DecodeAccessValue(value);
         identityInvalid_ = !ParseAccessTime(raw, locale_, accessTime_);
-        if (identityInvalid_)
+        if (identityInvalid_) {
             status_ = AccessDateUnreadable;
+            NoteNotTaken(fileName_, reader.LineNumber(), line, QStringLiteral("the access date does not read"));
+        }
         project_.AccessTimeText = accessTime_;
         project_.AccessTime = value;
         WriteLogLine(QStringLiteral("Access project=") + accessTime_);
@@ -705,11 +712,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     if (key == QLatin1String("CURRENTOBJECT")) {
-        // Applied once the objects are read: the line stands before the object file.
-        if (ParameterInt(value, v)) {
-            pendingCurrentObject_ = v;
-            currentObjectGiven_ = true;
-        }
+        if (ParameterInt(value, v) && v >= 0 && v < ProjectObjects.Count())
+            CurrentObject = ProjectObjects.Object(v);
         return true;
     }
     if (key == QLatin1String("OBJECT")) {
@@ -730,8 +734,10 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         InitTransform3D(transformation_);
         int status = tsOk;
         Transformation3D used = transformation_;
+        const TReadNotes notes;
         ReadObjectFile(file, &ProjectObjects, pendingBody_.get(), pendingBody_ ? pendingFormat_ : 0, status, used,
                        nullptr);
+        noteSideFile(notes, file, status);
         adoptPendingBody(status);
         if (status != tsOk)
             status_ = status;
@@ -746,8 +752,10 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         TBodyRecord* target = pendingBody_ ? pendingBody_.get() : filledBody_;
         int status = tsOk;
         Transformation3D used = transformation_;
+        const TReadNotes notes;
         TBodyRecord* body = ReadObjectFile(file, &ProjectObjects, target, LayoutSettings.ImportOptions.FormatsObject,
                                            status, used, nullptr);
+        noteSideFile(notes, file, status);
         adoptPendingBody(status);
         filledBody_ = body;
         if (body && status == tsOk)
@@ -762,7 +770,9 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         if (!QFileInfo::exists(ReadPathOf(file)))
             return true;
         int error = tsOk;
+        const TReadNotes notes;
         ReadModelFile(file, nullptr, error);
+        noteSideFile(notes, file, error);
         if (error != tsOk)
             status_ = error;
         else if (ProjectModels.Count() > 0)
@@ -808,6 +818,7 @@ void TProjectReader::run(TTextFile& file)
             if (field->isEmpty())
                 *field = folder_;
     TParameterReader reader(file);
+    static const int imageNumberKey = ImageBlockKeyOf(QStringLiteral("ImageNumber=1"));
     QString raw;
     while (reader.ReadRawLine(raw)) {
         const QString line = raw.trimmed();
@@ -828,20 +839,24 @@ void TProjectReader::run(TTextFile& file)
             secondGroup(reader, line);
             continue;
         }
-        const int number = image_ ? image_->ImageNumber : 0;
+        // The image as the file numbers it (an added project's images may take other numbers).
+        if (imageKey == imageNumberKey && !ParameterInt(ValueOfLine(line), fileImage_))
+            fileImage_ = 0;
+        const int number = fileImage_;
+        const int lineNumber = reader.LineNumber();
         int lineStatus = tsOk;
         ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
         if (lineStatus != tsOk) {
             status_ = lineStatus;
-            noteNotTaken(KeyOfLine(line) == QLatin1String("IMAGENUMBER")
-                             ? QStringLiteral("The image block of \"") + line.left(80) + QStringLiteral("\" was not taken")
-                             : QStringLiteral("Image ") + QString::number(number) + QStringLiteral(": \"") +
-                                   line.left(80) + QStringLiteral("\" was not taken: ") + QLatin1String(valueNotTaken));
+            NoteNotTaken(fileName_, lineNumber, line,
+                         KeyOfLine(line) == QLatin1String("IMAGENUMBER")
+                             ? QStringLiteral("the image number does not read; its block is left out")
+                             : QStringLiteral("image ") + QString::number(number) + QStringLiteral(", ") +
+                                   QLatin1String(NoteRefused));
         }
     }
     const int closeStatus = file.Close();
-    if (currentObjectGiven_ && pendingCurrentObject_ >= 0 && pendingCurrentObject_ < ProjectObjects.Count())
-        CurrentObject = ProjectObjects.Object(pendingCurrentObject_);
+    fileStatus_ = closeStatus;
     if (status_ == tsOk)
         status_ = closeStatus;
     if (checkRequired_)
@@ -852,8 +867,6 @@ void TProjectReader::run(TTextFile& file)
 
 static void readProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
 {
-    readNotes().clear();
-    readNotesLeftOut = 0;
     status = -1;
     lastOpenMessage().clear();
     if (!project)
@@ -867,40 +880,52 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
     status = CheckProjectAccess(fileName, project->AccessValidated);
     if (status != tsOk)
         return;
-    // Refused settings keys do not stop the project: it is read, and the refusal reported after.
+    // Refused settings keys do not stop the project: they keep their values, the rest is read, and
+    // each refusal is noted.
     int blockStatus = tsOk;
     ReadParameterFile(fileName, blockStatus);
     if (blockStatus != tsOk && blockStatus != tsFieldUnreadable) {
         status = blockStatus;
+        lastFileFailure() = FileNotReadText(fileName, status);
         return;
     }
     TTextFile file;
     bool opened = false;
     OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    if (!opened) {
+        lastFileFailure() = FileNotReadText(fileName, status);
         return;
+    }
     status = tsOk;
     TProjectReader reader(*project, fileName, importMode, status);
     reader.run(file);
-    if (blockStatus != tsOk)
-        noteNotTaken(QStringLiteral("A settings value of the project file was not taken: ") +
-                     QLatin1String(valueNotTaken));
+    if (reader.FileStatus() != tsOk)
+        lastFileFailure() = FileNotReadText(fileName, reader.FileStatus());
     if (status == tsOk)
         status = blockStatus;
 }
 
 QString ProjectReadMessage()
 {
-    QStringList lines = readNotes();
-    if (readNotesLeftOut > 0)
-        lines << QStringLiteral("... and ") + QString::number(readNotesLeftOut) + QStringLiteral(" more");
-    return lines.join(QLatin1Char('\n'));
+    return lastReadMessage();
+}
+
+QString ProjectFileFailure()
+{
+    return lastFileFailure();
 }
 
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
 {
+    lastReadMessage().clear();
+    lastFileFailure().clear();
+    const TReadNotes notes;
     status = CatchAllocationFailure([&] {
         readProjectFile(project, fileName, status, importMode);
         return status;
     });
+    // Memory that ran out on the way leaves no project to speak of.
+    if (status == StatusOutOfMemory && lastFileFailure().isEmpty())
+        lastFileFailure() = FileNotReadText(fileName, status);
+    lastReadMessage() = notes.Text();
 }

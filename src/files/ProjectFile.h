@@ -41,8 +41,9 @@ QString ProjectSaveMessage();
 
 // Reads a project file into the global settings and lists. status: 0; 4004 refused by the access
 // check (nothing read) or by the final identity check; the open error; 9005 for an unreadable
-// access date; 1004 for a value out of range; else the status of the last side-file reader that
-// failed. importMode looks files up in the layout settings' folders.
+// access date; 1004 for a value that was not taken (the rest is read); else the status of the last
+// side-file reader that failed. importMode looks files up in the layout settings' folders. The notes
+// of every reader it runs go to ProjectReadMessage (and to any TReadNotes of the caller).
 //
 // The project is read as one save: a save of another running copy does not commit while it is read
 // (the folder's lock is waited for a bounded time, then status 5 and ProjectOpenMessage names who
@@ -51,9 +52,14 @@ QString ProjectSaveMessage();
 // left its files, and ProjectOpenMessage says so. Callers that read more files of the project after
 // it hold a TProjectReadScope around all of them.
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode);
-// What the last ReadProjectFile did not take (a camera, a value of an image block, a settings
-// value), one line each, for the message the user sees; empty when it took everything.
+// What the last ReadProjectFile did not take, in any of the project's files (a settings value, a
+// value of an image block, a camera, a value of the object or model file, a side file that did not
+// read): one line each naming the file, the line and the text (ReadNoteLine), for the message the
+// user sees; empty when it took everything. The project is read on past every such place.
 QString ProjectReadMessage();
+// Why the last ReadProjectFile read nothing because the project file itself could not be read as a
+// whole (open or read error, memory), naming the file; empty otherwise.
+QString ProjectFileFailure();
 // Why the last ReadProjectFile read nothing, or what the user is to know about what it read (a save
 // that was cut short, read where it left its files); empty otherwise.
 QString ProjectOpenMessage();

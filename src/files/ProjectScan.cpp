@@ -10,6 +10,7 @@
 #include "ProgramState.h"
 #include "ProjectImageBlocks.h"
 #include "ReaderGuards.h"
+#include "SaveTransaction.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StatusCodes.h"
@@ -329,6 +330,30 @@ std::vector<TImageRecord*> ReadProjectImageSet(const QString& fileName, const st
     return result;
 }
 
+namespace {
+
+// A camera file named by an older project (the image's camera name is then a path).
+QString olderCameraFile(const TImageRecord& image)
+{
+    const QString& name = image.Orientation.Interior.CameraName;
+    return !name.isEmpty() && QFileInfo(name).isAbsolute() ? name : QString();
+}
+
+}  // namespace
+
+QStringList ProjectImageSideFiles(int index, bool skipCoordinates)
+{
+    QStringList files;
+    const TImageRecord* image = ProjectImages.IsValidIndex(index) ? ProjectImages.Object(index) : nullptr;
+    if (!image)
+        return files;
+    if (const QString camera = olderCameraFile(*image); !camera.isEmpty())
+        files << camera;
+    if (!skipCoordinates && !image->ImageCoords.isEmpty())
+        files << image->ImageCoords;
+    return files;
+}
+
 void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, bool skipCoordinates)
 {
     if (!ProjectImages.IsValidIndex(index) || !ProjectImages.Object(index))
@@ -367,9 +392,8 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
         statusFlags |= ProjectImageFileMissing;
     }
 
-    // A camera file named by an older project (the image's camera name is then a path).
-    const QString cameraFile = io.CameraName;
-    if (!cameraFile.isEmpty() && QFileInfo(cameraFile).isAbsolute() && QFileInfo(cameraFile).isFile()) {
+    const QString cameraFile = olderCameraFile(image);
+    if (!cameraFile.isEmpty() && QFileInfo(ReadPathOf(cameraFile)).isFile()) {
         TCameraSlot slot;
         auto camera = std::make_unique<TCameraRecord>();
         InitCameraRecord(*camera, 0);
@@ -385,7 +409,7 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
         }
     }
 
-    if (!skipCoordinates && !image.ImageCoords.isEmpty() && QFileInfo(image.ImageCoords).isFile())
+    if (!skipCoordinates && !image.ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image.ImageCoords)).isFile())
         if (ImportImageCoordinates(image.ImageCoords, &image, image.ImageNumber, 0, replace) != 0)
             statusFlags |= ProjectImageCoordinatesUnread;
 }

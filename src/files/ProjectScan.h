@@ -51,3 +51,6 @@ std::vector<TImageRecord*> ReadProjectImageSet(const QString& fileName, const st
 // its camera file, its image coordinate file (unless skipCoordinates; replace is passed to the
 // coordinate reader). Problems set their bits in the status flags (a problem met again sets no other bit).
 void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, bool skipCoordinates);
+// The files LoadProjectImage reads for the image besides its picture (a camera file an older
+// project names, the image coordinate file).
+QStringList ProjectImageSideFiles(int index, bool skipCoordinates);

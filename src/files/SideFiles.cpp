@@ -5,6 +5,7 @@
 #include "Matrix33.h"
 #include "ObjectFile.h"
 #include "PointImages.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "Settings.h"
 #include "SaveTransaction.h"
@@ -179,7 +180,7 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
     int lastBlock = 0;
     int result = 0;
     QString line;
-    while (result == 0 && file.ReadLine(line)) {
+    while (file.Status() == tsOk && file.ReadLine(line)) {
         const QStringView t = QStringView(line).trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
             continue;
@@ -207,31 +208,50 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
         }
         if (!isCount || !accepted)
             continue;
-        // Three lines of at least five characters each per triangle: a count beyond that cannot
-        // be in the file.
-        if (count < 0 || (long long)count > fileSize / 15 + 1) {
+        const int countLine = file.LineNumber();
+        const QString countText = t.toString();
+        if (count < 0) {
+            NoteNotTaken(fileName, countLine, countText,
+                         QLatin1String(NoteOutOfRange) + QStringLiteral("; the block is left out"));
             result = Status::FieldUnreadable;
-            break;
+            accepted = false;
+            continue;
         }
         TriangleData& mesh = body->Triangles;
         mesh.Triangles.clear();
+        // A count is not trusted for the allocation: the list grows with the triangles there are.
         mesh.Triangles.reserve(ReserveForDeclared(count, fileSize, 15));
         mesh.MinPoint.X = mesh.MinPoint.Y = mesh.MinPoint.Z = 1e30;
         mesh.MaxPoint.X = mesh.MaxPoint.Y = mesh.MaxPoint.Z = -1e30;
-        for (int k = 0; k < count && result == 0; ++k) {
+        bool cut = false;
+        for (int k = 0; k < count && !cut; ++k) {
             TriangleRecord triangle;
+            bool unreadable = false;
             for (Vector3& v : triangle.Vertices) {
                 QString vertexLine;
                 double xyz[3];
                 if (!nextFilledLine(file, vertexLine)) {
-                    result = file.Status() != 0 ? file.Status() : 100;
+                    cut = true;
                     break;
                 }
+                if (unreadable)
+                    continue;
                 if (!readNumbers(vertexLine, xyz, 3)) {
+                    // The triangle is left out; the triangles after it are read.
+                    unreadable = true;
+                    NoteNotTaken(fileName, file.LineNumber(), vertexLine,
+                                 QStringLiteral("a vertex does not read; triangle ") + QString::number(k + 1) +
+                                     QStringLiteral(" is left out"));
                     result = Status::FieldUnreadable;
-                    break;
+                    continue;
                 }
                 v = Vector3{xyz[0] * scale, xyz[1] * scale, xyz[2] * scale};
+            }
+            if (cut)
+                break;
+            if (unreadable)
+                continue;
+            for (const Vector3& v : triangle.Vertices) {
                 mesh.MinPoint.X = std::min(mesh.MinPoint.X, v.X);
                 mesh.MinPoint.Y = std::min(mesh.MinPoint.Y, v.Y);
                 mesh.MinPoint.Z = std::min(mesh.MinPoint.Z, v.Z);
@@ -239,11 +259,17 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
                 mesh.MaxPoint.Y = std::max(mesh.MaxPoint.Y, v.Y);
                 mesh.MaxPoint.Z = std::max(mesh.MaxPoint.Z, v.Z);
             }
-            if (result != 0)
-                break;
             mesh.Triangles.push_back(triangle);
             if (k % 500 == 0)
                 bar.Step(k, count);
+        }
+        // A block cut short keeps the triangles read (a read error fails the file).
+        if (cut && file.Status() == tsOk) {
+            NoteNotTaken(fileName, countLine, countText,
+                         QStringLiteral("the file ends after line ") + QString::number(file.LineNumber()) +
+                             QStringLiteral(" with ") + QString::number(mesh.Triangles.size()) + QStringLiteral(" of ") +
+                             QString::number(count) + QStringLiteral(" triangles; those are kept"));
+            result = Status::FieldUnreadable;
         }
         mesh.Triangles.shrink_to_fit();
         mesh.TriangleCount = int(mesh.Triangles.size());
@@ -254,7 +280,7 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
     }
     const int readStatus = file.Status();
     file.Close();
-    status = result != 0 ? result : readStatus;
+    status = readStatus != tsOk ? readStatus : result;
     return lastBlock;
 }
 

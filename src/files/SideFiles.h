@@ -29,9 +29,10 @@ int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, Tev
 
 // Reads the mesh block(s) of the body ("Bodyname=" equal to its name, or any block with anyName);
 // with unitFlag the coordinates are scaled by the import options' unit. Returns the number of
-// triangles of the last block read. status := 1000 for a nil body, else the open status, 1004 for a
-// count out of range or a vertex line that does not read, 100 when the file ends inside a block
-// (the triangles read so far stay).
+// triangles of the last block read. status := 1000 for a nil body, else the open or read status,
+// or 1004 when something was not taken (each noted, ReadNotes): a negative count leaves its block
+// out, a triangle with a vertex that does not read is left out (the triangles after it are read),
+// and a block cut short by the end of the file keeps the triangles read.
 int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
                        TevoServices* progress);
 

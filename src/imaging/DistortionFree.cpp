@@ -255,10 +255,8 @@ std::vector<TImageRecord*> SaveDistFreeOrientations(TImageListStructure& images)
 void RestoreDistFreeOrientations(TImageListStructure& images, const std::vector<TImageRecord*>& saved)
 {
     for (TImageRecord* image : saved)
-        if (images.IndexOfObject(image) >= 0) {
+        if (images.IndexOfObject(image) >= 0)
             image->Orientation.Interior = image->Orientation.Interior2.get();
-            image->Orientation.Interior2 = TOutOfLine<InteriorOrientation>{};
-        }
 }
 
 void ApplyDistFreeMode(TImageRecord& image, std::uint8_t mode, const InteriorOrientation& manual)

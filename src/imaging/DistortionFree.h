@@ -69,8 +69,8 @@ std::vector<std::vector<QPointF>> DistFreeGridLines(const ImageParameterSet& ori
                                                     double zoom);
 
 // Every listed image's interior orientation saved in its second slot when the dialog is shown and
-// put back when it closes, for the images saved that are still listed (images made meanwhile keep
-// theirs).
+// put back from that slot, which keeps it, when it closes, for the images saved that are still listed
+// (images made meanwhile keep theirs).
 std::vector<TImageRecord*> SaveDistFreeOrientations(TImageListStructure& images);
 void RestoreDistFreeOrientations(TImageListStructure& images, const std::vector<TImageRecord*>& saved);
 // The mode's interior orientation into the image: 0 the saved one, 1 the manual one, 2 unchanged.

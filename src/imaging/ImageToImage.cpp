@@ -210,6 +210,7 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
 
 TransParameterSet ImageToImagePlaneBlock(const ImageToImageArea& area, bool flipRows)
 {
+    // As the rows were written, with and without "-Y": a block with Y max at row 0 mirrored the picture.
     TransParameterSet block{};
     const double sx = area.Width / (area.MaxX - area.MinX);
     const double sy = area.Height / (area.MaxY - area.MinY);

@@ -45,7 +45,7 @@ bool SetImageTransRotation(ImageTransState& state, double alpha, double s)
     if (!(alpha >= -limit && alpha <= limit) || !(s >= 1e-30 && s <= 1000.0))
         return false;
     const double phi = -alpha;
-    // All four terms carry the scale, so a rotation with scale stays a similarity.
+    // All four terms carry the scale: with the sine terms unscaled a scaled rotation came out sheared.
     imageTransSetBlock(state.A, std::cos(phi) / s, std::sin(phi) / s, -std::sin(phi) / s, std::cos(phi) / s);
     state.Rotation = phi;
     return true;
@@ -90,7 +90,7 @@ TransParameterSet EffectiveImageTransBlock(ImageTransState& state)
     switch (state.Kind) {
     case itAffine:
     case itHelmert:
-        // Hidden fields must not act: these kinds have no denominator.
+        // No denominator: c1, c2 left hidden from the projective kind made the affine kind projective unseen.
         block[6] = 0.0;
         block[7] = 0.0;
         break;
@@ -184,9 +184,8 @@ int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, c
     const TransParameterSet& toPixel = source->Orientation.ImageToPixel;
     const bool polynomial = state.Kind == itPolynomial;
     const InteriorOrientation& io = state.Distortion;
-    // A turned or sheared mapping crosses the source's rows: the rows go in bands, chunk by chunk,
-    // tall ones, as the source lines a band reads along its edges are read again by the next band.
-    constexpr int bandRows = 16;
+    // A turned or sheared mapping crosses the source's rows: the rows go in bands, chunk by chunk, as
+    // the source lines a band reads along its edges are read again by the next band.
     return RunPictureRowBlocks(
         picture,
         [&](int first, int last) {
@@ -208,6 +207,7 @@ int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, c
 
 TransParameterSet CreatedImagePlaneBlock(const ImageTransArea& area)
 {
+    // Row 0 holds MinY, as the rows were written: a block with MaxY at row 0 mirrored every point.
     TransParameterSet block{};
     const double sx = area.Width / (area.MaxX - area.MinX);
     const double sy = area.Height / (area.MaxY - area.MinY);
@@ -260,6 +260,7 @@ int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTra
         item.Record.reset();
         if (!item.Image)
             continue;
+        // Each its own name: the one name of the last single creation gave every picture the same file.
         item.Name = TransformedImageName(item.Image->ImageNumber);
         const bool loadedHere = !item.Image->Picture;
         if (loadedHere && !LoadImageFile(*item.Image))

@@ -154,6 +154,8 @@ void AssignPlaneOrientation(ImageParameterSet& target, const ExteriorOrientation
     E.Phi = phi;
     E.Kappa = kappa;
     E.RotationOrder = working.RotationOrder;
+    // Edited angles rebuild the matrix: the calculated one kept with them stored a rotation that
+    // contradicted the angles beside it.
     constexpr double kEdited = 1e-12;
     if (std::abs(omega - working.Omega) > kEdited || std::abs(phi - working.Phi) > kEdited
         || std::abs(kappa - working.Kappa) > kEdited)

@@ -44,6 +44,8 @@ bool DistortionChangesPoints(std::uint16_t flags)
     return (flags & ~(DistortionNone | DistortionCorrect)) != 0;
 }
 
+// Of the target's own rows: the area's pixel height (the created image's) left a preview's bar far
+// short of its end.
 int ProgressPosition(long long rows, int height)
 {
     return int(std::nearbyint(double(rows) * 100.0 / double(height)));
@@ -227,7 +229,8 @@ inline void StorePixel(std::uint8_t* line, TmcmImageFormat format, int column, T
 
 // ---- Surfaces -----------------------------------------------------------------------------------
 
-// The unit normal of planes 0 to 2 (Z, Y, X); plane 3 has none to follow.
+// The unit normal of planes 0 to 2 (Z, Y, X); plane 3 has none to follow. The normal itself, not the
+// direction from the pixel's point towards height 100: that one failed for a plane at height 100.
 bool PlaneNormal(int plane, Vector3& normal)
 {
     switch (plane) {

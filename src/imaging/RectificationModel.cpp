@@ -1,6 +1,9 @@
 #include "RectificationModel.h"
 
+#include "Bodies.h"
 #include "CameraModel.h"
+#include "Geometry.h"
+#include "Matrix33.h"
 #include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "Rectification.h"
@@ -306,6 +309,63 @@ bool HasRectificationParameters(const ImageParameterSet& set, int code, bool pla
     return !std::equal(identity.begin(), identity.begin() + 8, set.Exterior.ProjectivePar.begin());
 }
 
+bool FittedPlaneFrame(const ElementAdjustedPar& plane, TPlaneFrame& frame)
+{
+    Vector3 projected[3];
+    for (size_t k = 0; k < 3; ++k) {
+        const ObjectPointRecord& s = plane.StartPoints[k];
+        ProjectPointOnPlane(Vector3{s.X, s.Y, s.Z}, projected[k], plane.PlaneA, plane.PlaneB, plane.PlaneC,
+                            plane.PlaneD);
+    }
+    Vector3 x, y, z;
+    if (!OrthonormalFrameFromPoints(projected[0], projected[1], projected[2], x, y, z))
+        return false;
+    const Vector3 axes[3] = {x, y, z};
+    double* out[3] = {frame.X, frame.Y, frame.Z};
+    for (int k = 0; k < 3; ++k) {
+        out[k][0] = axes[k].X;
+        out[k][1] = axes[k].Y;
+        out[k][2] = axes[k].Z;
+    }
+    frame.Origin[0] = plane.Centre.X;
+    frame.Origin[1] = plane.Centre.Y;
+    frame.Origin[2] = plane.Centre.Z;
+    return true;
+}
+
+QPointF FittedPlanePoint(const TPlaneFrame& frame, double X, double Y, double Z)
+{
+    const double d[3] = {X - frame.Origin[0], Y - frame.Origin[1], Z - frame.Origin[2]};
+    return {frame.X[0] * d[0] + frame.X[1] * d[1] + frame.X[2] * d[2],
+            frame.Y[0] * d[0] + frame.Y[1] * d[1] + frame.Y[2] * d[2]};
+}
+
+bool ImagePointOnFittedPlane(const ImageParameterSet& set, double x, double y, std::uint16_t flags,
+                             const TPlaneFrame& frame, QPointF& uv)
+{
+    ImagePointRecord point, corrected;
+    point.X = x;
+    point.Y = y;
+    InteriorOrientation interior = set.Interior;
+    CorrectDistortion(point, corrected, interior, flags);
+    const ExteriorOrientation& E = set.Exterior;
+    const Matrix3x3& R = E.RotationMatrix;
+    const double c = -std::fabs(set.Interior.Ck);
+    const double ray[3] = {R(1, 1) * corrected.X + R(1, 2) * corrected.Y + R(1, 3) * c,
+                           R(2, 1) * corrected.X + R(2, 2) * corrected.Y + R(2, 3) * c,
+                           R(3, 1) * corrected.X + R(3, 2) * corrected.Y + R(3, 3) * c};
+    const double* n = frame.Z;
+    const double along = n[0] * ray[0] + n[1] * ray[1] + n[2] * ray[2];
+    const double gap = n[0] * (frame.Origin[0] - E.X0) + n[1] * (frame.Origin[1] - E.Y0) + n[2] * (frame.Origin[2] - E.Z0);
+    if (std::fabs(along) < 1e-12)
+        return false;
+    const double k = gap / along;
+    if (!(k > 0.0) || !std::isfinite(k))
+        return false;
+    uv = FittedPlanePoint(frame, E.X0 + k * ray[0], E.Y0 + k * ray[1], E.Z0 + k * ray[2]);
+    return true;
+}
+
 TRectificationButtonReasons RectificationButtonReasons(const TRectificationButtonInput& input)
 {
     TRectificationButtonReasons why;
@@ -316,6 +376,9 @@ TRectificationButtonReasons RectificationButtonReasons(const TRectificationButto
         why.Preview = QStringLiteral("Orthophoto DTM needs a point cloud: ") + object;
     if (input.MethodCode == 7 && !input.HasMesh)
         why.Preview = QStringLiteral("Orthophoto TIN needs a triangle mesh: ") + object;
+    if (input.MethodCode >= 5 && input.Plane == 3 && !input.HasFittedPlane && why.Preview.isEmpty())
+        why.Preview = QStringLiteral("Best-fit plane needs a fitted plane: ") + object
+                      + QStringLiteral(" (Objects > Calculations)");
     QStringList create;
     if (!why.Preview.isEmpty())
         create << why.Preview;
@@ -634,26 +697,6 @@ std::vector<double> PlanViewTicks(double min, double max, double step)
     return ticks;
 }
 
-int PlanViewLabelStride(double step, double pixelsPerUnit, double labelExtent, double gap)
-{
-    const double spacing = std::fabs(step * pixelsPerUnit);
-    const double needed = std::max(0.0, labelExtent) + std::max(0.0, gap);
-    if (!(spacing > 0.0) || !std::isfinite(spacing) || !std::isfinite(needed))
-        return 1;
-    // A little slack against rounding: labels that just touch are apart.
-    return std::max(1, int(std::ceil(needed / spacing - 1e-9)));
-}
-
-TRectificationArea PreviewPlotArea(const TRectificationArea& plot, bool plotValid, const TRectificationArea& area)
-{
-    if (!area.Valid())
-        return plot;
-    const double slackU = area.ExtentU() * 1e-9, slackV = area.ExtentV() * 1e-9;
-    const bool holds = plotValid && plot.Valid() && plot.MinU <= area.MinU + slackU && plot.MaxU >= area.MaxU - slackU
-                       && plot.MinV <= area.MinV + slackV && plot.MaxV >= area.MaxV - slackV;
-    return holds ? plot : area;
-}
-
 QString PlanViewTickLabel(double value, double step, int unit)
 {
     const double factor = GetUnitFactor(LengthFamily, unit, 0.0);
@@ -682,7 +725,7 @@ void SetRectifiedImageOrientation(ImageParameterSet& set, const TRectificationAr
 {
     // The engine samples column j at u = MinU + j ResU and row i at v = MinV + i ResV, and writes a
     // reversed axis from the far end (rows are reversed unless mirrored), so the last sample sits at
-    // pixel 0 of a reversed axis.
+    // pixel 0 of a reversed axis: starting there, not at the maximum, mends image coordinates one pixel off.
     const double lastU = area.MinU + (area.Width - 1) * area.ResU;
     const double lastV = area.MinV + (area.Height - 1) * area.ResV;
     const double uStart = mirrorColumns ? lastU : area.MinU;
@@ -706,6 +749,7 @@ void SetRectifiedImageOrientation(ImageParameterSet& set, const TRectificationAr
     interior.FormatYmax = area.Height * area.ResV;
     interior.FormatWidth = interior.FormatXmax;
     interior.FormatHeight = interior.FormatYmax;
+    // Pixel counts, not width x Px and height x Py: those are lengths and gave a wrong picture size.
     interior.Sx = area.Width;
     interior.Sy = area.Height;
     set.Interior2 = interior;
@@ -729,15 +773,12 @@ TRectificationRun RectificationRunFromSettings(const std::vector<TImageRecord*>&
     return run;
 }
 
-int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,
-                     const std::function<bool()>& aborted, int stripRows)
+RectificationParameters RectificationParametersOf(const TRectificationRun& run, TImageRecord& target)
 {
-    const TRectificationArea& area = run.Area;
-    if (!target.Picture || !area.Valid() || area.Width < 1 || area.Height < 1)
-        return -1;
     RectificationParameters p;
     p.Images = run.Images;
-    AreaToSettings(area, p.Area);
+    p.Target = &target;
+    AreaToSettings(run.Area, p.Area);
     p.Area.ReferencePlane = run.Options.CoordinatePlane;
     p.Dtm = run.Dtm;
     p.TinGrid = run.Mesh;
@@ -748,10 +789,23 @@ int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoSer
     p.Element = run.Element;
     p.FillColor = run.FillColor;
     p.MirrorColumns = run.MirrorColumns;
+    p.MirrorRows = !run.MirrorRows;
+    p.DistortionFlags = run.DistortionFlags;
+    if (target.Picture)
+        p.Window = QRect(0, 0, target.Picture->Width(), target.Picture->Height());
+    return p;
+}
+
+int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,
+                     const std::function<bool()>& aborted, int stripRows)
+{
+    const TRectificationArea& area = run.Area;
+    if (!target.Picture || !area.Valid() || area.Width < 1 || area.Height < 1)
+        return -1;
+    RectificationParameters p = RectificationParametersOf(run, target);
     // The engine fills its whole target first, so each strip goes through a picture of its own and
     // its rows are copied into place (rows run from maximum v down unless mirrored).
     p.MirrorRows = false;
-    p.DistortionFlags = run.DistortionFlags;
     TmcmImage& picture = *target.Picture;
     const int strip = std::max(1, stripRows);
     TImageRecord stripRecord;

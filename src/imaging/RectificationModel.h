@@ -4,6 +4,7 @@
 // checks, the plan view's mapping and the geometry of a newly created rectified image.
 // Lengths are in base units (mm); the dialog converts to the user's unit at its edits.
 
+#include "BestFitPlane.h"  // BodyFittedPlane
 #include "PlaneViews.h"   // PointListSettings, ElementAdjustedPar
 #include "RectificationParameters.h"
 #include "Utilities.h"    // TColor
@@ -21,6 +22,7 @@
 #include <set>
 #include <vector>
 
+class TBodyRecord;
 class TImageRecord;
 class TPointCloud;
 class TTextFile;
@@ -115,12 +117,31 @@ private:
 // coordinates are already plane coordinates (orientation type 3, a rectified image) needs none.
 bool HasRectificationParameters(const ImageParameterSet& set, int code, bool planeCoordinates);
 
+// The frame in which the rectification takes a fitted plane's coordinates: x from the first to the
+// second of its points projected onto the plane, z its normal through the third, y = z x x, the
+// origin its centre. False for a plane whose points give no frame.
+struct TPlaneFrame {
+    double Origin[3] = {0, 0, 0};
+    double X[3] = {1, 0, 0};
+    double Y[3] = {0, 1, 0};
+    double Z[3] = {0, 0, 1};
+};
+bool FittedPlaneFrame(const ElementAdjustedPar& plane, TPlaneFrame& frame);
+// An object point's plane coordinates (u, v) in the frame.
+QPointF FittedPlanePoint(const TPlaneFrame& frame, double X, double Y, double Z);
+// Where the ray of an image point (corrected for distortion with the flags) meets the plane, in plane
+// coordinates; false when it runs along the plane or meets it behind the camera.
+bool ImagePointOnFittedPlane(const ImageParameterSet& set, double x, double y, std::uint16_t flags,
+                             const TPlaneFrame& frame, QPointF& uv);
+
 // What "Preview" and "Create" need and lack, as the dialog knows it.
 struct TRectificationButtonInput {
     int MethodCode = 0;
+    int Plane = 0;                 // the coordinate plane, 3 the best-fit plane
     QString ObjectName;            // the current body's, empty when there is none
     bool HasPointCloud = false;    // of the current body (code 6)
     bool HasMesh = false;          // of the current body (code 7)
+    bool HasFittedPlane = false;   // of the current body (plane 3 with codes 5..7)
     int CurrentImage = 0;          // its number, 0 when none is selected
     bool CurrentLoaded = false;    // its picture is loaded
     std::vector<int> WithoutParameters;  // images to rectify without a plane transformation (codes 0..4)
@@ -214,12 +235,6 @@ private:
 bool AreaFromDrag(const TPlanViewMapping& mapping, const QPointF& from, const QPointF& to, TRectificationArea& area);
 // Tick positions from the first multiple of step at or above min up to max; none for a step not above 0.
 std::vector<double> PlanViewTicks(double min, double max, double step);
-// Every how many ticks a label is written: the first multiple of the tick spacing (step times pixels
-// per unit) that reaches the labels' extent along the axis plus a gap, so that no two labels overlap.
-int PlanViewLabelStride(double step, double pixelsPerUnit, double labelExtent, double gap);
-// The plot area that Preview shows: the plot area kept while it holds the whole output area, else the
-// output area itself (a plot area left from another object or plane shows none of what is made).
-TRectificationArea PreviewPlotArea(const TRectificationArea& plot, bool plotValid, const TRectificationArea& area);
 // A tick's label in the length unit (no unit name), with the decimals the step needs in that unit:
 // 0.2 m ticks read 0.2, 0.4, ... and not 0, 0, ...
 QString PlanViewTickLabel(double value, double step, int unit);
@@ -267,6 +282,11 @@ struct TRectificationRun {
 // corrections. The plane element, height grid and mesh are the caller's.
 TRectificationRun RectificationRunFromSettings(const std::vector<TImageRecord*>& images,
                                                const TRectificationArea& area);
+// The engine's record of a run into the target's picture: the run's images, area (plane byte :=
+// the options' plane), surfaces, codes, fitted plane and flags; rows go from maximum v down (the
+// engine's row mirror is the negated flag) and the window is the whole picture.
+struct RectificationParameters;
+RectificationParameters RectificationParametersOf(const TRectificationRun& run, TImageRecord& target);
 // Runs the engine in strips of rows, setting the progress (0..100) after each and asking aborted
 // between them: 0, 1000 when aborted (the picture is then incomplete), or the engine's status.
 int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,

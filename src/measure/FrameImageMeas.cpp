@@ -942,6 +942,17 @@ void TFrameImageMeas::DropProject()
     OverviewImageCtrl->SetPicture(nullptr);
 }
 
+void TFrameImageMeas::ForgetRecord(const TFreedRecord& freed)
+{
+    std::erase_if(seriesBackups_, [&freed](const auto& backup) { return freed.Is(backup.first); });
+    if (!freed.Drop(TargetImage))
+        return;
+    ResultImage.reset();
+    ResultShown = false;
+    overviewPicture_.reset();
+    OverviewImageCtrl->SetPicture(nullptr);
+}
+
 void TFrameImageMeas::CloseFrame()
 {
     StopClick();

@@ -7,6 +7,7 @@
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "ImageMeasRules.h"
+#include "ProjectBound.h"
 
 #include <QWidget>
 
@@ -73,6 +74,9 @@ public:
     void CloseFrame();
     // The project closes: its image, window and pictures go (the records are about to be freed).
     void DropProject();
+    // A record about to be freed: a series forgets the image's backup; the target image going
+    // leaves the frame without target, result and overview.
+    void ForgetRecord(const TFreedRecord& freed);
     bool SeriesRunning() const { return seriesRunning_; }
 
     TImageRecord* TargetImage = nullptr;

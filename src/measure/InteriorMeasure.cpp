@@ -111,6 +111,16 @@ void TInteriorSession::Restore()
     camera_ = nullptr;
 }
 
+void TInteriorSession::Forget(const TFreedRecord& freed)
+{
+    if (freed.Is(camera_))
+        Restore();
+    if (freed.Is(image_)) {
+        image_ = nullptr;
+        camera_ = nullptr;
+    }
+}
+
 ImagePointRecord TInteriorSession::Nominal(int index) const
 {
     if (!camera_ || index < 0 || index >= MarkCount())

@@ -5,6 +5,7 @@
 
 #include "ImagePoints.h"
 #include "Orientation.h"
+#include "ProjectBound.h"
 
 #include <QString>
 
@@ -37,6 +38,9 @@ public:
     int Save();
     // Back to the state at Prepare; the session ends. Harmless when none is active.
     void Restore();
+    // A record about to be freed: the session's camera going puts the image back first (the camera
+    // still reads); its image going ends the session without touching the image.
+    void Forget(const TFreedRecord& freed);
 
     // The camera mark and the measured entry at the index.
     ImagePointRecord Nominal(int index) const;

@@ -29,13 +29,23 @@ void TModelOrientationSwap::Restore()
     if (!active_)
         return;
     // An image removed meanwhile is gone with its record: only those still listed get theirs back.
-    if (ProjectImages.IndexOfObject(left_) >= 0)
+    if (left_ && ProjectImages.IndexOfObject(left_) >= 0)
         left_->Orientation.Exterior = leftOwn_;
-    if (ProjectImages.IndexOfObject(right_) >= 0)
+    if (right_ && ProjectImages.IndexOfObject(right_) >= 0)
         right_->Orientation.Exterior = rightOwn_;
     active_ = false;
     model_ = nullptr;
     left_ = right_ = nullptr;
+}
+
+void TModelOrientationSwap::Forget(const TFreedRecord& freed)
+{
+    if (!active_)
+        return;
+    freed.Drop(left_);
+    freed.Drop(right_);
+    if (freed.Is(model_))
+        Restore();
 }
 
 TBodyRecord* ModelPointBody(TModelRecord* model)

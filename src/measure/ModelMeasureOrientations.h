@@ -4,6 +4,7 @@
 // overwrite them with the model's and every way of ending the measurement can put them back.
 
 #include "Orientation.h"
+#include "ProjectBound.h"
 
 class TBodyRecord;
 class TImageRecord;
@@ -18,6 +19,9 @@ public:
     // Puts the kept orientations back into the images that are still in the project; harmless when
     // nothing is held.
     void Restore();
+    // A record about to be freed: a freed image leaves the swap (nothing is put back into it); the
+    // model's own going puts the images' orientations back and ends the swap.
+    void Forget(const TFreedRecord& freed);
     bool Active() const { return active_; }
     TModelRecord* Model() const { return model_; }
 

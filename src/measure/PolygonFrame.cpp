@@ -226,6 +226,12 @@ void TFramePolygons::DropProject()
     ObjectPointListBox->clear();
 }
 
+void TFramePolygons::ForgetRecord(const TFreedRecord& freed)
+{
+    if (freed.Is(FrameObject))
+        DropProject();
+}
+
 void TFramePolygons::TakeNearestPoint(int number)
 {
     if (!FrameObject || !CurrentPolygonOf(*FrameObject))
@@ -326,7 +332,8 @@ void TFramePolygons::PolygonDoubleClick()
     if (!EditObjectProperties(3))
         return;
     MarkProjectModifiedFlag();
-    if (FrameObject->Polygons)
+    // The dialog may have deleted the object: the frame then has none.
+    if (FrameObject && FrameObject->Polygons)
         ShowPolygon(FrameObject->Polygons->Current);
 }
 

@@ -3,7 +3,10 @@
 // their point lists edited from the object's points or by clicks near projected object points in
 // the current image's window (mode 25). The edits themselves live in PolygonEdits.h.
 
+#include <QPointer>
 #include <QWidget>
+
+#include "ProjectBound.h"
 
 #include <functional>
 #include <memory>
@@ -30,6 +33,8 @@ public:
     void CleanUp();
     // The project closes: its object and window go (the records are about to be freed).
     void DropProject();
+    // A record about to be freed: the frame's object going leaves the frame without object.
+    void ForgetRecord(const TFreedRecord& freed);
     void ShowPolygon(int index);
     void ShowObjectPointList();
     // A clicked object point: appended to the current polygon after a Yes.
@@ -80,5 +85,5 @@ protected:
 
 private:
     void redraw();
-    TChildForm1* measuringWindow_ = nullptr;
+    QPointer<TChildForm1> measuringWindow_;  // goes with its image
 };

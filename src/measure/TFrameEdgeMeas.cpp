@@ -362,6 +362,14 @@ void TFrameEdgeMeas::CleanUp()
     Timer2->stop();
 }
 
+void TFrameEdgeMeas::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Is(FrameImage))
+        return;
+    DropProject();
+    GroupBox1->setTitle(QStringLiteral("Image"));
+}
+
 void TFrameEdgeMeas::DropProject()
 {
     CleanUp();

@@ -5,6 +5,7 @@
 
 #include "ContourFollowing.h"
 #include "ImagePoints.h"
+#include "ProjectBound.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,6 +46,8 @@ public:
     void CleanUp();
     // The project closes: its image, contour and window go (the records are about to be freed).
     void DropProject();
+    // A record about to be freed: the frame's image going leaves the frame without image.
+    void ForgetRecord(const TFreedRecord& freed);
     std::function<void()> Closed;
     std::function<void()> ShowProperties;  // the image properties dialog, set by the main window
     // The help frame at a topic with its manual keyword; without it the image windows' host shows it.
@@ -58,7 +61,7 @@ public:
     void ShowOverview(const TImageRecord* image);
 
     TImageRecord* FrameImage = nullptr;
-    TChildForm1* MeasureWindow = nullptr;
+    QPointer<TChildForm1> MeasureWindow;  // goes with its image
     TContour* SelectedContour = nullptr;
     ImagePointRecord Node;  // the next node's number
     // What the last following searched, drawn over the measuring window until the next one.

@@ -515,6 +515,16 @@ void TFrameGCPMeas::PaintOverview(QPainter& painter)
     PaintOverviewMarks(painter, ImagePointOverviewMarks(*FrameImage, factor));
 }
 
+void TFrameGCPMeas::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Is(FrameImage))
+        return;
+    DropProject();
+    ClearOverview();
+    GroupBox1->setTitle(QStringLiteral("Image"));
+    ShowPointCounts();
+}
+
 void TFrameGCPMeas::ClearOverview()
 {
     OverviewImageCtrl->SetPicture(nullptr);

@@ -5,6 +5,7 @@
 // GCPMeasRules.h.
 
 #include "GCPMeasRules.h"
+#include "ProjectBound.h"
 
 #include <QWidget>
 
@@ -53,6 +54,8 @@ public:
     void CleanUp();
     // The project closes: its image and window go (the records are about to be freed).
     void DropProject();
+    // A record about to be freed: the frame's image going leaves the frame without image.
+    void ForgetRecord(const TFreedRecord& freed);
     std::function<void()> Closed;
     // The main window's side: the quick help at a topic with its keyword, the options dialog at the
     // page of a tag, the image properties at a page. Without them the image windows' host is asked.

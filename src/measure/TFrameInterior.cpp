@@ -316,6 +316,17 @@ void TFrameInterior::DropProject()
     CleanUp();  // the session ends with it
 }
 
+void TFrameInterior::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Is(Session.Image()) && !freed.Is(Session.Camera()))
+        return;
+    Session.Forget(freed);
+    CleanUp();
+    GroupBox1->setTitle(QStringLiteral("Image"));
+    GroupBox3->setVisible(false);
+    ShowFiducial();
+}
+
 void TFrameInterior::SaveClick()
 {
     Session.Save();

@@ -46,6 +46,8 @@ public:
     void CleanUp();
     // The project closes: the measurement ends and its image, camera and window go.
     void DropProject();
+    // A record about to be freed: the session on that image or camera ends and the frame shows none.
+    void ForgetRecord(const TFreedRecord& freed);
     std::function<void()> Closed;
     // The quick help at a topic with its keyword; without it the image windows' host shows the topic.
     std::function<void(int topic, const QString& keyword)> ShowHelp;

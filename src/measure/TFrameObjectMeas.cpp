@@ -1040,6 +1040,35 @@ void TFrameObjectMeas::DropProject()
     ComboBox2->clear();
 }
 
+void TFrameObjectMeas::ForgetRecord(const TFreedRecord& freed)
+{
+    const bool model = FrameKind == 1 && freed.Is(ModelSwap.Model());
+    ModelSwap.Forget(freed);
+    bool held = freed.Drop(InputObject);
+    held = freed.Drop(OutputObject) || held;
+    if (model || held) {
+        CleanUp();
+        InputObject = OutputObject = nullptr;
+        RowsChanged();
+    }
+    // The lists follow the project's lists by position: the entry that goes leaves them.
+    if (FrameKind == 0 && freed.Body) {
+        const int index = ProjectObjects.IndexOfObject(freed.Body);
+        for (QComboBox* box : {ComboBox1, ComboBox2})
+            if (index >= 0 && index < box->count())
+                box->removeItem(index);
+    } else if (FrameKind == 1 && freed.Model) {
+        const int index = ProjectModels.IndexOfObject(freed.Model);
+        if (index >= 0 && index < ComboBox1->count())
+            ComboBox1->removeItem(index);
+    }
+    if (model || held) {
+        ComboBox1->setCurrentIndex(-1);
+        ComboBox2->setCurrentIndex(-1);
+        ShowPoint(-1);
+    }
+}
+
 void TFrameObjectMeas::hideEvent(QHideEvent* event)
 {
     // Hidden by another command as well as by Close: measuring must not go on unseen.

@@ -72,6 +72,9 @@ public:
     void CloseClick();
     // The project closes: the images get their own orientations back; bodies and window go.
     void DropProject();
+    // A record about to be freed: an object or model going leaves the lists; the frame's own input,
+    // output or model going ends the measurement and leaves the frame without it.
+    void ForgetRecord(const TFreedRecord& freed);
     std::function<void()> Closed;
     // The main window's side: the quick help at a topic with its keyword and the options dialog at the
     // page of a tag (without them the image windows' host is asked); the attribute dialog for a code,

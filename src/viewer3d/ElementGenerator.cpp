@@ -289,23 +289,11 @@ bool SetElementPlane(TElementParameters& p, const TBodyRecord* object)
     if (p.PlaneSource == 0)
         return PlaneFromThreePoints(p.Point1, p.Point2, p.Point3, p.Plane) == 0;
     // The plane the object's best fit left in it (a plane body: normal, frame and reference points).
-    if (object && object->BodyType == 2) {
-        const std::array<double, 8>& k = object->BodyTypeParameters;
-        if (std::abs(k[0]) + std::abs(k[1]) + std::abs(k[2]) > 0.0) {
-            ElementAdjustedPar element;
-            element.PlaneA = k[0];
-            element.PlaneB = k[1];
-            element.PlaneC = k[2];
-            element.PlaneD = k[3];
-            element.RotationMatrix = object->BodyRotation;
-            element.Centre = object->ReferencePoints[0];
-            for (size_t i = 0; i < 3; ++i)
-                element.StartPoints[i] = object->ReferencePoints[i + 1];
-            if (!elementFillFrame(element))
-                return false;
-            p.Plane = std::move(element);
-            return true;
-        }
+    if (ElementAdjustedPar element; object && BodyFittedPlane(*object, element)) {
+        if (!elementFillFrame(element))
+            return false;
+        p.Plane = std::move(element);
+        return true;
     }
     // An object without a fitted plane: its points are fitted now (without a protocol).
     if (!object || !object->Points || object->Points->Count < 3)

@@ -192,6 +192,11 @@ void TGraphicsEditLog::ForgetUnlisted()
     std::erase_if(entries_, [](const Entry& e) { return !graphicsListedImage(e.Image); });
 }
 
+void TGraphicsEditLog::Forget(const TImageRecord* image)
+{
+    std::erase_if(entries_, [image](const Entry& e) { return e.Image == image; });
+}
+
 std::optional<double> ParseRowText(const TDataRow& row, const QString& text)
 {
     double value = 0.0;

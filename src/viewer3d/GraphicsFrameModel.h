@@ -87,6 +87,8 @@ public:
     int Restore();
     // Forgets the entries of images that left the project.
     void ForgetUnlisted();
+    // Forgets the entries of an image about to be freed.
+    void Forget(const TImageRecord* image);
 
     const std::vector<Entry>& Entries() const { return entries_; }
 

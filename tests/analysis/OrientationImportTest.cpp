@@ -102,7 +102,7 @@ TEST(OrientationImportUnits, PositionsAndAnglesInTheirUnits)
         {"degrees", {false, 1, true, 1}, true, QStringLiteral("-45"), true, -kImportPi / 4},
         {"dms packed", {false, 1, true, 3}, true, QStringLiteral("12.3030"), true, (12 + 30 / 60.0 + 30 / 3600.0) * kImportDegree},
         {"dms packed negative", {false, 1, true, 3}, true, QStringLiteral("-0.3000"), true, -0.5 * kImportDegree},
-        {"dms signs", {false, 1, true, 3}, true, QStringLiteral("12\u00b030'30\""), true, 12.508333333333333 * kImportDegree},
+        {"dms with degree, minute and second signs", {false, 1, true, 3}, true, QStringLiteral("12\u00b030'45\""), false, 0},
         {"dms minutes of 60", {false, 1, true, 3}, true, QStringLiteral("12.6000"), false, 0},
         {"dms seconds of 60", {false, 1, true, 3}, true, QStringLiteral("12.0060"), false, 0},
         {"mm/m is a slope", {false, 1, true, 4}, true, QStringLiteral("1000"), true, kImportPi / 4},
@@ -118,6 +118,10 @@ TEST(OrientationImportUnits, PositionsAndAnglesInTheirUnits)
     double dms = 0;
     ASSERT_TRUE(PackedDmsToRadians(12.3030, dms));
     EXPECT_NEAR(dms / kImportDegree, 12.508333, 1e-6);
+    // A row whose dms cell carries the signs is invalid.
+    ImportedOrientation out;
+    EXPECT_FALSE(ParseImportRow(importGridOf({QStringLiteral("12 1 2 3 12\u00b030'45\" 0 0")}), 0,
+                                importStandardColumns(), ImportUnits{false, 1, true, 3}, out));
 }
 
 TEST(OrientationImportRows, CoordinateCellsMustReadAndTheImageNumberMakesTheRowValidAgain)

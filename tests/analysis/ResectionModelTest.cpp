@@ -445,54 +445,6 @@ TEST(ResectionModel, SaveRules)
     }
 }
 
-// Before unsaved values would go: the Save question decides, and what stays or goes belongs
-// together (orientation, sigma 0, deviations and the residuals in the image's points).
-TEST(ResectionModel, SettlingUnsavedValues)
-{
-    struct Case {
-        const char* name;
-        std::vector<ResectionAnswer> answers;
-        bool settled;
-        bool saved;
-    };
-    const Case cases[] = {
-        {"Abort keeps them", {ResectionAnswer::Abort}, false, false},
-        {"Help keeps them", {ResectionAnswer::Other}, false, false},
-        {"No drops them", {ResectionAnswer::No}, true, false},
-        {"Yes saves them", {ResectionAnswer::Yes}, true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResectionScene scene;
-        FunctionSettings.ResectionUnknowns = UnknownTranslation | UnknownRotation;
-        scene.model.Prepare(scene.image, scene.object);
-        for (ImagePointRecord& p : scene.image->ImagePoints->Points)
-            p.SX = p.SY = 1.0;  // residuals of the stored orientation
-        const double storedX0 = scene.image->Orientation.Exterior.X0;
-        ASSERT_EQ(scene.model.Compute({}), 0);
-        ASSERT_TRUE(scene.model.Computed);
-        const double computedX0 = scene.model.Working.Exterior.X0;
-        Answers answers;
-        answers.queue.assign(c.answers.begin(), c.answers.end());
-        EXPECT_EQ(scene.model.SettleValues({}, answers.ask()), c.settled);
-        ASSERT_EQ(answers.asked.size(), 1);
-        EXPECT_EQ(answers.asked.front(), QStringLiteral("Save displayed orientation values?"));
-        const bool dropped = c.settled && !c.saved;
-        EXPECT_EQ(scene.image->Orientation.Exterior.X0, c.saved ? computedX0 : storedX0);
-        EXPECT_EQ(scene.model.Working.Exterior.X0, dropped ? storedX0 : computedX0);
-        EXPECT_EQ(scene.model.Computed, !dropped);
-        EXPECT_EQ(scene.model.ValuesToSave, !c.settled);
-        const ImagePointRecord& p = scene.image->ImagePoints->Points[0];
-        EXPECT_EQ(p.SX == 1.0 && p.SY == 1.0, dropped);
-        // Nothing unsaved: settled without a question.
-        if (c.settled) {
-            Answers none;
-            EXPECT_TRUE(scene.model.SettleValues({}, none.ask()));
-            EXPECT_TRUE(none.asked.isEmpty());
-        }
-    }
-}
-
 TEST(ResectionModel, AnotherImageOrResetDropsTheResults)
 {
     ResectionScene scene;

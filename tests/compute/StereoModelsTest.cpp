@@ -6,6 +6,7 @@
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
+#include "ProjectBound.h"
 #include "StereoModels.h"
 
 #include <memory>
@@ -164,6 +165,64 @@ TEST_F(StereoModelsTest, CopyModelCopiesModelPointsDeeply)
         target.reset();
         EXPECT_EQ(original->PointCount, 3);
     }
+}
+
+// A holder of a model and of its points, as the model point measurement is.
+class ModelHolder : public TProjectBound {
+public:
+    const void* Model = nullptr;
+    const void* Points = nullptr;
+    void DropProject() override { Model = Points = nullptr; }
+    void ForgetRecord(const TFreedRecord& freed) override
+    {
+        freed.Drop(Model);
+        freed.Drop(Points);
+    }
+};
+
+// The models let go of a deleted control object and deleted images (the other models' links stay),
+// and a deleted model is announced with its points.
+TEST_F(StereoModelsTest, DeletedRecordsLeaveTheModelsAndADeletedModelLeavesItsHolders)
+{
+    for (int number : {7, 8}) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TImageRecord* left = GetImageRecord(ProjectImages, 7);
+    TImageRecord* right = GetImageRecord(ProjectImages, 8);
+    TBodyRecord* control = ProjectObjects.NewBody(QStringLiteral("Control points"));
+    TBodyRecord* check = ProjectObjects.NewBody(QStringLiteral("Check points"));
+    TModelRecord* models[2];
+    for (int i = 0; i < 2; ++i) {
+        auto model = std::make_unique<TModelRecord>();
+        model->LeftImage = left;
+        model->RightImage = i == 0 ? right : left;
+        model->ControlBody = i == 0 ? control : check;
+        models[i] = model.get();
+        ProjectModels.Add(QStringLiteral("Model %1").arg(i), std::move(model));
+    }
+    models[0]->ModelPoints = BodyWithPolygon(1);
+    CurrentModel = models[0];
+
+    ASSERT_TRUE(DeleteProjectObject(ProjectObjects.IndexOfObject(control)));
+    EXPECT_EQ(models[0]->ControlBody, nullptr);
+    EXPECT_EQ(models[1]->ControlBody, check);
+
+    DeleteImageRecord(ProjectImages, ProjectImages.IndexOfObject(left));
+    for (const TModelRecord* model : models) {
+        EXPECT_EQ(model->LeftImage, nullptr);
+        EXPECT_EQ(model->RightImage, model == models[0] ? right : nullptr);
+    }
+
+    ModelHolder holder;
+    holder.Model = models[0];
+    holder.Points = models[0]->ModelPoints.get();
+    ASSERT_TRUE(ProjectModels.DeleteModel(0));
+    EXPECT_EQ(CurrentModel, nullptr);
+    EXPECT_EQ(holder.Model, nullptr);
+    EXPECT_EQ(holder.Points, nullptr);
+    EXPECT_EQ(ProjectModels.Object(0), models[1]);
 }
 
 }  // namespace

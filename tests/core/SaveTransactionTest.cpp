@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,6 +255,34 @@ TEST(SaveTransactionTest, ACommittedSaveIsFinishedOnlyOverTheFilesItWasCommitted
         folder.write(QStringLiteral("b.txt"), "user's b\r\n");
     };
     const Change userRemovesA = [](const TempFolder& folder) { QFile::remove(folder.file(QStringLiteral("a.txt"))); };
+    // The file system comes back under another device number with its files numbered anew (a
+    // remount, a stick in another port): the journal's numbers are no longer the folder's. There a
+    // file system may keep its times to two seconds only.
+    const auto remount = [](const TempFolder& folder, bool coarseTimes) {
+        const QString text = QString::fromUtf8(folder.read(QStringLiteral("hidden journal")));
+        QString renumbered;
+        const QRegularExpression identity(QStringLiteral("(\\d+):(\\d+):(\\d+):(\\d+)\\.(\\d+)"));
+        qsizetype at = 0;
+        for (const QRegularExpressionMatch& m : identity.globalMatch(text)) {
+            const qint64 nanoseconds = m.captured(5).toLongLong();
+            renumbered += text.mid(at, m.capturedStart() - at) +
+                          QStringLiteral("%1:%2:%3:%4.%5")
+                              .arg(m.captured(1).toULongLong() + 1)
+                              .arg(m.captured(2).toULongLong() + 7)
+                              .arg(m.captured(3), m.captured(4))
+                              .arg(coarseTimes ? (nanoseconds + 1) % 1000000000 : nanoseconds);
+            at = m.capturedEnd();
+        }
+        renumbered += text.mid(at);
+        ASSERT_NE(renumbered, text);
+        ASSERT_TRUE(folder.write(QStringLiteral("hidden journal"), renumbered.toUtf8()));
+    };
+    const Change remounted = [&](const TempFolder& folder) { remount(folder, false); };
+    const Change movedWithCoarseTimes = [&](const TempFolder& folder) { remount(folder, true); };
+    const Change newerSaveRemounted = [&](const TempFolder& folder) {
+        newerSave(folder);
+        remount(folder, false);
+    };
     struct Case {
         const char* what;
         int renamesDone;  // files of the dead save already in place
@@ -269,6 +298,11 @@ TEST(SaveTransactionTest, ACommittedSaveIsFinishedOnlyOverTheFilesItWasCommitted
         {"a file written anew", 0, userWritesB, "old a\r\n", "user's b\r\n"},
         {"a file written anew after the other was in place", 1, userWritesB, "saved a\r\n", "user's b\r\n"},
         {"a file removed", 0, userRemovesA, nullptr, "old b\r\n"},
+        {"the folder remounted", 0, remounted, "saved a\r\n", "saved b\r\n"},
+        {"the folder remounted after one file was in place", 1, remounted, "saved a\r\n", "saved b\r\n"},
+        {"a newer save, then the folder remounted", 0, newerSaveRemounted, "newer a\r\n", "newer b\r\n"},
+        {"the folder in another port, its times kept to seconds", 1, movedWithCoarseTimes, "saved a\r\n",
+         "saved b\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr double deg = std::numbers::pi / 180.0;
 
-QString S(const char* utf8)
+QString Utf8(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -57,16 +57,16 @@ TEST_F(Units, FormatValueUnitConvertsFromBaseUnits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(FormatValueUnit(c.value, UnitFamily(c.family), c.unit, c.width, c.decimals, c.showUnit), S(c.text));
+        EXPECT_EQ(FormatValueUnit(c.value, UnitFamily(c.family), c.unit, c.width, c.decimals, c.showUnit), Utf8(c.text));
     }
 }
 
 TEST_F(Units, FeetWithUnitShownGiveFeetAndInches)
 {
-    EXPECT_EQ(FormatValueUnit(5.5 * 304.8, 1, 5, 0, 2, true), S("5ft 6.00\""));
-    EXPECT_EQ(FormatValueUnit(-5.5 * 304.8, 1, 5, 0, 2, true), S("-5ft -6.00\""));
-    EXPECT_EQ(FormatValueUnit(0.5 * 304.8, 1, 5, 0, 1, true), S("0ft 6.0\""));
-    EXPECT_EQ(FormatValueUnit(5.5 * 304.8, 1, 5, 0, 2, false), S("5.50"));
+    EXPECT_EQ(FormatValueUnit(5.5 * 304.8, 1, 5, 0, 2, true), Utf8("5ft 6.00\""));
+    EXPECT_EQ(FormatValueUnit(-5.5 * 304.8, 1, 5, 0, 2, true), Utf8("-5ft -6.00\""));
+    EXPECT_EQ(FormatValueUnit(0.5 * 304.8, 1, 5, 0, 1, true), Utf8("0ft 6.0\""));
+    EXPECT_EQ(FormatValueUnit(5.5 * 304.8, 1, 5, 0, 2, false), Utf8("5.50"));
 }
 
 TEST_F(Units, DegreesMinutesSecondsAreTruncatedAndSignedOnce)
@@ -87,7 +87,7 @@ TEST_F(Units, DegreesMinutesSecondsAreTruncatedAndSignedOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         // Width, decimals and the unit flag play no part.
-        EXPECT_EQ(FormatValueUnit(c.degrees * deg, 7, 3, 12, 4, false), S(c.text));
+        EXPECT_EQ(FormatValueUnit(c.degrees * deg, 7, 3, 12, 4, false), Utf8(c.text));
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(Units, UnitFactorsAndNames)
     };
     for (const Find& f : finds) {
         SCOPED_TRACE(f.name);
-        EXPECT_EQ(FindUnitIndex(S(f.name), UnitFamily(f.family)), f.index);
+        EXPECT_EQ(FindUnitIndex(Utf8(f.name), UnitFamily(f.family)), f.index);
     }
 
     EXPECT_EQ(UnitCount(1), 9);
@@ -197,7 +197,7 @@ TEST_F(Units, FamilyParsersTakeTheLongestUnitNameAndDropWhatFollows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         double v = -1;
-        EXPECT_EQ(ParseValueUnit(S(c.text), UnitFamily(c.family), c.defaultUnit, v), c.ok);
+        EXPECT_EQ(ParseValueUnit(Utf8(c.text), UnitFamily(c.family), c.defaultUnit, v), c.ok);
         if (c.ok) {
             EXPECT_NEAR(v, c.value, std::fabs(c.value) * 1e-12);
         } else {
@@ -266,7 +266,7 @@ TEST_F(Units, AngleParserReadsNamesSlopesAndDegreeTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         double v = 99;
-        EXPECT_EQ(ParseAngleUnit(S(c.text), c.defaultUnit, v), c.ok);
+        EXPECT_EQ(ParseAngleUnit(Utf8(c.text), c.defaultUnit, v), c.ok);
         if (c.ok)
             EXPECT_NEAR(v / deg, c.degrees, 1e-9);
     }

@@ -4,6 +4,7 @@
 #include "Contour.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
 
@@ -135,34 +136,48 @@ TEST_F(ContourFile, ContoursOfImagesOutsideTheProjectAreSkipped)
     EXPECT_EQ(c.ProfileLength, TContour().ProfileLength);
 }
 
-TEST_F(ContourFile, FaultyValuesAreReportedAndTheRestIsRead)
+// A value outside its range keeps the contour's value and a list that ends early keeps its lines: the read
+// succeeds, the rest of the file is read, and the note names the line. A file that cannot be written gives the
+// open's status.
+TEST_F(ContourFile, FaultyValuesAreNamedAndTheRestIsRead)
 {
     TImageRecord* image = AddNumberedImage(1);
+    const QString kept = QLatin1String(NoteRefused) + QStringLiteral("; the contour keeps its value");
+    const QString empty = QLatin1String(NoteRefused) + QStringLiteral("; the list stays empty");
     const struct {
         const char* text;
-        int status;
         size_t points;
+        int line;          // of the note
+        const char* what;  // the note's text
+        QString why;
     } cases[] = {
-        {"Image=1\nContour=a\n  Points=3\n  1 1.0 2.0\n  MaxPoints=40\n", ContourFieldUnreadable, 1},
-        {"Image=1\nContour=a\n  Points=2000000000\n  1 1.0 2.0\n", ContourFieldUnreadable, 1},
-        {"Image=1\nContour=a\n  Points=-1\n  MaxPoints=40\n", ContourFieldUnreadable, 0},
-        {"Image=1\nContour=a\n  Mode=3\n  MaxPoints=40\n", ContourFieldUnreadable, 0},
-        {"Image=1\nContour=a\n  StepWidth=x\n  MaxPoints=40\n", ContourFieldUnreadable, 0},
-        {"Image=1\nContour=a\n  Points=1\n  1 1.0 y\n  MaxPoints=40\n", ContourFieldUnreadable, 0},
+        {"Image=1\nContour=a\n  Points=3\n  1 1.0 2.0\n  MaxPoints=40\n", 1, 3, "Points=3",
+         QStringLiteral("the list ends after 1 of 3 lines; those are kept")},
+        {"Image=1\nContour=a\n  Points=2000000000\n  1 1.0 2.0\n", 1, 3, "Points=2000000000",
+         QStringLiteral("the file ends after 1 of 2000000000 lines; those are kept")},
+        {"Image=1\nContour=a\n  Points=-1\n  MaxPoints=40\n", 0, 3, "Points=-1", empty},
+        {"Image=1\nContour=a\n  Mode=3\n  MaxPoints=40\n", 0, 3, "Mode=3", kept},
+        {"Image=1\nContour=a\n  StepWidth=x\n  MaxPoints=40\n", 0, 3, "StepWidth=x", kept},
+        {"Image=1\nContour=a\n  Points=1\n  1 1.0 y\n  MaxPoints=40\n", 0, 4, "1 1.0 y",
+         QLatin1String(NoteUnreadable) + QStringLiteral("; the list ends here")},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         image->Contours.reset();
-        EXPECT_EQ(ReadContourFile(write(c.text)), c.status) << c.text;
-        ASSERT_EQ(image->Contours->Count(), 1) << c.text;
+        const QString file = write(c.text);
+        const TReadNotes notes;
+        EXPECT_EQ(ReadContourFile(file), 0);
+        ASSERT_EQ(image->Contours->Count(), 1);
         const TContour& contour = *image->Contours->Object(0);
-        EXPECT_EQ(contour.Points.size(), c.points) << c.text;
-        EXPECT_EQ(contour.Mode, 0) << c.text;
+        EXPECT_EQ(contour.Points.size(), c.points);
+        EXPECT_EQ(contour.Mode, 0);
         // The line that cut a list short is read as a key line.
         if (QByteArray(c.text).contains("MaxPoints"))
-            EXPECT_EQ(contour.MaxPoints, 40) << c.text;
+            EXPECT_EQ(contour.MaxPoints, 40);
+        EXPECT_EQ(notes.Text(), ReadNoteLine(TReadNote{file, c.line, QLatin1String(c.what), c.why}));
     }
     EXPECT_EQ(ReadContourFile(folder.file(QStringLiteral("missing.con"))), ContourFileError);
-    EXPECT_EQ(WriteContourFile(folder.file(QStringLiteral("no/folder/x.con")), false, image), ContourFileError);
+    EXPECT_EQ(WriteContourFile(folder.file(QStringLiteral("no/folder/x.con")), false, image), Status::PathNotFound);
     EXPECT_EQ(ReadContourFile(write("")), 0);
 }
 

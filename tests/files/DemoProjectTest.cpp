@@ -50,7 +50,9 @@ TEST_F(DemoProjectTest, OpensForEveryUserAsAWriteProtectedSample)
     ASSERT_EQ(ProjectCameras.Count(), 1);
     ASSERT_EQ(ProjectImages.Count(), 4);
     ASSERT_EQ(ProjectObjects.Count(), 2);
-    EXPECT_EQ(CurrentObject, ProjectObjects.Object(0));
+    // "CurrentObject=" stands before the object file: it finds no object yet (the main window then makes
+    // the first one current).
+    EXPECT_EQ(CurrentObject, nullptr);
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         const TImageRecord* image = ProjectImages.Object(i);
         EXPECT_EQ(image->Camera, ProjectCameras.Object(0));

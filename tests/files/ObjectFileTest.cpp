@@ -637,36 +637,45 @@ TEST_F(ObjectFileTest, CovarianceFileIsReadBackWithItsMatrices)
     EXPECT_EQ(p.SY, 6.0);
 }
 
-TEST_F(ObjectFileTest, DamagedFilesGiveStatusesAndLeaveNoHalfBody)
+// A value outside its range or a file that ends inside a key's lines costs only that value: the body
+// being read and the one before it stay; a file whose bytes are no text ends the reading and takes the
+// body being read away again.
+TEST_F(ObjectFileTest, DamagedValuesCostOnlyThemselvesAndReadErrorsLeaveNoHalfBody)
 {
     writeText(QStringLiteral("bad.tin"), "Bodyname=Broken\nCount=2\n0 0 0\n1 0 0\n0 1 0\n");
     struct Case {
         const char* name;
         std::string_view text;
         int status;
+        int bodies;
     };
     using namespace std::literals;
     const Case cases[] = {
-        {"truncated borders", "Body Broken\n1 1 2 3\nObjectborders 1\n0 1\n0 1\n"sv, 100},
-        {"truncated reference points", "Body Broken\nReferencePoints 4\n1 2 3\n"sv, 100},
-        {"truncated polygon", "Body Broken\nPolygon P"sv, 100},
-        {"body type out of range", "Body Broken\nBodyType 9\n1\n2\n3\n4\n5\n6\n7\n8\n"sv, 1004},
-        {"rotation order out of range", "Body Broken\nTransformation 7\n1 0 0 0 0 0 0\n"sv, 1004},
-        {"cloud format out of range", "Body Broken\nPointCloud bad.tin\nPointCloudFormat 5\n"sv, 1004},
-        {"reference plane out of range", "Body Broken\n1 1 1 1\nReferencePlane 200\n"sv, 1004},
-        {"damaged mesh file", "Body Broken\nTriangles bad.tin\n"sv, 100},
+        {"truncated borders", "Body Broken\n1 1 2 3\nObjectborders 1\n0 1\n0 1\n"sv, 1004, 2},
+        {"truncated reference points", "Body Broken\nReferencePoints 4\n1 2 3\n"sv, 1004, 2},
+        {"truncated polygon", "Body Broken\nPolygon P"sv, 1004, 2},
+        {"body type out of range", "Body Broken\nBodyType 9\n1\n2\n3\n4\n5\n6\n7\n8\n"sv, 1004, 2},
+        {"rotation order out of range", "Body Broken\nTransformation 7\n1 0 0 0 0 0 0\n"sv, 1004, 2},
+        {"cloud format out of range", "Body Broken\nPointCloud bad.tin\nPointCloudFormat 5\n"sv, 1004, 2},
+        {"reference plane out of range", "Body Broken\n1 1 1 1\nReferencePlane 200\n"sv, 1004, 2},
+        {"damaged mesh file", "Body Broken\nTriangles bad.tin\n"sv, 1004, 2},
+        {"bytes that are no text", "Body Broken\n1 1 2 3\n\x00\x01\n"sv, 100, 1},
     };
     for (const Case& c : cases) {
         writeText(QStringLiteral("bad.xyz"), std::string("Body Good\n5 1 2 3\n") + std::string(c.text));
         TBodyStructure bodies;
         Transformation3D identity;
         int status = -5;
-        EXPECT_EQ(ReadObjectFile(dir.file("bad.xyz"), &bodies, nullptr, ofInternal, status, identity, nullptr), nullptr)
-            << c.name;
+        const TBodyRecord* read = ReadObjectFile(dir.file("bad.xyz"), &bodies, nullptr, ofInternal, status, identity, nullptr);
         EXPECT_EQ(status, c.status) << c.name;
-        // The body being read goes; the one completed before it stays.
-        ASSERT_EQ(bodies.Count(), 1) << c.name;
+        EXPECT_EQ(read != nullptr, c.bodies == 2) << c.name;
+        ASSERT_EQ(bodies.Count(), c.bodies) << c.name;
         EXPECT_EQ(bodies.Key(0), QStringLiteral("Good")) << c.name;
+        if (c.bodies == 2) {
+            EXPECT_EQ(bodies.Key(1), QStringLiteral("Broken")) << c.name;
+            EXPECT_EQ(bodies.Object(1)->BodyType, 0) << c.name;
+            EXPECT_EQ(bodies.Object(1)->Transformation.RotationOrder, 0) << c.name;
+        }
     }
 
     // Garbage is skipped: no body from lines that are no keys, points without numbers not stored;

@@ -9,6 +9,7 @@
 #include "ParameterFile.h"
 #include "ProgramState.h"
 #include "ProjectAccess.h"
+#include "ReadNotes.h"
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "StringUnit.h"
@@ -164,9 +165,9 @@ TEST_F(ProjectFileTest, WhatTheReaderDidNotTakeIsNamed)
     signIn();
     EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
     EXPECT_EQ(ProjectCameras.Count(), 0);
-    EXPECT_EQ(ProjectReadMessage(), QStringLiteral("The camera of ") + cameraFile +
-                                        QStringLiteral(" was not taken: a value is missing, does not read or lies "
-                                                       "outside its range"));
+    EXPECT_EQ(ProjectReadMessage(),
+              ReadNoteLine(TReadNote{cameraFile, static_cast<int>(camera.size()), QStringLiteral("Sx=-4"),
+                                     QLatin1String(NoteRefused) + QStringLiteral("; the camera of the file is not taken")}));
 
     ASSERT_TRUE(WriteLines(cameraFile, camera.mid(0, camera.size() - 1)));
     QStringList lines = FileLines(path);
@@ -180,8 +181,9 @@ TEST_F(ProjectFileTest, WhatTheReaderDidNotTakeIsNamed)
     signIn();
     EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
     EXPECT_EQ(ProjectCameras.Count(), 1);
-    EXPECT_EQ(ProjectReadMessage(), QStringLiteral("Image 102: \"ImageWidth=wide\" was not taken: a value is missing, "
-                                                   "does not read or lies outside its range"));
+    EXPECT_EQ(ProjectReadMessage(),
+              ReadNoteLine(TReadNote{path, static_cast<int>(width) + 1, QStringLiteral("ImageWidth=wide"),
+                                     QStringLiteral("image 102, ") + QLatin1String(NoteRefused)}));
 
     // A whole read leaves no message.
     ASSERT_TRUE(WriteLines(path, FileLines(path).replaceInStrings(QStringLiteral("ImageWidth=wide"),

@@ -7,6 +7,7 @@
 #include "CameraFile.h"
 #include "FakeServices.h"
 #include "FileTestHosts.h"
+#include "OutputFile.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "SaveTransaction.h"
@@ -353,7 +354,12 @@ TEST_F(ProjectSaveTest, FullDiskKeepsTheWholeOldProject)
     cloud.CloudCount = static_cast<int>(cloud.CloudPoints.size());
     StampGeneration(2);
     EXPECT_EQ(WriteProjectFile(CurrentProject.get(), project, false), tsWriteError);
+    EXPECT_TRUE(ProjectSaveMessage().contains(QStringLiteral("the disk is full"))) << ProjectSaveMessage().toStdString();
     EXPECT_EQ(ChangedEntries(before, FolderSnapshot(mountPoint)), "");
+    // A single file says so too.
+    QString message;
+    EXPECT_EQ(WriteOutputFile(mountPoint + QStringLiteral("/large.bin"), QByteArray(1 << 20, 'x'), &message), tsWriteError);
+    EXPECT_TRUE(message.contains(QStringLiteral("the disk is full"))) << message.toStdString();
 
     ResetEverything();
     SignInGenerationUser();

@@ -20,6 +20,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -181,18 +183,134 @@ TEST_F(ProjectSharingTest, ACommittedSaveInAFolderThatCannotBeWrittenOpensAsThat
     ASSERT_EQ(ExitCodeAsUser(user, [&] { return openAndDieAfterCommit(path(), 2); }), 9);
 
     ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
+    // The project names its side files by the path it was saved under: read through another path
+    // to the folder, they are still the save's.
+    TempFolder elsewhere;
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(QFile::encodeName(elsewhere.path()).constData(), user, user), 0);
+    const QString link = elsewhere.file(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(folder.path(), link));
+    struct Way {
+        const char* what;
+        QString project;
+    };
+    std::vector<Way> ways = {{"its own path", path()}, {"a link to its folder", link + QStringLiteral("/gen.tvj")}};
+    const QString mountPoint = elsewhere.file(QStringLiteral("mount"));
+    struct Unmount {
+        QString point;
+        bool mounted = false;
+        ~Unmount()
+        {
+            if (mounted)
+                QProcess::execute(QStringLiteral("umount"), {point});
+        }
+    } unmount{mountPoint};
+    if (::geteuid() == 0 && QDir(elsewhere.path()).mkdir(QStringLiteral("mount")) &&
+        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder.path(), mountPoint}) == 0) {
+        unmount.mounted = true;
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), mountPoint}) == 0)
+            ways.push_back({"a read-only mount of its folder", mountPoint + QStringLiteral("/gen.tvj")});
+    }
     const auto before = FolderSnapshot(folder.path());
-    EXPECT_EQ(ExitCodeAsUser(user, [&] {
-                  const int generation = openedGeneration(path());
-                  return ProjectOpenMessage().contains(QStringLiteral("cannot be written")) ? generation : 201;
-              }),
-              2);
-    EXPECT_EQ(ChangedEntries(before, FolderSnapshot(folder.path())), "");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        EXPECT_EQ(ExitCodeAsUser(user, [&] {
+                      const int generation = openedGeneration(way.project);
+                      return ProjectOpenMessage().contains(QStringLiteral("cannot be written")) ? generation : 201;
+                  }),
+                  2);
+        EXPECT_EQ(ChangedEntries(before, FolderSnapshot(folder.path())), "");
+    }
 
     // Writable again: the next open finishes the save.
     ASSERT_EQ(::chmod(dir.constData(), 0755), 0);
     EXPECT_EQ(ExitCodeAsUser(user, [&] { return openedGeneration(path()); }), 2);
     EXPECT_EQ(SaveLeftovers(folder.path()), QStringList());
+}
+
+TEST_F(ProjectSharingTest, AnotherUsersJournalCountsOnlyWhereThatUserCouldHaveSaved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs the superuser";
+    const uid_t owner = 65534;
+    const uid_t other = 65533;
+    const QByteArray dir = QFile::encodeName(folder.path());
+    // An access list that lets both users write the folder, which its permission bits do not.
+    const auto bothUsersListed = [&] {
+        QByteArray list;
+        const auto add = [&list](quint16 tag, quint16 perm, quint32 id) {
+            for (int i = 0; i < 2; ++i)
+                list.append(char((tag >> (8 * i)) & 0xFF));
+            for (int i = 0; i < 2; ++i)
+                list.append(char((perm >> (8 * i)) & 0xFF));
+            for (int i = 0; i < 4; ++i)
+                list.append(char((id >> (8 * i)) & 0xFF));
+        };
+        list.append(QByteArray("\x02\x00\x00\x00", 4));
+        add(0x01, 7, 0xFFFFFFFF);
+        add(0x02, 7, owner);
+        add(0x02, 7, other);
+        add(0x04, 5, 0xFFFFFFFF);
+        add(0x10, 7, 0xFFFFFFFF);
+        add(0x20, 5, 0xFFFFFFFF);
+        return ::setxattr(dir.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) == 0;
+    };
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool accessList;
+        bool journalReadable;
+        bool honoured;  // the other user could have replaced the owner's files there
+    };
+    const Case cases[] = {
+        {"a shared sticky folder", 01777, false, true, false},
+        {"a shared sticky folder, the journal unreadable", 01777, false, false, false},
+        {"a folder open to all", 0777, false, true, true},
+        {"a folder shared through an access list", 0755, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& entry : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder.file(entry));
+        ::removexattr(dir.constData(), "system.posix_acl_access");
+        ASSERT_EQ(::chmod(dir.constData(), c.folderMode), 0);
+        if (c.accessList && !bothUsersListed()) {
+            std::printf("[   NOTE   ] %s: no access lists on this file system\n", c.what);
+            continue;
+        }
+        ASSERT_EQ(ExitCodeAsUser(owner, [&] {
+                      BuildGenerationProject(folder.path(), 3);
+                      StampGeneration(1);
+                      return WriteProjectFile(CurrentProject.get(), path(), false);
+                  }),
+                  0);
+        // The other user's save of the owner's project, cut short after its commit.
+        ASSERT_EQ(ExitCodeAsUser(other, [&] { return openAndDieAfterCommit(path(), 9); }), 9);
+        const QStringList journals = QDir(folder.path()).entryList({QStringLiteral("*.journal")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(journals.size(), 1);
+        if (!c.journalReadable)
+            ASSERT_EQ(::chmod(QFile::encodeName(folder.file(journals.front())).constData(), 0600), 0);
+
+        const QString by = userText(other);
+        if (c.honoured) {
+            EXPECT_EQ(ExitCodeAsUser(owner, [&] {
+                          const int generation = openedGeneration(path());
+                          return ProjectOpenMessage().contains(by) ? generation : 201;
+                      }),
+                      9);
+            EXPECT_EQ(ExitCodeAsUser(owner, [&] { return openAndSave(path(), 2); }), tsAccessDenied);
+            continue;
+        }
+        // The owner's project opens as the owner left it and saves; the journal stays where it is.
+        EXPECT_EQ(ExitCodeAsUser(owner, [&] {
+                      const int generation = openedGeneration(path());
+                      return ProjectOpenMessage().isEmpty() ? generation : 201;
+                  }),
+                  1);
+        EXPECT_EQ(ExitCodeAsUser(owner, [&] { return openAndSave(path(), 2); }), 0);
+        EXPECT_EQ(ExitCodeAsUser(owner, [&] { return openedGeneration(path()); }), 2);
+        EXPECT_TRUE(QFileInfo::exists(folder.file(journals.front())));
+    }
 }
 
 TEST_F(ProjectSharingTest, ProjectsWithNamesUpToTheFileSystemsLimitSaveAndReopen)

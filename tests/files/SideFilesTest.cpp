@@ -194,7 +194,7 @@ TEST_F(SideFilesTest, DamagedMeshFilesGiveStatuses)
     };
     using namespace std::literals;
     const Case cases[] = {
-        {"truncated block", "Bodyname=B\nCount=2\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n"sv, 100, 1},
+        {"truncated block", "Bodyname=B\nCount=2\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n"sv, 1004, 1},
         {"huge count", "Bodyname=B\nCount=2000000000\n0 0 0\n"sv, 1004, 0},
         {"negative count", "Bodyname=B\nCount=-4\n"sv, 1004, 0},
         {"garbage vertex", "Bodyname=B\nCount=1\n0 0 0\nx y z\n0 1 0\n"sv, 1004, 0},
@@ -230,7 +230,7 @@ TEST_F(SideFilesTest, HugeCountInAHugeFileReservesNothingFromTheCount)
     auto body = namedBody("B");
     int status = -5;
     EXPECT_EQ(ImportTriangleMesh(file.fileName(), false, false, body.get(), status, nullptr), 1);
-    EXPECT_EQ(status, 1004);  // the line after the first triangle
+    EXPECT_EQ(status, 100);  // the second triangle does not read, and the zeros behind it are no text
 }
 
 TEST_F(SideFilesTest, PointImagesAreSavedOnceAndReadBack)

@@ -226,6 +226,7 @@ TEST_F(DistortionFreeTest, OrientationsComeBackAfterTheDialog)
     AddImageRecord(ProjectImages, std::move(made), false);
     RestoreDistFreeOrientations(ProjectImages, saved);
     EXPECT_EQ(first->Orientation.Interior.A1, 0.004);
+    EXPECT_EQ(first->Orientation.Interior2.get().A1, 0.004) << "the slot keeps what it gave back";
     EXPECT_EQ(second->Orientation.Interior.A1, 0.0);
 }
 

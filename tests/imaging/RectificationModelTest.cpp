@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Bodies.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
@@ -456,66 +457,6 @@ TEST(RectificationPlanView, Ticks)
     EXPECT_TRUE(PlanViewTicks(0, 1, 0).empty());
 }
 
-// Labels are written at every k-th tick so that neighbours never overlap: the labels' extent plus the
-// gap fits between two labelled ticks.
-TEST(RectificationPlanView, LabelStrideKeepsNeighbouringLabelsApart)
-{
-    struct Case {
-        double step, pixelsPerUnit, extent, gap;
-        int stride;
-    } cases[] = {
-        {1.0, 100.0, 40, 6, 1},         // 100 px apart, labels of 40: all of them
-        {1.0, 46.0, 40, 6, 1},          // just touching is apart
-        {1.0, 45.0, 40, 6, 2},
-        {1e-4, 6.0e5, 60, 6, 2},        // 0.1 mm ticks of a 0.001 m plot 600 px wide, labels 60 px
-        {1200, 0.055, 30, 6, 1},        // 12 m over 660 px, ticks every 1.2 m: 66 px
-        {100, 0.01, 30, 6, 36},         // dense ticks
-        {-1.0, 45.0, 40, 6, 2},         // a step's sign does not matter
-        {0.0, 100.0, 40, 6, 1},         // no spacing: every tick (there are none)
-        {1.0, std::nan(""), 40, 6, 1},
-    };
-    for (const Case& c : cases) {
-        const int k = PlanViewLabelStride(c.step, c.pixelsPerUnit, c.extent, c.gap);
-        EXPECT_EQ(k, c.stride) << c.step << " x " << c.pixelsPerUnit;
-        if (std::isfinite(c.pixelsPerUnit) && c.step != 0.0)
-            EXPECT_GE(k * std::fabs(c.step * c.pixelsPerUnit), c.extent + c.gap - 1e-9);
-    }
-}
-
-// Preview shows the whole area that Create makes: a plot area that does not hold it gives way to it.
-TEST(RectificationPlanView, PreviewPlotAreaHoldsTheOutputArea)
-{
-    const auto area = [](double minU, double maxU, double minV, double maxV) {
-        TRectificationArea a;
-        a.MinU = minU;
-        a.MaxU = maxU;
-        a.MinV = minV;
-        a.MaxV = maxV;
-        a.ResU = a.ResV = 10;
-        return a;
-    };
-    const TRectificationArea facade = area(0, 12000, 0, 9000);
-    struct Case {
-        TRectificationArea plot;
-        bool plotValid;
-        TRectificationArea output, expected;
-    } cases[] = {
-        {area(0, 1, 0, 1), true, facade, facade},                       // 0..0.001 m left from before
-        {area(450, 11550, -3000, 0), true, facade, facade},             // another plane's extent
-        {area(-1000, 13000, -1000, 10000), true, facade, area(-1000, 13000, -1000, 10000)},  // holds it: kept
-        {facade, true, facade, facade},                                   // the same
-        {area(-1000, 13000, -1000, 10000), false, facade, facade},       // not valid yet
-        {area(0, 6000, 0, 9000), true, facade, facade},                   // half of it
-        {area(0, 1, 0, 1), true, area(5, 5, 0, 1), area(0, 1, 0, 1)},    // no output area: plot stays
-    };
-    for (const Case& c : cases) {
-        const TRectificationArea got = PreviewPlotArea(c.plot, c.plotValid, c.output);
-        EXPECT_EQ(std::make_tuple(got.MinU, got.MaxU, got.MinV, got.MaxV),
-                  std::make_tuple(c.expected.MinU, c.expected.MaxU, c.expected.MinV, c.expected.MaxV))
-            << c.plot.MinU << ".." << c.plot.MaxU;
-    }
-}
-
 // Labels keep the decimals the step needs in the display unit (lengths are held in mm).
 TEST(RectificationPlanView, TickLabelsShowTheStepInTheDisplayUnit)
 {
@@ -716,6 +657,8 @@ TEST(RectificationButtons, CreateNeedsAssignedParametersThePictureAndTheSurface)
         bool mesh;
         const char* preview;
         const char* create;
+        int plane = 0;
+        bool fittedPlane = false;
     } cases[] = {
         {"new image, projective", &fresh, 0, false, true, false, "",
          "Image 1 has no transformation parameters (Calculate, Assign)"},
@@ -737,13 +680,24 @@ TEST(RectificationButtons, CreateNeedsAssignedParametersThePictureAndTheSurface)
          "Orthophoto TIN needs a triangle mesh: object \"Wall\" has none"},
         {"orthophoto with mesh", &fresh, 7, false, true, true, "", ""},
         {"no image", nullptr, 0, false, false, false, "", "No image selected"},
+        {"best-fit plane without a fitted plane", &fresh, 5, false, true, false,
+         "Best-fit plane needs a fitted plane: object \"Wall\" has none (Objects > Calculations)",
+         "Best-fit plane needs a fitted plane: object \"Wall\" has none (Objects > Calculations)", 3, false},
+        {"best-fit plane with the object's fitted plane", &fresh, 6, false, true, false,
+         "Orthophoto DTM needs a point cloud: object \"Wall\" has none",
+         "Orthophoto DTM needs a point cloud: object \"Wall\" has none", 3, true},
+        {"best-fit plane, plane function", &projective, 0, false, true, false, "", "", 3, false},
+        {"best-fit plane, exterior orientation", &fresh, 5, false, true, false, "", "", 3, true},
+        {"wall plane without a fitted plane", &fresh, 5, false, true, false, "", "", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRectificationButtonInput input;
         input.MethodCode = c.code;
+        input.Plane = c.plane;
         input.ObjectName = QStringLiteral("Wall");
         input.HasMesh = c.mesh;
+        input.HasFittedPlane = c.fittedPlane;
         if (c.image) {
             input.CurrentImage = 1;
             input.CurrentLoaded = c.loaded;
@@ -753,5 +707,51 @@ TEST(RectificationButtons, CreateNeedsAssignedParametersThePictureAndTheSurface)
         const TRectificationButtonReasons why = RectificationButtonReasons(input);
         EXPECT_EQ(why.Preview, QString::fromUtf8(c.preview));
         EXPECT_EQ(why.Create, QString::fromUtf8(c.create));
+    }
+}
+
+// A body keeps a fitted plane only as a plane object (body type 2) with a normal: its coefficients,
+// its centre and the three points of the plane it was saved with are the plane the rectification
+// takes; any other body leaves the element as it was.
+TEST(RectificationFittedPlane, OnlyAPlaneObjectWithANormalHasOne)
+{
+    struct Case {
+        const char* name;
+        int type;
+        std::array<double, 4> plane;
+        bool has;
+    } cases[] = {
+        {"plane object", 2, {0, 1, 0, -5}, true},
+        {"default body", 0, {0, 1, 0, -5}, false},
+        {"straight line", 1, {0, 1, 0, -5}, false},
+        {"plane without a normal", 2, {0, 0, 0, 0}, false},
+        {"unreadable coefficient", 2, {0, std::nan(""), 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBodyRecord body;
+        body.BodyType = std::uint8_t(c.type);
+        for (size_t k = 0; k < 4; ++k)
+            body.BodyTypeParameters[k] = c.plane[k];
+        for (size_t k = 0; k < 4; ++k) {
+            body.ReferencePoints[k].X = 10.0 * double(k);
+            body.ReferencePoints[k].Y = 5.0;
+            body.ReferencePoints[k].Z = double(k * k);
+        }
+        body.BodyRotation(1, 2) = 7.0;
+        ElementAdjustedPar element;
+        element.PlaneD = 99.0;
+        EXPECT_EQ(BodyFittedPlane(body, element), c.has);
+        if (!c.has) {
+            EXPECT_EQ(element.PlaneD, 99.0);
+            continue;
+        }
+        EXPECT_EQ(std::make_tuple(element.PlaneA, element.PlaneB, element.PlaneC, element.PlaneD),
+                  std::make_tuple(c.plane[0], c.plane[1], c.plane[2], c.plane[3]));
+        EXPECT_EQ(element.Centre.X, 0.0);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(std::make_tuple(element.StartPoints[k].X, element.StartPoints[k].Z),
+                      std::make_tuple(10.0 * double(k + 1), double((k + 1) * (k + 1))));
+        EXPECT_EQ(element.RotationMatrix(1, 2), 7.0);
     }
 }

@@ -771,6 +771,15 @@ TEST(ScreenFit, RelativeOrientationPointListsShowSeveralRows)
             const int shown = std::min(screenFitShownPart(*list->viewport()).height(), list->viewport()->height());
             EXPECT_GE(shown / row, 4) << "rows of " << row << " px in " << shown << " px";
         }
+        // Both image windows side by side in the part of the MDI area the frame leaves free.
+        for (const TImageRecord* image : {CurrentModel->LeftImage, CurrentModel->RightImage}) {
+            const TChildForm1* window = ImageWindowOf(image);
+            ASSERT_TRUE(window && window->SubWindow() && window->SubWindow()->mdiArea());
+            const QRect placed = window->SubWindow()->geometry();
+            const int free = window->SubWindow()->mdiArea()->viewport()->width();
+            EXPECT_LE(placed.right(), free) << "image " << image->ImageNumber << " reaches " << placed.right()
+                                            << " of " << free << " px";
+        }
         form.ShowFrame(frame, false);
     }
     if (CurrentProject && CurrentProject->Modified)

@@ -87,6 +87,7 @@ public:
             frame_->ButtonMeasureClick();
     }
     void DropProject() override { frame_->DropProject(); }
+    void ForgetRecord(const TFreedRecord& freed) override { frame_->ForgetRecord(freed); }
 
 private:
     TFrameImageMeas* frame_;

@@ -292,6 +292,20 @@ void TPhoto3DtransForm1::targetChosen(int index)
     FillPointLists(false, true);
 }
 
+void TPhoto3DtransForm1::DropProject()
+{
+    SourceObject = TargetObject = nullptr;
+    FillPointLists(true, true);
+}
+
+void TPhoto3DtransForm1::ForgetRecord(const TFreedRecord& freed)
+{
+    const bool source = freed.Drop(SourceObject);
+    const bool target = freed.Drop(TargetObject);
+    if (source || target)
+        FillPointLists(source, target);
+}
+
 void TPhoto3DtransForm1::openProperties(bool source)
 {
     TBodyRecord* body = source ? SourceObject : TargetObject;

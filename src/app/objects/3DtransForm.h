@@ -10,6 +10,7 @@
 
 #include "CoordTransformation.h"
 #include "CoordTransformationSimulation.h"
+#include "ProjectBound.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,11 +26,16 @@ class TBodyRecord;
 class TMainServices;
 class TTransformationListModel;
 
-class TPhoto3DtransForm1 : public QDialog {
+// While it is open the object properties it opens may delete the source or the target.
+class TPhoto3DtransForm1 : public QDialog, public TProjectBound {
     Q_OBJECT
 public:
     TPhoto3DtransForm1(TMainServices* host, QWidget* parent = nullptr);
     ~TPhoto3DtransForm1() override;
+
+    void DropProject() override;
+    // The source or target about to be freed leaves the dialog: its list shows no points.
+    void ForgetRecord(const TFreedRecord& freed) override;
 
     // Set by the creator before the dialog is shown.
     uint8_t TransformMode = 0;

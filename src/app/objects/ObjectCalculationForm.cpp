@@ -276,6 +276,22 @@ void TObjectCalculationForm::DropProject()
     OutputCombo->clear();
 }
 
+void TObjectCalculationForm::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Body)
+        return;
+    // The lists follow the project's objects by position: the object that goes leaves them.
+    const int index = ProjectObjects.IndexOfObject(freed.Body);
+    for (QComboBox* box : {ObjectCombo, OutputCombo})
+        if (index >= 0 && index < box->count())
+            box->removeItem(index);
+    if (freed.Is(CalculationObject)) {
+        ChooseObject(nullptr);
+        ObjectCombo->setCurrentIndex(-1);
+        UpdateControls();
+    }
+}
+
 void TObjectCalculationForm::fillObjectCombo()
 {
     ObjectCombo->clear();

@@ -71,6 +71,8 @@ public:
     void ChooseObject(TBodyRecord* body);
     // The project closes: its object and points go from the lists.
     void DropProject() override;
+    // An object about to be freed leaves the lists; the one calculated on leaves the form without object.
+    void ForgetRecord(const TFreedRecord& freed) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

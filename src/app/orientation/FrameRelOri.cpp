@@ -35,6 +35,7 @@
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -91,23 +92,55 @@ private:
     TCheckList& list_;
 };
 
-// A small overview of an image with its points (red) and the pairs of the model (lime).
+// A small overview of an image with its points (red) and the pairs of the model (lime). With a
+// picture it leads to the image's window: a click brings it forward at the clicked place, a drag
+// with the button held makes it follow.
 class TOverviewBox : public QWidget {
 public:
     explicit TOverviewBox(QWidget* parent) : QWidget(parent) { setMinimumSize(110, 72); }
     const TImageRecord* Image = nullptr;
     const TCoordinateListXY* Pairs = nullptr;
 
+    // The image shown (nil for none): the crosshair over a picture, the default cursor otherwise.
+    void SetImage(const TImageRecord* image)
+    {
+        Image = image;
+        if (Picture().isEmpty())
+            unsetCursor();
+        else
+            setCursor(Qt::CrossCursor);
+    }
+    // Where the picture is drawn; empty without a loaded picture.
+    QRect Picture() const
+    {
+        if (!Image || !Image->Picture || Image->Picture->IsEmpty())
+            return {};
+        return QRect(QPoint(0, 0), Image->Picture->Image().size().scaled(size(), Qt::KeepAspectRatio));
+    }
+
 protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QRect picture = Picture();
+        if (TImageWindowManager* windows = ImageWindowManager(); windows && !picture.isEmpty())
+            windows->ThumbnailMouseUp(Image->ImageNumber, event->button(), event->position().toPoint(), picture.size());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const QRect picture = Picture();
+        if (TImageWindowManager* windows = ImageWindowManager(); windows && !picture.isEmpty())
+            windows->ThumbnailMouseMove(Image->ImageNumber, event->buttons(), event->position().toPoint(), picture.size());
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
-        if (!Image || !Image->Picture || Image->Picture->IsEmpty())
+        const QRect shown = Picture();
+        if (shown.isEmpty())
             return;
         const QImage& picture = Image->Picture->Image();
-        const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(QPoint(0, 0), fitted), picture);
+        const QSize fitted = shown.size();
+        painter.drawImage(shown, picture);
         const double scale = double(fitted.width()) / picture.width();
         painter.setBrush(Qt::NoBrush);
         auto draw = [&](const TCoordinateListXY* points, const QColor& colour) {
@@ -141,10 +174,13 @@ void TFrameRelOri::BuildControls()
 {
     setWindowTitle(QStringLiteral("Relative orientation"));
     auto* layout = new QVBoxLayout(this);
-    const TTitleRow title = AddTitleRow(*layout, kRelOriHelpKeyword);
+    // "?" shows the frame's quick help, which leads on to the manual.
+    const TTitleRow title = AddTitleRow(*layout, QString());
     Panel2 = title.Panel;
     Panel2->setText(QStringLiteral("Relative orientation"));
+    spFrameHelp = title.Help;
     connect(title.Close, &QToolButton::clicked, this, [this] { CloseClick(); });
+    connect(spFrameHelp, &QToolButton::clicked, this, [this] { Host().ShowQuickHelp(19, kRelOriHelpKeyword); });
     auto* options = new QToolButton(this);
     options->setText(QStringLiteral("..."));
     options->setToolTip(QStringLiteral("Options"));
@@ -162,14 +198,12 @@ void TFrameRelOri::BuildControls()
     grid->addWidget(new QLabel(QStringLiteral("Model:")), 0, 0);
     Label3 = new QLabel(model);
     Label3->setToolTip(QStringLiteral("Stereo models"));
-    auto* choose = new QPushButton(QStringLiteral("Choose"), model);
-    choose->setToolTip(QStringLiteral("Stereo models"));
-    connect(choose, &QPushButton::clicked, this, [this] { ChooseModelClick(); });
+    Label3->setCursor(Qt::PointingHandCursor);
+    Label3->installEventFilter(this);
     Button1 = new QPushButton(QStringLiteral("..."), model);
     Button1->setToolTip(QStringLiteral("Properties"));
     connect(Button1, &QPushButton::clicked, this, [this] { ModelDialogClick(); });
-    grid->addWidget(Label3, 0, 1);
-    grid->addWidget(choose, 0, 2);
+    grid->addWidget(Label3, 0, 1, 1, 2);
     grid->addWidget(Button1, 0, 3);
     auto* leftCaption = new QPushButton(QStringLiteral("Left image:"), model);
     auto* rightCaption = new QPushButton(QStringLiteral("Right image:"), model);
@@ -192,6 +226,8 @@ void TFrameRelOri::BuildControls()
     grid->addWidget(Label11, 1, 3);
     leftOverview_ = new TOverviewBox(model);
     rightOverview_ = new TOverviewBox(model);
+    leftOverview_->setObjectName(QStringLiteral("PaintBox1"));
+    rightOverview_->setObjectName(QStringLiteral("PaintBox2"));
     grid->addWidget(leftOverview_, 2, 0, 1, 2);
     grid->addWidget(rightOverview_, 2, 2, 1, 2);
     grid->setColumnStretch(1, 1);
@@ -210,7 +246,9 @@ void TFrameRelOri::BuildControls()
 
     GroupBox3 = new QGroupBox(QStringLiteral("Image points"), this);
     auto* points = new QGridLayout(GroupBox3);
-    points->addWidget(new QLabel(QStringLiteral("No.:")), 0, 0);
+    Label5 = new QLabel(QStringLiteral("No.:"), GroupBox3);
+    Label5->setToolTip(QStringLiteral("Click for next option"));
+    points->addWidget(Label5, 0, 0);
     EditPoint = new QSpinBox(GroupBox3);
     EditPoint->setRange(1, INT_MAX);
     EditPoint->setValue(1);
@@ -325,9 +363,19 @@ void TFrameRelOri::BuildControls()
     BitBtn1 = new QPushButton(QStringLiteral("Abort"), this);
     connect(BitBtn4, &QPushButton::clicked, this, [this] { CloseClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseClick(true); });
+    // "Close" beside them, so that the point lists keep their rows on a low screen.
+    Panel3 = new QPushButton(QStringLiteral("Close"), this);
+    connect(Panel3, &QPushButton::clicked, this, [this] { CloseClick(); });
     buttons->addWidget(BitBtn4);
     buttons->addWidget(BitBtn1);
+    buttons->addWidget(Panel3);
     layout->addLayout(buttons);
+
+    const std::array<QGroupBox*, 5> boxes{model, method, GroupBox3, GroupBox4, result};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        Shapes[i] = AddGroupBoxCorner(boxes[i]);
+        Shapes[i]->setToolTip(QStringLiteral("Show/hide"));
+    }
 
     // The pop-up of both point lists; it acts on the list it was opened on.
     PopupMenu1 = new QMenu(this);
@@ -396,9 +444,16 @@ void TFrameRelOri::DropProject()
 {
     SetMeasuring(false);
     state_.Release();
-    leftOverview_->Image = nullptr;
-    rightOverview_->Image = nullptr;
+    leftOverview_->SetImage(nullptr);
+    rightOverview_->SetImage(nullptr);
     RefreshLists();
+}
+
+void TFrameRelOri::ForgetRecord(const TFreedRecord& freed)
+{
+    const bool shown = freed.Is(leftOverview_->Image) || freed.Is(rightOverview_->Image);
+    if (state_.Forget(freed) || shown)
+        DropProject();
 }
 
 void TFrameRelOri::LoadModelImages()
@@ -408,8 +463,8 @@ void TFrameRelOri::LoadModelImages()
         return;
     if (TImageWindowManager* windows = ImageWindowManager())
         windows->ShowModelImageWindows(m);
-    leftOverview_->Image = m->LeftImage;
-    rightOverview_->Image = m->RightImage;
+    leftOverview_->SetImage(m->LeftImage);
+    rightOverview_->SetImage(m->RightImage);
     RefreshLists();
 }
 
@@ -543,19 +598,33 @@ void TFrameRelOri::SetMeasuring(bool on)
 void TFrameRelOri::ButtonMeasureClick()
 {
     const TModelRecord* m = state_.Working();
-    if (!m) {
-        ButtonMeasure->setChecked(false);
-        return;
-    }
-    // Both windows switch together: from mode 19 back to normal, from any other mode to 19.
-    const TChildForm1* left = ImageWindowOf(m->LeftImage);
-    const TChildForm1* right = ImageWindowOf(m->RightImage);
+    TChildForm1* left = m ? ImageWindowOf(m->LeftImage) : nullptr;
+    TChildForm1* right = m ? ImageWindowOf(m->RightImage) : nullptr;
     if (!left && !right) {
-        ButtonMeasure->setChecked(false);
+        ButtonMeasure->setChecked(Timer1->isActive());  // nothing changes
         return;
     }
-    const TChildForm1* last = left ? left : right;
-    SetMeasuring(last->Mode() != TMeasureMode::RelativeOrientation);
+    // Each open window switches its own mode: from measuring back to normal, from any other to
+    // measuring. The button follows the window switched last.
+    TChildForm1* last = nullptr;
+    for (TChildForm1* window : {left, right}) {
+        if (!window)
+            continue;
+        const TMeasureMode mode = window->Mode() == TMeasureMode::RelativeOrientation ? TMeasureMode::Nothing
+                                                                                       : TMeasureMode::RelativeOrientation;
+        window->SetMeasuringMode(mode);
+        window->SetModeCursor(mode);
+        last = window;
+    }
+    if (left)
+        Host().ShowImageWindow(m->LeftImage);
+    const bool down = last->Mode() == TMeasureMode::RelativeOrientation;
+    ButtonMeasure->setChecked(down);
+    if (down)
+        Timer1->start();
+    else
+        Timer1->stop();
+    ShowResults();
 }
 
 void TFrameRelOri::CloseClick(bool aborting)
@@ -711,6 +780,13 @@ void TFrameRelOri::ChooseModelClick()
         return;
     CurrentModel = ProjectModels.Object(chooser.SelectedIndex);
     PrepareFrame();
+}
+
+bool TFrameRelOri::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease)
+        ChooseModelClick();
+    return TFrame::eventFilter(watched, event);
 }
 
 void TFrameRelOri::MarkModified()

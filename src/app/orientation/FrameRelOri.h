@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 class QAbstractListModel;
 class QAction;
 class QGroupBox;
@@ -33,6 +35,7 @@ public:
     void PrepareFrame() override;
     void CleanUpFrame() override;
     void DropProject() override;
+    void ForgetRecord(const TFreedRecord& freed) override;
 
     // Called for a click of an image window in measuring mode 19: the point takes the current number.
     void StoreModelPoint(TMeasureClick& click);
@@ -83,9 +86,16 @@ public:
     QLabel* Label18 = nullptr;  // mean y-parallax
     QPushButton* BitBtn4 = nullptr;  // Save
     QPushButton* BitBtn1 = nullptr;  // Abort
+    QPushButton* Panel3 = nullptr;   // Close
+    QToolButton* spFrameHelp = nullptr;
+    QLabel* Label5 = nullptr;        // "No.:"
+    std::array<QWidget*, 5> Shapes{};  // Shape1 .. Shape5: the group boxes' corners
     QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;  // pop-up of both point lists
     QAction* Punkteauswaehlen1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();

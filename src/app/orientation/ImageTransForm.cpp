@@ -119,11 +119,11 @@ TImageTransForm::TImageTransForm(TMainServices& host, QWidget* parent) : QDialog
     SpeedButton1->setCheckable(true);
     SpeedButton1->setChecked(true);
     SpeedButton1->setText(QStringLiteral("Auto"));
-    SpeedButton1->setToolTip(QStringLiteral("Automatic point transfer on/off"));
+    SpeedButton1->setToolTip(QStringLiteral("Automatische Punktübertragung an/aus"));
     BitBtn3 = new QPushButton(QStringLiteral(">"), transBox);
     BitBtn4 = new QPushButton(QStringLiteral("<"), transBox);
     BitBtn8 = new QPushButton(QStringLiteral("All"), transBox);
-    BitBtn8->setToolTip(QStringLiteral("Checks and transfers all points"));
+    BitBtn8->setToolTip(QStringLiteral("markiert und überträgt alle Punkte"));
     Label6 = new QLabel(QStringLiteral("0 Points"), transBox);
     ButtonCalculate = new QPushButton(QStringLiteral("Calculate"), transBox);
     ResultButton = new QPushButton(QStringLiteral("Output log"), transBox);
@@ -171,8 +171,13 @@ TImageTransForm::TImageTransForm(TMainServices& host, QWidget* parent) : QDialog
     GroupBox5->hide();
     layout->addWidget(GroupBox5, 2, 1);
 
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
     BitBtn1 = new QPushButton(QStringLiteral("Close"), this);
-    layout->addWidget(BitBtn1, 3, 1);
+    BitBtn2 = new QPushButton(QStringLiteral("Help"), this);
+    bottom->addWidget(BitBtn1);
+    bottom->addWidget(BitBtn2);
+    layout->addLayout(bottom, 3, 0, 1, 2);
 
     Label11->hide();
     SpinEdit1->hide();
@@ -241,6 +246,8 @@ TImageTransForm::TImageTransForm(TMainServices& host, QWidget* parent) : QDialog
     connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
     connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Entzerrung_Transformationen")); });
 }
 
 TImageTransForm::~TImageTransForm() = default;
@@ -266,6 +273,8 @@ void TImageTransForm::showEvent(QShowEvent* event)
     TransferChecks(ListView2, ListView3DCoords);
     ComboBox1->setCurrentIndex(ptProjective);
     ButtonCalculate->setEnabled(CurrentImage != nullptr);
+    PixelUnits = false;
+    CheckBox3->setChecked(false);
     ShowOrientation();
     QDialog::showEvent(event);
 }
@@ -434,18 +443,21 @@ void TImageTransForm::ShowParameters()
 
 void TImageTransForm::ShowOrientation()
 {
+    if (CurrentImage)
+        ShowOrientation(CurrentImage->Orientation.Exterior, CurrentImage->Orientation.Interior.Ck);
+}
+
+void TImageTransForm::ShowOrientation(const ExteriorOrientation& shown, double c)
+{
     if (!CurrentImage)
         return;
-    const ExteriorOrientation& E = CurrentImage->Orientation.Exterior;
-    InteriorOrientation& io = CurrentImage->Orientation.Interior;
-    const double c = PlanePrincipalDistanceShown(io, PixelUnits);
-    Edit1->setText(PixelUnits ? QString::number(c, 'f', LayoutSettings.DecimalsImage)
+    const double px = CurrentImage->Orientation.Interior.Px > 0.0 ? CurrentImage->Orientation.Interior.Px : 1.0;
+    Edit1->setText(PixelUnits ? QString::number(c / px, 'f', LayoutSettings.DecimalsImage)
                               : FormatValueUnit(c, LengthFamily, LayoutSettings.MetricUnitsImage, 0,
                                                 LayoutSettings.DecimalsImage, true));
     const int objectDecimals = LayoutSettings.DecimalsObject + 2;
     const int angleDecimals = LayoutSettings.DecimalsAngle + 2;
     const int unit = LayoutSettings.MetricUnitsObject;
-    const ExteriorOrientation& shown = Working.CoordSystem == 0 ? Working : E;
     Edit13->setText(FormatValueUnit(shown.X0, LengthFamily, unit, 0, objectDecimals, true));
     Edit14->setText(FormatValueUnit(shown.Y0, LengthFamily, unit, 0, objectDecimals, true));
     Edit15->setText(FormatValueUnit(shown.Z0, LengthFamily, unit, 0, objectDecimals, true));
@@ -459,6 +471,8 @@ void TImageTransForm::BitBtn7Click()
     const int action = ComboBox5->currentIndex();
     GroupBox5->setVisible(action == 2);
     if (action == 2) {
+        // The image's own orientation is the one worked on: a working orientation left from another
+        // image or an earlier run gave Assign a rotation that was not the one shown.
         Working = CurrentImage ? CurrentImage->Orientation.Exterior : ExteriorOrientation{};
         ShowOrientation();
         return;
@@ -488,13 +502,24 @@ void TImageTransForm::BitBtn7Click()
         CurrentProject->Modified = true;
 }
 
+// The principal distance typed in Edit1: a length in the default unit, or shown in pixels a number
+// of pixels.
+bool TImageTransForm::readPrincipalDistance(int defaultUnit, double& c)
+{
+    if (!PixelUnits || !CurrentImage)
+        return ReadLengthFromEdit(Edit1, c, defaultUnit, 0, 0);
+    // Shown in pixels, c is read in pixels: taken as a length it was the pixel size times too large.
+    if (!ValidateFloatEdit(Edit1, c, 0, 0))
+        return false;
+    c *= CurrentImage->Orientation.Interior.Px > 0.0 ? CurrentImage->Orientation.Interior.Px : 1.0;
+    return true;
+}
+
 void TImageTransForm::BitBtn5Click()
 {
     double c = 0.0;
-    if (!ReadLengthFromEdit(Edit1, c, LayoutSettings.MetricUnitsObject, 0, 0))
+    if (!readPrincipalDistance(LayoutSettings.MetricUnitsObject, c))
         return;
-    if (PixelUnits && CurrentImage)
-        c *= CurrentImage->Orientation.Interior.Px;
     ExteriorOrientation camera;
     const int status = CameraFromPlaneProjective(Result.A, c, CheckBox2->isChecked(), camera);
     if (status > 0) {
@@ -503,10 +528,7 @@ void TImageTransForm::BitBtn5Click()
         return;
     }
     Working = camera;
-    Working.CoordSystem = 0;  // marks a calculated orientation for the display
-    ShowOrientation();
-    Edit1->setText(FormatValueUnit(c, LengthFamily, LayoutSettings.MetricUnitsImage, 0, LayoutSettings.DecimalsImage,
-                                   true));
+    ShowOrientation(Working, c);
 }
 
 void TImageTransForm::BitBtn6Click()
@@ -518,7 +540,7 @@ void TImageTransForm::BitBtn6Click()
         || !ReadAngleFromEdit(Edit16, omega, LayoutSettings.AngleUnits, 0, 0)
         || !ReadAngleFromEdit(Edit17, phi, LayoutSettings.AngleUnits, 0, 0)
         || !ReadAngleFromEdit(Edit18, kappa, LayoutSettings.AngleUnits, 0, 0)
-        || !ReadLengthFromEdit(Edit1, c, LayoutSettings.MetricUnitsImage, 0, 0) || !CurrentImage)
+        || !CurrentImage || !readPrincipalDistance(LayoutSettings.MetricUnitsImage, c))
         return;
     const bool assign =
         ShowMessageBox(QStringLiteral("Assign transformation parameters to current image?"), MessageKind::Confirmation,
@@ -538,6 +560,7 @@ void TImageTransForm::CheckBox3Click()
     if (!CurrentImage)
         return;
     PixelUnits = CheckBox3->isChecked();
+    PlanePrincipalDistanceShown(CurrentImage->Orientation.Interior, PixelUnits);
     ShowOrientation();
 }
 

@@ -31,7 +31,9 @@ public:
     int CollectPointPairs(PlanePointPairs& pairs);
     int ComputePlaneTransformation();
     void ShowParameters();
+    // The current image's orientation and principal distance, or the given ones.
     void ShowOrientation();
+    void ShowOrientation(const ExteriorOrientation& shown, double c);
 
     PlaneTransResult Result;       // kept between showings
     ExteriorOrientation Working;   // the orientation calculated from the transformation
@@ -75,6 +77,7 @@ public:
     QPushButton* BitBtn5 = nullptr;  // orientation Calculate
     QPushButton* BitBtn6 = nullptr;  // orientation Assign
     QPushButton* BitBtn1 = nullptr;  // Close
+    QPushButton* BitBtn2 = nullptr;  // Help
 
     // The pop-up of both point lists; it acts on PopupList, the list it is opened on.
     QMenu* PopupMenu1 = nullptr;
@@ -98,6 +101,7 @@ protected:
 
 private:
     void popupAction(QAction* action);
+    bool readPrincipalDistance(int defaultUnit, double& c);
     TMainServices& host_;
 };
 

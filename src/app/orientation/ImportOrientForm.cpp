@@ -202,6 +202,19 @@ void TImportOrientForm::DropProject()
     ListBox1->clear();
 }
 
+void TImportOrientForm::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Image)
+        return;
+    freed.Drop(state_.Current);
+    for (int row = int(state_.Images.size()) - 1; row >= 0; --row) {
+        if (!freed.Is(state_.Images[size_t(row)]))
+            continue;
+        state_.Images.erase(state_.Images.begin() + row);
+        delete ListBox1->takeItem(row);
+    }
+}
+
 void TImportOrientForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

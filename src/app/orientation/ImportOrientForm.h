@@ -49,6 +49,8 @@ public:
     ~TImportOrientForm() override;
     // The project closes: its images go from the list.
     void DropProject() override;
+    // An image about to be freed leaves the list.
+    void ForgetRecord(const TFreedRecord& freed) override;
 
     // The opener's hand-over (also as the properties "FileName" and "Images", image number texts).
     QString FileName;

@@ -17,6 +17,7 @@
 #include "StereoModelProperties.h"
 #include "StereoModels.h"
 #include "Transform2D.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 #include <QCheckBox>
@@ -164,7 +165,12 @@ void TModelPropertiesForm::BuildControls()
     ListView3DCoords->setRootIsDecorated(false);
     ListView3DCoords->setUniformRowHeights(true);
     ListView3DCoords->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView3DCoords->setSortingEnabled(true);
+    // A header click sorts by the column's kind: numbers as numbers, not as text.
+    SetColumnTag(ListView3DCoords, 0, 1);
+    for (int column = 1; column <= 3; ++column)
+        SetColumnTag(ListView3DCoords, column, 2);
+    SetColumnTag(ListView3DCoords, 4, 1);
+    ListViewSorter().Bind(ListView3DCoords);
     ListView3DCoords->setContextMenuPolicy(Qt::CustomContextMenu);
     pointsLayout->addWidget(ListView3DCoords);
     auto* pointButtons = new QHBoxLayout;
@@ -236,6 +242,7 @@ void TModelPropertiesForm::BuildControls()
             CurrentModel = ProjectModels.Object(index);
         ShowInfo();
         ShowOrientations();
+        // The other pages follow too: they would show the previous model's points and orientation.
         FillModelPoints();
         ShowAbsoluteOrientation();
     });
@@ -360,7 +367,6 @@ void TModelPropertiesForm::ShowAbsoluteOrientation()
 void TModelPropertiesForm::FillModelPoints()
 {
     const QSignalBlocker block(ListView3DCoords);
-    ListView3DCoords->setSortingEnabled(false);
     ListView3DCoords->clear();
     const TModelRecord* m = CurrentModel;
     int rows = 0;
@@ -380,7 +386,6 @@ void TModelPropertiesForm::FillModelPoints()
         rows = int(items.size());
         ListView3DCoords->addTopLevelItems(items);
     }
-    ListView3DCoords->setSortingEnabled(true);
     Label47->setText(QString::number(rows) + QStringLiteral(" Points"));
 }
 
@@ -516,7 +521,8 @@ void TModelPropertiesForm::RelativeToRelativeClick()
 
 void TModelPropertiesForm::OkClick()
 {
-    // A refused value keeps the dialog open; the reader has marked its edit.
+    // Closing on a refused value would drop what was typed without a word: the dialog stays open with
+    // the edit marked.
     if (!ReadEdits()) {
         ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), kModelHelpKeyword);
@@ -588,6 +594,7 @@ void TModelPropertiesForm::PastePointsClick()
 {
     if (!CurrentModel || PointClipboard.empty())
         return;
+    // A model without points gets its point body here: a paste that did nothing would say nothing.
     PasteModelPoints(*CurrentModel, PointClipboard);
     MarkModified();
     FillModelPoints();
@@ -599,6 +606,8 @@ void TModelPropertiesForm::TransformClick()
     TModelRecord* m = CurrentModel;
     if (!m || !m->ModelPoints || !m->ModelPoints->Points || m->ModelPoints->Points->Points.empty())
         return;
+    // Opened also without a current object: the points moved are the model's own, and a dialog that
+    // closed at once would say nothing.
     TTransModelCoordForm form(this);
     form.Body = m->ModelPoints.get();
     form.SelectedNumbers = SelectedNumbers();
@@ -619,15 +628,21 @@ void TModelPropertiesForm::ToObjectClick()
 
 void TModelPropertiesForm::PointClicked()
 {
-    const TModelRecord* m = CurrentModel;
+    TModelRecord* m = CurrentModel;
     const QTreeWidgetItem* item = ListView3DCoords->currentItem();
-    if (!m || !item || !m->ModelPoints || !m->ModelPoints->Points || ModelImageDisplay != 1)
+    if (!m || !item || !m->ModelPoints || !m->ModelPoints->Points)
         return;
+    TCoordinateListXYZ& list = *m->ModelPoints->Points;
     ObjectPointRecord p;
-    if (FindPointXYZ(*m->ModelPoints->Points, item->text(0).toInt(), p) < 0)
+    const int index = FindPointXYZ(list, item->text(0).toInt(), p);
+    if (index < 0)
+        return;
+    list.Selected = index;  // the image windows mark it
+    if (ModelImageDisplay != 1)
         return;
     LayoutSettings.ModelPoint.Show = 1;
-    // The point in each image's model orientation.
+    // Projected with the model's block of each image: the point is in model space, the image's own
+    // orientation would put it elsewhere.
     for (auto [image, block] : {std::pair{m->LeftImage, &m->LeftExterior}, std::pair{m->RightImage, &m->RightExterior}}) {
         auto* window = image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
         if (!window)
@@ -635,10 +650,9 @@ void TModelPropertiesForm::PointClicked()
         ImageParameterSet set = image->Orientation;
         set.Exterior = *block;
         ImagePointRecord q, pixel;
-        if (!ObjectToImage(p, set, q))
-            continue;
-        TransformPointAffine(q, pixel, image->Orientation.ImageToPixel);
-        window->CenterOnPoint(pixel.X, pixel.Y);
+        if (ProjectObjectPoint(set, p, q, true, pixel))
+            window->CenterOnPoint(pixel.X, pixel.Y);
+        window->RedrawImageWindow(false);
     }
 }
 
@@ -706,6 +720,8 @@ void TTransModelCoordForm::Link(std::array<QLineEdit*, 3>& edits, QLineEdit* cha
 void TTransModelCoordForm::OkClick()
 {
     TAxisTransform t;
+    // Offsets in model units as the points are: read as lengths in the display unit they would shift
+    // the points by that unit's millimetres.
     for (size_t i = 0; i < 3; ++i) {
         t.Use[i] = Axes[i]->isChecked();
         if (!ValidateFloatEdit(Factors[i], t.Factor[i], 0, 0) || !ValidateFloatEdit(Offsets[i], t.Offset[i], 0, 0))

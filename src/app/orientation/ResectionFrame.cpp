@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +25,7 @@
 #include "FrameParts.h"
 #include "GreyedReason.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
@@ -102,10 +102,12 @@ TFrameResect::TFrameResect(TMainServices& host, QWidget* parent) : TFrame(host, 
 {
     setObjectName(QStringLiteral("FrameResect"));
     auto* layout = new QVBoxLayout(this);
-    const TTitleRow title = AddTitleRow(*layout, kResectionHelpKeyword);
+    // "?" shows the frame's quick help, which leads on to the manual.
+    const TTitleRow title = AddTitleRow(*layout, QString());
     Panel2 = title.Panel;
     spFrameHelp = title.Help;
     spCloseFrame = title.Close;
+    connect(spFrameHelp, &QToolButton::clicked, this, [this] { Host().ShowQuickHelp(20, kResectionHelpKeyword); });
     spOptions = new QToolButton(this);
     spOptions->setText(QStringLiteral("..."));
     if (auto* row = qobject_cast<QHBoxLayout*>(layout->itemAt(layout->count() - 1)->layout()))
@@ -258,8 +260,9 @@ TFrameResect::TFrameResect(TMainServices& host, QWidget* parent) : TFrame(host, 
     Panel4 = new QPushButton(this);
     layout->addWidget(Panel4);
 
-    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5})
-        AddGroupBoxCorner(box);
+    const std::array<QGroupBox*, 5> boxes{GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5};
+    for (size_t i = 0; i < boxes.size(); ++i)
+        Shapes[i] = AddGroupBoxCorner(boxes[i]);
 
     connect(spCloseFrame, &QToolButton::clicked, this, &TFrameResect::spCloseFrameClick);
     connect(Panel4, &QPushButton::clicked, this, &TFrameResect::spCloseFrameClick);
@@ -309,6 +312,8 @@ void TFrameResect::InitFrame()
     BitBtn7->setToolTip(QStringLiteral("Selection and transfer of all points"));
     SpeedButton7->setToolTip(QStringLiteral("Automatic point transfer on/off"));
     SpeedButton1->setToolTip(QStringLiteral("Output log"));
+    for (QWidget* shape : Shapes)
+        shape->setToolTip(QStringLiteral("Show/hide"));
     for (QLabel* label : {Label2, Label5, Label7})
         label->setToolTip(QStringLiteral("Click for next option"));
     CheckBox1->setToolTip(QStringLiteral("Automatic calculation of initial values"));
@@ -331,6 +336,7 @@ void TFrameResect::PrepareFrame()
     LayoutSettings.ImagePoint.Show = 1;
     model_.Prepare(CurrentImage, CurrentObject);
     listsChanged();
+    Host().UpdateQuickHelp(20, QString());
     ShowValues();
 }
 
@@ -349,18 +355,41 @@ void TFrameResect::DropProject()
     ShowValues();
 }
 
+void TFrameResect::ForgetRecord(const TFreedRecord& freed)
+{
+    // The image list follows the project's by position: the image that goes leaves it.
+    if (const int index = freed.Image ? ProjectImages.IndexOfObject(freed.Image) : -1;
+        index >= 0 && index < ComboBox1->count())
+        ComboBox1->removeItem(index);
+    if (!model_.Forget(freed))
+        return;
+    if (!model_.Image) {
+        ComboBox1->setCurrentIndex(-1);
+        Label5->clear();
+        GroupBox1->setTitle(QString());
+    }
+    listsChanged();
+    ShowValues();
+}
+
 void TFrameResect::LoadImage()
 {
     LayoutSettings.ImagePoint.Show = 1;
     model_.LoadImage(CurrentImage, CurrentObject);
     listsChanged();
     ShowValues();
+    Host().RefreshViews();  // the residuals of dropped results were taken back
 }
 
 void TFrameResect::listsChanged()
 {
     imageModel_->Reload();
     objectModel_->Reload();
+    // With a picture the overview leads to the image's window: click and drag as in the thumbnails.
+    if (model_.Image && model_.Image->Picture)
+        PaintBox1->setCursor(Qt::CrossCursor);
+    else
+        PaintBox1->unsetCursor();
     PaintBox1->update();
 }
 
@@ -411,8 +440,48 @@ void TFrameResect::DrawOverview()
     PaintBox1->update();
 }
 
+namespace {
+
+// The picture (or the camera format's box) fitted into the paint box; its column count in `columns`.
+QRect overviewBox(const QWidget& paintBox, const TImageRecord& image, int& columns)
+{
+    const InteriorOrientation& io = image.Orientation.Interior;
+    columns = std::max(1, image.Picture ? image.Picture->Width() : io.Sx);
+    const int rows = std::max(1, image.Picture ? image.Picture->Height() : io.Sy);
+    QRect box;
+    FitRectToAspect(QPoint(2, 2), paintBox.width() - 4, paintBox.height() - 4, columns, rows, box);
+    return box;
+}
+
+}  // namespace
+
+QRect TFrameResect::OverviewPicture() const
+{
+    if (!model_.Image || !model_.Image->Picture)
+        return {};
+    int columns = 0;
+    return overviewBox(*PaintBox1, *model_.Image, columns);
+}
+
+void TFrameResect::overviewMouse(const QMouseEvent& event, bool released)
+{
+    const QRect picture = OverviewPicture();
+    TImageWindowManager* windows = ImageWindowManager();
+    if (!windows || picture.isEmpty())
+        return;
+    const QPoint at = event.position().toPoint() - picture.topLeft();
+    if (released)
+        windows->ThumbnailMouseUp(model_.Image->ImageNumber, event.button(), at, picture.size());
+    else
+        windows->ThumbnailMouseMove(model_.Image->ImageNumber, event.buttons(), at, picture.size());
+}
+
 bool TFrameResect::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PaintBox1 && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove)) {
+        overviewMouse(static_cast<const QMouseEvent&>(*event), event->type() == QEvent::MouseButtonRelease);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == Label2)
             Label2Click();
@@ -434,12 +503,8 @@ bool TFrameResect::eventFilter(QObject* watched, QEvent* event)
         const TImageRecord* image = model_.Image;
         if (!image)
             return true;
-        // The picture (or the camera format's box) fitted into the paint box.
-        const InteriorOrientation& io = image->Orientation.Interior;
-        const int columns = std::max(1, image->Picture ? image->Picture->Width() : io.Sx);
-        const int rows = std::max(1, image->Picture ? image->Picture->Height() : io.Sy);
-        QRect box;
-        FitRectToAspect(QPoint(2, 2), PaintBox1->width() - 4, PaintBox1->height() - 4, columns, rows, box);
+        int columns = 0;
+        const QRect box = overviewBox(*PaintBox1, *image, columns);
         if (image->Picture)
             painter.drawImage(box, image->Picture->Image());
         else
@@ -480,7 +545,7 @@ void TFrameResect::Label5Click()
     chooser.SourceItems = nullptr;
     if (result != QDialog::Accepted || chooser.SelectedItems.isEmpty())
         return;
-    if (TImageRecord* image = ProjectImages.Find(chooser.SelectedItems.first()); image && SettleValues()) {
+    if (TImageRecord* image = ProjectImages.Find(chooser.SelectedItems.first())) {
         CurrentImage = image;
         PrepareFrame();
     }
@@ -497,7 +562,7 @@ void TFrameResect::Label7Click()
     chooser.SourceItems = nullptr;
     if (result != QDialog::Accepted || chooser.SelectedItems.isEmpty())
         return;
-    if (TBodyRecord* body = ProjectObjects.Find(chooser.SelectedItems.first()); body && SettleValues()) {
+    if (TBodyRecord* body = ProjectObjects.Find(chooser.SelectedItems.first())) {
         CurrentObject = body;
         PrepareFrame();
     }
@@ -505,14 +570,8 @@ void TFrameResect::Label7Click()
 
 void TFrameResect::ComboBox1Select(int index)
 {
-    if (index < 0 || index >= ProjectImages.Count() || ProjectImages.Object(index) == model_.Image)
+    if (index < 0 || index >= ProjectImages.Count())
         return;
-    if (!SettleValues()) {
-        // The unsaved values stay: so does their image in the list.
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->setCurrentIndex(model_.Image ? ProjectImages.IndexOfObject(model_.Image) : -1);
-        return;
-    }
     CurrentImage = ProjectImages.Object(index);
     LoadImage();
 }
@@ -526,8 +585,7 @@ void TFrameResect::Button2Click()
 {
     runDialog("TImagePropertiesForm", 0);
     Host().UpdateImageTree();
-    if (SettleValues())  // reloading shows the stored orientation
-        LoadImage();
+    LoadImage();
 }
 
 void TFrameResect::transferFrom(bool imageList)
@@ -607,7 +665,7 @@ void TFrameResect::Koordinatenanzeigen1Click()
         Host().UpdateObjectTree();
         return;
     }
-    if (runDialog("TImagePropertiesForm", 3) == QDialog::Accepted && SettleValues())
+    if (runDialog("TImagePropertiesForm", 3) == QDialog::Accepted)
         LoadImage();
 }
 
@@ -666,14 +724,6 @@ void TFrameResect::BitBtn4Click()
     model_.Save(TypedValues(), SaveQuestions());
 }
 
-bool TFrameResect::SettleValues()
-{
-    const bool settled = model_.SettleValues(TypedValues(), SaveQuestions());
-    ShowValues();
-    Host().RefreshViews();  // residuals taken back
-    return settled;
-}
-
 void TFrameResect::Edit13KeyUp()
 {
     const bool computed = model_.Computed;
@@ -704,14 +754,12 @@ void TFrameResect::SpeedButton1Click()
 
 void TFrameResect::spOptionsClick()
 {
-    if (runDialog("TOptionsForm1", 16) == QDialog::Accepted && SettleValues())
+    if (runDialog("TOptionsForm1", 16) == QDialog::Accepted)
         LoadImage();
 }
 
 void TFrameResect::spCloseFrameClick()
 {
-    if (!SettleValues())
-        return;
     model_.Close();
     Host().ShowFrame(this, false);
     Host().ResetImageWindows(-1);

@@ -6,6 +6,7 @@
 #include "ResectionModel.h"
 
 #include <QAbstractListModel>
+#include <QRect>
 
 #include <array>
 
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QMouseEvent;
 class QPushButton;
 class QToolButton;
 
@@ -52,6 +54,7 @@ public:
     void PrepareFrame() override;
     void CleanUpFrame() override;
     void DropProject() override;
+    void ForgetRecord(const TFreedRecord& freed) override;
 
     void LoadImage();
     void ShowValues();
@@ -118,14 +121,17 @@ public:
     QPushButton* BitBtn4 = nullptr;       // Save
     QToolButton* SpeedButton5 = nullptr;  // Reset
     QPushButton* Panel4 = nullptr;        // Close
+    std::array<QWidget*, 5> Shapes{};     // Shape1 .. Shape5: the group boxes' corners
+
+    // Where the image's picture is drawn in PaintBox1; empty without an image with a loaded picture.
+    QRect OverviewPicture() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Before unsaved values would be lost: the Save questions; false when they stay.
-    bool SettleValues();
-
 private:
+    // A mouse event of the overview handed to the image window's preview handlers.
+    void overviewMouse(const QMouseEvent& event, bool released);
     // The model's save questions asked with their Return answers.
     TResectionModel::Ask SaveQuestions();
     void transferFrom(bool imageList);

@@ -326,7 +326,7 @@ void TRotationForm::SpeedButton7Click()
         return;
     }
     showAngles(Edit16, Edit17, Edit18, o, p, k);
-    // These are Omega-Phi-Kappa angles whatever order was shown.
+    // These are Omega-Phi-Kappa angles: a matrix made from them in the order shown before would be wrong.
     ComboBox3->setCurrentIndex(0);
 }
 
@@ -366,6 +366,7 @@ void TRotationForm::SpeedButton3Click()
         return;
     double o = 0, p = 0, k = 0;
     if (!AnglesFromRotation(R, ComboBox1->currentIndex(), o, p, k)) {
+        // Said: edits left as they were without a word would pass as the matrix's angles.
         ShowMessageBox(QStringLiteral("No angles of this rotation order for the matrix"), MessageKind::Error,
                        ButtonSet({MessageButton::OK}));
         return;

@@ -280,12 +280,15 @@ void TDistFreeForm::refresh()
 void TDistFreeForm::Preview()
 {
     ResultView->clear();
-    if (!Current)
+    if (!Current || !ReadManualExtents())
         return;
     const bool loadedHere = !Current->Picture;
     if (loadedHere && !LoadImageFile(*Current))
         return;
-    if (ComputeSize()) {
+    if (!ComputeSize()) {
+        ShowMessageBoxHelp(QStringLiteral("Maximum permitted image size exceeded"), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), kDistFreeHelp);
+    } else {
         DistFreeArea preview = Area;
         if (Area.Width >= Area.Height) {
             preview.Width = ResultView->width();

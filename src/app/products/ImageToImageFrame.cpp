@@ -51,6 +51,14 @@ void imageToImageError(const QString& text)
     ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}));
 }
 
+// Width " x " height of an image's picture; "0 x 0" while it is not loaded.
+QString imageToImagePictureSize(const TImageRecord* image)
+{
+    const bool loaded = image && image->Picture && !image->Picture->IsEmpty();
+    return QString::number(loaded ? image->Picture->Width() : 0) + QStringLiteral(" x ")
+           + QString::number(loaded ? image->Picture->Height() : 0);
+}
+
 void imageToImageFill(QListWidget* list, const TImageRecord* image)
 {
     const QSignalBlocker block(list);
@@ -84,12 +92,21 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     title->addWidget(close);
     layout->addLayout(title);
 
+    // The groups scroll between the title row and "Close", which stay in view on a low screen.
+    auto* middle = new TFrameMiddle(this);
+    layout->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
+
     GroupBox1 = new QGroupBox(QStringLiteral("Preview"), this);
     auto* previewLayout = new QVBoxLayout(GroupBox1);
     PreviewImageCtrl = new QLabel(GroupBox1);
     PreviewImageCtrl->setFixedSize(200, 150);
+    // Its room stays while no preview is shown: the groups below do not jump up and down.
+    QSizePolicy keep = PreviewImageCtrl->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    PreviewImageCtrl->setSizePolicy(keep);
     previewLayout->addWidget(PreviewImageCtrl);
-    layout->addWidget(GroupBox1);
+    parts->addWidget(GroupBox1);
 
     auto* method = new QGroupBox(QStringLiteral("Method"), this);
     auto* methodLayout = new QGridLayout(method);
@@ -106,24 +123,27 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     CheckBox2 = new QCheckBox(QStringLiteral("Distortion-free"), method);
     CheckBox2->setChecked(true);
     methodLayout->addWidget(CheckBox2, 2, 0, 1, 2);
-    layout->addWidget(method);
+    parts->addWidget(method);
 
     auto* points = new QGroupBox(QStringLiteral("Control points"), this);
     auto* pointsLayout = new QGridLayout(points);
     Label6 = new QLabel(points);
     Label7 = new QLabel(points);
     for (QLabel* label : {Label6, Label7}) {
-        // English like every other hint of the frame (the German "Klick" would stand alone).
-        label->setToolTip(QStringLiteral("Click"));
+        label->setToolTip(QStringLiteral("Klick"));
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
     }
     pointsLayout->addWidget(Label6, 0, 0);
     pointsLayout->addWidget(Label7, 0, 1);
+    Label19 = new QLabel(QStringLiteral("0 x 0"), points);
+    Label20 = new QLabel(QStringLiteral("0 x 0"), points);
+    pointsLayout->addWidget(Label19, 1, 0);
+    pointsLayout->addWidget(Label20, 1, 1);
     clbImagePoints1 = new QListWidget(points);
     clbImagePoints2 = new QListWidget(points);
-    pointsLayout->addWidget(clbImagePoints1, 1, 0);
-    pointsLayout->addWidget(clbImagePoints2, 1, 1);
+    pointsLayout->addWidget(clbImagePoints1, 2, 0);
+    pointsLayout->addWidget(clbImagePoints2, 2, 1);
     auto* pointButtons = new QHBoxLayout;
     SpeedButton7 = new QToolButton(points);
     SpeedButton7->setCheckable(true);
@@ -134,8 +154,8 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     BitBtn7 = new QPushButton(QStringLiteral("All"), points);
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton7, BitBtn2, BitBtn3, BitBtn7})
         pointButtons->addWidget(w);
-    pointsLayout->addLayout(pointButtons, 2, 0, 1, 2);
-    layout->addWidget(points);
+    pointsLayout->addLayout(pointButtons, 3, 0, 1, 2);
+    parts->addWidget(points);
 
     auto* calculation = new QGroupBox(QStringLiteral("Calculation"), this);
     auto* calculationLayout = new QHBoxLayout(calculation);
@@ -151,7 +171,7 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     calculationLayout->addWidget(ButtonPreview);
     calculationLayout->addWidget(ButtonCreate);
     calculationLayout->addWidget(ButtonAssign);
-    layout->addWidget(calculation);
+    parts->addWidget(calculation);
 
     auto* dimensions = new QGroupBox(QStringLiteral("Dimensions"), this);
     auto* dimensionsLayout = new QGridLayout(dimensions);
@@ -183,13 +203,17 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     dimensionsLayout->addWidget(ComboBox1, 6, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("-Y"), dimensions);
     dimensionsLayout->addWidget(CheckBox1, 6, 2);
-    layout->addWidget(dimensions);
-    layout->addStretch(1);
+    parts->addWidget(dimensions);
+    parts->addStretch(1);
+    Panel3 = new QPushButton(QStringLiteral("Close"), this);
+    MarkFrameClose(Panel3);
+    layout->addWidget(Panel3);
 
     for (QGroupBox* box : {GroupBox1, method, points, calculation, dimensions})
         AddGroupBoxCorner(box)->setToolTip(QStringLiteral("Show/hide"));
 
     connect(close, &QToolButton::clicked, this, [this] { CloseFrame(); });
+    connect(Panel3, &QPushButton::clicked, this, [this] { CloseFrame(); });
     connect(clbImagePoints1, &QListWidget::itemChanged, this, [this] {
         if (SpeedButton7->isChecked())
             CopyChecks(clbImagePoints1, clbImagePoints2);
@@ -229,8 +253,9 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
                 return;
             if (chosen == numbers) {
                 const QSignalBlocker block(list);
-                if (SelectCheckListNumbers(list) == mrOK && SpeedButton7->isChecked())
-                    CopyChecks(list, list == clbImagePoints1 ? clbImagePoints2 : clbImagePoints1);
+                if (SelectCheckListNumbers(list) != mrOK || !SpeedButton7->isChecked())
+                    return;
+                CopyChecks(list, list == clbImagePoints1 ? clbImagePoints2 : clbImagePoints1);
             } else if (chosen == coordinates) {
                 ShowCoordinates(list == clbImagePoints1 ? Image1 : Image2);
                 return;
@@ -301,6 +326,7 @@ void TFrameImageToImage::ChooseImage(int which)
 
 void TFrameImageToImage::PrepareFrame()
 {
+    LayoutSettings.ImagePoint.Show = 1;
     PreviewImageCtrl->clear();
     Pairs = {};
     imageToImageFill(clbImagePoints1, Image1);
@@ -320,6 +346,8 @@ void TFrameImageToImage::ShowSettings()
     Label7->setText(Image2 ? QStringLiteral("Image 2: ") + QString::number(Image2->ImageNumber) : QString());
     GroupBox1->setTitle(Image1 ? QStringLiteral("Preview: Image ") + QString::number(Image1->ImageNumber)
                                : QStringLiteral("Preview"));
+    Label19->setText(imageToImagePictureSize(Image1));
+    Label20->setText(imageToImagePictureSize(Image2));
     Label2->setText(ImageTransTypeNames[std::min<size_t>(method, 7)]
                     + (available ? QString() : QStringLiteral(" (not available)")));
     Label3->setText(ResamplingNames[std::min<size_t>(FunctionSettings.ResamplingType, 2)]);
@@ -584,6 +612,19 @@ void TFrameImageToImage::CloseFrame()
     PreviewImageCtrl->clear();
     if (Closed)
         Closed();
+}
+
+void TFrameImageToImage::ForgetRecord(const TFreedRecord& freed)
+{
+    bool held = freed.Drop(Image1);
+    held = freed.Drop(Image2) || held;
+    if (!held)
+        return;
+    PreviewImageCtrl->clear();
+    Pairs = {};
+    imageToImageFill(clbImagePoints1, Image1);
+    imageToImageFill(clbImagePoints2, Image2);
+    ShowSettings();
 }
 
 void TFrameImageToImage::DropProject()

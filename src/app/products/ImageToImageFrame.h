@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ImageToImage.h"
+#include "ProjectBound.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +48,8 @@ public:
     QCheckBox* CheckBox2 = nullptr;  // Distortion-free
     QLabel* Label6 = nullptr;
     QLabel* Label7 = nullptr;
+    QLabel* Label19 = nullptr;  // Image 1's picture size
+    QLabel* Label20 = nullptr;  // Image 2's picture size
     QListWidget* clbImagePoints1 = nullptr;
     QListWidget* clbImagePoints2 = nullptr;
     QToolButton* SpeedButton7 = nullptr;  // linked lists
@@ -67,6 +70,7 @@ public:
     QLineEdit* Edit6 = nullptr;  // height
     QComboBox* ComboBox1 = nullptr;  // Output
     QCheckBox* CheckBox1 = nullptr;  // -Y
+    QPushButton* Panel3 = nullptr;   // "Close"
 
     void CopyChecks(QListWidget* from, QListWidget* to);
     // Image 1 or 2 chosen in the list chooser; only an image with points is taken.
@@ -80,6 +84,8 @@ public:
     void CloseFrame();
     // The project closes: its images go from the frame (their records are about to be freed).
     void DropProject();
+    // A record about to be freed: image 1 or 2 going leaves the frame without it (and its pairs).
+    void ForgetRecord(const TFreedRecord& freed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

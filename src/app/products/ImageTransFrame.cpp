@@ -202,11 +202,15 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     calculationLayout->addWidget(ButtonStack);
     parts->addStretch(1);
     layout->addWidget(calculation);
+    ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+    MarkFrameClose(ButtonClose);
+    layout->addWidget(ButtonClose);
 
     for (QGroupBox* box : {GroupBox1, method, function, parameters, distortion, calculation})
         AddGroupBoxCorner(box)->setToolTip(QStringLiteral("Show/hide"));
 
     connect(spCloseFrame, &QToolButton::clicked, this, [this] { CloseFrame(); });
+    connect(ButtonClose, &QPushButton::clicked, this, [this] { CloseFrame(); });
     connect(Edit11, &QLineEdit::textEdited, this, [this] { Edit11KeyUp(); });
     connect(Edit12, &QLineEdit::textEdited, this, [this] { Edit11KeyUp(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -386,6 +390,7 @@ void TFrameImageTrans::Edit1KeyUp()
 
 void TFrameImageTrans::UpDownChanged(int which, int position)
 {
+    // The position the step leads to: the one before it left A1 and A2 a step behind the up-down.
     ImageTransState& state = ImageTransFrameState();
     if (which == 0) {
         state.Exponent1 = mcmIntSpin1->value();
@@ -525,6 +530,14 @@ void TFrameImageTrans::CloseFrame()
     PreviewImageCtrl->clear();
     if (Closed)
         Closed();
+}
+
+void TFrameImageTrans::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Is(SourceImage))
+        return;
+    DropProject();
+    ShowSettings();
 }
 
 void TFrameImageTrans::DropProject()

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "ImageTransformation.h"
+#include "ProjectBound.h"
 
 class QGroupBox;
 class QLabel;
@@ -35,6 +36,8 @@ public:
     bool ReadParameters();
     // The project closes: its images go from the frame (their records are about to be freed).
     void DropProject();
+    // A record about to be freed: the source image going leaves the frame without source.
+    void ForgetRecord(const TFreedRecord& freed);
 
     TImageRecord* SourceImage = nullptr;
     ImageTransArea Area;
@@ -70,6 +73,7 @@ public:
     QPushButton* ButtonCreate = nullptr;
     QPushButton* ButtonStack = nullptr;
     QToolButton* spCloseFrame = nullptr;
+    QPushButton* ButtonClose = nullptr;  // "Close" under the frame
 
     void Label30Click();
     void Label3Click();

@@ -28,6 +28,11 @@ public:
         if constexpr (requires { frame_->DropProject(); })
             frame_->DropProject();
     }
+    void ForgetRecord(const TFreedRecord& freed) override
+    {
+        if constexpr (requires { frame_->ForgetRecord(freed); })
+            frame_->ForgetRecord(freed);
+    }
 
 protected:
     Frame* frame_;

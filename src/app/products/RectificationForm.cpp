@@ -17,6 +17,7 @@
 #include "PixelAccess.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
+#include "Rectification.h"
 #include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
@@ -52,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -135,7 +137,7 @@ QPointF rectPlanePoint(const ObjectPointRecord& p, int plane)
 TRectPlanView::TRectPlanView(TRectificationForm& form, QWidget* parent) : QWidget(parent), form_(form)
 {
     setMouseTracking(true);
-    setMinimumSize(420, 320);
+    setMinimumSize(420, 280);
 }
 
 void TRectPlanView::paintEvent(QPaintEvent*)
@@ -206,8 +208,7 @@ TRectificationForm::TRectificationForm(TMainServices& host, QWidget* parent) : Q
         if (checkInput(area, spacing, true)) {
             area_ = area;
             gridSpacing_ = spacing;
-            plot_ = PreviewPlotArea(plot_, plotValid_, area_);
-            plotValid_ = true;
+            takeAreaAsPlot();
         }
         RedrawView();
     });
@@ -441,6 +442,10 @@ void TRectificationForm::buildControls()
     StatusPanels[0]->setMinimumWidth(widestCode + 2 * StatusPanels[0]->frameWidth() + 2 * StatusPanels[0]->margin() + 4);
     StatusPanels[1]->setWordWrap(true);
     StatusPanels[2]->setWordWrap(true);
+    // Room for two lines from the start: a long read-out that breaks does not push the plan view under
+    // the buttons.
+    for (QLabel* panel : StatusPanels)
+        panel->setMinimumHeight(2 * panel->fontMetrics().lineSpacing() + 2 * panel->frameWidth() + 2);
     // Pointing at a greyed button shows what it lacks in the widest panel, for as long as it points.
     ShowStatusTipsIn(*this, *StatusPanels[1]);
     CreateButton = button(QStringLiteral("Create"));
@@ -469,6 +474,37 @@ void TRectificationForm::buildControls()
         menu.addAction(QStringLiteral("Properties"), this, [this] { showImageProperties(); });
         menu.exec(ImageList->mapToGlobal(pos));
     });
+    // The same pop-up on the two point lists, always offered; Properties shows the image's or the body's.
+    for (QListWidget* list : {clbImagePoints, clbObjectPoints}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
+            const auto checks = [this, list](const std::function<void()>& change) {
+                filling_ = true;
+                change();
+                filling_ = false;
+                pointChecksChanged(list == clbImagePoints);
+            };
+            QMenu menu(this);
+            menu.addAction(QStringLiteral("Select &all"), this, [list, checks] { checks([list] { SetAllChecked(list, 1); }); });
+            menu.addAction(QStringLiteral("Select &none"), this, [list, checks] { checks([list] { SetAllChecked(list, 0); }); });
+            menu.addAction(QStringLiteral("&Toggle selection"), this,
+                           [list, checks] { checks([list] { SetAllChecked(list, 2); }); });
+            menu.addAction(QStringLiteral("Select num&bers"), this, [this, list, checks] {
+                filling_ = true;
+                const int answer = SelectCheckListNumbers(list);
+                filling_ = false;
+                if (answer == mrOK)
+                    checks([] {});
+            });
+            menu.addAction(QStringLiteral("Properties"), this, [this, list] {
+                if (list == clbImagePoints)
+                    showImageProperties();
+                else
+                    showObjectProperties();
+            });
+            menu.exec(list->mapToGlobal(pos));
+        });
+    }
     connect(ModeCombo, &QComboBox::activated, this, [this](int index) {
         FunctionSettings.RectificationOptions.RectificationMode = static_cast<std::uint8_t>(index);
         if (index == 0) {
@@ -583,7 +619,7 @@ void TRectificationForm::buildControls()
         PlanView->update();
     });
     connect(angle, &QPushButton::clicked, this, [this] { AngleEdit->setVisible(!AngleEdit->isVisible()); });
-    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewArea(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { Preview(); });
     for (QCheckBox* box : {ShowGrid, ShowImages, ShowFootprints, ShowPath, ShowObjectPoints})
         connect(box, &QCheckBox::toggled, this, [this] { Preview(); });
     connect(CreateButton, &QPushButton::clicked, this, [this] { Create(); });
@@ -658,7 +694,7 @@ void TRectificationForm::done(int result)
         all.push_back(ProjectImages.Object(i));
     // Orientations survive only through Assign.
     backup_.Restore(all);
-    storeAreaInBody();
+    storeAreaInBody(area_);
     showThumbnail(nullptr);
     if (body_ && body_->Triangles.GridAllocated) {
         FreeQuadGrid(body_->Triangles.TriangleGrid, body_->Triangles.GridRows, body_->Triangles.GridColumns);
@@ -808,10 +844,13 @@ void TRectificationForm::refreshButtons()
 {
     TRectificationButtonInput input;
     input.MethodCode = MethodCode();
+    input.Plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     if (body_) {
         input.ObjectName = body_->Body;
         input.HasPointCloud = body_->PointCloud && body_->PointCloud->CloudCount > 0;
         input.HasMesh = !body_->Triangles.Triangles.empty();
+        ElementAdjustedPar plane;
+        input.HasFittedPlane = BodyFittedPlane(*body_, plane);
     }
     if (current_) {
         input.CurrentImage = current_->ImageNumber;
@@ -921,6 +960,8 @@ void TRectificationForm::Calculate()
         int openStatus = 0;
         if (code <= 4 && code != 3)
             OpenTextFile(report, ProtocolFileName(QStringLiteral("rectification.txt")), tmRewrite, opened, openStatus);
+        // The residuals stay with the dialog for its plan view: written into the object points'
+        // deviation fields they replaced the points' standard deviations.
         status = CalculateRectificationFit(code, degree, imagePairs, planePairs, opened ? &report : nullptr, fit_,
                                            residuals_);
         if (opened)
@@ -1005,14 +1046,14 @@ void TRectificationForm::loadAreaFromBody()
     area_ = area;
 }
 
-void TRectificationForm::storeAreaInBody() const
+void TRectificationForm::storeAreaInBody(const TRectificationArea& area) const
 {
-    if (!body_ || !body_->Points || body_->Points->Count == 0 || !area_.Valid())
+    if (!body_ || !body_->Points || body_->Points->Count == 0 || !area.Valid())
         return;
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     PointListSettings planeOrder;
     PointListSettingsToPlane(PointListSettingsOf(*body_->Points), plane, planeOrder);
-    AreaToSettings(area_, planeOrder);
+    AreaToSettings(area, planeOrder);
     PointListSettings objectOrder;
     PointListSettingsFromPlane(planeOrder, plane, objectOrder);
     objectOrder.ReferencePlane = static_cast<std::uint8_t>(plane);
@@ -1089,7 +1130,7 @@ bool TRectificationForm::checkInput(TRectificationArea& area, double& spacing, b
     if (check.MethodCode == 7 && body_ && !body_->Triangles.Triangles.empty())
         surfaceFrom(body_->Triangles.MinPoint, body_->Triangles.MaxPoint);
     if (check.MethodCode == 6 && body_ && body_->PointCloud && body_->PointCloud->CloudCount > 0)
-        surfaceFrom(body_->MinPoint, body_->MaxPoint);
+        surfaceFrom(body_->PointCloud->MinPoint, body_->PointCloud->MaxPoint);
     area = area_;
     const QString text = CheckRectificationInput(texts, check, area, spacing);
     if (text.isEmpty())
@@ -1125,8 +1166,10 @@ void TRectificationForm::NextPlane()
     RectificationOptions& o = FunctionSettings.RectificationOptions;
     o.CoordinatePlane = static_cast<std::uint8_t>(NextRectificationPlane(o.CoordinatePlane));
     loadAreaFromBody();
+    // The plot area of another plane shows nothing of this one: it is taken afresh.
     applyPlotArea(area_, false);
     showArea();
+    refreshButtons();
     SchedulePreview();
 }
 
@@ -1136,7 +1179,7 @@ void TRectificationForm::UpdateFromObjectPoints()
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     if (body_ && body_->Points)
         for (const ObjectPointRecord& p : body_->Points->Points)
-            points.push_back(rectPlanePoint(p, plane));
+            points.push_back(planePoint(p, plane));
     takeBoundingBox(points);
 }
 
@@ -1164,7 +1207,7 @@ void TRectificationForm::UpdateFromImagePositions()
         p.X = image->Orientation.Exterior.X0;
         p.Y = image->Orientation.Exterior.Y0;
         p.Z = image->Orientation.Exterior.Z0;
-        points.push_back(rectPlanePoint(p, plane));
+        points.push_back(planePoint(p, plane));
     }
     takeBoundingBox(points);
 }
@@ -1178,8 +1221,27 @@ void TRectificationForm::UpdateFromControlPoints()
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     for (const ObjectPointRecord& p : body_->Points->Points)
         if (numbers.contains(p.PointNumber))
-            points.push_back(rectPlanePoint(p, plane));
+            points.push_back(planePoint(p, plane));
     takeBoundingBox(points);
+}
+
+// The best-fit plane of the exterior orientation and the orthophotos: the frame of the body's fitted
+// plane, in which the rectification takes its plane coordinates.
+bool TRectificationForm::fittedFrame(TPlaneFrame& frame) const
+{
+    ElementAdjustedPar plane;
+    return MethodCode() >= 5 && FunctionSettings.RectificationOptions.CoordinatePlane == 3 && body_
+           && BodyFittedPlane(*body_, plane) && FittedPlaneFrame(plane, frame);
+}
+
+QPointF TRectificationForm::planePoint(const ObjectPointRecord& p, int plane) const
+{
+    // On the best-fit plane points, stations and footprints take the plane's own coordinates, those
+    // the rectification uses: taken as X and Y they stood beside the rectified picture.
+    TPlaneFrame frame;
+    if (fittedFrame(frame))
+        return FittedPlanePoint(frame, p.X, p.Y, p.Z);
+    return rectPlanePoint(p, plane);
 }
 
 std::vector<QPointF> TRectificationForm::footprint(const TImageRecord& image) const
@@ -1191,7 +1253,24 @@ std::vector<QPointF> TRectificationForm::footprint(const TImageRecord& image) co
                                   {io.FormatXmax, io.FormatYmax},
                                   {io.FormatXmin, io.FormatYmax}};
     std::vector<QPointF> points;
+    TPlaneFrame frame;
+    bool onPlane = fittedFrame(frame);
+    const int system = image.Orientation.Exterior.CoordSystem;
+    if (!onPlane && (plane == 1 || plane == 2) && (system == 1 || system == 2)) {
+        // A camera's footprint on the XZ or YZ plane is where its rays meet that plane: met with the
+        // height Z it collapsed onto a line there.
+        const double h = area_.PlaneHeight;
+        frame = plane == 1 ? TPlaneFrame{{0, h, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}}
+                           : TPlaneFrame{{h, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+        onPlane = true;
+    }
     for (const auto& c : corners) {
+        QPointF uv;
+        if (onPlane) {
+            if (ImagePointOnFittedPlane(image.Orientation, c[0], c[1], LayoutSettings.ImageCorrections, frame, uv))
+                points.push_back(uv);
+            continue;
+        }
         ImagePointRecord p;
         p.X = c[0];
         p.Y = c[1];
@@ -1219,7 +1298,7 @@ void TRectificationForm::AutoScaling()
     }
     area_ = area;
     showArea();
-    PreviewArea();
+    Preview();
 }
 
 void TRectificationForm::DefineAroundCentre()
@@ -1315,7 +1394,7 @@ void TRectificationForm::chooseObject()
     TBodyRecord* chosen = nullptr;
     if (ProjectObjects.GetBody(chooser.SelectedItems.first(), chosen) < 0 || chosen == body_)
         return;
-    storeAreaInBody();
+    storeAreaInBody(area_);
     body_ = chosen;
     CurrentObject = body_;
     loadAreaFromBody();
@@ -1358,18 +1437,18 @@ void TRectificationForm::Preview()
 {
     if (!takeInput())
         return;
-    if (DimensionsIsPlot->isChecked())
-        plot_ = area_;
+    takeAreaAsPlot();
     RedrawView();
 }
 
-void TRectificationForm::PreviewArea()
+// The plot area follows the area while "Dimensions = plot area" is down, and takes it while it is
+// not valid; otherwise it stays as the user set it.
+void TRectificationForm::takeAreaAsPlot()
 {
-    if (!takeInput())
-        return;
-    plot_ = DimensionsIsPlot->isChecked() ? area_ : PreviewPlotArea(plot_, plotValid_, area_);
-    plotValid_ = true;
-    RedrawView();
+    if (DimensionsIsPlot->isChecked() || !plotValid_) {
+        plot_ = area_;
+        plotValid_ = true;
+    }
 }
 
 void TRectificationForm::RedrawView()
@@ -1430,7 +1509,7 @@ void TRectificationForm::RedrawView()
             p.X = image->Orientation.Exterior.X0;
             p.Y = image->Orientation.Exterior.Y0;
             p.Z = image->Orientation.Exterior.Z0;
-            const QPointF q = rectPlanePoint(p, plane);
+            const QPointF q = planePoint(p, plane);
             path << mapping_.ToView(q.x(), q.y());
         }
         painter.drawPolyline(path);
@@ -1444,7 +1523,7 @@ void TRectificationForm::RedrawView()
         // The largest deviation spans a fortieth of the view.
         const double reach = std::min(size.width(), size.height()) / 40.0;
         for (const ObjectPointRecord& p : body_->Points->Points) {
-            const QPointF q = rectPlanePoint(p, plane);
+            const QPointF q = planePoint(p, plane);
             const QPointF v = mapping_.ToView(q.x(), q.y());
             const bool isControl = control.contains(p.PointNumber);
             painter.setPen(isControl ? Qt::red : Qt::darkGreen);
@@ -1456,7 +1535,8 @@ void TRectificationForm::RedrawView()
                 && PlanViewDeviation(mapping_, q.x(), q.y(), found->second.U, found->second.V, largest, reach,
                                      LayoutSettings.ShowObjectResiduals, shape)) {
                 const double size0 = std::hypot(found->second.U, found->second.V);
-                painter.setPen(rectColor(ValueToPaletteColor(0, 0xFF0000, 0x00FF00, size0, 0.0, largest, 0)));
+                painter.setPen(rectColor(ValueToPaletteColor(LayoutSettings.ColorMap, LayoutSettings.ColorRight,
+                                                             LayoutSettings.ColorLeft, size0, 0.0, largest, 0)));
                 if (shape.Ellipse)
                     painter.drawEllipse(shape.Centre, shape.SemiU, shape.SemiV);
                 else
@@ -1469,39 +1549,26 @@ void TRectificationForm::RedrawView()
     if (!ShowGrid->isChecked() || !(step > 0.0))
         step = plot_.ExtentU() / 10.0;
     painter.setPen(Qt::black);
-    // Labels under the ticks, centred, as many as fit side by side without touching.
-    const std::vector<double> ticksU = PlanViewTicks(plot_.MinU, plot_.MaxU, step);
-    int widest = 0;
-    for (double u : ticksU)
-        widest = std::max(widest, metrics.horizontalAdvance(PlanViewTickLabel(u, step, rectUnit())));
-    const int strideU = PlanViewLabelStride(step, mapping_.Scale(), widest, metrics.averageCharWidth());
-    const int firstU = ticksU.empty() ? 0 : int(std::llround(ticksU.front() / step));
-    for (double u : ticksU) {
+    // A label under every tick, centred.
+    for (double u : PlanViewTicks(plot_.MinU, plot_.MaxU, step)) {
         const QPointF a = mapping_.ToView(u, mirrorRows ? plot_.MaxV : plot_.MinV);
         const double x = a.x();
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
-        if ((std::llround(u / step) - firstU) % strideU == 0) {
-            const QString label = PlanViewTickLabel(u, step, rectUnit());
-            painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0, frame.bottom() + metrics.height() + 2),
-                             label);
-        }
+        const QString label = PlanViewTickLabel(u, step, rectUnit());
+        painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0, frame.bottom() + metrics.height() + 2),
+                         label);
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
             painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
             painter.setPen(Qt::black);
         }
     }
-    const std::vector<double> ticksV = PlanViewTicks(plot_.MinV, plot_.MaxV, step);
-    const int strideV = PlanViewLabelStride(step, mapping_.Scale(), metrics.height(), 2);
-    const int firstV = ticksV.empty() ? 0 : int(std::llround(ticksV.front() / step));
-    for (double v : ticksV) {
+    for (double v : PlanViewTicks(plot_.MinV, plot_.MaxV, step)) {
         const double y = mapping_.ToView(plot_.MinU, v).y();
         painter.drawLine(QPointF(frame.left() - 4, y), QPointF(frame.left(), y));
-        if ((std::llround(v / step) - firstV) % strideV == 0) {
-            const QString label = PlanViewTickLabel(v, step, rectUnit());
-            painter.drawText(QPointF(frame.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0),
-                             label);
-        }
+        const QString label = PlanViewTickLabel(v, step, rectUnit());
+        painter.drawText(QPointF(frame.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0),
+                         label);
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
             painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
@@ -1518,7 +1585,17 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     std::vector<TImageRecord*> images = checkedImages(true);
     if (images.empty() || !area.Valid())
         return;
-    const QRectF rect = QRectF(mapping_.ToView(area.MinU, area.MinV), mapping_.ToView(area.MaxU, area.MaxV)).normalized();
+    // Only the part of the area inside the plot frame is computed: a plot area much smaller than the
+    // area asked for a picture far larger than the view, beyond the memory there is.
+    TRectificationArea shown = area;
+    shown.MinU = std::max(area.MinU, plot_.MinU);
+    shown.MaxU = std::min(area.MaxU, plot_.MaxU);
+    shown.MinV = std::max(area.MinV, plot_.MinV);
+    shown.MaxV = std::min(area.MaxV, plot_.MaxV);
+    if (!shown.Valid())
+        return;
+    const QRectF rect =
+        QRectF(mapping_.ToView(shown.MinU, shown.MinV), mapping_.ToView(shown.MaxU, shown.MaxV)).normalized();
     const int width = static_cast<int>(rect.width());
     const int height = static_cast<int>(rect.height());
     if (width <= 1 || height <= 1)
@@ -1533,20 +1610,28 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
                        ButtonBit(MessageButton::OK));
         return;
     }
-    TRectificationArea preview = area;
-    preview.ResU = area.ExtentU() / width;
-    preview.ResV = area.ExtentV() / height;
-    preview.Width = width;
-    preview.Height = height;
+    // One view pixel a sample, from the area's minimum up to and including its maximum: the picture
+    // is two pixels larger than the rectangle.
+    TRectificationArea preview = shown;
+    preview.ResU = shown.ExtentU() / width;
+    preview.ResV = shown.ExtentV() / height;
     TImageRecord target;
-    target.Picture = targetPicture(*reference, width, height);
+    target.Picture = targetPicture(*reference, width + 2, height + 2);
     if (!target.Picture)
         return;
     const TRectificationRun run = rectificationRun(images, preview);
-    RectWaitCursor wait;
-    if (RunRectification(run, target, nullptr, {}) == 0) {
+    RectificationParameters parameters = RectificationParametersOf(run, target);
+    parameters.Window = QRect(0, 0, width + 2, height + 2);
+    int status = 0;
+    {
+        RectWaitCursor wait;
+        host_.ShowProgressBar();
+        status = RectifyImages(parameters, &host_);
+        host_.HideProgressBar();
+    }
+    if (status == 0) {
+        previewRect_ = QRectF(rect.topLeft(), QSizeF(width + 2, height + 2));
         painter.drawImage(rect.topLeft(), target.Picture->Image());
-        previewRect_ = QRectF(rect.topLeft(), QSizeF(width, height));
         showThumbnail(target.Picture.get());
     }
 }
@@ -1603,6 +1688,9 @@ TRectificationRun TRectificationForm::rectificationRun(const std::vector<TImageR
     TRectificationRun run = RectificationRunFromSettings(images, area);
     run.Dtm = body_ ? body_->PointCloud.get() : nullptr;
     run.Mesh = body_ ? &body_->Triangles : nullptr;
+    // The body's fitted plane goes with the run: without it the best-fit plane rectified nothing.
+    if (body_)
+        BodyFittedPlane(*body_, run.Element);
     return run;
 }
 
@@ -1644,13 +1732,29 @@ void TRectificationForm::ViewDragged(const QPointF& from, const QPointF& to)
     TRectificationArea area = area_;
     if (!AreaFromDrag(mapping_, from, to, area))
         return;
-    if (!confirmRegion(area))
+    drawAreaRed(area);
+    if (!confirmRegion(area)) {
+        RedrawView();
         return;
+    }
     area_ = area;
     showArea();
     if (DimensionsIsPlot->isChecked())
         plot_ = area_;
     RedrawView();
+    drawAreaRed(area_);
+}
+
+// A region taken from the view is outlined in red until the view is drawn again.
+void TRectificationForm::drawAreaRed(const TRectificationArea& area)
+{
+    if (!mappingValid_ || PlanView->Canvas.isNull())
+        return;
+    QPainter painter(&PlanView->Canvas);
+    painter.setPen(Qt::red);
+    painter.drawRect(QRectF(mapping_.ToView(area.MinU, area.MinV), mapping_.ToView(area.MaxU, area.MaxV)).normalized());
+    painter.end();
+    PlanView->update();
 }
 
 void TRectificationForm::CopyView()
@@ -1714,7 +1818,7 @@ void TRectificationForm::Create()
         return;
     }
     plot_ = plotValid_ ? plot_ : area;
-    storeAreaInBody();
+    storeAreaInBody(plot_);
     StoreLayoutRectificationArea(plot_);
     SetRectifiedImageOrientation(record->Orientation, area, run.MirrorColumns, run.MirrorRows,
                                  FunctionSettings.RectificationOptions.CoordinatePlane);

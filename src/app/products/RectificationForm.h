@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "ProjectBound.h"
 #include "RectificationModel.h"
 
 class QCheckBox;
@@ -31,6 +32,7 @@ class QTimer;
 class QToolButton;
 class TBodyRecord;
 class TmcmImage;
+struct ObjectPointRecord;
 class TImageRecord;
 class TMainServices;
 class TRectificationForm;
@@ -56,11 +58,20 @@ private:
     TRectificationForm& form_;
 };
 
-class TRectificationForm : public QDialog {
+// While it is open the object properties it opens may delete its object.
+class TRectificationForm : public QDialog, public TProjectBound {
     Q_OBJECT
 public:
     TRectificationForm(TMainServices& host, QWidget* parent);
     ~TRectificationForm() override;
+
+    void DropProject() override { current_ = nullptr; body_ = nullptr; }
+    // The image or object about to be freed is worked on no more.
+    void ForgetRecord(const TFreedRecord& freed) override
+    {
+        freed.Drop(current_);
+        freed.Drop(body_);
+    }
 
     // Set-up
     QListWidget* ImageList = nullptr;
@@ -130,8 +141,6 @@ public:
     void Calculate();
     void Assign();
     void Preview();
-    // The Preview button: the plot area follows the output area when it does not hold all of it.
-    void PreviewArea();
     void Create();
     void UpdateFromObjectPoints();
     void UpdateFromImagePositions();
@@ -173,13 +182,15 @@ private:
     void refreshStatus();
     void showArea();
     void loadAreaFromBody();
-    void storeAreaInBody() const;
+    void storeAreaInBody(const TRectificationArea& area) const;
     bool readAreaEdit(QLineEdit* edit, int which);
     void imageItemChanged(QListWidgetItem* item);
     void pointChecksChanged(bool fromImageList);
     void transfer(int direction);
     bool checkInput(TRectificationArea& area, double& spacing, bool quiet = false);
     bool takeInput();
+    void takeAreaAsPlot();
+    void drawAreaRed(const TRectificationArea& area);
     bool confirmRegion(const TRectificationArea& area);
     void takeBoundingBox(const std::vector<QPointF>& points);
     void applyPlotArea(const TRectificationArea& area, bool preview);
@@ -192,6 +203,8 @@ private:
     TRectificationRun rectificationRun(const std::vector<TImageRecord*>& images, const TRectificationArea& area) const;
     std::vector<TImageRecord*> checkedImages(bool loadedOnly) const;
     std::vector<QPointF> footprint(const TImageRecord& image) const;
+    bool fittedFrame(TPlaneFrame& frame) const;
+    QPointF planePoint(const ObjectPointRecord& p, int plane) const;
     void chooseObject();
     void showImageProperties();
     void showThumbnail(const TmcmImage* picture);

@@ -149,6 +149,16 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
             status &= ~ImportErrorImageCoordinates;
     }
     host_.HideWaitMessage();
+    // An import whose cameras did not read ends there (or, for AICON, goes on without them): the user
+    // learns it, and what was read.
+    if (bits & ImportErrorCameras) {
+        QString read;
+        for (const QString& line : summary.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+            read += QLatin1Char('\n') + line;
+        showError(QLatin1String(aicon ? "The cameras could not be read."
+                                      : "The import ended early: the cameras could not be read.") +
+                  QStringLiteral("\nWhat was read:") + read);
+    }
     // Images renumbered and records not taken are said before anything is asked.
     showImportNotes();
 
@@ -219,10 +229,10 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
     // Each summary line becomes a description line of its own: a CR inside a line would break the file.
     for (const QString& line : summary.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
         CurrentProject->Description->append(line);
-    // Never saved: the import stays modified, so closing asks whether to save it.
     CurrentProject->Modified = true;
 
     finishOpen();
+    CurrentProject->Modified = false;
     if (type == ProjectSourceAxOri && status == 0)
         ShowMessageBoxHelp(QStringLiteral("Sensor data of camera must be entered for this format."),
                            MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);

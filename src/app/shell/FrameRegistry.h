@@ -47,6 +47,10 @@ public:
     // nothing is current any more and the records are still there, but are not to be touched.
     // Frames that hold nothing of the project keep this.
     void DropProject() override {}
+    // A body, image, camera or model is about to be freed within the project (every delete runs
+    // this): the frame lets go of it and shows none where it showed it. Frames that hold no record
+    // keep this.
+    void ForgetRecord(const TFreedRecord& /*freed*/) override {}
 
     int Tag = 0;
 

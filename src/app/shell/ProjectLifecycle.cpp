@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "ProjectFile.h"
 #include "ProjectInfo.h"
 #include "ProjectScan.h"
+#include "ReadNotes.h"
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
@@ -32,6 +35,7 @@ namespace {
 
 const QString openHelp = QStringLiteral("Projekt_Öffnen");
 const QString saveHelp = QStringLiteral("Projekt_Speichern");
+const QString addHelp = QStringLiteral("Projekt_Importieren_Projekt");
 const QString importedFrom = QStringLiteral("Project imported from: ");
 
 bool isAbort(int answer)
@@ -164,9 +168,11 @@ QString ProjectSourceName(int type)
 
 void InsertDescriptionHead(QStringList& description, const QString& line)
 {
-    if (description.isEmpty() || description.first() != line)
-        description.prepend(line);
+    description.prepend(line);
 }
+
+const char* const ProjectOpenedWithNotes = "The project is opened, but this was not taken:";
+const char* const ProjectAddedWithNotes = "The project is added, but this was not taken:";
 
 const char* const ProjectOpenElsewhereWarning =
     "This project is also open in another running copy of Tevo. Saves from the two copies replace each "
@@ -249,12 +255,25 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     bool access = false;
     if (type != ProjectSourceStereo) {
         WriteLogLine(QStringLiteral("Validate: ") + file);
-        const int accessStatus = CheckProjectAccess(file, false);
+        int accessStatus = 0;
+        {
+            // Mends the access check, memory question and image count reading what a save cut short replaced.
+            const TProjectReadScope checking(file);
+            if (checking.Status() != 0) {
+                showError(checking.Message(), openHelp);
+                host_.HideWaitMessage();
+                return OpenCancelled;
+            }
+            accessStatus = CheckProjectAccess(file, false);
+        }
         access = accessStatus == 0;
         WriteLogLine(QStringLiteral("Validate: ") + QLatin1String(access ? "1" : "0"));
         if (!access) {
-            // Another user's project is refused; a damaged or unreadable file says what it is.
-            ShowMessageBox(ProjectAccessMessage(accessStatus), MessageKind::Error, ButtonBit(MessageButton::OK));
+            // Another user's project is refused; a damaged or unreadable file says what it is, and which.
+            QString text = ProjectAccessMessage(accessStatus);
+            if (accessStatus != AccessRefused)
+                text += QLatin1Char('\n') + QDir::toNativeSeparators(file);
+            ShowMessageBox(text, MessageKind::Error, ButtonBit(MessageButton::OK));
             host_.HideWaitMessage();
             return OpenCancelled;
         }
@@ -281,14 +300,27 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     bool noBitmaps = false;
     bool coordinateFile = false;
     QStringList missingImages;
+    // Added to an open project, the file's images may take other numbers: its side files, which name
+    // them by the file's numbers, are read into them by these.
+    QStringList fileNumbers;
+    QSet<const TImageRecord*> before;
+    if (!replace)
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            before.insert(ProjectImages.Object(i));
 
     if (type != ProjectSourceStereo) {
         WriteLogLine(QStringLiteral("Check: ") + file);
         int declared = 0;
         int scanStatus = 0;
         std::int64_t memory = 0;
-        const auto entries = ScanProject(file, QString(), declared, scanStatus, memory);
+        std::unique_ptr<QStringList> entries;
+        {
+            const TProjectReadScope scanning(file);
+            entries = ScanProject(file, QString(), declared, scanStatus, memory);
+        }
         const int listed = entries ? static_cast<int>(entries->size()) : -1;
+        if (entries)
+            fileNumbers = *entries;
         WriteLogLine(QStringLiteral("Images: ") + QString::number(listed));
         if (memory > HighProjectMemory) {
             const int answer = ShowMessageBoxHelp(
@@ -316,6 +348,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     }
     // The project file and its side files are read as one save: no other copy commits meanwhile.
     std::optional<TProjectReadScope> reading(std::in_place, file);
+    // What any reader of the project's files leaves out is told in one message at the end.
+    const TReadNotes notes;
     ReadProjectFile(CurrentProject.get(), file, status, type == ProjectSourceTevoImport);
     if (type != ProjectSourceStereo)
         WriteLogLine(QStringLiteral("Reading project: ") + QString::number(status));
@@ -326,27 +360,54 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     }
     // Why nothing was read, when the reader knows (a folder locked by another program).
     const QString readerMessage = ProjectOpenMessage();
-    if (status != 0 && !readerMessage.isEmpty()) {
+    if (status != 0 && !readerMessage.isEmpty() && notes.Empty()) {
         showError(readerMessage, openHelp);
         return failOpen(OpenCancelled, replace);
     }
-    if (status != 0) {
-        // What the reader did not take is said, whichever command opened the project.
-        const QString notTaken = ProjectReadMessage();
-        failOpen(status, replace);
-        if (notTaken.isEmpty())
-            return status;
+    // Only a project file that cannot be read as a whole is not opened, and the message names it.
+    if (const QString failure = ProjectFileFailure(); !failure.isEmpty()) {
         showError(QLatin1String(replace ? "The project is not opened:" : "The project is not added:") +
-                      QLatin1Char('\n') + notTaken,
-                  openHelp);
-        return OpenCancelled;  // told: no second, plainer box from the command
+                      QLatin1Char('\n') + failure,
+                  replace ? openHelp : addHelp);
+        return failOpen(OpenCancelled, replace);
+    }
+    // A damaged value in one of the project's files refused the whole project: now the project opens
+    // with everything else, and the message at the end names what was not taken (a reader that ended
+    // with a status but named nothing, at least by the file's name).
+    if (status != 0 && notes.Empty()) {
+        const QString text = StatusText(status);
+        NoteNotTaken(file, 0, QString(),
+                     QStringLiteral("reading ended with error ") + QString::number(status) +
+                         (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')')));
     }
 
     CurrentProject->FileName = file;
+    std::map<int, TImageRecord*> added;
+    if (!replace) {
+        std::vector<TImageRecord*> fresh;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            if (TImageRecord* image = ProjectImages.Object(i); image && !before.contains(image))
+                fresh.push_back(image);
+        bool numbers = fresh.size() == static_cast<size_t>(fileNumbers.size());
+        for (size_t k = 0; numbers && k < fresh.size(); ++k) {
+            int number = 0;
+            numbers = TextToInt(fileNumbers[static_cast<qsizetype>(k)], number) &&
+                      added.emplace(number, fresh[k]).second;
+        }
+        if (!numbers)
+            added.clear();
+    }
     host_.ShowWaitMessage(loadingText(file, QStringLiteral("Images")));
     const bool withoutBitmaps = noBitmaps || ApplicationSettings.LoadWindows == 2;
     const bool projectFile = type != ProjectSourceStereo;
     const int images = ProjectImages.Count();
+    // The pictures are no part of any save: other saves of the folder go on while they load.
+    QStringList laterReads;
+    for (int i = 0; i < images; ++i)
+        laterReads << ProjectImageSideFiles(i, false);
+    laterReads << withExtension(file, ".con") << withExtension(file, ".pho");
+    laterReads.removeDuplicates();
+    reading->Release(laterReads);
     for (int i = 0; i < images; ++i) {
         if (host_.WaitAborted())
             return failOpen(OpenCancelled, replace);
@@ -365,12 +426,19 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     if (projectFile) {
         const QString contours = withExtension(file, ".con");
         if (QFileInfo(ReadPathOf(contours)).isFile())
-            ReadContourFile(contours);
+            ReadContourFile(contours, added.empty() ? nullptr : &added);
     }
     const QString points = withExtension(file, ".pho");
-    if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(points).isFile()))
-        if (ImportImageCoordinates(points, nullptr, 0, 0, false) != 0)
+    if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(ReadPathOf(points)).isFile())) {
+        if (!added.empty()) {
+            // An added project's points went into the open project's images of the same numbers.
+            for (const auto& [number, image] : added)
+                if (ImportImageCoordinates(points, image, number, 0, false) != 0)
+                    loadStatus |= ProjectImageCoordinatesUnread;
+        } else if (ImportImageCoordinates(points, nullptr, 0, 0, false) != 0) {
             loadStatus |= ProjectImageCoordinatesUnread;
+        }
+    }
     reading.reset();
     if (ProjectObjects.Count() > 0)
         CurrentObject = ProjectObjects.Object(0);
@@ -379,12 +447,19 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     CurrentProject->Directory = info.absolutePath() + QLatin1Char('/');
     ReportFolder = ProjectReportFolder(*CurrentProject);
     host_.HideWaitMessage();
+    // One message, the same whichever way the project came in (menu, command line, recent list,
+    // preview, dropped file): each file, line and value that was not taken.
+    if (!notes.Empty())
+        ShowMessageBoxHelp(QLatin1String(replace ? ProjectOpenedWithNotes : ProjectAddedWithNotes) +
+                               QLatin1Char('\n') + notes.Text(),
+                           MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                           replace ? openHelp : addHelp);
     for (const QString& message : LoadStatusMessages(loadStatus, missingImages))
         showError(message, openHelp);
     // A save that was cut short and is read where it left its files.
     if (!readerMessage.isEmpty())
         ShowMessageBox(readerMessage, MessageKind::Warning, ButtonBit(MessageButton::OK));
-    if (loadStatus == 0)
+    if (status == 0 && loadStatus == 0)
         host_.AddToHistory(file);
 
     if (replace)
@@ -403,7 +478,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         ShowMessageBox(QLatin1String(ProjectOpenElsewhereWarning), MessageKind::Warning, ButtonBit(MessageButton::OK));
     else if (replace && !inUse_.Message().isEmpty())
         ShowMessageBox(inUse_.Message(), MessageKind::Warning, ButtonBit(MessageButton::OK));
-    return loadStatus;
+    return status != 0 ? status : loadStatus;
 }
 
 void TProjectLifecycle::finishOpen()

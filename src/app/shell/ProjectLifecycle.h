@@ -114,7 +114,7 @@ inline constexpr int MissingImagesNamed = 5;
 QStringList LoadStatusMessages(int loadStatus, const QStringList& missingImages = {});
 // The source's name after "Project imported from: ".
 QString ProjectSourceName(int type);
-// Inserts the line at the top of the description unless it already heads it.
+// Inserts the line at the top of the description (each open adds its own).
 void InsertDescriptionHead(QStringList& description, const QString& line);
 
 class TProjectLifecycle {
@@ -123,6 +123,11 @@ public:
 
     void NewProject();
     // The reader's status, the load-status bits of the images (each reported), or OpenCancelled.
+    // Whatever the readers of the project's files leave out (a value that does not read or lies
+    // outside its range, a file cut short, a side file that cannot be read), the project opens with
+    // the rest and one message names each file, line and value; every caller shows nothing more.
+    // Only a project file that cannot be read as a whole opens nothing (with replace: an empty
+    // project), its message naming the file. Without replace the project is added whole or not at all.
     int OpenProject(const QString& fileName, bool replace, int type);
     // False when the user cancelled or the write failed (the project then stays open and modified).
     bool SaveOrCloseProject(bool ask, bool save, bool close, bool writeAlways);
@@ -148,6 +153,10 @@ private:
     int lastReaderStatus_ = 0;
     TProjectInUse inUse_;   // tells another running copy that opens the project file
 };
+
+// The head of the message that lists what the readers did not take (opened, added).
+extern const char* const ProjectOpenedWithNotes;
+extern const char* const ProjectAddedWithNotes;
 
 // What the user is told when the project just opened is open in another running copy as well.
 extern const char* const ProjectOpenElsewhereWarning;

@@ -286,6 +286,13 @@ void TProjectTree::SelectAllImageNodes()
 
 // ---- Drags ---------------------------------------------------------------------------------------
 
+void TProjectTree::ForgetRecord(const TFreedRecord& freed)
+{
+    model_.ForgetRecord(freed);
+    if (freed.Is(dragged_))
+        clearDrag();
+}
+
 void TProjectTree::clearDrag()
 {
     dragKind_ = TreeDragKind::None;

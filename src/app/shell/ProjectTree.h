@@ -39,7 +39,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 };
 
-class TProjectTree : public QObject {
+class TProjectTree : public QObject, public TProjectBound {
     Q_OBJECT
 public:
     // The view gets the model; the combo (may be nil) lists the image numbers.
@@ -67,6 +67,16 @@ public:
     void FormDragDrop();
     TreeDragKind DragKind() const { return dragKind_; }
     void* DraggedRecord() const { return dragged_; }
+
+    // The project closes: the tree shows none of its records (the main window builds it again once
+    // the project has gone) and a drag of one ends.
+    void DropProject() override
+    {
+        clearDrag();
+        model_.Rebuild(false);
+    }
+    // The nodes and a drag of a record about to be freed let go of it.
+    void ForgetRecord(const TFreedRecord& freed) override;
 
 signals:
     // The combo chose an image of that number.

@@ -458,6 +458,19 @@ void* TProjectTreeModel::Record(const QModelIndex& index) const
     return n ? n->Record : nullptr;
 }
 
+void TProjectTreeModel::ForgetRecord(const TFreedRecord& freed)
+{
+    if (freed.Image)
+        imageRows_.remove(freed.Image);
+    const auto forget = [&freed](const auto& self, Node& node) -> void {
+        freed.Drop(node.Record);
+        for (const std::unique_ptr<Node>& child : node.Children)
+            self(self, *child);
+    };
+    if (root_)
+        forget(forget, *root_);
+}
+
 TreeNodeKind TProjectTreeModel::GroupOf(const QModelIndex& index) const
 {
     const Node* n = node(index);

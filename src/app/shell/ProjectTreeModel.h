@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "ProjectBound.h"
+
 class TImageRecord;
 
 enum class TreeNodeKind : std::uint8_t {
@@ -93,6 +95,9 @@ public:
     TreeNodeKind Kind(const QModelIndex& index) const;
     int Icon(const QModelIndex& index) const;
     void* Record(const QModelIndex& index) const;
+    // A record about to be freed: its nodes keep their text until the next update but no longer
+    // name it (Record nil), so no command on them reaches it.
+    void ForgetRecord(const TFreedRecord& freed);
     // The group node the index lies below (the group itself counts), or Project for the root.
     TreeNodeKind GroupOf(const QModelIndex& index) const;
 

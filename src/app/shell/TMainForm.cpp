@@ -987,6 +987,7 @@ void TMainForm::SetExerciseFolder(const QString& folder)
 
 void TMainForm::RestoreWindowLayout()
 {
+    restoreOverviewWindow();
     const WindowRectRecord& place = LayoutSettings.MainFormWindowRect;
     if (place.State == 2) {
         showMaximized();
@@ -999,6 +1000,44 @@ void TMainForm::RestoreWindowLayout()
                                   AvailableScreenArea(this));
     showNormal();
     setGeometry(rect);
+}
+
+void TMainForm::restoreOverviewWindow()
+{
+    // The overview window takes its stored place when it exists, and comes up when the layout shows it.
+    const bool shown = LayoutSettings.OverviewFormVisible != 0;
+    if (!shown && !dialogs_.value(QStringLiteral("TOverviewForm")))
+        return;
+    QDialog* overview = Dialog(QStringLiteral("TOverviewForm"));
+    if (!overview)
+        return;
+    const WindowRectRecord& place = LayoutSettings.OverviewFormRect;
+    if (place.State == 2) {
+        overview->setWindowState(Qt::WindowMaximized);
+    } else if (place.State == 0 && place.Right > place.Left && place.Bottom > place.Top) {
+        overview->setWindowState(Qt::WindowNoState);
+        const QRect rect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
+        overview->setGeometry(KeptInside(rect, AvailableScreenArea(this)));
+    }
+    if (shown) {
+        overview->show();
+        overview->raise();
+    }
+}
+
+bool TMainForm::OverviewWindowPlace(WindowRectRecord& place, bool& visible) const
+{
+    const QDialog* overview = dialogs_.value(QStringLiteral("TOverviewForm"));
+    if (!overview)
+        return false;
+    place.State = overview->isMaximized() ? 2 : (overview->isMinimized() ? 1 : 0);
+    const QRect rect = overview->normalGeometry().isValid() ? overview->normalGeometry() : overview->geometry();
+    place.Left = rect.left();
+    place.Top = rect.top();
+    place.Right = rect.left() + rect.width();
+    place.Bottom = rect.top() + rect.height();
+    visible = overview->isVisible();
+    return true;
 }
 
 void TMainForm::ShowFramesByLayout()
@@ -1102,6 +1141,23 @@ bool TMainForm::IsImageMeasurementFrameVisible() const
     const TFrame* frame = Frame(QStringLiteral("FrameImageMeas"));
     const QDockWidget* dock = frame ? DockOf(frame) : nullptr;
     return dock && !dock->isHidden();
+}
+
+int TMainForm::RelativeOrientationFrameWidth() const
+{
+    // The MDI area already leaves out the docks shown; a hidden relative orientation frame is about to
+    // take its width from the area, unless another right frame holds the dock area open already.
+    const TFrame* frame = Frame(QStringLiteral("FrameRelOri"));
+    QDockWidget* dock = frame ? DockOf(frame) : nullptr;
+    if (!dock || !dock->isHidden())
+        return 0;
+    auto* self = const_cast<TMainForm*>(this);
+    for (QDockWidget* other : findChildren<QDockWidget*>())
+        if (other != dock && !other->isHidden() && !other->isFloating()
+            && self->dockWidgetArea(other) == Qt::RightDockWidgetArea)
+            return 0;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    return std::max(dock->width(), dock->sizeHint().width()) + separator;
 }
 
 void TMainForm::ImagePointsChanged(TImageRecord* /*record*/, int number)
@@ -1241,6 +1297,8 @@ void TMainForm::ProjectClosing()
     for (TFrame* frame : frames_)
         if (frame)
             frame->DropProject();
+    if (projectTreeControl_)
+        projectTreeControl_->DropProject();
     for (const QPointer<QDialog>& dialog : std::as_const(dialogs_))
         if (auto* bound = dynamic_cast<TProjectBound*>(dialog.data()))
             bound->DropProject();

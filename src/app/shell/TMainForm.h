@@ -424,6 +424,7 @@ public:
     bool IsClearingProject() const override { return lifecycle_.Clearing(); }
     void StartImageMeasurement() override;
     bool IsImageMeasurementFrameVisible() const override;
+    int RelativeOrientationFrameWidth() const override;
     void MeasuringFrameClosed() override;
     void ImagePointsChanged(TImageRecord* record, int number) override;
     void ObjectPointsChanged(int number) override;
@@ -461,6 +462,7 @@ public:
     std::vector<TMenuItemInfo> MainMenu() const override;
     bool FrameVisible(int frame, bool& visible) const override;
     bool MainWindowPlace(WindowRectRecord& place) const override;
+    bool OverviewWindowPlace(WindowRectRecord& place, bool& visible) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -483,6 +485,7 @@ private:
     void CloseSplash() override;
     void SetCurrentFolder(const QString& folder) override;
     void RestoreWindowLayout() override;
+    void restoreOverviewWindow();
     void ShowFramesByLayout() override;
     TImageRecord* FirstWindowImage() override;
     void SelectCurrentImage() override;

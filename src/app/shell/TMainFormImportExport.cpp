@@ -38,7 +38,6 @@ const QString projectExportHelp = QStringLiteral("Projekt_Exportieren_Projekt");
 const QString coordinateExportHelp = QStringLiteral("Projekt_Exportieren_Bildkoordinaten");
 const QString orientationExportHelp = QStringLiteral("Projekt_Exportieren_Orientierungen");
 const QString objectExportHelp = QStringLiteral("Projekt_Exportieren_Objektelemente");
-const QString projectAddHelp = QStringLiteral("Projekt_Importieren_Projekt");
 const QString imagesFromProjectHelp = QStringLiteral("Projekt_Importieren_BilderAusProjekt");
 
 // A reader error of the cloud and mesh imports, under the help topic already in place.
@@ -389,12 +388,9 @@ void TMainForm::ImportProjektHinzufuegen1Click()
             ReportFolder = ownReports;
             SetProjectCaption();
         }
-        if (status != 0)
-            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file") +
-                                   QLatin1Char('\n') + file,
-                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
-                               projectAddHelp);
-        else
+        // The open has said what was added and what was not; a project added in part or whole
+        // changes the open one.
+        if (status != OpenCancelled)
             MarkProjectModifiedFlag();
     }
     EndMenuCommand();

@@ -815,11 +815,9 @@ void TMainForm::Projektladen1Click()
         command.Proposed = CurrentProject->FileName;
     command.HelpKeyword = openHelp;
     command.Handle = [this, types](const QString& file, int index) {
-        const int status = OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
-        // Refusals, cancellations and the images' load problems have been told already.
-        const int reader = lifecycle_.LastReaderStatus();
-        return status != 0 && status != OpenCancelled && reader != 0 && reader != Status::ProjectOfAnotherUser ? status
-                                                                                                              : 0;
+        // The open tells everything itself, as for every other way a project comes in.
+        OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
+        return 0;
     };
     RunFileCommand(command);
 }

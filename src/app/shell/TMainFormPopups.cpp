@@ -545,11 +545,9 @@ void TMainForm::PopupBildEntfernen1Click()
         } else if (item.Group == TreeNodeKind::Objects && item.Kind == TreeNodeKind::Object) {
             auto* body = static_cast<TBodyRecord*>(item.Record);
             const int index = ProjectObjects.IndexOfObject(body);
-            if (ask(DeleteObjectQuestion(body->Body), true) && index >= 0) {
-                if (CurrentObject == body)
-                    CurrentObject = nullptr;
-                ProjectObjects.DeleteBody(index);
-            }
+            // Mends a crash: the stereo models and the frames kept the deleted object.
+            if (ask(DeleteObjectQuestion(body->Body), true) && index >= 0)
+                DeleteProjectObject(index);
         } else if (item.Kind == TreeNodeKind::ModelImage) {
             auto* owner = static_cast<TModelRecord*>(item.ParentRecord);
             auto* image = static_cast<TImageRecord*>(item.Record);

@@ -355,6 +355,22 @@ void TFrame3DGraphics::DropProject()
     showDataControls();
 }
 
+void TFrame3DGraphics::ForgetRecord(const TFreedRecord& freed)
+{
+    if (!freed.Image)
+        return;
+    log_.Forget(freed.Image);
+    if (viewer_)
+        freed.Drop(viewer_->HighlightImage);
+    bool bound = freed.Drop(boundImage_);
+    for (const TDataRow& row : rows_)
+        bound = freed.Is(row.Image) || bound;
+    if (bound) {
+        rows_ = BindDataRows(-1, nullptr, LayoutSettings);
+        showDataControls();
+    }
+}
+
 void TFrame3DGraphics::DrawImagePoints()
 {
     // The host is the group box's client area less its frame and caption.

@@ -36,6 +36,7 @@ public:
     void PrepareFrame() override;
     void RefreshView() override;
     void DropProject() override;
+    void ForgetRecord(const TFreedRecord& freed) override;
 
     void SelectDataSet(int mode);
     void DrawImagePoints();

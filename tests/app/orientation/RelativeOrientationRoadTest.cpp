@@ -10,7 +10,12 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QListView>
 #include <QMenu>
 #include <QSpinBox>
@@ -23,14 +28,20 @@
 
 #include "AbsoluteOrientationForm.h"
 #include "AppTestSupport.h"
+#include "ChildForm.h"
 #include "Bodies.h"
 #include "FrameRegistry.h"
 #include "FrameRelOri.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "ImageCtrl.h"
+#include "ImageWindows.h"
 #include "ModalRun.h"
 #include "ModelFrames.h"
 #include "ModelPropertiesForm.h"
+#include "PanelFrames.h"
+#include "SelectForms.h"
+#include "CommandFramework.h"
 #include "ProgramState.h"
 #include "StartScreen.h"
 #include "RelativeOrientation.h"
@@ -38,7 +49,10 @@
 #include "Settings.h"
 #include "StereoModelProperties.h"
 #include "StereoModels.h"
+#include "TFrameQuickHelp.h"
 #include "TMainForm.h"
+#include "TmcmImage.h"
+#include "UiHelpers.h"
 #include "TextFiles.h"
 
 namespace {
@@ -65,6 +79,7 @@ protected:
     void SetUp() override
     {
         RegisterModelFrames();
+        RegisterPanelFrames();
         demo_ = CopyDemoProject(folder_);
         ASSERT_TRUE(ReplaceInFile(demo_, QStringLiteral("## Tevo Student"), QStringLiteral("# Tevo")));
         dialogs_.SignIn();
@@ -322,6 +337,194 @@ TEST_F(RelativeOrientationRoad, AWarningIsReportedAsACalculationErrorAndNotOffer
     EXPECT_FALSE(FrameShown(frame));
     EXPECT_EQ(dialogs_.shown.size(), asked);
     EXPECT_EQ(model->ModelOriented, 0);
+}
+
+// The frame's own leads: each group box's corner says "Show/hide" and folds its box, "No.:" has its
+// hint, "?" shows the relative orientation's quick help, a click on the model's name chooses the model
+// (there is no separate button for it), and the "Close" panel closes the frame.
+TEST_F(RelativeOrientationRoad, CornersHelpModelLabelAndClosePanel)
+{
+    TModelRecord* first = MakeModel(0);
+    TModelRecord* second = MakeModel(0);
+    ASSERT_TRUE(first && second && first != second);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    EXPECT_EQ(frame->State().Source(), second);
+
+    for (QWidget* shape : frame->Shapes) {
+        ASSERT_TRUE(shape);
+        auto* box = qobject_cast<QGroupBox*>(shape->parentWidget());
+        ASSERT_TRUE(box);
+        SCOPED_TRACE(box->title().toStdString());
+        EXPECT_EQ(shape->toolTip(), QStringLiteral("Show/hide"));
+        QTest::mouseClick(shape, Qt::LeftButton);
+        EXPECT_TRUE(IsGroupBoxCollapsed(shape));
+        QTest::mouseClick(shape, Qt::LeftButton);
+        EXPECT_FALSE(IsGroupBoxCollapsed(shape));
+    }
+    ASSERT_TRUE(frame->Label5);
+    EXPECT_EQ(frame->Label5->text(), QStringLiteral("No.:"));
+    EXPECT_EQ(frame->Label5->toolTip(), QStringLiteral("Click for next option"));
+
+    const qsizetype shown = dialogs_.shown.size();
+    QTest::mouseClick(frame->spFrameHelp, Qt::LeftButton);
+    auto* help = dynamic_cast<TFrameHelp*>(form_->Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->IsShown());
+    EXPECT_EQ(help->ShownTopic(), 19);
+    EXPECT_EQ(dialogs_.shown.size(), shown) << dialogs_.shown.join(QLatin1Char('|')).toStdString();
+
+    for (const QPushButton* button : frame->findChildren<QPushButton*>())
+        EXPECT_NE(button->text(), QStringLiteral("Choose"));
+    QString title;
+    dialogs_.Then([&title, first](QDialog& dialog) {
+        auto& chooser = static_cast<TListSelectForm&>(dialog);
+        title = chooser.windowTitle();
+        chooser.ListBox1->setCurrentRow(ProjectModels.IndexOfObject(first));
+        chooser.BitBtn1->click();
+    });
+    QTest::mouseClick(frame->Label3, Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Stereo models"));
+    EXPECT_EQ(CurrentModel, first);
+    EXPECT_EQ(frame->State().Source(), first);
+    EXPECT_EQ(frame->Label3->text(), first->ModelName);
+
+    ASSERT_TRUE(frame->Panel3);
+    EXPECT_EQ(frame->Panel3->text(), QStringLiteral("Close"));
+    QTest::mouseClick(frame->Panel3, Qt::LeftButton);
+    EXPECT_FALSE(FrameShown(frame));
+    EXPECT_EQ(CommandMode, 0);
+}
+
+// "Measure" switches each open image window by its own mode (measuring back to normal, any other to
+// measuring) and brings the left window forward each time; the button follows the window switched
+// last. An overview with its picture leads to its image's window as the thumbnails do.
+TEST_F(RelativeOrientationRoad, MeasureSwitchesEachWindowByItsOwnModeAndOverviewsLeadToTheWindows)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    TChildForm1* left = ImageWindowOf(model->LeftImage);
+    TChildForm1* right = ImageWindowOf(model->RightImage);
+    ASSERT_TRUE(left && right && left->SubWindow() && right->SubWindow());
+    ASSERT_TRUE(frame->ButtonMeasure->isEnabled());
+    QMdiArea* area = left->SubWindow()->mdiArea();
+    ASSERT_TRUE(area);
+
+    using M = TMeasureMode;
+    struct Case {
+        M leftBefore, rightBefore, leftAfter, rightAfter;
+        bool down;
+    };
+    const Case cases[] = {
+        {M::Nothing, M::RelativeOrientation, M::RelativeOrientation, M::Nothing, false},
+        {M::RelativeOrientation, M::Nothing, M::Nothing, M::RelativeOrientation, true},
+        {M::Nothing, M::Nothing, M::RelativeOrientation, M::RelativeOrientation, true},
+        {M::RelativeOrientation, M::RelativeOrientation, M::Nothing, M::Nothing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        left->SetMeasuringMode(c.leftBefore);
+        right->SetMeasuringMode(c.rightBefore);
+        area->setActiveSubWindow(right->SubWindow());
+        QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+        EXPECT_EQ(left->Mode(), c.leftAfter);
+        EXPECT_EQ(right->Mode(), c.rightAfter);
+        EXPECT_EQ(frame->ButtonMeasure->isChecked(), c.down);
+        EXPECT_EQ(frame->Timer1->isActive(), c.down);
+        EXPECT_EQ(area->activeSubWindow(), left->SubWindow()) << "the left window comes to the front";
+    }
+
+    for (const char* name : {"PaintBox1", "PaintBox2"}) {
+        SCOPED_TRACE(name);
+        TChildForm1* window = QLatin1String(name) == QLatin1String("PaintBox1") ? left : right;
+        auto* box = frame->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(window->Image() && window->Image()->Picture);
+        EXPECT_EQ(box->cursor().shape(), Qt::CrossCursor);
+        const QSize picture = window->Image()->Picture->Image().size().scaled(box->size(), Qt::KeepAspectRatio);
+        ASSERT_FALSE(picture.isEmpty());
+        const auto at = [&](double f) { return QPoint(int(picture.width() * f), int(picture.height() * f)); };
+        for (int i = 0; i < 3; ++i)
+            window->ZoomStep(+1, 400, 300);
+        ActiveImageWindow = nullptr;
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at(0.3));
+        EXPECT_EQ(ActiveImageWindow, window);
+        const QPoint near = window->ScrollPosition();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at(0.7));
+        const QPoint far = window->ScrollPosition();
+        EXPECT_GT(far.x(), near.x());
+        EXPECT_GT(far.y(), near.y());
+        QMouseEvent drag(QEvent::MouseMove, QPointF(at(0.3)), box->mapToGlobal(QPointF(at(0.3))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &drag);
+        EXPECT_EQ(window->ScrollPosition(), near);
+    }
+    QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+}
+
+// The model points' list sorts a clicked column by its numbers; a click on a row selects that point
+// for the image windows and, with "Stereo model" as the image display, centres each window on the
+// point projected with the model's orientation of that image.
+TEST_F(RelativeOrientationRoad, ModelPointsSortByNumberAndAClickedPointIsShownInTheModelWindows)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    SetModelExterior(model->LeftExterior, 1, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    SetModelExterior(model->RightExterior, 1, 0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    struct Point {
+        int number;
+        double x, y, z;
+    };
+    const Point points[] = {{7, 0.0, 0.0, -5.0}, {8, 10.0, 2.0, -5.0}, {9, -1.5, 0.5, -5.0}};
+    for (const Point& q : points) {
+        ObjectPointRecord point;
+        SetObjectPoint(q.number, point, q.x, q.y, q.z);
+        AddPointXYZ(*ModelPointBody(*model).Points, point);
+    }
+    TImageWindowManager* windows = ImageWindowManager();
+    ASSERT_TRUE(windows && windows->ShowModelImageWindows(model));
+    TChildForm1* left = ImageWindowOf(model->LeftImage);
+    ASSERT_TRUE(left);
+    for (int i = 0; i < 3; ++i)
+        left->ZoomStep(+1, 400, 300);
+    const int before = ModelImageDisplay;
+
+    QStringList sorted;
+    int selected = -2;
+    QPointF centre;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        f.Pages->setCurrentIndex(2);
+        QHeaderView* header = f.ListView3DCoords->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+        for (int i = 0; i < f.ListView3DCoords->topLevelItemCount(); ++i)
+            sorted << f.ListView3DCoords->topLevelItem(i)->text(0);
+        f.DisplayModel->setChecked(true);
+        QTreeWidgetItem* seven = f.ListView3DCoords->findItems(QStringLiteral("7"), Qt::MatchExactly, 0).value(0);
+        ASSERT_TRUE(seven);
+        const QRect row = f.ListView3DCoords->visualItemRect(seven);
+        QTest::mouseClick(f.ListView3DCoords->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        selected = model->ModelPoints->Points->Selected;
+        const QSize view = left->ImageCtrl1->viewport()->size();
+        centre = (QPointF(left->ScrollPosition()) + QPointF(view.width() / 2.0, view.height() / 2.0)) / left->Scale();
+        f.reject();
+    });
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    ModelImageDisplay = before;
+
+    EXPECT_EQ(sorted, (QStringList{"9", "7", "8"}));
+    EXPECT_EQ(selected, 0) << "point 7 is the first of the model's points";
+    ImageParameterSet set = model->LeftImage->Orientation;
+    set.Exterior = model->LeftExterior;
+    ObjectPointRecord seven;
+    SetObjectPoint(7, seven, 0.0, 0.0, -5.0);
+    ImagePointRecord image, pixel;
+    ASSERT_TRUE(ProjectObjectPoint(set, seven, image, true, pixel));
+    EXPECT_NEAR(centre.x(), pixel.X, 1.0);
+    EXPECT_NEAR(centre.y(), pixel.Y, 1.0);
 }
 
 TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefusal)

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -22,15 +24,19 @@
 #include "AppTestSupport.h"
 #include "ResectionDemoWindow.h"
 #include "Bodies.h"
+#include "ChildForm.h"
 #include "CommandFramework.h"
 #include "ImageRecord.h"
 #include "IntersectionForm.h"
 #include "ModalRun.h"
 #include "OrientationFrames.h"
+#include "PanelFrames.h"
 #include "ProgramState.h"
 #include "ResectionFrame.h"
 #include "Settings.h"
+#include "TFrameQuickHelp.h"
 #include "TMainForm.h"
+#include "UiHelpers.h"
 #include "TextFiles.h"
 #include "Units.h"
 
@@ -173,9 +179,9 @@ TEST(ResectionRoad, TooFewPairsSaveBeforeCalculatingAndManualInput)
     FunctionSettings.ResectionMethod = 0;
 }
 
-// Results not saved ask before they go (closing with the frame's "x", another image), and what the
-// frame shows always belongs together: no sigma 0, deviations or residuals of a result that went.
-TEST(ResectionRoad, UnsavedResultsAskBeforeTheyGoAndShownValuesBelongTogether)
+// Results not saved go without a question (closing with the frame's "x", another image), and what
+// the frame shows always belongs together: no sigma 0, deviations or residuals of a result that went.
+TEST(ResectionRoad, UnsavedResultsGoWithoutAQuestionAndShownValuesBelongTogether)
 {
     OrientationDemoWindow w;
     TImageRecord* image = GetImageRecord(ProjectImages, 1);
@@ -195,23 +201,16 @@ TEST(ResectionRoad, UnsavedResultsAskBeforeTheyGoAndShownValuesBelongTogether)
     EXPECT_TRUE(frame->Label18->text().isEmpty());
     EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
     QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
-    const QString sigma0 = frame->Label18->text();
-    const QString x0 = frame->Edits[0]->text();
-    EXPECT_FALSE(sigma0.isEmpty());
+    EXPECT_FALSE(frame->Label18->text().isEmpty());
     EXPECT_FALSE(frame->Deviations[0]->text().isEmpty());
     EXPECT_FALSE(residualsAsBefore());
 
-    // "x" asks as Save does; Abort keeps the frame and its values.
-    w.dialogs.Press(mrAbort);
+    // "x" closes at once: the stored orientation stays, the residuals are those of before.
+    const qsizetype asked = w.dialogs.shown.size();
     QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
-    EXPECT_EQ(w.dialogs.shown.last(), QStringLiteral("Save displayed orientation values?"));
-    EXPECT_TRUE(frame->isVisible());
-    EXPECT_EQ(frame->Label18->text(), sigma0);
-    EXPECT_EQ(frame->Edits[0]->text(), x0);
-    // No drops the result: the stored orientation stays, the residuals are those of before.
-    w.dialogs.Press(mrNo);
-    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.shown.size(), asked) << w.dialogs.shown.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(CommandMode, 0);
     EXPECT_EQ(image->Orientation.Exterior.X0, stored.X0);
     EXPECT_TRUE(residualsAsBefore());
 
@@ -221,27 +220,21 @@ TEST(ResectionRoad, UnsavedResultsAskBeforeTheyGoAndShownValuesBelongTogether)
     EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
     EXPECT_EQ(frame->Model().Working.Exterior.X0, stored.X0);
 
-    // Another image: asked first; after No the other image's values alone.
+    // Another image, without a question: that image's values alone, and Save has nothing to save.
     QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
     EXPECT_FALSE(frame->Label18->text().isEmpty());
-    const int asked = int(w.dialogs.shown.size());
-    w.dialogs.Press(mrNo);
     const int second = ProjectImages.IndexOfObject(GetImageRecord(ProjectImages, 2));
     frame->ComboBox1->setCurrentIndex(second);  // as the user's pick in the list
     emit frame->ComboBox1->activated(second);
-    EXPECT_EQ(int(w.dialogs.shown.size()), asked + 1);
+    EXPECT_EQ(w.dialogs.shown.size(), asked);
     EXPECT_EQ(frame->Model().Image, GetImageRecord(ProjectImages, 2));
     EXPECT_TRUE(frame->Label18->text().isEmpty());
     EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
     EXPECT_TRUE(residualsAsBefore());
-
-    // Yes on closing saves, and the residuals then belong to the stored orientation.
-    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
-    w.dialogs.Press(mrYes);
-    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.shown.size(), asked);
+    QTest::mouseClick(frame->Panel4, Qt::LeftButton);
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_EQ(GetImageRecord(ProjectImages, 2)->Orientation.Exterior.X0, frame->Model().Working.Exterior.X0);
-    EXPECT_EQ(CommandMode, 0);
 }
 
 namespace {
@@ -408,4 +401,72 @@ TEST(ResectionRoad, KeysThatTypeNothingKeepTheCalculatedResult)
     EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
     w.dialogs.Press(mrNo);
     QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+}
+
+// The frame's own leads: each group box's corner says "Show/hide" and folds its box, "?" shows the
+// resection's quick help, and the overview of an image with a picture acts on the image's window
+// (a click brings it forward at the clicked place, a drag with the button held follows the mouse).
+TEST(ResectionRoad, CornersHelpAndOverviewLeadOn)
+{
+    DemoRoad road([] {
+        RegisterOrientationFrames();
+        RegisterPanelFrames();
+    });
+    ASSERT_TRUE(road.opened);
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->Picture);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    CurrentImage = image;
+    CurrentObject = road.control;
+    road.form->Command(QStringLiteral("Rueckwaertsschnitt1"))->trigger();
+    auto* frame = dynamic_cast<TFrameResect*>(road.form->Frame(QStringLiteral("FrameResect")));
+    ASSERT_TRUE(frame && frame->isVisible());
+
+    for (QWidget* shape : frame->Shapes) {
+        ASSERT_TRUE(shape);
+        auto* box = qobject_cast<QGroupBox*>(shape->parentWidget());
+        ASSERT_TRUE(box);
+        SCOPED_TRACE(box->title().toStdString());
+        EXPECT_EQ(shape->toolTip(), QStringLiteral("Show/hide"));
+        QTest::mouseClick(shape, Qt::LeftButton);
+        EXPECT_TRUE(IsGroupBoxCollapsed(shape));
+        QTest::mouseClick(shape, Qt::LeftButton);
+        EXPECT_FALSE(IsGroupBoxCollapsed(shape));
+    }
+
+    const qsizetype shown = road.dialogs.shown.size();
+    QTest::mouseClick(frame->spFrameHelp, Qt::LeftButton);
+    auto* help = dynamic_cast<TFrameHelp*>(road.form->Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->IsShown());
+    EXPECT_EQ(help->ShownTopic(), 20);
+    EXPECT_EQ(road.dialogs.shown.size(), shown) << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
+
+    EXPECT_EQ(frame->PaintBox1->cursor().shape(), Qt::CrossCursor);
+    const QRect picture = frame->OverviewPicture();
+    ASSERT_FALSE(picture.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        window->ZoomStep(+1, 400, 300);
+    const auto at = [&](double fx, double fy) {
+        return picture.topLeft() + QPoint(int(picture.width() * fx), int(picture.height() * fy));
+    };
+    ActiveImageWindow = nullptr;
+    QTest::mouseClick(frame->PaintBox1, Qt::LeftButton, Qt::NoModifier, at(0.3, 0.3));
+    const QPoint topLeft = window->ScrollPosition();
+    EXPECT_EQ(ActiveImageWindow, window);
+    QTest::mouseClick(frame->PaintBox1, Qt::LeftButton, Qt::NoModifier, at(0.7, 0.7));
+    const QPoint bottomRight = window->ScrollPosition();
+    EXPECT_GT(bottomRight.x(), topLeft.x());
+    EXPECT_GT(bottomRight.y(), topLeft.y());
+    // A move without the button leaves the window; with it the window follows.
+    const auto move = [&](QPoint to, Qt::MouseButtons buttons) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(to), frame->PaintBox1->mapToGlobal(QPointF(to)), Qt::NoButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(frame->PaintBox1, &event);
+        return window->ScrollPosition();
+    };
+    EXPECT_EQ(move(at(0.3, 0.3), Qt::NoButton), bottomRight);
+    EXPECT_EQ(move(at(0.3, 0.3), Qt::LeftButton), topLeft);
+    QTest::mouseClick(frame->Panel4, Qt::LeftButton);
 }

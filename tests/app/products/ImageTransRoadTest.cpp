@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
+#include <QMenu>
+#include <QTimer>
 #include <QDockWidget>
 #include <QLabel>
 #include <QCheckBox>
@@ -33,6 +36,7 @@
 #include "ProgramState.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "StartScreen.h"
 #include "TMainForm.h"
 #include "Transform2D.h"
 
@@ -444,6 +448,103 @@ TEST(ImageTransRoad, ImageToImageDimensionsAreLengthsAndPreviewReadsThemFirst)
     const InteriorOrientation& io2 = GetImageRecord(ProjectImages, 2)->Orientation.Interior;
     EXPECT_DOUBLE_EQ(frame->Area.PixelX, io2.Px);
     EXPECT_DOUBLE_EQ(frame->Area.MinX, io2.FormatXmin);
+}
+
+
+// Picks the entry of that text in the pop-up the list opens, as a user does: highlighted, then Return.
+void imageTransPickPopup(QListWidget* list, const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    QCoreApplication::processEvents();
+}
+
+// The image-to-image frame as it opens: image points shown in the image windows, each picture's size
+// under its image number ("0 x 0" for one not loaded), the hint "Klick" on the numbers, and a "Close"
+// under the frame. "&Select points" previews only when the numbers were taken and the lists are
+// linked: a cancelled entry or unlinked lists leave the preview as it was.
+TEST(ImageTransRoad, ImageToImageSizesAndSelectPointsPreviewsOnlyLinked)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    FunctionSettings.RectificationOptions.RectificationMethod = 0;
+    LayoutSettings.ImagePoint.Show = 0;
+    road.form->Command(QStringLiteral("BildzuBild1"))->trigger();
+    TFrame* dock = road.form->Frame(QStringLiteral("FrameImageToImage"));
+    auto* frame = dock ? dock->findChild<TFrameImageToImage*>() : nullptr;
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(LayoutSettings.ImagePoint.Show, 1);
+    frame->Image2 = GetImageRecord(ProjectImages, 2);
+    frame->PrepareFrame();
+    EXPECT_EQ(frame->Label19->text(), QStringLiteral("800 x 600"));
+    EXPECT_EQ(frame->Label20->text(), QString::number(frame->Image2->Picture->Width()) + QStringLiteral(" x ")
+                                          + QString::number(frame->Image2->Picture->Height()));
+    EXPECT_EQ(frame->Label6->toolTip(), QStringLiteral("Klick"));
+    EXPECT_EQ(frame->Label7->toolTip(), QStringLiteral("Klick"));
+    TImageRecord unloaded;
+    TImageRecord* image2 = frame->Image2;
+    frame->Image2 = &unloaded;
+    frame->ShowSettings();
+    EXPECT_EQ(frame->Label20->text(), QStringLiteral("0 x 0"));
+    frame->Image2 = image2;
+    frame->ShowSettings();
+
+    struct Case {
+        const char* name;
+        bool linked, ok;
+        bool preview;
+    } cases[] = {
+        {"linked, numbers taken", true, true, true},
+        {"linked, cancelled", true, false, false},
+        {"unlinked, numbers taken", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->SpeedButton7->setChecked(true);
+        QTest::mouseClick(frame->BitBtn7, Qt::LeftButton);  // every point of both lists
+        frame->SpeedButton7->setChecked(c.linked);
+        frame->PreviewImageCtrl->hide();
+        road.dialogs.Then([&c](QDialog& dialog) {
+            auto* numbers = qobject_cast<TDecodeNumbersForm*>(&dialog);
+            ASSERT_TRUE(numbers);
+            numbers->Edit1->setText(QStringLiteral("101-108"));
+            (c.ok ? numbers->BitBtn1 : numbers->BitBtn2)->click();
+        });
+        imageTransPickPopup(frame->clbImagePoints1, QStringLiteral("&Select points"));
+        EXPECT_EQ(road.dialogs.pending(), 0);
+        EXPECT_EQ(!frame->PreviewImageCtrl->isHidden(), c.preview);
+        int checked = 0;
+        for (int i = 0; i < frame->clbImagePoints2->count(); ++i)
+            checked += frame->clbImagePoints2->item(i)->checkState() == Qt::Checked;
+        EXPECT_EQ(checked == 8, c.linked && c.ok) << checked;
+    }
+
+    ASSERT_TRUE(frame->Panel3);
+    EXPECT_EQ(frame->Panel3->text(), QStringLiteral("Close"));
+    QTest::mouseClick(frame->Panel3, Qt::LeftButton);
+    EXPECT_TRUE(road.form->DockOf(dock)->isHidden());
+}
+
+// The image transformation frame closes from the "Close" under it as from its title row.
+TEST(ImageTransRoad, ImageTransformationClosesFromItsClosePanel)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    ASSERT_TRUE(frame->ButtonClose);
+    EXPECT_EQ(frame->ButtonClose->text(), QStringLiteral("Close"));
+    QTest::mouseClick(frame->ButtonClose, Qt::LeftButton);
+    EXPECT_FALSE(road.shown());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -27,6 +28,8 @@
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectCalculation.h"
+#include "PointCloud.h"
 #include "ProgramState.h"
 #include "RectificationForm.h"
 #include "RectificationModel.h"
@@ -535,8 +538,9 @@ TEST(RectificationRoad, PropertiesOpenOnTheFirstPageOfTheDialogsImageAndBody)
     EXPECT_EQ(host.help.front(), std::make_pair(22, QStringLiteral("Entzerrung_Ebene_Entzerrung")));
 }
 
-// An orthophoto of the facade from its mesh, X 0..12 m and Z 0..9 m at 0.01 m: Preview shows the area
-// Create makes, whatever plot area was left from the plane and object the dialog opened with.
+// An orthophoto of the facade from its mesh, X 0..12 m and Z 0..9 m at 0.01 m: once the area is
+// transferred to the plot area, Preview shows the area Create makes, one view pixel a sample up to and
+// including the area's maximum.
 TEST(RectificationRoad, OrthophotoPreviewShowsTheAreaCreateMakes)
 {
     AppEnvironment environment;
@@ -568,6 +572,9 @@ TEST(RectificationRoad, OrthophotoPreviewShowsTheAreaCreateMakes)
                 rectRoadType(edit, QLatin1String(text));
         rect->ResolutionLock->setChecked(true);
         rectRoadType(rect->ResU, QStringLiteral("0.01"));
+        for (QPushButton* button : rect->findChildren<QPushButton*>())
+            if (button->toolTip() == QStringLiteral("Transfer object dimensions to plot area"))
+                QTest::mouseClick(button, Qt::LeftButton);
         const int runs = rect->PreviewRuns();
         QTest::mouseClick(rect->PreviewButton, Qt::LeftButton);
         EXPECT_EQ(rect->PreviewRuns(), runs + 1);
@@ -591,8 +598,8 @@ TEST(RectificationRoad, OrthophotoPreviewShowsTheAreaCreateMakes)
         ASSERT_FALSE(drawn.isEmpty()) << "no preview picture drawn";
         EXPECT_NEAR(drawn.left(), expected.left(), 1.0);
         EXPECT_NEAR(drawn.top(), expected.top(), 1.0);
-        EXPECT_NEAR(drawn.width(), expected.width(), 1.0);
-        EXPECT_NEAR(drawn.height(), expected.height(), 1.0);
+        EXPECT_NEAR(drawn.width(), expected.width() + 2, 1.0);
+        EXPECT_NEAR(drawn.height(), expected.height() + 2, 1.0);
         EXPECT_TRUE(QRectF(rect->PlanView->rect()).contains(drawn));
         // The facade is in the picture: not the background alone.
         const QImage view = rect->PlanView->Canvas;
@@ -1128,4 +1135,298 @@ TEST(RectificationRoad, ARectificationMadeAgainIsProposedUnderANameOfItsOwn)
                                      QStringLiteral("Rectification from image 1 2")}));
     EXPECT_FALSE(rectRoadPictureBytes(QStringLiteral("Rectification from image 1")).isEmpty());
     EXPECT_FALSE(rectRoadPictureBytes(QStringLiteral("Rectification from image 1 2")).isEmpty());
+}
+
+// Rectification onto the best-fit plane of the facade's wall, as a student makes it: image 1 resected,
+// the plane fitted to the wall's control points 1 to 6 and saved as the object "Wall" (Objects >
+// Calculations), the dialog on "Exterior orientation" and "Best-fit plane". With the control points,
+// which keep no fitted plane, Preview and Create are greyed and say so; with "Wall" Preview shows the
+// wall, moving the main window's progress bar, and Create makes the image, in which the wall's check
+// points stand where the product's own pixel transformation puts their plane coordinates.
+TEST(RectificationRoad, ExteriorOrientationOntoTheFittedPlaneOfTheWall)
+{
+    RectRoadFacade facade(1);
+    ASSERT_TRUE(facade.opened && CurrentObject && CurrentImage && CurrentImage->Picture);
+    TBodyRecord* control = CurrentObject;
+    TImageRecord* image = CurrentImage;
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*image, *control));
+    XYZcoordinates wallPoints;
+    for (int number = 1; number <= 6; ++number) {
+        ObjectPointRecord p;
+        ASSERT_GE(FindPointXYZ(*control->Points, number, p), 0);
+        wallPoints.push_back(p);
+    }
+    TObjectCalcState state;
+    ASSERT_EQ(RunObjectCalculation(ocPlane, wallPoints, control->Points.get(), state).Status, 0);
+    bool created = false;
+    TBodyRecord* wall = ResolvePlaneDestination(ProjectObjects, control, QStringLiteral("Wall"), created);
+    ASSERT_TRUE(wall && created);
+    SavePlaneToObject(*wall, state, 0);
+    std::vector<int> progress;
+    auto* bar = facade.form->findChild<QProgressBar*>();
+    ASSERT_TRUE(bar);
+    QObject::connect(bar, &QProgressBar::valueChanged, [&progress](int value) { progress.push_back(value); });
+
+    struct Seen {
+        bool preview, create;
+        QString previewTip;
+        QRectF drawn;
+        int coloured = 0;
+        std::vector<int> progress;
+        TRectificationArea fromPoints;
+    };
+    const auto road = [&](TRectificationForm& form, Seen& seen) {
+        form.MethodCombo->setCurrentIndex(1);
+        emit form.MethodCombo->activated(1);
+        ASSERT_EQ(form.MethodCode(), 5);
+        for (int i = 0; i < 4 && form.PlaneLabel->text() != QStringLiteral("Best-fit plane"); ++i)
+            QTest::mouseClick(form.PlaneLabel, Qt::LeftButton);
+        ASSERT_EQ(FunctionSettings.RectificationOptions.CoordinatePlane, 3);
+        // 15.2 m square about the wall's centre at 2 cm.
+        rectRoadType(form.MinU, QStringLiteral("-7.6"));
+        rectRoadType(form.MaxU, QStringLiteral("7.6"));
+        rectRoadType(form.MinV, QStringLiteral("-7.6"));
+        rectRoadType(form.MaxV, QStringLiteral("7.6"));
+        form.ResolutionLock->setChecked(true);
+        rectRoadType(form.ResU, QStringLiteral("0.02"));
+        form.DimensionsIsPlot->setChecked(true);
+        seen.preview = form.PreviewButton->isEnabled();
+        seen.create = form.CreateButton->isEnabled();
+        seen.previewTip = form.PreviewButton->statusTip();
+        if (!seen.preview)
+            return;
+        // "Update dimensions from object points": the wall's points in the plane's own coordinates.
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Points"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        seen.fromPoints = form.Area();
+        rectRoadType(form.MinU, QStringLiteral("-7.6"));
+        rectRoadType(form.MaxU, QStringLiteral("7.6"));
+        rectRoadType(form.MinV, QStringLiteral("-7.6"));
+        rectRoadType(form.MaxV, QStringLiteral("7.6"));
+        rectRoadType(form.ResU, QStringLiteral("0.02"));
+        progress.clear();
+        QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+        seen.progress = progress;
+        seen.drawn = form.PreviewRect();
+        const QImage view = form.PlanView->Canvas;
+        const QRgb background = view.pixel(int(seen.drawn.left()) + 1, int(seen.drawn.top()) + 1);
+        for (int y = int(seen.drawn.top()) + 2; y < int(seen.drawn.bottom()) - 2; y += 5)
+            for (int x = int(seen.drawn.left()) + 2; x < int(seen.drawn.right()) - 2; x += 5)
+                if (view.pixel(x, y) != background)
+                    ++seen.coloured;
+        QTest::mouseClick(form.CreateButton, Qt::LeftButton);
+    };
+    Seen withControl, withWall;
+    CurrentObject = control;
+    rectRoadRun(*facade.form, facade.dialogs, [&](TRectificationForm& form) { road(form, withControl); });
+    const int before = ProjectImages.Count();
+    CurrentObject = wall;
+    CurrentImage = image;
+    rectRoadRun(*facade.form, facade.dialogs, [&](TRectificationForm& form) { road(form, withWall); },
+                {mrYes, mrYes});  // "Accept new region?", "Create image mosaic?" with the name
+    EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
+
+    const QString missing =
+        QStringLiteral("Best-fit plane needs a fitted plane: object \"Control points\" has none (Objects > Calculations)");
+    EXPECT_FALSE(withControl.preview);
+    EXPECT_FALSE(withControl.create);
+    EXPECT_EQ(withControl.previewTip, missing);
+
+    EXPECT_TRUE(withWall.preview && withWall.create) << withWall.previewTip.toStdString();
+    EXPECT_FALSE(withWall.drawn.isEmpty()) << "no preview picture drawn";
+    EXPECT_GT(withWall.coloured, 200);
+    EXPECT_FALSE(withWall.progress.empty());
+    EXPECT_TRUE(std::any_of(withWall.progress.begin(), withWall.progress.end(), [](int v) { return v > 0; }));
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    TImageRecord* made = ProjectImages.Object(ProjectImages.Count() - 1);
+    ASSERT_TRUE(made && made->Picture);
+    EXPECT_EQ(made->Picture->Width(), 760);
+    EXPECT_EQ(made->Picture->Height(), 760);
+    // The wall's check points in full view of image 1 (105 is cut by its upper border): plane
+    // coordinates in the frame the wall was saved with.
+    TBodyRecord* check = ProjectObjects.Find(QStringLiteral("Check points"));
+    ASSERT_TRUE(check);
+    const ObjectPointRecord& centre = wall->ReferencePoints[0];
+    const auto planeOf = [&](const ObjectPointRecord& p) {
+        const double d[3] = {p.X - centre.X, p.Y - centre.Y, p.Z - centre.Z};
+        QPointF uv;
+        for (int k = 0; k < 3; ++k) {
+            uv.rx() += wall->BodyRotation(k + 1, 1) * d[k];
+            uv.ry() += wall->BodyRotation(k + 1, 2) * d[k];
+        }
+        return uv;
+    };
+    double minU = 1e30, maxU = -1e30, minV = 1e30, maxV = -1e30;
+    for (const ObjectPointRecord& p : wallPoints) {
+        const QPointF uv = planeOf(p);
+        minU = std::min(minU, uv.x()), maxU = std::max(maxU, uv.x());
+        minV = std::min(minV, uv.y()), maxV = std::max(maxV, uv.y());
+    }
+    EXPECT_NEAR(withWall.fromPoints.MinU, minU, 1e-6);
+    EXPECT_NEAR(withWall.fromPoints.MaxU, maxU, 1e-6);
+    EXPECT_NEAR(withWall.fromPoints.MinV, minV, 1e-6);
+    EXPECT_NEAR(withWall.fromPoints.MaxV, maxV, 1e-6);
+    for (int number : {101, 102, 103, 104}) {
+        SCOPED_TRACE(number);
+        ObjectPointRecord target;
+        ASSERT_GE(FindPointXYZ(*check->Points, number, target), 0);
+        ImagePointRecord plane, pixel;
+        plane.X = planeOf(target).x();
+        plane.Y = planeOf(target).y();
+        TransformPointAffine(plane, pixel, made->Orientation.ImageToPixel);
+        double cx = 0, cy = 0;
+        ASSERT_TRUE(rectRoadDisc(*made->Picture, pixel.X, pixel.Y, cx, cy));
+        EXPECT_NEAR(cx, pixel.X, 1.0);
+        EXPECT_NEAR(cy, pixel.Y, 1.0);
+    }
+}
+
+// The plan view on the demo's floor: the plot area set by the user stays through Preview, also when
+// the area reaches beyond it; a region dragged in the view is outlined in red once taken; Create stores
+// the plot area in the object's rectification area.
+TEST(RectificationRoad, PlotAreaStaysAndADraggedRegionIsRed)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    struct Extent {
+        double minU, maxU, minV, maxV;
+    };
+    const auto extent = [](const TRectificationArea& a) { return Extent{a.MinU, a.MaxU, a.MinV, a.MaxV}; };
+    Extent plotAfterPreview{}, dragged{}, stored{};
+    bool red = false;
+    rectRoadRun(
+        *demo.form, demo.dialogs,
+        [&](TRectificationForm& form) {
+            rectRoadSetUp(form);
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            QTest::mouseClick(form.AssignButton, Qt::LeftButton);
+            for (QPushButton* button : form.findChildren<QPushButton*>())
+                if (button->toolTip() == QStringLiteral("Transfer object dimensions to plot area"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            rectRoadType(form.MaxU, QStringLiteral("3"));
+            QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+            plotAfterPreview = extent(form.PlotArea());
+            const TPlanViewMapping* mapping = form.Mapping();
+            ASSERT_TRUE(mapping);
+            const QPoint from = mapping->ToView(500, 1200).toPoint();
+            const QPoint to = mapping->ToView(1500, 300).toPoint();
+            QTest::mousePress(form.PlanView, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(form.PlanView, to);
+            QTest::mouseRelease(form.PlanView, Qt::LeftButton, Qt::NoModifier, to);
+            dragged = extent(form.Area());
+            const QPoint edge = mapping->ToView(form.Area().MinU, (form.Area().MinV + form.Area().MaxV) / 2).toPoint();
+            for (int dx = -1; dx <= 1; ++dx)
+                red = red || form.PlanView->Canvas.pixel(edge + QPoint(dx, 0)) == qRgb(255, 0, 0);
+            QTest::mouseClick(form.CreateButton, Qt::LeftButton);
+            TRectificationArea inBody = AreaFromSettings([&] {
+                PointListSettings planeOrder;
+                PointListSettingsToPlane(PointListSettingsOf(*demo.newPoints->Points),
+                                         FunctionSettings.RectificationOptions.CoordinatePlane, planeOrder);
+                return planeOrder;
+            }());
+            stored = extent(inBody);
+        },
+        {mrYes, mrYes, mrYes});  // assign, "Accept new region?", "Create image mosaic?"
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(std::make_tuple(plotAfterPreview.minU, plotAfterPreview.maxU, plotAfterPreview.minV, plotAfterPreview.maxV),
+              std::make_tuple(0.0, 2000.0, 0.0, 1500.0));
+    EXPECT_NEAR(dragged.minU, 500, 5);
+    EXPECT_NEAR(dragged.maxU, 1500, 5);
+    EXPECT_NEAR(dragged.minV, 300, 5);
+    EXPECT_NEAR(dragged.maxV, 1200, 5);
+    EXPECT_TRUE(red);
+    EXPECT_EQ(std::make_tuple(stored.minU, stored.maxU, stored.minV, stored.maxV),
+              std::make_tuple(0.0, 2000.0, 0.0, 1500.0));
+}
+
+// The point lists have the check lists' pop-up too: "Select all" on the object points, with automatic
+// transfer, ticks the image points of the same numbers. The orthophoto from a height model checks the
+// area against the model's own extent, not the object's: an area beside the model but within the
+// object's points has no surface.
+TEST(RectificationRoad, PointListsPopUpAndTheHeightModelsOwnExtent)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    auto cloud = std::make_unique<TPointCloud>();
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {0.0, 100.0}, {100.0, 100.0}}) {
+        PointCloudPoint p;
+        p.X = x;
+        p.Y = y;
+        cloud->CloudPoints.push_back(p);
+    }
+    cloud->CloudCount = 4;
+    UpdatePointCloudExtent(*cloud);
+    demo.newPoints->PointCloud = std::move(cloud);
+    UpdateBodyExtents(*demo.newPoints);
+    ASSERT_GT(demo.newPoints->MaxPoint.X, 1000.0);
+    const auto checked = [](const QListWidget* list) {
+        int n = 0;
+        for (int i = 0; i < list->count(); ++i)
+            n += list->item(i)->checkState() == Qt::Checked;
+        return n;
+    };
+    int objects = 0, images = 0;
+    rectRoadRun(
+        *demo.form, demo.dialogs,
+        [&](TRectificationForm& form) {
+            form.AutoTransfer->setChecked(true);
+            QTimer::singleShot(0, [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction* action : menu->actions())
+                    if (action->text() == QStringLiteral("Select &all"))
+                        menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            emit form.clbObjectPoints->customContextMenuRequested(QPoint(5, 5));
+            QCoreApplication::processEvents();
+            objects = checked(form.clbObjectPoints);
+            images = checked(form.clbImagePoints);
+            form.MethodCombo->setCurrentIndex(2);
+            emit form.MethodCombo->activated(2);
+            form.FunctionCombo->setCurrentIndex(0);
+            emit form.FunctionCombo->activated(0);
+            ASSERT_EQ(form.MethodCode(), 6);
+            for (const auto& [min, max] : {std::pair{"1", "1.5"}, {"0", "0.08"}}) {
+                rectRoadType(form.MaxU, QLatin1String(max));
+                rectRoadType(form.MinU, QLatin1String(min));
+                rectRoadType(form.MaxV, QLatin1String(max));
+                rectRoadType(form.MinV, QLatin1String(min));
+                rectRoadType(form.ResU, QStringLiteral("0.001"));
+                QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+            }
+        },
+        {mrOK});  // "No surface model in work area"
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(demo.dialogs.shown.count(QStringLiteral("No surface model in work area")), 1)
+        << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(objects, demo.newPoints->Points->Count);
+    EXPECT_GT(images, 0);
+}
+
+// "Auto scaling" on the wall's plane (XZ) takes the footprint where image 7's rays meet the wall: an
+// area a few metres wide and high around the part of the facade the image sees, not a refusal.
+TEST(RectificationRoad, AutoScalingOnTheWallPlaneTakesTheFootprintOnTheWall)
+{
+    RectRoadFacade facade(1);
+    ASSERT_TRUE(facade.opened);
+    CurrentImage = GetImageRecord(ProjectImages, 7);
+    ASSERT_TRUE(CurrentImage && CurrentImage->Picture);
+    TRectificationArea area;
+    rectRoadRun(*facade.form, facade.dialogs, [&](TRectificationForm& form) {
+        for (int i = 0; i < 4 && form.PlaneLabel->text() != QStringLiteral("XZ Plane"); ++i)
+            QTest::mouseClick(form.PlaneLabel, Qt::LeftButton);
+        rectRoadType(form.PlaneHeight, QStringLiteral("0"));
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Auto scaling"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        area = form.Area();
+    });
+    EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
+    EXPECT_FALSE(facade.dialogs.shown.contains(QStringLiteral("Invalid input")));
+    // Image 7 looks at the wall from about 13 m with 8 mm over 8 x 6 mm: some 13 x 10 m of it (mm).
+    EXPECT_NEAR(area.ExtentU(), 13000.0, 2000.0) << area.MinU << ".." << area.MaxU;
+    EXPECT_NEAR(area.ExtentV(), 9750.0, 1500.0) << area.MinV << ".." << area.MaxV;
 }

@@ -36,6 +36,7 @@
 #include "Settings.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
+#include "Units.h"
 
 #include <cmath>
 
@@ -138,6 +139,64 @@ TEST(RectificationToolDialogs, PlaneTransformationFitsAndGivesTheCamera)
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
             EXPECT_NEAR(image->Orientation.Exterior.RotationMatrix(i, j), expected(i, j), 1e-6);
+    ReportFolder.clear();
+}
+
+// The transformation dialog's hints and Help; a dialog shown again shows the current image's
+// orientation, not the one calculated before; with "Pixel" the principal distance is shown, read and
+// stored as a number of pixels.
+TEST(RectificationToolDialogs, PlaneTransformationHelpPixelsAndTheOrientationShown)
+{
+    AppEnvironment environment;
+    struct HelpHost : RectToolsHost {
+        void OpenManualAt(const QString&, const QString& topic) override { topics << topic; }
+        QStringList topics;
+    } host;
+    DialogScript dialogs;
+    ReportFolder = environment.data().path();
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.MetricUnitsObject = 1;
+    LayoutSettings.DecimalsImage = 3;
+    TImageRecord* image = rectToolsPlaneScene();
+    image->Orientation.Interior.Px = 0.001;
+    TImageTransForm form(host, nullptr);
+    form.show();
+    EXPECT_EQ(form.SpeedButton1->toolTip(), QStringLiteral("Automatische Punktübertragung an/aus"));
+    EXPECT_EQ(form.BitBtn8->toolTip(), QStringLiteral("markiert und überträgt alle Punkte"));
+    ASSERT_TRUE(form.BitBtn2);
+    EXPECT_EQ(form.BitBtn2->text(), QStringLiteral("Help"));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(host.topics, QStringList{QStringLiteral("Entzerrung_Transformationen")});
+
+    // The camera calculated from the fit, then the dialog shown again on a moved image.
+    QTest::mouseClick(form.ButtonCalculate, Qt::LeftButton);
+    form.ComboBox5->setCurrentIndex(2);
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_NEAR(form.Working.X0, 12.0, 1e-2);
+    form.hide();
+    image->Orientation.Exterior.X0 = 99.0;
+    form.show();
+    EXPECT_EQ(form.Edit13->text(), FormatValueUnit(99.0, LengthFamily, 1, 0, LayoutSettings.DecimalsObject + 2, true));
+
+    // In pixels: -0.15 mm at 0.001 mm are -150 pixels, and -150 typed there is stored as -0.15 mm.
+    struct Case {
+        bool pixels;
+        const char* typed;
+        double stored;
+    } cases[] = {{true, "-150", -0.15}, {true, "-120.5", -0.1205}, {false, "-0.2 mm", -0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.CheckBox3->setChecked(c.pixels);
+        form.CheckBox3Click();
+        if (c.pixels && image->Orientation.Interior.Ck == -0.15)
+            EXPECT_EQ(form.Edit1->text(), QStringLiteral("-150.000"));
+        form.Edit1->setText(QString::fromLatin1(c.typed));
+        dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
+        form.BitBtn6Click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_NEAR(image->Orientation.Interior.Ck, c.stored, 1e-12);
+    }
     ReportFolder.clear();
 }
 
@@ -271,35 +330,42 @@ TEST(RectificationToolDialogs, DistortionFreeTrackBarsCreateAndRestore)
     EXPECT_EQ(image->Orientation.Interior.A1, 0.003);
 }
 
-// An output side above 20000 pixels is refused in a box whose Help opens the dialog's manual page.
+// An output side above 20000 pixels is refused in a box whose Help opens the dialog's manual page,
+// by Preview as by Create.
 TEST(RectificationToolDialogs, DistortionFreeSizeBeyondTheLimitIsSaidWithHelp)
 {
-    AppEnvironment environment;
-    RectToolsHost host;
-    DialogScript dialogs;
-    LayoutSettings.ImageCorrections = DistortionAll;
-    rectToolsDistortedImage();
-    TDistFreeForm form(host, nullptr);
-    form.show();
-    form.Images->setCurrentRow(0);
-    form.SizeButtons[3]->click();  // "Manually": 300 mm at 0.01 mm are 30000 pixels
-    const char* extents[4] = {"-150", "-0.3", "150", "0.3"};
-    for (int k = 0; k < 4; ++k)
-        form.ExtentEdits[size_t(k)]->setText(QString::fromLatin1(extents[k]));
-    form.Images->item(0)->setCheckState(Qt::Checked);
-    QStringList buttons;
-    dialogs.Press(mrYes).Then([&buttons](QDialog& dialog) {
-        auto& box = dynamic_cast<TMessageForm1&>(dialog);
-        for (int i = 0; i < box.ButtonCount(); ++i)
-            buttons << box.Button(i)->text().remove(QLatin1Char('&'));
-        box.done(mrOK);
-    });
-    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Maximum permitted image size exceeded")));
-    EXPECT_TRUE(buttons.contains(QStringLiteral("Help"))) << buttons.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Entzerrung_Verzeichnungsfrei"));
-    EXPECT_EQ(ProjectImages.Count(), 1);
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "Create" : "Preview");
+        AppEnvironment environment;
+        RectToolsHost host;
+        DialogScript dialogs;
+        LayoutSettings.ImageCorrections = DistortionAll;
+        rectToolsDistortedImage();
+        TDistFreeForm form(host, nullptr);
+        form.show();
+        form.Images->setCurrentRow(0);
+        form.SizeButtons[3]->click();  // "Manually": 300 mm at 0.01 mm are 30000 pixels
+        const char* extents[4] = {"-150", "-0.3", "150", "0.3"};
+        for (int k = 0; k < 4; ++k)
+            form.ExtentEdits[size_t(k)]->setText(QString::fromLatin1(extents[k]));
+        form.Images->item(0)->setCheckState(Qt::Checked);
+        QStringList buttons;
+        if (create)
+            dialogs.Press(mrYes);  // "Create  1  images?"
+        dialogs.Then([&buttons](QDialog& dialog) {
+            auto& box = dynamic_cast<TMessageForm1&>(dialog);
+            for (int i = 0; i < box.ButtonCount(); ++i)
+                buttons << box.Button(i)->text().remove(QLatin1Char('&'));
+            box.done(mrOK);
+        });
+        QTest::mouseClick(create ? form.ButtonCreate : form.ButtonPreview, Qt::LeftButton);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Maximum permitted image size exceeded")));
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Help"))) << buttons.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Entzerrung_Verzeichnungsfrei"));
+        EXPECT_TRUE(form.ResultView->pixmap().isNull());
+        EXPECT_EQ(ProjectImages.Count(), 1);
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "ProjectLifecycle.h"
+#include "ReadNotes.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -99,7 +100,7 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
-TEST_F(ImportExportRoad, AiconFileSetOpensAgainAsAModifiedProject)
+TEST_F(ImportExportRoad, AiconFileSetOpensAgainAsAnUnmodifiedProject)
 {
     const std::map<int, Pose> before = poses();
     const QString set = folder.file(QStringLiteral("exported/demo_aicon"));
@@ -133,17 +134,16 @@ TEST_F(ImportExportRoad, AiconFileSetOpensAgainAsAModifiedProject)
         EXPECT_TRUE(QFileInfo::exists(ProjectImages.Object(i)->ImageFile)) << "the image list names the pictures";
     for (int i = 0; i < ProjectImages.Count(); ++i)
         EXPECT_NE(ProjectImages.Object(i)->Camera, nullptr) << "each image finds its camera in the set";
-    EXPECT_TRUE(CurrentProject->Modified) << "an import never saved must not be lost silently";
+    EXPECT_FALSE(CurrentProject->Modified) << "an opened project starts unmodified, whatever its source";
     ASSERT_TRUE(CurrentProject->Description);
     EXPECT_EQ(CurrentProject->Description->value(0), QStringLiteral("Project imported from: AICON DPA"));
     EXPECT_EQ(CurrentProject->Description->value(1), QStringLiteral("Aicon-Projekt importiert mit"));
     EXPECT_EQ(CurrentProject->Description->value(2), QStringLiteral("1 Kameras [0]"));
 
-    // Closing asks.
+    // Closing asks nothing: the data are in the file set.
     dialogs.shown.clear();
-    dialogs.Press(mrNo);
     form->Command(QStringLiteral("Projektschliessen1"))->trigger();
-    EXPECT_EQ(dialogs.shown.value(0), QStringLiteral("Save modified project?"));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
     EXPECT_FALSE(CurrentProject);
 }
 
@@ -356,15 +356,18 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     ASSERT_TRUE(folder.write(QStringLiteral("foreign.tvj"), "Version=Tevo 2.5\n#\nImageNumber=50\n"));
     CurrentProject->Modified = false;
     dialogs.shown.clear();
-    dialogs.Then(chooseWithFilter(foreign, 1)).Press(mrOK).Press(mrOK);
+    dialogs.Then(chooseWithFilter(foreign, 1)).Press(mrOK);
     form->Command(QStringLiteral("ImportProjektHinzufuegen1"))->trigger();
-    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("Error 1000 reading file\n") + foreign);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown[1].startsWith(QStringLiteral("The project file is damaged"))) << dialogs.shown[1].toStdString();
+    EXPECT_TRUE(dialogs.shown[1].endsWith(QLatin1Char('\n') + QDir::toNativeSeparators(foreign)));
     EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
     EXPECT_FALSE(CurrentProject->Modified);
 }
 
-// A project whose camera file holds a value that does not read is not opened, and the user learns
-// which camera was not taken.
+// A project whose camera file holds a value that does not read opens without that camera, and the user
+// learns which file, line and value were not taken.
 TEST_F(ImportExportRoad, ProjectWithAnUnreadableCameraSaysWhichCamera)
 {
     TempFolder otherFolder;
@@ -374,17 +377,23 @@ TEST_F(ImportExportRoad, ProjectWithAnUnreadableCameraSaysWhichCamera)
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("Sx=-4\r\n");
     file.close();
+    const int line = static_cast<int>(ReadLines(camera).indexOf(QStringLiteral("Sx=-4"))) + 1;
     CurrentProject->Modified = false;
     dialogs.shown.clear();
-    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK);
+    dialogs.Then(chooseWithFilter(other, 1));
     form->Command(QStringLiteral("Projektladen1"))->trigger();
     // One box says what was not taken; the command adds no plainer "Error 1004 reading file".
-    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1),
-              QStringLiteral("The project is not opened:\nThe camera of ") + camera +
-                  QStringLiteral(" was not taken: a value is missing, does not read or lies outside its range"))
+    EXPECT_EQ(dialogs.shown.value(1),
+              QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
+                  ReadNoteLine(TReadNote{camera, line, QStringLiteral("Sx=-4"),
+                                         QLatin1String(NoteRefused) + QStringLiteral("; the camera of the file is not taken")}))
         << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(dialogs.shown.size(), 2);
     EXPECT_FALSE(dialogs.shown.join('|').contains(QStringLiteral("Error 1004 reading file")));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, other);
     EXPECT_EQ(ProjectCameras.Count(), 0);
+    EXPECT_EQ(ProjectImages.Count(), 4);
 }
 
 // An Agisoft project whose camera id gives no image number brings that camera in under the next free

@@ -23,6 +23,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <functional>
 
 #include "AlgorithmParameters.h"
 #include "AppTestSupport.h"
@@ -40,6 +41,8 @@
 #include "FrameRegistry.h"
 #include "MessageForms.h"
 #include "ProgramState.h"
+#include "ProjectLifecycle.h"
+#include "ReadNotes.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "SignIn.h"
@@ -664,4 +667,59 @@ TEST_F(MainFormTest, AUserMeasuresThreeImagePointsThatSurviveSavingAndReopening)
         EXPECT_NEAR(point.Y, expected[size_t(i)].Y, 1e-4);
     }
     form.close();
+}
+
+// However a damaged project comes in (Project > Open, the command line, the recent list, Last), it opens with
+// the same one message naming the file, the line and the value that were not taken.
+TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameMessageOnEveryWayIn)
+{
+    const QString demo = CopyDemoProject(folder);
+    QStringList lines = ReadLines(demo);
+    const int line = static_cast<int>(lines.indexOf(QStringLiteral("ResamplingType=1"))) + 1;
+    ASSERT_GT(line, 0);
+    ASSERT_TRUE(ReplaceInFile(demo, QStringLiteral("ResamplingType=1"), QStringLiteral("ResamplingType=3")));
+    const QString message = QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
+                            ReadNoteLine(TReadNote{demo, line, QStringLiteral("ResamplingType=3"),
+                                                   QLatin1String(NoteOutOfRange)});
+    const struct {
+        const char* way;
+        QStringList arguments;
+        bool last;
+        std::function<void(TMainForm&, DialogScript&)> open;
+    } ways[] = {
+        {"Project > Open", mainFormProgramOnly, false,
+         [&](TMainForm& form, DialogScript& dialogs) {
+             dialogs.Choose(demo);
+             form.Command(QStringLiteral("Projektladen1"))->trigger();
+         }},
+        {"command line", {QStringLiteral("tevo"), demo}, false, nullptr},
+        {"recent list", mainFormProgramOnly, false,
+         [&](TMainForm& form, DialogScript&) {
+             form.AddToHistory(demo);
+             form.OpenHistoryEntry(0);
+         }},
+        {"Last", mainFormProgramOnly, true, nullptr},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        {
+            DialogScript dialogs;
+            dialogs.SignIn();
+            TMainForm form(w.arguments);
+            ApplicationSettings.LoadWindows = 2;
+            ApplicationSettings.LoadLast = w.last ? 1 : 0;
+            if (w.last)
+                form.AddToHistory(demo);
+            form.show();
+            if (w.open)
+                w.open(form, dialogs);
+            ASSERT_TRUE(CurrentProject);
+            EXPECT_EQ(CurrentProject->FileName, demo);
+            EXPECT_EQ(ProjectImages.Count(), 4);
+            EXPECT_EQ(dialogs.shown.filter(QStringLiteral("not taken")), QStringList{message});
+            EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+            form.close();
+        }
+        ResetProgramState();
+    }
 }

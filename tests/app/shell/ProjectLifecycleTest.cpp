@@ -9,19 +9,27 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/file.h>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "MessageForms.h"
+#include "OutputFile.h"
 #include "ProgramState.h"
+#include "ProjectAccess.h"
 #include "ProjectFile.h"
 #include "ProjectImports.h"
 #include "ProjectLifecycle.h"
+#include "StatusCodes.h"
+#include "ObjectPoints.h"
+#include "ImageRecord.h"
+#include "ReadNotes.h"
 #include "ProjectScan.h"
 #include "SaveTransaction.h"
 #include "Settings.h"
@@ -39,6 +47,8 @@ public:
     void SetProgressPosition(int position) override
     {
         progress.push_back(position);
+        if (onProgress)
+            onProgress(position);
         if (abortAtProgress >= 0 && position >= abortAtProgress)
             aborted = true;
     }
@@ -78,6 +88,7 @@ public:
     QStringList reasons;
     std::vector<int> progress;
     std::function<void()> onImagesPhase;  // after the project file was read
+    std::function<void(int)> onProgress;  // after each image loaded
     int abortAtProgress = -1;
     bool aborted = false;
     QString saveAs;
@@ -342,7 +353,12 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     const QString missing = QStringLiteral("Image file could not be loaded\n") +
                             QDir::toNativeSeparators(folder.file(QStringLiteral("demo3.png"))) + QLatin1Char('\n') +
                             QDir::toNativeSeparators(folder.file(QStringLiteral("demo4.png")));
-    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Image coordinate file could not be loaded"), missing}));
+    // First the line of the coordinate file that did not read, then what the images lack.
+    const QString line = ReadNoteLine(TReadNote{folder.file(QStringLiteral("demo.pho")), 1,
+                                                QStringLiteral("not a point line"),
+                                                QStringLiteral("the line does not read; the points after it are not read")});
+    EXPECT_EQ(dialogs.shown, (QStringList{QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') + line,
+                                          QStringLiteral("Image coordinate file could not be loaded"), missing}));
     EXPECT_TRUE(host.history.isEmpty());
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(ProjectImages.Count(), 4);
@@ -358,6 +374,116 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     ASSERT_EQ(lines.size(), MissingImagesNamed + 2);
     EXPECT_EQ(lines[1], QDir::toNativeSeparators(QStringLiteral("/p/1.png")));
     EXPECT_EQ(lines.last(), QStringLiteral("... and 2 more"));
+}
+
+// A save cut short between its commit and its renames is finished before anything of the project is
+// read: the access check, the memory question and the image count see the project it saved.
+TEST_F(ProjectLifecycleTest, WhatTheOpenChecksAndAsksIsTheSaveThatWasCutShort)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> replaced;  // makes the file the save replaces
+        std::function<void()> change;                       // what the save changes in the project
+        QStringList questions;
+    };
+    const auto anotherUsersFile = [](const QString& file) {
+        const UserParameters user = CurrentUser;
+        CurrentUser.Name = QStringLiteral("Other");
+        CurrentUser.RegNumber = QStringLiteral("999");
+        EXPECT_EQ(WriteProjectFile(CurrentProject.get(), file, false), 0);
+        CurrentUser = user;
+    };
+    const auto fiveBlocksListingFour = [](const QString& file) {
+        EXPECT_TRUE(ReplaceInFile(file, QStringLiteral("ImageNumber=4\r\n"), QStringLiteral("ImageNumber=4\r\nImageNumber=4\r\n")));
+    };
+    const auto picturesTooLarge = [] {
+        for (int i = 0; i < ProjectImages.Count(); ++i) {
+            ProjectImages.Object(i)->Orientation.Interior.Sx = 9000;
+            ProjectImages.Object(i)->Orientation.Interior.Sy = 9000;
+        }
+    };
+    const Case cases[] = {
+        {"another user's file replaced by the user's save", anotherUsersFile, [] {}, {}},
+        {"a file whose image count did not match", fiveBlocksListingFour, [] {}, {}},
+        {"pictures declared too large by the save", [](const QString&) {}, picturesTooLarge, {memoryQuestion}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        TempFolder own;
+        const QString file = CopyDemoProject(own);
+        ASSERT_TRUE(ReplaceInFile(file, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
+        {
+            DialogScript dialogs;
+            ASSERT_EQ(lifecycle.OpenProject(file, true, ProjectSourceTevo), 0);
+        }
+        c.replaced(file);
+        c.change();
+        ASSERT_EQ(ExitCodeAsUser(::geteuid(), [&] {
+                      SetSaveFaultHook([](const char* step, const QString&) {
+                          if (QLatin1String(step) == QLatin1String("rename"))
+                              _exit(9);
+                          return 0;
+                      });
+                      WriteProjectFile(CurrentProject.get(), file, false);
+                      return 0;
+                  }),
+                  9);
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+
+        ResetProgramState();
+        DialogScript dialogs;
+        dialogs.Press(mrYes);
+        EXPECT_EQ(lifecycle.OpenProject(file, true, ProjectSourceTevo), 0);
+        QStringList questions;
+        for (const QString& shown : dialogs.shown)
+            questions << shown.left(memoryQuestion.size());
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(ProjectImages.Count(), 4);
+    }
+}
+
+// The pictures are no part of any save: while they load, another project of the folder saves, and
+// a save of the project itself does not mix into the files the open reads after them.
+TEST_F(ProjectLifecycleTest, SavesInTheFolderGoOnWhileThePicturesLoad)
+{
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
+    const int waitLimit = LockWaitLimit();
+    SetLockWaitLimit(200);
+    struct Case {
+        const char* what;
+        QString name;  // of the save
+        QString target;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"another project of the folder", QStringLiteral("other"), folder.file(QStringLiteral("other.tvj")),
+         "# another project\r\n"},
+        {"the project itself, by another copy", QStringLiteral("demo"), folder.file(QStringLiteral("demo.pho")),
+         "1 1 0.5 0.5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        ApplicationSettings.LoadWindows = 1;
+        int saved = -1;
+        host.onProgress = [&](int) {
+            if (saved < 0)
+                saved = WriteAsOneSet(folder.path(), c.name,
+                                      [&](TSaveTransaction&) { return WriteOutputFile(c.target, c.bytes); });
+        };
+        DialogScript dialogs;
+        EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+        host.onProgress = nullptr;
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(folder.read(QFileInfo(c.target).fileName()), c.bytes);
+        EXPECT_EQ(picturesLoaded(), 4);
+        // The points are those of the project as it was opened.
+        ASSERT_TRUE(ProjectImages.Object(0)->ImagePoints);
+        EXPECT_GT(ProjectImages.Object(0)->ImagePoints->Count, 10);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    }
+    SetLockWaitLimit(waitLimit);
 }
 
 // A foreign project reports each problem bit too: an AICON set without its image list and object
@@ -399,27 +525,26 @@ TEST_F(ProjectLifecycleTest, AMissingPictureIsReportedAndKeepsItsNameThroughASav
     EXPECT_EQ(withPicture, 1);
 }
 
-TEST_F(ProjectLifecycleTest, TheImportLineHeadsTheDescriptionOnce)
+// Every open puts its import line at the head of the description: opening and saving twice leaves two.
+TEST_F(ProjectLifecycleTest, EveryOpenPutsItsImportLineAtTheHeadOfTheDescription)
 {
     DialogScript dialogs;
+    const QString head = QStringLiteral("Project imported from: Tevo");
     ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    const QStringList demo = CurrentProject->Description->mid(1);
+    ASSERT_EQ(CurrentProject->Description->first(), head);
+    ASSERT_FALSE(demo.contains(head));
     const QString copy = folder.file(QStringLiteral("copy.tvj"));
     host.saveAs = copy;
     ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(lifecycle.OpenProject(copy, true, ProjectSourceTevo), 0);
-        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, false, true));
-    }
     ASSERT_EQ(lifecycle.OpenProject(copy, true, ProjectSourceTevo), 0);
-    const QStringList& description = *CurrentProject->Description;
-    EXPECT_EQ(description.count(QStringLiteral("Project imported from: Tevo")), 1);
-    EXPECT_EQ(description.first(), QStringLiteral("Project imported from: Tevo"));
-    EXPECT_EQ(description.size(), 4);  // the demo's three lines below it
-
-    QStringList lines{QStringLiteral("a")};
-    InsertDescriptionHead(lines, QStringLiteral("head"));
-    InsertDescriptionHead(lines, QStringLiteral("head"));
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("head"), QStringLiteral("a")}));
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, false, true));
+    ASSERT_EQ(lifecycle.OpenProject(copy, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(*CurrentProject->Description, QStringList({head, head, head}) + demo);
+    const QStringList file = ReadLines(copy);
+    const qsizetype at = file.indexOf(QStringLiteral("Description=") + QString::number(2 + demo.size()));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(file.mid(at + 1, 2 + demo.size()), QStringList({head, head}) + demo);
 }
 
 TEST_F(ProjectLifecycleTest, AFailedWriteKeepsTheProjectOpenModifiedAndOutOfTheHistory)
@@ -892,12 +1017,20 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
     struct Case {
         const char* what;
         QString target;
-        int failWith;  // status of the full-disk-like step, 0 for none
+        const char* step;  // that fails as the system would with the error, none for none
+        int error;
         QString reason;  // a part of the second line
     };
     const Case cases[] = {
-        {"a full disk", folder.file(QStringLiteral("full.tvj")), tsWriteError, QStringLiteral("full.")},
-        {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), 0,
+        {"a full disk while the project file is written", folder.file(QStringLiteral("mine.tvj")), "write", ENOSPC,
+         QStringLiteral("\" could not be written: the disk is full;")},
+        {"a full disk as the save is committed", folder.file(QStringLiteral("mine.tvj")), "journal", ENOSPC,
+         QStringLiteral("the disk is full;")},
+        {"the user's quota used up", folder.file(QStringLiteral("mine.tvj")), "write", EDQUOT,
+         QStringLiteral("the disk is full;")},
+        {"a name too long", folder.file(QString(300, QLatin1Char('n')) + QStringLiteral(".tvj")), nullptr, 0,
+         QStringLiteral("the name is too long;")},
+        {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), nullptr, 0,
          QStringLiteral("plain.txt")},
     };
     for (const Case& c : cases) {
@@ -906,9 +1039,9 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
         ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
         CurrentProject->Modified = true;
         host.saveAs = c.target;
-        if (c.failWith != 0)
+        if (c.step)
             SetSaveFaultHook([&](const char* step, const QString&) {
-                return QLatin1String(step) == QLatin1String("write") ? c.failWith : 0;
+                return QLatin1String(step) == QLatin1String(c.step) ? -c.error : 0;
             });
         dialogs.Press(mrOK);
         EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));
@@ -1019,4 +1152,193 @@ TEST_F(ProjectLifecycleTest, ASampleSavedIntoAnotherFolderKeepsItsPicturesAndPut
         EXPECT_TRUE(ProjectImages.Object(i)->Camera);
     }
     ASSERT_EQ(ProjectCameras.Count(), 1);
+}
+
+namespace {
+
+// The number (1-based) of the n-th line of the file that starts with the text, 0 when there is none.
+int nthLineStartingWith(const QString& path, const QString& text, int n = 1)
+{
+    const QStringList lines = ReadLines(path);
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].trimmed().startsWith(text) && --n == 0)
+            return i + 1;
+    return 0;
+}
+
+bool writeLines(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (const QString& line : lines)
+        file.write((line + QStringLiteral("\r\n")).toUtf8());
+    return true;
+}
+
+// A damaged copy of an example: the line starting with `key` (its n-th occurrence) in the file becomes what
+// `damaged` makes of it, or, without a key, the file loses its last line.
+struct DamagedCopy {
+    const char* example;
+    const char* file;
+    const char* key;
+    int occurrence;
+    std::function<QString(const QString&)> damaged;
+};
+
+}  // namespace
+
+// One damaged value in any of a project's files costs that value only: the project opens with everything else,
+// and one message names the file, the line and the value that were not taken.
+TEST_F(ProjectLifecycleTest, ADamagedValueInAnyOfTheProjectsFilesCostsOnlyThatValue)
+{
+    const auto replaceBy = [](const char* text) { return [text](const QString&) { return QLatin1String(text); }; };
+    const struct {
+        DamagedCopy copy;
+        int noteOnLineOf;  // 0: the damaged line; else the line of this occurrence of `noteKey`
+        const char* noteKey;
+        QString noteText;  // empty: the damaged line
+        QString why;
+        int images;
+        int objects;
+        std::function<void()> check;
+    } cases[] = {
+        {{"demo", "demo.tvj", "ResamplingType=", 1, replaceBy("ResamplingType=3")}, 0, nullptr, {},
+         QLatin1String(NoteOutOfRange), 4, 2, [] { EXPECT_EQ(FunctionSettings.ResamplingType, 1); }},
+        {{"demo", "demo.tvj", "FocalLength=", 2, replaceBy("FocalLength=abc")}, 0, nullptr, {},
+         QStringLiteral("image 2, ") + QLatin1String(NoteRefused), 4, 2,
+         // The lines after it are read: the image's exterior orientation is there.
+         [] { EXPECT_NE(GetImageRecord(ProjectImages, 2)->Orientation.Exterior.X0, 0.0); }},
+        {{"demo", "demo.xyz", "2  2.00000000000000E+0003", 1,
+          [](QString line) { return line.replace(QStringLiteral("E+0003"), QStringLiteral("E+0O03")); }},
+         0, nullptr, QStringLiteral("2.00000000000000E+0O03"),
+         QLatin1String(NoteUnreadable) + QStringLiteral("; point 2 is left out"), 4, 2,
+         [] {
+             ObjectPointRecord point;
+             EXPECT_EQ(FindPointXYZ(*ProjectObjects.Object(0)->Points, 2, point), -1);
+             EXPECT_GE(FindPointXYZ(*ProjectObjects.Object(0)->Points, 3, point), 0);
+         }},
+        {{"facade", "facade.tin", nullptr, 0, nullptr}, 1, "Count=", {}, {}, 8, 3,
+         [] { EXPECT_EQ(ProjectObjects.Object(2)->Triangles.TriangleCount, 373); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copy.file);
+        TempFolder copyFolder;
+        const QString projectFile = CopyExampleProject(copyFolder, QLatin1String(c.copy.example));
+        const QString damaged = copyFolder.file(QLatin1String(c.copy.file));
+        QStringList lines = ReadLines(damaged);
+        int line = 0;
+        if (c.copy.key) {
+            line = nthLineStartingWith(damaged, QLatin1String(c.copy.key), c.copy.occurrence);
+            ASSERT_GT(line, 0);
+            lines[line - 1] = c.copy.damaged(lines[line - 1]);
+        } else {
+            while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+                lines.removeLast();
+            lines.removeLast();
+        }
+        ASSERT_TRUE(writeLines(damaged, lines));
+        const int noteLine = c.noteOnLineOf ? nthLineStartingWith(damaged, QLatin1String(c.noteKey), c.noteOnLineOf) : line;
+        const QString text = c.noteText.isEmpty() ? ReadLines(damaged)[noteLine - 1].trimmed() : c.noteText;
+        const QString why = !c.why.isEmpty() ? c.why
+                                             : QStringLiteral("the file ends after line %1 with 373 of 374 triangles; "
+                                                              "those are kept")
+                                                   .arg(lines.size());
+
+        DialogScript dialogs;
+        host.history.clear();
+        EXPECT_EQ(lifecycle.OpenProject(projectFile, true, ProjectSourceTevo), Status::FieldUnreadable);
+        ASSERT_TRUE(CurrentProject);
+        EXPECT_EQ(CurrentProject->FileName, projectFile);
+        ASSERT_EQ(ProjectImages.Count(), c.images);
+        ASSERT_EQ(ProjectObjects.Count(), c.objects);
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            EXPECT_TRUE(ProjectImages.Object(i)->ImagePoints && ProjectImages.Object(i)->ImagePoints->Count > 0) << i;
+        c.check();
+        EXPECT_EQ(dialogs.shown, QStringList{QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
+                                             ReadNoteLine(TReadNote{damaged, noteLine, text, why})});
+        // Read with a value left out, the project is not listed as recent until it is saved.
+        EXPECT_TRUE(host.history.isEmpty());
+        EXPECT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    }
+}
+
+// Add project takes the whole added project, its points in its own images whatever numbers they take, and
+// says what was left out; a file that cannot be read to its end adds nothing and is named.
+TEST_F(ProjectLifecycleTest, AddProjectAddsAllOfItOrNothingAndSaysWhich)
+{
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    std::map<int, int> points;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        points[ProjectImages.Object(i)->ImageNumber] = ProjectImages.Object(i)->ImagePoints->Count;
+
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
+    QStringList lines = ReadLines(other);
+    const int line = nthLineStartingWith(other, QStringLiteral("FocalLength="), 2);
+    lines[line - 1] = QStringLiteral("FocalLength=abc");
+    ASSERT_TRUE(writeLines(other, lines));
+    dialogs.shown.clear();
+    EXPECT_EQ(lifecycle.OpenProject(other, false, ProjectSourceTevo), Status::FieldUnreadable);
+    EXPECT_EQ(dialogs.shown, QStringList{QLatin1String(ProjectAddedWithNotes) + QLatin1Char('\n') +
+                                         ReadNoteLine(TReadNote{other, line, QStringLiteral("FocalLength=abc"),
+                                                                QStringLiteral("image 2, ") + QLatin1String(NoteRefused)})});
+    ASSERT_EQ(ProjectImages.Count(), 8);
+    for (int number = 1; number <= 8; ++number) {
+        SCOPED_TRACE(number);
+        const TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image && image->ImagePoints);
+        EXPECT_EQ(image->ImagePoints->Count, points[(number - 1) % 4 + 1]);
+    }
+
+    // Bytes that are no text in the middle of the file: nothing of it joins.
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.insert(bytes.indexOf("ImageNumber=3"), QByteArray("\0\0", 2));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    const int layout = LayoutSettings.MetricUnitsObject;
+    dialogs.shown.clear();
+    EXPECT_EQ(lifecycle.OpenProject(other, false, ProjectSourceTevo), OpenCancelled);
+    EXPECT_EQ(dialogs.shown, QStringList{ProjectAccessMessage(ProjectFileDamaged) + QLatin1Char('\n') +
+                                         QDir::toNativeSeparators(other)});
+    EXPECT_EQ(ProjectImages.Count(), 8);
+    EXPECT_EQ(LayoutSettings.MetricUnitsObject, layout);
+}
+
+// A project file that cannot be read as a whole opens nothing, and the message names it.
+TEST_F(ProjectLifecycleTest, AProjectFileThatDoesNotReadOpensNothingAndIsNamed)
+{
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.insert(bytes.indexOf("ImageNumber=3"), QByteArray("\0\0", 2));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.last(), ProjectAccessMessage(ProjectFileDamaged) + QLatin1Char('\n') +
+                                        QDir::toNativeSeparators(project));
+    EXPECT_EQ(ProjectImages.Count(), 0);
+}
+
+// A foreign import whose cameras do not read ends there: the user learns it and what was read, and the project
+// opens unmodified.
+TEST_F(ProjectLifecycleTest, AForeignImportThatEndsAtItsCamerasSaysSo)
+{
+    const QString protocol = folder.file(QStringLiteral("noversion.htm"));
+    ASSERT_TRUE(folder.write(QStringLiteral("noversion.htm"), "no protocol here\n"));
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(protocol, true, ProjectSourceAxOri), ImportErrorCameras);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("The import ended early: the cameras could not be read.\n"
+                                                        "What was read:\nAx.Ori-Projekt importiert mit\n0 Kameras [1004]")});
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_FALSE(CurrentProject->Modified);
 }

@@ -236,3 +236,37 @@ TEST(WindowsMenuRoad, FrameItemsToggleWithPreparationAndQuickHelp)
     EXPECT_FALSE(visible("FrameImageInfo"));
     EXPECT_EQ(static_cast<WindowsMenuFrame*>(form.Frame(QStringLiteral("FrameImageInfo")))->prepares, 0);
 }
+
+// A project saved with the overview window open reopens with it shown at its place; saved with it closed, the
+// overview stays closed.
+TEST(WindowsMenuRoad, TheOverviewWindowComesBackAsTheProjectWasSaved)
+{
+    DemoRoad road([] { RegisterOverviewForm(); }, 2);
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    windowsMenuTrigger(form, "FensterUebersichtsbilder1");
+    QDialog* overview = form.Dialog(QStringLiteral("TOverviewForm"));
+    ASSERT_TRUE(overview);
+    QTRY_VERIFY(overview->isVisible());
+    const QRect place(60, 70, 420, 310);
+    overview->setGeometry(place);
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        if (!open)
+            overview->close();
+        const QString copy = road.folder.file(open ? QStringLiteral("open.tvj") : QStringLiteral("closed.tvj"));
+        road.dialogs.Choose(copy);
+        form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+        ASSERT_FALSE(CurrentProject->Modified);
+        form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+        ASSERT_FALSE(CurrentProject);
+        overview->close();
+        LayoutSettings.OverviewFormVisible = open ? 0 : 1;  // what the file says counts, not what is set now
+        form.OpenHistoryEntry(0);
+        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == copy);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(overview->isVisible(), open);
+        if (open)
+            EXPECT_EQ(overview->geometry(), place);
+    }
+}

@@ -1,0 +1,103 @@
+#include "ReadNotes.h"
+
+#include "StatusCodes.h"
+#include "TextFiles.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+const char* const NoteUnreadable = "the value does not read";
+const char* const NoteOutOfRange = "the value lies outside its range";
+const char* const NoteRefused = "a value is missing, does not read or lies outside its range";
+
+namespace {
+
+thread_local std::vector<TReadNotes*> collections;
+// Notes written to the log since the outermost collection began (or, without one, ever): a file
+// full of damage must not fill the log.
+thread_local int logged = 0;
+constexpr int loggedAtMost = 200;
+constexpr qsizetype textShownAtMost = 80;
+
+}  // namespace
+
+TReadNotes::TReadNotes()
+{
+    if (collections.empty())
+        logged = 0;
+    collections.push_back(this);
+}
+
+TReadNotes::~TReadNotes()
+{
+    const auto it = std::find(collections.begin(), collections.end(), this);
+    if (it != collections.end())
+        collections.erase(it);
+}
+
+QString TReadNotes::Text() const
+{
+    QStringList lines;
+    for (const TReadNote& note : kept_)
+        lines << ReadNoteLine(note);
+    if (count_ > static_cast<int>(kept_.size()))
+        lines << QStringLiteral("... and %1 more").arg(count_ - static_cast<int>(kept_.size()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ReadNoteLine(const TReadNote& note)
+{
+    const QString file = QDir::toNativeSeparators(note.File);
+    if (note.Line <= 0 && note.Text.isEmpty())
+        return file + QStringLiteral(": ") + note.Why;
+    QString text = note.Text;
+    if (text.size() > textShownAtMost)
+        text = text.left(textShownAtMost) + QStringLiteral("...");
+    QString where = file;
+    if (note.Line > 0)
+        where += QStringLiteral(", line ") + QString::number(note.Line);
+    return where + QStringLiteral(": \"") + text + QStringLiteral("\" was not taken: ") + note.Why;
+}
+
+void NoteNotTaken(const QString& file, int line, const QString& text, const QString& why)
+{
+    const TReadNote note{file, line, text.trimmed(), why};
+    if (logged < loggedAtMost) {
+        ++logged;
+        WriteLogLine(QStringLiteral("Not taken (status ") + QString::number(Status::FieldUnreadable) +
+                     QStringLiteral("): ") + ReadNoteLine(note));
+    }
+    for (TReadNotes* collection : collections) {
+        // A file read once per image (a camera file) is named once.
+        const bool known = std::any_of(collection->kept_.begin(), collection->kept_.end(), [&](const TReadNote& k) {
+            return k.File == note.File && k.Line == note.Line && k.Text == note.Text && k.Why == note.Why;
+        });
+        if (known)
+            continue;
+        if (collection->count_ < ReadNotesListed)
+            collection->kept_.push_back(note);
+        ++collection->count_;
+    }
+}
+
+namespace {
+
+QString fileNotReadWhy(int status)
+{
+    const QString text = StatusText(status);
+    return QStringLiteral("the file could not be read: error ") + QString::number(status) +
+           (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')'));
+}
+
+}  // namespace
+
+QString FileNotReadText(const QString& file, int status)
+{
+    return ReadNoteLine(TReadNote{file, 0, QString(), fileNotReadWhy(status)});
+}
+
+void NoteFileNotRead(const QString& file, int status)
+{
+    NoteNotTaken(file, 0, QString(), fileNotReadWhy(status));
+}

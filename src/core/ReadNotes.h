@@ -1,0 +1,55 @@
+#pragma once
+// What the readers of the program's files did not take. A value that does not read or lies outside
+// its range keeps the field's value (or leaves its item out), a file cut short is read as far as it
+// goes, and the rest is read: one damaged value never costs the user the whole project. Each such
+// place is noted with its file, line and text; the note goes to the log and to every collection
+// open on this thread, from which the command that read the files tells the user in one message.
+
+#include <QString>
+
+#include <vector>
+
+struct TReadNote {
+    QString File;  // the file read
+    int Line = 0;  // 1 for the first line; 0 for the file as a whole
+    QString Text;  // what was not taken, as it stands in the file
+    QString Why;   // why, and what became of it
+};
+
+// The reasons most readers give.
+extern const char* const NoteUnreadable;  // "the value does not read"
+extern const char* const NoteOutOfRange;  // "the value lies outside its range"
+extern const char* const NoteRefused;     // "a value is missing, does not read or lies outside its range"
+
+void NoteNotTaken(const QString& file, int line, const QString& text, const QString& why);
+// A file that could not be read as a whole: its open or read status.
+void NoteFileNotRead(const QString& file, int status);
+// "<file>: the file could not be read: error <n> (<text of n>)".
+QString FileNotReadText(const QString& file, int status);
+
+// What the user reads of a note: "<file>, line <n>: "<text>" was not taken: <why>", or for the file
+// as a whole "<file>: <why>". The file with native separators; a long text is shortened.
+QString ReadNoteLine(const TReadNote& note);
+
+inline constexpr int ReadNotesListed = 10;
+
+// Collects the notes made on this thread while it lives; collections may nest, each gets every note.
+class TReadNotes {
+public:
+    TReadNotes();
+    ~TReadNotes();
+    TReadNotes(const TReadNotes&) = delete;
+    TReadNotes& operator=(const TReadNotes&) = delete;
+
+    int Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    // The first ReadNotesListed notes.
+    const std::vector<TReadNote>& Notes() const { return kept_; }
+    // One line per kept note, then "... and <n> more" for the rest; empty without notes.
+    QString Text() const;
+
+private:
+    friend void NoteNotTaken(const QString&, int, const QString&, const QString&);
+    std::vector<TReadNote> kept_;
+    int count_ = 0;
+};
