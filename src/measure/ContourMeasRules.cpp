@@ -8,18 +8,14 @@
 
 #include <memory>
 
-QString FirstUnusedContourName(const TImageRecord& image)
+QString NewContourName(const TImageRecord& image)
 {
-    for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("Contour ") + QString::number(n);
-        if (!image.Contours || image.Contours->IndexOf(name) < 0)
-            return name;
-    }
+    return QStringLiteral("Contour ") + QString::number((image.Contours ? image.Contours->Count() : 0) + 1);
 }
 
 TContour* AddFrameContour(TImageRecord& image)
 {
-    const QString name = FirstUnusedContourName(image);
+    const QString name = NewContourName(image);
     if (!image.Contours)
         image.Contours = std::make_unique<TKeyedList<TContour>>();
     auto contour = std::make_unique<TContour>();

@@ -8,8 +8,8 @@ class TContour;
 class TImageRecord;
 struct ImagePointRecord;
 
-// "Contour n" with the smallest n not yet a contour name of the image (the contour file keys by name).
-QString FirstUnusedContourName(const TImageRecord& image);
+// "Contour " + (the image's number of contours + 1): after a deletion a name may repeat.
+QString NewContourName(const TImageRecord& image);
 
 // A new contour of that name at the end of the image's list (created when missing); it becomes the
 // image's current contour.

@@ -17,6 +17,7 @@ double EpipolarDepthScale(const TImageRecord& measured, const TCoordinateListXYZ
     const double c = measured.Orientation.Interior.Ck;
     auto distance = [&](double x, double y, double z) { return std::hypot(x - e.X0, y - e.Y0, z - e.Z0); };
     double d = 0.0;
+    // Mends a depth measured to the centre of an empty point list: only a list with points counts.
     if (inputPoints && inputPoints->Count > 0) {
         d = distance(inputPoints->CentreX, inputPoints->CentreY, inputPoints->CentreZ);
     } else if (!others.empty()) {
@@ -68,9 +69,6 @@ bool ComputeEpipolarLine(const TImageRecord& measured, const ImagePointRecord& m
     TransformPointAffineRounded(line.End, line.EndPixel, target.Orientation.ImageToPixel);
     return true;
 }
-
-namespace {
-}  // namespace
 
 int DrawEpipolarLines(const ImagePointRecord& measurement, const TCoordinateListXYZ* inputPoints)
 {

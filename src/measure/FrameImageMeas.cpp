@@ -1,6 +1,7 @@
 #include "FrameImageMeas.h"
 
 #include "AlgorithmParameters.h"
+#include "CanvasDrawing.h"
 #include "ChildForm.h"
 #include "CodedTargets.h"
 #include "FrameParts.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -58,6 +60,10 @@ QColor FrameToQColor(TColor c)
 const QString kHelpKeyword = QStringLiteral("Messen_Bildkoordinaten");
 // The interest operator entry that runs the target detection.
 constexpr int kTargetsOperator = 3;
+// The point operator "Ellipse operator", whose result the result window draws.
+constexpr int kEllipseOperator = 3;
+constexpr TColor kYellow = 0x00FFFF;
+constexpr TColor kPurple = 0x800080;
 }  // namespace
 
 void SetInterestOperator(TInterestOperator op)
@@ -108,14 +114,15 @@ void TFrameImageMeas::BuildControls()
         ImageWindowHost().ShowOptions(10);
         cbMethods->setCurrentIndex(AlgorithmSettings.Algorithm);
     });
-    Panel4 = new QPushButton(QStringLiteral("Close"));
-    Panel4->setToolTip(QStringLiteral("Close"));
-    MarkFrameClose(Panel4);
-    connect(Panel4, &QPushButton::clicked, this, [this] { CloseFrame(); });
+    Panel4 = NewFrameCloseButton();
+    spCloseFrame = NewFrameCloseCross();
+    for (QAbstractButton* close : std::initializer_list<QAbstractButton*>{Panel4, spCloseFrame})
+        connect(close, &QAbstractButton::clicked, this, [this] { CloseFrame(); });
     title->addWidget(Panel2, 1);
     title->addWidget(help);
     title->addWidget(options);
     title->addWidget(Panel4);
+    title->addWidget(spCloseFrame);
     layout->addLayout(title);
 
     // Below the title row with its Close, the parts scroll when the dock is lower than they need.
@@ -125,6 +132,7 @@ void TFrameImageMeas::BuildControls()
 
     GroupBox1 = new QGroupBox(QStringLiteral("Image"));
     GroupBox1->setMinimumHeight(180);
+    GroupBox1->installEventFilter(this);  // a click on the box shows the whole image again
     auto* overviewLayout = new QVBoxLayout(GroupBox1);
     OverviewImageCtrl = new TmcmImageCtrl;
     OverviewImageCtrl->SetScaleToFit(true);
@@ -147,11 +155,16 @@ void TFrameImageMeas::BuildControls()
             [this](QPoint p) { PopupMenu1->popup(OverviewImageCtrl->mapToGlobal(p)); });
     BindOverviewEvents();
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Method:")), 0, 0);
+    GroupBox2 = new QGroupBox(QStringLiteral("Method"));
+    auto* method = new QHBoxLayout(GroupBox2);
+    method->addWidget(new QLabel(QStringLiteral("Method:")));
     cbMethods = new QComboBox;
-    grid->addWidget(cbMethods, 0, 1, 1, 3);
+    method->addWidget(cbMethods, 1);
     connect(cbMethods, &QComboBox::activated, this, [](int index) { AlgorithmSettings.Algorithm = std::uint8_t(index); });
+    parts->addWidget(GroupBox2);
+
+    GroupBox3 = new QGroupBox;
+    auto* grid = new QGridLayout(GroupBox3);
     grid->addWidget(new QLabel(QStringLiteral("Point:")), 1, 0);
     EditPoint = new QSpinBox;
     EditPoint->setRange(1, 2147483647);
@@ -228,9 +241,9 @@ void TFrameImageMeas::BuildControls()
     Label19->setWordWrap(true);
     Label19->hide();
     grid->addWidget(Label19, 9, 0, 1, 4);
-    parts->addLayout(grid);
+    parts->addWidget(GroupBox3);
 
-    auto* series = new QGroupBox(QStringLiteral("Series measurement"));
+    auto* series = GroupBox4 = new QGroupBox(QStringLiteral("Series measurement"));
     auto* seriesGrid = new QGridLayout(series);
     seriesGrid->addWidget(new QLabel(QStringLiteral("Image.No.:")), 0, 0);
     Label22 = new QLabel;
@@ -254,7 +267,7 @@ void TFrameImageMeas::BuildControls()
     seriesGrid->addWidget(Label25, 3, 0, 1, 4);
     parts->addWidget(series);
 
-    auto* interest = new QGroupBox(QStringLiteral("Interest operator"));
+    auto* interest = GroupBox5 = new QGroupBox(QStringLiteral("Interest operator"));
     auto* interestLayout = new QHBoxLayout(interest);
     interestLayout->addWidget(new QLabel(QStringLiteral("Method:")));
     ComboBox1 = new QComboBox;
@@ -268,7 +281,7 @@ void TFrameImageMeas::BuildControls()
     interestLayout->addWidget(start);
     parts->addWidget(interest);
 
-    auto* zoom = new QGroupBox(QStringLiteral("Image"));
+    auto* zoom = GroupBox6 = new QGroupBox(QStringLiteral("Image"));
     auto* zoomLayout = new QHBoxLayout(zoom);
     const std::pair<const char*, int> zooms[] = {{"Zoom in", +1}, {"Zoom out", -1}};
     for (const auto& z : zooms) {
@@ -276,14 +289,7 @@ void TFrameImageMeas::BuildControls()
         b->setText(z.second > 0 ? QStringLiteral("+") : QStringLiteral("-"));
         b->setToolTip(QString::fromLatin1(z.first));
         const int direction = z.second;
-        connect(b, &QToolButton::clicked, this, [direction] {
-            auto* window = CurrentImage ? dynamic_cast<TChildForm1*>(CurrentImage->Window) : nullptr;
-            if (!window)
-                return;
-            window->ZoomStep(direction, -1, -1);
-            if (TImageWindowManager* manager = ImageWindowManager())
-                manager->UpdateZoomDisplay();
-        });
+        connect(b, &QToolButton::clicked, this, [direction] { ZoomCurrentImageWindow(direction); });
         zoomLayout->addWidget(b);
     }
     auto* refresh = new QToolButton;
@@ -460,7 +466,7 @@ void TFrameImageMeas::StoreImagePoint()
     ResultHalfSize = ::ResultHalfSize(EffectivePointOperator(), AlgorithmSettings);
     if (Ergebnisbild1->isChecked())
         ShowResultWindow(ResultCentre);
-    // The operators' result picture shows in a window of its own; it never joins the project.
+    // Mends the debug picture saved into the project as an image 0 without a file: it shows in a window of its own.
     if (AlgorithmSettings.PlotWindow) {
         TImageRecord* debug = GetDebugImageRecord();
         if (debug && debug->Picture && !debug->Picture->IsEmpty())
@@ -539,6 +545,25 @@ void TFrameImageMeas::PaintOverview(QPainter& painter)
     painter.setPen(FrameToQColor(LayoutSettings.ImagePoint.Color));
     painter.drawLine(m - QPoint(h, 0), m + QPoint(h, 0));
     painter.drawLine(m - QPoint(0, h), m + QPoint(0, h));
+    if (EffectivePointOperator() != kEllipseOperator)
+        return;
+    // The ellipse operator's result: its fitted ellipse and edge points, or a red cross over the box.
+    TCanvas canvas(painter);
+    if (LastOperatorStatus != 0) {
+        const QRect box = painter.transform().inverted().mapRect(QRect(QPoint(), OverviewImageCtrl->viewport()->size()));
+        painter.setPen(Qt::red);
+        painter.drawLine(box.topLeft(), box.bottomRight());
+        painter.drawLine(box.bottomLeft(), box.topRight());
+        return;
+    }
+    const std::array<double, 5>& e = AlgorithmSettings.Ellipse;
+    const QPoint centre = map(e[0], e[1]);
+    DrawErrorEllipse(canvas, centre.x(), centre.y(), int(std::lround(e[2] * s)), int(std::lround(e[3] * s)), e[4],
+                     kYellow, false);
+    for (const ImagePointRecord& p : AlgorithmSettings.Ell_EdgePoints) {
+        const QPoint q = map(p.X, p.Y);
+        DrawPointSymbol(canvas, q.x(), q.y(), kPurple, 5, 4);
+    }
 }
 
 void TFrameImageMeas::OriginalImageClick()
@@ -752,6 +777,9 @@ bool TFrameImageMeas::eventFilter(QObject* watched, QEvent* event)
         ToggleUnits();
         return true;
     }
+    if (watched == GroupBox1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        OriginalImageClick();
     if (watched == EditPoint && event->type() == QEvent::KeyRelease) {
         GotoPointClick();
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||

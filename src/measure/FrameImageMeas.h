@@ -89,8 +89,16 @@ public:
     ImagePointRecord ResultCentre;
 
     QLabel* Panel2 = nullptr;
-    QPushButton* Panel4 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
+    QPushButton* Panel4 = nullptr;   // "Close"
+    QToolButton* spCloseFrame = nullptr;  // "x", hint "Close"
+    // The image, the method, the point, the series measurement, the interest operator and the
+    // image window's zoom; each collapses by its corner.
+    QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr, *GroupBox4 = nullptr,
+              *GroupBox5 = nullptr, *GroupBox6 = nullptr;
+    std::vector<QGroupBox*> CollapsibleBoxes() const
+    {
+        return {GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5, GroupBox6};
+    }
     TmcmImageCtrl* OverviewImageCtrl = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QComboBox* cbMethods = nullptr;

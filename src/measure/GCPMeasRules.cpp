@@ -1,6 +1,7 @@
 #include "GCPMeasRules.h"
 
 #include "Bodies.h"
+#include "ImageMeasRules.h"
 #include "ImageRecord.h"
 #include "ObjectPointCompute.h"
 
@@ -68,4 +69,9 @@ int StepObjectSelection(int step, int selection, int count)
     case 2: return selection >= 0 && selection <= count - 2 ? selection + 1 : selection;
     default: return selection;
     }
+}
+
+int StepImageSelection(int step, int selection, int count)
+{
+    return step < 0 || step > 3 ? selection : StepSelection(static_cast<TPointStep>(step), selection, count);
 }

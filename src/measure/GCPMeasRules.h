@@ -33,3 +33,6 @@ TGCPSaveOutcome SaveControlPoint(TImageRecord& image, TBodyRecord* object, const
 // Object browsing: First, Last, Previous and Next within 0 .. count - 1 (-1 for an empty list);
 // Previous and Next keep a selection at the end they cannot pass.
 int StepObjectSelection(int step /*0 first, 1 previous, 2 next, 3 last*/, int selection, int count);
+// The image list's step: first 0, last count - 1, previous not below 0, next not beyond the last
+// point; -1 for an empty list.
+int StepImageSelection(int step /*0 first, 1 previous, 2 next, 3 last*/, int selection, int count);

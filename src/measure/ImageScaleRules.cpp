@@ -28,6 +28,7 @@ void RecomputeImageScale(TImageScaleState& state, bool hasImage, double pixelSiz
 
 bool MetricDistanceFromPixels(TImageScaleState& state, double pixelSize)
 {
+    // Mends a metric distance of 0 mm (and a scale number of 1) from an image without a pixel size.
     if (!(pixelSize > 0.0))
         return false;
     state.ImageDistance = state.PixelDistance * pixelSize;
@@ -37,6 +38,7 @@ bool MetricDistanceFromPixels(TImageScaleState& state, double pixelSize)
 
 bool CalculateMetricDistance(TImageScaleState& state, double pixelDistance, bool hasImage, double pixelSize)
 {
+    // Mends a metric distance of 0 mm from an image without a pixel size: the typed s is not taken either.
     if (!hasImage || !(pixelSize > 0.0))
         return false;
     state.PixelDistance = pixelDistance;
@@ -65,6 +67,7 @@ bool CalculateImagingDistance(TImageScaleState& state, double principalDistance,
 
 bool TakePickedImageDistance(TImageScaleState& state, double imageDistance, double pixelSize)
 {
+    // Mends s = s' / 0, an infinite pixel distance.
     if (!(pixelSize > 0.0))
         return false;
     state.ImageDistance = imageDistance;

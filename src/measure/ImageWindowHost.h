@@ -68,6 +68,8 @@ public:
     // that adjustment set chosen); the image properties at a page; closing the frame ends its command
     // (views refreshed, windows reset).
     virtual void ImagePointsChanged(TImageRecord* /*record*/, int /*number*/) {}
+    // The same for the object points of the object and control point frames.
+    virtual void ObjectPointsChanged(int /*number*/) {}
     virtual void ShowOptions(int /*pageTag*/, int /*adjustmentSet*/ = -1) {}
     virtual void ShowImagePropertiesPage(int /*page*/) {}
     virtual void MeasuringFrameClosed() {}

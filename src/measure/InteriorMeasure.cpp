@@ -99,6 +99,7 @@ void TInteriorSession::Restore()
     if (!image_)
         return;
     InteriorOrientation& io = image_->Orientation.Interior;
+    // Mends an abort after Calculate that kept the orientation computed from the discarded marks.
     io = savedInterior_;
     if (camera_) {
         io.RefPoints = savedFiducials_;

@@ -3,6 +3,7 @@
 #include "ChildForm.h"
 #include "FrameParts.h"
 #include "ImageCtrl.h"
+#include "ImageWindows.h"
 #include "ProgramState.h"
 #include "ViewRules.h"
 
@@ -28,6 +29,13 @@ QPushButton* NewFrameCloseButton()
     close->setToolTip(QStringLiteral("Close"));
     MarkFrameClose(close);
     return close;
+}
+
+QToolButton* NewFrameCloseCross()
+{
+    QToolButton* cross = NewFrameToolButton(QStringLiteral("x"), QStringLiteral("Close"));
+    MarkFrameClose(cross);
+    return cross;
 }
 
 void AddFrameTitle(QVBoxLayout* layout, QLabel* caption, std::initializer_list<QWidget*> buttons)
@@ -58,6 +66,16 @@ TChildForm1* CurrentImageWindowOrReset(QAbstractButton* measureButton)
         measureButton->setText(QStringLiteral("Measure"));
     }
     return window;
+}
+
+void ZoomCurrentImageWindow(int direction)
+{
+    TChildForm1* window = ImageWindowOf(CurrentImage);
+    if (!window)
+        return;
+    window->ZoomStep(direction, -1, -1);
+    if (TImageWindowManager* manager = ImageWindowManager())
+        manager->UpdateZoomDisplay();
 }
 
 void FitOverview(TmcmImageCtrl& overview)

@@ -21,6 +21,8 @@ class TmcmImageCtrl;
 QToolButton* NewFrameToolButton(const QString& text, const QString& hint = QString());
 // The "Close" push button of a frame's title row.
 QPushButton* NewFrameCloseButton();
+// The small "x" at the right end of a frame's title row, hint "Close".
+QToolButton* NewFrameCloseCross();
 // The title row on top of the frame's layout: the caption takes the free width, the buttons follow.
 void AddFrameTitle(QVBoxLayout* layout, QLabel* caption, std::initializer_list<QWidget*> buttons);
 
@@ -29,6 +31,9 @@ void AddFrameTitle(QVBoxLayout* layout, QLabel* caption, std::initializer_list<Q
 QTimer* NewMeasureBlinkTimer(QWidget* owner, QAbstractButton* button);
 // The window of the current image; without one the measure button is reset and there is nothing to do.
 TChildForm1* CurrentImageWindowOrReset(QAbstractButton* measureButton);
+
+// One zoom step (+1 in, -1 out) of the current image's window; the main window's zoom display follows.
+void ZoomCurrentImageWindow(int direction);
 
 // The overview picture fitted into its control again.
 void FitOverview(TmcmImageCtrl& overview);

@@ -139,10 +139,8 @@ TObjectStoreOutcome StoreComputedPoint(TBodyRecord& output, TObjectMeasSession& 
     if (!output.Points)
         output.Points = std::make_unique<TCoordinateListXYZ>(&output);
     ObjectPointRecord result = session.CurrentPoint;
-    if (method == 0) {
-        double error = 0.0;
-        out.Status = IntersectRays(session.ImageRays, result, error);
-    }
+    if (method == 0)
+        out.Status = IntersectRays(session.ImageRays, result, out.IntersectionError);
     if (out.Status != 0)
         return out;
     int number = 0;

@@ -79,6 +79,7 @@ int MatchSecondRay(TCoordinateListXY& matchPoints, int mode, const QPoint* epipo
 
 struct TObjectStoreOutcome {
     int Status = 0;       // of the method 0 intersection; nothing stored unless 0
+    double IntersectionError = 0.0;  // py' of that intersection
     bool Stored = false;
     bool Asked = false;   // the overwrite question was put
     int Index = -1;       // where the point went in the output list

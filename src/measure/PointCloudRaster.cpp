@@ -446,6 +446,7 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
                                         : MonoplotImageRaster(run.Picture, run.Image, body, run.Surface, hooks);
     if (status == RasterDone) {
         target = body;
+        // Mends an object-raster cloud lost unasked when the project closes: both kinds mark the project.
         if (CurrentProject)
             CurrentProject->Modified = true;
         return status;

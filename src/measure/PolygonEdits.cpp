@@ -77,6 +77,7 @@ bool InsertPolygonPoints(TPolygonRecord& polygon, int row, const std::vector<int
     if (numbers.empty())
         return false;
     auto& list = polygon.PointNumbers;
+    // Mends an insert at row -1 (no focused row), outside the list: the numbers are appended.
     const auto at = row >= 0 && row < static_cast<int>(list.size()) ? list.begin() + row : list.end();
     list.insert(at, numbers.begin(), numbers.end());
     polygonCountSync(polygon);
@@ -130,6 +131,7 @@ bool AppendClickedPolygonPoint(TBodyRecord& body, int number)
     if (!polygon)
         return false;
     AddPolygonPoint(*polygon, number);
+    // Mends a clicked point lost unasked when the project closes: it marks the project like every edit.
     MarkProjectModifiedFlag();
     return true;
 }

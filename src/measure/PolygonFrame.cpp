@@ -41,9 +41,10 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     Panel2 = new QLabel;
-    auto* close = NewFrameCloseButton();
+    Panel1 = NewFrameCloseButton();
+    spCloseFrame = NewFrameCloseCross();
     spFrameHelp = NewFrameToolButton(QStringLiteral("?"), QStringLiteral("Help"));
-    AddFrameTitle(layout, Panel2, {spFrameHelp, close});
+    AddFrameTitle(layout, Panel2, {spFrameHelp, Panel1, spCloseFrame});
 
     const auto tool = NewFrameToolButton;
     auto* selection = GroupBox3 = new QGroupBox(QStringLiteral("Selection"));
@@ -84,6 +85,10 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     pointButtons->addStretch(1);
     objectLayout->addLayout(pointButtons, 1, 1);
     layout->addWidget(object, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Close")));
+    layout->addLayout(bottom);
 
     Ask = [](const QString& text) {
         // The delete question keeps the polygon unless the user says Yes.
@@ -93,10 +98,11 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
                                   ReturnAnswer(yes), kPolygonHelpKeyword) == mrYes;
     };
 
-    connect(close, &QPushButton::clicked, this, [this] {
-        if (Closed)
-            Closed();
-    });
+    for (QAbstractButton* close : std::initializer_list<QAbstractButton*>{spCloseFrame, Panel1, BitBtn1})
+        connect(close, &QAbstractButton::clicked, this, [this] {
+            if (Closed)
+                Closed();
+        });
     connect(spFrameHelp, &QToolButton::clicked, this, &TFramePolygons::HelpClick);
     PolygonListBox->viewport()->installEventFilter(this);
     connect(spNewPolygon, &QToolButton::clicked, this, &TFramePolygons::NewPolygonClick);
@@ -180,7 +186,10 @@ void TFramePolygons::ShowObjectPointList()
 
 void TFramePolygons::PrepareFrame()
 {
-    FrameObject = CurrentObject;
+    // The command chose the object; a new current image keeps it. Only an object that is no longer
+    // the project's (deleted meanwhile) gives way to the current one, which it may not outlive.
+    if (!FrameObject || ProjectObjects.IndexOfObject(FrameObject) < 0)
+        FrameObject = CurrentObject;
     ImageWindowHost().UpdateQuickHelp(10);
     PolygonListBox->clear();
     PolyPointList->clear();
@@ -269,15 +278,19 @@ void TFramePolygons::IncludeClick()
     std::vector<int> numbers;
     for (int row : polygonSelectedRows(*ObjectPointListBox))
         numbers.push_back(ObjectPointListBox->item(row)->text().toInt());
-    if (InsertPolygonPoints(*polygon, PolyPointList->currentRow(), numbers))
-        ShowPolygon(FrameObject->Polygons->Current);
+    InsertPolygonPoints(*polygon, PolyPointList->currentRow(), numbers);
+    ShowPolygon(FrameObject->Polygons->Current);
+    MarkProjectModifiedFlag();
 }
 
 void TFramePolygons::ExcludeClick()
 {
     TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
-    if (polygon && RemovePolygonPoints(*polygon, polygonSelectedRows(*PolyPointList)))
-        ShowPolygon(FrameObject->Polygons->Current);
+    if (!polygon)
+        return;
+    RemovePolygonPoints(*polygon, polygonSelectedRows(*PolyPointList));
+    ShowPolygon(FrameObject->Polygons->Current);
+    MarkProjectModifiedFlag();
 }
 
 void TFramePolygons::MoveClick(int step)
@@ -295,8 +308,11 @@ void TFramePolygons::MoveClick(int step)
 void TFramePolygons::ReverseClick()
 {
     TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
-    if (polygon && ReversePolygonPoints(*polygon))
-        ShowPolygon(FrameObject->Polygons->Current);
+    if (!polygon)
+        return;
+    ReversePolygonPoints(*polygon);
+    ShowPolygon(FrameObject->Polygons->Current);
+    MarkProjectModifiedFlag();
 }
 
 void TFramePolygons::StyleClick()

@@ -10,10 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QToolButton;
 class TBodyRecord;
 class TChildForm1;
@@ -66,7 +68,10 @@ public:
 
     TBodyRecord* FrameObject = nullptr;
     QLabel* Panel2 = nullptr;
-    QToolButton* spFrameHelp = nullptr;
+    QToolButton *spFrameHelp = nullptr, *spCloseFrame = nullptr;
+    QPushButton *Panel1 = nullptr, *BitBtn1 = nullptr;  // both "Close"
+    // The boxes the user may collapse: the selection and the object.
+    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox3, GroupBox2}; }
     QGroupBox *GroupBox3 = nullptr, *GroupBox2 = nullptr;  // "Selection", "Object"
     QListWidget *PolygonListBox = nullptr, *PolyPointList = nullptr, *ObjectPointListBox = nullptr;
     QToolButton *spNewPolygon = nullptr, *spDeletePolygon = nullptr, *spClosePolygon = nullptr;

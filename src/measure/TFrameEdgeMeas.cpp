@@ -8,6 +8,7 @@
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
+#include "MeasureFrameParts.h"
 #include "NameTables.h"
 #include "ObjectPointCompute.h"
 #include "ProgramState.h"
@@ -37,9 +38,8 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
     title->addWidget(spFrameHelp = new QToolButton);
     spFrameHelp->setText(QStringLiteral("?"));
     spFrameHelp->setToolTip(QStringLiteral("Help"));
-    title->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Close")));
-    BitBtn1->setToolTip(QStringLiteral("Close"));
-    MarkFrameClose(BitBtn1);
+    title->addWidget(Panel4 = NewFrameCloseButton());
+    title->addWidget(spCloseFrame = NewFrameCloseCross());
     layout->addLayout(title);
     layout->addWidget(GroupBox1 = new QGroupBox(QStringLiteral("Image")));
     GroupBox1->setMinimumHeight(120);
@@ -69,6 +69,10 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
     Label19->setStyleSheet(QStringLiteral("color: red"));
     Label19->hide();
     layout->addWidget(GroupBox3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Close")));
+    layout->addLayout(bottom);
     layout->addStretch(1);
 
     Timer2 = new QTimer(this);
@@ -79,12 +83,13 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
     });
     connect(spFrameHelp, &QToolButton::clicked, this, &TFrameEdgeMeas::HelpClick);
     connect(spOptions, &QToolButton::clicked, this, &TFrameEdgeMeas::OptionsClick);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        ShowOverview(nullptr);
-        CleanUp();
-        if (Closed)
-            Closed();
-    });
+    for (QAbstractButton* close : std::initializer_list<QAbstractButton*>{spCloseFrame, Panel4, BitBtn1})
+        connect(close, &QAbstractButton::clicked, this, [this] {
+            ShowOverview(nullptr);
+            CleanUp();
+            if (Closed)
+                Closed();
+        });
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ListClick(ListBox1->row(item)); });
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListBox1, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -217,7 +222,8 @@ void TFrameEdgeMeas::TakeMeasuredNode(const ImagePointRecord& pixel)
     int number = Node.PointNumber;
     TakeContourNode(*SelectedContour, cbMethods->currentIndex(), pixel, number);
     Node.PointNumber = number;
-    MarkProjectModifiedFlag();  // nodes are saved with the project
+    // Mends nodes lost unasked when the project closes: they are saved with it, so placing them marks it.
+    MarkProjectModifiedFlag();
     if (MeasureWindow)
         MeasureWindow->Repaint();
 }
@@ -228,7 +234,8 @@ void TFrameEdgeMeas::ListClick(int row)
         return;
     if (row == ListBox1->count() - 1) {
         SelectedContour = AddFrameContour(*FrameImage);
-        MarkProjectModifiedFlag();  // the new contour is saved with the project
+        // Mends a new contour lost unasked when the project closes: making it marks the project.
+        MarkProjectModifiedFlag();
         ShowContourList();
         return;
     }
@@ -333,7 +340,8 @@ void TFrameEdgeMeas::ButtonMeasureClick()
             }
         };
     }
-    MarkProjectModifiedFlag();  // the followed points are saved with the project
+    // Mends followed points lost unasked when the project closes: following marks the project.
+    MarkProjectModifiedFlag();
     if (status != 0) {
         Label19->setText(QStringLiteral("State=") + QString::number(status));
         Label19->show();

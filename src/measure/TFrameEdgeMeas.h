@@ -69,9 +69,12 @@ public:
     void ClearSearchMarks();
 
     QLabel* Panel2 = nullptr;
-    QToolButton *spFrameHelp = nullptr, *spOptions = nullptr;
+    QToolButton *spFrameHelp = nullptr, *spOptions = nullptr, *spCloseFrame = nullptr;
+    QPushButton* Panel4 = nullptr;  // "Close" in the title row; BitBtn1 is the one below
     QLabel* OverviewImageCtrl = nullptr;
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
+    // The boxes the user may collapse: the image, the method and the contours.
+    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox2, GroupBox3}; }
     QComboBox* cbMethods = nullptr;
     QListWidget* ListBox1 = nullptr;
     QPushButton *Neu1 = nullptr, *Loeschen1 = nullptr, *PolygonButton = nullptr, *ButtonMeasure = nullptr,

@@ -53,10 +53,11 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     Panel2 = new QLabel(QStringLiteral("Control point measurement"));
-    auto* close = NewFrameCloseButton();
+    Panel4 = NewFrameCloseButton();
+    spCloseFrame = NewFrameCloseCross();
     spFrameHelp = NewFrameToolButton(QStringLiteral("?"), QStringLiteral("Help"));
     spOptions = NewFrameToolButton(QStringLiteral("..."), QStringLiteral("Programm options"));
-    AddFrameTitle(layout, Panel2, {spFrameHelp, spOptions, close});
+    AddFrameTitle(layout, Panel2, {spFrameHelp, spOptions, Panel4, spCloseFrame});
     connect(spFrameHelp, &QToolButton::clicked, this, [this] {
         if (ShowHelp)
             ShowHelp(38, kGcpHelpKeyword);
@@ -165,7 +166,7 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
     CheckBox4->setChecked(true);
     CheckBox3->setChecked(true);
     layout->addWidget(box);
-    auto* image = new QGroupBox(QStringLiteral("Image"));
+    auto* image = GroupBox6 = new QGroupBox(QStringLiteral("Image"));
     auto* zoom = new QHBoxLayout(image);
     auto* zoomIn = tool(QStringLiteral("+"), QStringLiteral("Zoom in"));
     auto* zoomOut = tool(QStringLiteral("-"), QStringLiteral("Zoom out"));
@@ -177,11 +178,12 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
 
     Timer1 = NewMeasureBlinkTimer(this, ButtonMeasure);
-    connect(close, &QPushButton::clicked, this, [this] {
-        CleanUp();
-        if (Closed)
-            Closed();
-    });
+    for (QAbstractButton* close : std::initializer_list<QAbstractButton*>{Panel4, spCloseFrame})
+        connect(close, &QAbstractButton::clicked, this, [this] {
+            CleanUp();
+            if (Closed)
+                Closed();
+        });
     connect(nextFree, &QToolButton::clicked, this, &TFrameGCPMeas::NextFreeClick);
     connect(ButtonMeasure, &QPushButton::clicked, this, &TFrameGCPMeas::ButtonMeasureClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrameGCPMeas::SaveClick);
@@ -195,14 +197,8 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
     connect(objectButtons[5], &QToolButton::clicked, this, &TFrameGCPMeas::DeleteObjectPointClick);
     connect(EditPoint, &QLineEdit::returnPressed, this, &TFrameGCPMeas::EditPointKeyUp);
     connect(EditPoint, &QLineEdit::textEdited, this, &TFrameGCPMeas::EditPointKeyUp);
-    connect(zoomIn, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = ImageWindowOf(CurrentImage))
-            w->ZoomStep(+1, -1, -1);
-    });
-    connect(zoomOut, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = ImageWindowOf(CurrentImage))
-            w->ZoomStep(-1, -1, -1);
-    });
+    connect(zoomIn, &QToolButton::clicked, this, [] { ZoomCurrentImageWindow(+1); });
+    connect(zoomOut, &QToolButton::clicked, this, [] { ZoomCurrentImageWindow(-1); });
     connect(refresh, &QToolButton::clicked, this, [] {
         if (TChildForm1* w = ImageWindowOf(CurrentImage))
             w->RedrawImageWindow(false);
@@ -229,6 +225,7 @@ void TFrameGCPMeas::PrepareFrame()
 {
     Label8->setText(CurrentObject ? CurrentObject->Body : QString());
     SetImagePoint(1, 0, ImagePoint, 0, 0);
+    // Mends points saved into the previous image while the title names the current one (bitmap not loaded).
     FrameImage = CurrentImage;
     GCPMeasureWindow = nullptr;
     LayoutSettings.ImagePoint.Show = true;
@@ -237,11 +234,12 @@ void TFrameGCPMeas::PrepareFrame()
     if (FrameImage) {
         if (!FrameImage->ImagePoints)
             FrameImage->ImagePoints = std::make_unique<TCoordinateListXY>();
+        TCoordinateListXY& list = *FrameImage->ImagePoints;
+        list.Selected = -1;
         GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(FrameImage->ImageNumber));
         GCPMeasureWindow = ImageWindowOf(FrameImage);
         OriginalImageClick();
-        TCoordinateListXY& list = *FrameImage->ImagePoints;
-        if (list.Selected < 0 && list.Count > 0)
+        if (list.Count > 0)
             list.Selected = 0;
         ShowImagePoint(list.Selected);
     }
@@ -253,6 +251,7 @@ void TFrameGCPMeas::PrepareFrame()
     ShowPointCounts();
     Timer1->stop();
     ImageWindowHost().UpdateQuickHelp(38);
+    ImageWindowHost().ObjectPointsChanged(0);
 }
 
 void TFrameGCPMeas::TakeMeasuredPoint(const ImagePointRecord& imagePoint)
@@ -309,7 +308,7 @@ void TFrameGCPMeas::SaveClick()
                                                  [] { return AskYes(QStringLiteral("Overwrite existing point?")); });
     if (!out.Saved)
         return;
-    ImageWindowHost().ImagePointsChanged(FrameImage, ImagePoint.PointNumber);
+    ImageWindowHost().ObjectPointsChanged(ImagePoint.PointNumber);
     if (out.NextNumber) {
         EditPoint->setText(QString::number(*out.NextNumber));
         ImagePoint.PointNumber = *out.NextNumber;
@@ -338,7 +337,7 @@ void TFrameGCPMeas::ImageStep(int step)
         return;
     ShowObjectPoint(0);
     TCoordinateListXY& list = *FrameImage->ImagePoints;
-    list.Selected = StepObjectSelection(step, list.Selected, list.Count);
+    list.Selected = StepImageSelection(step, list.Selected, list.Count);
     if (list.Selected >= 0 && CurrentObject && CurrentObject->Points) {
         ObjectPointRecord found;
         CurrentObject->Points->Selected =
@@ -368,7 +367,7 @@ void TFrameGCPMeas::ObjectStep(int step)
 
 void TFrameGCPMeas::GotoClick()
 {
-    if (!FrameImage || !FrameImage->ImagePoints)
+    if (!ActiveImageWindow || !FrameImage || !FrameImage->ImagePoints)
         return;
     TCoordinateListXY& list = *FrameImage->ImagePoints;
     list.Selected = IndexOfPointXY(list, EditNumber());
@@ -453,8 +452,7 @@ void TFrameGCPMeas::ShowImagePoint(int index)
         ImagePoint = p;
     }
     ShowPointCounts();
-    if (!ButtonMeasure->isChecked())
-        ButtonMeasure->setText(QStringLiteral("Measure"));
+    ButtonMeasure->setText(QStringLiteral("Measure"));
 }
 
 void TFrameGCPMeas::ShowObjectPoint(int number)

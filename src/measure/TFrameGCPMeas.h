@@ -76,9 +76,11 @@ public:
     ObjectPointRecord ObjectPoint;
 
     QLabel* Panel2 = nullptr;
-    QGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
-    // The boxes the user may collapse: the image and the point selection.
-    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox3}; }
+    QPushButton* Panel4 = nullptr;        // "Close"
+    QToolButton* spCloseFrame = nullptr;  // "x", hint "Close"
+    QGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr, *GroupBox6 = nullptr;
+    // The boxes the user may collapse: the image, the point selection and the window's zoom.
+    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox3, GroupBox6}; }
     QLineEdit *EditPoint = nullptr, *Editximage1 = nullptr, *Edityimage1 = nullptr;
     QLineEdit *EditX = nullptr, *EditY = nullptr, *EditZ = nullptr, *Edit1 = nullptr;
     QLabel *Label8 = nullptr, *Label9 = nullptr, *Label11 = nullptr;

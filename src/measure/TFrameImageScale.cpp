@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -144,7 +145,8 @@ TFrameImageScale::TFrameImageScale(QWidget* parent) : QWidget(parent)
     // Enter runs the calculation of the group being edited.
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit8})
         e->installEventFilter(this);
-    for (QLineEdit* e : {Edit1, Edit2, Edit3})
+    StringGrid1->installEventFilter(this);
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5})
         connect(e, &QLineEdit::returnPressed, this, &TFrameImageScale::CalculateScaleClick);
     connect(Edit8, &QLineEdit::returnPressed, this, &TFrameImageScale::CalculateImagingDistanceClick);
 
@@ -188,15 +190,23 @@ void TFrameImageScale::InitFrame()
     BitBtn1->setDefault(true);
     StringGrid1->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Scale")));
     StringGrid1->setItem(0, 1, new QTableWidgetItem(QStringLiteral("GSD")));
-    const int width = StringGrid1->width() / 2 - 20;
-    StringGrid1->setColumnWidth(0, width);
-    StringGrid1->setColumnWidth(1, width);
+    fitColumns();
     Recompute();
     ShowTable();
 }
 
+void TFrameImageScale::fitColumns()
+{
+    const int width = std::max(1, StringGrid1->width() / 2 - 20);
+    StringGrid1->setColumnWidth(0, width);
+    StringGrid1->setColumnWidth(1, width);
+}
+
 bool TFrameImageScale::eventFilter(QObject* watched, QEvent* event)
 {
+    // The columns share the grid's width as the dock gives it, so that "GSD" stays in view.
+    if (watched == StringGrid1 && event->type() == QEvent::Resize)
+        fitColumns();
     if (event->type() == QEvent::FocusIn) {
         const bool imaging = watched == Edit8;
         BitBtn1->setDefault(!imaging);

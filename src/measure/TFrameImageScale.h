@@ -66,6 +66,8 @@ protected:
 
 private:
     bool pickTwo(const QString& title, const QStringList& numbers, int& first, int& second);
+    // Each column half the grid's width less 20.
+    void fitColumns();
 };
 
 // The frame while it is shown (nil otherwise): the image windows hand it their measured distances.

@@ -41,9 +41,10 @@ TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     Panel2 = new QLabel(QStringLiteral("Interior orientation"));
-    auto* close = NewFrameCloseButton();
+    Panel3 = NewFrameCloseButton();
+    spCloseFrame = NewFrameCloseCross();
     spFrameHelp = NewFrameToolButton(QStringLiteral("?"), QStringLiteral("Help"));
-    AddFrameTitle(layout, Panel2, {spFrameHelp, close});
+    AddFrameTitle(layout, Panel2, {spFrameHelp, Panel3, spCloseFrame});
     connect(spFrameHelp, &QToolButton::clicked, this, [this] {
         if (ShowHelp)
             ShowHelp(6, kInteriorHelpKeyword);
@@ -71,7 +72,7 @@ TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
                     manager->ThumbnailMouseMove(overviewImage_, buttons, at, IntOriImageCtrl1->ContentSize());
             });
 
-    auto* method = new QGroupBox(QStringLiteral("Method"));
+    auto* method = GroupBox2 = new QGroupBox(QStringLiteral("Method"));
     auto* mg = new QHBoxLayout(method);
     mg->addWidget(Label2 = new QLabel);
     mg->addWidget(Button1 = new QPushButton(QStringLiteral("Calculate")));
@@ -112,7 +113,8 @@ TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
 
     Timer1 = NewMeasureBlinkTimer(this, ButtonMeasure);
-    connect(close, &QPushButton::clicked, this, &TFrameInterior::AbortClick);
+    connect(Panel3, &QPushButton::clicked, this, &TFrameInterior::AbortClick);
+    connect(spCloseFrame, &QToolButton::clicked, this, &TFrameInterior::AbortClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrameInterior::AbortClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrameInterior::SaveClick);
     connect(Button1, &QPushButton::clicked, this, &TFrameInterior::CalculateClick);
@@ -178,6 +180,9 @@ void TFrameInterior::PrepareFrame()
         InteriorMeasureWindow = ImageWindowOf(image);
     }
     GroupBox3->setVisible(Session.Camera() != nullptr);
+    // The window at its scale in the area the frame leaves, fixed while the frame is open.
+    if (InteriorMeasureWindow)
+        InteriorMeasureWindow->SizeImageWindow(true, 0, 0, InteriorMeasureWindow->Scale());
     FixWindow(true);
     ShowFiducial();
     Timer1->stop();
@@ -196,8 +201,7 @@ void TFrameInterior::ShowFiducial()
         Label5->setText(QString::number(measured.X, 'f', 2) + QStringLiteral(" px"));
         Label6->setText(QString::number(measured.Y, 'f', 2) + QStringLiteral(" px"));
     }
-    if (!ButtonMeasure->isChecked())
-        ButtonMeasure->setText(QStringLiteral("Measure"));
+    ButtonMeasure->setText(QStringLiteral("Measure"));
     if (const TImageRecord* image = Session.Image())
         Label2->setText(InteriorTransTypeNames[std::min<size_t>(image->Orientation.Interior.TransMode,
                                                                 InteriorTransTypeNames.size() - 1)]);
@@ -274,8 +278,11 @@ void TFrameInterior::ResetClick()
 {
     Session.Reset();
     ButtonMeasure->setChecked(false);
-    if (InteriorMeasureWindow)
+    // Mends clicks still storing marks while the Measure button shows off: the window leaves mode 6 too.
+    if (InteriorMeasureWindow) {
         InteriorMeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
+        InteriorMeasureWindow->SetModeCursor(TMeasureMode::Nothing);
+    }
     Timer1->stop();
     ShowFiducial();
 }

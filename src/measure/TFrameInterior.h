@@ -58,15 +58,16 @@ public:
     bool FiducialMeasured = false;
 
     QLabel* Panel2 = nullptr;
-    QGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
-    // The boxes the user may collapse: the image and the fiducials.
-    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox3}; }
+    QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
+    // The boxes the user may collapse: the image, the method and the fiducials.
+    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox2, GroupBox3}; }
     QLabel *Label2 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
     QLineEdit* EditPoint = nullptr;
     QPushButton *ButtonMeasure = nullptr, *Button1 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
     QToolButton *SpeedButton5 = nullptr, *sbFirst = nullptr, *sbPrevious = nullptr, *sbNext = nullptr, *sbLast = nullptr;
     QTimer* Timer1 = nullptr;
-    QToolButton* spFrameHelp = nullptr;
+    QToolButton *spFrameHelp = nullptr, *spCloseFrame = nullptr;
+    QPushButton* Panel3 = nullptr;  // "Close"; with the "x" and Abort it closes without keeping the marks
     TmcmImageCtrl* IntOriImageCtrl1 = nullptr;  // the image's overview with the marks on top
 
 protected:

@@ -5,6 +5,7 @@
 #include "CameraModel.h"
 #include "ChildForm.h"
 #include "EpipolarLines.h"
+#include "FrameParts.h"
 #include "FloatingMark.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
@@ -130,10 +131,12 @@ void TFrameObjectMeas::BuildControls()
     auto* layout = new QVBoxLayout(this);
     Panel2 = new QLabel(QStringLiteral("Object point measurement"));
     Panel4 = NewFrameCloseButton();
+    spCloseFrame = NewFrameCloseCross();
     spFrameHelp = NewFrameToolButton(QStringLiteral("?"), QStringLiteral("Help"));
     spOptions = NewFrameToolButton(QStringLiteral("..."), QStringLiteral("Programm options"));
-    AddFrameTitle(layout, Panel2, {spFrameHelp, spOptions, Panel4});
+    AddFrameTitle(layout, Panel2, {spFrameHelp, spOptions, Panel4, spCloseFrame});
     connect(Panel4, &QPushButton::clicked, this, &TFrameObjectMeas::CloseClick);
+    connect(spCloseFrame, &QToolButton::clicked, this, &TFrameObjectMeas::CloseClick);
     connect(spFrameHelp, &QToolButton::clicked, this, [this] {
         if (ShowHelp)
             ShowHelp(7, kObjectMeasHelpKeyword);
@@ -141,6 +144,10 @@ void TFrameObjectMeas::BuildControls()
             ImageWindowHost().ShowQuickHelp(7, kObjectMeasHelpKeyword);
     });
     connect(spOptions, &QToolButton::clicked, this, [this] { OptionsClick(10); });
+    // Below the title row with its Close, the parts scroll when the dock is lower than they need.
+    auto* middle = new TFrameMiddle(this);
+    layout->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
 
     auto tool = [this](const QString& text, const QString& hint) {
         auto* b = new QToolButton(this);
@@ -163,7 +170,7 @@ void TFrameObjectMeas::BuildControls()
     mg->addWidget(new QLabel(QStringLiteral("Matching:")), 2, 0);
     mg->addWidget(Label4 = link(new QPushButton), 2, 1);
     mg->addWidget(Label6 = new QLabel, 2, 2);
-    layout->addWidget(method);
+    parts->addWidget(method);
     connect(Label2, &QPushButton::clicked, this, &TFrameObjectMeas::CycleOperator);
     connect(Label9, &QPushButton::clicked, this, &TFrameObjectMeas::CycleMethod);
     connect(Label4, &QPushButton::clicked, this, &TFrameObjectMeas::CycleMatching);
@@ -177,7 +184,7 @@ void TFrameObjectMeas::BuildControls()
     og->addWidget(SpeedButton6 = tool(QStringLiteral("+"), QStringLiteral("Create")), 1, 2);
     ComboBox2->setEditable(true);
     RadioButton1->setChecked(true);
-    layout->addWidget(objects);
+    parts->addWidget(objects);
     connect(ComboBox1, &QComboBox::activated, this, [this](int i) {
         if (FrameKind != 0)
             return;  // the models are listed for show; the command chose the model
@@ -252,13 +259,18 @@ void TFrameObjectMeas::BuildControls()
     pg->addLayout(checks, 9, 0, 1, 4);
     auto* tools = new QHBoxLayout;
     tools->addWidget(SpeedButton11 = tool(QStringLiteral("Reset"), QStringLiteral("Reset")));
-    tools->addWidget(SpeedButton7 = tool(QStringLiteral("+"), QStringLiteral("Zoom in")));
-    tools->addWidget(SpeedButton8 = tool(QStringLiteral("-"), QStringLiteral("Zoom out")));
-    tools->addWidget(SpeedButton9 = tool(QStringLiteral("Refresh"), QStringLiteral("Refresh image graphics")));
     auto* log = tool(QStringLiteral("Log"), QStringLiteral("Output log"));
     tools->addWidget(log);
+    tools->addStretch(1);
     pg->addLayout(tools, 10, 0, 1, 4);
-    layout->addWidget(points);
+    parts->addWidget(points);
+
+    GroupBox5 = new QGroupBox(QStringLiteral("Image"));
+    auto* zoom = new QHBoxLayout(GroupBox5);
+    zoom->addWidget(SpeedButton7 = tool(QStringLiteral("+"), QStringLiteral("Zoom in")));
+    zoom->addWidget(SpeedButton8 = tool(QStringLiteral("-"), QStringLiteral("Zoom out")));
+    zoom->addWidget(SpeedButton9 = tool(QStringLiteral("Refresh"), QStringLiteral("Refresh image graphics")));
+    zoom->addStretch(1);
 
     auto* rays = new QGroupBox(QStringLiteral("Image coordinates"));
     auto* rl = new QVBoxLayout(rays);
@@ -270,7 +282,8 @@ void TFrameObjectMeas::BuildControls()
     ListView1->verticalHeader()->hide();
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     rl->addWidget(ListView1);
-    layout->addWidget(rays, 1);
+    parts->addWidget(rays, 1);
+    parts->addWidget(GroupBox5);
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
         QMenu menu;
         menu.addAction(QStringLiteral("&Delete"), this, [this] { DeleteRowsClick(false); });
@@ -292,14 +305,8 @@ void TFrameObjectMeas::BuildControls()
     connect(SpeedButton5, &QToolButton::clicked, this, &TFrameObjectMeas::AttributeClick);
     connect(SpeedButton11, &QToolButton::clicked, this, &TFrameObjectMeas::ResetClick);
     connect(SpeedButton9, &QToolButton::clicked, this, [] { ClearEpipolarLines(); });
-    connect(SpeedButton7, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = ImageWindowOf(CurrentImage))
-            w->ZoomStep(+1, -1, -1);
-    });
-    connect(SpeedButton8, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = ImageWindowOf(CurrentImage))
-            w->ZoomStep(-1, -1, -1);
-    });
+    connect(SpeedButton7, &QToolButton::clicked, this, [] { ZoomCurrentImageWindow(+1); });
+    connect(SpeedButton8, &QToolButton::clicked, this, [] { ZoomCurrentImageWindow(-1); });
     connect(log, &QToolButton::clicked, this, [this] {
         TMemoForm memo(this);
         memo.ShowTextFile(ProtocolFileName(QStringLiteral("intersection.txt")));
@@ -373,6 +380,8 @@ void TFrameObjectMeas::PrepareFrame()
     LabelpY->hide();
     ObjectMeasureWindow = ImageWindowOf(CurrentImage);
     if (ObjectMeasureWindow && !Measuring) {
+        // The image at its scale in the area the frame leaves.
+        ObjectMeasureWindow->SizeImageWindow(true, 0, 0, ObjectMeasureWindow->Scale());
         Session.Clear();
         RowsChanged();
     }
@@ -388,6 +397,8 @@ void TFrameObjectMeas::PrepareFrame()
         InputObject = EnsureMeasuringBody(InputObject);
         OutputObject = EnsureMeasuringBody(OutputObject);
     }
+    if (Measuring)
+        Timer1->start();
     if (ObjectMeasureWindow && Measuring) {
         const TMeasureMode mode = MethodMode(FunctionSettings.ObjectMeasureMode);
         ObjectMeasureWindow->SetMeasuringMode(mode);
@@ -397,6 +408,8 @@ void TFrameObjectMeas::PrepareFrame()
     GroupBox4->setVisible(FrameKind == 0);
     FillObjectCombos();
     Panel2->setText(FrameKind == 0 ? QStringLiteral("Object point measurement") : QStringLiteral("Model point measurement"));
+    if (FrameKind == 0)
+        ImageWindowHost().ObjectPointsChanged(0);
     ShowPoint(-1);
 }
 
@@ -510,6 +523,13 @@ void TFrameObjectMeas::MoveFloatingMark(double dx, double dy, double dz)
     ShowObjectPoint(p, false);
 }
 
+void TFrameObjectMeas::ShowIntersectionError(double error)
+{
+    // Mends py' scaled and named as an image length: it is a ratio (spatial deviation / ray length).
+    LabelpY->setText(QStringLiteral("py'= ") + FormatRatio(error, LayoutSettings.DecimalsImage));
+    LabelpY->show();
+}
+
 void TFrameObjectMeas::RowsChanged()
 {
     rows_->Reset();
@@ -612,9 +632,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     }
     const TObjectMeasResult r = ComputeObjectPoint(Session, in);
     if (method == 0) {
-        // py' is a standard deviation over a ray length: no unit.
-        LabelpY->setText(QStringLiteral("py'= ") + FormatRatio(r.IntersectionError, LayoutSettings.DecimalsImage));
-        LabelpY->show();
+        ShowIntersectionError(r.IntersectionError);
         if (click && LayoutSettings.EpipolarLine.Show) {
             ImagePointRecord measured = click->ImagePoint;
             measured.ImageNumber = click->Image ? click->Image->ImageNumber : 0;
@@ -659,10 +677,17 @@ void TFrameObjectMeas::ButtonCalcClick()
                                       ReturnAnswer(QuestionYes::ReplacesOtherData), kObjectMeasHelpKeyword) == mrYes;
         },
         ChosenObject() && ChosenObject()->Points ? ChosenObject()->Points.get() : nullptr);
+    if (method == 0)
+        ShowIntersectionError(out.IntersectionError);
     if (out.Status != 0) {
         Label19->setText(QStringLiteral("Error=") + QString::number(out.Status));
         Label19->show();
         return;
+    }
+    const double permitted = FunctionSettings.AdjustmentPar[IntersectionAdjustment].MaxError;
+    if (method == 0 && permitted > 0.0 && out.IntersectionError > permitted) {
+        Label19->setText(QStringLiteral("Permitted intersection error exceeded"));
+        Label19->show();
     }
     if (out.NumberRefused) {
         RefuseEdit(EditPoint);
@@ -677,7 +702,7 @@ void TFrameObjectMeas::ButtonCalcClick()
         Label19->setText(QStringLiteral("Pt.No. ") + QString::number(out.Number) + QStringLiteral(" has been stored"));
         Label19->show();
     }
-    ImageWindowHost().ImagePointsChanged(nullptr, 0);
+    ImageWindowHost().ObjectPointsChanged(out.Number);
     RowsChanged();
     RedrawAllWindows();
     // Said once the stored point shows; the number stays.
@@ -971,10 +996,12 @@ bool TFrameObjectMeas::eventFilter(QObject* watched, QEvent* event)
     if (axis.isValid() && static_cast<QWidget*>(watched)->isEnabled()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
+            static_cast<QToolButton*>(watched)->setDown(true);
             StepButtonDown(axis.toInt(), e->button(), e->modifiers());
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
+            static_cast<QToolButton*>(watched)->setDown(false);
             StepButtonUp();
             return true;
         }

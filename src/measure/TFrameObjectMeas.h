@@ -104,7 +104,9 @@ public:
     int StepAxis = 0;
 
     QLabel* Panel2 = nullptr;
-    QPushButton* Panel4 = nullptr;
+    QPushButton* Panel4 = nullptr;        // "Close"
+    QToolButton* spCloseFrame = nullptr;  // "x", hint "Close"
+    QGroupBox* GroupBox5 = nullptr;       // "Image": the window's zoom and refresh
     QPushButton *Label2 = nullptr, *Label9 = nullptr, *Label4 = nullptr;
     QLabel* Label6 = nullptr;
     QGroupBox* GroupBox4 = nullptr;
@@ -135,6 +137,8 @@ private:
     void FillObjectCombos();
     TBodyRecord* ChosenObject() const;
     void RowsChanged();
+    // py' of the intersection in LabelpY.
+    void ShowIntersectionError(double error);
     void StoreImageCoordinates(const TMeasureClick& click, int number);
     // Every window that can show the point zooms to it at its scale; with marker it marks it there.
     void ZoomWindowsTo(const ObjectPointRecord& point, bool marker);

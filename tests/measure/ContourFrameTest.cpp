@@ -106,7 +106,7 @@ TEST_F(ContourFrameTest, WindowClicksBecomeNodes)
     EXPECT_EQ(frame.SelectedContour->Nodes[0].X, 30);
 }
 
-TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesAreNotReused)
+TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesFollowTheCount)
 {
     frame.NewClick();
     frame.NewClick();
@@ -122,8 +122,9 @@ TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesAreNotReused)
     frame.ListBox1->setCurrentRow(1);
     frame.DeleteClick();
     EXPECT_EQ(frame.ListBox1->count(), 2);
+    // One contour left: the new one is "Contour 2" as well.
     frame.NewClick();
-    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("Contour 1"),
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("Contour 2"),
                                    QStringLiteral("[New contour]")}));
 
     // Properties only for a contour row.

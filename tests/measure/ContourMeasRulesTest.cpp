@@ -28,22 +28,23 @@ std::vector<double> ContourNodeXs(const TContour& c)
     return xs;
 }
 
-TEST(ContourMeasRules, NewNamesTakeTheFirstUnusedNumber)
+TEST(ContourMeasRules, NewNamesFollowTheNumberOfContours)
 {
     TImageRecord image;
-    EXPECT_EQ(FirstUnusedContourName(image), QStringLiteral("Contour 1"));
+    EXPECT_EQ(NewContourName(image), QStringLiteral("Contour 1"));
     TContour* first = AddFrameContour(image);
     AddFrameContour(image);
     TContour* third = AddFrameContour(image);
     EXPECT_EQ(first->Name, QStringLiteral("Contour 1"));
     EXPECT_EQ(third->Name, QStringLiteral("Contour 3"));
     EXPECT_EQ(image.CurrentContour, third);
-    // After deleting "Contour 2" a count-based name would repeat "Contour 3".
+    // After deleting "Contour 2" two contours are left: the next is "Contour 3" again.
     image.Contours->Delete(1);
-    EXPECT_EQ(AddFrameContour(image)->Name, QStringLiteral("Contour 2"));
+    EXPECT_EQ(AddFrameContour(image)->Name, QStringLiteral("Contour 3"));
     EXPECT_EQ(AddFrameContour(image)->Name, QStringLiteral("Contour 4"));
     EXPECT_EQ(image.Contours->Count(), 4);
-    EXPECT_EQ(image.Contours->Key(3), QStringLiteral("Contour 4"));
+    EXPECT_EQ(image.Contours->Key(1), QStringLiteral("Contour 3"));
+    EXPECT_EQ(image.Contours->Key(2), QStringLiteral("Contour 3"));
 }
 
 TEST(ContourMeasRules, ClickedNodesByMethod)

@@ -3,6 +3,7 @@
 #include "AlgorithmParameters.h"
 #include "ChildForm.h"
 #include "FrameImageMeas.h"
+#include "ImageCtrl.h"
 #include "ImageMeasRules.h"
 #include "ImageWindows.h"
 #include "MeasureTestSupport.h"
@@ -12,16 +13,20 @@
 #include "TestSupport.h"
 #include "Transform2D.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -328,6 +333,60 @@ TEST_F(FrameImageMeasTest, TheOperatorsDebugPictureGetsAWindowButNeverJoinsThePr
     EXPECT_EQ(ProjectImages.Count(), 1);
     manager.CloseAllImageWindows();
     EXPECT_FALSE(debug->Window);
+}
+
+// The result window of the ellipse operator: a failed measurement crosses the whole overview out in
+// red, a fitted ellipse is drawn in yellow about its centre; a click on the image box brings the
+// whole image back.
+TEST_F(FrameImageMeasTest, TheResultWindowShowsTheEllipseOrCrossesItOut)
+{
+    frame->resize(320, 900);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->PrepareFrame();
+    AlgorithmSettings.PlotWindow = 1;
+    AlgorithmSettings.Algorithm = 3;
+    AlgorithmSettings.Ell_WindowSize = 10;  // a result window of half side 20
+    SetPointOperator([](const TmcmImage&, AlgorithmParameters&, ImagePointRecord&) { return 0; });
+    frame->Ergebnisbild1->trigger();
+    ASSERT_TRUE(frame->Ergebnisbild1->isChecked());
+    TmcmImageCtrl& view = *frame->OverviewImageCtrl;
+    auto shot = [&view] {
+        QCoreApplication::processEvents();
+        return view.viewport()->grab().toImage();
+    };
+    auto near = [](const QImage& image, QPoint at, const QColor& colour) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (image.valid(at + QPoint(dx, dy)) && image.pixelColor(at + QPoint(dx, dy)) == colour)
+                    return true;
+        return false;
+    };
+
+    SetImagePoint(0, 0, frame->ResultCentre, 50, 40);
+    LastOperatorStatus = 3010;
+    Measure(50, 40);
+    ASSERT_TRUE(frame->ResultShown);
+    QImage failed = shot();
+    const int w = failed.width(), h = failed.height();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, h - 1), QPoint(0, h - 1), QPoint(w - 1, 0)})
+        EXPECT_EQ(failed.pixelColor(corner), QColor(Qt::red)) << corner.x() << "," << corner.y();
+
+    LastOperatorStatus = 0;
+    AlgorithmSettings.Ellipse = {50.0, 40.0, 8.0, 5.0, 0.0};
+    Measure(50, 40);
+    const QImage fitted = shot();
+    EXPECT_NE(fitted.pixelColor(0, 0), QColor(Qt::red));
+    const double s = view.Scale(), half = LayoutSettings.PixelCenterShift ? 0.5 : 0.0;
+    ASSERT_EQ(frame->ResultHalfSize, 20);
+    const int cx = int(std::nearbyint(s * (half + 20))), cy = int(std::nearbyint(s * (half + 20)));
+    const QPoint right = view.ToViewport(QPoint(cx + int(std::lround(8 * s)), cy));
+    EXPECT_TRUE(near(fitted, right, QColor(Qt::yellow)));
+
+    QTest::mouseClick(frame->GroupBox1, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_FALSE(frame->ResultShown);
+    EXPECT_TRUE(frame->Originalbild1->isChecked());
+    EXPECT_FALSE(frame->Ergebnisbild1->isChecked());
 }
 
 TEST(ImageMeasRules, ResultWindowSizeByOperator)

@@ -6,6 +6,7 @@
 #include "ClickTargets.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
+#include "ImageWindowHost.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -140,6 +141,7 @@ TEST_F(GCPMeasFrame, TypingANumberShowsThatImagePointOrNone)
     frame.InitFrame();
     frame.show();
     frame.PrepareFrame();
+    window->BecameActive();  // Goto works while an image window is active
     struct Case {
         const char* typed;
         int selected;
@@ -242,6 +244,57 @@ TEST_F(GCPMeasFrame, AfterTheLargestNumberThereIsNoNextOne)
     frame.EditPoint->setText(QStringLiteral("2147483645"));
     frame.NextFreeClick();
     EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("2147483646"));
+}
+
+// Preparing selects the first image point whatever was selected; browsing the image points steps
+// from no selection (after a delete) to the first one; a save refills the coordinates table with
+// the object points and selects the saved number's row.
+TEST_F(GCPMeasFrame, BrowsingStartsAtTheFirstPointAndSavesShowInTheObjectTable)
+{
+    for (int n : {3, 4, 5}) {
+        ImagePointRecord p;
+        SetImagePoint(n, 0, p, 10.0 * n, 20.0);
+        AddPointXY(*image->ImagePoints, p);
+    }
+    image->ImagePoints->Selected = 2;
+    struct TableHost : TImageWindowHost {
+        void ImagePointsChanged(TImageRecord*, int number) override { image.push_back(number); }
+        void ObjectPointsChanged(int number) override { object.push_back(number); }
+        std::vector<int> image, object;
+    } host;
+    InstallImageWindowHost(&host);
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    EXPECT_EQ(image->ImagePoints->Selected, 0);
+    EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("3"));
+
+    struct Case {
+        const char* name;
+        int step;  // 0 first, 1 previous, 2 next, 3 last
+        int selected;
+    };
+    const Case cases[] = {
+        {"next from none", 2, 0},
+        {"previous from none", 1, 0},
+        {"first from none", 0, 0},
+        {"last from none", 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image->ImagePoints->Selected = -1;
+        frame.ImageStep(c.step);
+        EXPECT_EQ(image->ImagePoints->Selected, c.selected);
+    }
+
+    host.image.clear();
+    host.object.clear();
+    frame.EditPoint->setText(QStringLiteral("8"));
+    MeasureAndSave(frame, 120.0, 200.0, "1000", "2000", "30");
+    EXPECT_EQ(host.object, std::vector<int>{8});
+    EXPECT_TRUE(host.image.empty());
+    InstallImageWindowHost(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Bodies.h"
 #include "CameraRecord.h"
 #include "CanvasDrawing.h"
+#include "ChildForm.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "MeasureTestSupport.h"
@@ -89,22 +90,26 @@ TEST_F(MeasureFrameOverview, ControlPointMarksSitOnTheirPointsAndFollowTheWholeB
     EXPECT_LT(view.Picture()->Width(), 800);  // a reduced copy
     EXPECT_TRUE(frame.Originalbild1->isChecked());
     EXPECT_EQ(frame.GroupBox1->title(), QStringLiteral("Image: 3"));
-    EXPECT_EQ(OverviewMarkCorner(view, 200, 200, 800), ColorToQColor(kOverviewPointColour));
-    EXPECT_EQ(OverviewMarkCorner(view, 600, 480, 800), ColorToQColor(kOverviewSelectedColour));
-
-    // Going to point 1 selects it.
-    frame.EditPoint->setText(QStringLiteral("1"));
-    frame.GotoClick();
+    // Preparing selects the first point.
     EXPECT_EQ(OverviewMarkCorner(view, 200, 200, 800), ColorToQColor(kOverviewSelectedColour));
     EXPECT_EQ(OverviewMarkCorner(view, 600, 480, 800), ColorToQColor(kOverviewPointColour));
+
+    // Going to point 2 selects it while an image window is active.
+    TChildForm1 window;
+    window.SetImage(image);
+    window.BecameActive();
+    frame.EditPoint->setText(QStringLiteral("2"));
+    frame.GotoClick();
+    EXPECT_EQ(OverviewMarkCorner(view, 200, 200, 800), ColorToQColor(kOverviewPointColour));
+    EXPECT_EQ(OverviewMarkCorner(view, 600, 480, 800), ColorToQColor(kOverviewSelectedColour));
 
     // A click on the group box shows the whole bitmap; the marks go along.
     QTest::mouseClick(frame.GroupBox1, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     ASSERT_TRUE(view.Picture());
     EXPECT_EQ(view.Picture()->Width(), 800);
     EXPECT_FALSE(frame.Originalbild1->isChecked());
-    EXPECT_EQ(OverviewMarkCorner(view, 600, 480, 800), ColorToQColor(kOverviewPointColour));
-    EXPECT_EQ(OverviewMarkCorner(view, 200, 200, 800), ColorToQColor(kOverviewSelectedColour));
+    EXPECT_EQ(OverviewMarkCorner(view, 200, 200, 800), ColorToQColor(kOverviewPointColour));
+    EXPECT_EQ(OverviewMarkCorner(view, 600, 480, 800), ColorToQColor(kOverviewSelectedColour));
 
     frame.hide();
     EXPECT_EQ(view.Picture(), nullptr);

@@ -1,4 +1,4 @@
-// The polygons frame's buttons over the current object: a new polygon, points added before the
+// The polygons frame's buttons over its object: a new polygon, points added before the
 // focused row, moved, reversed and removed, a refused deletion, and the only polygon deleted.
 #include "Bodies.h"
 #include "PolygonFrame.h"
@@ -6,6 +6,7 @@
 #include "Settings.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -188,5 +189,76 @@ TEST(PolygonFrame, NewPolygonTakesWhatThePolygonDialogMade)
         EXPECT_TRUE(frame.spClosePolygon->isChecked());
     }
     EXPECT_TRUE(CurrentProject->Modified);
+    ResetProgramState();
+}
+
+// The frame keeps the object its command chose when the current image is prepared again with another
+// current object; Add point, Delete point and Reverse mark the project every time, also when nothing
+// is selected or the polygon has a single number; each of the three close controls closes the frame.
+TEST(PolygonFrame, KeepsItsObjectMarksEveryPointEditAndClosesFromEachControl)
+{
+    ResetProgramState();
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TBodyRecord* walls = ProjectObjects.NewBody(QStringLiteral("Walls"));
+    TBodyRecord* roof = ProjectObjects.NewBody(QStringLiteral("Roof"));
+    walls->Points = std::make_unique<TCoordinateListXYZ>(walls);
+    ObjectPointRecord p;
+    SetObjectPoint(5, p, 1.0, 2.0, 3.0);
+    AddPointXYZ(*walls->Points, p);
+    auto polygon = std::make_unique<TPolygonRecord>(0, walls, LayoutSettings.Polygon);
+    polygon->Polygon = QStringLiteral("Eaves");
+    AddPolygonPoint(*polygon, 5);
+    walls->Polygons = std::make_unique<TPolygonList>();
+    AddPolygon(*walls->Polygons, std::move(polygon), false);
+    walls->Polygons->Current = 0;
+
+    TFramePolygons frame;
+    frame.InitFrame();
+    frame.FrameObject = walls;  // as the command sets it
+    CurrentObject = roof;
+    frame.PrepareFrame();
+    EXPECT_EQ(frame.FrameObject, walls);
+    frame.PrepareFrame();  // a new current image
+    EXPECT_EQ(frame.FrameObject, walls);
+    ASSERT_EQ(frame.PolygonListBox->count(), 1);
+    ASSERT_EQ(frame.PolyPointList->count(), 1);
+
+    struct Case {
+        const char* name;
+        QToolButton* button;
+    };
+    const Case cases[] = {
+        {"Add point without a selected object point", frame.IncludeButton},
+        {"Delete point without a selected polygon point", frame.ExcludeButton},
+        {"Reverse a single number", frame.SpeedButton3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.ObjectPointListBox->clearSelection();
+        frame.PolyPointList->clearSelection();
+        CurrentProject->Modified = false;
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_EQ(walls->Polygons->Object(0)->PointNumbers, std::vector<int>{5});
+    }
+
+    // A frame object deleted meanwhile is not kept: the current object takes its place.
+    ASSERT_TRUE(DeleteProjectObject(ProjectObjects.IndexOfObject(walls)));
+    frame.PrepareFrame();
+    EXPECT_EQ(frame.FrameObject, roof);
+
+    const std::pair<const char*, QAbstractButton*> closes[] = {
+        {"x", frame.spCloseFrame}, {"Close in the title", frame.Panel1}, {"Close below", frame.BitBtn1}};
+    for (const auto& [name, button] : closes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(button);
+        int closed = 0;
+        frame.Closed = [&closed] { ++closed; };
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(closed, 1);
+    }
+    EXPECT_EQ(frame.spCloseFrame->toolTip(), QStringLiteral("Close"));
+    EXPECT_EQ(frame.Panel1->text(), QStringLiteral("Close"));
+    EXPECT_EQ(frame.BitBtn1->text(), QStringLiteral("Close"));
     ResetProgramState();
 }

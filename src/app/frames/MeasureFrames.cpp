@@ -19,6 +19,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace {
 
 // A measuring widget in its dock: the main window's frame life cycle mapped to the widget's. The
@@ -32,6 +34,9 @@ public:
         WrapWidget(frame_, title);
         frame_->Closed = [this] {
             Host().ShowFrame(this, false);
+            // The control points measured count in the images' residual statistics.
+            if constexpr (std::is_same_v<Widget, TFrameGCPMeas>)
+                Host().UpdateAllImageStatistics();
             Host().UpdateObjectTree();
             Host().UpdateImageTree();
             Host().RefreshViews();
@@ -110,8 +115,6 @@ void RegisterEdgeMeasFrame()
         TFrameEdgeMeas* inner = frame->Inner();
         inner->ShowHelp = [&host](int topic, const QString& keyword) { host.ShowQuickHelp(topic, keyword); };
         inner->ShowOptions = [&host, frame](int page) { RunRegisteredDialog(host, frame, "TOptionsForm1", page); };
-        for (QGroupBox* box : {inner->GroupBox1, inner->GroupBox2, inner->GroupBox3})
-            AddGroupBoxCorner(box);
         return frame;
     });
 }
@@ -147,8 +150,6 @@ void RegisterPointMeasureFrames()
             return RunRegisteredDialog(host, frame, "TObjectPropertiesForm", page) == mrOK;
         };
         inner->ShowHelp = [&host](int topic, const QString& keyword) { host.ShowQuickHelp(topic, keyword); };
-        for (QGroupBox* box : {inner->GroupBox3, inner->GroupBox2})
-            AddGroupBoxCorner(box);
         return frame;
     });
     RegisterEdgeMeasFrame();
@@ -165,6 +166,12 @@ void SetObjectMeasModel(TFrame& frame, TModelRecord* model)
 {
     if (auto* f = dynamic_cast<TPointMeasFrame<TFrameObjectMeas>*>(&frame))
         f->Inner()->StartModelKind(model);
+}
+
+void SetPolygonsObject(TFrame& frame, TBodyRecord* object)
+{
+    if (auto* f = dynamic_cast<TPointMeasFrame<TFramePolygons>*>(&frame))
+        f->Inner()->FrameObject = object;
 }
 
 bool ObjectMeasEnterKey(TFrame& frame)

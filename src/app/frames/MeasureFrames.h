@@ -13,6 +13,9 @@ class TModelRecord;
 // Nothing for another frame.
 void SetObjectMeasObject(TFrame& frame, TBodyRecord* object);
 void SetObjectMeasModel(TFrame& frame, TModelRecord* model);
+// The polygons frame ("FramePolygons") before its command prepares it: the object whose polygons it
+// edits until the command runs again. Nothing for another frame.
+void SetPolygonsObject(TFrame& frame, TBodyRecord* object);
 // The main window's Enter key while the object point frame is in sight: true when the frame is
 // measuring and so takes the key (with the floating mark it computes the point at the mark).
 bool ObjectMeasEnterKey(TFrame& frame);

@@ -1,5 +1,6 @@
 #include "MeasureWindows.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -7,6 +8,7 @@
 #include "FrameImageMeas.h"
 #include "ImageWindows.h"
 #include "MainServices.h"
+#include "UiHelpers.h"
 
 TMeasureImageWindows::TMeasureImageWindows(QMdiArea& area, QWidget* thumbnailPage)
     : manager_(std::make_unique<TImageWindowManager>(&area, thumbnailPage))
@@ -56,8 +58,20 @@ public:
     TImageMeasFrame(TMainServices& host, QWidget* parent) : TFrame(host, parent), frame_(new TFrameImageMeas(this))
     {
         WrapWidget(frame_, QStringLiteral("Image measurement"));
+        for (QGroupBox* box : frame_->CollapsibleBoxes()) {
+            QWidget* corner = AddGroupBoxCorner(box);
+            corner->setToolTip(QStringLiteral("Show/hide"));
+            if (box == frame_->GroupBox4 || box == frame_->GroupBox5)
+                collapsed_.push_back(corner);
+        }
     }
-    void InitFrame() override { frame_->InitFrame(); }
+    void InitFrame() override
+    {
+        frame_->InitFrame();
+        // The series measurement and the interest operator start collapsed.
+        for (QWidget* corner : collapsed_)
+            SetGroupBoxState(corner, 0);
+    }
     void PrepareFrame() override
     {
         // Its own close button hid it; the dock shows it again.
@@ -77,6 +91,7 @@ public:
 
 private:
     TFrameImageMeas* frame_;
+    std::vector<QWidget*> collapsed_;
 };
 }  // namespace
 

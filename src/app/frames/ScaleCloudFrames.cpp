@@ -10,6 +10,7 @@
 #include "TFramePointCloud.h"
 #include "UiHelpers.h"
 
+#include <QGroupBox>
 #include <QVBoxLayout>
 #include <QToolButton>
 
@@ -47,8 +48,8 @@ public:
     TPointCloudDock(TMainServices& host, QWidget* parent) : TFrame(host, parent), frame_(new TFramePointCloud(this))
     {
         WrapWidget(frame_, QStringLiteral("Point cloud"));
-        AddGroupBoxCorner(frame_->GroupBox2)->setToolTip(QStringLiteral("Show/hide"));
-        AddGroupBoxCorner(frame_->GroupBox1)->setToolTip(QStringLiteral("Show/hide"));
+        for (QGroupBox* box : {frame_->GroupBox2, frame_->GroupBox1, frame_->GroupBox4})
+            AddGroupBoxCorner(box)->setToolTip(QStringLiteral("Show/hide"));
         frame_->Closed = [this] {
             frame_->CleanUp();
             Host().ShowFrame(this, false);

@@ -46,6 +46,8 @@ public:
     virtual void UpdateModelTree() {}
     // Image windows back to their plain display (-1: all of them); nothing where there are none.
     virtual void ResetImageWindows(int /*index*/) {}
+    // Every image's residual statistics computed again from its points.
+    virtual void UpdateAllImageStatistics() {}
     // A dialog kept for the whole run (e.g. "TTableDiagForm"), made on first use; nil where none.
     virtual QDialog* SharedDialog(const QString& /*name*/) { return nullptr; }
     // An exercise's working folder: the process's current folder (when it exists) and where the file

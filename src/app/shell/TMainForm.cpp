@@ -1162,21 +1162,33 @@ int TMainForm::RelativeOrientationFrameWidth() const
 
 void TMainForm::ImagePointsChanged(TImageRecord* /*record*/, int number)
 {
-    // The table is a snapshot: a measuring frame that changed points has it refilled and, for a
-    // stored point, the point's row selected.
+    pointsChanged(0, number);
+}
+
+void TMainForm::ObjectPointsChanged(int number)
+{
+    pointsChanged(1, number);
+}
+
+void TMainForm::pointsChanged(int kind, int number)
+{
+    // The table is a snapshot: a measuring frame that changed points has it refilled with their kind
+    // and, for a stored point, the point's row selected.
     auto* table = dynamic_cast<TFramePoints*>(Frame(QStringLiteral("FramePoints")));
     if (!table || !table->isVisible())
         return;
-    table->FillTable(0);
+    table->FillTable(kind);
     if (number > 0)
         table->SelectPoint(number);
 }
 
 void TMainForm::MeasuringFrameClosed()
 {
-    // The frame's close ends its command.
+    // The frame's close ends its command; the measured points count in the images' statistics.
     if (TFrame* frame = Frame(QStringLiteral("FrameImageMeas")))
         ShowFrame(frame, false);
+    UpdateAllImageStatistics();
+    UpdateImageTree();
     SetNormalMode();
     RefreshViews();
 }

@@ -276,7 +276,7 @@ public:
     void PopupModelleBilderanzeigen1Click();
     void tbLoadAllImagesClick();
     // Residual statistics of every image.
-    void UpdateAllImageStatistics();
+    void UpdateAllImageStatistics() override;
     // The tree's selected nodes in selection order, and the focused one.
     std::vector<QModelIndex> SelectedTreeNodes() const;
     QModelIndex SelectedTreeNode() const;
@@ -426,6 +426,7 @@ public:
     int RelativeOrientationFrameWidth() const override;
     void MeasuringFrameClosed() override;
     void ImagePointsChanged(TImageRecord* record, int number) override;
+    void ObjectPointsChanged(int number) override;
     void ImageProperties() override { BildEigenschaften1Click(); }
     void ShowOptions(int pageTag, int adjustmentSet = -1) override;
     void ShowImagePropertiesPage(int page) override;
@@ -471,6 +472,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The coordinates table refilled with kind 0 (image) or 1 (object points), the number's row selected.
+    void pointsChanged(int kind, int number);
     // Asks for image numbers (several at once); false when cancelled.
     bool ChooseImages(std::vector<TImageRecord*>& chosen);
     // TProjectHost

@@ -248,7 +248,8 @@ void TMainForm::ObjektePolygone1Click()
                      .Frame = "FramePolygons",
                      .QuickHelpTopic = 10,
                      .QuickHelpKeyword = QStringLiteral("Messen_Polygone"),
-                     .KeepOthers = true});
+                     .KeepOthers = true,
+                     .Prepare = [](TFrame& frame) { SetPolygonsObject(frame, CurrentObject); }});
 }
 
 void TMainForm::MessenBildmassstab1Click()

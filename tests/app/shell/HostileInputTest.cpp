@@ -32,6 +32,7 @@
 #include "FrameRegistry.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
+#include "ModalRun.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
 #include "ProgramWindows.h"
