@@ -307,6 +307,34 @@ QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder
     return lastFolder;
 }
 
+bool SaveImageAsksBeforeReplacing(const QString& chosen, const QString& imageFile, const QString& projectFolder)
+{
+    const QFileInfo target(chosen);
+    if (!target.exists())
+        return false;
+    if (imageFile.isEmpty())
+        return true;
+    // The picture's own file, found as the start folder finds it: saving onto it replaces nothing else.
+    const QString own = QFileInfo(imageFile).isAbsolute() || projectFolder.isEmpty()
+                            ? imageFile
+                            : QDir(projectFolder).filePath(imageFile);
+    const QFileInfo ownFile(own);
+    if (ownFile.exists())
+        return ownFile.canonicalFilePath() != target.canonicalFilePath();
+    return QDir::cleanPath(ownFile.absoluteFilePath()) != QDir::cleanPath(target.absoluteFilePath());
+}
+
+bool PictureEditedInWindow(const TImageRecord& image)
+{
+    const auto* window = dynamic_cast<const TChildForm1*>(image.Window);
+    return window && window->OwnsBitmap() && window->DisplayedBitmap() && window->DisplayedBitmap()->Modified();
+}
+
+bool HasUnsavedPicture(const TImageRecord& image)
+{
+    return (image.Picture && image.Picture->Modified()) || PictureEditedInWindow(image);
+}
+
 bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool fromWindow)
 {
     if (!record)
@@ -339,16 +367,29 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
                            QStringLiteral("Images (*.bmp *.jpg *.png *.tif *.pgm *.ppm)"));
         dialog.setObjectName(QStringLiteral("SaveDialog1"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // The program's own box asks below: the dialog's question defaulted to No, and Return at it
+        // went back into the dialog, which proposed the same name again.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         // A name typed without extension gets the picture's own format (a new picture: PNG), so that
-        // the proposal itself can be saved and the dialog asks before replacing that file.
+        // the proposal itself can be saved.
         const QString extension = FileExtensionOfFormat(source->FileFormat(), *source);
         dialog.setDefaultSuffix(extension.isEmpty() ? QStringLiteral("png") : extension);
         dialog.selectFile(proposal);
         accepted = RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         if (accepted)
             chosen = dialog.selectedFiles().constFirst();
+    }
+    if (accepted && SaveImageAsksBeforeReplacing(chosen, record->ImageFile,
+                                                 CurrentProject ? CurrentProject->Directory : QString())) {
+        // Another picture's file is replaced only on Yes; No ends the save, so Return never loops.
+        accepted = ShowMessageBox(QFileInfo(chosen).fileName() + QStringLiteral(" already exists.\r") +
+                                      QStringLiteral("Do you want to replace it?"),
+                                  MessageKind::Warning, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                                  ReturnAnswer(QuestionYes::ReplacesOtherData)) == mrYes;
+        if (!accepted)
+            ImageWindowHost().ShowStatusText(2, QStringLiteral("Image not saved"));
     }
     bool result = false;
     if (accepted) {

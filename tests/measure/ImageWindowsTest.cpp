@@ -5,6 +5,7 @@
 #include "ImageWindowHost.h"
 #include "ImageIO.h"
 #include "ImageWindows.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -356,5 +358,67 @@ TEST_F(ImageWindowsTest, ANewImageIsOfferedForSavingInTheProjectFolder)
     };
     EXPECT_FALSE(manager->SaveImageAs(image, true, false));
     EXPECT_EQ(proposed, QDir::cleanPath(folder.path()) + QStringLiteral("/a"));
+    CurrentProject.reset();
+}
+
+// Saving a picture asks before it replaces another picture's file, in the program's own box, and
+// Return there keeps that file and ends the save (no way back into the dialog, so no endless round);
+// the picture's own file and a new name are written without a question.
+TEST_F(ImageWindowsTest, OnlyAnotherExistingFileIsAskedAboutAndReturnKeepsIt)
+{
+    ApplicationSettings.LoadWindows = 0;
+    struct Case {
+        const char* ImageFile;  // as the record names it; relative names lie in the project folder
+        const char* Chosen;
+        bool Asked;
+        bool Written;
+    } cases[] = {
+        {"own.png", "own.png", false, true},
+        {"", "own.png", false, true},  // a relative name of the project
+        {"own.png", "other.png", true, false},
+        {"own.png", "new.png", false, true},
+    };
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->Directory = folder.path() + QLatin1Char('/');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ImageFile) + " -> " + c.Chosen);
+        QFile::remove(folder.file("new.png"));
+        const QString own = WritePicture("own.png", 40, 30);
+        WritePicture("other.png", 20, 10);
+        const QByteArray otherBefore = folder.read("other.png");
+        TImageRecord* image = manager->AddImageToProject(nullptr, own, 1);
+        ASSERT_TRUE(image && image->Picture);
+        image->ImageFile = *c.ImageFile ? own : QStringLiteral("own.png");
+        const QString named = image->ImageFile;
+        image->Picture->SetPixel(1, 1, 255);
+        image->Picture->SetModified(true);
+        manager->SaveDialog = [&](const TImageRecord&, const QString&, QString& chosen) {
+            chosen = folder.file(QString::fromLatin1(c.Chosen));
+            return true;
+        };
+        QStringList asked;
+        // Return: the box's default button.
+        SetModalHook([&asked](QDialog& dialog) {
+            auto& box = static_cast<TMessageForm1&>(dialog);
+            asked << box.MessageLines().join(QLatin1Char('\n'));
+            ASSERT_GE(box.DefaultButtonIndex(), 0);
+            box.Button(box.DefaultButtonIndex())->click();
+        });
+        host.status.clear();
+        EXPECT_EQ(manager->SaveImageAs(image, true, false), c.Written);
+        SetModalHook({});
+        if (c.Asked) {
+            EXPECT_EQ(asked, QStringList{QStringLiteral("other.png already exists.\nDo you want to replace it?")});
+            EXPECT_EQ(folder.read("other.png"), otherBefore);
+            EXPECT_EQ(image->ImageFile, named);
+            EXPECT_TRUE(image->Picture->Modified());
+            EXPECT_EQ(host.status[2], QStringLiteral("Image not saved"));
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+            EXPECT_EQ(image->ImageFile, folder.file(QString::fromLatin1(c.Chosen)));
+            EXPECT_FALSE(image->Picture->Modified());
+        }
+        DeleteImageRecord(ProjectImages, ProjectImages.IndexOfObject(image));
+    }
     CurrentProject.reset();
 }

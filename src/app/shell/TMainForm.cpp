@@ -692,6 +692,7 @@ void TMainForm::BeginMenuCommand(QAction* item, std::uint8_t value)
 void TMainForm::EndMenuCommand()
 {
     ShowStatusText(0, QStringLiteral("Normal mode"));
+    // Mends the autosave running against the user's switch: the timer restarts only when it is on.
     if (ApplicationSettings.AutoSaveOn)
         timer1_->start();
     CommandMode = 0;
@@ -1082,8 +1083,9 @@ void TMainForm::SaveModifiedImages()
     if (!windows)
         return;
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TImageRecord* image = ProjectImages.Object(i); image && image->Picture && image->Picture->Modified())
-            windows->SaveImageAs(image, true, false);
+        if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image))
+            // A picture changed in its window is saved as the window shows it.
+            windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
 }
 
 TImageWindowManager* TMainForm::ImageWindows() const
