@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -421,4 +422,50 @@ TEST_F(ImageWindowsTest, OnlyAnotherExistingFileIsAskedAboutAndReturnKeepsIt)
         DeleteImageRecord(ProjectImages, ProjectImages.IndexOfObject(image));
     }
     CurrentProject.reset();
+}
+
+// The save dialog offers the picture's own format, compression and quality, and the file is written
+// with what the user chose there: a JPEG at quality 50 is smaller than at 95.
+TEST_F(ImageWindowsTest, TheSaveDialogPreselectsTheFormatAndWritesTheChosenQuality)
+{
+    ApplicationSettings.LoadWindows = 0;
+    auto photo = MakeColourPicture(200, 150);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            photo->SetPixel(x, y, std::uint32_t((x * 37 + y * 11) % 256) | std::uint32_t((x * y) % 256) << 8);
+    ASSERT_EQ(photo->SaveToFile(folder.file("photo.jpg")), 0);
+    TImageRecord* jpeg = manager->AddImageToProject(nullptr, folder.file("photo.jpg"), 1);
+    TImageRecord* bitmap = manager->AddImageToProject(nullptr, WritePicture("plain.bmp", 40, 30), 2);
+    ASSERT_TRUE(jpeg && jpeg->Picture && bitmap && bitmap->Picture);
+    ASSERT_EQ(jpeg->Picture->FileFormat(), FF_JPEG);
+    const struct {
+        TImageRecord* Image;
+        const char* Filter;
+        int Quality;  // 0: left as offered
+        const char* Saved;
+    } cases[] = {{bitmap, "BMP (*.bmp)", 0, "plain.bmp"},
+                 {jpeg, "JPEG (*.jpg *.jpeg)", 50, "q50.jpg"},
+                 {jpeg, "JPEG (*.jpg *.jpeg)", 95, "q95.jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Saved);
+        QString offered;
+        SetModalHook([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            offered = files->selectedNameFilter();
+            auto* quality = dialog.findChild<QSpinBox*>(QStringLiteral("Quality"));
+            ASSERT_TRUE(quality);
+            EXPECT_EQ(quality->value(), c.Image->Picture->Quality());
+            if (c.Quality > 0) {
+                quality->setValue(c.Quality);
+                files->selectFile(folder.file(QString::fromLatin1(c.Saved)));
+            }
+            dialog.done(QDialog::Accepted);
+        });
+        EXPECT_TRUE(manager->SaveImageAs(c.Image, true, false));
+        SetModalHook({});
+        EXPECT_EQ(offered, QString::fromLatin1(c.Filter));
+        EXPECT_TRUE(QFileInfo::exists(folder.file(QString::fromLatin1(c.Saved))));
+    }
+    EXPECT_LT(QFileInfo(folder.file("q50.jpg")).size(), QFileInfo(folder.file("q95.jpg")).size());
 }
