@@ -448,6 +448,7 @@ bool TMainForm::FormShow()
             if (QDialog* updates = Dialog(QStringLiteral("TCheckVersionForm")))
                 RunModal(*updates);
     }
+    // Mends a bare "Tevo" over the project just opened: the caption names the open project's file.
     SetProjectCaption();
     if (CurrentFolder.isEmpty())
         CurrentFolder = QDir::currentPath();
@@ -749,6 +750,7 @@ void TMainForm::HideRightFrames()
         QDockWidget* dock = DockOf(frame);
         if (!dock || dock->isHidden())
             continue;
+        // Mends a hidden frame measuring on and holding the project's residuals in its unsaved copy.
         frame->CleanUpFrame();
         dock->hide();
     }
