@@ -453,7 +453,7 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     if (accepted) {
         const int status = WriteImageFile(chosen, *source, format, compression, quality);
         if (status != 0) {
-            // Nothing was saved: the name and the unsaved marks stay.
+            // Mends a failed write shown as saved: the name and the unsaved marks stay.
             ShowMessageBox(QStringLiteral("Error %1 writing file\r%2").arg(status).arg(chosen), MessageKind::Error,
                            ButtonBit(MessageButton::OK));
         } else {
