@@ -22,6 +22,10 @@
 #include "ViewRules.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -290,6 +294,18 @@ void TImageWindowManager::ResetImageWindows(int index)
     ImageWindowHost().UpdateMenuState();
 }
 
+namespace {
+struct TImageSaveFormat {
+    const char* Filter;
+    TmcmFileFormat Format;
+};
+constexpr TImageSaveFormat ImageSaveFormats[] = {
+    {"BMP (*.bmp)", FF_BMP},        {"JPEG (*.jpg *.jpeg)", FF_JPEG}, {"PNG (*.png)", FF_PNG},
+    {"TIFF (*.tif *.tiff)", FF_TIFF}, {"PNM (*.pgm *.ppm)", FF_PNM},  {"PCX (*.pcx)", FF_PCX},
+    {"SGI (*.sgi *.rgb)", FF_SGI},  {"TGA (*.tga)", FF_TGA},          {"GIF (*.gif)", FF_GIF},
+};
+}  // namespace
+
 QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder, const QString& projectFolder)
 {
     if (!imageFile.isEmpty()) {
@@ -305,6 +321,34 @@ QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder
     if (!projectFolder.isEmpty())
         return projectFolder;
     return lastFolder;
+}
+
+bool SaveImageAsksBeforeReplacing(const QString& chosen, const QString& imageFile, const QString& projectFolder)
+{
+    const QFileInfo target(chosen);
+    if (!target.exists())
+        return false;
+    if (imageFile.isEmpty())
+        return true;
+    // The picture's own file, found as the start folder finds it: saving onto it replaces nothing else.
+    const QString own = QFileInfo(imageFile).isAbsolute() || projectFolder.isEmpty()
+                            ? imageFile
+                            : QDir(projectFolder).filePath(imageFile);
+    const QFileInfo ownFile(own);
+    if (ownFile.exists())
+        return ownFile.canonicalFilePath() != target.canonicalFilePath();
+    return QDir::cleanPath(ownFile.absoluteFilePath()) != QDir::cleanPath(target.absoluteFilePath());
+}
+
+bool PictureEditedInWindow(const TImageRecord& image)
+{
+    const auto* window = dynamic_cast<const TChildForm1*>(image.Window);
+    return window && window->OwnsBitmap() && window->DisplayedBitmap() && window->DisplayedBitmap()->Modified();
+}
+
+bool HasUnsavedPicture(const TImageRecord& image)
+{
+    return (image.Picture && image.Picture->Modified()) || PictureEditedInWindow(image);
 }
 
 bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool fromWindow)
@@ -330,32 +374,86 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     const QString proposal = QDir(folder).filePath(base);
     QString chosen;
     bool accepted = false;
+    TmcmFileFormat format = source->FileFormat();
+    TmcmCompress compression = source->Compression();
+    int quality = source->Quality();
     if (SaveDialog)
         accepted = SaveDialog(*record, proposal, chosen);
     else {
         // As the program's other file dialogs: Qt's own, run through the modal runner.
         QFileDialog dialog(window ? static_cast<QWidget*>(window) : QApplication::activeWindow(),
-                           QStringLiteral("Save image"), QString(),
-                           QStringLiteral("Images (*.bmp *.jpg *.png *.tif *.pgm *.ppm)"));
+                           QStringLiteral("Save image"));
         dialog.setObjectName(QStringLiteral("SaveDialog1"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // The program's own box asks below: the dialog's question defaulted to No, and Return at it
+        // went back into the dialog, which proposed the same name again.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        // A name typed without extension gets the picture's own format (a new picture: PNG), so that
-        // the proposal itself can be saved and the dialog asks before replacing that file.
-        const QString extension = FileExtensionOfFormat(source->FileFormat(), *source);
-        dialog.setDefaultSuffix(extension.isEmpty() ? QStringLiteral("png") : extension);
+        // One entry per format, the picture's own (a new picture: PNG) chosen; a name typed without
+        // extension gets the chosen format's, so that the proposal itself can be saved.
+        QStringList filters;
+        for (const TImageSaveFormat& entry : ImageSaveFormats)
+            filters << QLatin1String(entry.Filter);
+        dialog.setNameFilters(filters);
+        const auto formatOf = [&filters](const QString& filter) {
+            const qsizetype i = filters.indexOf(filter);
+            return i >= 0 ? ImageSaveFormats[size_t(i)].Format : FF_PNG;
+        };
+        const TmcmFileFormat own = format == FF_DETECT ? FF_PNG : format;
+        for (const TImageSaveFormat& entry : ImageSaveFormats)
+            if (entry.Format == own)
+                dialog.selectNameFilter(QLatin1String(entry.Filter));
+        dialog.setDefaultSuffix(FileExtensionOfFormat(own, *source));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, source, formatOf](const QString& filter) {
+            dialog.setDefaultSuffix(FileExtensionOfFormat(formatOf(filter), *source));
+        });
+        // The picture's compression and quality, chosen under the file fields.
+        auto* compressionBox = new QComboBox(&dialog);
+        compressionBox->setObjectName(QStringLiteral("Compression"));
+        for (const auto& [kind, caption] : {std::pair{CP_NOCOMP, "None"}, std::pair{CP_RLE, "RLE"},
+                                            std::pair{CP_LZW, "LZW"}, std::pair{CP_JPEG, "JPEG"},
+                                            std::pair{CP_ZIP, "ZIP"}})
+            compressionBox->addItem(QLatin1String(caption), int(kind));
+        compressionBox->setCurrentIndex(std::max(0, compressionBox->findData(int(compression))));
+        auto* qualityBox = new QSpinBox(&dialog);
+        qualityBox->setObjectName(QStringLiteral("Quality"));
+        qualityBox->setRange(1, 100);
+        qualityBox->setValue(std::clamp(quality, 1, 100));
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            const int row = grid->rowCount();
+            grid->addWidget(new QLabel(QStringLiteral("Compression:"), &dialog), row, 0);
+            grid->addWidget(compressionBox, row, 1);
+            grid->addWidget(new QLabel(QStringLiteral("Quality:"), &dialog), row + 1, 0);
+            grid->addWidget(qualityBox, row + 1, 1);
+        }
         dialog.selectFile(proposal);
         accepted = RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-        if (accepted)
+        if (accepted) {
             chosen = dialog.selectedFiles().constFirst();
+            // A typed extension names the format; without one the chosen entry does.
+            format = FileFormatFromName(chosen);
+            if (format == FF_DETECT)
+                format = formatOf(dialog.selectedNameFilter());
+            compression = TmcmCompress(compressionBox->currentData().toInt());
+            quality = qualityBox->value();
+        }
+    }
+    if (accepted && SaveImageAsksBeforeReplacing(chosen, record->ImageFile,
+                                                 CurrentProject ? CurrentProject->Directory : QString())) {
+        // Another picture's file is replaced only on Yes; No ends the save, so Return never loops.
+        accepted = ShowMessageBox(QFileInfo(chosen).fileName() + QStringLiteral(" already exists.\r") +
+                                      QStringLiteral("Do you want to replace it?"),
+                                  MessageKind::Warning, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                                  ReturnAnswer(QuestionYes::ReplacesOtherData)) == mrYes;
+        if (!accepted)
+            ImageWindowHost().ShowStatusText(2, QStringLiteral("Image not saved"));
     }
     bool result = false;
     if (accepted) {
-        const int status =
-            WriteImageFile(chosen, *source, source->FileFormat(), source->Compression(), source->Quality());
+        const int status = WriteImageFile(chosen, *source, format, compression, quality);
         if (status != 0) {
-            // Nothing was saved: the name and the unsaved marks stay.
+            // Mends a failed write shown as saved: the name and the unsaved marks stay.
             ShowMessageBox(QStringLiteral("Error %1 writing file\r%2").arg(status).arg(chosen), MessageKind::Error,
                            ButtonBit(MessageButton::OK));
         } else {

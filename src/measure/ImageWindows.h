@@ -21,13 +21,20 @@ class TImageRecord;
 class TModelRecord;
 class TThumbNail;
 
-// The save dialog: the record, the proposed file name (without extension) and folder; returns false
-// when cancelled, else the chosen file.
 // The folder the save dialog of an image starts in: the folder of its file, else the current
 // project's folder, else (a project without a folder) the last folder an image was saved into; never
 // the process's working folder.
 QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder, const QString& projectFolder);
+// Whether saving a picture onto the chosen file asks first: the file exists and is not the picture's
+// own file (a name relative to the project is found in the project's folder).
+bool SaveImageAsksBeforeReplacing(const QString& chosen, const QString& imageFile, const QString& projectFolder);
+// Whether the image's window shows its own copy of the picture, changed there (pencil, contrast).
+bool PictureEditedInWindow(const TImageRecord& image);
+// Whether the image holds a changed picture that no file holds yet: its own or its window's copy.
+bool HasUnsavedPicture(const TImageRecord& image);
 
+// The save dialog: the record, the proposed file name (without extension) and folder; returns false
+// when cancelled, else the chosen file.
 using TSaveImageDialog = std::function<bool(const TImageRecord& record, const QString& proposal, QString& chosen)>;
 
 class TImageWindowManager : public QObject {

@@ -5,6 +5,7 @@
 #include "ImageWindowHost.h"
 #include "ImageIO.h"
 #include "ImageWindows.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -357,4 +360,112 @@ TEST_F(ImageWindowsTest, ANewImageIsOfferedForSavingInTheProjectFolder)
     EXPECT_FALSE(manager->SaveImageAs(image, true, false));
     EXPECT_EQ(proposed, QDir::cleanPath(folder.path()) + QStringLiteral("/a"));
     CurrentProject.reset();
+}
+
+// Saving a picture asks before it replaces another picture's file, in the program's own box, and
+// Return there keeps that file and ends the save (no way back into the dialog, so no endless round);
+// the picture's own file and a new name are written without a question.
+TEST_F(ImageWindowsTest, OnlyAnotherExistingFileIsAskedAboutAndReturnKeepsIt)
+{
+    ApplicationSettings.LoadWindows = 0;
+    struct Case {
+        const char* ImageFile;  // as the record names it; relative names lie in the project folder
+        const char* Chosen;
+        bool Asked;
+        bool Written;
+    } cases[] = {
+        {"own.png", "own.png", false, true},
+        {"", "own.png", false, true},  // a relative name of the project
+        {"own.png", "other.png", true, false},
+        {"own.png", "new.png", false, true},
+    };
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->Directory = folder.path() + QLatin1Char('/');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ImageFile) + " -> " + c.Chosen);
+        QFile::remove(folder.file("new.png"));
+        const QString own = WritePicture("own.png", 40, 30);
+        WritePicture("other.png", 20, 10);
+        const QByteArray otherBefore = folder.read("other.png");
+        TImageRecord* image = manager->AddImageToProject(nullptr, own, 1);
+        ASSERT_TRUE(image && image->Picture);
+        image->ImageFile = *c.ImageFile ? own : QStringLiteral("own.png");
+        const QString named = image->ImageFile;
+        image->Picture->SetPixel(1, 1, 255);
+        image->Picture->SetModified(true);
+        manager->SaveDialog = [&](const TImageRecord&, const QString&, QString& chosen) {
+            chosen = folder.file(QString::fromLatin1(c.Chosen));
+            return true;
+        };
+        QStringList asked;
+        // Return: the box's default button.
+        SetModalHook([&asked](QDialog& dialog) {
+            auto& box = static_cast<TMessageForm1&>(dialog);
+            asked << box.MessageLines().join(QLatin1Char('\n'));
+            ASSERT_GE(box.DefaultButtonIndex(), 0);
+            box.Button(box.DefaultButtonIndex())->click();
+        });
+        host.status.clear();
+        EXPECT_EQ(manager->SaveImageAs(image, true, false), c.Written);
+        SetModalHook({});
+        if (c.Asked) {
+            EXPECT_EQ(asked, QStringList{QStringLiteral("other.png already exists.\nDo you want to replace it?")});
+            EXPECT_EQ(folder.read("other.png"), otherBefore);
+            EXPECT_EQ(image->ImageFile, named);
+            EXPECT_TRUE(image->Picture->Modified());
+            EXPECT_EQ(host.status[2], QStringLiteral("Image not saved"));
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+            EXPECT_EQ(image->ImageFile, folder.file(QString::fromLatin1(c.Chosen)));
+            EXPECT_FALSE(image->Picture->Modified());
+        }
+        DeleteImageRecord(ProjectImages, ProjectImages.IndexOfObject(image));
+    }
+    CurrentProject.reset();
+}
+
+// The save dialog offers the picture's own format, compression and quality, and the file is written
+// with what the user chose there: a JPEG at quality 50 is smaller than at 95.
+TEST_F(ImageWindowsTest, TheSaveDialogPreselectsTheFormatAndWritesTheChosenQuality)
+{
+    ApplicationSettings.LoadWindows = 0;
+    auto photo = MakeColourPicture(200, 150);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            photo->SetPixel(x, y, std::uint32_t((x * 37 + y * 11) % 256) | std::uint32_t((x * y) % 256) << 8);
+    ASSERT_EQ(photo->SaveToFile(folder.file("photo.jpg")), 0);
+    TImageRecord* jpeg = manager->AddImageToProject(nullptr, folder.file("photo.jpg"), 1);
+    TImageRecord* bitmap = manager->AddImageToProject(nullptr, WritePicture("plain.bmp", 40, 30), 2);
+    ASSERT_TRUE(jpeg && jpeg->Picture && bitmap && bitmap->Picture);
+    ASSERT_EQ(jpeg->Picture->FileFormat(), FF_JPEG);
+    const struct {
+        TImageRecord* Image;
+        const char* Filter;
+        int Quality;  // 0: left as offered
+        const char* Saved;
+    } cases[] = {{bitmap, "BMP (*.bmp)", 0, "plain.bmp"},
+                 {jpeg, "JPEG (*.jpg *.jpeg)", 50, "q50.jpg"},
+                 {jpeg, "JPEG (*.jpg *.jpeg)", 95, "q95.jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Saved);
+        QString offered;
+        SetModalHook([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            offered = files->selectedNameFilter();
+            auto* quality = dialog.findChild<QSpinBox*>(QStringLiteral("Quality"));
+            ASSERT_TRUE(quality);
+            EXPECT_EQ(quality->value(), c.Image->Picture->Quality());
+            if (c.Quality > 0) {
+                quality->setValue(c.Quality);
+                files->selectFile(folder.file(QString::fromLatin1(c.Saved)));
+            }
+            dialog.done(QDialog::Accepted);
+        });
+        EXPECT_TRUE(manager->SaveImageAs(c.Image, true, false));
+        SetModalHook({});
+        EXPECT_EQ(offered, QString::fromLatin1(c.Filter));
+        EXPECT_TRUE(QFileInfo::exists(folder.file(QString::fromLatin1(c.Saved))));
+    }
+    EXPECT_LT(QFileInfo(folder.file("q50.jpg")).size(), QFileInfo(folder.file("q95.jpg")).size());
 }

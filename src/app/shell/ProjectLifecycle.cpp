@@ -16,6 +16,8 @@
 #include "Bodies.h"
 #include "ContourFile.h"
 #include "ImageCoordinateFile.h"
+#include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "MessageForms.h"
 #include "OutputFile.h"
 #include "PointImages.h"
@@ -504,7 +506,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     bool modifiedPictures = false;
     for (int i = 0; i < ProjectImages.Count(); ++i)
         if (const TImageRecord* image = ProjectImages.Object(i))
-            modifiedPictures = modifiedPictures || (image->Picture && image->Picture->Modified());
+            modifiedPictures = modifiedPictures || HasUnsavedPicture(*image);
 
     if (save && ask) {
         const int answer = ShowMessageBoxHelp(

@@ -448,6 +448,7 @@ bool TMainForm::FormShow()
             if (QDialog* updates = Dialog(QStringLiteral("TCheckVersionForm")))
                 RunModal(*updates);
     }
+    // Mends a bare "Tevo" over the project just opened: the caption names the open project's file.
     SetProjectCaption();
     if (CurrentFolder.isEmpty())
         CurrentFolder = QDir::currentPath();
@@ -686,12 +687,14 @@ void TMainForm::BeginMenuCommand(QAction* item, std::uint8_t value)
     const QString path = MenuItemPath(item);
     if (!path.isEmpty())
         TeachingDocument = LookUpTeachingDocument(TeachingList, path, TeachingFolder);
+    // Mends another command's help under a repeated caption: looked up by the item's path, then its caption.
     UpdateQuickHelp(18, QuickHelpMenuKeyword(path));
 }
 
 void TMainForm::EndMenuCommand()
 {
     ShowStatusText(0, QStringLiteral("Normal mode"));
+    // Mends the autosave running against the user's switch: the timer restarts only when it is on.
     if (ApplicationSettings.AutoSaveOn)
         timer1_->start();
     CommandMode = 0;
@@ -748,6 +751,7 @@ void TMainForm::HideRightFrames()
         QDockWidget* dock = DockOf(frame);
         if (!dock || dock->isHidden())
             continue;
+        // Mends a hidden frame measuring on and holding the project's residuals in its unsaved copy.
         frame->CleanUpFrame();
         dock->hide();
     }
@@ -1082,8 +1086,9 @@ void TMainForm::SaveModifiedImages()
     if (!windows)
         return;
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TImageRecord* image = ProjectImages.Object(i); image && image->Picture && image->Picture->Modified())
-            windows->SaveImageAs(image, true, false);
+        if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image))
+            // A picture changed in its window is saved as the window shows it.
+            windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
 }
 
 TImageWindowManager* TMainForm::ImageWindows() const

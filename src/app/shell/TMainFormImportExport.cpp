@@ -13,6 +13,7 @@
 #include "Bodies.h"
 #include "ExportAiconProject.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "ImportCommandSteps.h"
 #include "ImportFileFilters.h"
 #include "ImportSettingsForm.h"
@@ -493,7 +494,7 @@ void TMainForm::ExportierenProjekt1Click()
         bool modifiedPictures = false;
         for (int i = 0; i < ProjectImages.Count(); ++i)
             if (const TImageRecord* image = ProjectImages.Object(i))
-                modifiedPictures = modifiedPictures || (image->Picture && image->Picture->Modified());
+                modifiedPictures = modifiedPictures || HasUnsavedPicture(*image);
         if (modifiedPictures &&
             ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
                                ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),

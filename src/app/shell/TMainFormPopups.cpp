@@ -442,11 +442,11 @@ void TMainForm::PopupBitmapEntfernen1Click()
     for (TImageRecord* image : images) {
         if (!image->Picture)
             continue;
-        if (image->Picture->Modified() &&
+        if (HasUnsavedPicture(*image) &&
             ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
                                ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), treeHelp) == mrYes)
             if (TImageWindowManager* windows = ImageWindows())
-                windows->SaveImageAs(image, true, false);
+                windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
         UnloadImage(*image);
     }
     RefreshViews();

@@ -17,6 +17,7 @@
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
+#include "ChildForm.h"
 #include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
@@ -355,4 +356,42 @@ TEST_F(LeavingWithReturnRoad, SaveAsOnASampleProposesAFreeNameInTheDocumentsFold
     EXPECT_FALSE(CurrentProject->WriteProtected);
     EXPECT_TRUE(contents(copy).contains("Worked on the sample"));
     EXPECT_EQ(contents(other), sample);
+}
+
+// A picture of the project changed by a pencil drag in its window: Close asks whether to save it,
+// and Return at every question writes the drawn picture onto its own file, with no replace question
+// that would lead back into the dialog.
+TEST_F(LeavingWithReturnRoad, APencilDragIsAskedAboutOnCloseAndReturnSavesItInPlace)
+{
+    TImageRecord* image = ProjectImages.Object(0);
+    ASSERT_TRUE(image);
+    form->ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    const QString file = image->ImageFile;
+    const QByteArray before = contents(file);
+    ASSERT_FALSE(before.isEmpty());
+    window->SetMeasuringMode(TMeasureMode::ImagePencil);
+    TImageMouse& mouse = window->Mouse();
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    ASSERT_TRUE(window->windowTitle().contains(QLatin1Char('*'))) << window->windowTitle().toStdString();
+    const bool projectModified = CurrentProject->Modified;
+    dialogs.shown.clear();
+
+    QStringList stayed;
+    pressReturn(dialogs, projectModified ? 3 : 1);
+    returnInFileDialog(dialogs, stayed);
+    form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+
+    QStringList expected{QStringLiteral("Save new or modified images?"), QStringLiteral("Save image")};
+    if (projectModified)
+        expected = QStringList{QStringLiteral("Save modified project?"), QStringLiteral("Save project")} + expected;
+    EXPECT_EQ(dialogs.shown, expected);
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    EXPECT_TRUE(stayed.isEmpty()) << stayed.join('|').toStdString();
+    EXPECT_FALSE(CurrentProject);
+    EXPECT_NE(contents(file), before) << "the drawn picture is in its file";
 }
