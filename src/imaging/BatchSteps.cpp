@@ -144,7 +144,7 @@ const TmcmImage* batchWorkingPicture(TImageRecord& image, bool& loadedHere, int&
     if (image.Picture)
         return image.Picture.get();
     int loadStatus = 0;
-    if (!LoadImageFile(image, nullptr, &loadStatus)) {
+    if (!LoadImagePicture(image, &loadStatus)) {
         status = loadStatus != 0 ? loadStatus : 2;
         return nullptr;
     }
@@ -945,7 +945,7 @@ int RunRectificationStep(TFuncRectification& step, TBatchContext& context)
         int status = 0;
         if (!image->Picture) {
             int loadStatus = 0;
-            if (!LoadImageFile(*image, nullptr, &loadStatus))
+            if (!LoadImagePicture(*image, &loadStatus))
                 status = loadStatus != 0 ? loadStatus : 2;
             else
                 loadedHere = true;
