@@ -299,6 +299,7 @@ bool CopyImageRecord(const TImageRecord& source, TImageRecord* target)
         target->ImagePoints = std::move(points);
     }
     target->InterestPoints = source.InterestPoints;
+    // The stack alone owns its pictures (they are copies): emptying it without freeing them would leak them.
     target->ImageStack.clear();
     target->ImageFile = source.ImageFile;
     target->Orientation = source.Orientation;
@@ -400,12 +401,7 @@ TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture, int* status)
     if (result != 0)
         return nullptr;
 
-    TmcmImage* target = picture;
-    if (!target) {
-        if (!image.Picture)
-            image.Picture = std::make_unique<TmcmImage>();
-        target = image.Picture.get();
-    }
+    TmcmImage* target = picture ? picture : new TmcmImage;
     *target = std::move(loaded);
 
     TakePictureSize(image, target->Width(), target->Height());
@@ -414,6 +410,18 @@ TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture, int* status)
         image.ImageFolder = QDir::currentPath();
     ComputeImageMemory(image, target);
     return target;
+}
+
+TmcmImage* LoadImagePicture(TImageRecord& image, int* status)
+{
+    std::unique_ptr<TmcmImage> fresh(LoadImageFile(image, nullptr, status));
+    if (!fresh)
+        return nullptr;
+    if (image.Picture)
+        *image.Picture = std::move(*fresh);
+    else
+        image.Picture = std::move(fresh);
+    return image.Picture.get();
 }
 
 double ComputeImageMemory(TImageRecord& image, const TmcmImage* picture)
@@ -607,6 +615,7 @@ int AddImageRecord(TImageListStructure& list, std::unique_ptr<TImageRecord>&& im
             if (TImageWindowLink* window = std::exchange(old->Window, nullptr))
                 window->FreeImageWindow();
             ForgetImageReferences(old);
+            // The list alone owns its records: taking the entry out without freeing it would leak it.
             list.Delete(existing);
         }
     }
@@ -622,6 +631,7 @@ TImageRecord* GetImageRecord(const TImageListStructure& list, int number)
 TImageRecord* FindImageByFileName(const TImageListStructure& list, const QString& text, int& index)
 {
     index = -1;
+    // An empty text is contained in every file name and would find the first image for any caller.
     if (text.isEmpty())
         return nullptr;
     for (int i = 0; i < list.Count(); ++i) {
@@ -813,10 +823,11 @@ int CreateTextureFiles(TevoServices* progress)
             image->TextureFile = inProject;
             continue;
         }
-        // Files named by a project are only read; new bitmaps go into the project's own folder.
+        // A project names its image folders: writing there would let a project file place files anywhere, so
+        // new bitmaps go into the project's own folder (beside the image only while no project is open).
         const QString target = inProject.isEmpty() ? besideImage : inProject;
         const bool loadedHere = !image->Picture;
-        if (loadedHere && !LoadImageFile(*image))
+        if (loadedHere && !LoadImagePicture(*image))
             continue;
         if (!image->Thumbnail)
             CreateThumbnailImage(*image, 160);

@@ -88,7 +88,7 @@ public:
     // Statistics of the residuals (SX, SY) of the image points.
     double ResidualRMSX = 0.0;
     double ResidualRMSY = 0.0;
-    double ResidualMaxX = 0.0;  // largest magnitude
+    double ResidualMaxX = 0.0;  // signed largest SX/SY, starting at 0
     double ResidualMaxY = 0.0;
     QString ImageDescription;
     std::unique_ptr<TCoordinateListXY> ImagePoints;
@@ -167,13 +167,16 @@ bool UnloadImage(TImageRecord& image);
 void ClearImageStack(TImageRecord& image);
 // Appends a copy of the picture; 0 (1001 for a nil picture, 5003 when it cannot be copied).
 int AddToImageStack(TImageRecord& image, const TmcmImage* picture);
-// Loads ImageFile into the picture, or with a nil picture into the image's own Picture. Sets the
-// large flag, the pixel counts, the folder and the memory, and for an image without camera and with
-// pixel size 1 the format window (and, for coordinate systems 0 and 5, ImageToPixel) from the picture
-// size. Returns the picture holding the pixels, or nil when the file is missing (status 2) or cannot
-// be read (the reader's status): the picture, the image's own picture and the record then stay as they
-// were.
+// Loads ImageFile into the picture, or with a nil picture into a new one that the caller owns (the
+// image's own Picture is not touched). Sets the large flag, the pixel counts, the folder and the
+// memory, and for an image without camera and with pixel size 1 the format window (and, for
+// coordinate systems 0 and 5, ImageToPixel) from the picture size. Returns the picture holding the
+// pixels, or nil when the file is missing (status 2) or cannot be read (the reader's status): the
+// picture and the record then stay as they were.
 TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture = nullptr, int* status = nullptr);
+// LoadImageFile into the image's own Picture (the same picture object when there is one, so views
+// showing it stay valid); the picture or nil, the old picture kept when loading fails.
+TmcmImage* LoadImagePicture(TImageRecord& image, int* status = nullptr);
 // The record takes the size of its picture as its image size (stored as the image width and height);
 // without a camera and with a pixel size of 1 the picture is the sensor, measured in pixels.
 void TakePictureSize(TImageRecord& image, int width, int height);
@@ -212,7 +215,8 @@ void SelectPointsInRect(TImageRecord& image, const ImagePointRecord& corner1, co
 // farther than maximum or there are no points; point gets the nearest one in both cases.
 int FindNearestImagePoint(const TImageRecord& image, const ImagePointRecord& position, ImagePointRecord& point,
                           double maximum);
-// RMS of SX and SY over the image points and the largest magnitudes of SX and SY; all 0 without points.
+// RMS of SX and SY over the image points and the signed largest SX/SY, starting at 0; all 0 without
+// points.
 void ComputeResidualRMS(TImageRecord& image);
 // Histogram of the rectangle of the picture (the image's own when nil); nothing without a picture.
 void ComputeImageHistogram(TImageRecord& image, const TmcmImage* picture, const QRect& rect);

@@ -87,6 +87,7 @@ TImageRecord* GetDebugImageRecord()
         record->ImageFile = QStringLiteral("DebugImage");
         record->ImageNumber = 0;
         record->Picture = std::make_unique<TmcmImage>();
+        record->Picture->SetEmptyFormat(IF_RGB24);
     }
     return record.get();
 }

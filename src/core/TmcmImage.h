@@ -55,6 +55,8 @@ public:
     // False (picture emptied) for a size below 1, IF_NONE or when the memory is not available.
     bool Create(int width, int height, TmcmImageFormat format);
     void Clear();
+    // An empty picture that already carries the format its pixels will have.
+    void SetEmptyFormat(TmcmImageFormat format) { if (IsEmpty()) format_ = format; }
 
     bool IsEmpty() const { return bits_ == nullptr; }
     int Width() const { return width_; }

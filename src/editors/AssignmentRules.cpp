@@ -106,7 +106,7 @@ bool ReplaceImageFile(TImageRecord& image, const QString& fileName)
         const int width = image.Picture->Width();
         const int height = image.Picture->Height();
         UnloadImage(image);
-        TmcmImage* loaded = LoadImageFile(image);
+        TmcmImage* loaded = LoadImagePicture(image);
         if (loaded && (loaded->Width() != width || loaded->Height() != height))
             image.Camera = nullptr;
     }

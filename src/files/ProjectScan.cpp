@@ -375,13 +375,13 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
         const int loadWindows = ApplicationSettings.LoadWindows;
         if (!noBitmap) {
             if (loadWindows == 1 && !large) {
-                if (LoadImageFile(image))
+                if (LoadImagePicture(image))
                     services.ShowImageWindow(&image);
             } else {
                 if (large || image.ImageMode == 1)
-                    LoadImageFile(image);
+                    LoadImagePicture(image);
                 if (image.ImageMode == 2 && !large && loadWindows < 2)
-                    if (LoadImageFile(image))
+                    if (LoadImagePicture(image))
                         services.ShowImageWindow(&image);
             }
         }

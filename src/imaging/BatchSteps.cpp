@@ -144,7 +144,7 @@ const TmcmImage* batchWorkingPicture(TImageRecord& image, bool& loadedHere, int&
     if (image.Picture)
         return image.Picture.get();
     int loadStatus = 0;
-    if (!LoadImageFile(image, nullptr, &loadStatus)) {
+    if (!LoadImagePicture(image, &loadStatus)) {
         status = loadStatus != 0 ? loadStatus : 2;
         return nullptr;
     }
@@ -982,7 +982,7 @@ int RunRectificationStep(TFuncRectification& step, TBatchContext& context)
         if (!image->Picture) {
             int loadStatus = 0;
             // Named as a failure: skipped unseen, an image that did not load would look rectified.
-            if (!LoadImageFile(*image, nullptr, &loadStatus))
+            if (!LoadImagePicture(*image, &loadStatus))
                 status = loadStatus != 0 ? loadStatus : 2;
             else
                 loadedHere = true;

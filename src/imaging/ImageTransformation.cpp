@@ -263,7 +263,7 @@ int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTra
         // Each its own name: the one name of the last single creation gave every picture the same file.
         item.Name = TransformedImageName(item.Image->ImageNumber);
         const bool loadedHere = !item.Image->Picture;
-        if (loadedHere && !LoadImageFile(*item.Image))
+        if (loadedHere && !LoadImagePicture(*item.Image))
             continue;
         if (starting)
             starting(*item.Image);

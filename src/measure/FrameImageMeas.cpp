@@ -797,7 +797,7 @@ bool TFrameImageMeas::RemeasureImage(TImageRecord* image)
     bool loaded = false;
     if (!image->Picture || image->Picture->IsEmpty()) {
         Label22->setText(QStringLiteral("Loading"));
-        if (!LoadImageFile(*image))
+        if (!LoadImagePicture(*image))
             return false;
         loaded = true;
     }

@@ -128,7 +128,7 @@ TImageRecord* TImageWindowManager::AddImageToProject(TImageRecord* record, const
         TakePictureSize(*record, record->Picture->Width(), record->Picture->Height());
     if (ApplicationSettings.LoadWindows < 2) {
         if (!record->Picture)
-            LoadImageFile(*record);
+            LoadImagePicture(*record);
         if (record->Picture)
             ShowImageWindow(record);
     }
@@ -160,7 +160,7 @@ void TImageWindowManager::ShowImageWindow(TImageRecord* record)
     if (!record->Picture) {
         WaitCursor wait;
         int status = 0;
-        if (!LoadImageFile(*record, nullptr, &status)) {
+        if (!LoadImagePicture(*record, &status)) {
             ImageWindowHost().ShowStatusText(
                 1, QStringLiteral("Error %1 reading file %2").arg(status).arg(FileNameOnly(record->ImageFile)));
             return;
@@ -238,7 +238,7 @@ bool TImageWindowManager::ShowModelImageWindows(TModelRecord* model)
     StereoPairRects(ImageWindowWidth, ImageWindowHeight, ImageWindowHost().RelativeOrientationFrameWidth(), left, right);
     auto place = [&](TImageRecord* record, const QRect& rect) {
         if (!record->Picture)
-            LoadImageFile(*record);
+            LoadImagePicture(*record);
         ShowImageWindow(record);
         if (auto* window = dynamic_cast<TChildForm1*>(record->Window)) {
             if (QMdiSubWindow* sub = window->SubWindow())

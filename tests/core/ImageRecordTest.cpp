@@ -142,7 +142,7 @@ TEST_F(ImageRecordTest, LoadSetsPixelCountsLargeFlagMemoryAndFolder)
         image.ImageFile = writePicture(folder, QStringLiteral("p%1x%2.png").arg(c.width).arg(c.height), c.width,
                                        c.height, c.format);
         int status = -5;
-        TmcmImage* picture = LoadImageFile(image, nullptr, &status);
+        TmcmImage* picture = LoadImagePicture(image, &status);
         EXPECT_EQ(status, 0);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture, image.Picture.get());  // nil picture: the image's own one
@@ -164,6 +164,28 @@ TEST_F(ImageRecordTest, LoadIntoGivenPictureLeavesOwnPictureAlone)
     EXPECT_EQ(image.Picture, nullptr);
 }
 
+TEST_F(ImageRecordTest, LoadWithoutPictureHandsBackANewOneAndLeavesOwnPictureAlone)
+{
+    const QString file = writePicture(folder, QStringLiteral("n.png"), 40, 30);
+    for (const bool hasPicture : {false, true}) {
+        SCOPED_TRACE(hasPicture ? "image has a picture" : "image has none");
+        TImageRecord image;
+        image.ImageFile = file;
+        if (hasPicture)
+            image.Picture = std::make_unique<TmcmImage>(2, 3, IF_GREY8);
+        const TmcmImage* own = image.Picture.get();
+        const std::unique_ptr<TmcmImage> loaded(LoadImageFile(image));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded.get(), image.Picture.get());
+        EXPECT_EQ(loaded->Width(), 40);
+        EXPECT_EQ(loaded->Height(), 30);
+        EXPECT_EQ(image.Picture.get(), own);
+        if (hasPicture)
+            EXPECT_EQ(image.Picture->Width(), 2);
+        EXPECT_EQ(image.Orientation.Interior.Sx, 40);
+    }
+}
+
 TEST_F(ImageRecordTest, LoadWithoutCameraMakesThePictureTheFormatWindow)
 {
     const QString file = writePicture(folder, QStringLiteral("b.png"), 1000, 400);
@@ -176,7 +198,7 @@ TEST_F(ImageRecordTest, LoadWithoutCameraMakesThePictureTheFormatWindow)
     TImageRecord plain;
     plain.ImageFile = file;
     plain.Orientation.Exterior.CoordSystem = 0;
-    ASSERT_NE(LoadImageFile(plain), nullptr);
+    ASSERT_NE(LoadImagePicture(plain), nullptr);
     EXPECT_EQ(formatOf(plain), (std::array<double, 4>{0, 1000, 0, 400}));
     ImagePointRecord pixel;
     TransformPointAffine(pointAt(1, 100, 50), pixel, plain.Orientation.ImageToPixel);
@@ -187,7 +209,7 @@ TEST_F(ImageRecordTest, LoadWithoutCameraMakesThePictureTheFormatWindow)
     TImageRecord oriented;
     oriented.ImageFile = file;
     oriented.Orientation.ImageToPixel[0] = 7;
-    ASSERT_NE(LoadImageFile(oriented), nullptr);
+    ASSERT_NE(LoadImagePicture(oriented), nullptr);
     EXPECT_EQ(formatOf(oriented), (std::array<double, 4>{0, 1000, 0, 400}));
     EXPECT_EQ(oriented.Orientation.ImageToPixel[0], 7);
 
@@ -198,13 +220,13 @@ TEST_F(ImageRecordTest, LoadWithoutCameraMakesThePictureTheFormatWindow)
     withCamera.Camera = &camera;
     withCamera.Orientation.Interior.FormatXmax = 12.0;
     const auto before = formatOf(withCamera);
-    ASSERT_NE(LoadImageFile(withCamera), nullptr);
+    ASSERT_NE(LoadImagePicture(withCamera), nullptr);
     EXPECT_EQ(formatOf(withCamera), before);
 
     TImageRecord metric;
     metric.ImageFile = file;
     metric.Orientation.Interior.Px = 0.006;
-    ASSERT_NE(LoadImageFile(metric), nullptr);
+    ASSERT_NE(LoadImagePicture(metric), nullptr);
     EXPECT_EQ(formatOf(metric), (std::array<double, 4>{0, 0, 0, 0}));
 }
 
@@ -228,13 +250,13 @@ TEST_F(ImageRecordTest, MissingOrDamagedFileGivesStatusAndKeepsEverything)
         SCOPED_TRACE(c.file.toStdString());
         TImageRecord image;
         image.ImageFile = good;
-        ASSERT_NE(LoadImageFile(image), nullptr);
+        ASSERT_NE(LoadImagePicture(image), nullptr);
         const QString folderBefore = image.ImageFolder;
         image.ImageFile = c.file;
 
         // The image's own picture survives a failed reload ...
         int status = 0;
-        EXPECT_EQ(LoadImageFile(image, nullptr, &status), nullptr);
+        EXPECT_EQ(LoadImagePicture(image, &status), nullptr);
         EXPECT_EQ(status, c.status);
         ASSERT_NE(image.Picture, nullptr);
         EXPECT_EQ(image.Picture->Width(), 50);
@@ -270,7 +292,7 @@ TEST_F(ImageRecordTest, ThumbnailKeepsAspectWith160OnTheLongerSide)
         image.ImageFile = writePicture(folder, QStringLiteral("t%1x%2.png").arg(c.width).arg(c.height), c.width,
                                        c.height);
         EXPECT_EQ(CreateThumbnailImage(image, 160), nullptr);  // no picture yet
-        ASSERT_NE(LoadImageFile(image), nullptr);
+        ASSERT_NE(LoadImagePicture(image), nullptr);
         TmcmImage* thumbnail = CreateThumbnailImage(image, 160);
         ASSERT_NE(thumbnail, nullptr);
         EXPECT_EQ(thumbnail, image.Thumbnail.get());
@@ -330,7 +352,7 @@ TEST_F(ImageRecordTest, StateCodeFollowsPictureWindowAndFile)
     image.ImageFile = file;
     UpdateImageState(image);
     EXPECT_EQ(image.StateCode, 7);
-    ASSERT_NE(LoadImageFile(image), nullptr);
+    ASSERT_NE(LoadImagePicture(image), nullptr);
     UpdateImageState(image);
     EXPECT_EQ(image.StateCode, 13);
     image.Window = &window;

@@ -76,6 +76,7 @@ TEST_F(ProgramState, DebugImageRecordIsMadeOnce)
     EXPECT_EQ(debug->ImageNumber, 0);
     ASSERT_NE(debug->Picture, nullptr);
     EXPECT_TRUE(debug->Picture->IsEmpty());
+    EXPECT_EQ(debug->Picture->ImageFormat(), IF_RGB24);
     EXPECT_EQ(GetDebugImageRecord(), debug);
 }
 

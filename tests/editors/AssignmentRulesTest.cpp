@@ -127,7 +127,7 @@ TEST_F(AssignmentRulesTest, AnotherSizedFileDropsTheCamera)
     QImage(40, 30, QImage::Format_Grayscale8).save(same);
     QImage(50, 30, QImage::Format_Grayscale8).save(large);
     image.ImageFile = small;
-    ASSERT_TRUE(LoadImageFile(image));
+    ASSERT_TRUE(LoadImagePicture(image));
     TCameraRecord camera;
     image.Camera = &camera;
     EXPECT_FALSE(ReplaceImageFile(image, temp.file(QStringLiteral("missing.png"))));

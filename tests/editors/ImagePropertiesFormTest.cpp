@@ -107,7 +107,7 @@ TEST_F(ImagePropertiesFormTest, DemoProjectRoad)
     int flags = 0;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         LoadProjectImage(i, true, true, flags, false);
-        ASSERT_TRUE(LoadImageFile(*ProjectImages.Object(i)));
+        ASSERT_TRUE(LoadImagePicture(*ProjectImages.Object(i)));
     }
     TImageRecord* first = GetImageRecord(ProjectImages, 1);
     ASSERT_TRUE(first && first->ImagePoints && first->ImagePoints->Points.size() > 4);
@@ -700,7 +700,7 @@ TEST_F(ImagePropertiesFormTest, ImagePageHistogramColumnsAndTimeStamp)
         QImage picture(64, 48, c.format);
         picture.fill(QColor(40, 90, 160));
         ASSERT_TRUE(picture.save(image->ImageFile));
-        ASSERT_TRUE(LoadImageFile(*image));
+        ASSERT_TRUE(LoadImagePicture(*image));
         CurrentImage = image;
         ModalAnswers answers;
         TImagePropertiesForm form;

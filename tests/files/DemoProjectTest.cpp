@@ -67,7 +67,7 @@ TEST_F(DemoProjectTest, PicturesShowTheTargetsAtTheImagePoints)
     int checked = 0;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         TImageRecord& image = *ProjectImages.Object(i);
-        ASSERT_NE(LoadImageFile(image), nullptr) << i;
+        ASSERT_NE(LoadImagePicture(image), nullptr) << i;
         EXPECT_EQ(image.Picture->Width(), 800);
         EXPECT_EQ(image.Picture->Height(), 600);
         const auto& points = image.ImagePoints->Points;

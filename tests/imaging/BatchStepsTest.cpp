@@ -420,7 +420,7 @@ TEST(BatchRun, AnAbortAfterImageTenLeavesEveryImageAsBefore)
     for (int n = 2; n <= 100; n += 2) {
         if (n == 57)
             continue;
-        ASSERT_TRUE(LoadImageFile(*project.image(n)));
+        ASSERT_TRUE(LoadImagePicture(*project.image(n)));
         const TmcmImage* picture = project.image(n)->Picture.get();
         pixels[n] = QByteArray(reinterpret_cast<const char*>(picture->ScanLine(0)), 64);
     }
@@ -482,7 +482,7 @@ TEST(BatchRun, StacksAcrossStepsTestRunsAndTheSequenceState)
     ASSERT_EQ(result.LastStatus, 0);
     ASSERT_EQ(project.image(1)->ImageStack.size(), 2u);
     // The second step worked on the first one's result: the negative of the negative.
-    ASSERT_TRUE(LoadImageFile(*project.image(1)));
+    ASSERT_TRUE(LoadImagePicture(*project.image(1)));
     const TmcmImage* original = project.image(1)->Picture.get();
     EXPECT_EQ(batchGrey(project.image(1)->ImageStack[0].get(), 5, 7), 255 - batchGrey(original, 5, 7));
     EXPECT_EQ(batchGrey(project.image(1)->ImageStack[1].get(), 5, 7), batchGrey(original, 5, 7));
@@ -624,7 +624,7 @@ TEST(BatchRun, EachStepThatTheRunGoesOnFromIsReported)
 TEST(BatchRun, AFailedFilterNeverReplacesThePicture)
 {
     BatchFixtureProject project(1);
-    ASSERT_TRUE(LoadImageFile(*project.image(1)));
+    ASSERT_TRUE(LoadImagePicture(*project.image(1)));
     const int before = batchGrey(project.image(1)->Picture.get(), 3, 3);
     TFuncImageProcessing step;
     step.Name = QStringLiteral("Image processing (Filter/Dilation)");

@@ -67,7 +67,7 @@ protected:
         int flags = 0;
         for (int i = 0; i < ProjectImages.Count(); ++i) {
             LoadProjectImage(i, false, true, flags, false);
-            if (!LoadImageFile(*ProjectImages.Object(i)))
+            if (!LoadImagePicture(*ProjectImages.Object(i)))
                 return 2;
         }
         return 0;

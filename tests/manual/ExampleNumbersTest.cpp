@@ -253,7 +253,7 @@ IntersectionResult intersectAsTheDialog(const QString& target)
 void remeasureAsTheSeries(TImageRecord& image, std::vector<int>& notMeasured)
 {
     ASSERT_TRUE(image.ImagePoints);
-    ASSERT_TRUE(LoadImageFile(image));
+    ASSERT_TRUE(LoadImagePicture(image));
     for (ImagePointRecord& point : image.ImagePoints->Points) {
         ImagePointRecord pixel, measured;
         TransformPointAffine(point, pixel, image.Orientation.ImageToPixel);

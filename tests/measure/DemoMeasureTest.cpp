@@ -315,7 +315,7 @@ TEST(DemoMeasurement, TheEllipseOperatorFindsEveryTargetWhereTheProjectStoresIt)
         SCOPED_TRACE(number);
         TImageRecord* image = GetImageRecord(ProjectImages, number);
         ASSERT_TRUE(image && image->ImagePoints);
-        ASSERT_TRUE(LoadImageFile(*image));
+        ASSERT_TRUE(LoadImagePicture(*image));
         const int width = image->Picture->Width(), height = image->Picture->Height();
         std::vector<ImagePointRecord> pixels;
         for (const ImagePointRecord& target : image->ImagePoints->Points) {

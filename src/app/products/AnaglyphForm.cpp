@@ -291,7 +291,7 @@ void TAnaglyphForm::ChooseImage(int side, int imageNumber)
     // An image chosen before it was ever shown is read from its file, as the other stereo windows do;
     // the picture stays loaded in the record.
     if (image && !anaglyphHasPicture(image))
-        LoadImageFile(*image);
+        LoadImagePicture(*image);
     (side == 0 ? LeftImage : RightImage) = image;
     QComboBox* combo = ImageCombos[size_t(side)];
     const int index = combo->findData(imageNumber);

@@ -283,7 +283,7 @@ void TDistFreeForm::Preview()
     if (!Current || !ReadManualExtents())
         return;
     const bool loadedHere = !Current->Picture;
-    if (loadedHere && !LoadImageFile(*Current))
+    if (loadedHere && !LoadImagePicture(*Current))
         return;
     if (!ComputeSize()) {
         ShowMessageBoxHelp(QStringLiteral("Maximum permitted image size exceeded"), MessageKind::Error,
@@ -323,7 +323,7 @@ void TDistFreeForm::Create()
     const bool inverse = Inverse->isChecked();
     for (TImageRecord* image : chosen) {
         const bool loadedHere = !image->Picture;
-        if (loadedHere && !LoadImageFile(*image))
+        if (loadedHere && !LoadImagePicture(*image))
             continue;
         host_.ShowStatusText(1, QStringLiteral("Image: ") + QString::number(image->ImageNumber));
         ApplyDistFreeMode(*image, Mode, Manual);

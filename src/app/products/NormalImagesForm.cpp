@@ -317,7 +317,7 @@ void TNormalImagesForm::LoadPair(TImageRecord* left, TImageRecord* right, const 
         if (!image)
             continue;
         if (!image->Picture)
-            LoadImageFile(*image);  // stays loaded in the record
+            LoadImagePicture(*image);  // stays loaded in the record
         showInput(k);
         if (orientations[k])
             image->Orientation.Exterior = *orientations[k];

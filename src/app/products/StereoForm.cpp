@@ -636,7 +636,7 @@ void TStereoForm::LoadModelImages()
     for (int k = 0; k < 2; ++k) {
         TImageRecord& image = *images[k];
         if (!image.Picture || image.Picture->IsEmpty())
-            LoadImageFile(image);
+            LoadImagePicture(image);
         reduced_[k].reset();
         const TmcmImage* picture = image.Picture.get();
         const TmcmImage* shown = picture;

@@ -389,7 +389,7 @@ void TProjectTree::FormDragDrop()
             break;
         const bool loaded = image->Picture && !image->Picture->IsEmpty();
         if (!loaded)
-            LoadImageFile(*image);
+            LoadImagePicture(*image);
         const bool nowLoaded = image->Picture && !image->Picture->IsEmpty();
         if ((!loaded && nowLoaded) || (loaded && !image->Window))
             host_.ShowImageWindow(image);

@@ -250,7 +250,7 @@ void TMainForm::MiniaturbilderErzeugen1Click()
             continue;
         }
         const bool loadedHere = !image->Picture;
-        if (loadedHere && !LoadImageFile(*image))
+        if (loadedHere && !LoadImagePicture(*image))
             continue;
         if (!image->Thumbnail) {
             if (TmcmImage* made = CreateThumbnailImage(*image, 160)) {

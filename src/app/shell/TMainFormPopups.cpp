@@ -305,7 +305,7 @@ void TMainForm::PopupBilddateiOeffnen1Click()
         image->ImageFile = dialog.selectedFiles().first();
         if (ApplicationSettings.LoadWindows < 2 && !bitmapsOffThisRun_) {
             WaitCursor wait;
-            if (LoadImageFile(*image))
+            if (LoadImagePicture(*image))
                 ShowImageWindow(image);
         }
     }
@@ -390,7 +390,7 @@ void TMainForm::PopupBitmapLaden1Click()
         TImageRecord* image = recordOf<TImageRecord>(model, node);
         {
             WaitCursor wait;
-            LoadImageFile(*image);
+            LoadImagePicture(*image);
         }
         if (auto* window = dynamic_cast<TChildForm1*>(image->Window))
             window->PictureChanged();

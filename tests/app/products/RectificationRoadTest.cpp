@@ -859,7 +859,7 @@ TEST(RectificationRoad, GreyedCreateSaysWhatIsMissing)
         {mrYes});  // "Assign transformation parameters to current image?"
 
     // The picture loaded, the parameters kept from the first run.
-    ASSERT_TRUE(LoadImageFile(*CurrentImage));
+    ASSERT_TRUE(LoadImagePicture(*CurrentImage));
     rectRoadRun(*facade.form, facade.dialogs, [&](TRectificationForm& form) {
         rectRoadWall(form);
         seen.push_back(look(form));
