@@ -135,7 +135,7 @@ void TMainForm::AlleBilderspeichern1Click()
         const QString suffix = form.EditValue2->text();
         std::vector<TImageRecord*> modified;
         for (int i = 0; i < ProjectImages.Count(); ++i)
-            if (TImageRecord* image = ProjectImages.Object(i); image->Picture && image->Picture->Modified())
+            if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image))
                 modified.push_back(image);
         const bool many = modified.size() > 1;
         if (many)
@@ -144,11 +144,23 @@ void TMainForm::AlleBilderspeichern1Click()
         for (size_t i = 0; i < modified.size() && !MeasureAbortFlag; ++i) {
             TImageRecord* image = modified[i];
             const QString file = PrefixedImageFileName(image->ImageFile, prefix, suffix);
+            // A picture changed in its window (pencil, contrast) is saved as the window shows it; the
+            // record's own picture alone would leave that drawing unsaved.
+            auto* window = dynamic_cast<TChildForm1*>(image->Window);
+            TmcmImage* shown = window && PictureEditedInWindow(*image)
+                                   ? const_cast<TmcmImage*>(window->DisplayedBitmap())
+                                   : nullptr;
+            TmcmImage* source = shown ? shown : image->Picture.get();
             // A failed save keeps the old name.
-            if (image->Picture->SaveToFile(file) == 0) {
+            if (source && source->SaveToFile(file) == 0) {
                 image->ImageFile = file;
-                image->Picture->SetModified(false);
+                if (image->Picture)
+                    image->Picture->SetModified(false);
+                if (shown)
+                    shown->SetModified(false);
                 image->Modified = false;
+                if (TImageWindowManager* windows = ImageWindows())
+                    windows->RefreshImageCaptions(image);
             }
             if (many) {
                 SetProgressPosition(int((i + 1) * 100 / modified.size()));

@@ -19,6 +19,7 @@
 #include "AppTestSupport.h"
 #include "ChildForm.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
@@ -76,6 +77,18 @@ protected:
         if (CurrentProject)
             CurrentProject->Modified = false;
         form->close();
+    }
+
+    // A Pencil stroke through the window's own mouse handling: the window's copy of the picture changes.
+    static void drawWithPencil(TChildForm1& window)
+    {
+        window.SetMeasuringMode(TMeasureMode::ImagePencil);
+        TImageMouse& mouse = window.Mouse();
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(10, 10));
+        mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+        mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+        ASSERT_TRUE(window.windowTitle().contains(QLatin1Char('*'))) << window.windowTitle().toStdString();
     }
 
     // A change the file shows once saved.
@@ -371,13 +384,7 @@ TEST_F(LeavingWithReturnRoad, APencilDragIsAskedAboutOnCloseAndReturnSavesItInPl
     const QString file = image->ImageFile;
     const QByteArray before = contents(file);
     ASSERT_FALSE(before.isEmpty());
-    window->SetMeasuringMode(TMeasureMode::ImagePencil);
-    TImageMouse& mouse = window->Mouse();
-    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(10, 10));
-    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
-    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
-    ASSERT_TRUE(window->windowTitle().contains(QLatin1Char('*'))) << window->windowTitle().toStdString();
+    ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
     const bool projectModified = CurrentProject->Modified;
     dialogs.shown.clear();
 
@@ -394,4 +401,26 @@ TEST_F(LeavingWithReturnRoad, APencilDragIsAskedAboutOnCloseAndReturnSavesItInPl
     EXPECT_TRUE(stayed.isEmpty()) << stayed.join('|').toStdString();
     EXPECT_FALSE(CurrentProject);
     EXPECT_NE(contents(file), before) << "the drawn picture is in its file";
+}
+
+// Save all images takes a picture changed only in its window as well, and saves what the window shows.
+TEST_F(LeavingWithReturnRoad, SaveAllImagesSavesAPencilDrawingInPlace)
+{
+    TImageRecord* image = ProjectImages.Object(0);
+    ASSERT_TRUE(image);
+    form->ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    const QString file = image->ImageFile;
+    const QByteArray before = contents(file);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
+    ASSERT_TRUE(HasUnsavedPicture(*image));
+
+    pressReturn(dialogs, 1);
+    form->Command(QStringLiteral("AlleBilderspeichern1"))->trigger();
+
+    EXPECT_NE(contents(file), before) << "the drawn picture is in its file";
+    EXPECT_FALSE(HasUnsavedPicture(*image));
+    EXPECT_FALSE(window->windowTitle().contains(QLatin1Char('*'))) << window->windowTitle().toStdString();
 }
