@@ -636,6 +636,12 @@ int TPhoto3DtransForm1::Simulate()
     State.Method = ComboBox1->currentIndex();
     State.TransformMode = TransformMode;
     TSimulationInput input;
+    int asked = 0;
+    if (TextToInt(CountEdit->text().trimmed(), asked) && asked < 0) {
+        ShowMessageBox(QStringLiteral("Range check error: the number of runs cannot be negative."),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}));
+        return SimulationStatusInput;
+    }
     if (!ReadSimulationInputs(CountEdit->text(), SigmaSourceEdit->text(), SigmaTargetEdit->text(),
                               LayoutSettings.MetricUnitsObject, input.Count, input.SourceSigma, input.TargetSigma))
         return SimulationStatusInput;
