@@ -83,6 +83,7 @@ void TAbsoluteOrientationForm::BuildControls()
     sourceLayout->addWidget(SourceCombo, 0, 0);
     sourceLayout->addWidget(SourceProperties, 0, 1);
     sourceLayout->addWidget(ListView3, 1, 0, 1, 2);
+    sourceLayout->setColumnStretch(0, 1);  // the combo takes the width, "..." stays small
     auto* middle = new QVBoxLayout;
     ComboBox1 = new QComboBox(this);
     ComboBox1->addItem(QStringLiteral("3D Helmert 7 Par."));
@@ -109,6 +110,7 @@ void TAbsoluteOrientationForm::BuildControls()
     targetLayout->addWidget(ComboBoxEx2, 0, 0);
     targetLayout->addWidget(TargetProperties, 0, 1);
     targetLayout->addWidget(ListView1, 1, 0, 1, 2);
+    targetLayout->setColumnStretch(0, 1);
     lists->addWidget(source, 1);
     lists->addLayout(middle);
     lists->addWidget(target, 1);
