@@ -30,7 +30,6 @@ TAxisParameters diagramAxis(const TAxisParameters& previous, const DiagramAxisSp
     axis.Maximum = spec.maximum;
     axis.Increment = spec.increment;
     axis.LabelsSeparation = 5;
-    axis.PositionPercent = 0.0;
     axis.Visible = true;
     axis.AxisTitle.clear();
     return axis;
@@ -134,7 +133,7 @@ void ApplyAxisParameters(const TAxisParameters& parameters, TChartAxis& axis, bo
     axis.Automatic = parameters.Automatic;
     axis.Visible = parameters.Visible;
     axis.Title = parameters.TitleVisible ? parameters.AxisTitle : QString();
-    if (!parameters.Automatic || withStoredRange) {
+    if (!parameters.Automatic) {
         double lo = parameters.Minimum;
         double hi = parameters.Maximum;
         WidenRange(lo, hi);
@@ -144,6 +143,8 @@ void ApplyAxisParameters(const TAxisParameters& parameters, TChartAxis& axis, bo
     axis.ValueFormat = parameters.ValueFormat;
     axis.LabelsSeparation = parameters.LabelsSeparation;
     axis.PositionPercent = parameters.PositionPercent;
+    if (withStoredRange)
+        SetAxisLimits(axis, parameters.Minimum, parameters.Maximum);
 }
 
 void ApplyDiagram(const DiagramRecord& record, TChartState& chart, bool withStoredRange)

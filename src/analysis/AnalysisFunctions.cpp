@@ -35,6 +35,14 @@ QString analysisLabel(int pointNumber, int imageNumber, bool numbers, bool image
     return text;
 }
 
+// The chart's series colours in the order it hands them out.
+TColor analysisSeriesColor(int index)
+{
+    static constexpr std::array<TColor, 9> colors = {0xFF,     0x8000,   0xFF0000, 0x80,  0xC0DCC0,
+                                                     0xF0CAA6, 0x808000, 0x800080, 0x8080};
+    return colors[std::size_t(index) % colors.size()];
+}
+
 TAnalysisSeries& analysisAddSeries(TAnalysisResult& result, AnalysisSeriesKind kind, const QString& identifier,
                            const QString& title, TColor color)
 {
@@ -614,14 +622,16 @@ void analysisOrientationValues(const TAnalysisInput& in, const DiagramRecord& re
     r.TableRole = 1;
     r.ShowLines = true;
     r.ShowPoints = false;
-    const bool any = std::any_of(in.Exterior.begin(), in.Exterior.end(), [](bool b) { return b; })
-                     || std::any_of(in.Interior.begin(), in.Interior.end(), [](bool b) { return b; });
+    // The interior items ride along: without a checked exterior item nothing is drawn.
+    const bool any = std::any_of(in.Exterior.begin(), in.Exterior.end(), [](bool b) { return b; });
     if (in.Images.size() < 2 || !any)
         return;
     const std::array<QString, 9> items = {QStringLiteral("X0"),    QStringLiteral("Y0"),  QStringLiteral("Z0"),
                                           QStringLiteral("Omega"), QStringLiteral("Phi"), QStringLiteral("Kappa"),
                                           QStringLiteral("c"),     QStringLiteral("x'o"), QStringLiteral("y'o")};
-    const std::array<TColor, 9> colors = {0xFF, 0x8000, 0xFF0000, 0x80, 0xC0DCC0, 0xF0CAA6, 0x808000, 0x800080, 0x8080};
+    // The series titles of the interior items differ from their item texts.
+    const std::array<QString, 9> titles = {items[0], items[1], items[2], items[3], items[4], items[5],
+                                           QStringLiteral("c"), QStringLiteral("xh"), QStringLiteral("yh")};
     auto valuesOf = [](const TImageRecord& im) {
         const ExteriorOrientation& e = im.Orientation.Exterior;
         const InteriorOrientation& io = im.Orientation.Interior;
@@ -641,8 +651,8 @@ void analysisOrientationValues(const TAnalysisInput& in, const DiagramRecord& re
     TExtent2D extent;
     for (std::size_t a = 0; a < active.size(); ++a) {
         const int s = active[a];
-        TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)], items[std::size_t(s)],
-                                            colors[std::size_t(s)]);
+        TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)],
+                                                    titles[std::size_t(s)], analysisSeriesColor(int(a)));
         series.Symbol = rec.PointStyle;
         series.ShowSymbols = true;
         series.ShowLine = rec.LineStyle.Show != 0;
@@ -1147,7 +1157,6 @@ void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& 
         return;
     const std::array<QString, 6> items = {QStringLiteral("X0"),    QStringLiteral("Y0"),  QStringLiteral("Z0"),
                                           QStringLiteral("Omega"), QStringLiteral("Phi"), QStringLiteral("Kappa")};
-    const std::array<TColor, 6> colors = {0xFF, 0x8000, 0xFF0000, 0x80, 0xC0DCC0, 0xF0CAA6};
     auto relative = [](const TModelRecord& m) {
         ExteriorOrientation left, right;
         ExteriorToRelativeOrientation(m.LeftExterior, m.RightExterior, left, right, 0);
@@ -1164,9 +1173,10 @@ void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& 
         if (in.Exterior[std::size_t(s)])
             active.push_back(s);
     std::vector<std::vector<double>> cols(active.size(), std::vector<double>(in.Models.size(), 0.0));
-    for (int s : active) {
-        TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)], items[std::size_t(s)],
-                                            colors[std::size_t(s)]);
+    for (std::size_t a = 0; a < active.size(); ++a) {
+        const int s = active[a];
+        TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)],
+                                                    items[std::size_t(s)], analysisSeriesColor(int(a)));
         series.Symbol = rec.PointStyle;
         series.ShowSymbols = rec.PointStyle.Show != 0;
         series.ShowLine = rec.LineStyle.Show != 0;

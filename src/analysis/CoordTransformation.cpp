@@ -182,13 +182,50 @@ void TTransformationPointList::Fill(TBodyRecord* body)
     body_ = body;
     points_ = body && body->Points ? body->Points.get() : nullptr;
     checks_.clear();
+    order_.clear();
+    rowOf_.clear();
     index_.Clear();
     if (!points_)
         return;
     index_.BuildFrom(points_->Points);
     checks_.resize(points_->Points.size());
-    for (size_t i = 0; i < checks_.size(); ++i)
+    order_.resize(checks_.size());
+    rowOf_.resize(checks_.size());
+    for (size_t i = 0; i < checks_.size(); ++i) {
         checks_[i] = points_->Points[i].PointOff == 0 ? 1 : 0;
+        order_[i] = i;
+        rowOf_[i] = int(i);
+    }
+}
+
+void TTransformationPointList::Reorder(const std::vector<std::pair<const ObjectPointRecord*, bool>>& rows)
+{
+    if (!points_ || points_->Points.empty())
+        return;
+    const ObjectPointRecord* first = points_->Points.data();
+    const size_t count = points_->Points.size();
+    std::vector<uint8_t> taken(count, 0);
+    std::vector<size_t> order;
+    std::vector<uint8_t> checks;
+    order.reserve(count);
+    checks.reserve(count);
+    for (const auto& [point, checked] : rows) {
+        const std::ptrdiff_t at = point - first;
+        if (at < 0 || size_t(at) >= count || taken[size_t(at)])
+            continue;
+        taken[size_t(at)] = 1;
+        order.push_back(size_t(at));
+        checks.push_back(checked ? 1 : 0);
+    }
+    for (size_t row = 0; row < order_.size(); ++row)
+        if (!taken[order_[row]]) {
+            order.push_back(order_[row]);
+            checks.push_back(checks_[row]);
+        }
+    order_ = std::move(order);
+    checks_ = std::move(checks);
+    for (size_t row = 0; row < order_.size(); ++row)
+        rowOf_[order_[row]] = int(row);
 }
 
 int TTransformationPointList::CheckedCount() const
@@ -217,7 +254,10 @@ int TTransformationPointList::CheckNumbers(const std::vector<int>& numbers)
 
 int TTransformationPointList::RowOfNumber(int number) const
 {
-    return points_ ? index_.Find(number) : -1;
+    if (!points_)
+        return -1;
+    const int at = index_.Find(number);
+    return at >= 0 ? rowOf_[size_t(at)] : -1;
 }
 
 bool TTransformationPointList::IsNumberChecked(int number) const

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TBodyRecord;
@@ -61,7 +62,10 @@ public:
     TBodyRecord* Body() const { return body_; }
     const TCoordinateListXYZ* Points() const { return points_; }
     int RowCount() const { return static_cast<int>(checks_.size()); }
-    const ObjectPointRecord& Point(int row) const { return points_->Points[static_cast<size_t>(row)]; }
+    const ObjectPointRecord& Point(int row) const { return points_->Points[order_[static_cast<size_t>(row)]]; }
+    // The rows in a new order with new checks, each given by its point (an address in the body's
+    // points); rows not given keep their order after those given.
+    void Reorder(const std::vector<std::pair<const ObjectPointRecord*, bool>>& rows);
 
     bool IsChecked(int row) const { return checks_[static_cast<size_t>(row)] != 0; }
     void SetChecked(int row, bool checked) { checks_[static_cast<size_t>(row)] = checked ? 1 : 0; }
@@ -79,7 +83,9 @@ private:
     TBodyRecord* body_ = nullptr;
     const TCoordinateListXYZ* points_ = nullptr;
     std::vector<uint8_t> checks_;
-    TTransformationNumberIndex index_;  // of the rows as filled
+    std::vector<size_t> order_;         // row -> index into the body's points
+    std::vector<int> rowOf_;            // index into the body's points -> row
+    TTransformationNumberIndex index_;  // numbers -> index into the body's points
 };
 
 // Unchecks every row of to, then checks each row whose number is checked in from. The number of

@@ -24,6 +24,12 @@ void TTransformationListModel::ChecksChanged()
         emit dataChanged(index(0, 0), index(list_.RowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
+void TTransformationListModel::RowsChanged()
+{
+    if (list_.RowCount() > 0)
+        emit dataChanged(index(0, 0), index(list_.RowCount() - 1, columnCount() - 1));
+}
+
 int TTransformationListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : list_.RowCount();

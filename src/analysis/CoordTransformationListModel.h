@@ -21,6 +21,8 @@ public:
     bool WithUnit() const { return withUnit_; }
     // Tells the views that checks changed on every row.
     void ChecksChanged();
+    // After the rows were reordered.
+    void RowsChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

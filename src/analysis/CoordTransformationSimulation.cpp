@@ -237,8 +237,9 @@ int SimulateTransformation(TTransformationState& state, const TTransformationPoi
             TransParameterSet block = run.ProjectivePar;
             double sigma0 = 0.0;
             int n = pairs;
-            ComputeTransformation2D(to2D, from2D, uint8_t(method), 0, sigma0, status, n, y, block,
-                                    input.PolynomialOrder);
+            ComputeTransformation2D(to2D, from2D, uint8_t(method),
+                                    FunctionSettings.AdjustmentPar[AbsoluteAdjustment].PrintLevel, sigma0, status, n,
+                                    y, block, input.PolynomialOrder);
             if (status != 0) {  // a failed run has no parameters: counted, it would spoil the statistics
                 ++outcome.Failed;
                 continue;
@@ -249,6 +250,7 @@ int SimulateTransformation(TTransformationState& state, const TTransformationPoi
             file.WriteLine(IntToText(i + 1, 8) + QStringLiteral("    ") + simulationFields2D(line, true));
             TransParameterSet yBlock{};
             std::copy(y.begin(), y.end(), yBlock.begin());
+            // Mends a spread measured across the two systems: the transformed source meets its own target.
             for (size_t k = 0; k < disturbedFrom.size(); ++k) {
                 ImagePointRecord q;
                 TransformPoint2D(disturbedFrom[k], uint8_t(method), input.PolynomialOrder, block, yBlock, q);

@@ -352,6 +352,7 @@ int MeasureEllipse(const TmcmImage* image, AlgorithmParameters& s, double x0, do
     sx = sy = 0.0;
     x = X0;
     y = Y0;
+    // A start this far outside would crop an empty patch and cast every ray into nothing.
     if (X0 + h < 0 || Y0 + h < 0 || X0 - h >= image->Width() || Y0 - h >= image->Height()) {
         s.Ell_EdgePoints.clear();
         return Status::WindowOutsidePicture;
@@ -371,6 +372,7 @@ int MeasureEllipse(const TmcmImage* image, AlgorithmParameters& s, double x0, do
         ExtractBlob(*patch, mask, s, cx, cy, pw, ph, t, pixels);
     }
 
+    // Only found edge points are kept: zero-filled slots would plot as false marks at pixel (0,0).
     XYcoordinates edge;
     edge.reserve(std::size_t(R));
     std::vector<int> profile, filtered;
@@ -454,6 +456,7 @@ int MeasureEllipse(const TmcmImage* image, AlgorithmParameters& s, double x0, do
         cy = int(std::trunc(cy + y - Y0));
     }
 
+    // Without a fit here the stored ellipse is the previous point's; its grey values would be wrong.
     if (stored) {
         const EllipseParameters e{s.Ellipse[0], s.Ellipse[1], s.Ellipse[2], s.Ellipse[3], s.Ellipse[4]};
         s.CenterGreyValue = GreenValue(*image, RoundPixel(e.CentreX), RoundPixel(e.CentreY));

@@ -252,3 +252,37 @@ TEST(AnalysisDiagrams, OptionsStopAtTheFirstInvalidNumber)
             EXPECT_DOUBLE_EQ(height, 5000) << "footprint height in the object unit (m)";
     }
 }
+
+// The defaults leave what they do not name (the axis position among them); a stored range is applied
+// raw, on an automatic axis too, and never passes through an inverted range.
+TEST(AnalysisDiagrams, DefaultsKeepThePositionAndStoredRangesApplyRaw)
+{
+    DiagramRecords records;
+    for (DiagramRecord& r : records)
+        r.Axes[AxisBottom].PositionPercent = 40;
+    InitDiagrams(records, {}, diagramLayout());
+    for (int i = 0; i < AnalysisCount; ++i)
+        EXPECT_DOUBLE_EQ(records[std::size_t(i)].Bottom().PositionPercent, 40) << i;
+
+    struct Case {
+        const char* name;
+        bool automatic;
+        double lo, hi, wantLo, wantHi;
+    };
+    const Case cases[] = {{"automatic, empty range", true, 5, 5, 5, 10},
+                          {"automatic, range", true, -2, 3, -2, 3},
+                          {"fixed, empty range", false, 5, 5, 5, 5.5},
+                          {"fixed, range", false, 1, 4, 1, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramRecord record;
+        record.Axes[AxisBottom].Automatic = c.automatic;
+        record.Axes[AxisBottom].Minimum = c.lo;
+        record.Axes[AxisBottom].Maximum = c.hi;
+        TChartState chart;
+        ApplyDiagram(record, chart, true);
+        EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Minimum, c.wantLo);
+        EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, c.wantHi);
+        EXPECT_EQ(chart.Axes[AxisBottom].InvertedSteps, 0);
+    }
+}

@@ -448,9 +448,59 @@ TEST_F(AnalysisFunctionsTest, OrientationValuesRelativeToAnImagePlotItAtZero)
 
     input.Exterior = {};
     input.Interior = {true, false, false};
-    EXPECT_EQ(run(5).Columns.size(), 1u) << "c alone draws";
+    EXPECT_TRUE(run(5).Series.empty()) << "c alone draws nothing";
     input.Interior = {};
     EXPECT_TRUE(run(5).Series.empty());
+}
+
+// Each active series takes the chart's next free colour whatever its item; the interior series keep
+// their own titles while identifier and column carry the item text.
+TEST_F(AnalysisFunctionsTest, OrientationSeriesTakeTheNextFreeColourAndKeepTheirTitles)
+{
+    TImageRecord& a = image(1, 1000);
+    TImageRecord& b = image(2, 1500);
+    input.Images = {&a, &b};
+    struct Series {
+        QString identifier, title;
+        TColor color;
+    };
+    struct Case {
+        const char* name;
+        std::array<bool, 6> exterior;
+        std::array<bool, 3> interior;
+        std::vector<Series> series;
+    };
+    const Case cases[] = {
+        {"Phi alone", {false, false, false, false, true, false}, {false, false, false}, {{"Phi", "Phi", 0xFF}}},
+        {"Z0 and the interior",
+         {false, false, true, false, false, false},
+         {true, true, true},
+         {{"Z0", "Z0", 0xFF}, {"c", "c", 0x8000}, {"x'o", "xh", 0xFF0000}, {"y'o", "yh", 0x80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.Exterior = c.exterior;
+        input.Interior = c.interior;
+        const TAnalysisResult r = run(5);
+        ASSERT_EQ(r.Series.size(), c.series.size());
+        ASSERT_EQ(r.Columns.size(), c.series.size());
+        for (std::size_t k = 0; k < c.series.size(); ++k) {
+            EXPECT_EQ(r.Series[k].Identifier, c.series[k].identifier) << k;
+            EXPECT_EQ(r.Series[k].Title, c.series[k].title) << k;
+            EXPECT_EQ(r.Series[k].Color, c.series[k].color) << k;
+            EXPECT_EQ(r.Columns[k].Title, c.series[k].identifier) << k;
+            EXPECT_EQ(r.Columns[k].Color, c.series[k].color) << k;
+        }
+    }
+    // The stereo models' series count their colours the same way.
+    TModelRecord model;
+    model.ModelName = QStringLiteral("M1");
+    model.RightExterior.X0 = 300;
+    input.Models = {&model};
+    input.Exterior = {false, false, false, false, true, false};
+    const TAnalysisResult models = run(14);
+    ASSERT_EQ(models.Series.size(), 1u);
+    EXPECT_EQ(models.Series[0].Color, 0xFFu);
 }
 
 TEST_F(AnalysisFunctionsTest, CameraPositionsWithOpticalAxisAndNoVectors)

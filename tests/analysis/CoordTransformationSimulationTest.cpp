@@ -449,3 +449,30 @@ TEST(TransformationSimulation, PlaneTypesSummariseTheirOwnParameters)
         EXPECT_EQ(lines[3].size(), 12 + 16 * c.parameters);  // the summary: fields without separator
     }
 }
+
+// The plane runs report at the configured level, each run rewriting the transformation's own report;
+// the spatial runs stay silent whatever the level.
+TEST(TransformationSimulation, PlaneRunsReportAtTheConfiguredLevel)
+{
+    struct Case {
+        const char* name;
+        int method;
+        int level;
+        const char* report;
+        bool written;
+    };
+    const Case cases[] = {{"plane, level 1", tmAffine2D, 1, "transformation.txt", true},
+                          {"plane, level 0", tmAffine2D, 0, "transformation.txt", false},
+                          {"spatial, level 2", tmHelmert7, 2, "3Dtrans.txt", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulationFixture fixture;
+        FunctionSettings.AdjustmentPar[AbsoluteAdjustment].PrintLevel = c.level;
+        TTransformationState state;
+        state.Method = c.method;
+        fixture.input.Count = 2;
+        TSimulationOutcome outcome;
+        ASSERT_EQ(SimulateTransformation(state, fixture.sourceList, fixture.targetList, fixture.input, outcome), 0);
+        EXPECT_EQ(QFile::exists(fixture.folder.file(QString::fromLatin1(c.report))), c.written);
+    }
+}

@@ -218,6 +218,7 @@ void DrawVectorScale(QCustomPlot& plot, double length, double factor)
     text->position->setTypeY(QCPItemPosition::ptAbsolute);
     text->position->setCoords(0, y - 16);
     text->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Clamped at 0: a length above about 30 would give negative decimals, which no number text takes.
     const int decimals = std::fabs(length) > 1e-30 ? std::max(0, int(std::lround(std::log10(1 / length))) + 1) : 0;
     text->setText(QString::number(length, 'f', decimals));
     text->setColor(Qt::red);

@@ -436,13 +436,12 @@ void TPhoto3DtransForm1::SelectPoints(QTableView* view)
     const SelectionRows back = form.TakeRows();
     if (result != mrOK)
         return;
-    const ObjectPointRecord* first = &list.Point(0);
-    for (const SelectionRow& row : back) {
-        const auto* point = static_cast<const ObjectPointRecord*>(row.Reference);
-        const std::ptrdiff_t at = point - first;
-        if (at >= 0 && at < list.RowCount())
-            list.SetChecked(static_cast<int>(at), row.Checked);
-    }
+    std::vector<std::pair<const ObjectPointRecord*, bool>> rowsBack;
+    rowsBack.reserve(back.size());
+    for (const SelectionRow& row : back)
+        rowsBack.emplace_back(static_cast<const ObjectPointRecord*>(row.Reference), row.Checked);
+    list.Reorder(rowsBack);
+    model->RowsChanged();
     afterListAction(view);
 }
 
@@ -636,6 +635,12 @@ int TPhoto3DtransForm1::Simulate()
     State.Method = ComboBox1->currentIndex();
     State.TransformMode = TransformMode;
     TSimulationInput input;
+    int asked = 0;
+    if (TextToInt(CountEdit->text().trimmed(), asked) && asked < 0) {
+        ShowMessageBox(QStringLiteral("Range check error: the number of runs cannot be negative."),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}));
+        return SimulationStatusInput;
+    }
     if (!ReadSimulationInputs(CountEdit->text(), SigmaSourceEdit->text(), SigmaTargetEdit->text(),
                               LayoutSettings.MetricUnitsObject, input.Count, input.SourceSigma, input.TargetSigma))
         return SimulationStatusInput;

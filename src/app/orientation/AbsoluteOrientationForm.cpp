@@ -4,6 +4,7 @@
 #include "Bodies.h"
 #include "BodyListViews.h"
 #include "CoordTransformation.h"
+#include "FrameRegistry.h"
 #include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
@@ -11,6 +12,8 @@
 #include "ModelPropertiesForm.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "SelectionForm.h"
+#include "StartScreen.h"
 #include "Rotations.h"
 #include "Services.h"
 #include "Settings.h"
@@ -18,9 +21,11 @@
 #include "StereoModels.h"
 #include "TextFiles.h"
 #include "TransformQuestions.h"
+#include "UiHelperRules.h"
 #include "UiHelpers.h"
 #include "Units.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,11 +33,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <set>
 
 namespace {
 const QString kAbsoluteHelpKeyword = QStringLiteral("Objekte_3D_Transformation");
@@ -75,6 +83,7 @@ void TAbsoluteOrientationForm::BuildControls()
     sourceLayout->addWidget(SourceCombo, 0, 0);
     sourceLayout->addWidget(SourceProperties, 0, 1);
     sourceLayout->addWidget(ListView3, 1, 0, 1, 2);
+    sourceLayout->setColumnStretch(0, 1);  // the combo takes the width, "..." stays small
     auto* middle = new QVBoxLayout;
     ComboBox1 = new QComboBox(this);
     ComboBox1->addItem(QStringLiteral("3D Helmert 7 Par."));
@@ -96,9 +105,12 @@ void TAbsoluteOrientationForm::BuildControls()
     auto* target = new QGroupBox(QStringLiteral("Target object (XYZ)"), this);
     auto* targetLayout = new QGridLayout(target);
     ComboBoxEx2 = new QComboBox(target);
+    TargetProperties = new QPushButton(QStringLiteral("..."), target);
     ListView1 = MakePointList(target);
     targetLayout->addWidget(ComboBoxEx2, 0, 0);
-    targetLayout->addWidget(ListView1, 1, 0);
+    targetLayout->addWidget(TargetProperties, 0, 1);
+    targetLayout->addWidget(ListView1, 1, 0, 1, 2);
+    targetLayout->setColumnStretch(0, 1);
     lists->addWidget(source, 1);
     lists->addLayout(middle);
     lists->addWidget(target, 1);
@@ -161,6 +173,38 @@ void TAbsoluteOrientationForm::BuildControls()
             CurrentProject->Modified = true;
         FillPointLists();
     });
+    // One popup serves both lists; it acts on the list it was opened on.
+    PopupMenu1 = new QMenu(this);
+    auto addPopup = [this](const QString& text, const QKeySequence& key, void (TAbsoluteOrientationForm::*action)(QTreeWidget*)) {
+        QAction* a = PopupMenu1->addAction(text);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, [this, action] {
+            QTreeWidget* list = popupList_;
+            if (!list)
+                list = ListView1->hasFocus() ? ListView1 : ListView3;
+            (this->*action)(list);
+        });
+        ListView3->addAction(a);
+        ListView1->addAction(a);
+    };
+    addPopup(QStringLiteral("Select &all"), QKeySequence(Qt::CTRL | Qt::Key_A), &TAbsoluteOrientationForm::SelectAllClick);
+    addPopup(QStringLiteral("&Toggle selection"), QKeySequence(Qt::CTRL | Qt::Key_T),
+             &TAbsoluteOrientationForm::ToggleSelectionClick);
+    addPopup(QStringLiteral("Select num&bers"), QKeySequence(Qt::CTRL | Qt::Key_N),
+             &TAbsoluteOrientationForm::SelectNumbersClick);
+    addPopup(QStringLiteral("&Select points"), QKeySequence(Qt::CTRL | Qt::Key_P),
+             &TAbsoluteOrientationForm::SelectPointsClick);
+    addPopup(QStringLiteral("&Attributes"), QKeySequence(), &TAbsoluteOrientationForm::AttributesClick);
+    for (QTreeWidget* list : {ListView3, ListView1}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QTreeWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            popupList_ = list;
+            PopupMenu1->exec(list->viewport()->mapToGlobal(at));
+            popupList_ = nullptr;
+        });
+    }
+    connect(TargetProperties, &QPushButton::clicked, this, [this] { TargetPropertiesClick(); });
     connect(ComboBoxEx2, &QComboBox::activated, this, [this](int index) {
         TBodyRecord* body = nullptr;
         ProjectObjects.GetBodyByIndex(index, body);
@@ -196,9 +240,27 @@ void TAbsoluteOrientationForm::showEvent(QShowEvent* event)
     if (!TargetObject)
         TargetObject = CurrentObject;
     calculated_ = false;
+    if (const TBodyRecord* source = ModelBody())
+        TransformParameters = source->Transformation;
     FillPointLists();
     ShowParameters();
     QDialog::showEvent(event);
+}
+
+void TAbsoluteOrientationForm::TargetPropertiesClick()
+{
+    if (!TargetObject || !host_)
+        return;
+    CurrentObject = TargetObject;
+    const int result = RunRegisteredDialog(*host_, this, "TObjectPropertiesForm", 0);
+    if (result == NoRegisteredDialog)
+        return;
+    if (result == QDialog::Accepted && CurrentProject)
+        CurrentProject->Modified = true;
+    // The properties may have removed the object.
+    if (ProjectObjects.IndexOfObject(TargetObject) < 0)
+        TargetObject = nullptr;
+    FillPointLists();
 }
 
 void TAbsoluteOrientationForm::FillPointLists()
@@ -234,8 +296,9 @@ void TAbsoluteOrientationForm::FillSource()
 {
     const QSignalBlocker block(ListView3);
     FillPointListView(ModelBody(), ListView3, 8, true, kNoUnit);
-    ListView3->setHeaderLabels({QStringLiteral("Pt.No."), QStringLiteral("x"), QStringLiteral("y"),
-                                QStringLiteral("z"), QStringLiteral("Code")});
+    const QString unit = LengthUnitNames[kNoUnit] + QLatin1Char(']');
+    ListView3->setHeaderLabels({QStringLiteral("Pt.No."), QStringLiteral("X [") + unit, QStringLiteral("Y [") + unit,
+                                QStringLiteral("Z [") + unit, QStringLiteral("Code")});
     if (SpeedButton1->isChecked())
         MatchCheckedListItems(ListView3, ListView1);
 }
@@ -263,6 +326,111 @@ void TAbsoluteOrientationForm::TransferClick(int from)
     QTreeWidget* receiver = from == 0 ? ListView1 : ListView3;
     const QSignalBlocker block(receiver);
     MatchCheckedListItems(sender, receiver);
+}
+
+void TAbsoluteOrientationForm::setChecks(QTreeWidget* list, const std::function<bool(QTreeWidgetItem*)>& checked)
+{
+    {
+        const QSignalBlocker block(list);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            item->setCheckState(0, checked(item) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    if (SpeedButton1->isChecked())
+        TransferClick(list == ListView3 ? 0 : 1);
+}
+
+void TAbsoluteOrientationForm::SelectAllClick(QTreeWidget* list)
+{
+    setChecks(list, [](QTreeWidgetItem*) { return true; });
+}
+
+void TAbsoluteOrientationForm::ToggleSelectionClick(QTreeWidget* list)
+{
+    setChecks(list, [](QTreeWidgetItem* item) { return item->checkState(0) != Qt::Checked; });
+}
+
+void TAbsoluteOrientationForm::SelectNumbersClick(QTreeWidget* list)
+{
+    TDecodeNumbersForm& form = DecodeNumbersForm();
+    if (RunModal(form) != mrOK)
+        return;
+    switch (NumberSelectionKind(form.NumberText)) {
+    case NumberSelection::All:
+        setChecks(list, [](QTreeWidgetItem*) { return true; });
+        break;
+    case NumberSelection::None:
+        setChecks(list, [](QTreeWidgetItem*) { return false; });
+        break;
+    case NumberSelection::Numbers: {
+        const std::set<int> numbers(form.Numbers.begin(), form.Numbers.end());
+        setChecks(list, [&numbers](QTreeWidgetItem* item) { return numbers.count(item->text(0).toInt()) > 0; });
+        break;
+    }
+    }
+}
+
+void TAbsoluteOrientationForm::SelectPointsClick(QTreeWidget* list)
+{
+    const int count = list->topLevelItemCount();
+    if (count == 0)
+        return;
+    QStringList captions;
+    for (int c = 0; c < list->columnCount(); ++c)
+        captions << list->headerItem()->text(c);
+    SelectionRows rows;
+    rows.reserve(size_t(count));
+    for (int r = 0; r < count; ++r) {
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        QStringList cells;
+        for (int c = 1; c < list->columnCount(); ++c)
+            cells << item->text(c);
+        rows.push_back(MakeSelectionRow(item->text(0), cells, item, item->checkState(0) == Qt::Checked));
+    }
+    TSelectForm& form = SelectForm();
+    form.HelpKeyword = kAbsoluteHelpKeyword;
+    form.SetRows(std::move(rows), captions);
+    const int result = RunModal(form);
+    // Taken in every case: the dialog stays for the run, the rows refer to the list's items.
+    const SelectionRows back = form.TakeRows();
+    if (result != mrOK)
+        return;
+    {
+        // The list takes the dialog's rows: its order and its ticks.
+        const QSignalBlocker block(list);
+        std::vector<QTreeWidgetItem*> order;
+        for (const SelectionRow& row : back) {
+            auto* item = static_cast<QTreeWidgetItem*>(const_cast<void*>(row.Reference));
+            const int at = item ? list->indexOfTopLevelItem(item) : -1;
+            if (at < 0)
+                continue;
+            list->takeTopLevelItem(at);
+            item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
+            order.push_back(item);
+        }
+        for (std::size_t i = 0; i < order.size(); ++i)
+            list->insertTopLevelItem(int(i), order[i]);
+    }
+    if (SpeedButton1->isChecked())
+        TransferClick(list == ListView3 ? 0 : 1);
+}
+
+void TAbsoluteOrientationForm::AttributesClick(QTreeWidget* list)
+{
+    TBodyRecord* body = list == ListView3 ? ModelBody() : TargetObject;
+    if (!body || !body->Points)
+        return;
+    QStringList numbers;
+    for (QTreeWidgetItem* item : list->selectedItems())
+        numbers << item->text(0);
+    const QTreeWidgetItem* current = list->currentItem();
+    if (!EditPointAttributes(numbers, current ? current->text(4).toInt() : 0, body->Points.get()))
+        return;
+    if (list == ListView3)
+        FillSource();
+    else
+        FillTarget();
 }
 
 void TAbsoluteOrientationForm::CheckAllClick()

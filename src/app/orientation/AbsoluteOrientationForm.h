@@ -9,11 +9,13 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -43,11 +45,19 @@ public:
     void OkClick();
     void TransferClick(int from);  // 0 source -> target, 1 target -> source
     void CheckAllClick();
+    void TargetPropertiesClick();
+    // The lists' popup, on the list given.
+    void SelectAllClick(QTreeWidget* list);
+    void ToggleSelectionClick(QTreeWidget* list);
+    void SelectNumbersClick(QTreeWidget* list);
+    void SelectPointsClick(QTreeWidget* list);
+    void AttributesClick(QTreeWidget* list);
 
     QComboBox* SourceCombo = nullptr;  // models
     QPushButton* SourceProperties = nullptr;
     QTreeWidget* ListView3 = nullptr;  // model points
     QComboBox* ComboBoxEx2 = nullptr;  // control object
+    QPushButton* TargetProperties = nullptr;  // the control object's properties
     QTreeWidget* ListView1 = nullptr;
     QComboBox* ComboBox1 = nullptr;  // method, fixed
     QPushButton* CalculateButton = nullptr;
@@ -66,12 +76,15 @@ public:
     QPushButton* OkButton = nullptr;
     QPushButton* AbortButton = nullptr;
     QPushButton* HelpButton = nullptr;
+    QMenu* PopupMenu1 = nullptr;  // both lists
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
+    // Each row's check from checked(row), then the transfer when it is automatic.
+    void setChecks(QTreeWidget* list, const std::function<bool(QTreeWidgetItem*)>& checked);
     // Whether the shown parameters were calculated since the window opened or are typed (Edit).
     bool HasOwnParameters() const;
     int AskApply() const;
@@ -82,4 +95,5 @@ private:
     TMainServices* host_ = nullptr;
     QString reportName_;
     bool calculated_ = false;
+    QTreeWidget* popupList_ = nullptr;  // the list the popup was opened on
 };

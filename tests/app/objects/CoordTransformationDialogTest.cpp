@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "Rotations.h"
+#include "SelectionForm.h"
 #include "Settings.h"
 #include "TMainForm.h"
 #include "TextFiles.h"
@@ -301,4 +303,49 @@ TEST(CoordTransformationDialog, DemoObjectsMenuIntersectedToNewPointsHasScaleOne
     EXPECT_NEAR(intersected->Transformation.MeanScale, scale, 1e-15);
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_EQ(CommandMode, 0);
+}
+
+// "Select points" hands back the dialog's rows: their order (sorted there) and their ticks; the
+// pairing by number still holds, so the automatic transfer ticks the target's partners.
+TEST(CoordTransformationDialog, SelectPointsTakesTheDialogsRowsInItsOrder)
+{
+    DialogFixture f;
+    TMainForm host(QStringList{QStringLiteral("tevo")});
+    auto form = MakeForm(host);
+    ASSERT_TRUE(form);
+    f.dialogs.Then([](QDialog& shown) {
+        auto* select = dynamic_cast<TSelectForm*>(&shown);
+        ASSERT_NE(select, nullptr);
+        // Sorting by number needs the coordinates shown; the header click turns the direction.
+        select->CheckBox7->setChecked(true);
+        QHeaderView* header = select->ListView->horizontalHeader();
+        const QAbstractItemModel* shownRows = select->ListView->model();
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+            if (shownRows->index(0, 0).data().toInt() > shownRows->index(shownRows->rowCount() - 1, 0).data().toInt())
+                break;  // descending
+        }
+        select->ListView->model()->setData(select->ListView->model()->index(0, 0), Qt::Unchecked,
+                                           Qt::CheckStateRole);  // number 5
+        select->BitBtn1->click();
+    });
+    form->SelectPoints(form->ListView3);
+    EXPECT_EQ(f.dialogs.pending(), 0);
+    const QAbstractItemModel* rows = form->ListView3->model();
+    std::vector<int> numbers;
+    std::vector<bool> ticks;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        numbers.push_back(rows->index(r, 0).data().toInt());
+        ticks.push_back(IsChecked(form->ListView3, r));
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(ticks, (std::vector<bool>{false, true, true, true, true}));
+    // The target keeps its own order; its partners of 1..4 are ticked, 9 has none.
+    const QAbstractItemModel* targetRows = form->ListView1->model();
+    ASSERT_EQ(targetRows->rowCount(), 5);
+    EXPECT_EQ(targetRows->index(0, 0).data().toInt(), 9);
+    EXPECT_FALSE(IsChecked(form->ListView1, 0));
+    for (int r = 1; r < 5; ++r)
+        EXPECT_TRUE(IsChecked(form->ListView1, r)) << r;
 }

@@ -171,3 +171,20 @@ TEST(TransformationSimulationDialog, EveryRunFailingShowsTheZeroMeansAndSaysSo)
     EXPECT_TRUE(f.form->ResultEdits[0]->text().startsWith(QStringLiteral("0.0000")))
         << f.form->ResultEdits[0]->text().toStdString();
 }
+
+// A negative count is refused with a range error before the protocol is touched; other unreadable
+// counts end without a word.
+TEST(TransformationSimulationDialog, NegativeCountEndsWithARangeError)
+{
+    SimulationDialogFixture f;
+    ASSERT_TRUE(f.form);
+    ASSERT_TRUE(f.folder.write(QStringLiteral("SimuTrans.txt"), "earlier"));
+    f.form->ComboBox1->setCurrentIndex(tmHelmert7);
+    f.form->ActivateBox->setChecked(true);
+    f.form->CountEdit->setText(QStringLiteral("-3"));
+    f.dialogs.Press(mrOK);
+    EXPECT_EQ(f.form->Calculate(), 4002);
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_TRUE(f.dialogs.shown[0].startsWith(QStringLiteral("Range check error"))) << f.dialogs.shown[0].toStdString();
+    EXPECT_EQ(f.folder.read(QStringLiteral("SimuTrans.txt")), QByteArray("earlier"));
+}

@@ -39,8 +39,10 @@
 #include "ModalRun.h"
 #include "ModelFrames.h"
 #include "ModelPropertiesForm.h"
+#include "ObjectDialogs.h"
 #include "PanelFrames.h"
 #include "SelectForms.h"
+#include "SelectionForm.h"
 #include "CommandFramework.h"
 #include "ProgramState.h"
 #include "StartScreen.h"
@@ -766,3 +768,109 @@ TEST(StereoModelRoad, ObjectApplyWritesTheTransformedModelPointsIntoTheNamedObje
 }
 
 }  // namespace
+
+// Opening the absolute orientation shows the model points' stored transformation; the source columns
+// name the unit the model coordinates have (none), and "..." beside the target opens the control
+// object's properties with that object as the current one.
+TEST(StereoModelRoad, AbsoluteOrientationShowsTheStoredTransformationAndTheTargetProperties)
+{
+    AppEnvironment environment;
+    RegisterModelFrames();
+    RegisterObjectDialogs();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
+    TModelRecord* model = CurrentModel;
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(CalculateAndSaveRelativeOrientation(form, dialogs));
+    ASSERT_TRUE(model->ModelPoints);
+    model->ModelPoints->Transformation.MeanScale = 2.5;
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = control;
+    TBodyRecord* otherCurrent = nullptr;
+    for (int i = 0; i < ProjectObjects.Count() && !otherCurrent; ++i)
+        if (ProjectObjects.Object(i) != control)
+            otherCurrent = ProjectObjects.Object(i);
+
+    QString scale, propertiesClass;
+    QStringList headers;
+    bool hasTargetButton = false;
+    TBodyRecord* currentInProperties = nullptr;
+    QStringList entries;
+    QString selectKeyword;
+    int checkedAfterToggle = -1, sourceCheckedAfterAll = -1, sourceRows = 0;
+    std::vector<int> order;
+    const auto checkedCount = [](QTreeWidget* list) {
+        int n = 0;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            n += list->topLevelItem(r)->checkState(0) == Qt::Checked ? 1 : 0;
+        return n;
+    };
+    dialogs.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        scale = f.ResultEdits[6]->text();
+        for (int c = 0; c < f.ListView3->columnCount(); ++c)
+            headers << f.ListView3->headerItem()->text(c);
+        hasTargetButton = f.TargetProperties && f.TargetProperties->isVisible();
+        CurrentObject = otherCurrent;
+        if (f.TargetProperties)
+            QTest::mouseClick(f.TargetProperties, Qt::LeftButton);
+        // The lists' popup: its entries, and the checks it sets carried to the other list.
+        for (QAction* a : f.PopupMenu1->actions())
+            entries << a->text();
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        f.ToggleSelectionClick(f.ListView3);
+        checkedAfterToggle = checkedCount(f.ListView3) + checkedCount(f.ListView1);
+        f.SelectAllClick(f.ListView1);
+        sourceCheckedAfterAll = checkedCount(f.ListView3);
+        sourceRows = f.ListView3->topLevelItemCount();
+        f.SelectPointsClick(f.ListView3);
+        for (int r = 0; r < f.ListView3->topLevelItemCount(); ++r)
+            order.push_back(f.ListView3->topLevelItem(r)->text(0).toInt());
+        QTest::mouseClick(f.AbortButton, Qt::LeftButton);
+    });
+    dialogs.Then([&](QDialog& dialog) {
+        propertiesClass = QString::fromLatin1(dialog.metaObject()->className());
+        currentInProperties = CurrentObject;
+        dialog.reject();
+    });
+    dialogs.Then([&](QDialog& shown) {
+        auto* select = dynamic_cast<TSelectForm*>(&shown);
+        ASSERT_NE(select, nullptr);
+        selectKeyword = select->HelpKeyword;
+        // Sorting by number needs the coordinates shown; the header click turns the direction.
+        select->CheckBox7->setChecked(true);
+        QHeaderView* header = select->ListView->horizontalHeader();
+        const QAbstractItemModel* shownRows = select->ListView->model();
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+            if (shownRows->index(0, 0).data().toInt() > shownRows->index(shownRows->rowCount() - 1, 0).data().toInt())
+                break;  // descending
+        }
+        select->BitBtn1->click();
+    });
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(scale, QStringLiteral("2.5000000000"));
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Pt.No."), QStringLiteral("X []"), QStringLiteral("Y []"),
+                                    QStringLiteral("Z []"), QStringLiteral("Code")}));
+    EXPECT_TRUE(hasTargetButton);
+    EXPECT_EQ(propertiesClass, QStringLiteral("TObjectPropertiesForm"));
+    EXPECT_EQ(currentInProperties, control);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Select &all"), QStringLiteral("&Toggle selection"),
+                                    QStringLiteral("Select num&bers"), QStringLiteral("&Select points"),
+                                    QStringLiteral("&Attributes")}));
+    EXPECT_EQ(checkedAfterToggle, 0);
+    EXPECT_GE(sourceCheckedAfterAll, 3) << "the control points' partners";
+    EXPECT_LT(sourceCheckedAfterAll, sourceRows + 1);
+    EXPECT_EQ(selectKeyword, QStringLiteral("Objekte_3D_Transformation"));
+    ASSERT_EQ(int(order.size()), sourceRows);
+    EXPECT_TRUE(std::is_sorted(order.rbegin(), order.rend())) << "the dialog's order";
+    EXPECT_GT(order.front(), order.back());
+}
