@@ -3,6 +3,8 @@
 #include "StringUnit.h"
 #include "Units.h"
 
+#include <QTreeWidget>
+
 #include <algorithm>
 
 SelectionRow MakeSelectionRow(const QString& caption, const QStringList& cells, const void* reference, bool checked)
@@ -14,6 +16,23 @@ SelectionRow MakeSelectionRow(const QString& caption, const QStringList& cells, 
     row.Checked = checked;
     row.HasNumber = TextToInt(caption.trimmed(), row.Number);
     return row;
+}
+
+SelectionRows SelectionRowsOfList(const QTreeWidget& list, QStringList& captions)
+{
+    captions.clear();
+    for (int c = 0; c < list.columnCount(); ++c)
+        captions << list.headerItem()->text(c);
+    SelectionRows rows;
+    rows.reserve(size_t(list.topLevelItemCount()));
+    for (int r = 0; r < list.topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = list.topLevelItem(r);
+        QStringList cells;
+        for (int c = 1; c < list.columnCount(); ++c)
+            cells << item->text(c);
+        rows.push_back(MakeSelectionRow(item->text(0), cells, item, item->checkState(0) == Qt::Checked));
+    }
+    return rows;
 }
 
 std::vector<std::pair<int, int>> ParseSelectionItems(const QString& text)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class QTreeWidget;
+
 struct SelectionRow {
     QString Caption;           // the point number as the caller shows it
     QStringList Cells;         // the caller's further cells, in its order
@@ -23,6 +25,10 @@ using SelectionRows = std::vector<SelectionRow>;
 
 // A row with Number and HasNumber taken from the caption.
 SelectionRow MakeSelectionRow(const QString& caption, const QStringList& cells, const void* reference, bool checked);
+
+// The rows of a checked point list (number in column 0, its item as the reference) and its column
+// captions, for the selection dialog.
+SelectionRows SelectionRowsOfList(const QTreeWidget& list, QStringList& captions);
 
 // Which marks an action sets.
 struct SelectionTargets {

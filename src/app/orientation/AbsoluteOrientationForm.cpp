@@ -377,17 +377,7 @@ void TAbsoluteOrientationForm::SelectPointsClick(QTreeWidget* list)
     if (count == 0)
         return;
     QStringList captions;
-    for (int c = 0; c < list->columnCount(); ++c)
-        captions << list->headerItem()->text(c);
-    SelectionRows rows;
-    rows.reserve(size_t(count));
-    for (int r = 0; r < count; ++r) {
-        QTreeWidgetItem* item = list->topLevelItem(r);
-        QStringList cells;
-        for (int c = 1; c < list->columnCount(); ++c)
-            cells << item->text(c);
-        rows.push_back(MakeSelectionRow(item->text(0), cells, item, item->checkState(0) == Qt::Checked));
-    }
+    SelectionRows rows = SelectionRowsOfList(*list, captions);
     TSelectForm& form = SelectForm();
     form.HelpKeyword = kAbsoluteHelpKeyword;
     form.SetRows(std::move(rows), captions);

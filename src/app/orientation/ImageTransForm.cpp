@@ -356,17 +356,7 @@ bool TImageTransForm::SelectPoints(QTreeWidget* list)
     if (count == 0)
         return false;
     QStringList captions;
-    for (int c = 0; c < list->columnCount(); ++c)
-        captions << list->headerItem()->text(c);
-    SelectionRows rows;
-    rows.reserve(size_t(count));
-    for (int r = 0; r < count; ++r) {
-        QTreeWidgetItem* item = list->topLevelItem(r);
-        QStringList cells;
-        for (int c = 1; c < list->columnCount(); ++c)
-            cells << item->text(c);
-        rows.push_back(MakeSelectionRow(item->text(0), cells, item, item->checkState(0) == Qt::Checked));
-    }
+    SelectionRows rows = SelectionRowsOfList(*list, captions);
     TSelectForm& form = SelectForm();
     form.HelpKeyword.clear();  // no keyword of its own; not the last caller's
     form.SetRows(std::move(rows), captions);
