@@ -4,6 +4,7 @@
 #include "Settings.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -99,11 +100,19 @@ QWidget* makeStrip(QWidget* parent, int width, int height)
     return strip;
 }
 
-void centreOverActiveWindow(QWidget& window)
+// Centred over the program's main window; before it is shown, over the active window.
+void centreOverMainWindow(QWidget& window)
 {
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != &window && active->isVisible())
-        window.move(active->frameGeometry().center() - window.rect().center());
+    QWidget* over = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
+            over = top;
+            break;
+        }
+    if (!over)
+        over = QApplication::activeWindow();
+    if (over && over != &window && over->isVisible())
+        window.move(over->frameGeometry().center() - window.rect().center());
 }
 
 QString manualFileName()
@@ -135,7 +144,7 @@ const QString& CurrentHelpKeyword()
 TMessageForm1::TMessageForm1(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
     resize(436, 214);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
@@ -369,7 +378,7 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
     chooseDefaultButton(defaultButton);
 
     fitToButtonsAndText();
-    centreOverActiveWindow(*this);
+    centreOverMainWindow(*this);
 
     const int result = RunModal(*this);
 
@@ -629,7 +638,7 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
     aborted_ = false;
     lastPoll_.invalidate();
     Label1->setText(text);
-    centreOverActiveWindow(*this);
+    centreOverMainWindow(*this);
     show();
     raise();
     repaint();

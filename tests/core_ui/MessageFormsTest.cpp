@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -430,6 +431,44 @@ TEST_F(MessageBoxTest, WaitWindowIsANonModalNoteWithADisabledAbortButton)
     EXPECT_FALSE(aborted);
     EXPECT_TRUE(window.isVisible());  // the caller hides it
     window.hide();
+}
+
+// Box and wait window stand over the main window, not over a dialog that happens to be active;
+// the box's title bar carries the help icon beside system menu, minimise and maximise.
+TEST_F(MessageBoxTest, BoxAndWaitWindowAreCentredOverTheMainWindow)
+{
+    QMainWindow main;
+    main.setGeometry(100, 100, 800, 600);
+    main.show();
+    QDialog other;
+    other.setGeometry(950, 600, 200, 120);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    const QPoint centre = main.frameGeometry().center();
+    auto offCentre = [&](const QWidget& window) {
+        return (window.frameGeometry().center() - centre).manhattanLength();
+    };
+
+    int boxOff = -1;
+    Qt::WindowFlags flags;
+    {
+        ScopedModalHook hook([&](QDialog& dialog) {
+            boxOff = offCentre(dialog);
+            flags = dialog.windowFlags();
+            dialog.reject();
+        });
+        ShowMessageBox(QStringLiteral("Overwrite?"), MessageKind::Confirmation, 1027, 0);
+    }
+    EXPECT_LE(boxOff, 6);  // rounding of the two centres
+    for (Qt::WindowType icon : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                Qt::WindowContextHelpButtonHint})
+        EXPECT_TRUE(flags.testFlag(icon)) << icon;
+
+    TMessageWindow& wait = MessageWindow();
+    wait.ShowWaitMessage(QStringLiteral("Process running: \rImport"));
+    EXPECT_LE(offCentre(wait), 6);
+    wait.hide();
 }
 
 TEST_F(MessageBoxTest, RunsItsOwnModalLoopWithoutHook)

@@ -494,8 +494,8 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
         form.ShowFrame(frame, false);
     }
 
-    // Measuring image points beside the exercises: closing the exercises, then the zoom boxes, then
-    // the 3D graphics leaves the measuring frame's command running.
+    // Measuring image points beside the exercises: closing the zoom boxes, then the 3D graphics
+    // leaves the measuring frame's command running; closing the exercises then ends it.
     form.SetNormalMode();
     form.ShowFrame(exercise, true);
     form.Command(QStringLiteral("MessenBildkoordinaten1"))->trigger();
@@ -517,7 +517,7 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
     form.Command(QStringLiteral("FrameGrafikFenster1"))->trigger();
     QCoreApplication::processEvents();
     ASSERT_TRUE(graphics->isVisible());
-    for (TFrame* info : {exercise, zoom, graphics}) {
+    for (TFrame* info : {zoom, graphics}) {
         SCOPED_TRACE(info->objectName().toStdString());
         auto* close = info->findChild<QToolButton*>(QStringLiteral("spCloseFrame"));
         ASSERT_TRUE(close);
@@ -530,7 +530,12 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
         EXPECT_FALSE(form.ProjectTree().View().isEnabled());
         EXPECT_EQ(ImageWindowOf(CurrentImage)->Mode(), mode);
     }
-    // Alone, the exercises' close still ends the command it began.
+    QTest::mouseClick(exercise->findChild<QToolButton*>(QStringLiteral("spCloseFrame")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(exercise->isVisible());
+    EXPECT_EQ(CommandMode, 0);
+    EXPECT_EQ(status->text(), QStringLiteral("Normal mode"));
+    // Alone, the exercises' close ends the command it began.
     form.SetNormalMode();
     form.HideRightFrames();
     form.BeginMenuCommand(form.Command(QStringLiteral("Uebungen1")), 1);

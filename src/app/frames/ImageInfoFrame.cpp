@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,21 +126,26 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     top->addWidget(Button1);
     layout->addLayout(top);
 
+    // The four top boxes share their height by three splitters.
+    TopSplitter = new QSplitter(Qt::Vertical, content);
+    TopSplitter->setChildrenCollapsible(false);
+    layout->addWidget(TopSplitter, 1);
+
     auto* bitmap = new QGroupBox(QStringLiteral("Bitmap"), content);
     auto* bitmapGrid = new QGridLayout(bitmap);
     LabelFile = addPair(bitmapGrid, 0, QStringLiteral("File"), bitmap);
     LabelColumns = addPair(bitmapGrid, 1, QStringLiteral("Columns"), bitmap);
     LabelRows = addPair(bitmapGrid, 2, QStringLiteral("Rows"), bitmap);
     LabelColor = addPair(bitmapGrid, 3, QStringLiteral("Color"), bitmap);
-    AddGroupBoxCorner(bitmap);
-    layout->addWidget(bitmap);
+    AddGroupBoxCorner(bitmap)->setToolTip(QStringLiteral("klein"));
+    TopSplitter->addWidget(bitmap);
 
     interiorBox_ = new QGroupBox(QStringLiteral("Interior orientation"), content);
     auto* interiorGrid = new QGridLayout(interiorBox_);
     LabelCamera = addPair(interiorGrid, 0, QStringLiteral("Camera"), interiorBox_);
     LabelC = addPair(interiorGrid, 1, QStringLiteral("c"), interiorBox_);
-    AddGroupBoxCorner(interiorBox_);
-    layout->addWidget(interiorBox_);
+    AddGroupBoxCorner(interiorBox_)->setToolTip(QStringLiteral("klein"));
+    TopSplitter->addWidget(interiorBox_);
 
     exteriorBox_ = new QGroupBox(QStringLiteral("Exterior orientation"), content);
     auto* exteriorGrid = new QGridLayout(exteriorBox_);
@@ -147,8 +153,8 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
                               QString(QChar(0x03C9)), QString(QChar(0x03C6)), QString(QChar(0x03BA))};
     for (int i = 0; i < 6; ++i)
         ExteriorValues[size_t(i)] = addPair(exteriorGrid, i, names[i], exteriorBox_);
-    AddGroupBoxCorner(exteriorBox_);
-    layout->addWidget(exteriorBox_);
+    AddGroupBoxCorner(exteriorBox_)->setToolTip(QStringLiteral("klein"));
+    TopSplitter->addWidget(exteriorBox_);
 
     auto* points = new QGroupBox(QStringLiteral("Image coordinates"), content);
     auto* pointsLayout = new QVBoxLayout(points);
@@ -164,8 +170,9 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     ListView1->horizontalHeader()->resizeSection(2, 64);
     ListView1->setMinimumHeight(100);
     pointsLayout->addWidget(ListView1);
-    AddGroupBoxCorner(points);
-    layout->addWidget(points);
+    AddGroupBoxCorner(points)->setToolTip(QStringLiteral("klein"));
+    TopSplitter->addWidget(points);
+    TopSplitter->setStretchFactor(3, 1);  // room to spare goes to the point list
 
     auto* histogram = new QGroupBox(QStringLiteral("Histogram"), content);
     auto* histogramLayout = new QVBoxLayout(histogram);
@@ -187,7 +194,7 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
         stats->addWidget(StdDevLabels[size_t(c)], 1, c);
     }
     histogramLayout->addLayout(stats);
-    AddGroupBoxCorner(histogram);
+    AddGroupBoxCorner(histogram)->setToolTip(QStringLiteral("klein"));
     layout->addWidget(histogram);
 
     auto* residuals = new QGroupBox(QStringLiteral("Residuals"), content);
@@ -208,9 +215,8 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     scale->addWidget(Panel4, 1);
     scale->addWidget(Label27);
     residualsLayout->addLayout(scale);
-    AddGroupBoxCorner(residuals);
+    AddGroupBoxCorner(residuals)->setToolTip(QStringLiteral("klein"));
     layout->addWidget(residuals);
-    layout->addStretch(1);
 
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     outer->addWidget(close);
@@ -466,12 +472,8 @@ void TFrameImageInfo::Panel4Click()
 void TFrameImageInfo::spCloseFrameClick()
 {
     Host().ShowFrame(this, false);
-    // A measuring frame that runs beside it goes on with its command.
-    const bool ownCommand = !Host().CommandFrameShown();
-    if (ownCommand)
-        Host().SetWindowsMeasureMode(1);
+    Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    if (ownCommand)
-        Host().EndMenuCommand();
+    Host().EndMenuCommand();
 }

@@ -12,6 +12,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class QToolButton;
 class TImageRecord;
@@ -58,6 +59,7 @@ public:
     std::array<QLabel*, 9> InteriorValues{};   // x'o, y'o, A1, A2, A3, B1, B2, C1, C2 (created pairs)
     std::array<QLabel*, 9> RotationValues{};   // r11 .. r33 (created pairs)
     QTableView* ListView1 = nullptr;
+    QSplitter* TopSplitter = nullptr;  // between "Bitmap", the orientations and "Image coordinates"
     TImagePointListModel* PointModel = nullptr;
     QWidget* PaintBox1 = nullptr;              // histogram
     std::array<QLabel*, 3> MeanLabels{};       // red, green, blue columns

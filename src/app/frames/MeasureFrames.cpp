@@ -179,3 +179,9 @@ bool ObjectMeasEnterKey(TFrame& frame)
     auto* f = dynamic_cast<TPointMeasFrame<TFrameObjectMeas>*>(&frame);
     return f && f->Inner()->EnterKey();
 }
+
+void ObjectMeasStopMeasuring(TFrame& frame)
+{
+    if (auto* f = dynamic_cast<TPointMeasFrame<TFrameObjectMeas>*>(&frame))
+        f->Inner()->StopMeasuring();
+}

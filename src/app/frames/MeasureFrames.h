@@ -19,3 +19,5 @@ void SetPolygonsObject(TFrame& frame, TBodyRecord* object);
 // The main window's Enter key while the object point frame is in sight: true when the frame is
 // measuring and so takes the key (with the floating mark it computes the point at the mark).
 bool ObjectMeasEnterKey(TFrame& frame);
+// The main window's Esc: the object point frame stops measuring; its rows and lines stay.
+void ObjectMeasStopMeasuring(TFrame& frame);

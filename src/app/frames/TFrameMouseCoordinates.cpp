@@ -25,6 +25,7 @@
 #include "Settings.h"
 #include "TableDiagForm.h"
 #include "TmcmImage.h"
+#include "UiHelpers.h"
 #include "Transform2D.h"
 #include "ImageCtrl.h"
 #include "ImageWindowHost.h"
@@ -207,6 +208,15 @@ TFrameCoord1::TFrameCoord1(TMainServices& host, QWidget* parent) : TFrame(host, 
     g->addWidget(Image1, 0, 2, 2, 1);
     connect(Image1, &QToolButton::clicked, this, &TFrameCoord1::Image1Click);
     connect(TrackBar1, &QSlider::valueChanged, this, &TFrameCoord1::TrackBar1Change);
+
+    Shape1 = AddGroupBoxCorner(GroupBox1);
+    Shape2 = AddGroupBoxCorner(GroupBox2);
+    Shape3 = AddGroupBoxCorner(GroupBox4);
+    Shape4 = AddGroupBoxCorner(GroupBox5);
+    Shape5 = AddGroupBoxCorner(GroupBox3);
+    Shape6 = AddGroupBoxCorner(GroupBox7);
+    for (QWidget* shape : {Shape1, Shape2, Shape3, Shape4})
+        shape->setToolTip(QStringLiteral("Show/hide"));
 
     parts->addStretch(1);
 

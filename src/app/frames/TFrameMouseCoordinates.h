@@ -57,6 +57,9 @@ public:
     QToolButton* Image1 = nullptr;
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr, *GroupBox4 = nullptr,
               *GroupBox5 = nullptr, *GroupBox6 = nullptr, *GroupBox7 = nullptr;
+    // Corner shapes collapsing the captioned boxes, in the order 1, 2, 4, 5, 3, 7.
+    QWidget *Shape1 = nullptr, *Shape2 = nullptr, *Shape3 = nullptr, *Shape4 = nullptr, *Shape5 = nullptr,
+            *Shape6 = nullptr;
     QPushButton* Panel1 = nullptr;
 
     // What the paint boxes draw.

@@ -112,6 +112,9 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     StringGrid1->setWordWrap(false);
     stepLayout->addWidget(StringGrid1);
     layout->addWidget(GroupBox3, 1);
+    Panel4 = new QPushButton(QStringLiteral("Close"), this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    layout->addWidget(Panel4);
     // Corner shapes collapse their boxes; the file box's carries no hint.
     AddGroupBoxCorner(fileBox);
     for (QGroupBox* box : {tasks, GroupBox3})
@@ -124,6 +127,7 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Panel4, &QPushButton::clicked, this, [this] { spCloseFrameClick(); });
     InitFrame();
 }
 
@@ -134,6 +138,7 @@ void TFrameExercise::InitFrame()
     Panel2->setText(QStringLiteral("Exercises"));
     ResetStepSelection();
     current_ = nullptr;
+    kept_.reset();
     OpenFolder = exerciseProgramFolder();
 }
 
@@ -169,8 +174,10 @@ void TFrameExercise::OpenExercises(int kind)
 
 int TFrameExercise::LoadExerciseFile(const QString& fileName)
 {
-    // Buttons made for the old exercises go before their exercises do.
-    current_ = nullptr;
+    // The chosen exercise stays chosen (its buttons stay on the bar): it outlives the old list.
+    for (auto& exercise : list_)
+        if (exercise.get() == current_)
+            kept_ = std::move(exercise);
     list_.clear();
     const int count = ReadExerciseFile(fileName, &list_, topMenus(), exerciseProgramFolder());
     if (const QString note = ButtonsLeftOutMessage(list_); !note.isEmpty())
@@ -230,7 +237,6 @@ void TFrameExercise::RefreshExercise()
 {
     showEnabling();
     if (!current_) {
-        // No exercise chosen (a new file loaded): nothing of the previous one stays on show.
         Label2->clear();
         Label4->clear();
         StringGrid1->setRowCount(0);
@@ -345,14 +351,10 @@ void TFrameExercise::Label4Click()
 void TFrameExercise::spCloseFrameClick()
 {
     Host().ShowFrame(this, false);
-    // A step's measuring or orientation frame beside it goes on with its command.
-    const bool ownCommand = !Host().CommandFrameShown();
-    if (ownCommand)
-        Host().ResetImageWindows(-1);
+    Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    if (ownCommand)
-        Host().EndMenuCommand();
+    Host().EndMenuCommand();
 }
 
 void RegisterExerciseFrame()

@@ -55,6 +55,7 @@ public:
     QPushButton* Button2 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     QTableWidget* StringGrid1 = nullptr;
+    QPushButton* Panel4 = nullptr;  // "Close"
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +71,8 @@ private:
 
     TExerciseList list_;
     TExerciseRecord* current_ = nullptr;
+    // The chosen exercise of a file loaded before the present one.
+    std::unique_ptr<TExerciseRecord> kept_;
     int selectedRow_ = -1;
 };
 

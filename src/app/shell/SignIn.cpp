@@ -70,16 +70,9 @@ QString SignInButtonCaption(const UserParameters& user)
 
 QString LastLoginText(const UserParameters& user)
 {
-    if (!HasSignedInBefore(user))
-        return {};
     QString text;
     DateTimeToText(false, SystemFormatSettings(), text, user.LastLoginTime);
     return text;
-}
-
-bool HasSignedInBefore(const UserParameters& user)
-{
-    return user.LastLoginTime != 0;
 }
 
 std::vector<int> ShortSignInEntries(const QString& name, const QString& firstName, const QString& regNumber)
@@ -256,9 +249,6 @@ void TRegistrationForm::ShowRefusal(const TSignInRefusal& refusal)
 void TRegistrationForm::showEvent(QShowEvent* event)
 {
     shownUser_ = std::make_unique<UserParameters>(CurrentUser);
-    // Nobody signed in yet: the placeholder identity is not offered, the edits start empty.
-    if (!HasSignedInBefore(CurrentUser))
-        ForgetIdentity(CurrentUser);
     signedIn_ = false;
     Edit1->setText(CurrentUser.Name);
     Edit2->setText(CurrentUser.FirstName);

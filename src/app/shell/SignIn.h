@@ -28,10 +28,8 @@ bool TrySignIn(UserParameters& user, const QString& name, const QString& firstNa
 void ForgetIdentity(UserParameters& user);
 // "Login" for a registered identity, "Register" for a new one.
 QString SignInButtonCaption(const UserParameters& user);
-// The last login in the system's date and time format; empty for a user who never signed in.
+// The last login in the system's date and time format (the zero date for one who never signed in).
 QString LastLoginText(const UserParameters& user);
-// True once the identity has signed in on this computer (it has a last login).
-bool HasSignedInBefore(const UserParameters& user);
 // The entries (0 last name, 1 first name, 2 registration number) shorter than
 // MinimumSignInLength after trimming, in that order.
 std::vector<int> ShortSignInEntries(const QString& name, const QString& firstName, const QString& regNumber);

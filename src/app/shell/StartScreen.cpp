@@ -59,6 +59,7 @@ THelloForm::THelloForm(QWidget* parent) : QDialog(parent)
     else
         Image1->hide();  // no empty square where the picture is missing
     layout->addWidget(Image1, 0, Qt::AlignHCenter);
+    layout->addStretch(1);  // the texts stand at the bottom
 
     Label3 = new QLabel(QStringLiteral("Tevo"), Panel1);
     QFont big = Label3->font();
@@ -84,8 +85,7 @@ THelloForm::THelloForm(QWidget* parent) : QDialog(parent)
         layout->addWidget(label);
     }
 
-    // As tall as what it shows.
-    setFixedSize(425, std::max({120, outer->totalHeightForWidth(425), outer->totalSizeHint().height()}));
+    setFixedSize(StartScreenWidth, StartScreenHeight);
 
     for (QObject* clickable : std::initializer_list<QObject*>{this, Panel1, Image1, Label3, Label2, Label6, Label7, Panel2})
         clickable->installEventFilter(this);
@@ -249,6 +249,7 @@ TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent)
     Label1 = new QLabel(QStringLiteral("Passwort"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
     BitBtn1->setDefault(true);

@@ -23,6 +23,8 @@ void StoreHintFlag(std::vector<bool>& flags, int hintNumber, bool dontShowAgain)
 // The start screen: product name, subtitle, usage notice and version; closes itself after
 // StartScreenDelay ms or at the first click.
 inline constexpr int StartScreenDelay = 5000;
+inline constexpr int StartScreenWidth = 425;
+inline constexpr int StartScreenHeight = 551;
 
 class THelloForm : public QDialog {
     Q_OBJECT

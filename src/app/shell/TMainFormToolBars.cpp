@@ -619,7 +619,7 @@ void TMainForm::HandleShortcutKey(int key, int shift)
         if (StereoMouse)
             StopFloatingMark();
         if (TFrame* objects = Frame(QStringLiteral("FrameObjectMeas")); objects && frameShown(*this, "FrameObjectMeas"))
-            objects->CleanUpFrame();
+            ObjectMeasStopMeasuring(*objects);
         // The windows only: the tools keep their mode.
         for (TChildForm1* window : ImageWindowList())
             if (TImageRecord* image = window->Image())

@@ -144,6 +144,7 @@ int ParseVersionListDate(const QString& list, const QString& listName, QDateTime
     if (listName.isEmpty())
         return HttpNoVersionList;
     const qsizetype key = list.indexOf(listName + QStringLiteral("_en"));
+    // Mends: a list without this program's key read the date of the list's first program.
     if (key < 0)
         return HttpNoVersionList;
     const QString entry = list.mid(key);

@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QSlider>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTreeView>
@@ -65,8 +67,12 @@ public:
     void EndMenuCommand() override { ++ended; }
     void RefreshViews() override { ++refreshes; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
+    bool CommandFrameShown() const override { return commandFrame; }
+    void ResetImageWindows(int index) override { resets.push_back(index); }
     int refreshes = 0;
     int ended = 0;
+    bool commandFrame = false;
+    std::vector<int> resets;
 };
 
 class InfoFramesTest : public ::testing::Test {
@@ -452,6 +458,48 @@ TEST_F(InfoFramesTest, ImageInformationOfNothingOfAGreyPictureAndTheColourBar)
     LayoutSettings.ImageMaxError = LayoutSettings.ImageMinError;
     bar = frame.PaintBox2->grab().toImage();
     EXPECT_FALSE(bar.isNull());
+}
+
+// Every box has its corner with the hint "klein"; the four top boxes share their height by splitters;
+// Close resets the image windows and ends the command, also with a measuring frame beside it.
+TEST_F(InfoFramesTest, ImageInformationCornersSplittersAndClose)
+{
+    TFrameImageInfo frame(host, nullptr);
+    frame.InitFrame();
+    frame.resize(400, 1800);  // room to spare, which the point list takes
+    frame.show();
+    QStringList cornered;
+    for (QGroupBox* box : frame.findChildren<QGroupBox*>())
+        for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->toolTip() == QStringLiteral("klein"))
+                cornered << box->title();
+    EXPECT_EQ(cornered.size(), 6) << cornered.join(',').toStdString();
+    for (const char* title : {"Bitmap", "Interior orientation", "Exterior orientation", "Image coordinates",
+                              "Histogram", "Residuals"})
+        EXPECT_TRUE(cornered.contains(QLatin1String(title))) << title;
+
+    ASSERT_TRUE(frame.TopSplitter);
+    QStringList split;
+    for (int i = 0; i < frame.TopSplitter->count(); ++i)
+        split << qobject_cast<QGroupBox*>(frame.TopSplitter->widget(i))->title();
+    EXPECT_EQ(split, QStringList({"Bitmap", "Interior orientation", "Exterior orientation", "Image coordinates"}));
+    const QList<int> before = frame.TopSplitter->sizes();
+    QSplitterHandle* handle = frame.TopSplitter->handle(3);  // above "Image coordinates"
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(0, 40)), handle->mapToGlobal(QPointF(grip + QPoint(0, 40))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 40));
+    const QList<int> after = frame.TopSplitter->sizes();
+    EXPECT_GT(after[2], before[2]);
+    EXPECT_LT(after[3], before[3]);
+
+    host.commandFrame = true;
+    frame.spCloseFrameClick();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(host.resets, std::vector<int>{-1});
+    EXPECT_EQ(host.ended, 1);
 }
 
 TEST_F(InfoFramesTest, ObjectInformationStoresEveryUserChangeAndNeverWhileShowing)

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -93,6 +94,15 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
         EXPECT_EQ(road.dialogs.shown, QStringList{QStringLiteral("Invalid input")});
         EXPECT_EQ(measured->Points->Count, before);
     }
+    // Esc stops measuring; the rays taken so far stay in the table.
+    if (!frame->Measuring)
+        QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+    const int rays = frame->ListView1->model()->rowCount();
+    ASSERT_GT(rays, 0);
+    form.HandleShortcutKey(Qt::Key_Escape, 0);
+    EXPECT_FALSE(frame->Measuring);
+    EXPECT_EQ(frame->ListView1->model()->rowCount(), rays);
+    EXPECT_EQ(windows[0]->Mode(), TMeasureMode::Nothing);
     if (const QString png = qEnvironmentVariable("TEVO_ROAD_PNG"); !png.isEmpty())
         form.grab().save(png);
     for (int number : {101, 102}) {

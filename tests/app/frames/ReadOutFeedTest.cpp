@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "TFrameMouseCoordinates.h"
 #include "TZoomForm1.h"
+#include "UiHelpers.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
@@ -103,6 +104,35 @@ TEST(ReadOutFeeds, TheMouseCoordinateGroupsCarryTheirCaptions)
         const auto* box = frame.findChild<QGroupBox*>(QLatin1String(name));
         ASSERT_TRUE(box) << name;
         EXPECT_EQ(box->title(), QLatin1String(caption)) << name;
+    }
+}
+
+// Each captioned group collapses and opens again by a click on its corner; the first four say so.
+TEST(ReadOutFeeds, TheMouseCoordinateGroupsCollapseByTheirCorners)
+{
+    TDetachedMainServices host;
+    TFrameCoord1 frame(host, nullptr);
+    frame.InitFrame();
+    frame.resize(260, 900);
+    frame.show();
+    const struct {
+        QWidget* shape;
+        QGroupBox* box;
+        const char* hint;
+    } cases[] = {{frame.Shape1, frame.GroupBox1, "Show/hide"}, {frame.Shape2, frame.GroupBox2, "Show/hide"},
+                 {frame.Shape3, frame.GroupBox4, "Show/hide"}, {frame.Shape4, frame.GroupBox5, "Show/hide"},
+                 {frame.Shape5, frame.GroupBox3, ""},          {frame.Shape6, frame.GroupBox7, ""}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.shape);
+        SCOPED_TRACE(c.box->title().toStdString());
+        EXPECT_EQ(c.shape->parentWidget(), c.box);
+        EXPECT_EQ(c.shape->toolTip(), QLatin1String(c.hint));
+        QTest::mouseClick(c.shape, Qt::LeftButton);
+        EXPECT_TRUE(IsGroupBoxCollapsed(c.shape));
+        EXPECT_EQ(c.box->height(), CollapsedGroupBoxHeight);
+        QTest::mouseClick(c.shape, Qt::LeftButton);
+        EXPECT_FALSE(IsGroupBoxCollapsed(c.shape));
+        EXPECT_GT(c.box->height(), CollapsedGroupBoxHeight);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "CommandContracts.h"
 #include "ExerciseFrame.h"
 #include "GreyedReason.h"
+#include "MainServices.h"
 #include "ImageRecord.h"
 #include "OverviewForm.h"
 #include "ProgramState.h"
@@ -279,7 +280,7 @@ TEST(ExerciseRoad, StepsAndTerminateFollowTheOpenProjectOfAChosenExercise)
 
 // A step whose item is greyed runs nothing, as the greyed menu item does not, and the status bar says
 // why; a newly loaded file shows its exercises with none chosen, nothing of the previous one.
-TEST(ExerciseRoad, AGreyedStepRunsNothingAndANewFileShowsNoOldExercise)
+TEST(ExerciseRoad, AGreyedStepRunsNothingAndANewFileKeepsTheChosenExercise)
 {
     AppEnvironment environment;
     RegisterExerciseFrame();
@@ -342,7 +343,8 @@ TEST(ExerciseRoad, AGreyedStepRunsNothingAndANewFileShowsNoOldExercise)
     frame->StringGrid1DblClick();
     EXPECT_EQ(coordinatesRan, 1);
 
-    // Terminate, then another file through Open: its exercises, none chosen, no sheet, page or steps.
+    // Terminate, then another file through Open: its exercises are listed, and the chosen exercise
+    // stays chosen with its sheet, page and steps.
     CurrentProject->Modified = false;
     frame->Button2->click();
     ASSERT_FALSE(CurrentProject);
@@ -353,11 +355,12 @@ TEST(ExerciseRoad, AGreyedStepRunsNothingAndANewFileShowsNoOldExercise)
     ASSERT_EQ(frame->ListBox1->count(), 2);
     EXPECT_EQ(frame->ListBox1->item(0)->text(), QStringLiteral("Second"));
     EXPECT_EQ(frame->ListBox1->currentRow(), -1);
-    EXPECT_FALSE(frame->CurrentExercise());
-    EXPECT_TRUE(frame->Label2->text().isEmpty());
-    EXPECT_TRUE(frame->Label4->text().isEmpty());
-    EXPECT_EQ(frame->StringGrid1->rowCount(), 0);
-    EXPECT_FALSE(frame->Button1->isEnabled());
+    ASSERT_TRUE(frame->CurrentExercise());
+    EXPECT_EQ(frame->CurrentExercise()->Name, QStringLiteral("First"));
+    EXPECT_EQ(frame->Label2->text(), QStringLiteral("first.pdf"));
+    EXPECT_EQ(frame->Label4->text(), QStringLiteral("https://example.org/first"));
+    EXPECT_EQ(frame->StringGrid1->rowCount(), 2);
+    EXPECT_TRUE(frame->Button1->isEnabled());
     // Picking one shows it.
     frame->ListBox1->setCurrentRow(1);
     EXPECT_EQ(frame->CurrentExercise()->Name, QStringLiteral("Third"));
@@ -405,4 +408,27 @@ TEST(ExerciseRoad, LoadingButtonSetsTwiceOffersBothFiles)
     EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("New")));
     form.UpdateMenuState();
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// "Close" at the bottom, like the title row's close, hides the frame, resets the image windows and
+// ends the command, also while a step's frame is beside it.
+TEST(ExerciseRoad, CloseEndsTheCommandWithAFrameBesideIt)
+{
+    AppEnvironment environment;
+    struct Host : TDetachedMainServices {
+        void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
+        bool CommandFrameShown() const override { return true; }
+        void ResetImageWindows(int index) override { resets.push_back(index); }
+        void EndMenuCommand() override { ++ended; }
+        std::vector<int> resets;
+        int ended = 0;
+    } host;
+    TFrameExercise frame(host, nullptr);
+    frame.show();
+    ASSERT_TRUE(frame.Panel4);
+    EXPECT_EQ(frame.Panel4->text(), QStringLiteral("Close"));
+    frame.Panel4->click();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(host.resets, std::vector<int>{-1});
+    EXPECT_EQ(host.ended, 1);
 }

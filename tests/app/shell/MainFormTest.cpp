@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,13 +165,17 @@ TEST_F(MainFormTest, AFirstSignInByReturnKeepsTheIdentityAndOpensTheStartProject
     dialogs.Then([&](QDialog& dialog) {
         auto* form = qobject_cast<TRegistrationForm*>(&dialog);
         ASSERT_TRUE(form);
-        // A first start offers empty fields, no last login and "Register".
+        // A first start offers the placeholder identity with the zero date as its last login.
         offered = QStringList{form->Edit1->text(), form->Edit2->text(), form->Edit3->text()};
         lastLogin = form->Label5->text();
         button = form->BitBtn1->text();
+        // Typed over: the first entry stands selected, Tab brings the others in selected.
         QTest::keyClicks(form->Edit1, QStringLiteral("Student"));
-        QTest::keyClicks(form->Edit2, QStringLiteral("Test"));
-        QTest::keyClicks(form->Edit3, QStringLiteral("4711"));
+        for (auto [edit, typed] : {std::pair{form->Edit2, QStringLiteral("Test")}, {form->Edit3, QStringLiteral("4711")}}) {
+            QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(edit, &tabbedIn);
+            QTest::keyClicks(edit, typed);
+        }
         // A busy machine: the press and the release of Return wait in the queue together, so the
         // release reaches the edit after the press has signed in.
         QCoreApplication::postEvent(form->Edit3, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
@@ -180,9 +185,12 @@ TEST_F(MainFormTest, AFirstSignInByReturnKeepsTheIdentityAndOpensTheStartProject
     TMainForm form({QStringLiteral("tevo"), demo});
     ApplicationSettings.LoadWindows = 2;
     form.show();
-    EXPECT_EQ(offered, (QStringList{QString(), QString(), QString()}));
-    EXPECT_TRUE(lastLogin.isEmpty()) << lastLogin.toStdString();
-    EXPECT_EQ(button, QStringLiteral("Register"));
+    EXPECT_EQ(offered, (QStringList{"No name", "No name", "0000"}));
+    UserParameters never;
+    InitUserParameters(never);
+    EXPECT_EQ(lastLogin, LastLoginText(never));
+    EXPECT_FALSE(lastLogin.isEmpty());
+    EXPECT_EQ(button, QStringLiteral("Login"));  // the placeholder counts as registered at the start
     EXPECT_EQ(CurrentUser.Name, QStringLiteral("Student"));
     EXPECT_EQ(CurrentUser.FirstName, QStringLiteral("Test"));
     EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("4711"));

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +97,7 @@ TEST(SignInRules, EntriesAreTrimmedCheckedAndCompared)
     EXPECT_TRUE(registered.Name.isEmpty());
 }
 
-TEST(SignInRules, OnlyTypingKeysCountAndANewUserHasNoLastLogin)
+TEST(SignInRules, OnlyTypingKeysCountAndANewUserShowsTheZeroDate)
 {
     const std::pair<int, bool> keys[] = {{Qt::Key_A, true},       {Qt::Key_Backspace, true}, {Qt::Key_Delete, true},
                                          {Qt::Key_V, true},       {Qt::Key_Return, false},   {Qt::Key_Enter, false},
@@ -106,11 +108,11 @@ TEST(SignInRules, OnlyTypingKeysCountAndANewUserHasNoLastLogin)
 
     UserParameters user;
     InitUserParameters(user);  // the placeholder identity of a first start
-    EXPECT_FALSE(HasSignedInBefore(user));
-    EXPECT_TRUE(LastLoginText(user).isEmpty());
+    const QString zeroDate = LastLoginText(user);
+    EXPECT_TRUE(zeroDate.startsWith(QDate(1899, 12, 30).toString(SystemFormatSettings().ShortDateFormat)))
+        << zeroDate.toStdString();
     user.LastLoginTime = 40000.5;
-    EXPECT_TRUE(HasSignedInBefore(user));
-    EXPECT_FALSE(LastLoginText(user).isEmpty());
+    EXPECT_NE(LastLoginText(user), zeroDate);
 }
 
 TEST_F(SignInTest, TheReleaseOfTheSigningKeyKeepsTheIdentity)
@@ -226,6 +228,7 @@ TEST_F(SignInTest, SaysWhichEntryIsMissingAndAcceptsOnceFilled)
     QString registerHint;
     ScopedModalHook hook([&](QDialog& dialog) {
         TRegistrationForm& form = RegistrationForm();
+        form.BitBtn2->click();
         EXPECT_TRUE(form.Edit1->text().isEmpty());
         EXPECT_EQ(form.BitBtn1->text(), QStringLiteral("Register"));
         registerHint = form.BitBtn1->toolTip();
@@ -288,6 +291,37 @@ TEST_F(SignInTest, ReturningUserIsToldWhichEntryDiffers)
     EXPECT_TRUE(refusal.contains(QStringLiteral("First name differs from the registered user: type it again")))
         << refusal.toStdString();
     EXPECT_EQ(focused, RegistrationForm().Edit2);
+}
+
+// A first start offers the placeholder identity with the zero date; typing over the entries, Tab
+// from one to the next, replaces what they show and registers the typed identity.
+TEST_F(SignInTest, FreshInstallationOffersThePlaceholderAndTypingReplacesIt)
+{
+    InitUserParameters(CurrentUser);
+    UserParameters never;
+    InitUserParameters(never);
+    QStringList shown;
+    QString lastLogin;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        TRegistrationForm& form = RegistrationForm();
+        shown = {form.Edit1->text(), form.Edit2->text(), form.Edit3->text()};
+        lastLogin = form.Label5->text();
+        // The first entry stands selected; Tab brings the others in selected as well.
+        QTest::keyClicks(form.Edit1, QStringLiteral("Tester"));
+        for (auto [edit, typed] : {std::pair{form.Edit2, QStringLiteral("Toni")}, {form.Edit3, QStringLiteral("12345")}}) {
+            QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(edit, &tabbedIn);
+            QTest::keyClicks(edit, typed);
+        }
+        QTest::keyClick(form.Edit3, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_TRUE(SignIn());
+    EXPECT_EQ(shown, QStringList({"No name", "No name", "0000"}));
+    EXPECT_EQ(lastLogin, LastLoginText(never));
+    EXPECT_FALSE(lastLogin.isEmpty());
+    EXPECT_EQ(QStringList({CurrentUser.Name, CurrentUser.FirstName, CurrentUser.RegNumber}),
+              QStringList({"Tester", "Toni", "12345"}));
 }
 
 // The last user's name stands selected when the dialog asks again, so typing replaces it.
@@ -358,6 +392,7 @@ TEST_F(SignInTest, HintMessageStoresItsFlagAndUnchecks)
 TEST_F(SignInTest, StartScreenClosesByItselfAndOnAClick)
 {
     THelloForm& form = HelloForm();
+    EXPECT_EQ(form.size(), QSize(425, 551));
     EXPECT_EQ(form.Timer1->interval(), StartScreenDelay);
     EXPECT_TRUE(form.Label7->text().startsWith(QStringLiteral("Version: ")));
     form.ShowStartScreen(nullptr);
@@ -417,6 +452,8 @@ TEST_F(SignInTest, PasswordPromptTakesOnlyTheSettingsPassword)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Login"));
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Passwort"));
     EXPECT_EQ(form.Edit1->echoMode(), QLineEdit::Password);
+    form.Edit1->setText(QStringLiteral("ab1"));
+    EXPECT_EQ(form.Edit1->displayText(), QStringLiteral("***"));  // a star for every character
     struct Case {
         QString typed;
         bool stillOpen;
