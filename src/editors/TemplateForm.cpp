@@ -411,8 +411,7 @@ void TCreateTemplateForm::refreshInputs()
     for (QWidget* w : {static_cast<QWidget*>(angle_), static_cast<QWidget*>(angleLabel_), static_cast<QWidget*>(dx_),
                        static_cast<QWidget*>(dy_)})
         w->setVisible(turns);
-    const int total = image_ ? image_->Width() * image_->Height() : 0;
-    counts_->setText(QStringLiteral("%1 px  %2 px").arg(foreground_).arg(total - foreground_));
+    counts_->setText(QStringLiteral("%1 px  %2 px").arg(foreground_).arg(backgroundCount_));
     save_->setEnabled(image_ && !image_->IsEmpty());
     imageObject_->setEnabled(save_->isEnabled() && CurrentProject != nullptr);
 }
@@ -422,6 +421,7 @@ bool TCreateTemplateForm::CreateClick()
     if (!readInputs())
         return false;
     image_ = CreateTemplateImage(inputs_, foreground_);
+    backgroundCount_ = image_ ? inputs_.Width * inputs_.Height - foreground_ : 0;
     view_->Image = image_.get();
     refreshInputs();
     view_->update();
@@ -437,9 +437,6 @@ void TCreateTemplateForm::PasteClick()
     if (!image->FromQImage(qvariant_cast<QImage>(data->imageData())))
         return;
     image_ = std::move(image);
-    inputs_.Width = image_->Width();
-    inputs_.Height = image_->Height();
-    foreground_ = 0;
     view_->Image = image_.get();
     refreshInputs();
     view_->update();

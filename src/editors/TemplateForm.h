@@ -83,6 +83,7 @@ private:
     std::unique_ptr<TmcmImage> image_;
     QString savedFile_;
     int foreground_ = 0;
+    int backgroundCount_ = 0;
     int addedImages_ = 0;
 
     QComboBox* pattern_ = nullptr;

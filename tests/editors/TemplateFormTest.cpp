@@ -1,7 +1,10 @@
 // The template creator: reading its inputs, drawing the patterns and saving the bitmap.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -185,4 +188,32 @@ TEST(TemplateForm, HelpAndImageObjectsJoinTheProjectTree)
         EXPECT_TRUE(CurrentProject->Modified);
     }
     ResetProgramState();
+}
+
+// A pasted picture replaces the template only: the pattern inputs and the counts of the last drawing stay.
+TEST(TemplateForm, PasteReplacesThePictureAndKeepsInputsAndCounts)
+{
+    ResetProgramState();
+    TCreateTemplateForm form;
+    ASSERT_TRUE(form.CreateClick());
+    auto* width = form.findChild<QLineEdit*>(QStringLiteral("Width"));
+    auto* height = form.findChild<QLineEdit*>(QStringLiteral("Height"));
+    auto* counts = form.findChild<QLabel*>(QStringLiteral("Counts"));
+    const QString widthBefore = width->text();
+    const QString heightBefore = height->text();
+    const QString countsBefore = counts->text();
+    const int foreground = form.ForegroundCount();
+    ASSERT_GT(foreground, 0);
+
+    QImage pasted(7, 5, QImage::Format_RGB32);
+    pasted.fill(Qt::white);
+    QApplication::clipboard()->setImage(pasted);
+    form.PasteClick();
+    ASSERT_TRUE(form.TemplateImage());
+    EXPECT_EQ(form.TemplateImage()->Width(), 7);
+    EXPECT_EQ(form.TemplateImage()->Height(), 5);
+    EXPECT_EQ(width->text(), widthBefore);
+    EXPECT_EQ(height->text(), heightBefore);
+    EXPECT_EQ(form.ForegroundCount(), foreground);
+    EXPECT_EQ(counts->text(), countsBefore);
 }
