@@ -1,4 +1,5 @@
 #include "ProgramWindows.h"
+#include "UiHelpers.h"
 
 #include "AnaglyphForm.h"
 #include "AnalysisForm.h"
@@ -50,6 +51,7 @@
 
 void RegisterProgramWindows()
 {
+    InstallNumberSelectors();
     RegisterMeasureFrames();
     RegisterPointMeasureFrames();
     RegisterCameraDialogs();
