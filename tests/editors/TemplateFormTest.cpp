@@ -15,8 +15,17 @@
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "StandardFilters.h"
 #include "TemplateForm.h"
 #include "TestSupport.h"
+
+namespace {
+// The program installs the filter list's edge filter at start; so does this test program.
+const bool edgeFilterInstalled = [] {
+    SetTemplateEdgeFilter([](TmcmImage& image, int variant, int size) { return EdgeFilter(&image, &image, variant, size); });
+    return true;
+}();
+}  // namespace
 
 TEST(TemplateInputs, DefaultsCentreTheEllipseAtTheHalfSize)
 {
@@ -28,6 +37,33 @@ TEST(TemplateInputs, DefaultsCentreTheEllipseAtTheHalfSize)
     cross.Dx = 1.0;
     EXPECT_EQ(TemplatePatternCentre(cross), QPointF(11, 10));
     EXPECT_EQ(TemplatePatternSizes(cross), QPointF(8, 4));
+}
+
+// "Kantenbild" gives the picture the filter list's "Simple edge filter" (first variant) makes of the same
+// pattern, for grey and colour templates alike.
+TEST(TemplateInputs, EdgeTemplateIsTheSimpleEdgeFilterOfThePattern)
+{
+    for (const bool rgb : {false, true}) {
+        for (const int pattern : {0, 2, 5}) {
+            TTemplateInputs inputs;
+            inputs.Rgb = rgb;
+            inputs.Pattern = pattern;
+            int foreground = 0;
+            const auto plain = CreateTemplateImage(inputs, foreground);
+            ASSERT_TRUE(plain);
+            TmcmImage expected(plain->Width(), plain->Height(), plain->ImageFormat());
+            ASSERT_EQ(EdgeFilter(plain.get(), &expected, 0, 3), 0);
+            inputs.EdgeImage = true;
+            const auto edges = CreateTemplateImage(inputs, foreground);
+            ASSERT_TRUE(edges);
+            ASSERT_EQ(edges->ImageFormat(), expected.ImageFormat());
+            int differing = 0;
+            for (int y = 0; y < edges->Height(); ++y)
+                for (int x = 0; x < edges->Width(); ++x)
+                    differing += edges->Pixel(x, y) != expected.Pixel(x, y);
+            EXPECT_EQ(differing, 0) << "rgb " << rgb << " pattern " << pattern;
+        }
+    }
 }
 
 TEST(TemplateInputs, InvalidTextsStopTheReadingInOrder)

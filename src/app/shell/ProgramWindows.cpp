@@ -1,4 +1,6 @@
 #include "ProgramWindows.h"
+#include "StandardFilters.h"
+#include "TemplateForm.h"
 #include "UiHelpers.h"
 
 #include "AnaglyphForm.h"
@@ -52,6 +54,7 @@
 void RegisterProgramWindows()
 {
     InstallNumberSelectors();
+    SetTemplateEdgeFilter([](TmcmImage& image, int variant, int size) { return EdgeFilter(&image, &image, variant, size); });
     RegisterMeasureFrames();
     RegisterPointMeasureFrames();
     RegisterCameraDialogs();
