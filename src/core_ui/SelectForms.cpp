@@ -35,6 +35,11 @@ void SetListBoxNumbersSelector(ListBoxNumbersSelector selector)
     numbersSelector() = std::move(selector);
 }
 
+int RunListBoxNumbersSelector(QListWidget* box)
+{
+    return numbersSelector() ? numbersSelector()(box) : 0;
+}
+
 TListSelectForm::TListSelectForm(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -173,8 +178,7 @@ void TListSelectForm::Auswahlwechseln1Click()
 
 void TListSelectForm::Nummernauswaehlen1Click()
 {
-    if (numbersSelector())
-        numbersSelector()(ListBox1);
+    RunListBoxNumbersSelector(ListBox1);
 }
 
 void TListSelectForm::Sortieren1Click()

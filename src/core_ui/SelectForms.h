@@ -59,6 +59,8 @@ private:
 // The main window's point-number chooser for a list box (modal result; 0 when none is installed).
 using ListBoxNumbersSelector = std::function<int(QListWidget*)>;
 void SetListBoxNumbersSelector(ListBoxNumbersSelector selector);
+// Runs the installed chooser on the list box; 0 when none is installed.
+int RunListBoxNumbersSelector(QListWidget* box);
 
 class TObjectItemsForm : public QDialog {
     Q_OBJECT

@@ -439,10 +439,10 @@ long long FilterObjectPoints(TBodyRecord& body, const FilterCriteria& criteria, 
             list.Selected = -1;
             list.InvalidatePointIndex();
             UpdateBoundsXYZ(list);
-            PurgePolygonPoints(body);
         }
         body.BodyModified = now();
     }
+    PurgePolygonPoints(body);
     return count;
 }
 

@@ -8,14 +8,13 @@
 #include "NameTables.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
-#include "SelectionRows.h"
+#include "SelectForms.h"
 #include "Services.h"
 #include "Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
@@ -60,19 +59,6 @@ std::vector<T*> selectedRecords(const QListWidget* list)
 
 }  // namespace
 
-void SelectListNumbers(QListWidget* list, const QString& numbers)
-{
-    SelectionRows rows;
-    rows.reserve(size_t(list->count()));
-    for (int i = 0; i < list->count(); ++i)
-        rows.push_back(MakeSelectionRow(list->item(i)->text(), {}, nullptr, false));
-    if (numbers.trimmed().isEmpty())
-        return;
-    ExecuteSelection(rows, numbers, {true, false}, nullptr, 1);
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setSelected(rows[size_t(i)].Selected);
-}
-
 TFilterPointsForm::TFilterPointsForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Filter"));
@@ -86,7 +72,7 @@ TFilterPointsForm::TFilterPointsForm(QWidget* parent) : QDialog(parent)
                "Identical points"},
               {false, false, false, true, true, true, false, false}, pointActions);
     buildPage(ObjectPointsPage, "Object selection",
-              {"Point number", "Object coordinates X", "Object coordinates Y", "Object coordinates Z", "Sigma X",
+              {"Point number", "Object coordinates X", "Object coordinates y", "Object coordinates Z", "Sigma X",
                "Sigma Y", "Sigma Z", "Code", "Distance"},
               {false, false, false, false, true, true, true, true, false}, pointActions);
     buildPage(TrianglesPage, "Object selection",
@@ -144,11 +130,13 @@ void TFilterPointsForm::buildPage(int page, const QString& listCaption, const st
     layout->addWidget(listBox);
     Lists[size_t(page)] = list;
     connect(list, &QListWidget::itemSelectionChanged, this, &TFilterPointsForm::UpdateExecuteButtons);
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list, page](const QPoint& at) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("Select &all"), this, &TFilterPointsForm::SelectAll);
         menu.addAction(QStringLiteral("&Toggle selection"), this, &TFilterPointsForm::ToggleSelection);
-        menu.addAction(QStringLiteral("Select num&bers"), this, &TFilterPointsForm::SelectNumbers);
+        // Numbers name images; the object lists hold names.
+        menu.addAction(QStringLiteral("Select num&bers"), this, &TFilterPointsForm::SelectNumbers)
+            ->setEnabled(page == ImagePointsPage || page == ImagesPage);
         menu.exec(list->mapToGlobal(at));
     });
 
@@ -311,7 +299,7 @@ void TFilterPointsForm::presetEdits()
 
 bool TFilterPointsForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::MouseButtonPress) {
         for (const auto& rows : Rows)
             for (const Row& row : rows)
                 if (watched == row.From || watched == row.To || watched == row.NewValue)
@@ -490,22 +478,13 @@ void TFilterPointsForm::ToggleSelection()
 
 void TFilterPointsForm::SelectNumbers()
 {
-    QDialog ask(this);
-    ask.setWindowTitle(QStringLiteral("Point numbers"));
-    auto* layout = new QVBoxLayout(&ask);
-    auto* edit = new QLineEdit(&ask);
-    edit->setObjectName(QStringLiteral("Numbers"));
-    layout->addWidget(edit);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
-    connect(box, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
-    layout->addWidget(box);
-    if (RunModal(ask) != QDialog::Accepted)
+    const int page = PageControl1->currentIndex();
+    if (page != ImagePointsPage && page != ImagesPage)
         return;
-    QListWidget* list = Lists[size_t(PageControl1->currentIndex())];
+    QListWidget* list = Lists[size_t(page)];
     {
         const QSignalBlocker blocker(list);
-        SelectListNumbers(list, edit->text());
+        RunListBoxNumbersSelector(list);
     }
     UpdateExecuteButtons();
 }

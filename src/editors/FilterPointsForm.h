@@ -79,5 +79,3 @@ private:
     bool abort_ = false;
 };
 
-// The number text of a list: the items whose text lies in a number list ("1,3,5-7") get selected.
-void SelectListNumbers(QListWidget* list, const QString& numbers);

@@ -184,6 +184,7 @@ TObjectCoordinatesPage::TObjectCoordinatesPage(TObjectPropertiesForm& form, QWid
     add("&Copy", &TObjectCoordinatesPage::Kopieren1Click);
     add("&Paste", &TObjectCoordinatesPage::Einfuegen1Click);
     add("Load all points", &TObjectCoordinatesPage::AllePunkteladen1Click);
+    Action(QStringLiteral("Load all points"))->setCheckable(true);
     PopupMenuObjectPoints->addSeparator();
     add("Select &all", &TObjectCoordinatesPage::Alleauswaehlen1Click);
     add("&Toggle selection", &TObjectCoordinatesPage::Auswahlwechseln1Click);
@@ -352,6 +353,8 @@ void TObjectCoordinatesPage::updateActions()
     enable("&Copy", selected > 0);
     enable("&Paste", object && !PointClipboard.empty());
     enable("Load all points", points);
+    if (QAction* a = Action(QStringLiteral("Load all points")))
+        a->setChecked(form_.LoadAllPoints);
     enable("Select &all", points);
     enable("&Toggle selection", points);
     enable("&Select points", points);
@@ -654,6 +657,7 @@ void TObjectCoordinatesPage::PunktezuPolygon1Click()
     if (!CurrentObject || SelectedRows().size() < 2)
         return;
     if (ObjectPointsToPolygon(*CurrentObject, selectedPoints()))
+        // Marked so that Close asks before new elements made from points are lost.
         markModified();
     form_.RefreshPages();
 }
@@ -670,6 +674,7 @@ void TObjectCoordinatesPage::PunktezuStrecken1Click()
                            kObjectPageHelp) != mrYes)
         return;
     if (ObjectPointsToDistances(*CurrentObject, points) > 0)
+        // Marked so that Close asks before new elements made from points are lost.
         markModified();
     form_.RefreshPages();
 }
@@ -679,6 +684,7 @@ void TObjectCoordinatesPage::PunktezuPunktwolke1Click()
     if (!CurrentObject || SelectedRows().empty())
         return;
     if (ObjectPointsToCloud(*CurrentObject, selectedPoints()) > 0)
+        // Marked so that Close asks before new elements made from points are lost.
         markModified();
     form_.RefreshPages();
 }
@@ -737,6 +743,7 @@ void TObjectCoordinatesPage::BitBtn7Click()
     } else {
         CurrentObject = read;
         read->BodyFile = choice.File;
+        // Marked so that Close asks before the imported points are lost.
         markModified();
     }
     form_.RefreshPages();

@@ -10,6 +10,7 @@
 #include "NumericEdit.h"
 #include "ObjectActions.h"
 #include "ObjectCoordinatesPage.h"
+#include "PolygonPage.h"
 #include "PointEditForm.h"
 #include "PointImages.h"
 #include "ProgramState.h"
@@ -372,7 +373,21 @@ void TObjectPropertiesForm::ForgetRecord(const TFreedRecord& freed)
 
 void TObjectPropertiesForm::UpdateControlStates()
 {
-    PageControl1->setEnabled(ObjectControls(CurrentObject, PageControl1->currentIndex()).Pages);
+    const ObjectControlStates states = ObjectControls(CurrentObject, PageControl1->currentIndex());
+    PageControl1->setEnabled(states.Pages);
+    // The style buttons share one rule, applied to the button of the page shown.
+    QWidget* page = PageControl1->currentWidget();
+    QToolButton* style = nullptr;
+    if (auto* points = qobject_cast<TObjectCoordinatesPage*>(page))
+        style = points->SpeedButton1;
+    else if (auto* polygons = qobject_cast<TPolygonPage*>(page))
+        style = polygons->SpeedButton2;
+    else if (auto* cloud = qobject_cast<TPointCloudPage*>(page))
+        style = cloud->SpeedButton4;
+    else if (auto* triangles = qobject_cast<TTrianglePage*>(page))
+        style = triangles->SpeedButton5;
+    if (style)
+        style->setEnabled(states.StyleButton);
 }
 
 void TObjectPropertiesForm::FillObjectPage()
@@ -463,24 +478,28 @@ bool TObjectPropertiesForm::ApplyChanges()
         return true;
     if (!object->Points)
         object->Points = std::make_unique<TCoordinateListXYZ>(object);
+    // The info text and the rows' ticks are taken by every OK, also one refused for a value below.
+    const QString info = Edit7->text();
+    object->BodyText = info.isEmpty() ? QStringList{} : QStringList{info};
     std::array<QString, 6> texts;
     for (int i = 0; i < 6; ++i)
         texts[size_t(i)] = Dimensions[size_t(i)]->text();
+    QLineEdit* refused = nullptr;
+    int refusedPage = 0;
     const int bad = ::ApplyDimensions(texts, LayoutSettings.MetricUnitsObject, *object);
     if (bad >= 0) {
-        PageControl1->setCurrentIndex(0);
-        refuseObjectEdit(Dimensions[size_t(bad)]);
+        refused = Dimensions[size_t(bad)];
+    } else if (auto* cloudPage = findChild<TPointCloudPage*>()) {
+        refused = cloudPage->StoreCloudValues();
+        refusedPage = 4;
+    }
+    if (auto* pointsPage = findChild<TObjectCoordinatesPage*>())
+        pointsPage->Model().ApplyTicks();
+    if (refused) {
+        PageControl1->setCurrentIndex(refusedPage);
+        refuseObjectEdit(refused);
         return false;
     }
-    if (auto* cloudPage = findChild<TPointCloudPage*>()) {
-        if (QLineEdit* refused = cloudPage->StoreCloudValues()) {
-            PageControl1->setCurrentIndex(4);
-            refuseObjectEdit(refused);
-            return false;
-        }
-    }
-    const QString info = Edit7->text();
-    object->BodyText = info.isEmpty() ? QStringList{} : QStringList{info};
     object->BodyModified = now();
     return true;
 }
@@ -597,7 +616,7 @@ void TObjectPropertiesForm::ChooseTextureImage()
         return;
     QStringList names;
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        names << ProjectImages.Object(i)->ImageFile;
+        names << ProjectImages.Key(i);
     TListSelectForm& list = ListSelectForm();
     list.setWindowTitle(QStringLiteral("Images"));
     list.SourceItems = &names;

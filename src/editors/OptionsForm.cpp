@@ -1002,8 +1002,12 @@ void TOptionsForm1::buildDisplayPage()
         QFormLayout* form = group(page, title);
         addCombo(form, QStringLiteral("Display"), names(ErrorDisplayNames), mode);
         addChain(form, QStringLiteral("Factor"), factor);
-        addChain(form, QStringLiteral("Min"), min);
-        addChain(form, QStringLiteral("Max"), max);
+        auto* pair = new QWidget;
+        auto* pairRow = new QHBoxLayout(pair);
+        pairRow->setContentsMargins(0, 0, 0, 0);
+        pairRow->addWidget(addChain(nullptr, QString(), min));
+        pairRow->addWidget(addChain(nullptr, QString(), max));
+        form->addRow(QStringLiteral("Min/Max"), pair);
         addChain(form, QStringLiteral("Threshold"), limit);
     };
     residuals(QStringLiteral("Image residuals"), FIELD(Layout.ShowResiduals), "ResidualFactor", "ImageMinError",

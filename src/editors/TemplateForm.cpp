@@ -130,31 +130,24 @@ std::unique_ptr<TmcmImage> CreateTemplateImage(const TTemplateInputs& in, int& f
     return image;
 }
 
+namespace {
+TemplateEdgeFilter& edgeFilter()
+{
+    static TemplateEdgeFilter filter;
+    return filter;
+}
+}  // namespace
+
+void SetTemplateEdgeFilter(TemplateEdgeFilter filter)
+{
+    edgeFilter() = std::move(filter);
+}
+
 void ApplySimpleEdgeFilter(TmcmImage& image)
 {
-    const int w = image.Width(), h = image.Height(), n = image.BytesPerPixel();
-    if (w < 1 || h < 1 || n < 1)
-        return;
-    std::vector<std::uint8_t> source(static_cast<std::size_t>(w) * h * n);
-    for (int y = 0; y < h; ++y)
-        std::copy_n(image.ScanLine(y), static_cast<std::size_t>(w) * n, source.begin() + static_cast<std::ptrdiff_t>(y) * w * n);
-    auto at = [&](int x, int y, int c) {
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        return static_cast<int>(source[(static_cast<std::size_t>(y) * w + x) * n + c]);
-    };
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = image.ScanLine(y);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < n; ++c) {
-                int sum = 9 * at(x, y, c);
-                for (int j = -1; j <= 1; ++j)
-                    for (int i = -1; i <= 1; ++i)
-                        sum -= at(x + i, y + j, c);
-                row[x * n + c] = static_cast<std::uint8_t>(std::clamp(sum, 0, 255));
-            }
-    }
-    image.SetModified(true);
+    // The filter list's "Simple edge filter", first variant, so that edge templates match filtered pictures.
+    if (edgeFilter() && edgeFilter()(image, 0, 3) == 0)
+        image.SetModified(true);
 }
 
 // ---- Preview --------------------------------------------------------------------------------------
@@ -411,8 +404,7 @@ void TCreateTemplateForm::refreshInputs()
     for (QWidget* w : {static_cast<QWidget*>(angle_), static_cast<QWidget*>(angleLabel_), static_cast<QWidget*>(dx_),
                        static_cast<QWidget*>(dy_)})
         w->setVisible(turns);
-    const int total = image_ ? image_->Width() * image_->Height() : 0;
-    counts_->setText(QStringLiteral("%1 px  %2 px").arg(foreground_).arg(total - foreground_));
+    counts_->setText(QStringLiteral("%1 px  %2 px").arg(foreground_).arg(backgroundCount_));
     save_->setEnabled(image_ && !image_->IsEmpty());
     imageObject_->setEnabled(save_->isEnabled() && CurrentProject != nullptr);
 }
@@ -422,6 +414,7 @@ bool TCreateTemplateForm::CreateClick()
     if (!readInputs())
         return false;
     image_ = CreateTemplateImage(inputs_, foreground_);
+    backgroundCount_ = image_ ? inputs_.Width * inputs_.Height - foreground_ : 0;
     view_->Image = image_.get();
     refreshInputs();
     view_->update();
@@ -437,9 +430,6 @@ void TCreateTemplateForm::PasteClick()
     if (!image->FromQImage(qvariant_cast<QImage>(data->imageData())))
         return;
     image_ = std::move(image);
-    inputs_.Width = image_->Width();
-    inputs_.Height = image_->Height();
-    foreground_ = 0;
     view_->Image = image_.get();
     refreshInputs();
     view_->update();

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -52,8 +53,12 @@ QPointF TemplatePatternSizes(const TTemplateInputs& inputs);
 // A new image of the inputs' size and format with the pattern drawn; foreground gets the number of
 // pattern pixels. Nil when the image cannot be made.
 std::unique_ptr<TmcmImage> CreateTemplateImage(const TTemplateInputs& inputs, int& foreground);
-// Replaces the picture by its edges (3 x 3 kernel, 8 at the centre and -1 around, clamped).
+// Replaces the picture by its edges with the installed edge filter (its simple variant, 3 x 3).
 void ApplySimpleEdgeFilter(TmcmImage& image);
+// The filter list's edge filter (variant, kernel size) applied to a picture in place, 0 on success;
+// the program installs it at start, as the image filters live above this library.
+using TemplateEdgeFilter = std::function<int(TmcmImage& image, int variant, int size)>;
+void SetTemplateEdgeFilter(TemplateEdgeFilter filter);
 
 // ---- Dialog ---------------------------------------------------------------------------------------
 
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<TmcmImage> image_;
     QString savedFile_;
     int foreground_ = 0;
+    int backgroundCount_ = 0;
     int addedImages_ = 0;
 
     QComboBox* pattern_ = nullptr;

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "FilterEngine.h"
 #include "ImageRecord.h"
+#include "ObjectDataActions.h"
 #include "PointMakers.h"
 #include "StereoModels.h"
 
@@ -226,6 +227,32 @@ TEST_F(FilterEngineTest, DeletingObjectPointsCompactsTheListAndPurgesPolygons)
     ASSERT_TRUE(outline);
     EXPECT_EQ(std::vector<int>(outline->PointNumbers.begin(), outline->PointNumbers.begin() + outline->PointCount),
               (std::vector<int>{1, 4}));
+}
+
+// After every walk, counting or applying, the polygons lose vertices whose points the object no longer has.
+TEST_F(FilterEngineTest, BothPassesPurgePolygonVerticesWithoutPoints)
+{
+    const struct {
+        bool apply;
+        FilterAction action;
+        int from, to;
+    } cases[] = {{false, FilterAction::Delete, 2, 3},
+                 {true, FilterAction::Deactivate, 2, 3},
+                 {true, FilterAction::Delete, 50, 60}};  // deletes nothing
+    for (const auto& c : cases) {
+        auto body = MakeFixtureBody();  // points 1..5
+        TPolygonRecord* outline = body->Polygons->Find(QStringLiteral("Outline"));
+        ASSERT_TRUE(outline);
+        SetPolygonPoints(*outline, {1, 99, 4});
+        FilterCriteria criteria(ObjectPointCriterionCount);
+        criteria[opNumber] = range(c.from, c.to);
+        ApplyFirstOrRule(criteria);
+        FilterObjectPoints(*body, criteria, c.action, c.apply);
+        EXPECT_EQ(body->Points->Points.size(), 5u);
+        EXPECT_EQ(std::vector<int>(outline->PointNumbers.begin(), outline->PointNumbers.begin() + outline->PointCount),
+                  (std::vector<int>{1, 4}))
+            << "apply " << c.apply << " action " << int(c.action);
+    }
 }
 
 TEST_F(FilterEngineTest, AbortWhileCountingChangesNothing)

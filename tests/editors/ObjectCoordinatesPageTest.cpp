@@ -1,6 +1,7 @@
 // The object coordinates page in the object properties dialog, driven offscreen: the row limit
 // question, copy and paste with the overwrite answers, polygons and distances of rows, repeated
 // numbers, actions after a header sort, and the renumbering and import settings dialogs.
+#include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QComboBox>
@@ -132,6 +133,16 @@ TEST_F(ObjectCoordinatesPageTest, MoreThanAThousandPointsAskOnceAnswered)
         // Refilling asks again only while all points are not loaded.
         page->FillPointList();
         EXPECT_EQ(answers.messages.size(), c.questions * (c.answer == mrYes ? 1 : 2)) << c.count;
+        // The popup entry shows by its check whether all points are loaded, also after choosing it.
+        QAction* loadAll = page->Action(QStringLiteral("Load all points"));
+        ASSERT_TRUE(loadAll);
+        const bool all = c.questions > 0 && c.answer == mrYes;
+        EXPECT_TRUE(loadAll->isCheckable());
+        EXPECT_EQ(loadAll->isChecked(), all) << c.count;
+        answers.messageResult = mrNo;
+        loadAll->trigger();
+        EXPECT_EQ(form.LoadAllPoints, !all) << c.count;
+        EXPECT_EQ(loadAll->isChecked(), !all) << c.count;
     }
 }
 

@@ -1,6 +1,7 @@
 // The object editors driven as a user does: filter, point selection, object properties, point
 // editor, attribute and drawing style dialogs, offscreen.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDateEdit>
@@ -34,6 +35,7 @@
 #include "PointAttributeForm.h"
 #include "PointEditForm.h"
 #include "PointMakers.h"
+#include "SelectForms.h"
 #include "SelectionForm.h"
 #include "StyleForm.h"
 #include "StyleLists.h"
@@ -121,6 +123,43 @@ TEST_F(ObjectDialogsTest, ObjectFilterCountsConfirmsAndAppliesThenEndsWithOK)
 }
 
 // F1 opens the dialog's own topic, its Help button the topic of the page shown.
+// Tabbing through a page's edits ticks no row; a click into an edit ticks only its own.
+TEST_F(ObjectDialogsTest, FilterRowsTickOnAClickNotOnTab)
+{
+    CurrentObject = bodyWithPoints(QStringLiteral("Control points"), 2);
+    TFilterPointsForm form;
+    form.SetPage(TFilterPointsForm::ObjectPointsPage);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const std::vector<TFilterPointsForm::Row>& rows = form.Rows[TFilterPointsForm::ObjectPointsPage];
+    EXPECT_EQ(rows[opY].Box->text(), QStringLiteral("Object coordinates y"));
+
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    rows[opNumber].From->setFocus();
+    int editsPassed = 0;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        editsPassed += qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+    }
+    EXPECT_GE(editsPassed, 3);
+    for (const TFilterPointsForm::Row& row : rows)
+        EXPECT_FALSE(row.Box->isChecked()) << row.Box->text().toStdString();
+
+    const struct {
+        size_t row;
+        QLineEdit* TFilterPointsForm::Row::*edit;
+    } clicks[] = {{opX, &TFilterPointsForm::Row::From}, {opZ, &TFilterPointsForm::Row::To},
+                  {opSigmaY, &TFilterPointsForm::Row::NewValue}};
+    for (const auto& click : clicks) {
+        form.NoFilter(TFilterPointsForm::ObjectPointsPage);
+        QTest::mouseClick(rows[click.row].*click.edit, Qt::LeftButton);
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].Box->isChecked(), i == click.row) << rows[i].Box->text().toStdString();
+    }
+}
+
 TEST_F(ObjectDialogsTest, FilterDialogHelpKeyAndHelpButton)
 {
     FakeServices services;
@@ -173,14 +212,18 @@ TEST_F(ObjectDialogsTest, DeletedImagesLeaveTheImageListsAndTheNextRunAlone)
     form.NoFilter(TFilterPointsForm::ImagesPage);
     EXPECT_FALSE(form.Rows[3][imActive].Box->isChecked());
 
-    // "Select numbers" marks the listed images and brings Execute up to date.
+    // "Select numbers" hands the page's list to the program's number chooser and brings Execute up to date.
     form.Lists[3]->clearSelection();
     EXPECT_FALSE(form.ExecuteButtons[3]->isEnabled());
-    answers.other = [](QDialog& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("Numbers"))->setText(QStringLiteral("3-9"));
-        dialog.accept();
-    };
+    QListWidget* handed = nullptr;
+    SetListBoxNumbersSelector([&handed](QListWidget* box) {
+        handed = box;
+        box->item(1)->setSelected(true);
+        return int(mrOK);
+    });
     form.SelectNumbers();
+    SetListBoxNumbersSelector({});
+    EXPECT_EQ(handed, form.Lists[3]);
     ASSERT_EQ(form.Lists[3]->selectedItems().size(), 1);
     EXPECT_EQ(form.Lists[3]->selectedItems().first()->text(), QStringLiteral("3"));
     EXPECT_TRUE(form.ExecuteButtons[3]->isEnabled());

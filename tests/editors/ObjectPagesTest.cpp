@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -18,11 +19,15 @@
 #include "CloudTrianglePages.h"
 #include "EditPolyForm.h"
 #include "EditorTestSupport.h"
+#include "ImageRecord.h"
 #include "ModalAnswers.h"
+#include "ObjectCoordinatesPage.h"
 #include "ObjectDataActions.h"
+#include "ObjectPointModel.h"
 #include "ObjectPropertiesForm.h"
 #include "PointRasterForm.h"
 #include "PolygonPage.h"
+#include "SelectForms.h"
 #include "StyleLists.h"
 #include "TransformPointsForm.h"
 #include "Units.h"
@@ -470,4 +475,112 @@ TEST_F(ObjectPagesTest, CloudValuesAreCheckedBeforeAnyIsStored)
         EXPECT_EQ(body->BodyModified, 0.0);
         form.reject();
     }
+}
+
+// One rule greys every page's style button: the polygon page needs a current polygon and the cloud page a cloud;
+// the points and triangles pages always offer it.
+TEST_F(ObjectPagesTest, StyleButtonOfTheShownPageFollowsItsData)
+{
+    ModalAnswers answers;
+    TBodyRecord* bare = ProjectObjects.NewBody(QStringLiteral("Control points"));
+    bare->Points = std::make_unique<TCoordinateListXYZ>(bare);
+    ObjectPointRecord point;
+    SetObjectPoint(1, point, 0, 0, 0);
+    AddPointXYZ(*bare->Points, point);
+    TBodyRecord* full = pagesBody();
+    full->PointCloud = std::make_unique<TPointCloud>();
+
+    TObjectPropertiesForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* points = form.findChild<TObjectCoordinatesPage*>();
+    auto* polygons = form.findChild<TPolygonPage*>();
+    auto* cloud = form.findChild<TPointCloudPage*>();
+    auto* triangles = form.findChild<TTrianglePage*>();
+    ASSERT_TRUE(points && polygons && cloud && triangles);
+    const struct {
+        TBodyRecord* body;
+        int page;
+        QToolButton* button;
+        bool selectPolygon;
+        bool enabled;
+    } cases[] = {
+        {bare, 2, points->SpeedButton1, false, true},   {bare, 3, polygons->SpeedButton2, false, false},
+        {bare, 4, cloud->SpeedButton4, false, false},   {bare, 5, triangles->SpeedButton5, false, true},
+        {full, 3, polygons->SpeedButton2, true, true},  {full, 4, cloud->SpeedButton4, false, true},
+    };
+    for (const auto& c : cases) {
+        CurrentObject = c.body;
+        form.RefreshPages();
+        form.PageControl1->setCurrentIndex(c.page);
+        if (c.selectPolygon)
+            polygons->ListViewPolygons->selectRow(1);
+        EXPECT_EQ(c.button->isEnabled(), c.enabled) << c.body->Body.toStdString() << " page " << c.page;
+    }
+}
+
+// An OK refused for a dimension or a cloud value has still taken the info text and the rows' ticks.
+TEST_F(ObjectPagesTest, RefusedOkStillTakesTheInfoTextAndTicks)
+{
+    ModalAnswers answers;
+    const struct {
+        const char* what;
+        int dimension;     // -1: the dimensions read
+        const char* columns;
+    } cases[] = {{"dimension", 1, "7"}, {"cloud", -1, "999999"}};
+    for (const auto& c : cases) {
+        ProjectObjects.Clear();
+        TBodyRecord* body = pagesBody();
+        body->PointCloud = MakeGridCloud(10, 10, 1.0, 1.0, 0.0, 0.0, 0);
+        CurrentObject = body;
+        TObjectPropertiesForm form;
+        form.PageControl1->setCurrentIndex(2);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto* points = form.findChild<TObjectCoordinatesPage*>();
+        auto* cloud = form.findChild<TPointCloudPage*>();
+        ASSERT_TRUE(points && cloud);
+        form.Edit7->setText(QStringLiteral("Survey of the facade"));
+        points->Model().SetTicked(0, false);
+        if (c.dimension >= 0)
+            form.Dimensions[size_t(c.dimension)]->setText(QStringLiteral("wrong"));
+        cloud->Edit3->setText(QLatin1String(c.columns));
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible()) << c.what;
+        EXPECT_EQ(body->BodyText, QStringList{QStringLiteral("Survey of the facade")}) << c.what;
+        EXPECT_EQ(body->Points->Points[0].PointOff, 1) << c.what;
+        EXPECT_EQ(body->Points->Points[1].PointOff, 0) << c.what;
+        EXPECT_EQ(body->PointCloud->PointCloudWidth, 10) << c.what;  // cloud values only when all read
+        form.hide();
+    }
+}
+
+// The texture chooser offers the project's images by their numbers, whatever their files are called.
+TEST_F(ObjectPagesTest, TextureChooserListsImageNumbers)
+{
+    ModalAnswers answers;
+    for (int number : {3, 7}) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        image->ImageFile = QStringLiteral("/photos/facade-%1.jpg").arg(number);
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TBodyRecord* body = pagesBody();
+    CurrentObject = body;
+    TObjectPropertiesForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QStringList offered;
+    answers.other = [&offered](QDialog& dialog) {
+        auto* list = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(list);
+        for (int i = 0; i < list->ListBox1->count(); ++i)
+            offered << list->ListBox1->item(i)->text();
+        list->ListBox1->setCurrentRow(1);
+        list->BitBtn1->click();
+    };
+    form.ChooseTextureImage();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("3"), QStringLiteral("7")}));
+    ASSERT_TRUE(body->BodyTexture);
+    EXPECT_EQ(body->BodyTexture->ImageNumber, 7);
 }

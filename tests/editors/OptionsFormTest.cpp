@@ -170,6 +170,28 @@ TEST_F(OptionsFormTest, InvalidResidualFactorKeepsTheDialogOpenAndLaterValuesUns
     EXPECT_TRUE(answers.messages.isEmpty());
 }
 
+// Each residual group holds its lower and upper limit side by side in one "Min/Max" row.
+TEST_F(OptionsFormTest, ResidualGroupsPairMinAndMaxInOneRow)
+{
+    TOptionsForm1 form(services);
+    form.Tag = PageDisplay;
+    const char* const pairs[][2] = {{"ImageMinError", "ImageMaxError"},
+                                    {"ObjectMinError", "ObjectMaxError"},
+                                    {"DeformationMinError", "DeformationMaxError"}};
+    for (const auto& pair : pairs) {
+        QLineEdit* min = form.ChainEdit(pair[0]);
+        QLineEdit* max = form.ChainEdit(pair[1]);
+        ASSERT_TRUE(min && max) << pair[0];
+        ASSERT_EQ(min->parentWidget(), max->parentWidget()) << pair[0];
+        QWidget* row = min->parentWidget();
+        auto* group = qobject_cast<QFormLayout*>(row->parentWidget()->layout());
+        ASSERT_TRUE(group) << pair[0];
+        auto* label = qobject_cast<QLabel*>(group->labelForField(row));
+        ASSERT_TRUE(label) << pair[0];
+        EXPECT_EQ(label->text(), QStringLiteral("Min/Max")) << pair[0];
+    }
+}
+
 // Showing rounds a value to the decimals of its unit: what the user does not edit keeps every digit,
 // through OK as through Save (0.001 mm shown in m with 4 decimals is "0.0000 m").
 TEST_F(OptionsFormTest, EveryUneditedValueSurvivesShowingAndReadingBack)

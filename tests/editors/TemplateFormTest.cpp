@@ -1,7 +1,10 @@
 // The template creator: reading its inputs, drawing the patterns and saving the bitmap.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -12,8 +15,17 @@
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "StandardFilters.h"
 #include "TemplateForm.h"
 #include "TestSupport.h"
+
+namespace {
+// The program installs the filter list's edge filter at start; so does this test program.
+const bool edgeFilterInstalled = [] {
+    SetTemplateEdgeFilter([](TmcmImage& image, int variant, int size) { return EdgeFilter(&image, &image, variant, size); });
+    return true;
+}();
+}  // namespace
 
 TEST(TemplateInputs, DefaultsCentreTheEllipseAtTheHalfSize)
 {
@@ -25,6 +37,33 @@ TEST(TemplateInputs, DefaultsCentreTheEllipseAtTheHalfSize)
     cross.Dx = 1.0;
     EXPECT_EQ(TemplatePatternCentre(cross), QPointF(11, 10));
     EXPECT_EQ(TemplatePatternSizes(cross), QPointF(8, 4));
+}
+
+// "Kantenbild" gives the picture the filter list's "Simple edge filter" (first variant) makes of the same
+// pattern, for grey and colour templates alike.
+TEST(TemplateInputs, EdgeTemplateIsTheSimpleEdgeFilterOfThePattern)
+{
+    for (const bool rgb : {false, true}) {
+        for (const int pattern : {0, 2, 5}) {
+            TTemplateInputs inputs;
+            inputs.Rgb = rgb;
+            inputs.Pattern = pattern;
+            int foreground = 0;
+            const auto plain = CreateTemplateImage(inputs, foreground);
+            ASSERT_TRUE(plain);
+            TmcmImage expected(plain->Width(), plain->Height(), plain->ImageFormat());
+            ASSERT_EQ(EdgeFilter(plain.get(), &expected, 0, 3), 0);
+            inputs.EdgeImage = true;
+            const auto edges = CreateTemplateImage(inputs, foreground);
+            ASSERT_TRUE(edges);
+            ASSERT_EQ(edges->ImageFormat(), expected.ImageFormat());
+            int differing = 0;
+            for (int y = 0; y < edges->Height(); ++y)
+                for (int x = 0; x < edges->Width(); ++x)
+                    differing += edges->Pixel(x, y) != expected.Pixel(x, y);
+            EXPECT_EQ(differing, 0) << "rgb " << rgb << " pattern " << pattern;
+        }
+    }
 }
 
 TEST(TemplateInputs, InvalidTextsStopTheReadingInOrder)
@@ -185,4 +224,32 @@ TEST(TemplateForm, HelpAndImageObjectsJoinTheProjectTree)
         EXPECT_TRUE(CurrentProject->Modified);
     }
     ResetProgramState();
+}
+
+// A pasted picture replaces the template only: the pattern inputs and the counts of the last drawing stay.
+TEST(TemplateForm, PasteReplacesThePictureAndKeepsInputsAndCounts)
+{
+    ResetProgramState();
+    TCreateTemplateForm form;
+    ASSERT_TRUE(form.CreateClick());
+    auto* width = form.findChild<QLineEdit*>(QStringLiteral("Width"));
+    auto* height = form.findChild<QLineEdit*>(QStringLiteral("Height"));
+    auto* counts = form.findChild<QLabel*>(QStringLiteral("Counts"));
+    const QString widthBefore = width->text();
+    const QString heightBefore = height->text();
+    const QString countsBefore = counts->text();
+    const int foreground = form.ForegroundCount();
+    ASSERT_GT(foreground, 0);
+
+    QImage pasted(7, 5, QImage::Format_RGB32);
+    pasted.fill(Qt::white);
+    QApplication::clipboard()->setImage(pasted);
+    form.PasteClick();
+    ASSERT_TRUE(form.TemplateImage());
+    EXPECT_EQ(form.TemplateImage()->Width(), 7);
+    EXPECT_EQ(form.TemplateImage()->Height(), 5);
+    EXPECT_EQ(width->text(), widthBefore);
+    EXPECT_EQ(height->text(), heightBefore);
+    EXPECT_EQ(form.ForegroundCount(), foreground);
+    EXPECT_EQ(counts->text(), countsBefore);
 }

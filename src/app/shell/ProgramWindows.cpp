@@ -1,4 +1,7 @@
 #include "ProgramWindows.h"
+#include "StandardFilters.h"
+#include "TemplateForm.h"
+#include "UiHelpers.h"
 
 #include "AnaglyphForm.h"
 #include "AnalysisForm.h"
@@ -50,6 +53,8 @@
 
 void RegisterProgramWindows()
 {
+    InstallNumberSelectors();
+    SetTemplateEdgeFilter([](TmcmImage& image, int variant, int size) { return EdgeFilter(&image, &image, variant, size); });
     RegisterMeasureFrames();
     RegisterPointMeasureFrames();
     RegisterCameraDialogs();

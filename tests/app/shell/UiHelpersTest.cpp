@@ -17,6 +17,8 @@
 
 #include "../core_ui/DialogTestSupport.h"
 #include "Bodies.h"
+#include "FilterPointsForm.h"
+#include "ImageRecord.h"
 #include "ImagePoints.h"
 #include "Matrix33.h"
 #include "MessageForms.h"
@@ -780,3 +782,42 @@ TEST(GroupBoxes, CornerCollapsesAndReopens)
 }
 
 #include "UiHelpersTest.moc"
+
+// The filter dialog's "Select numbers" is the program's number chooser: placed at the list, "All" selects every
+// image, an empty entry clears the selection, numbers select their images.
+TEST_F(UiHelpersTest, FilterDialogSelectsImagesThroughTheNumberChooser)
+{
+    InstallNumberSelectors();
+    for (int number : {1, 2, 3}) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TFilterPointsForm form;
+    form.SetPage(TFilterPointsForm::ImagesPage);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QListWidget* list = form.Lists[TFilterPointsForm::ImagesPage];
+    const struct {
+        const char* entry;
+        QList<bool> selected;
+    } cases[] = {{"aLl", {true, true, true}}, {"", {false, false, false}}, {"1,3", {true, false, true}},
+                 {"2", {false, true, false}}};
+    for (const auto& c : cases) {
+        QPoint placed;
+        int width = 0;
+        ScopedModalHook hook([&](QDialog& dialog) {
+            placed = dialog.pos();
+            width = dialog.width();
+            answerNumbers(dialog, QLatin1String(c.entry), true);
+        });
+        form.SelectNumbers();
+        QList<bool> selected;
+        for (int i = 0; i < list->count(); ++i)
+            selected << list->item(i)->isSelected();
+        EXPECT_EQ(selected, c.selected) << c.entry;
+        EXPECT_EQ(form.ExecuteButtons[TFilterPointsForm::ImagesPage]->isEnabled(), c.selected.contains(true)) << c.entry;
+        const QPoint at = list->mapToGlobal(list->pos());
+        EXPECT_EQ(placed, QPoint(at.x() - width / 2, at.y())) << c.entry;
+    }
+}
