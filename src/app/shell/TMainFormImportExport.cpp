@@ -602,6 +602,7 @@ void TMainForm::ExportDreiecksvermaschung1Click()
         return;
     // The chosen object is now the current one; the menu follows it at once.
     UpdateMenuState();
+    // An object without the data is said, not a file dialog that then writes nothing.
     if (body->Triangles.TriangleCount == 0) {
         ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no triangles: nothing exported"),
                            MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),
