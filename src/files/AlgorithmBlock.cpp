@@ -195,6 +195,9 @@ void readTemplateList(TParameterReader& reader, int n, int list, const QString& 
             return;
         }
         TTemplateRecord* record = host.LoadTemplate(resolveTemplateFile(line, base), list);
+        // Mends a silent loss: the next save lists only the images that loaded.
+        if (!record)
+            reader.Refuse("the image does not load; it is left out of the list");
         const int count = host.ListExists(list) ? static_cast<int>(host.TemplateFiles(list).size()) : 0;
         if (list == TemplateListTemplates) {
             a.TM_Template = record;

@@ -3,6 +3,7 @@
 #include "ImageRecord.h"
 #include "Matrix33.h"
 #include "ObjectFile.h"
+#include "ReadNotes.h"
 #include "Orientation.h"
 #include "ReaderGuards.h"
 #include "Rotations.h"
@@ -181,7 +182,6 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
     bool target = number == 0;  // an image numbered 0 takes the first block whatever its number
     bool blockBegun = false;
     int matches = 0;
-    int result = 0;
     DataLines lines(file);
     QString line;
     while (lines.Next(line)) {
@@ -207,10 +207,11 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
         if (!target)
             continue;
         if (orientationIsKey(key, "RotationOrder")) {
+            // Mends an order outside the rotation table, which would give no rotation matrix.
             if (n >= 0 && n <= 4)
                 e.RotationOrder = uint8_t(n);
-            else if (result == 0)
-                result = Status::FieldUnreadable;
+            else
+                NoteNotTaken(fileName, file.LineNumber(), line, QLatin1String(NoteOutOfRange));
         } else if (orientationIsKey(key, "ExteriorOrient")) {
             double v[6];
             readNumberLines(lines, v, 6, 1);
@@ -232,13 +233,12 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
         } else if (orientationIsKey(key, "CoordSystem")) {
             if (n >= 0 && n <= 5)
                 e.CoordSystem = uint8_t(n);
-            else if (result == 0)
-                result = Status::FieldUnreadable;
+            else
+                NoteNotTaken(fileName, file.LineNumber(), line, QLatin1String(NoteOutOfRange));
         }
     }
-    const int readStatus = file.Status();
+    status = file.Status();
     file.Close();
-    status = readStatus != 0 ? readStatus : result;
     return matches;
 }
 

@@ -23,6 +23,6 @@ void WriteOrientationFile(const QString& fileName, bool append, int layout, int 
 // "ImageNumber=" line of the image's number (an image numbered 0 takes the file from its start) and
 // ends at the next "ImageNumber=" line. Returns 1 for a nil image or a file that does not open,
 // otherwise the number of "ImageNumber=" lines that matched. status := 0, the open or read status,
-// -1 for a nil image, or 1004 when a rotation order or coordinate system is out of range (the
-// value is then not applied).
+// or -1 for a nil image. A rotation order or coordinate system out of range is not applied and is
+// named as not taken (ReadNotes.h); the rest of the block is read.
 int ReadOrientationFile(const QString& fileName, TImageRecord* image, int& status);

@@ -3,6 +3,7 @@
 #include "CameraImports.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "Rotations.h"
 #include "Settings.h"
@@ -249,15 +250,17 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
         if (image && image->ImageNumber != 0 && image->ImageNumber != *number)
             continue;
         const auto w = BlankSeparatedWords(line, 11);
-        if (w.size() < 9)
-            continue;
         int camera = 0, flag = 0;
         double v[6];
-        bool ok = integer(w[1].text, camera) && integer(w[8].text, flag);
+        bool ok = w.size() >= 9 && integer(w[1].text, camera) && integer(w[8].text, flag);
         for (int i = 0; i < 6 && ok; ++i)
             ok = real(w[size_t(2 + i)].text, v[i]);
-        if (!ok)
+        if (!ok) {
+            // The image keeps its orientation; the line is named, not passed over unsaid.
+            NoteNotTaken(text.FileName, int(at + 1), line, QLatin1String(NoteRefused));
+            noteLine(text, int(at + 1), QStringLiteral("the line does not read; it was not taken"));
             continue;
+        }
         TargetSlot slot;
         TImageRecord* target = numberedTarget(image, slot, renumbered, *number, head[0].text, int(at + 1));
         double omega = v[3], phi = v[4], kappa = v[5];
@@ -290,6 +293,7 @@ using AgisoftCamera = TAgisoftCameraCache::Camera;
 
 // Cameras of the XML file, in file order. 1004 without a camera list or for XML that does not
 // parse; 100 when the text ends early. Cameras read before an error are returned.
+// Mends line matching, which misread valid files written on one line or indented otherwise.
 int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& cameras)
 {
     QXmlStreamReader xml(bytes);

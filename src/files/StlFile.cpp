@@ -4,12 +4,14 @@
 #include "Geometry.h"
 #include "ObjectFile.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "TextFiles.h"
 #include "Units.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -84,6 +86,12 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
     long long facet = -1;
     int corner = 0;
     int result = 0;
+    long long facetsLeftOut = 0;  // facets before the first "solid" line: their places stay empty
+    // What is not taken keeps its value and is named; the rest of the file is read.
+    auto refuse = [&](const QString& why) {
+        result = Status::FieldUnreadable;
+        NoteNotTaken(fileName, file.LineNumber(), line, why);
+    };
     while (file.ReadLine(line)) {
         Words words(line);
         const QStringView first = words.Next();
@@ -130,29 +138,38 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
             corner = 0;
             bar.Step(facet + 1, facetsInFile);
             if (!sized || facet >= (long long)target->Triangles.Triangles.size()) {
-                result = Status::FieldUnreadable;  // a facet outside any solid
+                ++facetsLeftOut;
+                refuse(QStringLiteral("a facet before any \"solid\" line is left out"));
                 continue;
             }
             ++facetCount;
             if (isWord(words.Next(), "NORMAL")) {
                 if (!words.Numbers(target->Triangles.Triangles[size_t(facet)].Normal))
-                    result = Status::FieldUnreadable;
+                    refuse(QLatin1String(NoteUnreadable) + QStringLiteral("; the normal keeps the values read"));
             }
         } else if (isWord(first, "VERTEX")) {
             if (!sized || facet < 0 || facet >= (long long)target->Triangles.Triangles.size() || corner >= 3) {
-                result = Status::FieldUnreadable;  // a fourth corner or a vertex outside a facet
+                refuse(corner >= 3 ? QStringLiteral("a fourth corner of a facet is left out")
+                                   : QStringLiteral("a vertex outside a facet is left out"));
                 continue;
             }
             ++vertexCount;
             TriangleData& mesh = target->Triangles;
             Vector3& v = mesh.Triangles[size_t(facet)].Vertices[size_t(corner++)];
-            if (!words.Numbers(v))
-                result = Status::FieldUnreadable;  // never a corner made up from a number that is not there
+            if (!words.Numbers(v))  // never a corner made up from a number that is not there
+                refuse(QLatin1String(NoteUnreadable) + QStringLiteral("; the corner keeps the values read"));
             WidenExtent(mesh.MinPoint, mesh.MaxPoint, v.X, v.Y, v.Z);
         }
     }
     const int readStatus = file.Status();
     file.Close();
+    if (sized && facetsLeftOut > 0) {
+        // Mends empty places of facets left out, which the mesh would keep as triangles at the origin.
+        TriangleData& mesh = target->Triangles;
+        mesh.Triangles.erase(mesh.Triangles.begin(), mesh.Triangles.begin() + std::min<long long>(
+                                                                                 facetsLeftOut, mesh.Triangles.size()));
+        mesh.TriangleCount = int(mesh.Triangles.size());
+    }
     status = readStatus != 0 ? readStatus : result;
     return target;
 }

@@ -17,7 +17,8 @@ enum : int {
 // the structure at the first "solid" line and named "STL_" + NewObjectCounter. Normals are kept as
 // read; the mesh's extent spans the vertices. Returns the body, nil when the file does not open
 // (status := its code) or when there is neither a body nor a structure (status -1). status := 0,
-// or 1004 when facets or vertices stand outside their place (they are left out).
+// or 1004 when facets or vertices stand outside their place (they are left out) or numbers do not
+// read (the values keep theirs); each such line is named as not taken (ReadNotes.h).
 TBodyRecord* ReadStlFile(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, TevoServices* progress,
                          int& status, int& facetCount, int& vertexCount);
 

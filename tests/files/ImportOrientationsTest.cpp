@@ -2,6 +2,7 @@
 // first three stations of the synthetic aerial strip, applied to given images and to the project.
 #include "OrientationImports.h"
 #include "ProjectScan.h"
+#include "ReadNotes.h"
 
 #include "ImageRecord.h"
 #include "ProgramState.h"
@@ -180,6 +181,46 @@ TEST_F(ImportOrientations, UnitsAnglesAndRotationFlag)
         EXPECT_NEAR(e.Omega, c.Omega, 1e-12);
         EXPECT_NEAR(e.Kappa, c.Kappa, 1e-12);
         EXPECT_EQ(e.RotationOrder, c.Order);
+    }
+}
+
+TEST_F(ImportOrientations, AiconLinesThatDoNotReadAreNamedAndTheOthersRead)
+{
+    struct Case {
+        const char* Name;
+        const char* Text;
+        bool GivenImage;
+        int Applied;     // orientations applied
+        double X0;       // image 5's X0 afterwards; 7 before
+        int NotedLine;   // the line named as not taken
+    };
+    const Case cases[] = {
+        {"unreadable Z0 of the given image", "5 1 1 2 x 0 0 0 0 0 0\n", true, 0, 7, 1},
+        {"line cut short", "5 1 1 2 3\n", true, 0, 7, 1},
+        {"a later line of the image reads", "5 1 1 2 x 0 0 0 0 0 0\n5 1 4 2 3 0 0 0 0 0 0\n", true, 1, 4, 1},
+        {"without an image the other lines read", "6 1 1 2 3 0 0 0 0 0 0\n5 1 9 2 3 0 0 0 abc 0 0\n5 1 3 2 1 0 0 0 0 0 0\n",
+         false, 2, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetProgramState();
+        TakeImportNotes();
+        ASSERT_TRUE(folder.write(QStringLiteral("o.eor"), c.Text));
+        TImageRecord* image = addImage(5);
+        image->Orientation.Exterior.X0 = 7;
+        int status = -1;
+        const TReadNotes notes;
+        EXPECT_EQ(ImportAiconOrientations(folder.file(QStringLiteral("o.eor")), c.GivenImage ? image : nullptr, status,
+                                          AiconRadians, false, true),
+                  c.Applied);
+        EXPECT_EQ(status, 0);
+        EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, c.X0);
+        ASSERT_EQ(notes.Count(), 1);
+        EXPECT_EQ(notes.Notes()[0].Line, c.NotedLine);
+        EXPECT_EQ(notes.Notes()[0].File, folder.file(QStringLiteral("o.eor")));
+        const QStringList said = TakeImportNotes();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("o.eor, line ") + QString::number(c.NotedLine))) << said[0].toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ImageRecord.h"
 #include "Orientation.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Rotations.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -179,30 +181,46 @@ TEST_F(OrientationFileTest, DamagedBlocksGiveStatusesAndNeverBadMatrices)
         int status;
         double x0;          // X0 afterwards; it is 99 before
         int rotationOrder;  // afterwards
+        int coordSystem;    // afterwards; it is 3 before
+        std::vector<int> notedLines;  // the lines named as not taken
     };
     using namespace std::literals;
     const Case cases[] = {
-        {"truncated after the key", "ImageNumber=4\r\nExteriorOrient=6\r\n 1.5\r\n"sv, 1, 0, 1.5, 0},
+        {"truncated after the key", "ImageNumber=4\r\nExteriorOrient=6\r\n 1.5\r\n"sv, 1, 0, 1.5, 0, 3, {}},
         {"short group followed by a key",
          "ImageNumber=4\nExteriorOrient=6\n10\n20\nRotationMatrix=9\n0 0 0\n0 0 0\n0 0 0\nRotationOrder=1\n"sv, 1, 0,
-         10, 1},
-        {"garbage value lines", "ImageNumber=4\nExteriorOrient=6\nabc\nxyz\n"sv, 1, 0, 0, 0},
-        {"rotation order out of range", "ImageNumber=4\nRotationOrder=77\nCoordSystem=9\n"sv, 1, 1004, 99, 0},
-        {"non-integer values are absent keys", "ImageNumber=x\nImageNumber=4\nRotationOrder=1.5\n"sv, 1, 0, 99, 0},
-        {"matrix with missing rows", "ImageNumber=4\nRotationMatrix=9\n1 0 0\n"sv, 1, 0, 99, 0},
-        {"binary noise", "\x01\x02\xff\xfe=\x00\x00ImageNumber=\x80"sv, 0, 100, 99, 0},  // a NUL: no text
-        {"empty", ""sv, 0, 0, 99, 0},
+         10, 1, 3, {}},
+        {"garbage value lines", "ImageNumber=4\nExteriorOrient=6\nabc\nxyz\n"sv, 1, 0, 0, 0, 3, {}},
+        // Values outside their range are named and left; the block's other values are read.
+        {"rotation order out of range", "ImageNumber=4\nRotationOrder=77\nCoordSystem=9\n"sv, 1, 0, 99, 0, 3, {2, 3}},
+        {"out of range between good values",
+         "ImageNumber=4\nCoordSystem=6\nRotationOrder=2\nExteriorOrient=6\n5\n"sv, 1, 0, 5, 2, 3, {2}},
+        {"non-integer values are absent keys", "ImageNumber=x\nImageNumber=4\nRotationOrder=1.5\n"sv, 1, 0, 99, 0, 3,
+         {}},
+        {"matrix with missing rows", "ImageNumber=4\nRotationMatrix=9\n1 0 0\n"sv, 1, 0, 99, 0, 3, {}},
+        {"binary noise", "\x01\x02\xff\xfe=\x00\x00ImageNumber=\x80"sv, 0, 100, 99, 0, 3, {}},  // a NUL: no text
+        {"empty", ""sv, 0, 0, 99, 0, 3, {}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(dir.write(QStringLiteral("bad.tvj"), QByteArray(c.text.data(), qsizetype(c.text.size()))));
         auto image = imageNumbered(4);
         image->Orientation.Exterior.X0 = 99;
+        image->Orientation.Exterior.CoordSystem = 3;
         int status = -5;
+        const TReadNotes notes;
         EXPECT_EQ(ReadOrientationFile(dir.file("bad.tvj"), image.get(), status), c.result) << c.name;
         EXPECT_EQ(status, c.status) << c.name;
+        std::vector<int> noted;
+        for (const TReadNote& note : notes.Notes()) {
+            EXPECT_EQ(note.File, dir.file("bad.tvj")) << c.name;
+            EXPECT_EQ(note.Why, QLatin1String(NoteOutOfRange)) << c.name;
+            noted.push_back(note.Line);
+        }
+        EXPECT_EQ(noted, c.notedLines) << c.name;
         const ExteriorOrientation& e = image->Orientation.Exterior;
         EXPECT_DOUBLE_EQ(e.X0, c.x0) << c.name;
         EXPECT_EQ(e.RotationOrder, c.rotationOrder) << c.name;
+        EXPECT_EQ(e.CoordSystem, c.coordSystem) << c.name;
         // Every case leaves (or makes) the identity: no zero matrix survives.
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j)

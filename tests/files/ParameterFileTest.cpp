@@ -6,6 +6,7 @@
 #include "FileTestHosts.h"
 #include "LayoutBlock.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -342,8 +343,15 @@ TEST_F(ParameterFileTest, MeasuringOperatorBlock)
     const QString t1 = folder.file(QStringLiteral("t1.png"));
     ASSERT_TRUE(WriteLines(t1, {QStringLiteral("x")}));
     AlgorithmSettings.TM_CurrentTemplate = -1;
-    readText({QStringLiteral("TM_Templates=3"), QStringLiteral("t1.png"), QStringLiteral("gone.png"),
-              QStringLiteral("TM_CurrentTemplate=0"), QStringLiteral("TM_MaxIter=77")});
+    {
+        // The image that does not load is named: the next save would no longer list it.
+        const TReadNotes notes;
+        readText({QStringLiteral("TM_Templates=3"), QStringLiteral("t1.png"), QStringLiteral("gone.png"),
+                  QStringLiteral("TM_CurrentTemplate=0"), QStringLiteral("TM_MaxIter=77")});
+        ASSERT_EQ(notes.Count(), 1);
+        EXPECT_EQ(notes.Notes()[0].Line, 3);
+        EXPECT_EQ(notes.Notes()[0].Text, QStringLiteral("gone.png"));
+    }
     EXPECT_EQ(templates.TemplateFiles(TemplateListTemplates), QStringList{t1});
     EXPECT_EQ(a.TM_Template, nullptr);
     EXPECT_EQ(a.TM_CurrentTemplate, 0);

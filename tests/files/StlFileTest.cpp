@@ -3,12 +3,14 @@
 #include "Bodies.h"
 #include "BodyFixtures.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -202,25 +204,36 @@ TEST_F(StlFileTest, DamagedFilesGiveStatusesNotCrashes)
         std::string_view text;
         int status;
         size_t triangles;
+        std::vector<int> notedLines;  // the lines named as not taken, in file order
     };
     using namespace std::literals;
     const Case cases[] = {
-        {"empty", ""sv, 0, 0},
-        {"facets without a solid", " facet normal 1 2 3\n vertex 1 1 1\n"sv, 1004, 0},
-        {"vertex before any facet", "solid\n vertex 1 2 3\n facet normal 0 0 1\n"sv, 1004, 1},
-        {"four corners", "solid\nfacet\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 1\nvertex 2 2 2\n"sv, 1004, 1},
-        {"garbage numbers", "solid\nfacet normal x y\nvertex 1e999 abc 2\nvertex\n"sv, 1004, 1},
-        {"unreadable normal only", "solid\nfacet normal 0 0 1,5e\nvertex 1 2 3\n"sv, 1004, 1},
-        {"out-of-range corner", "solid\nfacet normal 0 0 1\nvertex 1 2 1e400\n"sv, 1004, 1},
-        {"truncated mid-facet", "solid\nfacet normal 0 0 1\nouter loop\nvertex 1 2"sv, 1004, 1},
-        {"binary noise", "\x00\xff\xfe solid\x01\n\x80\x81"sv, 100, 0},  // a NUL byte: no text file
+        {"empty", ""sv, 0, 0, {}},
+        {"facets without a solid", " facet normal 1 2 3\n vertex 1 1 1\n"sv, 1004, 0, {1, 2}},
+        {"facets before the solid", "facet normal 1 0 0\nvertex 9 9 9\nsolid\nfacet normal 0 0 1\nvertex 1 2 3\n"sv, 1004,
+         1, {1, 2}},
+        {"vertex before any facet", "solid\n vertex 1 2 3\n facet normal 0 0 1\n"sv, 1004, 1, {2}},
+        {"four corners", "solid\nfacet\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 1\nvertex 2 2 2\n"sv, 1004, 1, {6}},
+        {"garbage numbers", "solid\nfacet normal x y\nvertex 1e999 abc 2\nvertex\n"sv, 1004, 1, {2, 3, 4}},
+        {"unreadable normal only", "solid\nfacet normal 0 0 1,5e\nvertex 1 2 3\n"sv, 1004, 1, {2}},
+        {"out-of-range corner", "solid\nfacet normal 0 0 1\nvertex 1 2 1e400\n"sv, 1004, 1, {3}},
+        {"truncated mid-facet", "solid\nfacet normal 0 0 1\nouter loop\nvertex 1 2"sv, 1004, 1, {4}},
+        {"binary noise", "\x00\xff\xfe solid\x01\n\x80\x81"sv, 100, 0, {}},  // a NUL byte: no text file
     };
     for (const Case& c : cases) {
         writeText("bad.stl", c.text);
         TBodyStructure bodies;
         int status = -5, facets = 0, vertices = 0;
+        const TReadNotes notes;
         TBodyRecord* body = ReadStlFile(dir.file("bad.stl"), &bodies, nullptr, nullptr, status, facets, vertices);
         EXPECT_EQ(status, c.status) << c.name;
+        // What was left out is named with its file and line, never passed over in silence.
+        std::vector<int> noted;
+        for (const TReadNote& note : notes.Notes()) {
+            EXPECT_EQ(note.File, dir.file("bad.stl")) << c.name;
+            noted.push_back(note.Line);
+        }
+        EXPECT_EQ(noted, c.notedLines) << c.name;
         EXPECT_EQ(bodies.Count(), body ? 1 : 0) << c.name;
         if (body)
             EXPECT_EQ(body->Triangles.Triangles.size(), c.triangles) << c.name;

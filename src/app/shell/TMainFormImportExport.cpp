@@ -24,10 +24,12 @@
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "ProjectScan.h"
+#include "ReadNotes.h"
 #include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "SideFiles.h"
+#include "StatusCodes.h"
 #include "StlFile.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -256,6 +258,8 @@ void TMainForm::ImportOrientierungen1Click()
             UpdateImageTree();
         } else {
             int status = 0;
+            // What the reader left out of the file is said once the import is done.
+            const TReadNotes notes;
             {
                 ImportWait wait(*this, file, images.size());
                 status = ImportOrientationsInto(file, index, images, wait.Progress());
@@ -269,6 +273,10 @@ void TMainForm::ImportOrientierungen1Click()
                 showStatus(status, false, orientationImportHelp);
             } else {
                 MarkProjectModifiedFlag();
+                if (!notes.Empty())
+                    ShowMessageBoxHelp(QStringLiteral("The orientations were imported; not taken:\n") + notes.Text(),
+                                       MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                       orientationImportHelp);
             }
             RefreshViews();
         }
@@ -359,9 +367,15 @@ void TMainForm::ImportVermaschung1Click()
                          CurrentObject->BodyFile, file, index)) {
         ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
         int count = 0;
+        // The mesh keeps what did read; what did not is named.
+        const TReadNotes notes;
         const int status = ImportTriangleMeshEntry(file, index, CurrentObject, this, count);
         HideWaitMessage();
-        if (status != 0) {
+        if (status == Status::FieldUnreadable && !notes.Empty()) {
+            MarkProjectModifiedFlag();
+            ShowMessageBox(QString::number(count) + QStringLiteral(" triangles created; not taken:\n") + notes.Text(),
+                           MessageKind::Warning, ButtonSet({MessageButton::OK}));
+        } else if (status != 0) {
             showReadStatus(status);
         } else {
             MarkProjectModifiedFlag();
