@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -938,6 +939,7 @@ TEST_F(MainMenuTest, TreeActivateRefreshesTheMenu)
         auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
         ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
         ASSERT_GT(chooser->ListBox1->count(), 0);
+        EXPECT_FALSE(chooser->CheckBox1->isVisible()) << "a check box that changes nothing for images";
         chooser->ListBox1->clearSelection();
         chooser->ListBox1->setCurrentRow(0);
         chooser->ListBox1->item(0)->setSelected(true);
