@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -28,6 +29,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
+#include "UiHelpers.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "TreeCommandRules.h"
@@ -283,9 +285,21 @@ void TMainForm::MiniaturbilderErzeugen1Click()
 
 bool TMainForm::ChooseImages(std::vector<TImageRecord*>& chosen)
 {
-    // The same chooser as the import and export commands'; its check box means nothing here.
-    bool activeOnly = false;
-    return ChooseImagesForData(chosen, activeOnly);
+    const QStringList numbers = ProjectImageKeys();
+    TListSelectForm chooser(this);
+    chooser.setWindowTitle(QStringLiteral("Images"));
+    chooser.SourceItems = &numbers;
+    chooser.SetMultiSelect(true);
+    chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
+    // Its "Active objects only" would change nothing for images, so it is not offered.
+    chooser.CheckBox1->hide();
+    if (RunModal(chooser) != QDialog::Accepted)
+        return false;
+    chosen.clear();
+    for (const QString& text : std::as_const(chooser.SelectedItems))
+        if (TImageRecord* image = ProjectImages.Find(text.trimmed()))
+            chosen.push_back(image);
+    return true;
 }
 
 void TMainForm::BilderBildkoordinatenLoeschen1Click()

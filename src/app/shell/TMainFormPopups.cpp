@@ -262,9 +262,12 @@ void TMainForm::ProjectTreeViewDblClick()
 
 // ---- Selecting images ----------------------------------------------------------------------------
 
+// The handlers that begin no command refresh the menu themselves: the selection, the current image
+// or model they change would otherwise leave items greyed or enabled until the next click.
 void TMainForm::PopupAlleBilderauswaehlen1Click()
 {
     SelectAllImageNodes();
+    UpdateMenuState();
 }
 
 void TMainForm::PopupNummernauswaehlen1Click()
@@ -285,6 +288,7 @@ void TMainForm::PopupNummernauswaehlen1Click()
     }
     projectTree_->setUpdatesEnabled(true);
     showImagesOfStatus(CurrentImage);
+    UpdateMenuState();
 }
 
 // ---- Files, windows and bitmaps ------------------------------------------------------------------
@@ -694,6 +698,7 @@ void TMainForm::PopupBilderSortieren1Click()
     UpdateImageTree();
     if (CurrentProject)
         CurrentProject->Modified = true;
+    UpdateMenuState();
 }
 
 void TMainForm::PopupObjektSortieren1Click()
@@ -702,6 +707,7 @@ void TMainForm::PopupObjektSortieren1Click()
     UpdateObjectTree();
     if (CurrentProject)
         CurrentProject->Modified = true;
+    UpdateMenuState();
 }
 
 void TMainForm::PopupObjektAktiv1Click()
@@ -713,6 +719,7 @@ void TMainForm::PopupObjektAktiv1Click()
             if (auto* body = recordOf<TBodyRecord>(model, *it))
                 body->BodyActive = !body->BodyActive;
     UpdateObjectTree();
+    UpdateMenuState();
 }
 
 void TMainForm::PopupObjektAuswaehlen1Click()
@@ -851,6 +858,7 @@ void TMainForm::PopupModellBildertauschen1Click()
             CurrentProject->Modified = true;
         UpdateModelTree();
     }
+    UpdateMenuState();
 }
 
 void TMainForm::PopupModelleBilderanzeigen1Click()
@@ -858,6 +866,7 @@ void TMainForm::PopupModelleBilderanzeigen1Click()
     if (CurrentModel)
         if (TImageWindowManager* windows = ImageWindows())
             windows->ShowModelImageWindows(CurrentModel);
+    UpdateMenuState();
 }
 
 void TMainForm::UpdateAllImageStatistics()

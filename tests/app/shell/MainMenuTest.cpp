@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -919,8 +920,8 @@ TEST_F(MainMenuTest, ObjectDialogsRefreshTheObjectFrameAndTheTree)
     form->close();
 }
 
-// The tree's Activate makes an object or a model current; the commands that need one follow at once,
-// without another click in the tree.
+// The tree's popups that begin no command (Activate, Select all images, Select numbers) change the current object, model or image or the selection; the commands that need one
+// follow at once, without another click in the tree.
 TEST_F(MainMenuTest, TreeActivateRefreshesTheMenu)
 {
     const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
@@ -934,31 +935,53 @@ TEST_F(MainMenuTest, TreeActivateRefreshesTheMenu)
     form->UpdateProjectTree();
     TProjectTreeModel& tree = form->ProjectTree().Model();
     QTreeView& view = form->ProjectTree().View();
+    const auto chooseFirstImage = [](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
+        ASSERT_GT(chooser->ListBox1->count(), 0);
+        EXPECT_FALSE(chooser->CheckBox1->isVisible()) << "a check box that changes nothing for images";
+        chooser->ListBox1->clearSelection();
+        chooser->ListBox1->setCurrentRow(0);
+        chooser->ListBox1->item(0)->setSelected(true);
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    };
 
     struct Case {
         const char* popup;
+        // The node selected before the popup: the first child of the group, or the group itself.
         TreeNodeKind group;
+        bool groupItself;
         std::function<void()> forget;
         std::vector<const char*> items;
+        std::function<void(QDialog&)> answer;
     };
     const Case cases[] = {
-        {"PopupObjektAuswaehlen1", TreeNodeKind::Objects, [] { CurrentObject = nullptr; },
-         {"ObjektePolygone1", "MessenPunktwolke1", "Rueckwaertsschnitt1"}},
-        {"PopupModellAuswaehlen1", TreeNodeKind::Models, [] { CurrentModel = nullptr; },
-         {"AbsoluteOrientierung1", "RelativeOrientierung1"}},
+        {"PopupObjektAuswaehlen1", TreeNodeKind::Objects, false, [] { CurrentObject = nullptr; },
+         {"ObjektePolygone1", "MessenPunktwolke1", "Rueckwaertsschnitt1"}, {}},
+        {"PopupModellAuswaehlen1", TreeNodeKind::Models, false, [] { CurrentModel = nullptr; },
+         {"AbsoluteOrientierung1", "RelativeOrientierung1"}, {}},
+        // The branch node holds nothing to delete; all its images do.
+        {"PopupAlleBilderauswaehlen1", TreeNodeKind::Images, true, [] { CurrentImage = ProjectImages.Object(0); },
+         {"PopupBildEntfernen1"}, {}},
+        {"PopupNummernauswaehlen1", TreeNodeKind::Images, true, [] { CurrentImage = nullptr; },
+         {"PopupBildEigenschaften1", "PopupBildKopieren1"}, chooseFirstImage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.popup);
-        c.forget();
-        form->UpdateMenuState();
-        for (const char* item : c.items)
-            ASSERT_FALSE(form->Command(QLatin1String(item))->isEnabled()) << item;
-        const QModelIndex node = tree.index(0, 0, tree.GroupIndex(c.group));
+        const QModelIndex group = tree.GroupIndex(c.group);
+        const QModelIndex node = c.groupItself ? group : tree.index(0, 0, group);
         ASSERT_TRUE(node.isValid());
         view.selectionModel()->clearSelection();
         view.selectionModel()->select(node, QItemSelectionModel::Select);
         view.selectionModel()->setCurrentIndex(node, QItemSelectionModel::NoUpdate);
+        c.forget();
+        form->UpdateMenuState();
+        for (const char* item : c.items)
+            ASSERT_FALSE(form->Command(QLatin1String(item))->isEnabled()) << item;
+        if (c.answer)
+            dialogs.Then(c.answer);
         form->Command(QLatin1String(c.popup))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
         for (const char* item : c.items)
             EXPECT_TRUE(form->Command(QLatin1String(item))->isEnabled()) << item;
     }
