@@ -47,6 +47,7 @@ QRect AreaOfInterestOfFrame(const QRect& frame, double zoom, const QPointF& orig
 {
     if (!(zoom > 0) || frame.isEmpty())
         return {};
+    // Mends a one-pixel overrun: Left + width as the inclusive right edge reaches past the frame and the picture.
     const int left = corrRunRound((frame.x() - origin.x()) / zoom);
     const int top = corrRunRound((frame.y() - origin.y()) / zoom);
     const int width = std::max(1, corrRunRound(frame.width() / zoom));
