@@ -150,6 +150,7 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
             return stop(r.Status != 0 ? r.Status : Status::NoPicture, image, r.FailedStep);
         pending.push_back({image, std::move(r.Image), picture->FileFormat(), picture->Compression(),
                            picture->Quality()});
+        // Mends a bar that never fills: counted over the images run, not over every image of the list.
         if (bar)
             bar->SetProgressPosition(corrRunRound(100.0 * (k + 1) / count));
     }
