@@ -55,6 +55,7 @@ AnaglyphBuildSettings AnaglyphFrameArea(const QRect& frame, double scale, int pi
 
 QString AnaglyphFrameReadout(const QRect& frame, double scale, int pictureWidth, int pictureHeight)
 {
+    // Mends a wrong number: the raw frame values differ from the area Create makes (cut, corners inclusive).
     const AnaglyphBuildSettings a = AnaglyphFrameArea(frame, scale, pictureWidth, pictureHeight);
     return QStringLiteral("x=") + QString::number(a.OriginX) + QStringLiteral("  y=") + QString::number(a.OriginY)
            + QStringLiteral("  ") + QStringLiteral("Size") + QStringLiteral("=") + QString::number(a.Width)

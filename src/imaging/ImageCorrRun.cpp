@@ -47,6 +47,7 @@ QRect AreaOfInterestOfFrame(const QRect& frame, double zoom, const QPointF& orig
 {
     if (!(zoom > 0) || frame.isEmpty())
         return {};
+    // Mends a one-pixel overrun: Left + width as the inclusive right edge reaches past the frame and the picture.
     const int left = corrRunRound((frame.x() - origin.x()) / zoom);
     const int top = corrRunRound((frame.y() - origin.y()) / zoom);
     const int width = std::max(1, corrRunRound(frame.width() / zoom));
@@ -149,6 +150,7 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
             return stop(r.Status != 0 ? r.Status : Status::NoPicture, image, r.FailedStep);
         pending.push_back({image, std::move(r.Image), picture->FileFormat(), picture->Compression(),
                            picture->Quality()});
+        // Mends a bar that never fills: counted over the images run, not over every image of the list.
         if (bar)
             bar->SetProgressPosition(corrRunRound(100.0 * (k + 1) / count));
     }

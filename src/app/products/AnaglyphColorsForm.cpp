@@ -142,6 +142,7 @@ void TAnaglyphColorsForm::OkClick()
 
 void TAnaglyphColorsForm::reject()
 {
+    // Mends a trap: after a failed OK, Abort would neither close nor undo the preset already chosen.
     AnaglyphColors() = saved_;
     {
         const QSignalBlocker blockCombo(ComboBox1);

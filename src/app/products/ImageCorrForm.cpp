@@ -1532,7 +1532,9 @@ void TImageCorrForm::ResultToInput()
 {
     if (!result_ || running_)
         return;
-    input_ = std::move(result_);
+    auto copy = std::make_unique<TmcmImage>();
+    copy->Assign(*result_);
+    input_ = std::move(copy);
     thumbShown_ = false;
     QRect fit;
     FitRectToAspect(QPoint(0, 0), InputView->width(), InputView->height(), input_->Width(), input_->Height(), fit);

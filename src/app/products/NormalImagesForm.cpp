@@ -605,8 +605,13 @@ void TNormalImagesForm::Create()
         }
         if (status == kImageRowsAborted)
             return;  // nothing joins the project
-        if (record)
+        if (record) {
             made.emplace_back(std::move(record), name);
+        } else {
+            // Mends a silent failure: a side that could not be made would simply be missing.
+            ShowMessageBox(QStringLiteral("Calculation error ") + QString::number(status), MessageKind::Error,
+                           ButtonSet({MessageButton::OK}), status);
+        }
     }
     for (auto& [record, name] : made) {
         TImageRecord* raw = record.release();

@@ -298,10 +298,18 @@ TEST(ImageCorrForm, TestWithinAreaOfInterestChangesOnlyItsRectangleAndTheFrameFo
     EXPECT_DOUBLE_EQ(form.ViewZoom(), 320.0 / 60.0);
     EXPECT_EQ(form.ViewOrigin(), QPointF(0, 0));
 
-    // "Input" takes the result as the next input; "Reset" lays the frame over the whole picture.
+    // "Input" copies the result into the input view; the result view keeps it (for "Image object").
+    // "Reset" lays the frame over the whole picture.
+    TmcmImage shownResult;
+    shownResult.Assign(*form.ResultPicture());
     QTest::mouseClick(form.ButtonInput, Qt::LeftButton);
-    EXPECT_FALSE(form.ResultPicture());
-    EXPECT_FALSE(form.ButtonInput->isEnabled());
+    ASSERT_TRUE(form.ResultPicture() && form.InputPicture());
+    EXPECT_NE(form.InputPicture(), form.ResultPicture());
+    for (const TmcmImage* picture : {form.InputPicture(), form.ResultPicture()})
+        for (int y = 0; y < 40; ++y)
+            ASSERT_EQ(std::memcmp(picture->ScanLine(y), shownResult.ScanLine(y), 3 * 60), 0) << y;
+    EXPECT_TRUE(form.ButtonInput->isEnabled());
+    EXPECT_TRUE(form.ButtonImageObject->isEnabled());
     form.ResetAreaOfInterest();
     EXPECT_EQ(form.AreaOfInterest, QRect(0, 0, 60, 40));
     form.ButtonAoi->setChecked(false);

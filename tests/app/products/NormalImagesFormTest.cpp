@@ -282,6 +282,30 @@ TEST(NormalImagesRoad, CoincidentCentresAreRefusedAndTheWaitWindowDoesNotAbort)
     EXPECT_TRUE(CurrentProject->Modified);
 }
 
+// A side whose image cannot be made is named in a message and left out; the other side is added.
+TEST(NormalImagesRoad, ASideThatFailsIsNamedAndTheOtherIsAdded)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    const int images = ProjectImages.Count();
+
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        // The right picture is gone by the time it is resampled.
+        road.two->Picture = std::make_unique<TmcmImage>();
+        road.dialogs.shown.clear();
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true)).Press(mrOK);
+        f.Create();
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Calculation error")).size(), 1)
+            << road.dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(ProjectImages.Count(), images + 1);
+        EXPECT_TRUE(normalRoadImage(QStringLiteral("Normal-case image  from demo1.png")));
+        EXPECT_FALSE(normalRoadImage(QStringLiteral("Normal-case image  from demo2.png")));
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+}
+
 namespace {
 
 void normalRoadMouse(TmcmImageCtrl* view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
