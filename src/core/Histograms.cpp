@@ -59,7 +59,7 @@ bool ComputeHistograms(const TmcmImage* image, const QRect& rect, double cutPerc
                 ++counts[2][q[0]];
             }
         } else {
-            // Palette pictures through their colours.
+            // Palette pictures through their colours: their one-byte rows read as 24-bit would run past the row.
             for (int x = left; x <= right; ++x) {
                 const TColor c = image->Pixel(x, y);
                 ++counts[0][c & 0xFF];
@@ -90,6 +90,7 @@ void ComputeHistogramStatistics(HistogramChannel& block) {
 void CutHistogram(int n, int channel, HistogramRecord& hist) {
     if (channel < 0 || channel > 2) return;
     HistogramChannel& block = hist[size_t(channel)];
+    // The walks stop at the ends: a cut above the pixel count would read past the counts.
     std::int64_t sum = 0;
     int i = -1;
     while (sum < n && i < 255) sum += block.Counts[++i];
@@ -103,6 +104,7 @@ void CutHistogram(int n, int channel, HistogramRecord& hist) {
 void BuildStretchLut(int low, int high, std::array<std::uint8_t, 256>& table) {
     for (int i = 0; i < 256; ++i) {
         if (low == high) {
+            // The ramp would divide by zero: a step at low instead.
             table[size_t(i)] = i < low ? 0 : 255;
             continue;
         }

@@ -63,7 +63,7 @@ inline int RoundPixel(double v) {
     return int(std::int32_t(bits));
 }
 
-// 8-bit grey: the pixel's byte. The row is clamped to the picture, the column is not checked.
+// 8-bit grey: the pixel's byte. The row is clamped (a row outside reads foreign memory); the column is not.
 inline std::uint8_t GetGreyPixel(const TmcmImage& image, int x, int y) {
     return image.ScanLine(std::clamp(y, 0, image.Height() - 1))[x];
 }

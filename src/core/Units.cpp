@@ -69,6 +69,16 @@ QString nameOf(const Unit& u)
     return QString::fromUtf16(u.name);
 }
 
+// The inches part of a feet-and-inches text ("6.00\"" after "ft"), in mm; 0 for any other rest.
+double feetInches(const QString& rest)
+{
+    const QString t = rest.trimmed();
+    double inches = 0;
+    if (!t.endsWith(QLatin1Char('"')) || !TextToFloat(t.chopped(1), inches))
+        return 0;
+    return inches * 25.4;
+}
+
 // Reads "number [unit name ...]": the longest name found decides; it and all after it are dropped.
 bool parseWithNames(const QString& text, UnitFamily family, int defaultUnit, double& value)
 {
@@ -89,7 +99,10 @@ bool parseWithNames(const QString& text, UnitFamily family, int defaultUnit, dou
     if (!TextToFloat(found >= 0 ? text.left(foundAt - 1) : text, number))
         return false;
     // A finite number can still overflow with its unit ("1e303 km"); such a value is refused.
-    const double product = number * GetUnitFactor(family, found >= 0 ? found : defaultUnit, 0.0);
+    double product = number * GetUnitFactor(family, found >= 0 ? found : defaultUnit, 0.0);
+    // The inches written after "ft" count too: dropping them cut a shown 5ft 6" to 5 ft on OK.
+    if (family == LengthFamily && found == lengthFeet)
+        product += feetInches(text.mid(foundAt - 1 + foundLength));
     if (!std::isfinite(product))
         return false;
     value = product;
@@ -97,6 +110,7 @@ bool parseWithNames(const QString& text, UnitFamily family, int defaultUnit, dou
 }
 
 // Whole degrees, minutes and seconds, written with one sign for the whole angle.
+// A minus on each part would not read back: minutes and seconds must lie in 0..59.
 QString formatDms(double value)
 {
     if (!std::isfinite(value))
@@ -291,7 +305,7 @@ bool ParseAngleUnit(const QString& text, int defaultUnit, double& value)
                 return false;
             }
             if (k == 0) {
-                // The sign belongs to the whole angle ("-0° 30'" is half a degree below zero).
+                // The sign covers the whole angle: on the degrees alone -12° 30' would read as -11.5°.
                 negative = part.trimmed().startsWith(QLatin1Char('-'));
                 parts[0] = std::fabs(parts[0]);
             }

@@ -168,6 +168,7 @@ void OffsetImagePoint(const ImagePointRecord& point, const ImagePointRecord& off
 
 void ZoomExtent(double& xmin, double& ymin, double& xmax, double& ymax, double factor)
 {
+    // Factor 0 would turn the extent into infinities.
     if (factor == 0.0)
         return;
     double width = xmax - xmin;
@@ -197,6 +198,7 @@ int PreviousIndexCyclic(int index, int count)
 int AddModulo(int a, int b, int n)
 {
     const long long sum = static_cast<long long>(a) + b;
+    // n = 0 would divide by zero and end the program.
     return static_cast<int>(n == 0 ? sum : sum % n);
 }
 
@@ -206,6 +208,7 @@ int SubtractModulo(int a, int b, int n)
     if (first - b < 0)
         first += n;
     const long long diff = first - b;
+    // n = 0 would divide by zero and end the program.
     return static_cast<int>(n == 0 ? diff : diff % n);
 }
 

@@ -916,6 +916,7 @@ void DrawImageLine(const ImagePointRecord& p1, const ImagePointRecord& p2, const
 void DrawImagePolyline(const XYcoordinates& points, int count, const TransParameterSet& imageToPixel,
                        TCanvas& canvas, const LineStyleRecord& style, double zoom, bool closed)
 {
+    // Count 0 would read the point before the first when closed.
     if (count < 1 || size_t(count) > points.size())
         return;
     for (int i = 0; i + 1 < count; ++i)
@@ -1007,6 +1008,7 @@ void BuildEllipsePolygon(double cx, double cy, int& count, double sx, double sy,
             add(x, std::sqrt(std::max(0.0, 1.0 - x * x / (a * a)) * b * b));
         }
     } else {
+        // From |sy| down: starting at a negative sy would sample nothing and lose the outline.
         for (int k = 0; b - 0.5 * k >= 0.0; ++k) {
             const double y = b - 0.5 * k;
             add(std::sqrt(std::max(0.0, 1.0 - y * y / (b * b)) * a * a), y);

@@ -69,6 +69,43 @@ TEST_F(Units, FeetWithUnitShownGiveFeetAndInches)
     EXPECT_EQ(FormatValueUnit(5.5 * 304.8, 1, 5, 0, 2, false), Utf8("5.50"));
 }
 
+TEST_F(Units, FeetAndInchesTextsReadBack)
+{
+    // What the editors show in feet must read back to the same length when the dialog is confirmed.
+    for (const double feet : {5.5, -5.5, 0.5, -0.5, 1.0, 12.25, -100.75}) {
+        SCOPED_TRACE(feet);
+        const QString text = FormatValueUnit(feet * 304.8, 1, 5, 0, 2, true);
+        double back = 0;
+        ASSERT_TRUE(ParseLengthUnit(text, 1, back)) << text.toStdString();
+        EXPECT_NEAR(back, feet * 304.8, 1e-9);
+        ASSERT_TRUE(ParseValueUnit(text, 1, 1, back));
+        EXPECT_NEAR(back, feet * 304.8, 1e-9);
+    }
+
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"5ft 6\"", 5 * 304.8 + 6 * 25.4},
+        {"5 ft", 5 * 304.8},
+        {"5ft abc", 5 * 304.8},              // a rest that is no inches part is dropped as before
+        {"5ft 6", 5 * 304.8},                // inches only with their mark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = 0;
+        ASSERT_TRUE(ParseLengthUnit(Utf8(c.text), 1, v));
+        EXPECT_NEAR(v, c.value, 1e-9);
+    }
+
+    SetDecimalSign(QLatin1Char(','));
+    const QString comma = FormatValueUnit(5.5 * 304.8, 1, 5, 0, 2, true);
+    double v = 0;
+    ASSERT_TRUE(ParseLengthUnit(comma, 1, v)) << comma.toStdString();
+    EXPECT_NEAR(v, 5.5 * 304.8, 1e-9);
+}
+
 TEST_F(Units, DegreesMinutesSecondsAreTruncatedAndSignedOnce)
 {
     struct Case {
