@@ -1,6 +1,7 @@
 #include "FolderForms.h"
 
 #include "ModalRun.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ int CountFilesWithExtension(const QString& folder, const QString& extension)
         return 0;
     const QString pattern = QLatin1Char('*') + withLeadingDot(extension);
     // Plain files only: no folders, no hidden or system entries (letter case ignored as on Windows).
+    // Read-only files count too: images on a write-protected medium would otherwise read as none.
     QDir dir(folder, pattern, QDir::NoSort, QDir::Files | QDir::NoDotAndDotDot);
     return static_cast<int>(dir.entryList().size());
 }
@@ -281,6 +283,7 @@ TFilterFileForm::~TFilterFileForm() = default;
 
 void TFilterFileForm::showEvent(QShowEvent* event)
 {
+    CentreOverMainWindow(*this);
     Edit1->setText(Extension);
     Edit2->setText(FilterText);
     DateTimePicker1->setDateTime(CreatedAfter);

@@ -2,6 +2,7 @@
 
 #include "Services.h"
 #include "Settings.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -100,21 +101,6 @@ QWidget* makeStrip(QWidget* parent, int width, int height)
     return strip;
 }
 
-// Centred over the program's main window; before it is shown, over the active window.
-void centreOverMainWindow(QWidget& window)
-{
-    QWidget* over = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
-            over = top;
-            break;
-        }
-    if (!over)
-        over = QApplication::activeWindow();
-    if (over && over != &window && over->isVisible())
-        window.move(over->frameGeometry().center() - window.rect().center());
-}
-
 QString manualFileName()
 {
     return ApplicationSettings.ManualFile;
@@ -135,6 +121,20 @@ QChar captionMnemonic(const QString& caption)
     return {};
 }
 }  // namespace
+
+void CentreOverMainWindow(QWidget& window)
+{
+    QWidget* over = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
+            over = top;
+            break;
+        }
+    if (!over)
+        over = QApplication::activeWindow();
+    if (over && over != &window && over->isVisible())
+        window.move(over->frameGeometry().center() - window.rect().center());
+}
 
 const QString& CurrentHelpKeyword()
 {
@@ -378,7 +378,7 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
     chooseDefaultButton(defaultButton);
 
     fitToButtonsAndText();
-    centreOverMainWindow(*this);
+    CentreOverMainWindow(*this);
 
     const int result = RunModal(*this);
 
@@ -638,7 +638,7 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
     aborted_ = false;
     lastPoll_.invalidate();
     Label1->setText(text);
-    centreOverMainWindow(*this);
+    CentreOverMainWindow(*this);
     show();
     raise();
     repaint();

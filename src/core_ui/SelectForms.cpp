@@ -224,11 +224,9 @@ TObjectItemsForm::TObjectItemsForm(QWidget* parent) : QDialog(parent)
     BitBtn1 = new QPushButton(QStringLiteral("OK"), Panel1);
     BitBtn2 = new QPushButton(QStringLiteral("Abort"), Panel1);
     BitBtn3 = new QPushButton(QStringLiteral("Help"), Panel1);
-    int left = 8;
-    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3}) {
-        button->setGeometry(left, 11, 105, 29);
-        left += 124;
-    }
+    BitBtn1->setGeometry(8, 11, 105, 29);
+    BitBtn2->setGeometry(132, 11, 105, 29);
+    BitBtn3->setGeometry(260, 11, 105, 29);
     BitBtn1->setDefault(true);
     BitBtn3->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrOK); });

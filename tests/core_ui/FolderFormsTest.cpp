@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
@@ -192,4 +193,24 @@ TEST_F(FolderFormsTest, FilterDialogBoundsFollowTheCheckBoxes)
 
     SetModalHook([&](QDialog&) { form.BitBtn2->click(); });
     EXPECT_EQ(RunModal(form), mrCancel);
+}
+
+// The filter dialog stands over the main window, not over the browser that opened it.
+TEST_F(FolderFormsTest, FilterDialogIsCentredOverTheMainWindow)
+{
+    QMainWindow main;
+    main.setGeometry(40, 30, 500, 400);
+    main.show();
+    QDialog browser;
+    browser.setGeometry(420, 300, 300, 200);
+    browser.show();
+    TFilterFileForm form(&browser);
+    QPoint formCentre;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        formCentre = dialog.frameGeometry().center();
+        form.BitBtn2->click();
+    });
+    RunModal(form);
+    const QPoint mainCentre = main.frameGeometry().center();
+    EXPECT_LE((formCentre - mainCentre).manhattanLength(), 6) << formCentre.x() << "," << formCentre.y();
 }

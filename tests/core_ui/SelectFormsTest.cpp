@@ -192,3 +192,20 @@ TEST_F(SelectFormsTest, ObjectItemsFormHelpAndActiveOnly)
     EXPECT_EQ(services.files, QStringList{"Handbook.EN.pdf"});
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Object selection"));
 }
+
+// OK, Abort and Help stand in the bottom strip at their places, each 105 x 29.
+TEST_F(SelectFormsTest, ObjectItemsFormButtonPlaces)
+{
+    TObjectItemsForm& form = ObjectItemsForm();
+    struct Case {
+        QPushButton* button;
+        const char* caption;
+        int left;
+    };
+    for (const Case& c : {Case{form.BitBtn1, "OK", 8}, Case{form.BitBtn2, "Abort", 132}, Case{form.BitBtn3, "Help", 260}}) {
+        EXPECT_EQ(c.button->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(c.button->parentWidget(), form.Panel1) << c.caption;
+        EXPECT_EQ(c.button->geometry(), QRect(c.left, 11, 105, 29)) << c.caption;
+    }
+    EXPECT_EQ(form.Panel1->height(), 51);
+}
