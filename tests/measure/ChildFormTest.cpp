@@ -265,6 +265,7 @@ TEST_F(ChildFormTest, ResetStopsARunningFloatingMarkAndReturnsToNormalMode)
     window->Reset1Click();
     EXPECT_EQ(StereoMouse, nullptr);
     EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    StopFloatingMark();  // a mark left running would reach the next test
 }
 
 TEST_F(ChildFormTest, UnloadingThePictureClosesTheWindowWithoutTouchingTheFreedPicture)
