@@ -5,6 +5,8 @@
 #include "ImageCtrl.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -131,7 +133,8 @@ TChildForm1::~TChildForm1()
     if (image_) {
         if (image_->Window == this)
             image_->Window = nullptr;
-        if (LayoutSettings.RemoveBitmaps && image_->Picture)
+        // Mends an unsaved drawing freed with its window: a modified picture stays until it is saved.
+        if (LayoutSettings.RemoveBitmaps && image_->Picture && !image_->Picture->Modified())
             image_->Picture.reset();
     }
     UpdateImageMemory(ProjectImages);
@@ -532,6 +535,7 @@ QString TChildForm1::Grauwertekopieren1Click()
 
 void TChildForm1::Reset1Click()
 {
+    StopFloatingMark();
     mouse_.SetMeasuringMode(TMeasureMode::Nothing);
     Repaint();
 }
@@ -812,11 +816,48 @@ void TChildForm1::keyReleaseEvent(QKeyEvent* event)
 
 void TChildForm1::closeEvent(QCloseEvent* event)
 {
-    if (!CanClose()) {
+    if (!CanClose() || !KeepDrawingBeforeClosing()) {
         event->ignore();
         return;
     }
     event->accept();
+}
+
+bool TChildForm1::KeepDrawingBeforeClosing()
+{
+    const TmcmImage* shown = DisplayedBitmap();
+    if (!ownBitmap_ || !shown || !shown->Modified() || !image_ || !image_->Picture)
+        return true;
+    // Mends a pencil drawing lost unasked: it lives only in this window's copy until it is transferred.
+    const int answer = ShowMessageBoxHelp(
+        QStringLiteral("Transfer window image to bitmap?"), MessageKind::Confirmation,
+        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Cancel, MessageButton::Help}),
+        ReturnAnswer(QuestionYes::KeepsRequestedWork), QStringLiteral("Bilder_Kontrastregler"));
+    if (answer == mrYes)
+        return StoreDisplayedInRecord();
+    return answer == mrNo;
+}
+
+bool TChildForm1::StoreDisplayedInRecord()
+{
+    const TmcmImage* shown = DisplayedBitmap();
+    if (!ownBitmap_ || !shown || !image_ || !image_->Picture)
+        return false;
+    auto copy = std::make_unique<TmcmImage>();
+    if (!copy->Assign(*shown))
+        return false;
+    copy->SetFileFormat(image_->Picture->FileFormat());
+    copy->SetCompression(image_->Picture->Compression());
+    copy->SetQuality(image_->Picture->Quality());
+    image_->Picture->Assign(std::move(*copy));
+    // The bitmap now differs from its file: saving must not skip it.
+    image_->Picture->SetModified(true);
+    image_->Modified = true;
+    image_->HistogramValid = false;
+    image_->Histogram.reset();
+    // The window shows the record's picture again.
+    Original1Click();
+    return true;
 }
 
 void TChildForm1::CloseImageWindow()

@@ -75,6 +75,9 @@ public:
     QMenu* PopupMenu1() const { return popupBand_; }
 
     bool CanClose() const { return IsClosableMode(mouse_.Mode); }
+    // The window's own picture (drawn into, or a contrast view) becomes the record's picture, marked
+    // modified; the window shows the record's picture again. False when there is nothing to store.
+    bool StoreDisplayedInRecord();
     // Activation: this window becomes ActiveImageWindow and its image the current one.
     void FormActivate();
 
@@ -123,6 +126,8 @@ private:
     void ShowDisplayed();
     void PaintOverlay(QPainter& painter);
     void OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint display);
+    // Before closing: a picture drawn in this window is transferred, dropped or kept open, as asked.
+    bool KeepDrawingBeforeClosing();
 
     TImageRecord* image_ = nullptr;
     int tag_ = 0;

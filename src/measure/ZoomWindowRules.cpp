@@ -8,7 +8,8 @@
 #include <cmath>
 
 namespace {
-// Places a square of n pixels around c inside [0, size).
+// Places a square of 2h pixels around c inside [0, size).
+// Mends a view cut one past the picture's edge, which left its last row out of reach of a pick.
 int zoomSquareStart(int c, int h, int size)
 {
     int start = c - h;

@@ -4,6 +4,7 @@
 #include "ImageCtrl.h"
 #include "ImageWindowHost.h"
 #include "MeasureTestSupport.h"
+#include "ModalRun.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoMouse.h"
@@ -199,6 +200,72 @@ TEST_F(ChildFormTest, RefusesToCloseWhileMeasuringAndForgetsItsRecordWhenDestroy
     EXPECT_EQ(image->Picture, nullptr);
     EXPECT_EQ(ActiveImageWindow, nullptr);
     EXPECT_EQ(image->StateCode, ImageStateFileMissing);
+}
+
+// Closing a window that holds a pencil drawing asks whether it goes into the record's picture:
+// Yes keeps it there (also where windows give their pictures back), No drops it, Cancel keeps the
+// window open. A window without a drawing closes without a question.
+TEST_F(ChildFormTest, ClosingAWindowWithADrawingAsksBeforeTheDrawingIsLost)
+{
+    struct Case {
+        const char* name;
+        bool draw;
+        int answer;
+        bool closes;
+        int asked;
+        int recordPixel;  // -1: the picture was given back
+    };
+    const Case cases[] = {
+        {"Yes transfers", true, mrYes, true, 1, 255},
+        {"No drops", true, mrNo, true, 1, -1},
+        {"Cancel stays open", true, mrCancel, false, 1, 10},
+        {"no drawing, no question", false, mrYes, true, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutSettings.RemoveBitmaps = 1;
+        LayoutSettings.PencilWidth = 1;
+        SetPaintColor(0xFFFFFF);
+        auto image = MakeImage(1, 40, 30);
+        auto window = OpenFitted(image.get(), QSize(40, 30));
+        window->show();
+        window->SetMeasuringMode(TMeasureMode::ImagePencil);
+        if (c.draw)
+            Click(window->Mouse(), QPoint(5, 5));
+        MessageAnswerer answer(c.answer);
+        EXPECT_EQ(window->close(), c.closes);
+        ASSERT_EQ(answer.texts.size(), c.asked);
+        if (c.asked)
+            EXPECT_EQ(answer.texts[0], QStringLiteral("Transfer window image to bitmap?"));
+        if (!c.closes) {
+            EXPECT_EQ(window->DisplayedBitmap()->ScanLine(5)[5], 255);  // the drawing is still shown
+            EXPECT_EQ(image->Picture->ScanLine(5)[5], c.recordPixel);
+            continue;
+        }
+        window.reset();
+        if (c.recordPixel < 0) {
+            EXPECT_EQ(image->Picture, nullptr);
+            continue;
+        }
+        ASSERT_NE(image->Picture, nullptr);
+        EXPECT_EQ(image->Picture->ScanLine(5)[5], c.recordPixel);
+        EXPECT_TRUE(image->Picture->Modified());
+        EXPECT_TRUE(image->Modified);
+    }
+}
+
+TEST_F(ChildFormTest, ResetStopsARunningFloatingMarkAndReturnsToNormalMode)
+{
+    auto image = MakeImage(1, 64, 48);
+    auto window = OpenFitted(image.get(), QSize(64, 48));
+    window->SetMeasuringMode(TMeasureMode::Measure3Dmark);
+    ObjectPointRecord start;
+    SetObjectPoint(0, start, 1.0, 2.0, 3.0);
+    ASSERT_TRUE(StartFloatingMark(start, nullptr));
+    window->Reset1Click();
+    EXPECT_EQ(StereoMouse, nullptr);
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    StopFloatingMark();  // a mark left running would reach the next test
 }
 
 TEST_F(ChildFormTest, UnloadingThePictureClosesTheWindowWithoutTouchingTheFreedPicture)

@@ -349,24 +349,9 @@ bool TFrameContrast::Store()
     ShowWhetherKept(Host(), transfer, QStringLiteral("Window image not transferred"));
     if (!transfer)
         return false;
-    const TmcmImage* shown = window->DisplayedBitmap();
-    if (!shown || !image->Picture || shown == image->Picture.get())
+    if (!window->StoreDisplayedInRecord())
         return false;
-    auto copy = std::make_unique<TmcmImage>();
-    if (!copy->Assign(*shown))
-        return false;
-    // The bitmap now differs from its file: saving must not skip it.
-    copy->SetModified(true);
-    copy->SetFileFormat(image->Picture->FileFormat());
-    copy->SetCompression(image->Picture->Compression());
-    copy->SetQuality(image->Picture->Quality());
-    image->Picture->Assign(std::move(*copy));
-    image->Picture->SetModified(true);
-    image->Modified = true;
-    image->HistogramValid = false;
-    image->Histogram.reset();
-    // The window shows the record's picture again; the tables start over.
-    window->Original1Click();
+    // The tables start over.
     state().Window = nullptr;
     state().Shown = nullptr;
     state().View.reset();
