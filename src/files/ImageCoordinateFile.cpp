@@ -80,13 +80,16 @@ QString pointLine(int code, int image, const ImagePointRecord& p, QChar separato
 // The next point line, as the core point-line reader reads it, with two differences: a line holding
 // "**" (a placeholder of other programs) sets placeholder and stores nothing, and tabs and the
 // configured column separator split columns like a blank, so that files written with them read back.
-int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout, bool& placeholder)
+// readOn tells the note whether the caller goes on after a line that does not read.
+int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout, bool& placeholder,
+              bool readOn = false)
 {
     placeholder = false;
     QString line = NextNonEmptyLine(file);
     if (file.Status() != tsOk)
         return file.Status();
     if (line.contains(QLatin1String("**"))) {
+        // Mends storing a placeholder as a point at (0, 0) that was never measured.
         placeholder = true;
         return tsOk;
     }
@@ -103,7 +106,8 @@ int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const 
                                          sz);
     if (status == tsUnusable && !line.trimmed().isEmpty())
         NoteNotTaken(file.FileName(), file.LineNumber(), line,
-                     QStringLiteral("the line does not read; the points after it are not read"));
+                     readOn ? QStringLiteral("the line does not read; its point is left out")
+                            : QStringLiteral("the line does not read; the points after it are not read"));
     return status;
 }
 
@@ -228,13 +232,26 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
     TImageRecord* lastTarget = target;
     int count = 0;
     int number = imageNumber;
+    // The table of a protocol section ends at its first line that is no point line; other files are
+    // read on past such a line.
+    const bool readOn = formatCode != 7;
+    int lineLeftOut = tsOk;
     while (status == tsOk && !file.Eof()) {
+        // Mends reporting -1 for every such file: after the last block there is no point line to read.
         if (formatCode == 10 && !findPanoramaBlock(file, number))
             break;
         ImagePointRecord point;
         point.PointNumber = count + 1;
         bool placeholder = false;
-        status = readPoint(file, number, point, layout, placeholder);
+        const int before = number;
+        status = readPoint(file, number, point, layout, placeholder, readOn);
+        if (status == tsUnusable && readOn) {
+            // Mends losing every point after one damaged line: that line alone is left out (and noted).
+            lineLeftOut = status;
+            status = tsOk;
+            number = before;
+            continue;
+        }
         if (status != tsOk || placeholder)
             continue;
         if (byLine)
@@ -251,7 +268,7 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
     file.Close();
     if (lastTarget)
         ComputeResidualRMS(*lastTarget);
-    return status;
+    return status != tsOk ? status : lineLeftOut;
 }
 
 int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,

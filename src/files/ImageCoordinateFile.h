@@ -26,10 +26,19 @@ void ExportImageCoordinates(const QString& fileName, bool append, bool skipOff, 
 // Reads points into the image (imageNumber != 0: only lines of that image are taken) or, with
 // imageNumber 0, into the project images the lines name. replace overwrites points of the same
 // number instead of appending. Returns 0; 1001 image nil for a non-zero number; 1004 the protocol
-// section of code 7 missing; -1 a line that does not parse (points before it stay); -99 a "---"
-// line; or the file status. Lines holding "**" are placeholders of other programs and are skipped.
+// section of code 7 missing; -1 a line that does not parse: it is left out, named in the read notes
+// (ReadNotes.h), and the lines after it are read (with code 7 the section's table ends there); -99 a
+// "---" line, which ends the reading; or the file status. Lines holding "**" are placeholders of other
+// programs and are skipped.
 int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,
                            bool replace);
+
+// Whether a status of ImportImageCoordinates means the file was read through: 0, or -1, where only the
+// lines that do not read were left out and the read notes name them.
+inline bool ImageCoordinatesReadThrough(int status)
+{
+    return status == 0 || status == Status::NothingRead;
+}
 
 // Reads every panorama image point block ("Panoramabild-Punkte von Img_" + number, two lines, then
 // point lines "PXYxy" up to "---") of a bundle protocol, into the image or (imageNumber 0) into the

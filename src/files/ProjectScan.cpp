@@ -410,6 +410,7 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
     }
 
     if (!skipCoordinates && !image.ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image.ImageCoords)).isFile())
-        if (ImportImageCoordinates(image.ImageCoords, &image, image.ImageNumber, 0, replace) != 0)
+        if (!ImageCoordinatesReadThrough(
+                ImportImageCoordinates(image.ImageCoords, &image, image.ImageNumber, 0, replace)))
             statusFlags |= ProjectImageCoordinatesUnread;
 }

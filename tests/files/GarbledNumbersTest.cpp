@@ -53,18 +53,18 @@ QByteArray utf16le(const QByteArray& ascii)
     return out;
 }
 
-TEST_F(GarbledNumbers, ImageCoordinateLinesReadOrStop)
+TEST_F(GarbledNumbers, ImageCoordinateLinesReadOrAreLeftOut)
 {
     struct Case {
         const char* text;
         int status;
-        int points;  // stored before the reader stopped
+        int points;  // stored; a line that does not read is left out, the lines after it are read
         double x, y;  // of point 5
     };
     const Case cases[] = {
         {"1 5 1,5 2,5 0,1 0,2 3\r\n", -1, 0, 0, 0},
         {"1 5 1.5 2.5 0.1 0.2 3\r\n", 0, 1, 1.5, 2.5},
-        {"1 4 1 1 0 0 0\r\n1 5 nan 2.5 0.1 0.2 3\r\n1 6 1 1 0 0 0\r\n", -1, 1, 0, 0},
+        {"1 4 1 1 0 0 0\r\n1 5 nan 2.5 0.1 0.2 3\r\n1 6 1 1 0 0 0\r\n", -1, 2, 0, 0},
         {"1 5 inf 2.5 0.1 0.2 3\r\n", -1, 0, 0, 0},
         {"1 5 1e400 2.5 0.1 0.2 3\r\n", -1, 0, 0, 0},
         {"1 5 1.5 2.5 0.1 0.2 3\r\n1 6 -1e400 2.5 0.1 0.2 3\r\n", -1, 1, 1.5, 2.5},

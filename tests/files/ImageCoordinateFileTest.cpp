@@ -4,6 +4,7 @@
 
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -202,23 +204,44 @@ TEST_F(ImageCoordinateFile, PlaceholderLinesStoreNoPoint)
     EXPECT_DOUBLE_EQ(points(image)[1].X, 3.0);
 }
 
-TEST_F(ImageCoordinateFile, ReadingStopsAtTheFirstLineThatDoesNotParse)
+// A line that does not read costs only its point: it is named (file, line, text) and the lines after it
+// are read; the status still says that a line did not read. Blank lines at the end lose nothing and are
+// not named; a "---" line ends the table.
+TEST_F(ImageCoordinateFile, ALineThatDoesNotReadIsLeftOutAndNamed)
 {
     TImageRecord* image = AddNumberedImage(1);
     const struct {
         const char* text;
+        int code;
         int status;
-        size_t points;
+        std::vector<int> numbers;  // the points stored, in order
+        int noteLine;              // 0: nothing noted
+        const char* noteText;
     } cases[] = {
-        {"1 1.0 2.0 0\n# measured points\n2 3.0 4.0 0\n", -1, 1},
-        {"1 1.0 2.0 0\n2 3.0 4.0 0\n\n   \n", -1, 2},  // blank lines at the end
-        {"1 1.0 2.0 0\n---\n2 3.0 4.0 0\n", -99, 1},
-        {"", 0, 0},
+        {"1 1.0 2.0 0\n# measured points\n2 3.0 4.0 0\n", 2, -1, {1, 2}, 2, "# measured points"},
+        {"1 1.0 2.0 0\n2 3.O 4.0 0\n3 5.0 6.0 0\n", 2, -1, {1, 3}, 2, "2 3.O 4.0 0"},
+        {"1 1 1.0 2.0 0\n1 2 1.O 2.0 0\n\n1 3 5.0 6.0 0\n", 1, -1, {1, 3}, 2, "1 2 1.O 2.0 0"},
+        // Without point numbers a line left out takes no number.
+        {"1.0 2.0\nbad\n5.0 6.0\n", 4, -1, {1, 2}, 2, "bad"},
+        {"1 1.0 2.0 0\n2 3.0 4.0 0\n\n   \n", 2, -1, {1, 2}, 0, nullptr},
+        {"1 1.0 2.0 0\n---\n2 3.0 4.0 0\n", 2, -99, {1}, 0, nullptr},
+        {"", 2, 0, {}, 0, nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         image->ImagePoints.reset();
-        EXPECT_EQ(ImportImageCoordinates(write("f.txt", c.text), image, 1, 2, false), c.status) << c.text;
-        EXPECT_EQ(image->ImagePoints ? points(image).size() : 0u, c.points) << c.text;
+        const QString name = write("f.txt", c.text);
+        const TReadNotes notes;
+        EXPECT_EQ(ImportImageCoordinates(name, image, 1, c.code, false), c.status);
+        std::vector<int> numbers;
+        if (image->ImagePoints)
+            for (const ImagePointRecord& point : points(image))
+                numbers.push_back(point.PointNumber);
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(notes.Text(), c.noteLine ? ReadNoteLine(TReadNote{name, c.noteLine, QLatin1String(c.noteText),
+                                                                    QStringLiteral("the line does not read; its "
+                                                                                   "point is left out")})
+                                           : QString());
     }
     EXPECT_EQ(ImportImageCoordinates(folder.file(QStringLiteral("missing.txt")), image, 1, 2, false), 2);
 }
@@ -255,7 +278,9 @@ TEST_F(ImageCoordinateFile, AxOriProtocolSections)
         int status;
     } cases[] = {
         {"Ax.Ori Version 5 Protocol of bundle adjustment\n*** Image coordinates ***\nPoint Image x y sx sy\n"
-         "---\n\n41 3 1.5 2.5 0.1 0.2\n42 3 3.5 4.5 0.1 0.2\n43 4 5.5 6.5 0.1 0.2\n\nExterior orientation\n",
+         "---\n\n41 3 1.5 2.5 0.1 0.2\n42 3 3.5 4.5 0.1 0.2\n43 4 5.5 6.5 0.1 0.2\n\nExterior orientation\n"
+         // The section's table ends at its first line that is no point line: the numbers after it are no points.
+         "44 3 100.0 200.0 300.0 0.1\n",
          -1},
         {"Ax.Ori Version 5\n*** Bildkoordinaten ***\n1\n2\n3\n4\n5\n41 3 1.5 2.5 0.1 0.2\n42 3 3.5 4.5 0 0\n", 0},
         {"PnkNr.|BldNr.|x|y\n=====\n41 3 1.5 2.5 0.1 0.2\n42 3 3.5 4.5 0 0\n", 0},

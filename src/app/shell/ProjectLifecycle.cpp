@@ -433,16 +433,20 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             ReadContourFile(contours, added.empty() ? nullptr : &added);
     }
     const QString points = withExtension(file, ".pho");
+    const int notesBeforePoints = notes.Count();
     if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(ReadPathOf(points)).isFile())) {
         if (!added.empty()) {
             // An added project's points went into the open project's images of the same numbers.
             for (const auto& [number, image] : added)
-                if (ImportImageCoordinates(points, image, number, 0, false) != 0)
+                if (!ImageCoordinatesReadThrough(ImportImageCoordinates(points, image, number, 0, false)))
                     loadStatus |= ProjectImageCoordinatesUnread;
-        } else if (ImportImageCoordinates(points, nullptr, 0, 0, false) != 0) {
+        } else if (!ImageCoordinatesReadThrough(ImportImageCoordinates(points, nullptr, 0, 0, false))) {
             loadStatus |= ProjectImageCoordinatesUnread;
         }
     }
+    // A point line left out counts as a value not taken, as in the project's other files.
+    if (status == 0 && notes.Count() > notesBeforePoints)
+        status = Status::FieldUnreadable;
     reading.reset();
     if (ProjectObjects.Count() > 0)
         CurrentObject = ProjectObjects.Object(0);

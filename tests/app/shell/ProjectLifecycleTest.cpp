@@ -30,6 +30,7 @@
 #include "StatusCodes.h"
 #include "ObjectPoints.h"
 #include "ImageRecord.h"
+#include "ImagePoints.h"
 #include "ReadNotes.h"
 #include "ProjectScan.h"
 #include "SaveTransaction.h"
@@ -337,14 +338,15 @@ TEST_F(ProjectLifecycleTest, FiveImageBlocksListingFourImagesAskBeforeGoingOn)
 
 TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTheHistory)
 {
-    // Two pictures gone while the images load (0x20 once) and an unreadable image coordinate file (8).
+    // Two pictures gone while the images load (0x20 once) and an image coordinate file that ends before its
+    // first point (8).
     host.onImagesPhase = [&] {
         QFile::remove(folder.file(QStringLiteral("demo3.png")));
         QFile::remove(folder.file(QStringLiteral("demo4.png")));
     };
     QFile points(folder.file(QStringLiteral("demo.pho")));
     ASSERT_TRUE(points.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    points.write("not a point line\r\n");
+    points.write("---\r\n           1            1 -2.0200000854 -1.9725586279 0.0 0.0          0\r\n");
     points.close();
 
     DialogScript dialogs;
@@ -354,12 +356,7 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     const QString missing = QStringLiteral("Image file could not be loaded\n") +
                             QDir::toNativeSeparators(folder.file(QStringLiteral("demo3.png"))) + QLatin1Char('\n') +
                             QDir::toNativeSeparators(folder.file(QStringLiteral("demo4.png")));
-    // First the line of the coordinate file that did not read, then what the images lack.
-    const QString line = ReadNoteLine(TReadNote{folder.file(QStringLiteral("demo.pho")), 1,
-                                                QStringLiteral("not a point line"),
-                                                QStringLiteral("the line does not read; the points after it are not read")});
-    EXPECT_EQ(dialogs.shown, (QStringList{QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') + line,
-                                          QStringLiteral("Image coordinate file could not be loaded"), missing}));
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Image coordinate file could not be loaded"), missing}));
     EXPECT_TRUE(host.history.isEmpty());
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(ProjectImages.Count(), 4);
@@ -1224,6 +1221,17 @@ TEST_F(ProjectLifecycleTest, ADamagedValueInAnyOfTheProjectsFilesCostsOnlyThatVa
          }},
         {{"facade", "facade.tin", nullptr, 0, nullptr}, 1, "Count=", {}, {}, 8, 3,
          [] { EXPECT_EQ(ProjectObjects.Object(2)->Triangles.TriangleCount, 373); }},
+        // An image point whose x does not read: that point is left out, the points after it are read.
+        {{"demo", "demo.pho", "1          102 ", 1,
+          [](QString line) { return line.replace(QStringLiteral("0.5125761619"), QStringLiteral("0.5l25761619")); }},
+         0, nullptr, {}, QStringLiteral("the line does not read; its point is left out"), 4, 2,
+         [] {
+             const TImageRecord* image = GetImageRecord(ProjectImages, 1);
+             ImagePointRecord point;
+             EXPECT_EQ(FindPointXY(*image->ImagePoints, 102, point), -1);
+             EXPECT_GE(FindPointXY(*image->ImagePoints, 103, point), 0);
+             EXPECT_GE(FindPointXY(*GetImageRecord(ProjectImages, 4)->ImagePoints, 101, point), 0);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copy.file);
