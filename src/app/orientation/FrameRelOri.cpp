@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <functional>
 
 namespace {
 const QString kRelOriHelpKeyword = QStringLiteral("Orientierung_Relative_Orientierung");
@@ -99,7 +100,9 @@ class TOverviewBox : public QWidget {
 public:
     explicit TOverviewBox(QWidget* parent) : QWidget(parent) { setMinimumSize(110, 72); }
     const TImageRecord* Image = nullptr;
-    const TCoordinateListXY* Pairs = nullptr;
+    // Asked at every paint: a list kept here outlived the working model it belonged to, and a paint
+    // while pictures loaded read freed memory.
+    std::function<const TCoordinateListXY*()> Pairs;
 
     // The image shown (nil for none): the crosshair over a picture, the default cursor otherwise.
     void SetImage(const TImageRecord* image)
@@ -155,7 +158,7 @@ protected:
             }
         };
         draw(Image->ImagePoints.get(), Qt::red);
-        draw(Pairs, QColor(0, 255, 0));
+        draw(Pairs ? Pairs() : nullptr, QColor(0, 255, 0));
     }
 };
 
@@ -230,6 +233,14 @@ void TFrameRelOri::BuildControls()
     rightOverview_->setObjectName(QStringLiteral("PaintBox2"));
     grid->addWidget(leftOverview_, 2, 0, 1, 2);
     grid->addWidget(rightOverview_, 2, 2, 1, 2);
+    leftOverview_->Pairs = [this]() -> const TCoordinateListXY* {
+        const TModelRecord* m = state_.Working();
+        return m ? m->LeftPoints : nullptr;
+    };
+    rightOverview_->Pairs = [this]() -> const TCoordinateListXY* {
+        const TModelRecord* m = state_.Working();
+        return m ? m->RightPoints : nullptr;
+    };
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     parts->addWidget(model);
@@ -477,9 +488,6 @@ void TFrameRelOri::RefreshLists()
 
 void TFrameRelOri::DrawOverviews()
 {
-    const TModelRecord* m = state_.Working();
-    leftOverview_->Pairs = m ? m->LeftPoints : nullptr;
-    rightOverview_->Pairs = m ? m->RightPoints : nullptr;
     leftOverview_->update();
     rightOverview_->update();
 }

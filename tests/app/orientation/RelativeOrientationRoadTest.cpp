@@ -469,6 +469,33 @@ TEST_F(RelativeOrientationRoad, MeasureSwitchesEachWindowByItsOwnModeAndOverview
 // The model points' list sorts a clicked column by its numbers; a click on a row selects that point
 // for the image windows and, with "Stereo model" as the image display, centres each window on the
 // point projected with the model's orientation of that image.
+// The overviews draw the model's pairs (lime) only while the frame holds the model: after another
+// command took over, a paint finds none, rather than the freed lists of the working copy.
+TEST_F(RelativeOrientationRoad, OverviewsDrawNoPairsOnceTheWorkingModelIsGone)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    ASSERT_GT(frame->CollectPointPairs(), 0);
+    const auto limePixels = [frame] {
+        int count = 0;
+        for (const char* name : {"PaintBox1", "PaintBox2"}) {
+            auto* box = frame->findChild<QWidget*>(QLatin1String(name));
+            if (!box)
+                return -1;
+            const QImage shot = box->grab().toImage();
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    count += shot.pixel(x, y) == qRgb(0, 255, 0);
+        }
+        return count;
+    };
+    ASSERT_GT(limePixels(), 0) << "the pairs are drawn while the frame holds the model";
+    frame->CleanUpFrame();
+    EXPECT_EQ(limePixels(), 0);
+}
+
 TEST_F(RelativeOrientationRoad, ModelPointsSortByNumberAndAClickedPointIsShownInTheModelWindows)
 {
     TModelRecord* model = MakeModel(0);
