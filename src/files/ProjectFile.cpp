@@ -613,6 +613,9 @@ void TProjectReader::readCamera(const QString& value, bool retryBare)
     int status = tsOk;
     const TReadNotes notes;
     ImportCamera(file, slot, 0, status, true);
+    // A camera taken with a value left out counts as such for the project: it is named and not listed as recent.
+    if (status == tsOk && !notes.Empty())
+        status_ = tsFieldUnreadable;
     if (status != tsOk) {
         status_ = status;
         if (notes.Empty())
