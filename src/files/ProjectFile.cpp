@@ -776,6 +776,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         const TReadNotes notes;
         ReadModelFile(file, nullptr, error);
         noteSideFile(notes, file, error);
+        if (error == tsOk && !notes.Empty())
+            status_ = tsFieldUnreadable;  // a value passed over: named, and the project not listed as recent
         if (error != tsOk)
             status_ = error;
         else if (ProjectModels.Count() > 0)
