@@ -25,6 +25,7 @@
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Services.h"
 #include "Settings.h"
 #include "SideFiles.h"
@@ -293,7 +294,11 @@ int TCameraNewForm::LoadCameraFileEntry(const QString& fileName, int filterIndex
         return StatusFormatNotSupported;
     }
     int status = 0;
+    const TReadNotes notes;
     TCameraRecord* camera = LoadCameraFile(fileName, filterIndex, NewCameraCounter, status);
+    if (camera && !notes.Empty())
+        ShowMessageBox(QStringLiteral("The camera is loaded, but this was not taken:\n") + notes.Text(),
+                       MessageKind::Warning, ButtonSet({MessageButton::OK}));
     if (!camera) {
         errorBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\r") + fileName +
                  QLatin1Char('\r') + CameraImportMessage(status, fileName));

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cmath>
 #include <numbers>
 
@@ -128,8 +129,8 @@ bool readFormatWindow(LineSource& lines, std::array<double, 4>& values)
 
 // Reads the marks behind "Fiducials=": at most count lines, and only while they are mark lines, so
 // that a count without marks leaves the following keys alone. A mark line whose numbers do not read
-// is taken off and refused (unreadable set).
-void readMarks(LineSource& lines, int count, XYcoordinates& marks, bool& unreadable)
+// is taken off and left out (refused gets its line).
+void readMarks(LineSource& lines, int count, XYcoordinates& marks, const std::function<void(const QString&)>& refused)
 {
     QString line;
     int read = 0;
@@ -143,7 +144,7 @@ void readMarks(LineSource& lines, int count, XYcoordinates& marks, bool& unreada
                 lines.putBack(line);
                 return;
             }
-            unreadable = true;
+            refused(line);
             ++read;
             continue;
         }
@@ -152,16 +153,16 @@ void readMarks(LineSource& lines, int count, XYcoordinates& marks, bool& unreada
     }
 }
 
-// An integer of the file within min..max; false (and the range flag set) otherwise.
-bool rangedInt(const QString& text, int min, int max, int& value, bool& rangeError)
+// An integer of the file within min..max; otherwise false with why naming the reason.
+bool rangedInt(const QString& text, int min, int max, int& value, const char*& why)
 {
     int v = 0;
     if (!TextToInt(text, v)) {
-        rangeError = true;  // no number: the line is skipped
+        why = NoteUnreadable;
         return false;
     }
     if (v < min || v > max) {
-        rangeError = true;
+        why = NoteOutOfRange;
         return false;
     }
     value = v;
@@ -204,21 +205,23 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
 
     LineSource lines(file);
     bool cameraSeen = false;
-    bool rangeError = false;
-    // The key lines whose value was refused, for the user's message.
-    std::vector<std::pair<int, QString>> refusedLines;
+    // A value that does not read, or lies outside its range, leaves its field as it was (a line of
+    // integers is skipped) and the rest is read; each is named to the user once the camera is taken.
+    std::vector<TReadNote> notTaken;
     int keyLine = 0;
     QString keyText;
-    auto collectRefusal = [&] {
-        if (rangeError)
-            refusedLines.emplace_back(keyLine, keyText);
-        rangeError = false;
+    const char* why = nullptr;
+    auto refuse = [&](const char* reason) {
+        notTaken.push_back({fileName, keyLine, keyText, QLatin1String(reason)});
+    };
+    auto refuseMark = [&](const QString& markLine) {
+        notTaken.push_back({fileName, lines.number(), markLine, QLatin1String(NoteUnreadable)});
     };
     QString raw;
     while (lines.next(raw)) {
-        collectRefusal();
         keyLine = lines.number();
         keyText = raw;
+        why = nullptr;
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
@@ -237,7 +240,7 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
                 if (readReal(value, v))
                     io.*key.field = v;
                 else
-                    rangeError = true;
+                    refuse(NoteUnreadable);
                 break;
             }
         }
@@ -252,7 +255,7 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
             if (readReal(value, v))
                 *otherReal = v;
             else
-                rangeError = true;
+                refuse(NoteUnreadable);
         } else if (isKey(line, "FORMAT", value)) {
             camera.FormatName = value.left(10);
             std::array<double, 4> window{};
@@ -264,33 +267,33 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
                 io.FormatWidth = io.FormatXmax - io.FormatXmin;
                 io.FormatHeight = io.FormatYmax - io.FormatYmin;
             } else {
-                rangeError = true;
+                refuse("the four numbers of the format window that follow do not read");
             }
         } else if (isKey(line, "FIDUCIALS", value)) {
-            if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, rangeError)) {
+            if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, why)) {
                 camera.FiducialCount = number;
                 if (number > 0) {
                     camera.Fiducials.clear();
-                    readMarks(lines, number, camera.Fiducials, rangeError);
+                    readMarks(lines, number, camera.Fiducials, refuseMark);
                 }
             }
         } else if (isKey(line, "TYPE", value)) {
-            if (rangedInt(value, 0, int(CameraTypeNames.size()) - 1, number, rangeError)) {
+            if (rangedInt(value, 0, int(CameraTypeNames.size()) - 1, number, why)) {
                 camera.CameraType = uint8_t(number);
                 io.TransMode = GetDefaultInteriorTransformation(camera.CameraType);
             }
         } else if (isKey(line, "SX", value)) {
-            rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sx, rangeError);
+            rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sx, why);
         } else if (isKey(line, "SY", value)) {
-            rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sy, rangeError);
+            rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sy, why);
         } else if (isKey(line, "MODEL", value)) {
-            if (rangedInt(value, 0, int(CalibrationModelNames.size()) - 1, number, rangeError))
+            if (rangedInt(value, 0, int(CalibrationModelNames.size()) - 1, number, why))
                 io.Model = uint8_t(number);
         } else if (isKey(line, "TRANS", value)) {
-            if (rangedInt(value, 0, int(InteriorTransTypeNames.size()) - 1, number, rangeError))
+            if (rangedInt(value, 0, int(InteriorTransTypeNames.size()) - 1, number, why))
                 io.TransMode = uint8_t(number);
         } else if (isKey(line, "TEXT", value)) {
-            if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, rangeError)) {
+            if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, why)) {
                 auto text = std::make_shared<QStringList>();
                 QString textLine;
                 // The count is not trusted for an allocation: the list grows with the lines there are.
@@ -309,21 +312,17 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
                     io.LensMapTable = std::move(table);
                     io.LensMap = value;
                 } else {
-                    rangeError = true;
+                    refuse("the lens map file does not read");
                 }
             }
         }
+        if (why)
+            refuse(why);
     }
-    collectRefusal();
-    rangeError = !refusedLines.empty();
     status = file.Status();
-    // A value that does not read refuses the camera: taken with it missing, its numbers would be wrong.
-    if (status == tsOk && rangeError)
-        status = StatusFieldUnreadable;
-    if (status == StatusFieldUnreadable && cameraSeen)
-        for (const auto& [number, text] : refusedLines)
-            NoteNotTaken(fileName, number, text,
-                         QLatin1String(NoteRefused) + QStringLiteral("; the camera of the file is not taken"));
+    if (status == tsOk && cameraSeen)
+        for (const TReadNote& note : notTaken)
+            NoteNotTaken(note.File, note.Line, note.Text, note.Why);
 
     if (cameraSeen) {
         camera.Modified = false;
@@ -342,7 +341,7 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
         status = tsUnusable;
     }
     file.Close();
-    // Only a camera read whole is taken (a file without one hands back what it held).
+    // A file that could not be read is not taken (a file without a camera hands back what it held).
     if (status != tsOk && status != tsUnusable)
         return;
     *slot.Camera = std::move(camera);

@@ -1,6 +1,7 @@
 #include "CameraImports.h"
 
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -307,34 +308,45 @@ QString extractTag(QString& line, const QString& start, const QString& end, bool
     return value;
 }
 
-void realTag(QString& line, const QString& start, double& field)
+// The line just read names a value that did not read; the field keeps its value.
+void noteUnreadable(const TTextFile& file, const QString& line)
 {
+    NoteNotTaken(file.FileName(), file.LineNumber(), line.trimmed(), QLatin1String(NoteUnreadable));
+}
+
+// False when the tag is in the line and its value does not read (the field keeps its value).
+bool realTag(QString& line, const QString& start, double& field)
+{
+    if (!line.contains(start))
+        return true;
     double value = 0.0;
-    if (TextToFloat(extractTag(line, start, QStringLiteral("<"), false), value))
-        field = value;
+    if (!TextToFloat(extractTag(line, start, QStringLiteral("<"), false), value))
+        return false;
+    field = value;
+    return true;
 }
 
-void intTag(QString& line, const QString& start, int& field)
+bool intTag(QString& line, const QString& start, int& field)
 {
+    if (!line.contains(start))
+        return true;
     int value = 0;
-    if (TextToInt(extractTag(line, start, QStringLiteral("<"), false), value))
-        field = value;
+    if (!TextToInt(extractTag(line, start, QStringLiteral("<"), false), value))
+        return false;
+    field = value;
+    return true;
 }
 
-// The camera-model tags shared by both Agisoft files.
-void readCalibrationTags(QString& line, InteriorOrientation& io)
+// The camera-model tags shared by both Agisoft files; false when one of them did not read.
+bool readCalibrationTags(QString& line, InteriorOrientation& io)
 {
-    realTag(line, QStringLiteral("<f>"), io.Ck);
-    realTag(line, QStringLiteral("<cx>"), io.Xh);
-    realTag(line, QStringLiteral("<cy>"), io.Yh);
-    realTag(line, QStringLiteral("<k1>"), io.A1);
-    realTag(line, QStringLiteral("<k2>"), io.A2);
-    realTag(line, QStringLiteral("<k3>"), io.A3);
-    realTag(line, QStringLiteral("<k4>"), io.A4);
-    realTag(line, QStringLiteral("<p1>"), io.B1);
-    realTag(line, QStringLiteral("<p2>"), io.B2);
-    realTag(line, QStringLiteral("<b1>"), io.C1);
-    realTag(line, QStringLiteral("<b2>"), io.C2);
+    bool read = true;
+    for (const auto& [tag, field] : std::array<std::pair<const char*, double*>, 11>{{
+             {"<f>", &io.Ck}, {"<cx>", &io.Xh}, {"<cy>", &io.Yh}, {"<k1>", &io.A1}, {"<k2>", &io.A2},
+             {"<k3>", &io.A3}, {"<k4>", &io.A4}, {"<p1>", &io.B1}, {"<p2>", &io.B2}, {"<b1>", &io.C1},
+             {"<b2>", &io.C2}}})
+        read = realTag(line, QLatin1String(tag), *field) && read;
+    return read;
 }
 
 // The attribute's quoted value in the line.
@@ -738,15 +750,18 @@ static void importAgisoftCalibration(const QString& fileName, TCameraSlot& slot,
     InteriorOrientation& io = camera->Interior;
     QString line;
     while (file.ReadLine(line)) {
+        const QString raw = line;
         const QString label = extractTag(line, QStringLiteral("label=\""), QString(quote), false);
         if (!label.isEmpty())
             camera->Camera = label;
-        intTag(line, QStringLiteral("<width>"), io.Sx);
-        intTag(line, QStringLiteral("<height>"), io.Sy);
-        realTag(line, QStringLiteral("<pixel_width value>"), io.Px);
-        realTag(line, QStringLiteral("<pixel_height value>"), io.Py);
-        realTag(line, QStringLiteral("<focal_length value"), io.Focal);
-        readCalibrationTags(line, io);
+        bool read = intTag(line, QStringLiteral("<width>"), io.Sx);
+        read = intTag(line, QStringLiteral("<height>"), io.Sy) && read;
+        read = realTag(line, QStringLiteral("<pixel_width value>"), io.Px) && read;
+        read = realTag(line, QStringLiteral("<pixel_height value>"), io.Py) && read;
+        read = realTag(line, QStringLiteral("<focal_length value"), io.Focal) && read;
+        read = readCalibrationTags(line, io) && read;
+        if (!read)
+            noteUnreadable(file, raw);
     }
     const int finished = finishAgisoft(*camera);
     if (closeAndDeliver(file, std::move(camera), finished, add, slot, status))
@@ -771,6 +786,7 @@ static void importAgisoftSensors(const QString& fileName, TCameraSlot& slot, boo
     const QString less = QStringLiteral("<");
     while (file.ReadLine(line)) {
         QString rest = line;
+        bool read = true;
         if (!extractTag(rest, QStringLiteral("<sensor id"), space, true).isEmpty()) {
             const QString label = attribute(line, QStringLiteral("label"));
             if (!label.isEmpty())
@@ -780,8 +796,12 @@ static void importAgisoftSensors(const QString& fileName, TCameraSlot& slot, boo
             int value = 0;
             if (TextToInt(attribute(line, QStringLiteral("width")), value))
                 io.Sx = value;
+            else
+                read = false;
             if (TextToInt(attribute(line, QStringLiteral("height")), value))
                 io.Sy = value;
+            else
+                read = false;
         }
         const std::array<std::pair<QString, double*>, 3> properties = {{
             {QStringLiteral("pixel_width"), &io.Px},
@@ -793,9 +813,12 @@ static void importAgisoftSensors(const QString& fileName, TCameraSlot& slot, boo
                 double value = 0.0;
                 if (TextToFloat(attribute(line, QStringLiteral("value")), value))
                     *field = value;
+                else
+                    read = false;
             }
         }
-        readCalibrationTags(rest, io);
+        if (!readCalibrationTags(rest, io) || !read)
+            noteUnreadable(file, line);
     }
     const int finished = finishAgisoft(*camera);
     if (closeAndDeliver(file, std::move(camera), finished, add, slot, status))
@@ -949,6 +972,8 @@ static void importLpsCamera(const QString& fileName, TCameraSlot& slot, bool add
         double value = 0.0;
         if (TextToFloat(after(text, colon).trimmed(), value))
             field = value;
+        else
+            noteUnreadable(file, text);
     };
     // The values that follow a label line; false when the file ends first.
     auto nextValues = [&](std::initializer_list<double*> fields) {
@@ -1006,17 +1031,19 @@ static void importIWitnessCamera(const QString& fileName, TCameraSlot& slot, boo
     InteriorOrientation& io = camera->Interior;
     const QString eq = QStringLiteral("=");
     const QString mm = QStringLiteral("mm");
-    auto setReal = [](const QString& text, double& field) {
+    QString line;
+    auto setReal = [&](const QString& text, double& field) {
         double value = 0.0;
         if (TextToFloat(text, value))
             field = value;
+        else
+            noteUnreadable(file, line);
     };
     // The sign of the distortion terms is the opposite of ours.
     auto setNegated = [&](const QString& text, double& field) {
         setReal(text, field);
         field = -field;
     };
-    QString line;
     while (file.ReadLine(line)) {
         line = line.trimmed();
         if (line.startsWith(QLatin1Char('#')))
@@ -1031,12 +1058,16 @@ static void importIWitnessCamera(const QString& fileName, TCameraSlot& slot, boo
             int value = 0;
             if (x >= 0 && TextToInt(rest.left(x).trimmed(), value))
                 io.Sx = value;
+            else
+                noteUnreadable(file, line);
             if (x >= 0)
                 rest.remove(0, x + 2);
             const QString pixels = QStringLiteral("pixels");
             const qsizetype p = rest.indexOf(pixels);
             if (p >= 0 && TextToInt(rest.left(p).trimmed(), value))
                 io.Sy = value;
+            else
+                noteUnreadable(file, line);
             if (p >= 0)
                 rest.remove(0, p + pixels.size());
             setReal(between(rest, eq, mm), io.Px);

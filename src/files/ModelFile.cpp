@@ -280,6 +280,10 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             setError(error, Status::FieldUnreadable);
             NoteNotTaken(fileName, file.LineNumber(), raw, QLatin1String(NoteOutOfRange));
         };
+        // A key whose value does not read is passed over (no read error): the field keeps its value.
+        auto unreadable = [&] {
+            NoteNotTaken(fileName, file.LineNumber(), raw, QLatin1String(NoteUnreadable));
+        };
         int n = 0;
         const bool isInt = ParseIntText(value, n);
         double real = 0;
@@ -303,12 +307,23 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             if (isKey(key, k.key)) {
                 if (isReal)
                     *k.field = real;
+                else
+                    unreadable();
                 done = true;
                 break;
             }
         if (done)
             continue;
 
+        bool integerKey = false;
+        for (const char* k : {"ModelOriented", "NumModelPoints", "Method", "StartPoint", "ModelPoints"})
+            integerKey = integerKey || isKey(key, k);
+        for (const char* k : {"ImageNumber", "OrientPar", "RotationMatrix", "Order", "System"})
+            integerKey = integerKey || isSideKey(key, k, left);
+        if (integerKey && !isInt) {
+            unreadable();
+            continue;
+        }
         if (isKey(key, "ModelOriented")) {
             if (isInt)
                 m.ModelOriented = uint8_t(n & 0xFF);
@@ -361,6 +376,8 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             ExteriorOrientation& e = left ? m.LeftExterior : m.RightExterior;
             if (isReal)
                 e.MeanScale = real;
+            else
+                unreadable();
             if (!isReal || e.MeanScale == 0.0)
                 e.MeanScale = 1.0;
         } else if (isSideKey(key, "Order", left)) {

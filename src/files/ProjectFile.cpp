@@ -613,6 +613,9 @@ void TProjectReader::readCamera(const QString& value, bool retryBare)
     int status = tsOk;
     const TReadNotes notes;
     ImportCamera(file, slot, 0, status, true);
+    // A camera taken with a value left out counts as such for the project: it is named and not listed as recent.
+    if (status == tsOk && !notes.Empty())
+        status_ = tsFieldUnreadable;
     if (status != tsOk) {
         status_ = status;
         if (notes.Empty())
@@ -773,6 +776,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         const TReadNotes notes;
         ReadModelFile(file, nullptr, error);
         noteSideFile(notes, file, error);
+        if (error == tsOk && !notes.Empty())
+            status_ = tsFieldUnreadable;  // a value passed over: named, and the project not listed as recent
         if (error != tsOk)
             status_ = error;
         else if (ProjectModels.Count() > 0)

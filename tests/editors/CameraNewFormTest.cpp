@@ -18,6 +18,7 @@
 #include "ProjectFile.h"
 #include "ProjectForm.h"
 #include "ProjectScan.h"
+#include "ReadNotes.h"
 #include "TmcmImage.h"
 
 #include <QLabel>
@@ -83,12 +84,16 @@ TEST_F(CameraNewFormTest, LoadingTheSameNameTwiceNumbersTheCopies)
     EXPECT_EQ(rows().size(), 3);
 }
 
-// A camera file with a value that does not read brings no camera, and the message says it was not taken.
-TEST_F(CameraNewFormTest, UnreadableCameraIsNotTakenAndTheMessageSaysSo)
+// A camera file with a value that does not read brings the camera with that value left out, and the message
+// names the file, line and value.
+TEST_F(CameraNewFormTest, UnreadableValueIsLeftOutAndTheMessageNamesIt)
 {
     ModalAnswers answers;
     const QString file = writeCamera(QStringLiteral("bad.cam"), QStringLiteral("Bad"));
     QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const int line = static_cast<int>(damaged.readAll().count('\n')) + 1;
+    damaged.close();
     ASSERT_TRUE(damaged.open(QIODevice::Append));
     damaged.write("Ck=thirty\r\n");
     damaged.close();
@@ -96,12 +101,11 @@ TEST_F(CameraNewFormTest, UnreadableCameraIsNotTakenAndTheMessageSaysSo)
     answers.nameFilter = QStringLiteral("Tevo (*.cam)");
     answers.file = file;
     form->LoadCameraButton1->click();
-    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Error 1004 reading file\n") + file +
-                                            QStringLiteral("\nThe camera of ") + file +
-                                            QStringLiteral(" was not taken: a value is missing, does not read or "
-                                                           "lies outside its range")});
-    EXPECT_EQ(ProjectCameras.Count(), 0);
-    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(answers.messages,
+              QStringList{QStringLiteral("The camera is loaded, but this was not taken:\n") +
+                          ReadNoteLine(TReadNote{file, line, QStringLiteral("Ck=thirty"), QLatin1String(NoteUnreadable)})});
+    ASSERT_EQ(ProjectCameras.Count(), 1);
+    EXPECT_EQ(rows().size(), 1);
 }
 
 TEST_F(CameraNewFormTest, ForeignCameraBlocksOkUntilSavedNatively)

@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "InteriorOrientation.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <numbers>
 
 namespace {
@@ -250,57 +253,21 @@ TEST_F(CameraFile, FaultyFiles)
     EXPECT_EQ(status, -1);
     EXPECT_DOUBLE_EQ(slot.Camera->Interior.Ck, 20.0);  // what was read stays, unadjusted
 
-    const struct {
-        const char* text;
-        int status;
-    } cases[] = {
-        {"Camera=a\nType=8\nSx=10\n", StatusFieldUnreadable},
-        {"Camera=a\nModel=300\nSx=10\n", StatusFieldUnreadable},
-        {"Camera=a\nTrans=9\nSx=10\n", StatusFieldUnreadable},
-        {"Camera=a\nFiducials=-1\nSx=10\n", StatusFieldUnreadable},
-        {"Camera=a\nText=-4\nSx=10\n", StatusFieldUnreadable},
-        {"Camera=a\nSy=-4\nSx=10\n", StatusFieldUnreadable},
-        {"Camera=a\nFormat=mm\n1 2\nSx=10\n", StatusFieldUnreadable},
-        {"Camera=a\nType=x\nCk=abc\nSx=10\n", StatusFieldUnreadable},  // not numbers: refused
-    };
-    // A value that does not read refuses the camera: the record stays as it was, nothing is listed,
-    // and the import says the camera was not taken.
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        folder.write(QStringLiteral("t.cam"), c.text);
-        const QString name = folder.file(QStringLiteral("t.cam"));
-        TCameraSlot given;
-        given.SetOwned(NewPlainCamera());
-        given.Camera->Camera = QStringLiteral("given");
-        ReadCameraFile(name, given, true, status);
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(given.Camera->Camera, QStringLiteral("given"));
-        EXPECT_EQ(given.Camera->Interior.Sx, 0);
-        EXPECT_EQ(ProjectCameras.Count(), 0);
-        EXPECT_EQ(CurrentCamera, nullptr);
-
-        TCameraSlot imported;
-        EXPECT_EQ(ImportCamera(name, imported, 0, status, true), 0);
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(ProjectCameras.Count(), 0);
-        EXPECT_EQ(CameraImportMessage(status, name),
-                  QStringLiteral("The camera of ") + name +
-                      QStringLiteral(" was not taken: a value is missing, does not read or lies outside its range"));
-    }
     EXPECT_TRUE(CameraImportMessage(0, QStringLiteral("a.cam")).isEmpty());
 
-    // A listed camera read again from a refused file keeps its values.
-    folder.write(QStringLiteral("l.cam"), "Camera=listed\nCk=30\n");
+    // A listed camera read again from a file with a damaged value takes the rest; that field keeps its value.
+    folder.write(QStringLiteral("l.cam"), "Camera=listed\nCk=30\nSx=7\n");
     slot.Clear();
     ReadCameraFile(folder.file(QStringLiteral("l.cam")), slot, true, status);
     ASSERT_EQ(status, 0);
     TCameraRecord* listed = slot.Camera;
     folder.write(QStringLiteral("l.cam"), "Camera=listed\nCk=40\nSx=-1\n");
     ReadCameraFile(folder.file(QStringLiteral("l.cam")), slot, true, status);
-    EXPECT_EQ(status, StatusFieldUnreadable);
+    EXPECT_EQ(status, 0);
     ASSERT_EQ(ProjectCameras.Count(), 1);
     EXPECT_EQ(ProjectCameras.Object(0), listed);
-    EXPECT_DOUBLE_EQ(listed->Interior.Ck, -30.0);
+    EXPECT_DOUBLE_EQ(listed->Interior.Ck, -40.0);
+    EXPECT_EQ(listed->Interior.Sx, 7);
     ResetProgramState();
 
     slot.Clear();
@@ -322,6 +289,103 @@ TEST_F(CameraFile, FaultyFiles)
     WriteCameraFile(folder.file(QStringLiteral("x.cam")), nullptr, status);
     EXPECT_EQ(status, 55);
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("x.cam"))));
+}
+
+// A value that does not read, or lies outside its range, keeps the field's previous value and the rest is
+// read: the camera is taken, and each such line is named with its number and text.
+TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
+{
+    const QString window = QStringLiteral("the four numbers of the format window that follow do not read");
+    const QString unreadable = QLatin1String(NoteUnreadable);
+    const QString outOfRange = QLatin1String(NoteOutOfRange);
+    struct Note {
+        int line;
+        const char* text;
+        QString why;
+    };
+    const struct {
+        const char* text;
+        std::vector<Note> notes;
+        std::function<void(const TCameraRecord&)> check;
+    } cases[] = {
+        {"Camera=a\nType=8\nSx=10\n", {{2, "Type=8", outOfRange}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.CameraType, 2); }},
+        {"Camera=a\nModel=300\nSx=10\n", {{2, "Model=300", outOfRange}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.Interior.Model, 1); }},
+        {"Camera=a\nTrans=9\nSx=10\n", {{2, "Trans=9", outOfRange}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.Interior.TransMode, 5); }},
+        {"Camera=a\nFiducials=-1\nSx=10\n", {{2, "Fiducials=-1", outOfRange}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.FiducialCount, 7); }},
+        {"Camera=a\nText=-4\nSx=10\n", {{2, "Text=-4", outOfRange}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.Text, nullptr); }},
+        {"Camera=a\nSy=-4\nSx=10\n", {{2, "Sy=-4", outOfRange}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.Interior.Sy, 33); }},
+        {"Camera=a\nFormat=mm\n1 2\nSx=10\n", {{2, "Format=mm", window}},
+         [](const TCameraRecord& c) {
+             EXPECT_EQ(c.FormatName, QStringLiteral("mm"));
+             EXPECT_EQ(c.Interior.FormatXmax, 9.0);  // the window keeps its values
+         }},
+        {"Camera=a\nType=x\nCk=20\nCk=abc\nPx=1,5,5\nFocal=\nSx=10\n",
+         {{2, "Type=x", unreadable}, {4, "Ck=abc", unreadable}, {5, "Px=1,5,5", unreadable}, {6, "Focal=", unreadable}},
+         [](const TCameraRecord& c) {
+             EXPECT_EQ(c.CameraType, 2);
+             EXPECT_EQ(c.Interior.Ck, -20.0);  // the line before
+             EXPECT_EQ(c.Interior.Px, 0.25);
+             EXPECT_EQ(c.Interior.Focal, 50.0);
+         }},
+        {"Camera=a\nFiducials=3\n1 1.5 2.5\n2 nan 2.5\n3 4.5 5.5\nSx=10\n", {{4, "2 nan 2.5", unreadable}},
+         [](const TCameraRecord& c) {
+             EXPECT_EQ(c.FiducialCount, 3);
+             ASSERT_EQ(c.Fiducials.size(), 2u);
+             EXPECT_EQ(c.Fiducials[1].PointNumber, 3);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetProgramState();
+        folder.write(QStringLiteral("t.cam"), c.text);
+        const QString name = folder.file(QStringLiteral("t.cam"));
+        TCameraSlot given;
+        given.SetOwned(NewPlainCamera());
+        TCameraRecord* record = given.Camera;
+        record->Camera = QStringLiteral("given");
+        record->CameraType = 2;
+        record->Interior.Model = 1;
+        record->Interior.TransMode = 5;
+        record->Interior.Sy = 33;
+        record->Interior.Px = 0.25;
+        record->Interior.Focal = 50.0;
+        record->Interior.FormatXmax = 9.0;
+        record->FiducialCount = 7;
+        const TReadNotes notes;
+        ReadCameraFile(name, given, true, status);
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(ProjectCameras.Count(), 1);
+        EXPECT_EQ(CurrentCamera, record);
+        EXPECT_EQ(record->Camera, QStringLiteral("a"));
+        EXPECT_EQ(record->Interior.Sx, 10);  // read on after the damaged line
+        c.check(*record);
+        ASSERT_EQ(notes.Notes().size(), c.notes.size());
+        for (size_t i = 0; i < c.notes.size(); ++i) {
+            EXPECT_EQ(notes.Notes()[i].File, name);
+            EXPECT_EQ(notes.Notes()[i].Line, c.notes[i].line);
+            EXPECT_EQ(notes.Notes()[i].Text, QLatin1String(c.notes[i].text));
+            EXPECT_EQ(notes.Notes()[i].Why, c.notes[i].why);
+        }
+
+        // Through the dispatcher: one camera, no error.
+        TCameraSlot imported;
+        EXPECT_EQ(ImportCamera(name, imported, 0, status, true), 1);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(CameraImportMessage(status, name).isEmpty());
+    }
+    ResetProgramState();
+
+    // A file without a camera names none of its values.
+    const TReadNotes notes;
+    readText("Ck=abc\n");
+    EXPECT_EQ(status, -1);
+    EXPECT_TRUE(notes.Empty());
 }
 
 TEST_F(CameraFile, BareFileNameIsKeptWithTheCurrentFolder)

@@ -3,7 +3,9 @@
 #include "CameraImports.h"
 
 #include "ImageRecord.h"
+#include "CameraFile.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "StringUnit.h"
 #include "SyntheticCameras.h"
 #include "TestSupport.h"
@@ -11,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <cmath>
+#include <utility>
 #include <numbers>
 
 namespace {
@@ -538,6 +543,64 @@ TEST_F(CameraImports, IWitnessCameraText)
     EXPECT_DOUBLE_EQ(io.C1, -6.5e-5);
     EXPECT_DOUBLE_EQ(io.C2, 7.5e-5);
     EXPECT_FALSE(camera.Modified);
+}
+
+// A value of a labelled file that does not read keeps the field as it was, the rest is read, the camera is
+// taken, and the line is named with its number and text.
+TEST_F(CameraImports, AValueThatDoesNotReadIsNamedAndTheRestTaken)
+{
+    const struct {
+        const char* sample;
+        int code;
+        const char* line;  // the sample's line, as it stands
+        const char* damaged;
+        double InteriorOrientation::*kept;
+        double keptValue;  // the field's start value (with a sign change still applied)
+        double InteriorOrientation::*read;
+        double readValue;  // a value of another line
+    } cases[] = {
+        {"lps.cam", 7, "Focal Length: 153.456", "Focal Length: 15x.456", &InteriorOrientation::Ck, 0.0,
+         &InteriorOrientation::A1, -1.2e-5},
+        {"lps.cam", 7, "  x: 0.012", "  x: 0.0l2", &InteriorOrientation::Xh, 0.0, &InteriorOrientation::Yh, -0.008},
+        {"iwitness.txt", 10, "K1 = 1.5e-4", "K1 = 1.5e-4x", &InteriorOrientation::A1, 0.0, &InteriorOrientation::A2,
+         2.5e-7},
+        {"agisoft_calibration.xml", 12, "  <k1>-0.0512</k1>", "  <k1>-0.05l2</k1>", &InteriorOrientation::A1, 0.0,
+         &InteriorOrientation::A2, 0.0123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        QFile source(sample(c.sample));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = source.readAll().split('\n');
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].trimmed() == QByteArray(c.line).trimmed())
+                at = i;
+        ASSERT_GE(at, 0);
+        lines[at] = c.damaged;
+        ASSERT_TRUE(folder.write(QLatin1String(c.sample), lines.join('\n')));
+        const QString name = folder.file(QLatin1String(c.sample));
+        const TReadNotes notes;
+        TCameraSlot taken;
+        EXPECT_EQ(ImportCamera(name, taken, c.code, status, false), 1);
+        EXPECT_EQ(status, 0);
+        ASSERT_NE(taken.Camera, nullptr);
+        EXPECT_EQ(taken.Camera->Interior.*c.kept, c.keptValue);
+        EXPECT_DOUBLE_EQ(taken.Camera->Interior.*c.read, c.readValue);
+        ASSERT_EQ(notes.Notes().size(), 1u);
+        EXPECT_EQ(notes.Notes()[0].File, name);
+        EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+        EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged).trimmed());
+        EXPECT_EQ(notes.Notes()[0].Why, QLatin1String(NoteUnreadable));
+    }
+    // The samples as they are name nothing.
+    const TReadNotes notes;
+    for (const auto& [file, code] : {std::pair{"lps.cam", 7}, {"iwitness.txt", 10}, {"agisoft_calibration.xml", 12},
+                                     {"agisoft_sensors.xml", 11}}) {
+        TCameraSlot taken;
+        EXPECT_EQ(ImportCamera(sample(file), taken, code, status, false), 1) << file;
+    }
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
 }
 
 TEST_F(CameraImports, ReadersReportAFileThatDoesNotOpen)

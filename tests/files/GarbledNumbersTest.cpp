@@ -90,24 +90,23 @@ TEST_F(GarbledNumbers, ImageCoordinateLinesReadOrAreLeftOut)
               tsReadError);
 }
 
-TEST_F(GarbledNumbers, CameraKeysReadAPointAndRefuseTheRest)
+TEST_F(GarbledNumbers, CameraKeysReadAPointAndSkipTheRest)
 {
     struct Case {
         const char* line;
-        int status;
         double ck;
     };
     const Case cases[] = {
-        {"Ck=-35,5", 1004, -7},
-        {"Ck=-35.5", 0, -35.5},
-        // Refused: the camera is not taken, the record stays as it was.
-        {"Ck=1e400", 1004, -7},
-        {"Ck=nan", 1004, -7},
-        {"Ck=-inf", 1004, -7},
-        {"Ck=thirty", 1004, -7},
-        {"Sx=1e10", 1004, -7},
-        {"Px=1,5,5", 1004, -7},
-        {"Fiducials=2\r\n1 1.5 2.5\r\n2 nan 2.5", 1004, -7},
+        {"Ck=-35.5", -35.5},
+        // Not taken: the field keeps the value of the line before, the rest is read.
+        {"Ck=-35,5", -20},
+        {"Ck=1e400", -20},
+        {"Ck=nan", -20},
+        {"Ck=-inf", -20},
+        {"Ck=thirty", -20},
+        {"Sx=1e10", -20},
+        {"Px=1,5,5", -20},
+        {"Fiducials=2\r\n1 1.5 2.5\r\n2 nan 2.5", -20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -119,11 +118,12 @@ TEST_F(GarbledNumbers, CameraKeysReadAPointAndRefuseTheRest)
         int status = -5;
         ReadCameraFile(file("c.cam", QByteArray("Camera=c\r\nCk=20\r\n") + c.line + "\r\nType=1\r\n"), slot, false,
                        status);
-        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(status, 0);
         ASSERT_TRUE(slot.Camera);
         EXPECT_EQ(slot.Camera->Interior.Ck, c.ck);
-        EXPECT_EQ(slot.Camera->CameraType, c.status == 0 ? 1 : 2);  // read on after the line, or untouched
+        EXPECT_EQ(slot.Camera->CameraType, 1);  // read on after the line
         EXPECT_TRUE(std::isfinite(slot.Camera->Interior.Px));
+        EXPECT_EQ(slot.Camera->Interior.Sx, 0);
     }
     TCameraSlot slot;
     int status = -5;

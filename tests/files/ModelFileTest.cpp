@@ -3,12 +3,15 @@
 #include "Bodies.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Rotations.h"
 #include "StereoModels.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -222,6 +225,45 @@ TEST_F(ModelFileTest, ReaderRulesForImagesScalesAndMissingPoints)
     EXPECT_EQ(ProjectModels.Count(), 2);
     EXPECT_EQ(given.ModelName, QStringLiteral("Two"));
     EXPECT_EQ(given.Method, 3);
+}
+
+// A key whose value does not read is passed over with the field as it was; the rest is read, the error stays 0,
+// and the line is named.
+TEST_F(ModelFileTest, AKeyValueThatDoesNotReadIsNamedAndPassedOver)
+{
+    struct Case {
+        const char* line;
+        std::function<void(const TModelRecord&)> check;
+    };
+    const Case cases[] = {
+        {"iv_bx=2,5x", [](const TModelRecord& m) { EXPECT_EQ(m.iv_bx, 1.5); }},
+        {"MeanYparallax=", [](const TModelRecord& m) { EXPECT_EQ(m.MeanYparallax, 0.0); }},
+        {"Method=two", [](const TModelRecord& m) { EXPECT_EQ(m.Method, 1); }},
+        {"LeftOrder=x", [](const TModelRecord& m) { EXPECT_EQ(m.LeftExterior.RotationOrder, 2); }},
+        {"RightImageNumber=9a", [](const TModelRecord& m) { EXPECT_EQ(m.RightImage, GetImageRecord(ProjectImages, 9)); }},
+        {"LeftScale=abc", [](const TModelRecord& m) { EXPECT_EQ(m.LeftExterior.MeanScale, 1.0); }},
+        {"ModelPoints=many", [](const TModelRecord& m) { EXPECT_EQ(m.ModelPoints, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResetStereoModels();
+        const std::string text = std::string("ModelName=M\niv_bx=1.5\nMethod=1\nLeftOrder=2\nRightImageNumber=9\n") +
+                                 c.line + "\nApproxBaseLength=7\n";
+        writeText("k.mod", text);
+        const TReadNotes notes;
+        int error = -5;
+        ReadModelFile(dir.file("k.mod"), nullptr, error);
+        EXPECT_EQ(error, 0);
+        ASSERT_EQ(ProjectModels.Count(), 1);
+        const TModelRecord& m = *ProjectModels.Object(0);
+        c.check(m);
+        EXPECT_EQ(m.ApproxBaseLength, 7.0);  // read on
+        ASSERT_EQ(notes.Notes().size(), 1u);
+        EXPECT_EQ(notes.Notes()[0].File, dir.file("k.mod"));
+        EXPECT_EQ(notes.Notes()[0].Line, 6);
+        EXPECT_EQ(notes.Notes()[0].Text, QLatin1String(c.line));
+        EXPECT_EQ(notes.Notes()[0].Why, QLatin1String(NoteUnreadable));
+    }
 }
 
 TEST_F(ModelFileTest, DamagedFilesGiveErrors)

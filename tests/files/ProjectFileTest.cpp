@@ -149,8 +149,8 @@ TEST_F(ProjectFileTest, SavedProjectOpensWithEveryImageFieldPointAndContour)
     EXPECT_FALSE(CurrentProject->AccessTimeText.isEmpty());
 }
 
-// A camera with a value that does not read is not taken, nor is an image value that does not read;
-// the reader's status and its message say what was left.
+// A camera with a value outside its range is taken with that value left out; an image value that does not
+// read is not taken; the reader's status and its message say what was left.
 TEST_F(ProjectFileTest, WhatTheReaderDidNotTakeIsNamed)
 {
     buildProject();
@@ -164,10 +164,10 @@ TEST_F(ProjectFileTest, WhatTheReaderDidNotTakeIsNamed)
     ResetEverything();
     signIn();
     EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
-    EXPECT_EQ(ProjectCameras.Count(), 0);
-    EXPECT_EQ(ProjectReadMessage(),
-              ReadNoteLine(TReadNote{cameraFile, static_cast<int>(camera.size()), QStringLiteral("Sx=-4"),
-                                     QLatin1String(NoteRefused) + QStringLiteral("; the camera of the file is not taken")}));
+    ASSERT_EQ(ProjectCameras.Count(), 1);
+    EXPECT_GT(ProjectCameras.Object(0)->Interior.Sx, 0);
+    EXPECT_EQ(ProjectReadMessage(), ReadNoteLine(TReadNote{cameraFile, static_cast<int>(camera.size()),
+                                                           QStringLiteral("Sx=-4"), QLatin1String(NoteOutOfRange)}));
 
     ASSERT_TRUE(WriteLines(cameraFile, camera.mid(0, camera.size() - 1)));
     QStringList lines = FileLines(path);

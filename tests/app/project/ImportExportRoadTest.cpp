@@ -408,7 +408,7 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
 
 // A project whose camera file holds a value that does not read opens without that camera, and the user
 // learns which file, line and value were not taken.
-TEST_F(ImportExportRoad, ProjectWithAnUnreadableCameraSaysWhichCamera)
+TEST_F(ImportExportRoad, ProjectWithADamagedCameraValueSaysWhichValueAndKeepsTheCamera)
 {
     TempFolder otherFolder;
     const QString other = CopyDemoProject(otherFolder);
@@ -425,15 +425,16 @@ TEST_F(ImportExportRoad, ProjectWithAnUnreadableCameraSaysWhichCamera)
     // One box says what was not taken; the command adds no plainer "Error 1004 reading file".
     EXPECT_EQ(dialogs.shown.value(1),
               QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
-                  ReadNoteLine(TReadNote{camera, line, QStringLiteral("Sx=-4"),
-                                         QLatin1String(NoteRefused) + QStringLiteral("; the camera of the file is not taken")}))
+                  ReadNoteLine(TReadNote{camera, line, QStringLiteral("Sx=-4"), QLatin1String(NoteOutOfRange)}))
         << dialogs.shown.join('|').toStdString();
     EXPECT_EQ(dialogs.shown.size(), 2);
     EXPECT_FALSE(dialogs.shown.join('|').contains(QStringLiteral("Error 1004 reading file")));
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, other);
-    EXPECT_EQ(ProjectCameras.Count(), 0);
-    EXPECT_EQ(ProjectImages.Count(), 4);
+    ASSERT_EQ(ProjectCameras.Count(), 1);
+    EXPECT_EQ(ProjectCameras.Object(0)->Interior.Sx, 800);  // the line before
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    EXPECT_EQ(ProjectImages.Object(0)->Camera, ProjectCameras.Object(0));
 }
 
 // An Agisoft project whose camera id gives no image number brings that camera in under the next free

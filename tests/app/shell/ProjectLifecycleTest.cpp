@@ -20,6 +20,7 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "CameraRecord.h"
 #include "MessageForms.h"
 #include "OutputFile.h"
 #include "ProgramState.h"
@@ -1218,6 +1219,21 @@ TEST_F(ProjectLifecycleTest, ADamagedValueInAnyOfTheProjectsFilesCostsOnlyThatVa
              ObjectPointRecord point;
              EXPECT_EQ(FindPointXYZ(*ProjectObjects.Object(0)->Points, 2, point), -1);
              EXPECT_GE(FindPointXYZ(*ProjectObjects.Object(0)->Points, 3, point), 0);
+         }},
+        // The camera is taken with its other values and the images keep it; the column count keeps the preset's.
+        {{"demo", "DemoCamera.cam", "Sx=", 1, replaceBy("Sx=8OO")}, 0, nullptr, {}, QLatin1String(NoteUnreadable), 4, 2,
+         [] {
+             ASSERT_EQ(ProjectCameras.Count(), 1);
+             const TCameraRecord* camera = ProjectCameras.Object(0);
+             EXPECT_EQ(camera->Camera, QStringLiteral("DemoCamera"));
+             TCameraRecord preset;
+             InitCameraRecord(preset, 0);
+             EXPECT_EQ(camera->Interior.Sx, preset.Interior.Sx);
+             EXPECT_EQ(camera->Interior.Sy, 600);
+             EXPECT_EQ(camera->Interior.Ck, -8.0);
+             EXPECT_EQ(camera->Fiducials.size(), 4u);
+             for (int i = 0; i < ProjectImages.Count(); ++i)
+                 EXPECT_EQ(ProjectImages.Object(i)->Camera, camera) << i;
          }},
         {{"facade", "facade.tin", nullptr, 0, nullptr}, 1, "Count=", {}, {}, 8, 3,
          [] { EXPECT_EQ(ProjectObjects.Object(2)->Triangles.TriangleCount, 373); }},
