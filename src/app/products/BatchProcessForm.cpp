@@ -505,8 +505,7 @@ void TBatchProcessForm::buildPages()
         }
         SizeLabel = new QLabel(QStringLiteral("0 x 0 px"), dimensions);
         d->addWidget(SizeLabel, 5, 1);
-        connect(ComboBox17, &QComboBox::activated, this, [this](int function) {
-            FunctionSettings.RectificationOptions.PlaneRectMethod = static_cast<std::uint8_t>(function);
+        connect(ComboBox17, &QComboBox::activated, this, [this] {
             const std::vector<int> images = SelectedImageNumbers();
             if (!images.empty())
                 if (const TImageRecord* image = GetImageRecord(ProjectImages, images.front()))
@@ -798,16 +797,18 @@ bool TBatchProcessForm::CheckStepPreconditions(int page)
     const int selected = static_cast<int>(SelectedImageNumbers().size());
     bool objectChosen = true;
     if (page == BatchPageImageCoordinates || page == BatchPageOrientation || page == BatchPage3DCoordinates) {
-        if (page == BatchPageOrientation)
-            FunctionSettings.ResectionMethod = static_cast<std::uint8_t>(std::max(0, OrientMethod->currentIndex()));
-        if (page == BatchPage3DCoordinates)
-            FunctionSettings.ObjectMeasureMode = static_cast<std::uint8_t>(std::max(0, Method3D->currentIndex()));
         QComboBox* combo = page == BatchPageImageCoordinates ? CoordObject
                            : page == BatchPageOrientation    ? ControlObject
                                                              : TargetObject;
         TBodyRecord* body = batchFormBody(combo->currentText().trimmed());
-        if (selected >= (page == BatchPage3DCoordinates ? 2 : 1))
+        // Too few images stop the check before it writes any setting.
+        if (selected >= (page == BatchPage3DCoordinates ? 2 : 1)) {
+            if (page == BatchPageOrientation)
+                FunctionSettings.ResectionMethod = static_cast<std::uint8_t>(std::max(0, OrientMethod->currentIndex()));
+            if (page == BatchPage3DCoordinates)
+                FunctionSettings.ObjectMeasureMode = static_cast<std::uint8_t>(std::max(0, Method3D->currentIndex()));
             CurrentObject = body;
+        }
         objectChosen = body != nullptr;
     }
     QString message = BatchPageCheck(page, selected, objectChosen);
@@ -816,6 +817,7 @@ bool TBatchProcessForm::CheckStepPreconditions(int page)
             static_cast<std::uint8_t>(std::max(0, ComboBox17->currentIndex()));
         ImageParameterSet scratch;
         TRectificationArea area = batchArea_;
+        // A grid or area that does not read is named, not left as "Not enough images selected".
         if (!readPlaneCoefficients(scratch))
             message = QStringLiteral("Invalid coefficients");
         else if (!readBatchArea(area))

@@ -405,6 +405,48 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
     EXPECT_EQ(tags, (std::vector<int>{9, 9, 10, 16, 17, 18}));
 }
 
+TEST(BatchProcessRoad, AFailedCheckOrAMereChoiceWritesNoComputationSetting)
+{
+    BatchRoad road;
+    struct Row {
+        const char* what;
+        int page;
+        int images;  // selected, from the first
+        bool add;
+        QComboBox* TBatchProcessForm::*combo;
+    };
+    const Row rows[] = {
+        {"orientation without images", BatchPageOrientation, 0, true, &TBatchProcessForm::OrientMethod},
+        {"3D coordinates with one image", BatchPage3DCoordinates, 1, true, &TBatchProcessForm::Method3D},
+        {"plane function chosen, nothing added", BatchPageRectification, 4, false, &TBatchProcessForm::ComboBox17},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FunctionSettings.ResectionMethod = 0;
+        FunctionSettings.ObjectMeasureMode = 0;
+        FunctionSettings.RectificationOptions.PlaneRectMethod = 0;
+        road.open([&](TBatchProcessForm& f) {
+            f.PageControl1->setCurrentIndex(row.page);
+            f.ListBox1->clearSelection();
+            for (int i = 0; i < row.images; ++i)
+                f.ListBox1->item(i)->setSelected(true);
+            QComboBox* combo = f.*row.combo;
+            ASSERT_GT(combo->count(), 1);
+            combo->setCurrentIndex(1);
+            emit combo->activated(1);
+            if (row.add) {
+                QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+                EXPECT_EQ(f.ErrorLabel->text(), QStringLiteral("Not enough images selected"));
+            }
+            EXPECT_EQ(f.ListBox2->count(), 0);
+            QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+        });
+        EXPECT_EQ(FunctionSettings.ResectionMethod, 0);
+        EXPECT_EQ(FunctionSettings.ObjectMeasureMode, 0);
+        EXPECT_EQ(FunctionSettings.RectificationOptions.PlaneRectMethod, 0);
+    }
+}
+
 TEST(BatchProcessRoad, EscapeOrAbortDuringAStoringRunStopsAndRestores)
 {
     BatchRoad road;
