@@ -392,6 +392,7 @@ int BuildBatchLookupTable(TFuncImageProcessing& step, const TmcmImage* source)
 {
     if (step.Method < 0 || step.Method > 9)
         return kBatchMethodNotAvailable;
+    // Fresh tables for every picture: a palette picture under equalization would take the last one's.
     TFuncLookupTable lut;
     lut.Gain = step.Gain;
     lut.Offset = step.Offset;
@@ -399,6 +400,7 @@ int BuildBatchLookupTable(TFuncImageProcessing& step, const TmcmImage* source)
     lut.Gmin = std::clamp(step.Gmin, 0, 255);
     lut.Gmax = std::clamp(step.Gmax, 0, 255);
     lut.Nsteps = step.Nsteps;
+    // The histogram of the picture processed, not the record's: after an earlier step that is a stack picture.
     BuildLookupTable(lut, lcAll, step.Method, source);
     step.Nsteps = lut.Nsteps;
     step.Tables = {lut.Red, lut.Green, lut.Blue};
@@ -428,6 +430,7 @@ int ApplyBatchFilter(const TFuncImageProcessing& step, const TmcmImage* source, 
         filter.FilterSize = std::clamp(AlgorithmSettings.FilterSize, 1, kFilterSizeMax);
     TImageStepContext context;
     context.Algorithm = &algorithm;
+    // An effect outside 0..2 fails: the filter's last code may be 0 and pass an unfiltered picture as done.
     // A batch step holds no structuring picture: the morphology methods end with 3004.
     return ApplyFilterStep(filter, source, result, context);
 }
@@ -589,6 +592,7 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
     if (step.Storing == 2 && !step.OutputFile.isEmpty()) {
         int status = 0;
         ExportImageCoordinates(step.OutputFile, false, false, step.ExportLayout, 0, &collection, status);
+        // A file that could not be written is the step's failure, not a silent success.
         if (status != 0)
             context.Line(QStringLiteral("  ****  ") + step.OutputFile + QStringLiteral(": ") + BatchStatusText(status));
         batchKeepFirst(first, status);
