@@ -1064,26 +1064,24 @@ TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options)
         snapshot.Take();
         context.Snapshot = &snapshot;
     }
-    long long total = 0;
-    for (const TBatchStepItem& item : steps)
-        if (item.Selected)
-            total += std::max<size_t>(1, BatchFunctionOf(item.Step).Images.size());
+    // The bar runs from 0 to 100 through the images of each step, rounded to the nearest percent.
+    long long total = 1;
     long long done = 0;
+    const auto percentOf = [&](double hundredths) {
+        return int(std::clamp(std::nearbyint(hundredths / double(total)), 0.0, 100.0));
+    };
     const auto progress = [&] {
-        if (options.Progress && total > 0)
-            options.Progress(int(std::min<long long>(100, done * 100 / total)));
+        if (options.Progress)
+            options.Progress(percentOf(double(done) * 100));
     };
     context.ImageDone = [&] {
         ++done;
         progress();
     };
     context.PartProgress = [&](int percent, int units) {
-        if (options.Progress && total > 0)
-            options.Progress(int(std::min<long long>(
-                100, (done * 100 + (long long)std::max(0, units) * std::clamp(percent, 0, 100)) / total)));
+        if (options.Progress)
+            options.Progress(percentOf(double(done) * 100 + double(std::max(0, units)) * std::clamp(percent, 0, 100)));
     };
-    if (options.Progress)
-        options.Progress(0);
 
     for (size_t index = 0; index < steps.size(); ++index) {
         TBatchStepItem& item = steps[index];
@@ -1094,9 +1092,11 @@ TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options)
         // on the stacks the steps before it (or an earlier run) left.
         if (processing && index == 0)
             batchClearAllStacks(context.Snapshot);
-        const long long before = done;
+        total = std::max<long long>(1, (long long)BatchFunctionOf(item.Step).Images.size());
+        done = 0;
+        progress();
         const int status = RunBatchStep(item.Step, context);
-        done = before + std::max<size_t>(1, BatchFunctionOf(item.Step).Images.size());
+        done = total;
         progress();
         result.LastStatus = status;
         if (processing && status == 0)

@@ -501,9 +501,14 @@ TEST(BatchRun, AnUnreadableImageAmongAHundredFailsAloneAndIsNamed)
     EXPECT_EQ(project.image(57)->ImagePoints->Count, 2);
     for (int n : project.all())
         EXPECT_EQ(project.image(n)->Picture, nullptr) << "picture of image " << n << " still loaded";
-    // The progress runs over both steps' images.
+    // The progress runs through each step's images: two runs from 0 up to 100.
     ASSERT_FALSE(progress.empty());
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    const auto restart = std::is_sorted_until(progress.begin(), progress.end());
+    ASSERT_NE(restart, progress.end());
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(*std::prev(restart), 100);
+    EXPECT_EQ(*restart, 0);
+    EXPECT_TRUE(std::is_sorted(restart, progress.end()));
     EXPECT_NE(std::find(progress.begin(), progress.end(), 50), progress.end());
     EXPECT_EQ(progress.back(), 100);
     EXPECT_GE(progress.size(), 200u);
@@ -512,6 +517,24 @@ TEST(BatchRun, AnUnreadableImageAmongAHundredFailsAloneAndIsNamed)
     const QStringList file = QString::fromUtf8(project.folder.read(QStringLiteral("BatchReport.txt")))
                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(file, result.Report);
+}
+
+// The bar starts again for every step and shows the share of its images done, rounded to even.
+TEST(BatchRun, TheProgressRunsThroughTheImagesOfEachStep)
+{
+    BatchFixtureProject project(8);
+    TBatchStepList steps;
+    steps.push_back({batchNegative(BatchFixtureProject::all())});
+    steps.push_back({batchNegative({1, 2, 3, 4})});
+    std::vector<int> progress;
+    TBatchRunOptions options;
+    options.Test = true;
+    options.Progress = [&](int percent) {
+        if (progress.empty() || progress.back() != percent)
+            progress.push_back(percent);
+    };
+    ASSERT_EQ(RunBatch(steps, options).LastStatus, 0);
+    EXPECT_EQ(progress, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100, 0, 25, 50, 75, 100}));
 }
 
 TEST(BatchRun, AnAbortAfterImageTenLeavesEveryImageAsBefore)
