@@ -392,6 +392,7 @@ int BuildBatchLookupTable(TFuncImageProcessing& step, const TmcmImage* source)
 {
     if (step.Method < 0 || step.Method > 9)
         return kBatchMethodNotAvailable;
+    // Fresh tables for every picture: a palette picture under equalization would take the last one's.
     TFuncLookupTable lut;
     lut.Gain = step.Gain;
     lut.Offset = step.Offset;
@@ -399,6 +400,7 @@ int BuildBatchLookupTable(TFuncImageProcessing& step, const TmcmImage* source)
     lut.Gmin = std::clamp(step.Gmin, 0, 255);
     lut.Gmax = std::clamp(step.Gmax, 0, 255);
     lut.Nsteps = step.Nsteps;
+    // The histogram of the picture processed, not the record's: after an earlier step that is a stack picture.
     BuildLookupTable(lut, lcAll, step.Method, source);
     step.Nsteps = lut.Nsteps;
     step.Tables = {lut.Red, lut.Green, lut.Blue};
@@ -428,6 +430,7 @@ int ApplyBatchFilter(const TFuncImageProcessing& step, const TmcmImage* source, 
         filter.FilterSize = std::clamp(AlgorithmSettings.FilterSize, 1, kFilterSizeMax);
     TImageStepContext context;
     context.Algorithm = &algorithm;
+    // An effect outside 0..2 fails: the filter's last code may be 0 and pass an unfiltered picture as done.
     // A batch step holds no structuring picture: the morphology methods end with 3004.
     return ApplyFilterStep(filter, source, result, context);
 }
@@ -589,6 +592,7 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
     if (step.Storing == 2 && !step.OutputFile.isEmpty()) {
         int status = 0;
         ExportImageCoordinates(step.OutputFile, false, false, step.ExportLayout, 0, &collection, status);
+        // A file that could not be written is the step's failure, not a silent success.
         if (status != 0)
             context.Line(QStringLiteral("  ****  ") + step.OutputFile + QStringLiteral(": ") + BatchStatusText(status));
         batchKeepFirst(first, status);
@@ -1060,26 +1064,24 @@ TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options)
         snapshot.Take();
         context.Snapshot = &snapshot;
     }
-    long long total = 0;
-    for (const TBatchStepItem& item : steps)
-        if (item.Selected)
-            total += std::max<size_t>(1, BatchFunctionOf(item.Step).Images.size());
+    // The bar runs from 0 to 100 through the images of each step, rounded to the nearest percent.
+    long long total = 1;
     long long done = 0;
+    const auto percentOf = [&](double hundredths) {
+        return int(std::clamp(std::nearbyint(hundredths / double(total)), 0.0, 100.0));
+    };
     const auto progress = [&] {
-        if (options.Progress && total > 0)
-            options.Progress(int(std::min<long long>(100, done * 100 / total)));
+        if (options.Progress)
+            options.Progress(percentOf(double(done) * 100));
     };
     context.ImageDone = [&] {
         ++done;
         progress();
     };
     context.PartProgress = [&](int percent, int units) {
-        if (options.Progress && total > 0)
-            options.Progress(int(std::min<long long>(
-                100, (done * 100 + (long long)std::max(0, units) * std::clamp(percent, 0, 100)) / total)));
+        if (options.Progress)
+            options.Progress(percentOf(double(done) * 100 + double(std::max(0, units)) * std::clamp(percent, 0, 100)));
     };
-    if (options.Progress)
-        options.Progress(0);
 
     for (size_t index = 0; index < steps.size(); ++index) {
         TBatchStepItem& item = steps[index];
@@ -1090,9 +1092,11 @@ TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options)
         // on the stacks the steps before it (or an earlier run) left.
         if (processing && index == 0)
             batchClearAllStacks(context.Snapshot);
-        const long long before = done;
+        total = std::max<long long>(1, (long long)BatchFunctionOf(item.Step).Images.size());
+        done = 0;
+        progress();
         const int status = RunBatchStep(item.Step, context);
-        done = before + std::max<size_t>(1, BatchFunctionOf(item.Step).Images.size());
+        done = total;
         progress();
         result.LastStatus = status;
         if (processing && status == 0)

@@ -215,7 +215,7 @@ struct TBatchRunOptions {
     int ReportLevel = 1;
     TBatchReportSink Report;           // each line as it is written; may be empty
     std::function<bool()> Aborted;     // asked between images
-    std::function<void(int percent)> Progress;  // over all images of all selected steps
+    std::function<void(int percent)> Progress;  // through the images of each step, from 0 to 100
     // A step ended with a non-zero status: true stops the run before the next step. Empty: go on.
     std::function<bool(const QString& stepName, int status)> AskAbort;
     // A step ran and the run goes on: its status and the last result picture so far (may be nil).

@@ -15,6 +15,7 @@
 #include "PictureChecks.h"
 #include "ProjectScan.h"
 #include "Settings.h"
+#include "StandardFilters.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
@@ -124,6 +125,7 @@ TEST(BatchProcessing, LookupTablesFollowTheMethod)
         const char* name;
         int method, gmin, gmax, nsteps;
         std::vector<std::pair<int, int>> entries;  // k, t[k]
+        double gain = 1.0, offset = 0.0, gamma = 1.0;
     };
     const std::vector<Case> cases = {
         {"Steps 4 in bands of 64", 4, 0, 255, 4, {{0, 0}, {63, 0}, {64, 85}, {127, 85}, {128, 170}, {191, 170}, {192, 255}, {255, 255}}},
@@ -131,6 +133,11 @@ TEST(BatchProcessing, LookupTablesFollowTheMethod)
         {"Linear 255/0 stretches 254..255", 5, 255, 0, 256, {{0, 0}, {253, 0}, {254, 0}, {255, 255}}},
         {"Negative", 1, 0, 255, 256, {{0, 255}, {100, 155}, {255, 0}}},
         {"Threshold", 2, 100, 255, 256, {{99, 0}, {100, 255}}},
+        {"Positive", 0, 100, 150, 4, {{0, 0}, {99, 99}, {200, 200}, {255, 255}}},
+        {"2 thresholds", 3, 100, 150, 256, {{0, 0}, {99, 0}, {100, 255}, {150, 255}, {151, 0}, {255, 0}}},
+        {"Gain/Offset clamps at 0 and 255", 6, 0, 255, 256, {{0, 0}, {10, 0}, {25, 0}, {100, 150}, {152, 254}, {153, 255}, {200, 255}}, 2.0, -50.0},
+        {"Gamma 1 is the identity", 7, 0, 255, 256, {{0, 0}, {1, 1}, {128, 128}, {254, 254}, {255, 255}}, 1.0, 0.0, 1.0},
+        {"Gamma 2 lifts the middle", 7, 0, 255, 256, {{0, 0}, {64, 128}, {255, 255}}, 1.0, 0.0, 2.0},
     };
     for (const Case& c : cases) {
         TFuncImageProcessing step;
@@ -138,6 +145,9 @@ TEST(BatchProcessing, LookupTablesFollowTheMethod)
         step.Gmin = c.gmin;
         step.Gmax = c.gmax;
         step.Nsteps = c.nsteps;
+        step.Gain = c.gain;
+        step.Offset = c.offset;
+        step.Gamma = c.gamma;
         ASSERT_EQ(BuildBatchLookupTable(step, nullptr), 0) << c.name;
         for (const auto& [k, value] : c.entries)
             for (int channel = 0; channel < 3; ++channel)
@@ -156,6 +166,98 @@ TEST(BatchProcessing, LookupTablesFollowTheMethod)
     ASSERT_EQ(BuildBatchLookupTable(many, nullptr), 0);
     EXPECT_EQ(many.Nsteps, 256);
     EXPECT_EQ(many.Tables[0][200], 200);
+}
+
+// The histogram methods take each channel's own range or distribution from the picture processed.
+TEST(BatchProcessing, HistogramTablesComeFromTheSourcesChannels)
+{
+    // Left quarter (red 50, green 10, blue 0), the rest (red 150, green 20, blue 255).
+    auto colour = CreateImage(IF_RGB24, 8, 4, 0);
+    ASSERT_TRUE(colour);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = colour->ScanLine(y) + 3 * x;
+            const bool left = x < 2;
+            p[0] = left ? 0 : 255;
+            p[1] = left ? 10 : 20;
+            p[2] = left ? 50 : 150;
+        }
+    auto grey = CreateImage(IF_GREY8, 8, 4, 0);
+    ASSERT_TRUE(grey);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            grey->ScanLine(y)[x] = x < 2 ? 0 : 200;
+    struct Case {
+        const char* name;
+        int method;
+        const TmcmImage* source;
+        std::vector<std::tuple<int, int, int>> entries;  // channel table, k, t[k]
+    };
+    const std::vector<Case> cases = {
+        {"stretching, red 50..150", 8, colour.get(), {{0, 49, 0}, {0, 50, 0}, {0, 70, 51}, {0, 150, 255}}},
+        {"stretching, green 10..20", 8, colour.get(), {{1, 9, 0}, {1, 12, 51}, {1, 20, 255}, {1, 21, 255}}},
+        {"stretching, blue 0..255", 8, colour.get(), {{2, 0, 0}, {2, 70, 70}, {2, 255, 255}}},
+        {"equalization, red", 9, colour.get(), {{0, 49, 0}, {0, 50, 64}, {0, 149, 64}, {0, 150, 255}}},
+        {"equalization, blue", 9, colour.get(), {{2, 0, 64}, {2, 254, 64}, {2, 255, 255}}},
+        {"equalization, grey", 9, grey.get(), {{0, 0, 64}, {0, 199, 64}, {0, 200, 255}}},
+    };
+    for (const Case& c : cases) {
+        TFuncImageProcessing step;
+        step.Method = c.method;
+        ASSERT_EQ(BuildBatchLookupTable(step, c.source), 0) << c.name;
+        for (const auto& [channel, k, value] : c.entries)
+            EXPECT_EQ(step.Tables[size_t(channel)][size_t(k)], value) << c.name << " k=" << k;
+    }
+}
+
+// Median, minimum, maximum and their two orders: the same for every effect, over the step's size.
+TEST(BatchProcessing, RankFiltersFollowTheMethodInEveryEffect)
+{
+    auto texture = CreateImage(IF_GREY8, 24, 24, 0);
+    ASSERT_TRUE(texture);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            texture->ScanLine(y)[x] = std::uint8_t((x * 53 + y * 29 + (x * y) % 7 * 31) % 256);
+    using Filter = int (*)(const TmcmImage*, TmcmImage*, int, const TProgressCallback&);
+    const auto expected = [&](Filter first, Filter second, int size) {
+        auto between = CreateImageLike(texture.get(), IF_NONE);
+        auto out = CreateImageLike(texture.get(), IF_NONE);
+        EXPECT_EQ(first(texture.get(), between.get(), size, {}), 0);
+        if (!second)
+            return between;
+        EXPECT_EQ(second(between.get(), out.get(), size, {}), 0);
+        return out;
+    };
+    struct Case {
+        int method;
+        Filter first, second;
+    };
+    const std::vector<Case> cases = {
+        {3, MedianFilter, nullptr},
+        {13, MinimumFilter, nullptr},
+        {14, MaximumFilter, nullptr},
+        {15, MinimumFilter, MaximumFilter},
+        {16, MaximumFilter, MinimumFilter},
+    };
+    for (const Case& c : cases)
+        for (int size : {3, 5})
+            for (int effect = 0; effect <= 2; ++effect) {
+                TFuncImageProcessing step;
+                step.Kind = 1;
+                step.Method = c.method;
+                step.FilterEffect = effect;
+                step.FilterSize = size;
+                auto result = CreateImageLike(texture.get(), IF_NONE);
+                ASSERT_EQ(ApplyBatchFilter(step, texture.get(), result.get()), 0) << c.method;
+                EXPECT_TRUE(SamePictureBytes(*result, *expected(c.first, c.second, size)))
+                    << "method " << c.method << " size " << size << " effect " << effect;
+            }
+    // "No filter" hands the picture on unchanged.
+    TFuncImageProcessing none;
+    none.Kind = 1;
+    auto copy = CreateImageLike(texture.get(), IF_NONE);
+    ASSERT_EQ(ApplyBatchFilter(none, texture.get(), copy.get()), 0);
+    EXPECT_TRUE(SamePictureBytes(*copy, *texture));
 }
 
 TEST(BatchProcessing, FilterStatusesOfTheBatch)
@@ -399,9 +501,14 @@ TEST(BatchRun, AnUnreadableImageAmongAHundredFailsAloneAndIsNamed)
     EXPECT_EQ(project.image(57)->ImagePoints->Count, 2);
     for (int n : project.all())
         EXPECT_EQ(project.image(n)->Picture, nullptr) << "picture of image " << n << " still loaded";
-    // The progress runs over both steps' images.
+    // The progress runs through each step's images: two runs from 0 up to 100.
     ASSERT_FALSE(progress.empty());
-    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    const auto restart = std::is_sorted_until(progress.begin(), progress.end());
+    ASSERT_NE(restart, progress.end());
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(*std::prev(restart), 100);
+    EXPECT_EQ(*restart, 0);
+    EXPECT_TRUE(std::is_sorted(restart, progress.end()));
     EXPECT_NE(std::find(progress.begin(), progress.end(), 50), progress.end());
     EXPECT_EQ(progress.back(), 100);
     EXPECT_GE(progress.size(), 200u);
@@ -410,6 +517,24 @@ TEST(BatchRun, AnUnreadableImageAmongAHundredFailsAloneAndIsNamed)
     const QStringList file = QString::fromUtf8(project.folder.read(QStringLiteral("BatchReport.txt")))
                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(file, result.Report);
+}
+
+// The bar starts again for every step and shows the share of its images done, rounded to even.
+TEST(BatchRun, TheProgressRunsThroughTheImagesOfEachStep)
+{
+    BatchFixtureProject project(8);
+    TBatchStepList steps;
+    steps.push_back({batchNegative(BatchFixtureProject::all())});
+    steps.push_back({batchNegative({1, 2, 3, 4})});
+    std::vector<int> progress;
+    TBatchRunOptions options;
+    options.Test = true;
+    options.Progress = [&](int percent) {
+        if (progress.empty() || progress.back() != percent)
+            progress.push_back(percent);
+    };
+    ASSERT_EQ(RunBatch(steps, options).LastStatus, 0);
+    EXPECT_EQ(progress, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100, 0, 25, 50, 75, 100}));
 }
 
 TEST(BatchRun, AnAbortAfterImageTenLeavesEveryImageAsBefore)
