@@ -270,6 +270,8 @@ int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* 
     const int n = step.FilterSize;
     const int effect = step.FilterEffect;
     const int method = step.FilterMethod;
+    // An effect outside 0..2 (only from a preset file) is a failure: run as nothing with the engine's
+    // last code, often 0, it passed an unfiltered picture as filtered.
     if ((method == 1 || method == 2 || method == 4 || method == 5 || method == 6 || method == 8) &&
         (effect < 0 || effect > 2))
         return kStepBadParameter;
