@@ -31,6 +31,7 @@
 #include "NameTables.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "SelectForms.h"
 #include "Services.h"
 #include "Settings.h"
@@ -746,9 +747,22 @@ void TEditCameraForm::SpeedButton7Click()
     InitCameraRecord(*initial, 0);
     slot.SetOwned(std::move(initial));
     int status = 0;
+    const TReadNotes notes;
     const int count = ImportCamera(choice.File, slot, CameraImportFormatCode(choice.FilterIndex), status, false);
-    if (status == 0 && count > 0 && slot.Camera)
+    if (status == 0 && count > 0 && slot.Camera) {
         CopyImageCoordinateSystem(*slot.Camera, *Camera);
+        if (!notes.Empty())
+            ShowMessageBox(QStringLiteral("The camera file is read, but this was not taken:\n") + notes.Text(),
+                           MessageKind::Warning, ButtonSet({MessageButton::OK}));
+    } else {
+        // A file that gave no camera used to change nothing without a word.
+        const int shown = status != 0 ? status : int(tsUnusable);
+        QString text = QStringLiteral("Error %1 reading file\r%2\r").arg(shown).arg(choice.File) +
+                       CameraImportMessage(shown, choice.File);
+        if (!notes.Empty())
+            text += QLatin1Char('\r') + notes.Text();
+        ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+    }
     ShowImageCoordinateSystem();
     PageControl1->setCurrentWidget(TabSheet2);
 }

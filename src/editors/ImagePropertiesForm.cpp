@@ -24,6 +24,7 @@
 #include "OrientationRules.h"
 #include "OrientationUnitForm.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "SelectionForm.h"
 #include "Rotations.h"
 #include "Services.h"
@@ -1546,10 +1547,17 @@ void TImagePropertiesForm::BitBtn7Click()
                                                 MessageKind::Confirmation,
                                                 ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                                                 ReturnAnswer(QuestionYes::ReplacesOtherData), HelpKeyword) == mrYes;
-        if (ImportImageCoordinates(choice.File, image, image->ImageNumber, layout, replace) == 0) {
+        const TReadNotes notes;
+        // A file read past a damaged line keeps its points: show them and name the lines left out.
+        if (ImageCoordinatesReadThrough(
+                ImportImageCoordinates(choice.File, image, image->ImageNumber, layout, replace))) {
             ShowImagePoints();
             image->ImageCoords = choice.File;
             markProjectModified();
+            if (!notes.Empty())
+                ShowMessageBoxHelp(QStringLiteral("The image coordinates were imported; not taken:\n") + notes.Text(),
+                                   MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                   HelpKeyword);
         }
     }
     ReadPointSelection();

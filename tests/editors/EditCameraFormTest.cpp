@@ -1,6 +1,8 @@
 // The camera editor on real widgets: principal distance sign, hidden parameters, invalid input,
 // the reseau generator, the corner fiducials and the pixel-size scaling.
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "CameraFile.h"
 #include "CameraRecord.h"
 #include "CameraScaling.h"
 #include "EditCameraForm.h"
@@ -224,4 +227,57 @@ TEST_F(EditCameraFormTest, ScaleButtonEqualsScaleCameraByPixelSize)
     const double ck = camera.Interior.Ck;
     form->SpeedButton12->click();
     EXPECT_DOUBLE_EQ(camera.Interior.Ck, ck);
+}
+
+TEST_F(EditCameraFormTest, ImportCopiesTheImageCoordinateSystemOrSaysWhyNot)
+{
+    TCameraRecord source;
+    InitCameraRecord(source, 0);
+    source.Camera = QStringLiteral("Source");
+    source.Interior.Px = 0.0042;
+    source.Interior.FormatXmax = 21.5;
+    int status = 0;
+    WriteCameraFile(temp.file(QStringLiteral("good.cam")), &source, status);
+    ASSERT_EQ(status, 0);
+    QFile good(temp.file(QStringLiteral("good.cam")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(good.readAll());
+    static const QRegularExpression pxLine(QStringLiteral("^Px( ?= ?)[^\\r\\n]*"), QRegularExpression::MultilineOption);
+    ASSERT_TRUE(text.contains(pxLine)) << text.toStdString();
+    ASSERT_TRUE(temp.write(QStringLiteral("damaged.cam"), text.replace(pxLine, QStringLiteral("Px\\1abc")).toUtf8()));
+    ASSERT_TRUE(temp.write(QStringLiteral("nocamera.cam"), "nothing here\r\n"));
+
+    const struct Case {
+        const char* File;
+        double Px, Xmax;    // the edited camera's afterwards
+        const char* Told;   // the start of the message; nullptr: none
+        const char* Named;  // what it names
+    } cases[] = {
+        {"good.cam", 0.0042, 21.5, nullptr, nullptr},
+        // The damaged value keeps the read camera's own, the rest is taken.
+        {"damaged.cam", 1.0, 21.5, "The camera file is read, but this was not taken:", "abc"},
+        {"nocamera.cam", 0.01, 36, "Error ", "was not taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        TCameraRecord camera;
+        InitCameraRecord(camera, 0);
+        camera.Interior.Px = 0.01;
+        camera.Interior.FormatXmax = 36;
+        open(camera);
+        ModalAnswers answers;
+        answers.file = temp.file(QString::fromLatin1(c.File));
+        answers.nameFilter = QStringLiteral("Tevo (*.cam)");
+        form->SpeedButton7->click();
+        EXPECT_DOUBLE_EQ(camera.Interior.Px, c.Px);
+        EXPECT_DOUBLE_EQ(camera.Interior.FormatXmax, c.Xmax);
+        if (!c.Told) {
+            EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+        } else {
+            ASSERT_EQ(answers.messages.size(), 1);
+            EXPECT_TRUE(answers.messages[0].startsWith(QLatin1String(c.Told))) << answers.messages[0].toStdString();
+            EXPECT_TRUE(answers.messages[0].contains(QLatin1String(c.Named))) << answers.messages[0].toStdString();
+        }
+        form->hide();
+    }
 }

@@ -524,6 +524,68 @@ TEST_F(ImagePropertiesFormTest, IndividualFormatReadsWithTheImportOptionsLayout)
     }
 }
 
+TEST_F(ImagePropertiesFormTest, PointImportTakesAFileReadThroughAndNamesTheLinesLeftOut)
+{
+    struct Case {
+        const char* Name;
+        const char* File;
+        const char* Filter;
+        const char* Text;
+        std::set<int> Points;  // empty: the import failed and the image keeps what it had
+        const char* Named;     // text the message must hold; nullptr: no message
+    } cases[] = {
+        {"clean", "clean.pho", "Image coordinates (*.pho)", "1 1 0.5 -0.5 0 0 0\r\n1 2 1.0 2.0 0 0 0\r\n", {1, 2},
+         nullptr},
+        {"damaged line", "damaged.pho", "Image coordinates (*.pho)",
+         "1 1 0.5 -0.5 0 0 0\r\n1 2 1.0x 2.0 0 0 0\r\n1 3 1.5 2.5 0 0 0\r\n", {1, 3}, "line 2: \"1 2 1.0x 2.0"},
+        {"no protocol section", "empty.htm", "AXIOS Ax.Ori (*.htm *.html)", "<html><body>nothing</body></html>\r\n",
+         {}, nullptr},
+    };
+    CurrentProject = std::make_unique<TProjectParameters>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearImageList(ProjectImages);
+        TImageRecord* image = AddImage(1);
+        image->ImageCoords = QStringLiteral("before.pho");
+        CurrentImage = image;
+        CurrentProject->Modified = false;
+        ASSERT_TRUE(temp.write(QString::fromLatin1(c.File), c.Text));
+        ModalAnswers answers;
+        answers.file = temp.file(QString::fromLatin1(c.File));
+        answers.nameFilter = QString::fromLatin1(c.Filter);
+        answers.messageResult = mrYes;
+        TImagePropertiesForm form;
+        int rows = -1;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+            form.BitBtn7->click();
+            rows = form.ListView1->model()->rowCount();
+            form.reject();
+        });
+        // The first message is the overwrite question.
+        ASSERT_FALSE(answers.messages.isEmpty());
+        const QStringList told = answers.messages.mid(1);
+        if (c.Points.empty()) {
+            EXPECT_FALSE(image->ImagePoints && !image->ImagePoints->Points.empty());
+            EXPECT_EQ(image->ImageCoords, QStringLiteral("before.pho"));
+            EXPECT_FALSE(CurrentProject->Modified);
+            EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(image->ImagePoints);
+        EXPECT_EQ(Numbers(*image), c.Points);
+        EXPECT_EQ(rows, int(c.Points.size()));
+        EXPECT_EQ(image->ImageCoords, answers.file);
+        EXPECT_TRUE(CurrentProject->Modified);
+        if (!c.Named) {
+            EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(QLatin1String(c.Named))) << told[0].toStdString();
+        }
+    }
+}
+
 TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSelectRows)
 {
     TImageRecord* image = AddImage(1, 5);

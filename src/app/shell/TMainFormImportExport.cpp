@@ -15,6 +15,7 @@
 #include "ImageRecord.h"
 #include "ImageWindows.h"
 #include "ImportCommandSteps.h"
+#include "ImageCoordinateFile.h"
 #include "ImportFileFilters.h"
 #include "ImportSettingsForm.h"
 #include "MessageForms.h"
@@ -209,6 +210,7 @@ void TMainForm::ImportBildkoordinaten1Click()
             return answer == mrAll ? OverwriteAnswer::All : answer == mrYes ? OverwriteAnswer::Yes : OverwriteAnswer::No;
         });
         int status = 0;
+        const TReadNotes notes;
         {
             ImportWait wait(*this, file, images.size());
             status = ImportImageCoordinatesInto(file, images, replace, ImportCoordinateLayout(index), wait.Progress());
@@ -217,9 +219,16 @@ void TMainForm::ImportBildkoordinaten1Click()
             CurrentImage = images.back();
         if (status != ImportStepAborted)
             MarkProjectModifiedFlag();
-        if (status != 0 && status != ImportStepAborted)
+        // Lines left out of a file read through were reported as a bare "-1": name them instead.
+        if (ImageCoordinatesReadThrough(status)) {
+            if (!notes.Empty())
+                ShowMessageBoxHelp(QStringLiteral("The image coordinates were imported; not taken:\n") + notes.Text(),
+                                   MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                   coordinateImportHelp);
+        } else if (status != ImportStepAborted) {
             ShowMessageBoxHelp(QStringLiteral("Error reading file: ") + QString::number(status), MessageKind::Error,
                                ButtonSet({MessageButton::OK, MessageButton::Help}), coordinateImportHelp);
+        }
         RefreshViews();
     }
     UpdateImageTree();

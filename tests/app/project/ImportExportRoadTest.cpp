@@ -249,6 +249,51 @@ TEST_F(ImportExportRoad, LargeCoordinateImportRunsThroughTheWaitWindow)
     EXPECT_TRUE(CurrentProject->Modified);
 }
 
+TEST_F(ImportExportRoad, CoordinateImportTakesAFileReadThroughAndNamesTheLinesLeftOut)
+{
+    const QByteArray number = QByteArray::number(ProjectImages.Object(0)->ImageNumber);
+    const struct Case {
+        const char* Name;
+        const char* File;
+        int Entry;
+        QByteArray Text;
+        int Added;          // points the first image gains
+        QByteArray Shown;   // what the message holds; empty: no message
+    } cases[] = {
+        {"clean", "clean.pho", 1, number + " 7001 1.25 2.5 0 0 0\r\n" + number + " 7002 1.5 2.5 0 0 0\r\n", 2, {}},
+        {"damaged line", "damaged.pho", 1,
+         number + " 7101 1.25 2.5 0 0 0\r\n" + number + " 7102 1.0x 2.5 0 0 0\r\n" + number + " 7103 1.5 2.5 0 0 0\r\n", 2,
+         "line 2: \"" + number + " 7102 1.0x 2.5"},
+        {"no protocol section", "empty.htm", 3, "<html><body>nothing</body></html>\r\n", 0, "Error reading file: 1004"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = folder.file(QString::fromLatin1(c.File));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.Text);
+        }
+        const std::map<int, std::vector<double>> before = importRoadPoints();
+        CurrentProject->Modified = false;
+        dialogs.shown.clear();
+        dialogs.Then(chooseAllRows()).Then(chooseWithFilter(file, c.Entry)).Press(mrAll);
+        form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
+        const QString shown = dialogs.shown.join('|');
+        EXPECT_EQ(importRoadPoints().at(ProjectImages.Object(0)->ImageNumber).size(),
+                  before.at(ProjectImages.Object(0)->ImageNumber).size() + size_t(c.Added));
+        EXPECT_TRUE(CurrentProject->Modified);
+        if (c.Shown.isEmpty()) {
+            EXPECT_FALSE(shown.contains(QStringLiteral("not taken")) || shown.contains(QStringLiteral("Error")))
+                << shown.toStdString();
+        } else {
+            EXPECT_TRUE(shown.contains(QString::fromLatin1(c.Shown))) << shown.toStdString();
+        }
+        if (c.Added > 0)
+            EXPECT_FALSE(shown.contains(QStringLiteral("Error"))) << shown.toStdString();
+    }
+}
+
 TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
 {
     ASSERT_TRUE(CurrentObject) << "the demo project has an object";
