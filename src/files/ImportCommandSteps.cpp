@@ -15,6 +15,7 @@
 #include "StatusCodes.h"
 #include "StlFile.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -284,17 +285,27 @@ int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vec
 
 // ---- Import > Point cloud, Triangular mesh, Point covariances ------------------------------------
 
-int ImportPointCloudEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress)
+int ImportPointCloudEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress,
+                          bool* replaced)
 {
+    if (replaced)
+        *replaced = false;
     if (filterIndex != 1 && filterIndex != 2)
         return Status::NoReader;
+    // The reader empties the cloud once the file opens; whatever follows, the cloud is new.
+    const bool opens = body && TryOpenTextFile(fileName, tmRead) == tsOk;
     const int format = filterIndex == 2 ? 2 : 0;
     const int status = CatchAllocationFailure([&] {
         return ImportPointCloud(fileName, body, format, progress, LayoutSettings.ImportOptions.Transformation);
     });
+    if (replaced)
+        *replaced = opens;
     if (status == 0 && body && body->PointCloud) {
         body->PointCloud->PointCloud = fileName;
         importStepStampNow(*body);
+    } else if (opens && body && body->PointCloud) {
+        // A cloud read in part is a copy of no file: the next save writes it as it is.
+        body->PointCloud->CloudModified = 1;
     }
     return status;
 }

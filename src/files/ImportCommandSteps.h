@@ -47,8 +47,11 @@ int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::
 
 // Entries 1 (X Y Z) and 2 (X Y Z R G B) of the dialog into the body's cloud, read with the import
 // options' transformation; the other entries have no reader (1005). On success the cloud names the
-// file and the body is stamped now. 0 or the reader's status.
-int ImportPointCloudEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress);
+// file and the body is stamped now; a cloud read in part (1004 with the line noted, or a read error)
+// keeps what was read and is written by the next save. replaced := whether the body's cloud was
+// emptied and read (the file opened). 0 or the reader's status.
+int ImportPointCloudEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress,
+                          bool* replaced = nullptr);
 
 // Entries 1 (mesh file, any body block, units by the import options) and 2 (STL) into the body's
 // mesh; count := the triangles created. On success the body is stamped now. 0, the reader's status,

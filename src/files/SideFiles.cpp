@@ -124,6 +124,8 @@ static int importPointCloud(const QString& fileName, TBodyRecord* body, int form
                 ok = cutter.RoundedInt(r) && cutter.RoundedInt(g) && cutter.RoundedInt(b);
         }
         if (!ok) {
+            NoteNotTaken(fileName, file.LineNumber(), line,
+                         QLatin1String(NoteUnreadable) + QStringLiteral("; reading ends here, the points before it are kept"));
             status = Status::FieldUnreadable;
             break;
         }

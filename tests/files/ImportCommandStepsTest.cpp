@@ -312,6 +312,8 @@ TEST_F(ImportCommandSteps, CloudEntriesReadTheirFormatAndOthersHaveNoReader)
         // Only a whole reading names the file and stamps the object.
         EXPECT_EQ(body.PointCloud->PointCloud == file, status == 0);
         EXPECT_EQ(body.BodyModified > 0.0, status == 0);
+        // A cloud read in part is no copy of its file: the next save writes it.
+        EXPECT_EQ(body.PointCloud->CloudModified != 0, status != 0);
     }
 }
 

@@ -279,7 +279,12 @@ void TMainForm::ImportOrientierungen1Click()
             if (status == ImportStepAborted) {
                 // The images are as they were; nothing to report.
             } else if (status != 0) {
-                showStatus(status, false, orientationImportHelp);
+                // Mends the images read before a failing one being lost on Close without a question.
+                MarkProjectModifiedFlag();
+                ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file") +
+                                       (notes.Empty() ? QString() : QStringLiteral("\nnot taken:\n") + notes.Text()),
+                                   MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                   orientationImportHelp);
             } else {
                 MarkProjectModifiedFlag();
                 if (!notes.Empty())
@@ -317,15 +322,24 @@ void TMainForm::ImportObjektelemente1Click()
         if (RunModal(options) == QDialog::Accepted) {
             const bool transform = options.SaveTransformation;
             ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
+            // A file read in part keeps its body; what the readers did not take is named.
+            const TReadNotes notes;
             const ObjectImportResult result = ImportObjectFiles(files, index, transform, this);
             HideWaitMessage();
-            if (!result.Last || result.Status != 0)
+            const bool readInPart = result.Status == Status::FieldUnreadable && !notes.Empty();
+            if (!result.Last || (result.Status != 0 && !readInPart)) {
                 ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(result.Status) +
                                        QStringLiteral(" reading file"),
                                    MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
                                    QStringLiteral("Projekt_Importieren_Objektelemente"));
-            else
+            } else {
                 CurrentObject = result.Last;
+                if (!notes.Empty())
+                    ShowMessageBoxHelp(QStringLiteral("The object elements were imported; not taken:\n") +
+                                           notes.Text(),
+                                       MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                       QStringLiteral("Projekt_Importieren_Objektelemente"));
+            }
             MarkProjectModifiedFlag();
         }
     }
@@ -353,12 +367,20 @@ void TMainForm::ImportPunktwolke1Click()
             if (options.SaveTransformation)
                 TakeImportTransformation(*body);
             ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
-            const int status = ImportPointCloudEntry(file, index, body, this);
+            // The cloud keeps the points before a line not taken; that line is named.
+            const TReadNotes notes;
+            bool replaced = false;
+            const int status = ImportPointCloudEntry(file, index, body, this, &replaced);
             HideWaitMessage();
-            if (status != 0)
-                showReadStatus(status);
-            else
+            // Mends a cloud replaced by a read that then failed being lost on Close without a question.
+            if (replaced)
                 MarkProjectModifiedFlag();
+            if (status == Status::FieldUnreadable && !notes.Empty())
+                ShowMessageBox(QString::number(body->PointCloud ? body->PointCloud->CloudCount : 0) +
+                                   QStringLiteral(" points read; not taken:\n") + notes.Text(),
+                               MessageKind::Warning, ButtonSet({MessageButton::OK}));
+            else if (status != 0)
+                showReadStatus(status);
         }
     }
     UpdateObjectTree();

@@ -299,11 +299,9 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
     ASSERT_TRUE(CurrentObject) << "the demo project has an object";
     TBodyRecord* body = CurrentObject;
     const QString cloud = folder.file(QStringLiteral("cloud.txt"));
-    const QString badCloud = folder.file(QStringLiteral("bad_cloud.txt"));
     const QString stl = folder.file(QStringLiteral("two.stl"));
     const QString covariances = folder.file(QStringLiteral("cov.txt"));
     ASSERT_TRUE(folder.write(QStringLiteral("cloud.txt"), "1 2 3 10 20 30\n4 5 6 0 0 0\n7 8 9 1 1 1\n"));
-    ASSERT_TRUE(folder.write(QStringLiteral("bad_cloud.txt"), "1 2 3\n4 x 6\n"));
     ASSERT_TRUE(folder.write(QStringLiteral("two.stl"),
                              "solid two\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
                              "   vertex 1 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
@@ -319,7 +317,6 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
         bool Modified;
     };
     const Case cases[] = {
-        {"damaged cloud", "ImportPunktwolke1", badCloud, 1, QStringLiteral("Error 1004 reading file"), false},
         {"STL entry of the cloud has no reader", "ImportPunktwolke1", stl, 4,
          QStringLiteral("Error 1005 reading file"), false},
         {"cloud with colours", "ImportPunktwolke1", cloud, 2, QString(), true},
@@ -350,6 +347,85 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
     EXPECT_EQ(body->PointCloud->PointCloud, cloud);
     EXPECT_EQ(body->Triangles.TriangleCount, 2);
     EXPECT_EQ(body->BodyCovariances, covariances);
+}
+
+// A file read in part: what was read stays in the project, which is marked modified so that Close asks,
+// and the message names the file, line and value not taken. A file that never opened changes nothing.
+TEST_F(ImportExportRoad, ImportsReadInPartKeepWhatTheyReadAndNameWhatIsLeftOut)
+{
+    ASSERT_TRUE(CurrentObject) << "the demo project has an object";
+    TBodyRecord* body = CurrentObject;
+    const QString badCloud = folder.file(QStringLiteral("bad_cloud.txt"));
+    const QString badPoints = folder.file(QStringLiteral("bad_points.txt"));
+    const QString brokenXml = folder.file(QStringLiteral("broken.xml"));
+    const QString missing = folder.file(QStringLiteral("missing.txt"));
+    ASSERT_TRUE(folder.write(QStringLiteral("bad_cloud.txt"), "1 2 3\n4 x 6\n7 8 9\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("bad_points.txt"), "1.0 2.0 3.0\n4.0 1e999 6.0\n7.0 8.0 9.0\n"));
+    // The first camera carries the first image's file name; the document breaks in the second.
+    TImageRecord* first = ProjectImages.Object(0);
+    ASSERT_TRUE(first);
+    const QString label = QFileInfo(first->ImageFile).fileName();
+    ASSERT_FALSE(label.isEmpty());
+    ASSERT_TRUE(folder.write(QStringLiteral("broken.xml"),
+                             ("<?xml version=\"1.0\"?>\n<document>\n<chunk>\n<cameras next_id=\"2\">\n<camera id=\"0\" label=\"" +
+                              label.toStdString() +
+                              "\">\n<transform>1 0 0 4321 0 1 0 20 0 0 1 30 0 0 0 1</transform>\n</camera>\n"
+                              "<camera id=\"1\" label=\"other\">\n<transform>1 0 </bogus>\n")
+                                 .c_str()));
+    const auto here = [](const QString& file, int line) {
+        return QDir::toNativeSeparators(file) + QStringLiteral(", line ") + QString::number(line);
+    };
+
+    struct Case {
+        const char* Name;
+        const char* Command;
+        QString File;
+        int Entry;
+        QStringList Says;  // the last message starts with the first text and holds the others
+        bool Modified;
+    };
+    const Case cases[] = {
+        {"cloud cut at a value that does not read", "ImportPunktwolke1", badCloud, 1,
+         {QStringLiteral("1 points read; not taken:\n"), here(badCloud, 2), QStringLiteral("\"4 x 6\"")}, true},
+        {"cloud file that does not open", "ImportPunktwolke1", missing, 1, {QStringLiteral("Error ")}, false},
+        {"object points with a value that does not read", "ImportObjektelemente1", badPoints, 6,
+         {QStringLiteral("The object elements were imported; not taken:\n"), here(badPoints, 2)}, true},
+        {"orientations of a document that breaks after the first camera", "ImportOrientierungen1", brokenXml, 8,
+         {QStringLiteral("Error 1004 reading file")}, true},
+    };
+    TBodyRecord* readInPart = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CurrentObject = body;
+        CurrentProject->Modified = false;
+        dialogs.shown.clear();
+        const bool images = QLatin1String(c.Command) == QLatin1String("ImportOrientierungen1");
+        if (images)
+            dialogs.Then(chooseAllRows());
+        dialogs.Then(chooseWithFilter(c.File, c.Entry));
+        if (!images)
+            dialogs.Accept();  // the import settings as they are
+        dialogs.Press(mrOK);
+        form->Command(QLatin1String(c.Command))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_FALSE(dialogs.shown.isEmpty());
+        const QString said = dialogs.shown.last();
+        EXPECT_TRUE(said.startsWith(c.Says.first())) << said.toStdString();
+        for (const QString& part : c.Says.mid(1))
+            EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
+        EXPECT_EQ(CurrentProject->Modified, c.Modified);
+        if (QLatin1String(c.Command) == QLatin1String("ImportObjektelemente1"))
+            readInPart = CurrentObject;
+    }
+    // What was read before the line not taken stayed.
+    ASSERT_TRUE(body->PointCloud);
+    EXPECT_EQ(body->PointCloud->CloudCount, 1);
+    EXPECT_NE(body->PointCloud->CloudModified, 0) << "the next save writes the cloud as it was read";
+    ASSERT_TRUE(readInPart);
+    EXPECT_EQ(readInPart->BodyFile, badPoints) << "the body read in part becomes current";
+    ASSERT_TRUE(readInPart->Points);
+    EXPECT_EQ(readInPart->Points->Count, 2) << "the second line is left out, the third read";
+    EXPECT_EQ(first->Orientation.Exterior.X0, 4321.0);
 }
 
 TEST_F(ImportExportRoad, ImagesOfTheSameProjectComeInUnderFreeNumbers)
