@@ -582,3 +582,10 @@ void TBodyStructure::RenameBody(int index, const QString& name)
     if (TBodyRecord* body = Object(index))
         body->Body = name;
 }
+
+QString TBodyStructure::RenameBodyToNewName(int index)
+{
+    const QString name = generatedName();
+    RenameBody(index, name);
+    return name;
+}

@@ -244,6 +244,8 @@ public:
     void Clear();
     // Renames an entry (and its body); the index must be valid.
     void RenameBody(int index, const QString& name);
+    // Renames an entry to the name an unnamed new body would get (a free one); returns that name.
+    QString RenameBodyToNewName(int index);
     // Moves the entry at from to the position to (both clamped to the list); the body stays the same
     // record. False for an invalid from.
     bool MoveBody(int from, int to);

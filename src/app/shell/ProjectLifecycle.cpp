@@ -217,6 +217,43 @@ void TProjectLifecycle::selectOpenedData()
         CurrentProject->Description = std::make_unique<QStringList>();
 }
 
+// Mends an added project's object under a name the open project already uses: two objects of one
+// name left every lookup by name, the tree and the object file with the first one only.
+static void renameAddedBodies(const QSet<const TBodyRecord*>& bodiesBefore,
+                              const QSet<const TImageRecord*>& imagesBefore, const QString& file)
+{
+    const auto takenBefore = [&](const QString& name) {
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            if (bodiesBefore.contains(ProjectObjects.Object(i)) &&
+                ProjectObjects.Key(i).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<QString, QString>> renamed;
+    for (int i = 0; i < ProjectObjects.Count(); ++i) {
+        const TBodyRecord* body = ProjectObjects.Object(i);
+        const QString name = ProjectObjects.Key(i);
+        if (bodiesBefore.contains(body) || !takenBefore(name))
+            continue;
+        const QString newName = ProjectObjects.RenameBodyToNewName(i);
+        renamed.emplace_back(name, newName);
+        NoteNotTaken(file, 0, QString(),
+                     QStringLiteral("the open project already has an object \"%1\"; the added one is \"%2\"")
+                         .arg(name, newName));
+    }
+    // The added images keep working on their own object.
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        TImageRecord* image = ProjectImages.Object(i);
+        if (!image || imagesBefore.contains(image))
+            continue;
+        for (const auto& [from, to] : renamed)
+            if (image->ObjectModelName.compare(from, Qt::CaseInsensitive) == 0) {
+                image->ObjectModelName = to;
+                break;
+            }
+    }
+}
+
 int TProjectLifecycle::failOpen(int status, bool replace)
 {
     // What was read so far is dropped: the file stays as it is and the new project stays empty.
@@ -308,9 +345,13 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     // them by the file's numbers, are read into them by these.
     QStringList fileNumbers;
     QSet<const TImageRecord*> before;
-    if (!replace)
+    QSet<const TBodyRecord*> bodiesBefore;
+    if (!replace) {
         for (int i = 0; i < ProjectImages.Count(); ++i)
             before.insert(ProjectImages.Object(i));
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            bodiesBefore.insert(ProjectObjects.Object(i));
+    }
 
     if (type != ProjectSourceStereo) {
         WriteLogLine(QStringLiteral("Check: ") + file);
@@ -400,6 +441,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         }
         if (!numbers)
             added.clear();
+        renameAddedBodies(bodiesBefore, before, file);
     }
     host_.ShowWaitMessage(loadingText(file, QStringLiteral("Images")));
     const bool withoutBitmaps = noBitmaps || ApplicationSettings.LoadWindows == 2;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -1291,6 +1292,18 @@ TEST_F(ProjectLifecycleTest, ADamagedValueInAnyOfTheProjectsFilesCostsOnlyThatVa
     }
 }
 
+namespace {
+
+// The note of an added object that was renamed because the open project already uses its name.
+QString renamedNoteLine(const QString& file, const QString& name, const QString& newName)
+{
+    return ReadNoteLine(TReadNote{file, 0, {},
+                                  QStringLiteral("the open project already has an object \"%1\"; the added one is \"%2\"")
+                                      .arg(name, newName)});
+}
+
+}  // namespace
+
 // Add project takes the whole added project, its points in its own images whatever numbers they take, and
 // says what was left out; a file that cannot be read to its end adds nothing and is named.
 TEST_F(ProjectLifecycleTest, AddProjectAddsAllOfItOrNothingAndSaysWhich)
@@ -1309,9 +1322,13 @@ TEST_F(ProjectLifecycleTest, AddProjectAddsAllOfItOrNothingAndSaysWhich)
     ASSERT_TRUE(writeLines(other, lines));
     dialogs.shown.clear();
     EXPECT_EQ(lifecycle.OpenProject(other, false, ProjectSourceTevo), Status::FieldUnreadable);
-    EXPECT_EQ(dialogs.shown, QStringList{QLatin1String(ProjectAddedWithNotes) + QLatin1Char('\n') +
-                                         ReadNoteLine(TReadNote{other, line, QStringLiteral("FocalLength=abc"),
-                                                                QStringLiteral("image 2, ") + QLatin1String(NoteRefused)})});
+    ASSERT_EQ(ProjectObjects.Count(), 4);
+    QString message = QLatin1String(ProjectAddedWithNotes) + QLatin1Char('\n') +
+                      ReadNoteLine(TReadNote{other, line, QStringLiteral("FocalLength=abc"),
+                                             QStringLiteral("image 2, ") + QLatin1String(NoteRefused)});
+    for (int i = 2; i < 4; ++i)
+        message += QLatin1Char('\n') + renamedNoteLine(other, ProjectObjects.Key(i - 2), ProjectObjects.Key(i));
+    EXPECT_EQ(dialogs.shown, QStringList{message});
     ASSERT_EQ(ProjectImages.Count(), 8);
     for (int number = 1; number <= 8; ++number) {
         SCOPED_TRACE(number);
@@ -1336,6 +1353,94 @@ TEST_F(ProjectLifecycleTest, AddProjectAddsAllOfItOrNothingAndSaysWhich)
                                          QDir::toNativeSeparators(other)});
     EXPECT_EQ(ProjectImages.Count(), 8);
     EXPECT_EQ(LayoutSettings.MetricUnitsObject, layout);
+}
+
+// An added object whose name the open project already uses (in any letter case) gets a free name, keeps its points
+// and its images, and the message names it; an added object under a free name keeps its name.
+TEST_F(ProjectLifecycleTest, AddProjectGivesAnObjectWhoseNameIsTakenAFreeName)
+{
+    // Every image works on the object "New points": the added images must go on working on the added one.
+    QStringList lines = ReadLines(project);
+    for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("ObjectModelName=")))
+            line = QStringLiteral("ObjectModelName=New points");
+    ASSERT_TRUE(writeLines(project, lines));
+
+    const QString control = QStringLiteral("Control points");
+    const QString fresh = QStringLiteral("New points");
+    const struct {
+        const char* what;
+        bool itself;            // the open project's own file is added
+        QString addedControl;   // the added copy's first object
+        QStringList renamed;    // the added objects that get a new name
+    } cases[] = {
+        {"a copy", false, control, {control, fresh}},
+        {"the project itself", true, control, {control, fresh}},
+        {"another letter case", false, QStringLiteral("CONTROL POINTS"), {QStringLiteral("CONTROL POINTS"), fresh}},
+        {"a free name", false, QStringLiteral("Check points"), {fresh}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder otherFolder;
+        QString other = project;
+        if (!c.itself) {
+            other = CopyDemoProject(otherFolder);
+            ASSERT_TRUE(QFile::remove(other) && QFile::copy(project, other));
+            const QString objects = otherFolder.file(QStringLiteral("demo.xyz"));
+            QStringList objectLines = ReadLines(objects);
+            const int line = nthLineStartingWith(objects, QStringLiteral("Body ") + control);
+            ASSERT_GT(line, 0);
+            objectLines[line - 1] = QStringLiteral("Body ") + c.addedControl;
+            ASSERT_TRUE(writeLines(objects, objectLines));
+        }
+        other = QFileInfo(other).absoluteFilePath();
+
+        DialogScript dialogs;
+        ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+        ASSERT_EQ(ProjectObjects.Count(), 2);
+        const TBodyRecord* open[] = {ProjectObjects.Object(0), ProjectObjects.Object(1)};
+        dialogs.shown.clear();
+        EXPECT_EQ(lifecycle.OpenProject(other, false, ProjectSourceTevo), 0);
+
+        ASSERT_EQ(ProjectObjects.Count(), 4);
+        QSet<QString> names;
+        for (int i = 0; i < ProjectObjects.Count(); ++i) {
+            names.insert(ProjectObjects.Key(i).toUpper());
+            EXPECT_EQ(ProjectObjects.Object(i)->Body, ProjectObjects.Key(i));
+        }
+        EXPECT_EQ(names.size(), 4);
+        EXPECT_EQ(ProjectObjects.Object(0), open[0]);
+        EXPECT_EQ(ProjectObjects.Key(0), control);
+        EXPECT_EQ(ProjectObjects.Key(1), fresh);
+
+        QStringList notes;
+        const QString addedNames[] = {c.addedControl, fresh};
+        for (int k = 0; k < 2; ++k) {
+            const TBodyRecord* added = ProjectObjects.Object(k + 2);
+            const QString name = ProjectObjects.Key(k + 2);
+            if (c.renamed.contains(addedNames[k])) {
+                EXPECT_TRUE(name.startsWith(QStringLiteral("Object"))) << name.toStdString();
+                notes << renamedNoteLine(other, addedNames[k], name);
+            } else {
+                EXPECT_EQ(name, addedNames[k]);
+            }
+            // The added points are in the added object, under whichever name.
+            ASSERT_TRUE(added->Points && open[k]->Points);
+            EXPECT_GT(added->Points->Count, 0);
+            EXPECT_EQ(added->Points->Count, open[k]->Points->Count);
+            TBodyRecord* found = nullptr;
+            EXPECT_EQ(ProjectObjects.GetBody(name, found), k + 2);
+        }
+        EXPECT_EQ(dialogs.shown, notes.isEmpty() ? QStringList()
+                                                 : QStringList{QLatin1String(ProjectAddedWithNotes) +
+                                                               QLatin1Char('\n') + notes.join(QLatin1Char('\n'))});
+        ASSERT_EQ(ProjectImages.Count(), 8);
+        for (int number = 1; number <= 8; ++number)
+            EXPECT_EQ(GetImageRecord(ProjectImages, number)->ObjectModelName,
+                      number <= 4 ? fresh : ProjectObjects.Key(3))
+                << number;
+        EXPECT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    }
 }
 
 // A project file that cannot be read as a whole opens nothing, and the message names it.
