@@ -558,7 +558,7 @@ bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element)
     return true;
 }
 
-bool ElementFrameFromStartPoints(ElementAdjustedPar& element)
+bool StartPointAxes(const ElementAdjustedPar& element, Vector3& x, Vector3& y, Vector3& z)
 {
     Vector3 q[3];
     for (size_t k = 0; k < 3; ++k) {
@@ -566,8 +566,13 @@ bool ElementFrameFromStartPoints(ElementAdjustedPar& element)
         ProjectPointOnPlane(Vector3{s.X, s.Y, s.Z}, q[k], element.PlaneA, element.PlaneB, element.PlaneC,
                             element.PlaneD);
     }
+    return OrthonormalFrameFromPoints(q[0], q[1], q[2], x, y, z);
+}
+
+bool ElementFrameFromStartPoints(ElementAdjustedPar& element)
+{
     Vector3 x, y, z;
-    if (!OrthonormalFrameFromPoints(q[0], q[1], q[2], x, y, z))
+    if (!StartPointAxes(element, x, y, z))
         return false;
     Matrix33SetColumn(element.RotationMatrix, x, 1);
     Matrix33SetColumn(element.RotationMatrix, y, 2);

@@ -9,6 +9,7 @@
 
 struct ObjectPointRecord;
 struct ElementAdjustedPar;
+struct Vector3;
 struct TBodyRecord;
 using XYZcoordinates = std::vector<ObjectPointRecord>;
 
@@ -27,6 +28,7 @@ int PlaneFromThreePoints(const ObjectPointRecord& P1, const ObjectPointRecord& P
 // coefficients, centre and three points of the plane. False, element unchanged, when it keeps none.
 bool BodyFittedPlane(const TBodyRecord& body, ElementAdjustedPar& element);
 
-// The element's rotation: the frame of its three start points projected onto its plane. False,
-// rotation unchanged, when the projected points give no frame.
+// The axes of the element's three start points projected onto its plane; false when they give none.
+bool StartPointAxes(const ElementAdjustedPar& element, Vector3& x, Vector3& y, Vector3& z);
+// The element's rotation from those axes. False, rotation unchanged, when they give none.
 bool ElementFrameFromStartPoints(ElementAdjustedPar& element);

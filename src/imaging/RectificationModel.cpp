@@ -311,14 +311,8 @@ bool HasRectificationParameters(const ImageParameterSet& set, int code, bool pla
 
 bool FittedPlaneFrame(const ElementAdjustedPar& plane, TPlaneFrame& frame)
 {
-    Vector3 projected[3];
-    for (size_t k = 0; k < 3; ++k) {
-        const ObjectPointRecord& s = plane.StartPoints[k];
-        ProjectPointOnPlane(Vector3{s.X, s.Y, s.Z}, projected[k], plane.PlaneA, plane.PlaneB, plane.PlaneC,
-                            plane.PlaneD);
-    }
     Vector3 x, y, z;
-    if (!OrthonormalFrameFromPoints(projected[0], projected[1], projected[2], x, y, z))
+    if (!StartPointAxes(plane, x, y, z))
         return false;
     const Vector3 axes[3] = {x, y, z};
     double* out[3] = {frame.X, frame.Y, frame.Z};

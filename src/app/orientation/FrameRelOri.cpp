@@ -578,6 +578,17 @@ void TFrameRelOri::ButtonCalcClick()
     DrawOverviews();
 }
 
+// The button down and the results refreshed by the timer while measuring.
+void TFrameRelOri::ShowMeasureButton(bool down)
+{
+    ButtonMeasure->setChecked(down);
+    if (down)
+        Timer1->start();
+    else
+        Timer1->stop();
+    ShowResults();
+}
+
 void TFrameRelOri::SetMeasuring(bool on)
 {
     const TModelRecord* m = state_.Working();
@@ -595,12 +606,7 @@ void TFrameRelOri::SetMeasuring(bool on)
         if (on && m->LeftImage)
             Host().ShowImageWindow(m->LeftImage);
     }
-    ButtonMeasure->setChecked(down);
-    if (down)
-        Timer1->start();
-    else
-        Timer1->stop();
-    ShowResults();
+    ShowMeasureButton(down);
 }
 
 void TFrameRelOri::ButtonMeasureClick()
@@ -627,12 +633,7 @@ void TFrameRelOri::ButtonMeasureClick()
     if (left)
         Host().ShowImageWindow(m->LeftImage);
     const bool down = last->Mode() == TMeasureMode::RelativeOrientation;
-    ButtonMeasure->setChecked(down);
-    if (down)
-        Timer1->start();
-    else
-        Timer1->stop();
-    ShowResults();
+    ShowMeasureButton(down);
 }
 
 void TFrameRelOri::CloseClick(bool aborting)

@@ -105,6 +105,7 @@ private:
     void ListTicked(int side);
     void PopupTickAll(int mode);
     void SetMeasuring(bool on);
+    void ShowMeasureButton(bool down);
     void MarkModified();
 
     TRelOriState state_;
