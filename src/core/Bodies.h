@@ -154,7 +154,7 @@ public:
     std::array<ObjectPointRecord, 4> ReferencePoints;
     Matrix3x3 BodyRotation;
     std::array<double, 8> BodyTypeParameters{};  // of the line or plane of BodyType
-    uint8_t BodySetting = 0;       // carried and copied
+    uint8_t BodySetting = 0;       // format of the file last read into the body (ObjectFormatNames)
     GraphStyle PointStyle;
     std::unique_ptr<TCoordinateListXYZ> Points;  // its Owner is the body
     std::unique_ptr<TPolygonList> Polygons;

@@ -35,6 +35,8 @@ public:
     virtual void ShowImageWindow(TImageRecord* /*record*/) {}
     // The project tree's image branch follows the image list (nothing where there is no tree).
     virtual void UpdateImageTree() {}
+    // The camera branch follows the camera list.
+    virtual void UpdateCameraTree() {}
     // The running number of default image names (1 at program start, counted up by every new image).
     virtual int NewImageCounter() { return 1; }
 

@@ -388,12 +388,17 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
     layout->addWidget(camera);
 
     GroupInterior = new QGroupBox(QStringLiteral("Parameters"), page);
-    auto* grid = new QGridLayout(GroupInterior);
-    for (int i = 0; i < InteriorEditCount; ++i) {
-        auto* edit = new QLineEdit(GroupInterior);
+    auto* parameters = new QGridLayout(GroupInterior);
+    // One section per part of the camera model; each edit under its caption.
+    auto section = [this](const QString& title) {
+        auto* box = new QGroupBox(title, GroupInterior);
+        return std::make_pair(box, new QGridLayout(box));
+    };
+    auto place = [this](QGridLayout* grid, QWidget* parent, int i, int row, int column) {
+        auto* edit = new QLineEdit(parent);
         InteriorParameterEdits[size_t(i)] = edit;
-        grid->addWidget(new QLabel(QString::fromLatin1(InteriorCaptions[i]), GroupInterior), i % 9, (i / 9) * 2);
-        grid->addWidget(edit, i % 9, (i / 9) * 2 + 1);
+        grid->addWidget(new QLabel(QString::fromLatin1(InteriorCaptions[i]), parent), row, column * 2);
+        grid->addWidget(edit, row, column * 2 + 1);
         connect(edit, &QLineEdit::textEdited, this, [this, i, edit](const QString& text) {
             if (CheckBox3->isChecked())
                 return;
@@ -403,31 +408,57 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
             if (text.contains(QLatin1Char(',')))
                 edit->setText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
         });
-    }
-    EditRadius = new QLineEdit(GroupInterior);
-    EditSector = new QLineEdit(GroupInterior);
+    };
+    auto* principal = new QGridLayout;
+    place(principal, GroupInterior, EditCk, 0, 0);
+    place(principal, GroupInterior, EditFocal, 0, 1);
+    place(principal, GroupInterior, EditXh, 1, 0);
+    place(principal, GroupInterior, EditYh, 1, 1);
+    parameters->addLayout(principal, 0, 0, 1, 2);
+    auto [radial, radialGrid] = section(QStringLiteral("Rad.sym. distortion"));
+    for (int i = EditR0; i <= EditA7; ++i)
+        place(radialGrid, radial, i, (i - EditR0) % 5, (i - EditR0) / 5);
+    parameters->addWidget(radial, 1, 0, 3, 1);
+    auto [decentring, decentringGrid] = section(QStringLiteral("Decentring distortion"));
+    place(decentringGrid, decentring, EditB1, 0, 0);
+    place(decentringGrid, decentring, EditB2, 1, 0);
+    parameters->addWidget(decentring, 1, 1);
+    auto [affinity, affinityGrid] = section(QStringLiteral("Affinity and shear"));
+    for (int i = EditC1; i <= EditC3; ++i)
+        place(affinityGrid, affinity, i, i - EditC1, 0);
+    parameters->addWidget(affinity, 2, 1);
+    auto [panorama, panoramaGrid] = section(QStringLiteral("Panorama camera"));
+    EditRadius = new QLineEdit(panorama);
+    EditSector = new QLineEdit(panorama);
     EditRadius->setReadOnly(true);
     EditSector->setReadOnly(true);
-    grid->addWidget(new QLabel(QStringLiteral("Panorama camera: Radius"), GroupInterior), 9, 0);
-    grid->addWidget(EditRadius, 9, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Sector"), GroupInterior), 9, 2);
-    grid->addWidget(EditSector, 9, 3);
+    panoramaGrid->addWidget(new QLabel(QStringLiteral("Radius"), panorama), 0, 0);
+    panoramaGrid->addWidget(EditRadius, 0, 1);
+    panoramaGrid->addWidget(new QLabel(QStringLiteral("Sector"), panorama), 0, 2);
+    panoramaGrid->addWidget(EditSector, 0, 3);
+    parameters->addWidget(panorama, 3, 1);
+    auto [lensMap, lensMapGrid] = section(QStringLiteral("Distortion map (lens map function)"));
+    LabelLensMap = new QLabel(lensMap);
+    Button5 = new QPushButton(QStringLiteral("..."), lensMap);
+    lensMapGrid->addWidget(LabelLensMap, 0, 0);
+    lensMapGrid->setColumnStretch(0, 1);
+    lensMapGrid->addWidget(Button5, 0, 1);
+    parameters->addWidget(lensMap, 4, 0, 1, 2);
+    auto* bottom = new QHBoxLayout;
     CheckBox3 = new QCheckBox(QStringLiteral("Standard deviations"), GroupInterior);
-    grid->addWidget(CheckBox3, 10, 0, 1, 2);
     ComboBox4 = new QComboBox(GroupInterior);
     for (const QString& name : CalibrationModelNames)
         ComboBox4->addItem(name);
-    grid->addWidget(new QLabel(QStringLiteral("Calibration model"), GroupInterior), 11, 0);
-    grid->addWidget(ComboBox4, 11, 1);
     BitBtn10 = new QPushButton(QStringLiteral("New"), GroupInterior);
     SpeedButton4 = new QPushButton(QStringLiteral("0"), GroupInterior);
     SpeedButton4->setToolTip(QStringLiteral("Reset"));
-    grid->addWidget(BitBtn10, 11, 2);
-    grid->addWidget(SpeedButton4, 11, 3);
-    LabelLensMap = new QLabel(GroupInterior);
-    Button5 = new QPushButton(QStringLiteral("..."), GroupInterior);
-    grid->addWidget(LabelLensMap, 12, 0, 1, 3);
-    grid->addWidget(Button5, 12, 3);
+    bottom->addWidget(CheckBox3);
+    bottom->addWidget(new QLabel(QStringLiteral("Calibration model"), GroupInterior));
+    bottom->addWidget(ComboBox4);
+    bottom->addStretch();
+    bottom->addWidget(BitBtn10);
+    bottom->addWidget(SpeedButton4);
+    parameters->addLayout(bottom, 5, 0, 1, 2);
     GroupInterior->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copy = new QAction(QStringLiteral("&Copy"), GroupInterior);
     auto* paste = new QAction(QStringLiteral("&Paste"), GroupInterior);
@@ -1068,6 +1099,7 @@ void TImagePropertiesForm::BitBtn10Click()
         return;
     // AddProjectCamera re-points the images of a camera it replaces.
     NewCameraFromImage(*CurrentImage);
+    Services().UpdateCameraTree();
     markProjectModified();
 }
 

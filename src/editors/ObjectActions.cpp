@@ -111,6 +111,7 @@ int ApplyPointCloudValues(const std::array<QString, 4>& texts, int lengthUnit, i
     if (order >= 0 && order < 4)
         cloud.PointCloudOrder = uint8_t(order);
     cloud.InvalidateRasterIndex();
+    // All four are checked before any is stored: a refused OK and then Close would keep half of them.
     double spacing[2] = {};
     for (int i = 0; i < 2; ++i)
         if (!ParseValueUnit(CommaToPoint(texts[size_t(i)]), LengthFamily, lengthUnit, spacing[i]) || spacing[i] < 0.0

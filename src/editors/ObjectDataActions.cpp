@@ -125,6 +125,7 @@ int DeletePolygons(TBodyRecord& body, const std::vector<const TPolygonRecord*>& 
 
 int ReducePointCloud(TPointCloud& cloud, double factor)
 {
+    // A negative factor gives a negative step, which would keep no point at all: refused like 0.
     if (!std::isfinite(factor) || factor <= 0.0)
         return -1;
     const long long n = CloudPointsInUse(cloud);
@@ -152,6 +153,7 @@ int ReduceObjectCloud(TBodyRecord& body, const QString& factorText)
     if (!body.PointCloud || !TypedTextToFloat(factorText, factor))
         return -1;
     const int kept = ReducePointCloud(*body.PointCloud, factor);
+    // Marked, so that closing asks before the thinned cloud is lost unsaved.
     if (kept >= 0)
         dataActionsTouch(body);
     return kept;

@@ -408,7 +408,7 @@ void TObjectPropertiesForm::FillObjectPage()
     Edit7->setText(object->BodyText.join(QLatin1Char(' ')));
     CheckBox2->setChecked(object->BodyActive);
     Panel16->SetColor(object->BodyColor);
-    LabelFormat->setText(QString());
+    LabelFormat->setText(ObjectFormatNames[std::min<size_t>(object->BodySetting, ObjectFormatNames.size() - 1)]);
     LabelFile->setText(object->BodyFile);
     Counts[0]->setText(QString::number(object->Points ? object->Points->Points.size() : 0));
     Counts[1]->setText(QString::number(object->Polygons ? object->Polygons->Count() : 0));

@@ -56,6 +56,7 @@ void TPointAttributeForm::showEvent(QShowEvent* event)
 void TPointAttributeForm::BitBtn1Click()
 {
     int code = 0;
+    // A code that is no integer keeps the dialog open: closing with OK would report a change not made.
     if (!ApplyPointAttribute(mcmIntEdit1->text(), CheckBox1->isChecked(), PointNumbers, PointList, code)) {
         QPalette palette = mcmIntEdit1->palette();
         palette.setColor(QPalette::Text, Qt::red);

@@ -493,6 +493,7 @@ private:
     void storePoint(PointLineValues& v);
     void newBody(const QString& name);
     void ensureBody();
+    void keepFileModified();
 
     TTextFile& file_;
     QString fileName_;
@@ -502,6 +503,8 @@ private:
     TBodyRecord* created_ = nullptr;  // the body being filled, made by this call
     TPolygonRecord* polygon_ = nullptr;
     bool cloudFileExists_ = false;
+    TBodyRecord* modifiedOf_ = nullptr;  // the body whose "BodyModified" line was read
+    TDateTime fileModified_ = 0;
     int format_;
     Transformation3D& trans_;
     TevoServices* progress_;
@@ -547,8 +550,17 @@ void ObjectReader::skipHeader()
     }
 }
 
+// Reading a body's points and extents stamps it as changed now; the time its file names wins.
+void ObjectReader::keepFileModified()
+{
+    if (modifiedOf_ && modifiedOf_ == current_)
+        current_->BodyModified = fileModified_;
+    modifiedOf_ = nullptr;
+}
+
 void ObjectReader::newBody(const QString& name)
 {
+    keepFileModified();
     polygon_ = nullptr;
     cloudFileExists_ = false;
     if (given_) {
@@ -876,10 +888,13 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     if (isKeyWord(key, "BodyCreated") || isKeyWord(key, "BodyModified")) {
         const TDateTime t = TextToDateTime(value.toString(), true, GermanFormatSettings());
         if (b && t != 0) {
-            if (isKeyWord(key, "BodyCreated"))
+            if (isKeyWord(key, "BodyCreated")) {
                 b->BodyCreated = t;
-            else
+            } else {
                 b->BodyModified = t;
+                modifiedOf_ = b;
+                fileModified_ = t;
+            }
         }
         return;
     }
@@ -1227,8 +1242,11 @@ TBodyRecord* ObjectReader::Run(int& status)
         // What did read stays; the refused lines are reported.
         LogRefusedLines(fileName_, refused_);
         status = tsFieldUnreadable;
-        if (current_)
+        if (current_) {
             UpdateBodyExtents(*current_);
+            current_->BodySetting = uint8_t(format_);
+        }
+        keepFileModified();
         return current_;
     }
     status = status_;
@@ -1242,8 +1260,11 @@ TBodyRecord* ObjectReader::Run(int& status)
         }
         return nullptr;
     }
-    if (current_)
+    if (current_) {
         UpdateBodyExtents(*current_);
+        current_->BodySetting = uint8_t(format_);
+    }
+    keepFileModified();
     return current_;
 }
 

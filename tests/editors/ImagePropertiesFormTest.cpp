@@ -25,10 +25,12 @@
 #include <set>
 
 #include "AssignmentForm.h"
+#include "CameraRecord.h"
 #include "Contour.h"
 #include "EditorTestSupport.h"
 #include "ImagePointEditForm.h"
 #include "ImagePointModel.h"
+#include "FakeServices.h"
 #include "FilterPointsForm.h"
 #include "ImageCoordTransformForm.h"
 #include "ImagePropertiesForm.h"
@@ -433,6 +435,29 @@ TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport
     EXPECT_DOUBLE_EQ(two->Orientation.Interior.Ck, -35.123456789123);
     EXPECT_DOUBLE_EQ(two->Orientation.Exterior.X0, 0.0);
     EXPECT_EQ(answers.messages.last(), QStringLiteral("Accept new data?"));
+}
+
+// "New" on the interior page makes a camera of the image's own interior orientation (not the edited
+// copy), leaves the image unlinked and shows the camera in the project tree at once.
+TEST_F(ImagePropertiesFormTest, NewCameraTakesTheImagesInteriorOrientationAndAppearsInTheTree)
+{
+    FakeServices services;
+    TImageRecord* image = AddImage(3);
+    image->Orientation.Interior.Ck = -12.5;
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        form.InteriorParameterEdits[EditCk]->setText(QStringLiteral("-99"));
+        form.BitBtn10->click();
+        form.BitBtn2->click();
+    });
+    const TCameraRecord* camera = ProjectCameras.Find(QStringLiteral("Camera Image 3"));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_DOUBLE_EQ(camera->Interior.Ck, -12.5);
+    EXPECT_EQ(image->Camera, nullptr);
+    EXPECT_EQ(services.cameraTreeUpdates, 1);
 }
 
 // Every entry of the orientation import reads its sample into the current image: the other programs'

@@ -12,11 +12,16 @@
 #include "ProgramState.h"
 #include "Resection.h"
 #include "Settings.h"
+#include "StringUnit.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -53,6 +58,14 @@ TEST_F(DemoProjectTest, OpensForEveryUserAsAWriteProtectedSample)
     // "CurrentObject=" stands before the object file: it finds no object yet (the main window then makes
     // the first one current).
     EXPECT_EQ(CurrentObject, nullptr);
+    // Opening changes no object: each keeps the time of its last change that the object file names.
+    QFile objects(QFileInfo(demoProject).dir().filePath(QStringLiteral("demo.xyz")));
+    ASSERT_TRUE(objects.open(QIODevice::ReadOnly));
+    const QString named = QString::fromLatin1(objects.readAll()).section(QStringLiteral("BodyModified "), 1, 1).section(u'\r', 0, 0);
+    const TDateTime stored = TextToDateTime(named, true, GermanFormatSettings());
+    ASSERT_GT(stored, 0.0) << named.toStdString();
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        EXPECT_NEAR(ProjectObjects.Object(i)->BodyModified, stored, 1.0 / 86400.0) << ProjectObjects.Key(i).toStdString();
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         const TImageRecord* image = ProjectImages.Object(i);
         EXPECT_EQ(image->Camera, ProjectCameras.Object(0));

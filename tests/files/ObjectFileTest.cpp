@@ -106,6 +106,8 @@ std::unique_ptr<TBodyRecord> richBody(const char* name)
 
     body->PointCloud->CloudModified = 1;
     UpdateBodyExtents(*body);
+    // Last: every change above stamps the body as changed now.
+    body->BodyModified = EncodeDateTime(QDate(2022, 8, 9), QTime(10, 11, 12));
     return body;
 }
 
@@ -130,6 +132,8 @@ void expectSameBody(const TBodyRecord& a, const TBodyRecord& b)
     EXPECT_EQ(s.Line.LineType, t.Line.LineType);
     EXPECT_EQ(s.Line.Show, t.Line.Show);
     EXPECT_NEAR(a.BodyCreated, b.BodyCreated, 1.0 / 86400.0);
+    // The time the file names, not the time it was read (reading the points changes the body).
+    EXPECT_NEAR(a.BodyModified, b.BodyModified, 1.0 / 86400.0);
     EXPECT_EQ(a.BodyType, b.BodyType);
     for (size_t k = 0; k < 8; ++k)
         EXPECT_CLOSE(a.BodyTypeParameters[k], b.BodyTypeParameters[k]);
@@ -386,6 +390,7 @@ TEST_F(ObjectFileTest, PlainLayoutsReadTheirExampleLines)
         ASSERT_NE(body, nullptr) << c.name;
         EXPECT_EQ(status, 0) << c.name;
         EXPECT_EQ(body->Body, QStringLiteral("Object1")) << c.name;
+        EXPECT_EQ(body->BodySetting, c.format) << c.name << ": the body names the format it was read in";
         ASSERT_TRUE(body->Points) << c.name;
         const ObjectPointRecord& p = body->Points->Points.back();
         EXPECT_EQ(p.PointNumber, c.number) << c.name;

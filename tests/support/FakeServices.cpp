@@ -15,6 +15,7 @@ TImageRecord* FakeServices::AddImageToProject(TImageRecord* record, const QStrin
 
 void FakeServices::ShowImageWindow(TImageRecord* record) { shownWindows.push_back(record); }
 void FakeServices::UpdateImageTree() { ++imageTreeUpdates; }
+void FakeServices::UpdateCameraTree() { ++cameraTreeUpdates; }
 void FakeServices::OpenManualAt(const QString&, const QString& topic) { manualTopics << topic; }
 void FakeServices::BuildButtonToolBar(const TExercise&) { ++toolBarBuilds; }
 

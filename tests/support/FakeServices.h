@@ -17,6 +17,7 @@ public:
     TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber) override;
     void ShowImageWindow(TImageRecord* record) override;
     void UpdateImageTree() override;
+    void UpdateCameraTree() override;
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
     void BuildButtonToolBar(const TExercise& exercise) override;
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
@@ -28,6 +29,7 @@ public:
     QStringList addedImageFiles;
     std::vector<TImageRecord*> shownWindows;
     int imageTreeUpdates = 0;
+    int cameraTreeUpdates = 0;
     QStringList manualTopics;
     int toolBarBuilds = 0;
     bool autoSaveEnabled = false;

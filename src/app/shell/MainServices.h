@@ -41,7 +41,6 @@ public:
 
     // The project tree's branches follow the project's lists (nothing where there is no tree).
     virtual void UpdateProjectTree() {}
-    virtual void UpdateCameraTree() {}
     virtual void UpdateObjectTree() {}
     virtual void UpdateModelTree() {}
     // Image windows back to their plain display (-1: all of them); nothing where there are none.
