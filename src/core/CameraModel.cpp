@@ -467,6 +467,7 @@ void ImageToObjectAtHeight(const ImagePointRecord& P, const ImageParameterSet& S
         break;
     case 3: {
         // Image -> reference plane (u, v); the height is the coordinate along the plane's normal.
+        // Mends the object-to-plane reordering used backwards, which put the height over v on planes 1 and 2.
         ImagePointRecord plane;
         PlaneProjectiveInverse(corrected, plane, S);
         const int view = S.Exterior.ReferencePlane;

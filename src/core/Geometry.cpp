@@ -349,6 +349,7 @@ bool PointInTriangle2D(const Vector2& P, const Vector2& A, const Vector2& B, con
 
 // ---- extents and centroids ----
 
+// Mends a maximum that is not a number, which no comparison would ever replace.
 void UpdateMinMaxXY(const ImagePointRecord& P, ImagePointRecord& Min, ImagePointRecord& Max)
 {
     if (P.X < Min.X || std::isnan(Min.X))

@@ -515,5 +515,6 @@ int MatrixEigenJacobi(const MatrixPointer& A, MatrixPointer& D, MatrixPointer& V
             MinIndex = k;
         }
     }
+    // Mends a silent fault: with no positive eigenvalue MaxIndex 0 would have callers read column 0.
     return MaxIndex == 0 ? Status::DegenerateGeometry : 0;
 }

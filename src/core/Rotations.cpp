@@ -210,6 +210,7 @@ void RotationAngles(const Matrix3x3& R, double& Omega, double& Phi, double& Kapp
             return;
     double a = 0, b = 0, c = 0;
     double omega = 0, phi = 0, kappa = 0;
+    // Mends the arcsine search (wrong angles near the gimbal lock) and order 1's arccos (loses phi's sign).
     switch (Order) {
     case 0:
         DecomposeTaitBryan(R, 1, 2, 3, +1, a, b, c);
@@ -263,6 +264,7 @@ void OrthonormalizeRotation(Matrix3x3& R)
 
 void RotationToQuaternion(const Matrix3x3& R, QuaternionRecord& Q)
 {
+    // Mends the trace formula alone, which gives a zero quaternion at a half-turn and loses digits near one.
     double q1, q2, q3, q0;
     QuaternionOfMatrix(R, q1, q2, q3, q0);
     if (q0 < 0) {

@@ -171,8 +171,7 @@ void TransformPoint2D(const ImagePointRecord& P, uint8_t type, int n, const Tran
     switch (type) {
     case Trans2DAffine:
     case Trans2DAffineAlt:
-        Q.X = T[a0] + T[a1] * source.X + T[a2] * source.Y;
-        Q.Y = T[b0] + T[b1] * source.X + T[b2] * source.Y;
+        AffineTransformPoint(source, T, Q);  // the other fields come from P, as with the copy
         break;
     case Trans2DProjective:
         ProjectiveTransformXY(Q.X, Q.Y, T, source.X, source.Y);

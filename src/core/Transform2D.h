@@ -53,8 +53,8 @@ bool PlaneProjectiveInverse(const ImagePointRecord& P, ImagePointRecord& Q, cons
 // are kept. Terms beyond the length of a coefficient array are left out.
 void PolynomialTransformPoint(const ImagePointRecord& P, int n, std::span<const double> A,
                               std::span<const double> B, ImagePointRecord& Q);
-// Q cleared, then transformed by type (6, 7 affine; 8 projective; 9 polynomial of degree n with T for X
-// and B for Y; 10 copy; others leave 0); Q keeps P's number and code.
+// Q cleared, then transformed by type (6, 7 affine, taking P's other fields along; 8 projective;
+// 9 polynomial of degree n with T for X and B for Y; 10 copy; others leave 0); Q keeps P's number and code.
 void TransformPoint2D(const ImagePointRecord& P, uint8_t type, int n, const TransParameterSet& T,
                       const TransParameterSet& B, ImagePointRecord& Q);
 

@@ -195,16 +195,19 @@ TEST(Transform2D, TransformPoint2DByType)
     p.SX = 0.5;
     p.PointOff = 1;
 
+    // The affine types go through the affine point transformation, which starts from a copy of P like
+    // the copy type; the others start from the cleared record.
     const struct {
         uint8_t type;
         double x, y;
+        bool fieldsOfP;
     } cases[] = {
-        {6, 1 + 4 + 3, 4 + 10 + 6},
-        {7, 1 + 4 + 3, 4 + 10 + 6},
-        {8, (1 + 4 + 3) / 1.04, (4 + 10 + 6) / 1.04},
-        {9, 1 + 2 * 2 + 3 * 1, -1 + 2 + 1},
-        {10, 2, 1},
-        {5, 0, 0},
+        {6, 1 + 4 + 3, 4 + 10 + 6, true},
+        {7, 1 + 4 + 3, 4 + 10 + 6, true},
+        {8, (1 + 4 + 3) / 1.04, (4 + 10 + 6) / 1.04, false},
+        {9, 1 + 2 * 2 + 3 * 1, -1 + 2 + 1, false},
+        {10, 2, 1, true},
+        {5, 0, 0, false},
     };
     for (const auto& c : cases) {
         ImagePointRecord q = ImagePointAt(55, 66);
@@ -214,8 +217,9 @@ TEST(Transform2D, TransformPoint2DByType)
         EXPECT_NEAR(q.Y, c.y, 1e-12) << "type " << int(c.type);
         EXPECT_EQ(q.PointNumber, 12);
         EXPECT_EQ(q.PointCode, 7);
-        EXPECT_EQ(q.SY, 0.0);  // cleared
-        EXPECT_EQ(q.SX, c.type == 10 ? 0.5 : 0.0);
+        EXPECT_EQ(q.SY, 0.0) << "type " << int(c.type);  // never Q's old value
+        EXPECT_EQ(q.SX, c.fieldsOfP ? 0.5 : 0.0) << "type " << int(c.type);
+        EXPECT_EQ(q.PointOff, c.fieldsOfP ? 1 : 0) << "type " << int(c.type);
     }
     // In place.
     TransformPoint2D(p, 6, 1, T, B, p);
