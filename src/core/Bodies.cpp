@@ -360,6 +360,13 @@ void UpdateBodyExtents(TBodyRecord& body)
     body.BodyModified = now();
 }
 
+void RefreshBodyExtents(TBodyRecord& body)
+{
+    const double modified = body.BodyModified;
+    UpdateBodyExtents(body);
+    body.BodyModified = modified;
+}
+
 void UpdateTriangleNormals(TriangleData& mesh)
 {
     for (TriangleRecord& t : mesh.Triangles) {

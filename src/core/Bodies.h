@@ -183,6 +183,8 @@ double UpdatePolygonLength(const TBodyRecord& body, TPolygonRecord* polygon);
 // way); with points and a cloud, the point list's cloud-extent records := the cloud's extent;
 // BodyModified := now.
 void UpdateBodyExtents(TBodyRecord& body);
+// The same extents with BodyModified kept: for showing or opening a body, which changes nothing of it.
+void RefreshBodyExtents(TBodyRecord& body);
 // Widens the extent from lo to hi (the corners of a body, cloud or mesh) to hold the point.
 void WidenExtent(ObjectPointRecord& lo, ObjectPointRecord& hi, double x, double y, double z);
 

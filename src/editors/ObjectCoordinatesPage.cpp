@@ -407,7 +407,7 @@ void TObjectCoordinatesPage::FillPointList()
     Label47->setText(ObjectPointCountText(body));
     // An object without points keeps the box the user may have typed on the Object page.
     if (count > 0)
-        UpdateBodyExtents(*body);
+        RefreshBodyExtents(*body);
     {
         const QSignalBlocker blocker(ComboBox1);
         ComboBox1->setCurrentIndex(LayoutSettings.MetricUnitsObject);

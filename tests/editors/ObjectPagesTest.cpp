@@ -322,6 +322,23 @@ TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
     }
 }
 
+// Looking at an object changes nothing of it: every page shown and Close leave its change time as it was.
+TEST_F(ObjectPagesTest, ShowingEveryPageAndClosingKeepTheObjectsChangeTime)
+{
+    TBodyRecord* body = pagesBody();
+    const TDateTime stamped = 45000.5;
+    body->BodyModified = stamped;
+    CurrentObject = body;
+    TObjectPropertiesForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (int page = 0; page < form.PageControl1->count(); ++page)
+        form.PageControl1->setCurrentIndex(page);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(body->BodyModified, stamped);
+    EXPECT_NEAR(body->MaxPoint.Y, 40.0, 1e-12) << "the extents are worked out all the same";
+}
+
 TEST_F(ObjectPagesTest, CloudFieldsAreWrittenBackOnlyByOK)
 {
     struct Case {

@@ -212,7 +212,7 @@ void TProjectLifecycle::selectOpenedData()
         CurrentObject = ProjectObjects.Object(0);
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         if (TBodyRecord* body = ProjectObjects.Object(i))
-            UpdateBodyExtents(*body);
+            RefreshBodyExtents(*body);
     if (!CurrentProject->Description)
         CurrentProject->Description = std::make_unique<QStringList>();
 }

@@ -30,6 +30,7 @@
 #include "ProjectImports.h"
 #include "ProjectLifecycle.h"
 #include "StatusCodes.h"
+#include "StringUnit.h"
 #include "ObjectPoints.h"
 #include "ImageRecord.h"
 #include "ImagePoints.h"
@@ -224,6 +225,22 @@ TEST_F(ProjectLifecycleTest, TemplatesOfOneProjectAreNotCarriedIntoTheNext)
 
 // Opening computes the residual statistics of every image, not only of the last one in the image
 // coordinate file: image 1's residuals show without pressing "Statistics".
+// Opening reads the objects and works out their extents: neither is a change of the objects, so
+// each keeps the time of its last change that the object file names (and a save writes it back).
+TEST_F(ProjectLifecycleTest, OpeningKeepsTheTimeEachObjectWasLastChanged)
+{
+    const QString objects = QFileInfo(project).path() + QStringLiteral("/demo.xyz");
+    const QString named =
+        ReadLines(objects).filter(QStringLiteral("BodyModified ")).value(0).section(QLatin1Char(' '), 1).trimmed();
+    const TDateTime stored = TextToDateTime(named, true, GermanFormatSettings());
+    ASSERT_GT(stored, 0.0) << named.toStdString();
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    ASSERT_GT(ProjectObjects.Count(), 0);
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        EXPECT_NEAR(ProjectObjects.Object(i)->BodyModified, stored, 1.0 / 86400.0) << ProjectObjects.Key(i).toStdString();
+}
+
 TEST_F(ProjectLifecycleTest, OpeningComputesTheResidualStatisticsOfEveryImage)
 {
     const QString pho = QFileInfo(project).path() + QStringLiteral("/demo.pho");
