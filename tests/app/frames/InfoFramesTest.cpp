@@ -135,6 +135,13 @@ TEST_F(InfoFramesTest, CoordinatesFrameFillsSelectsDeletesAndCopies)
     frame.InitFrame();
     frame.resize(900, 300);
     frame.show();
+    // The display choices stand in their group box "Display" at the right.
+    const auto* display = qobject_cast<const QGroupBox*>(frame.CheckBox1->parentWidget());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->title(), "Display");
+    EXPECT_EQ(frame.ComboBox1->parentWidget(), display);
+    EXPECT_EQ(frame.CheckBox2->parentWidget(), display);
+    EXPECT_GT(display->x(), frame.ListView1->x());
 
     // No current image: an empty table under the old title.
     addImage(1, {1});
