@@ -21,6 +21,8 @@
 TConvertTrianglesForm::TConvertTrianglesForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Object points from triangles"));
+    // Wide enough for its caption beside the title bar's buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     auto* grid = new QGridLayout(this);
     Label2 = new QLabel(QStringLiteral("0"), this);
     Label3 = new QLabel(QStringLiteral("0"), this);

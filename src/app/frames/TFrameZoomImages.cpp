@@ -60,9 +60,9 @@ TImageBox::TImageBox(int index, QWidget* parent) : QGroupBox(QStringLiteral("Ima
     auto* layout = new QVBoxLayout(this);
     ComboBox = new QComboBox(this);
     ComboBox->setObjectName(QStringLiteral("ComboBox"));
-    layout->addWidget(ComboBox, 0, Qt::AlignLeft);
+    layout->addWidget(ComboBox, 0, Qt::AlignLeft | Qt::AlignTop);
     ImageCtrl = new TZoomPicture(this);
-    ImageCtrl->setMinimumSize(120, 120);
+    ImageCtrl->setMinimumSize(48, 48);  // the box fits a narrow dock without a sideways scroll bar
     ImageCtrl->hide();
     layout->addWidget(ImageCtrl, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
