@@ -254,10 +254,10 @@ void TFrameZoomImages::CloseFrame()
     for (int i = 0; i < boxes_.Count(); ++i)
         showBox(i);
     Host().ShowFrame(this, false);
-    // A measuring frame that runs beside the boxes goes on with its command.
+    // Beside a measuring frame its command and mode stay: ending them would stop its measuring unseen.
     const bool ownCommand = !Host().CommandFrameShown();
     if (ownCommand)
-        Host().SetWindowsMeasureMode(1);
+        Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
     if (ownCommand)

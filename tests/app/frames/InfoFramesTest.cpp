@@ -555,6 +555,18 @@ TEST_F(InfoFramesTest, ObjectInformationStoresEveryUserChangeAndNeverWhileShowin
     frame.BitBtn1->click();
     EXPECT_EQ(LayoutSettings.Polygon.Line.LineWidth, 7);
     EXPECT_TRUE(CurrentProject->Modified);
+
+    // Close beside a measuring frame leaves its command; alone it resets the windows and ends its own.
+    host.commandFrame = true;
+    frame.spCloseFrameClick();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(host.resets.empty());
+    EXPECT_EQ(host.ended, 0);
+    frame.show();
+    host.commandFrame = false;
+    frame.spCloseFrameClick();
+    EXPECT_EQ(host.resets, std::vector<int>{-1});
+    EXPECT_EQ(host.ended, 1);
 }
 
 TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)

@@ -48,7 +48,11 @@ public:
     void SetWindowsMeasureMode(std::uint8_t mode) override { modes.push_back(mode); }
     void ShowStatusText(int, const QString& text) override { status = text; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
+    void ResetImageWindows(int index) override { resets.push_back(index); }
+    void EndMenuCommand() override { ++ended; }
     std::vector<int> modes;
+    std::vector<int> resets;
+    int ended = 0;
     QString status;
 };
 
@@ -103,6 +107,12 @@ TEST(PointPanelFrame, ZoomBoxesAreSquareAndCollapseAtTheirCornerShape)
         QTest::mouseClick(box->Shape, Qt::LeftButton);
         EXPECT_TRUE(heightBecomes(box, open)) << box->height();
     }
+    // Close resets the image windows and ends the command it was opened by.
+    zoom.CloseFrame();
+    EXPECT_FALSE(zoom.isVisible());
+    EXPECT_EQ(host.resets, std::vector<int>{-1});
+    EXPECT_TRUE(host.modes.empty());
+    EXPECT_EQ(host.ended, 1);
 }
 
 TEST(PointPanelFrame, ChipsOfAnObjectPointDeleteImportAndTheZoomSlider)
