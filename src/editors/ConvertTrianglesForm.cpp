@@ -6,6 +6,7 @@
 #include "NumericEdit.h"
 #include "ObjectDataActions.h"
 #include "ProgramState.h"
+#include "Services.h"
 #include "Settings.h"
 #include "Units.h"
 
@@ -20,6 +21,8 @@
 TConvertTrianglesForm::TConvertTrianglesForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Object points from triangles"));
+    // Wide enough for its caption beside the title bar's buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     auto* grid = new QGridLayout(this);
     Label2 = new QLabel(QStringLiteral("0"), this);
     Label3 = new QLabel(QStringLiteral("0"), this);
@@ -45,6 +48,10 @@ TConvertTrianglesForm::TConvertTrianglesForm(QWidget* parent) : QDialog(parent)
             accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // A Help button that does nothing leaves the user without a word: the object dialog's topic.
+    connect(BitBtn3, &QPushButton::clicked, this, [] {
+        Services().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Objekte_Objekteigenschaften"));
+    });
 }
 
 TConvertTrianglesForm::~TConvertTrianglesForm() = default;
@@ -60,6 +67,7 @@ void TConvertTrianglesForm::showEvent(QShowEvent* event)
     Label3->setText(QString::number(3 * triangles));
     ShowValueInEdit(Edit1, MinDistance, 0, 0, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
                     LayoutSettings.DecimalsObject, true);
+    shownDistance_ = Edit1->text();
     QDialog::showEvent(event);
 }
 
@@ -67,7 +75,11 @@ bool TConvertTrianglesForm::Extract()
 {
     TBodyRecord* source = CurrentObject;
     double distance = MinDistance;
-    if (!source || !ReadFloatFromEdit(Edit1, distance, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 0))
+    if (!source)
+        return false;
+    // An untouched field keeps the distance: its text may round it away (0.001 mm shows as "0.000 m").
+    if (Edit1->text() != shownDistance_
+        && !ReadFloatFromEdit(Edit1, distance, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 0))
         return false;
     MinDistance = distance;
     TBodyRecord* target = source;

@@ -3,6 +3,7 @@
 // object, vertices closer than a minimum distance merged; "Append" keeps the target's points.
 
 #include <QDialog>
+#include <QString>
 
 class QCheckBox;
 class QComboBox;
@@ -33,4 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QString shownDistance_;  // the distance as the field showed it
 };

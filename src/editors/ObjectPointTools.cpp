@@ -104,6 +104,7 @@ ImportSettingsState ImportSettingsFromLayout(const LayoutParameters& layout)
 int ReadImportFields(const std::array<QString, 4>& texts, int shownUnit, ImportSettingsState& state)
 {
     std::array<double, 3> offsets{};
+    // A bare number in the unit the field shows: read as millimetres it would change the offset unseen.
     for (int i = 0; i < 3; ++i)
         if (!ParseLengthUnit(CommaToPoint(texts[size_t(i)].trimmed()), shownUnit, offsets[size_t(i)]))
             return i;

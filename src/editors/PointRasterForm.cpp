@@ -172,8 +172,11 @@ bool TPointRasterForm::ReadRasterEdits()
         rasterMarkValid(Edits[i]);
     }
     rasterMarkValid(Edit1);
-    const int bad = ReadRasterTexts(texts, Edit1->text(), LayoutSettings.MetricUnitsObject, Settings);
     TCoordinateListXYZ& list = *body->Points;
+    // Extents after a refused field keep the object's own values, not those of an earlier raster.
+    Settings.Min = {list.MinX, list.MinY, list.MinZ};
+    Settings.Max = {list.MaxX, list.MaxY, list.MaxZ};
+    const int bad = ReadRasterTexts(texts, Edit1->text(), LayoutSettings.MetricUnitsObject, Settings);
     list.MinX = Settings.Min[0];
     list.MaxX = Settings.Max[0];
     list.MinY = Settings.Min[1];
@@ -187,7 +190,8 @@ bool TPointRasterForm::ReadRasterEdits()
         if (a < 2 || !CheckBox1->isChecked())
             total *= n;
     }
-    LabelCount->setText(QStringLiteral("Count: ") + QString::number(total));
+    if (bad < 0)
+        LabelCount->setText(QStringLiteral("Count: ") + QString::number(total));
     rasterKeptSettings() = Settings;
     invalid_ = bad < 0 ? nullptr : bad == 9 ? Edit1 : Edits[size_t(bad)];
     if (invalid_) {

@@ -223,6 +223,7 @@ TransformCounts TransformObjectData(const PointTransform& transform, const TBody
     TriangleList mesh;
     if (doTriangles) {
         mesh = source.Triangles.Triangles;  // the target may be the source
+        // Normals follow a turned plane: copied unchanged they would point off the transformed triangle.
         const bool turn = TransformTurnsNormals(transform);
         for (size_t first = 0; first < mesh.size(); first += block) {
             if (progress.Stop(done, total))
@@ -285,6 +286,7 @@ TransformCounts TransformObjectData(const PointTransform& transform, const TBody
             e.Omega += transform.Angles[0];
             e.Phi += transform.Angles[1];
             e.Kappa += transform.Angles[2];
+            // In the image's own order: the dialog's order would leave a matrix that its angles do not give.
             RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
             ++counts.Images;
         };

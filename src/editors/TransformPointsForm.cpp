@@ -244,7 +244,7 @@ bool TTransCoordForm::Execute()
     if (t.Noise)
         SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
 
-    // The target only now, after every field read.
+    // The target only now, after every field read: an invalid field would leave a new, empty object behind.
     TBodyRecord* target = source;
     QString name;
     if (!ReadObjectNameFromCombo(ComboBox2, name))

@@ -17,8 +17,10 @@
 #include "Bodies.h"
 #include "BodyFixtures.h"
 #include "CloudTrianglePages.h"
+#include "ConvertTrianglesForm.h"
 #include "EditPolyForm.h"
 #include "EditorTestSupport.h"
+#include "FakeServices.h"
 #include "ImageRecord.h"
 #include "ModalAnswers.h"
 #include "ObjectCoordinatesPage.h"
@@ -255,11 +257,21 @@ TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
         const char* const texts[] = {"0", "10", "12", "0", "0", "0", "0", "0", "0"};  // step above the range
         for (int i = 0; i < 9; ++i)
             raster.Edits[size_t(i)]->setText(QLatin1String(texts[i]));
+        // Extents of an earlier raster are still in the form; the fields after the refused step are not
+        // read and leave the object's own extents as they were.
+        const QString count = raster.LabelCount->text();
+        raster.Settings.Min = {-7, -7, -7};
+        raster.Settings.Max = {99, 99, 99};
+        const double minY = body->Points->MinY, maxY = body->Points->MaxY, maxZ = body->Points->MaxZ;
         QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
         EXPECT_TRUE(raster.isVisible());
         EXPECT_NE(raster.result(), QDialog::Accepted);
         EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
         EXPECT_TRUE(raster.Edits[2]->hasFocus());
+        EXPECT_EQ(body->Points->MinY, minY);
+        EXPECT_EQ(body->Points->MaxY, maxY);
+        EXPECT_EQ(body->Points->MaxZ, maxZ);
+        EXPECT_EQ(raster.LabelCount->text(), count);  // the total only after a reading that succeeded
         // Start numbers the files cannot keep: 0, below, or a last number beyond the largest.
         raster.Edits[2]->setText(QStringLiteral("2.5"));
         for (const char* start : {"0", "-4", "2147483645"}) {
@@ -600,4 +612,73 @@ TEST_F(ObjectPagesTest, TextureChooserListsImageNumbers)
     EXPECT_EQ(offered, (QStringList{QStringLiteral("3"), QStringLiteral("7")}));
     ASSERT_TRUE(body->BodyTexture);
     EXPECT_EQ(body->BodyTexture->ImageNumber, 7);
+}
+
+// Object points from triangles: shared vertices merged below the minimum distance, a new target
+// made even without triangles, a distance that does not read keeps the dialog open, Help opens
+// the manual.
+TEST_F(ObjectPagesTest, TriangleVerticesBecomeNumberedPointsOfTheTarget)
+{
+    struct Case {
+        const char* name;
+        bool triangles;        // two triangles sharing an edge
+        const char* distance;  // typed into the field; nullptr: as shown
+        const char* target;    // typed target name; nullptr: the current object
+        bool accepted;
+        int points;  // points of the target afterwards (-1: no target made)
+        const char* message;
+    } cases[] = {
+        {"default distance merges the shared edge", true, nullptr, nullptr, true, 4, "4 points stored"},
+        {"distance 0 keeps every vertex", true, "0", nullptr, true, 6, "6 points stored"},
+        {"new target without triangles", false, nullptr, "Vertices", true, 0, "0 points stored"},
+        {"a distance that does not read", true, "x", "Never", false, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalAnswers answers;
+        FakeServices services;
+        // Metres with 3 decimals: the default 0.001 mm shows as "0.000 m".
+        LayoutSettings.MetricUnitsObject = 2;
+        LayoutSettings.DecimalsObject = 3;
+        TBodyRecord* body = pagesBody();
+        CurrentObject = body;
+        if (c.triangles) {
+            const Vector3 a{0, 0, 0}, b{1, 0, 0}, d{0, 1, 0}, e{1, 1, 0};
+            body->Triangles.Triangles = {TriangleRecord{{a, b, d}, {}}, TriangleRecord{{b, e, d}, {}}};
+            body->Triangles.TriangleCount = 2;
+        }
+        const int objects = ProjectObjects.Count();
+        TConvertTrianglesForm form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.Label2->text(), QString::number(c.triangles ? 2 : 0));
+        EXPECT_EQ(form.Label3->text(), QString::number(c.triangles ? 6 : 0));
+        EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Pages"));
+        QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(services.manualTopics, QStringList{QStringLiteral("Objekte_Objekteigenschaften")});
+        if (c.distance)
+            form.Edit1->setText(QLatin1String(c.distance));
+        if (c.target)
+            form.ComboBox1->setEditText(QLatin1String(c.target));
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(form.isVisible(), !c.accepted);
+        EXPECT_EQ(answers.messages, c.message ? QStringList{QLatin1String(c.message)} : QStringList{});
+        TBodyRecord* target = c.target ? ProjectObjects.Find(QLatin1String(c.target)) : body;
+        if (c.points < 0) {
+            EXPECT_EQ(target, nullptr);
+            EXPECT_EQ(ProjectObjects.Count(), objects);
+            EXPECT_EQ(body->Points->Points.size(), 4u);
+        } else {
+            ASSERT_NE(target, nullptr);
+            ASSERT_TRUE(target->Points);
+            ASSERT_EQ(int(target->Points->Points.size()), c.points);
+            for (int i = 0; i < c.points; ++i)
+                EXPECT_EQ(target->Points->Points[size_t(i)].PointNumber, i + 1);
+        }
+        form.close();
+        CurrentObject = nullptr;
+        while (ProjectObjects.Count() > 0)
+            ProjectObjects.DeleteBody(0);
+    }
 }

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -98,14 +99,12 @@ TFramePoints::TFramePoints(TMainServices& host, QWidget* parent) : TFrame(host, 
     ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     body->addWidget(ListView1, 1);
 
-    auto* display = new QWidget(this);
+    auto* display = new QGroupBox(QStringLiteral("Display"), this);
     display->setMinimumWidth(120);
     auto* side = new QVBoxLayout(display);
-    auto* caption = new QLabel(QStringLiteral("Display"), display);
     CheckBox1 = new QCheckBox(display);
     ComboBox1 = new QComboBox(display);
     CheckBox2 = new QCheckBox(display);
-    side->addWidget(caption);
     side->addWidget(CheckBox1);
     side->addWidget(ComboBox1);
     side->addWidget(CheckBox2);

@@ -326,6 +326,7 @@ void TFrameImageInfo::ShowColorScale()
     const ResidualKind kind = ColorScaleMode == 1   ? ResidualKind::Object
                               : ColorScaleMode == 2 ? ResidualKind::Deformation
                                                     : ResidualKind::Image;
+    // Each scale with its own limit, unit and decimals: the object's misdraw and mislabel image residuals.
     const TResidualScaleStyle style = ResidualScaleStyle(kind, LayoutSettings);
     Label26->setText(FormatValueUnit(style.MinError, LengthFamily, style.Unit, 0, style.Decimals, true));
     Label27->setText(FormatValueUnit(style.MaxError, LengthFamily, style.Unit, 0, style.Decimals, true));

@@ -290,10 +290,10 @@ void TFrameObjectInfo::Button1Click()
 void TFrameObjectInfo::spCloseFrameClick()
 {
     Host().ShowFrame(this, false);
-    // A measuring frame that runs beside it goes on with its command.
+    // Beside a measuring frame its command and mode stay: ending them would stop its measuring unseen.
     const bool ownCommand = !Host().CommandFrameShown();
     if (ownCommand)
-        Host().SetWindowsMeasureMode(1);
+        Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
     if (ownCommand)

@@ -17,6 +17,9 @@
 #include "MainServices.h"
 #include "ProgramState.h"
 #include "TmcmImage.h"
+#include "UiHelpers.h"
+
+#include <algorithm>
 
 // The picture of a box, scaled to fit; the mouse over it reports the pixel.
 class TZoomPicture : public QWidget {
@@ -55,27 +58,24 @@ TImageBox::TImageBox(int index, QWidget* parent) : QGroupBox(QStringLiteral("Ima
 {
     setObjectName(QStringLiteral("ImageBox%1").arg(index));
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
     ComboBox = new QComboBox(this);
     ComboBox->setObjectName(QStringLiteral("ComboBox"));
-    Shape = new QToolButton(this);
-    Shape->setObjectName(QStringLiteral("Shape"));
-    Shape->setText(QStringLiteral("-"));
-    Shape->setCursor(Qt::PointingHandCursor);
-    top->addWidget(ComboBox, 1);
-    top->addWidget(Shape);
-    layout->addLayout(top);
+    layout->addWidget(ComboBox, 0, Qt::AlignLeft | Qt::AlignTop);
     ImageCtrl = new TZoomPicture(this);
-    ImageCtrl->setMinimumSize(120, 120);
+    ImageCtrl->setMinimumSize(48, 48);  // the box fits a narrow dock without a sideways scroll bar
     ImageCtrl->hide();
     layout->addWidget(ImageCtrl, 1);
-    connect(Shape, &QToolButton::clicked, this, [this] {
-        // Collapse or expand the box.
-        const bool collapse = !ComboBox->isHidden();
-        ComboBox->setVisible(!collapse);
-        ImageCtrl->setVisible(!collapse && ImageCtrl->Picture);
-        Shape->setText(collapse ? QStringLiteral("+") : QStringLiteral("-"));
-    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Shape = AddGroupBoxCorner(this);
+    Shape->setObjectName(QStringLiteral("Shape"));
+    Shape->raise();
+}
+
+QSize TImageBox::sizeHint() const
+{
+    const QWidget* area = parentWidget();
+    return QSize(QGroupBox::sizeHint().width(),
+                 std::max(minimumSizeHint().height(), (area ? area->width() : width()) - 2));
 }
 
 void TImageBox::FillImages(int chosenNumber)
@@ -142,6 +142,7 @@ TFrameZoomImages::TFrameZoomImages(TMainServices& host, QWidget* parent) : TFram
     boxLayout_ = new QVBoxLayout(boxArea_);
     boxLayout_->addStretch(1);
     ScrollBox1->setWidget(boxArea_);
+    boxArea_->installEventFilter(this);
     outer->addWidget(ScrollBox1, 1);
     auto* panel3 = new QPushButton(QStringLiteral("Close"), this);
     panel3->setObjectName(QStringLiteral("Panel3"));
@@ -158,6 +159,15 @@ TFrameZoomImages::TFrameZoomImages(TMainServices& host, QWidget* parent) : TFram
 }
 
 void TFrameZoomImages::InitFrame() {}
+
+bool TFrameZoomImages::eventFilter(QObject* watched, QEvent* event)
+{
+    // The boxes stay as high as the scroll box is wide.
+    if (watched == boxArea_ && event->type() == QEvent::Resize)
+        for (TImageBox* box : widgets_)
+            box->updateGeometry();
+    return TFrame::eventFilter(watched, event);
+}
 
 void TFrameZoomImages::showEvent(QShowEvent* event)
 {
@@ -222,7 +232,7 @@ void TFrameZoomImages::showBox(int i)
     TImageBox* box = widgets_[static_cast<size_t>(i)];
     const TZoomBoxState& state = boxes_.Box(i);
     box->ImageCtrl->Picture = state.Visible ? state.Display.get() : nullptr;
-    box->ImageCtrl->setVisible(state.Visible && !box->ComboBox->isHidden());
+    box->ImageCtrl->setVisible(state.Visible);
     box->ImageCtrl->update();
 }
 
@@ -244,10 +254,10 @@ void TFrameZoomImages::CloseFrame()
     for (int i = 0; i < boxes_.Count(); ++i)
         showBox(i);
     Host().ShowFrame(this, false);
-    // A measuring frame that runs beside the boxes goes on with its command.
+    // Beside a measuring frame its command and mode stay: ending them would stop its measuring unseen.
     const bool ownCommand = !Host().CommandFrameShown();
     if (ownCommand)
-        Host().SetWindowsMeasureMode(1);
+        Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
     if (ownCommand)

@@ -18,7 +18,7 @@ class QToolButton;
 class QVBoxLayout;
 class TZoomPicture;
 
-// One box: its group, combo, picture and collapse button over the state kept in the frame.
+// One box: its group, combo, picture and collapse shape over the state kept in the frame.
 class TImageBox : public QGroupBox {
     Q_OBJECT
 public:
@@ -26,9 +26,11 @@ public:
     int Index = 0;
     QComboBox* ComboBox = nullptr;
     TZoomPicture* ImageCtrl = nullptr;
-    QToolButton* Shape = nullptr;
+    QWidget* Shape = nullptr;  // the corner shape that collapses and expands the box
     // The image entries of the combo: "Current image" and the project's image numbers.
     void FillImages(int chosenNumber);
+    // Square: as high as the scroll box is wide.
+    QSize sizeHint() const override;
 };
 
 class TFrameZoomImages : public TFrame, public TZoomPointView {
@@ -56,6 +58,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showBox(int i);

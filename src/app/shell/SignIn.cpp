@@ -138,6 +138,7 @@ QString SignInButtonHint(const UserParameters& user)
 
 bool IsTypingKey(int key)
 {
+    // Keys that change no entry keep the identity: a Tab through it would replace the registration date.
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

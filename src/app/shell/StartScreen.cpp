@@ -28,6 +28,7 @@
 
 void StoreHintFlag(std::vector<bool>& flags, int hintNumber, bool dontShowAgain)
 {
+    // Only a number that can be stored sizes the list: a huge one would allocate for nothing.
     if (flags.empty() && hintNumber >= 0 && hintNumber < 256)
         flags.resize(static_cast<size_t>(hintNumber) + 1);
     if (hintNumber >= 0 && hintNumber < 256 && static_cast<size_t>(hintNumber) < flags.size())

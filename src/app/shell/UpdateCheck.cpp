@@ -316,6 +316,11 @@ void TCheckVersionForm::Button1Click()
 {
     NewerFound = IsNewerVersionAvailable(ProgramFile, Settings.DistributionFolder);
     UpdateButtons();
+    // Said in the status label: a check that finds nothing would otherwise look like no check at all.
+    if (!NewerFound)
+        Label2->setText(!Settings.DistributionFolder.isEmpty() && QFileInfo(Settings.DistributionFolder).isDir()
+                            ? QStringLiteral("No newer version found")
+                            : QStringLiteral("Distribution folder not found"));
 }
 
 void TCheckVersionForm::Button2Click()
@@ -327,7 +332,7 @@ void TCheckVersionForm::Button2Click()
 void TCheckVersionForm::Label2Click()
 {
     const QString shown = Label2->text();
-    if (!shown.isEmpty() && OpenFolder)
+    if (NewerFound && !shown.isEmpty() && OpenFolder)
         OpenFolder(QFileInfo(shown).absolutePath());
 }
 

@@ -135,6 +135,13 @@ TEST_F(InfoFramesTest, CoordinatesFrameFillsSelectsDeletesAndCopies)
     frame.InitFrame();
     frame.resize(900, 300);
     frame.show();
+    // The display choices stand in their group box "Display" at the right.
+    const auto* display = qobject_cast<const QGroupBox*>(frame.CheckBox1->parentWidget());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->title(), "Display");
+    EXPECT_EQ(frame.ComboBox1->parentWidget(), display);
+    EXPECT_EQ(frame.CheckBox2->parentWidget(), display);
+    EXPECT_GT(display->x(), frame.ListView1->x());
 
     // No current image: an empty table under the old title.
     addImage(1, {1});
@@ -548,6 +555,18 @@ TEST_F(InfoFramesTest, ObjectInformationStoresEveryUserChangeAndNeverWhileShowin
     frame.BitBtn1->click();
     EXPECT_EQ(LayoutSettings.Polygon.Line.LineWidth, 7);
     EXPECT_TRUE(CurrentProject->Modified);
+
+    // Close beside a measuring frame leaves its command; alone it resets the windows and ends its own.
+    host.commandFrame = true;
+    frame.spCloseFrameClick();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_TRUE(host.resets.empty());
+    EXPECT_EQ(host.ended, 0);
+    frame.show();
+    host.commandFrame = false;
+    frame.spCloseFrameClick();
+    EXPECT_EQ(host.resets, std::vector<int>{-1});
+    EXPECT_EQ(host.ended, 1);
 }
 
 TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "TFrameZoomImages.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
+#include "UiHelpers.h"
 #include "Utilities.h"
 
 namespace {
@@ -46,7 +48,11 @@ public:
     void SetWindowsMeasureMode(std::uint8_t mode) override { modes.push_back(mode); }
     void ShowStatusText(int, const QString& text) override { status = text; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
+    void ResetImageWindows(int index) override { resets.push_back(index); }
+    void EndMenuCommand() override { ++ended; }
     std::vector<int> modes;
+    std::vector<int> resets;
+    int ended = 0;
     QString status;
 };
 
@@ -68,6 +74,46 @@ QString helpText(const TFrameHelp& frame)
 }
 
 }  // namespace
+
+// A zoom box stands as high as the scroll box is wide; its corner shape collapses it to its
+// caption and opens it again.
+TEST(PointPanelFrame, ZoomBoxesAreSquareAndCollapseAtTheirCornerShape)
+{
+    AppEnvironment environment;
+    PanelHost host;
+    TFrameZoomImages zoom(host, nullptr);
+    zoom.InitFrame();
+    zoom.resize(260, 700);
+    zoom.show();
+    zoom.mcmIntSpin1->setValue(2);
+    // Layouts settle in the event loop (QTRY_* would return silently from a gtest body).
+    auto heightBecomes = [](const QWidget* box, int height) {
+        for (int tries = 0; tries < 200 && box->height() != height; ++tries)
+            QTest::qWait(5);
+        return box->height() == height;
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TImageBox* box = zoom.BoxWidget(i);
+        ASSERT_TRUE(heightBecomes(box, box->parentWidget()->width() - 2))
+            << box->height() << " in " << box->parentWidget()->width();
+        const int open = box->height();
+        ASSERT_NE(box->Shape, nullptr);
+        EXPECT_EQ(box->Shape->parentWidget(), box);
+        EXPECT_GT(box->Shape->x(), box->width() / 2);  // at the top right
+        EXPECT_LT(box->Shape->y(), 16);
+        QTest::mouseClick(box->Shape, Qt::LeftButton);
+        EXPECT_TRUE(heightBecomes(box, CollapsedGroupBoxHeight)) << box->height();
+        QTest::mouseClick(box->Shape, Qt::LeftButton);
+        EXPECT_TRUE(heightBecomes(box, open)) << box->height();
+    }
+    // Close resets the image windows and ends the command it was opened by.
+    zoom.CloseFrame();
+    EXPECT_FALSE(zoom.isVisible());
+    EXPECT_EQ(host.resets, std::vector<int>{-1});
+    EXPECT_TRUE(host.modes.empty());
+    EXPECT_EQ(host.ended, 1);
+}
 
 TEST(PointPanelFrame, ChipsOfAnObjectPointDeleteImportAndTheZoomSlider)
 {

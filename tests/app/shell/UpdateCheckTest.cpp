@@ -333,12 +333,23 @@ TEST(UpdateCheck, DialogOffersTheFolderOnlyWhenANewerCopyIsThere)
     EXPECT_FALSE(form.Button2->isEnabled());
     EXPECT_TRUE(form.Label1->text().isEmpty());
     EXPECT_TRUE(form.Edit1->isHidden());
-    form.Button1->click();
-    EXPECT_FALSE(form.NewerFound);
-    EXPECT_FALSE(form.Button2->isEnabled());
     EXPECT_TRUE(form.Label2->text().isEmpty());
-    form.Label2Click();
-    EXPECT_TRUE(opened.isEmpty());
+    // A check that finds nothing says so, and why; the status label then opens nothing.
+    const struct {
+        QString folder;
+        const char* status;
+    } found[] = {{distribution.file(QStringLiteral("missing")), "Distribution folder not found"},
+                 {QString(), "Distribution folder not found"},
+                 {distribution.path(), "No newer version found"}};
+    for (const auto& f : found) {
+        form.Settings.DistributionFolder = f.folder;
+        form.Button1->click();
+        EXPECT_FALSE(form.NewerFound);
+        EXPECT_FALSE(form.Button2->isEnabled());
+        EXPECT_EQ(form.Label2->text(), QLatin1String(f.status));
+        form.Label2Click();
+        EXPECT_TRUE(opened.isEmpty());
+    }
 
     distribution.write(QStringLiteral("tevo"), "y");
     updateCheckSetTime(distribution.file(QStringLiteral("tevo")), QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
