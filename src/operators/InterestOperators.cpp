@@ -564,7 +564,18 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
                        InterestPointArray& points, const TProgressCallback& progress)
 {
     MeasureAbortFlag = false;
-    if (!image || image->IsEmpty() || image->ImageFormat() != IF_GREY8)
+    if (!image || image->IsEmpty())
+        return 0;
+    // A colour picture found nothing and said nothing: it is measured by its grey values, the channel mean.
+    std::unique_ptr<TmcmImage> grey;
+    if (image->ImageFormat() == IF_RGB24) {
+        TmcmImageColor colour;
+        colour.SetSourceImage(image);
+        if (colour.GetIntensity() != 0 || !(grey = colour.TakeResultImage()))
+            return 0;
+        image = grey.get();
+    }
+    if (image->ImageFormat() != IF_GREY8)
         return 0;
     const QRect rect = rectangle.intersected(QRect(0, 0, image->Width(), image->Height()));
     if (rect.isEmpty() || s.InterestOperator > 2)
