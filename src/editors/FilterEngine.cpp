@@ -125,11 +125,11 @@ FilterReadResult ReadFilterRows(const std::vector<FilterRowInput>& rows, const s
             continue;
         double from = 0.0;
         double to = 0.0;
-        if (!readValue(row.From, rule.Kind, lengthUnit, angleUnit, from) || !inLimits(rule, from)) {
+        if (!readValue(row.From, rule.Kind, lengthUnit, angleUnit, from) || (rule.RangedLimits && !inLimits(rule, from))) {
             result = {int(i), 0};
             continue;
         }
-        if (!readValue(row.To, rule.Kind, lengthUnit, angleUnit, to) || !inLimits(rule, to)) {
+        if (!readValue(row.To, rule.Kind, lengthUnit, angleUnit, to) || (rule.RangedLimits && !inLimits(rule, to))) {
             result = {int(i), 1};
             continue;
         }
@@ -167,19 +167,22 @@ void ApplyFirstOrRule(FilterCriteria& criteria)
 const std::vector<FilterRowRule>& ImagePointRowRules()
 {
     using K = FilterValueKind;
+    // Sigma and radius limits read without a range; 0 .. 1e30 is their hint and the sigmas' new-value range.
     static const std::vector<FilterRowRule> rules = {
-        {K::Integer}, {K::Length}, {K::Length}, {K::Length, 0, 1e30, true}, {K::Length, 0, 1e30, true},
-        {K::Code, 0, 0, true, true}, {K::Length, 0, 1e30}, {K::Switch}};
+        {K::Integer}, {K::Length}, {K::Length}, {K::Length, 0, 1e30, true, false, false},
+        {K::Length, 0, 1e30, true, false, false}, {K::Code, 0, 0, true, true}, {K::Length, 0, 1e30, false, false, false},
+        {K::Switch}};
     return rules;
 }
 
 const std::vector<FilterRowRule>& ObjectPointRowRules()
 {
     using K = FilterValueKind;
+    // As on the image-point page: sigma and distance limits without a range.
     static const std::vector<FilterRowRule> rules = {
         {K::Integer}, {K::Length}, {K::Length}, {K::Length},
-        {K::Length, 0, 1e30, true}, {K::Length, 0, 1e30, true}, {K::Length, 0, 1e30, true},
-        {K::Code, 0, 0, true}, {K::Length, 0, 1e30}};
+        {K::Length, 0, 1e30, true, false, false}, {K::Length, 0, 1e30, true, false, false},
+        {K::Length, 0, 1e30, true, false, false}, {K::Code, 0, 0, true}, {K::Length, 0, 1e30, false, false, false}};
     return rules;
 }
 

@@ -45,6 +45,8 @@ struct FilterRowRule {
     double Max = 0.0;
     bool HasNewValue = false;  // the row has a "New value" edit
     bool ReadAlways = false;   // its texts are read (and may fail) also while the row is unticked
+    // Min .. Max also bounds the "from" and "to" limits; else it bounds the new value and the hint only.
+    bool RangedLimits = true;
 };
 
 struct FilterRowInput {

@@ -112,6 +112,7 @@ TFilterPointsForm::TFilterPointsForm(QWidget* parent) : QDialog(parent)
         if (ExecuteButtons[size_t(page)])
             ExecuteButtons[size_t(page)]->setDefault(true);
     });
+    ExecuteButtons[size_t(PageControl1->currentIndex())]->setDefault(true);
 }
 
 TFilterPointsForm::~TFilterPointsForm() = default;

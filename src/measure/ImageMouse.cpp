@@ -386,8 +386,14 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
     };
     auto runOperator = [&] {
         LastOperatorStatus = 0;
-        if (EffectivePointOperator() != 0 && image && image->Picture && !image->Picture->IsEmpty())
+        if (EffectivePointOperator() != 0 && image && image->Picture && !image->Picture->IsEmpty()) {
+            // The operators draw their result picture (the template-matching mosaic) into the debug image.
+            TImageRecord* debug = AlgorithmSettings.PlotResult ? GetDebugImageRecord() : nullptr;
+            AlgorithmSettings.ResultImage = debug && debug != image ? debug->Picture.get() : nullptr;
             MeasureImagePoint(*image->Picture, AlgorithmSettings, position);
+            // Not kept: the debug record goes with the project, and other callers measure without a plot.
+            AlgorithmSettings.ResultImage = nullptr;
+        }
     };
 
     switch (Mode) {

@@ -1,11 +1,13 @@
 #include "Correlation.h"
 
+#include "AlgorithmBlock.h"
 #include "CorrelationKernel.h"
 #include "Matrix.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StatusCodes.h"
+#include "TemplateList.h"
 #include "TextFiles.h"
 
 #include <algorithm>
@@ -335,9 +337,15 @@ int MeasureCorrelation(const TmcmImage& image, AlgorithmParameters& s, int cx, i
     s.Corr_SearchY = cy;
     s.Corr_Flag = 1;
     s.Corr_Option1 = 0;
-    // The reference window is centred on the template's centre: without a reference image of its own
-    // the template is the reference.
-    const TmcmImage* reference = s.Corr_Reference ? s.Corr_Reference : &templ;
+    // The reference is the template chosen on the options' correlation page.
+    const TmcmImage* reference = s.Corr_Reference;
+    if (!reference && s.Corr_Template >= 0)
+        if (const TTemplateList* list = TemplateListOf(TemplateListTemplates); list && s.Corr_Template < list->Count())
+            if (const TTemplateRecord* r = list->Object(s.Corr_Template); r && r->TemplateImage && !r->TemplateImage->IsEmpty())
+                reference = r->TemplateImage.get();
+    // Without one every search would end in 5006 although a current template exists: that one stands in.
+    if (!reference)
+        reference = &templ;
     double x = cx, y = cy, r = -1, spare = 0;
     int status = 0;
     LeastSquaresMatching(reference, &image, s, x, y, r, spare, status);

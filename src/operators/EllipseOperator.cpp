@@ -110,7 +110,7 @@ double StdDev(double s0sq, double q) { return q < 1e-30 ? 0.0 : std::sqrt(s0sq *
 
 // The grey patch of (2h + 1) x (2h + 1) pixels around (X0, Y0): the settings' channel of a colour
 // picture, else the mean of the three. Pixels beyond the picture repeat its border, which adds no
-// edge of its own.
+// edge of its own; a patch cropped at the border would put the rays' origin beside the start point.
 std::unique_ptr<TmcmImage> GreyPatch(const TmcmImage& image, int channels, int X0, int Y0, int h)
 {
     const int size = 2 * h + 1;
@@ -300,6 +300,7 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
             const double limit = EllipseBlunderLimit(n);
             for (int i = 0; i < n; ++i) {
                 const double qvv = 1 / p[std::size_t(i)] - QuadraticForm(rows[std::size_t(i)], Q);
+                // A point without redundancy (q_vv = 0) would divide by zero and always count as a blunder.
                 if (!(qvv > 0))
                     continue;
                 const double t = v[std::size_t(i)] / std::sqrt(qvv * s0sq);

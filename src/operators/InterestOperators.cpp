@@ -396,7 +396,8 @@ FirstAtLeastFn ChooseFirstAtLeast()
 
 }  // namespace
 
-// A candidate is kept while it may still be among the strongest. A bound guessed from every 16th
+// Overwriting the last candidate once a cell is full would lose its strongest points beyond the first
+// kMaxCellCandidates. A candidate is kept while it may still be among the strongest. A bound guessed from every 16th
 // row lets the scan pass over what is surely weaker (a guess that leaves fewer than
 // kMaxCellCandidates scans again without it). Once the cell holds 4 kMaxCellCandidates, the
 // kMaxCellCandidates-th largest value becomes the bound: the weaker go, and of later values only
@@ -563,7 +564,18 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
                        InterestPointArray& points, const TProgressCallback& progress)
 {
     MeasureAbortFlag = false;
-    if (!image || image->IsEmpty() || image->ImageFormat() != IF_GREY8)
+    if (!image || image->IsEmpty())
+        return 0;
+    // A colour picture found nothing and said nothing: it is measured by its grey values, the channel mean.
+    std::unique_ptr<TmcmImage> grey;
+    if (image->ImageFormat() == IF_RGB24) {
+        TmcmImageColor colour;
+        colour.SetSourceImage(image);
+        if (colour.GetIntensity() != 0 || !(grey = colour.TakeResultImage()))
+            return 0;
+        image = grey.get();
+    }
+    if (image->ImageFormat() != IF_GREY8)
         return 0;
     const QRect rect = rectangle.intersected(QRect(0, 0, image->Width(), image->Height()));
     if (rect.isEmpty() || s.InterestOperator > 2)
@@ -572,6 +584,7 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
         progress(0);
     s.Interest_Xraster = std::max(s.Interest_Xraster, 1);
     s.Interest_Yraster = std::max(s.Interest_Yraster, 1);
+    // A window below 2 pixels has no differences: Moravec's divisors (w - 1) w would be 0.
     const int w = std::max(s.InterestSize, 2);
     const int h = w / 2;
     const int d1 = (w - 1) * w;

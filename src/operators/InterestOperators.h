@@ -67,7 +67,8 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
 // Points of the operator InterestOperator (0 Moravec, 1 Förstner, 2 Susan) in the rectangle, cells of
 // Interest_Xraster x Interest_Yraster (values below 1 are set to 1 in the settings). With append the
 // selected points are appended to points, numbered from Interest_PointOffset + 1, code and
-// attributes their values. Returns the number appended; 0 for a missing or non-grey picture, an empty
+// attributes their values. A 24-bit picture is measured by its channel mean. Returns the number
+// appended; 0 for a missing picture or another format than 8-bit grey or 24-bit colour, an empty
 // rectangle, another operator, or an abort (Esc; the list is then left as it was). The largest
 // values of the run go into the settings.
 int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& settings, const QRect& rect, bool append,

@@ -135,9 +135,13 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
     // The design matrix depends on the template alone; rows of u columns.
     std::vector<double> A(static_cast<size_t>(n) * size_t(std::max(u, 1)));
     MatrixPointer Q;
+    // The template's grey values (a colour template's channel mean) into the mosaic's first tile.
     auto paintTemplate = [&] {
-        if (mosaic.image)
-            CopyPixelsAt(&t, mosaic.image, 0, 0);
+        if (!mosaic.image)
+            return;
+        for (int i = 0; i < h && i < mosaic.image->Height(); ++i)
+            for (int j = 0; j < w && j < mosaic.image->Width(); ++j)
+                mosaic.image->SetPixel(j, i, GreyColor(ClampToByte(RoundPixel(g[size_t(i * w + j)]))));
     };
     auto formDesign = [&]() -> int {
         paintTemplate();

@@ -165,6 +165,42 @@ TEST_F(FilterEngineTest, AreaLimitsReadInTheAreaUnitOfTheLengthUnit)
     EXPECT_EQ(ReadFilterRows(rows, TriangleRowRules(), 2, 0, criteria).Row, int(trSmallestAngle));
 }
 
+// Coordinates, sigmas and distances take any limits; the triangle measures only limits in their range.
+// A sigma's new value stays within 0 .. 1e30.
+TEST_F(FilterEngineTest, OnlyTriangleLimitsAreRangeChecked)
+{
+    const struct {
+        const char* name;
+        const std::vector<FilterRowRule>* rules;
+        int row;
+        const char* from;
+        const char* newValue;
+        bool reads;
+        bool hasNewValue;
+    } cases[] = {
+        {"image sigma x below 0", &ImagePointRowRules(), ipSigmaX, "-1", "", true, false},
+        {"image radius below 0", &ImagePointRowRules(), ipRadius, "-0.5", "", true, false},
+        {"image sigma y, new value below 0", &ImagePointRowRules(), ipSigmaY, "0", "-2", true, false},
+        {"object sigma z below 0", &ObjectPointRowRules(), opSigmaZ, "-1", "0.5", true, true},
+        {"object distance below 0", &ObjectPointRowRules(), opDistance, "-3", "", true, false},
+        {"object X below 0", &ObjectPointRowRules(), opX, "-3", "", true, false},
+        {"triangle shortest side below 0", &TriangleRowRules(), trShortest, "-1", "", false, false},
+        {"triangle area below 0", &TriangleRowRules(), trArea, "-1", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FilterRowInput> rows(c.rules->size(), FilterRowInput{false, FilterAnd, "0", "0", ""});
+        rows[size_t(c.row)] = {true, FilterAnd, c.from, "10", c.newValue};
+        FilterCriteria criteria;
+        const FilterReadResult read = ReadFilterRows(rows, *c.rules, 1, 0, criteria);
+        EXPECT_EQ(read.Ok(), c.reads);
+        if (c.reads) {
+            EXPECT_DOUBLE_EQ(criteria[size_t(c.row)].FromValue, QString(c.from).toDouble());
+            EXPECT_EQ(criteria[size_t(c.row)].HasNewValue, c.hasNewValue);
+        }
+    }
+}
+
 TEST_F(FilterEngineTest, MeasuresTriangles)
 {
     TriangleRecord t;

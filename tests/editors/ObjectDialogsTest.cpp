@@ -122,6 +122,34 @@ TEST_F(ObjectDialogsTest, ObjectFilterCountsConfirmsAndAppliesThenEndsWithOK)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+// Execute is the default button of the page shown, also of the page the dialog opens on: Return in
+// an edit counts and asks.
+TEST_F(ObjectDialogsTest, ReturnInAnEditExecutesThePageShown)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    AddPointXY(*image->ImagePoints, ImagePointAt(5, 1.0, 1.0));
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    CurrentObject = bodyWithPoints(QStringLiteral("Control points"), 3);
+    for (int page : {int(TFilterPointsForm::ImagePointsPage), int(TFilterPointsForm::ObjectPointsPage)}) {
+        SCOPED_TRACE(page);
+        ModalAnswers answers;
+        answers.messageResult = mrAbort;
+        TFilterPointsForm form;
+        if (page != TFilterPointsForm::ImagePointsPage)  // the first page needs no choosing
+            form.SetPage(page);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QLineEdit* from = form.Rows[size_t(page)][0].From;
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        ASSERT_EQ(answers.messages.size(), 1);
+        EXPECT_TRUE(answers.messages.last().endsWith(QStringLiteral("Action: Activate"))) << answers.messages.last().toStdString();
+    }
+}
+
 // F1 opens the dialog's own topic, its Help button the topic of the page shown.
 // Tabbing through a page's edits ticks no row; a click into an edit ticks only its own.
 TEST_F(ObjectDialogsTest, FilterRowsTickOnAClickNotOnTab)

@@ -94,6 +94,38 @@ TEST_F(ImageMouseTest, AnOperatorGetsTheUnshiftedPosition)
     EXPECT_EQ(received[0].RoundedPosition, QPoint(10, 10));
 }
 
+// With "PlotResult" the operator draws into the debug image's picture; the plot is handed over for the
+// one measurement only.
+TEST_F(ImageMouseTest, TheOperatorGetsTheDebugPictureAsResultPlotOnlyWithPlotResult)
+{
+    std::vector<TmcmImage*> plots;
+    SetPointOperator([&](const TmcmImage&, AlgorithmParameters& s, ImagePointRecord&) {
+        plots.push_back(s.ResultImage);
+        return 0;
+    });
+    AlgorithmSettings.Algorithm = 4;  // template matching
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    const struct {
+        TMeasureMode mode;
+        std::uint8_t plotResult;
+    } cases[] = {{TMeasureMode::MeasureImagePoints, 1},
+                 {TMeasureMode::MeasureImagePoints, 0},
+                 {TMeasureMode::MeasureObjectPoints, 1},
+                 {TMeasureMode::MeasureObjectPoints, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode) * 10 + c.plotResult);
+        AlgorithmSettings.PlotResult = c.plotResult;
+        mouse.SetMeasuringMode(c.mode);
+        Receive(c.mode);
+        plots.clear();
+        Click(mouse, QPoint(10, 10));
+        ASSERT_EQ(plots.size(), 1u);
+        EXPECT_EQ(plots[0], c.plotResult ? GetDebugImageRecord()->Picture.get() : nullptr);
+        EXPECT_EQ(AlgorithmSettings.ResultImage, nullptr);
+    }
+}
+
 TEST_F(ImageMouseTest, WithoutAnOperatorImplementationEveryChoiceMeasuresByHand)
 {
     AlgorithmSettings.Algorithm = 2;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AlgorithmBlock.h"
 #include "AlgorithmParameters.h"
 #include "Correlation.h"
 #include "MeasureOperators.h"
@@ -8,6 +9,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "SyntheticTexture.h"
+#include "TemplateList.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -302,6 +304,46 @@ TEST_F(CorrelationTest, RecipeLetterSearchesTheTemplate)
     EXPECT_EQ(p.PointCode, c.Corr_Pointcode);
     EXPECT_EQ(c.Corr_RefWindowSizeX, 11);
     EXPECT_EQ(c.Corr_SearchX, 48);
+}
+
+// The correlation page's template is the reference of the letter "C"; the current template gives the
+// window and stands in while the page names none.
+TEST_F(CorrelationTest, RecipeLetterCorrelatesTheCorrelationPagesTemplate)
+{
+    auto patchAt = [&](int left, int top) {
+        auto record = std::make_unique<TTemplateRecord>();
+        record->TemplateImage = CreateImage(IF_GREY8, 11, 11, 0);
+        for (int i = 0; i < 11; ++i)
+            for (int j = 0; j < 11; ++j)
+                SetGreyPixel(*record->TemplateImage, j, i, GetGreyPixel(*reference, left + j, top + i));
+        return record;
+    };
+    std::unique_ptr<TTemplateRecord> current = patchAt(40, 30);  // centre (45, 35)
+    TemplateList = std::make_unique<TTemplateList>();
+    TemplateList->Add(QStringLiteral("other.bmp"), patchAt(60, 50));  // centre (65, 55)
+    const struct {
+        const char* name;
+        int corrTemplate;
+        double x, y;
+        double foundX, foundY;
+    } cases[] = {
+        {"the page's template", 0, 63.4, 56.6, 65.0, 55.0},
+        {"none on the page: the current template", -1, 47.6, 33.2, 45.0, 35.0},
+        {"an index beyond the list: the current template", 3, 47.6, 33.2, 45.0, 35.0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.TM_Template = current.get();
+        c.Corr_Template = k.corrTemplate;
+        c.Algorithm = 5;
+        ImagePointRecord p;
+        p.X = k.x;
+        p.Y = k.y;
+        EXPECT_EQ(MeasureImagePoint(reference.get(), c, p), 0);
+        EXPECT_EQ(p.X, k.foundX);
+        EXPECT_EQ(p.Y, k.foundY);
+    }
+    ResetTemplateLists();
 }
 
 }  // namespace

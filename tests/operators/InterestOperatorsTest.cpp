@@ -80,6 +80,32 @@ TEST_F(InterestTest, CornersOfACheckerboard)
     }
 }
 
+// A colour picture gives the points of its grey values (the mean of its channels), for every method.
+TEST_F(InterestTest, AColourPictureIsMeasuredByItsGreyValues)
+{
+    const auto grey = Checkerboard(100, 40, 200);
+    auto colour = CreateImage(IF_RGB24, grey->Width(), grey->Height(), 0);
+    for (int y = 0; y < grey->Height(); ++y)
+        for (int x = 0; x < grey->Width(); ++x) {
+            const int g = GetGreyPixel(*grey, x, y);
+            SetRgbPixel(*colour, x, y, (g - 9) | g << 8 | (g + 9) << 16);
+        }
+    for (int method : {0, 1, 2}) {
+        SCOPED_TRACE(method);
+        s.InterestOperator = std::uint8_t(method);
+        const int n = Find(*grey);
+        const InterestPointArray expected = points;
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(Find(*colour), n);
+        ASSERT_EQ(points.size(), expected.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].X, expected[i].X);
+            EXPECT_EQ(points[i].Y, expected[i].Y);
+            EXPECT_EQ(points[i].PointCode, expected[i].PointCode);
+        }
+    }
+}
+
 TEST_F(InterestTest, UniformPictureAndRasterSettings)
 {
     auto flat = CreateImage(IF_GREY8, 80, 60, GreyColor(120));

@@ -212,6 +212,30 @@ TEST_F(TemplateMatchTest, MosaicShowsTemplateThenPatchesAndTheLastOneTwiceFramed
     EXPECT_NE(mosaic.Pixel(before.x() + 3, before.y() + kSize), TColor(0x00FF00));  // only the last is framed
 }
 
+// A colour template is matched and painted by its grey values (the mean of its channels).
+TEST_F(TemplateMatchTest, MosaicShowsAColourTemplateInGrey)
+{
+    const TmcmImage& grey = *record.TemplateImage;
+    auto colour = CreateImage(IF_RGB24, kSize, kSize, 0);
+    for (int i = 0; i < kSize; ++i)
+        for (int j = 0; j < kSize; ++j) {
+            const int g = GetGreyPixel(grey, j, i);
+            // Blue, green and red around the grey value, so that their mean is it.
+            SetRgbPixel(*colour, j, i, std::max(g - 6, 0) | g << 8 | std::min(g + 7, 255) << 16);
+        }
+    record.TemplateImage = std::move(colour);
+    auto image = WarpedPicture(texture, {60.4, 1, 0, 60.3, 0, 1, 0, 1});
+    TmcmImage mosaic(4 * (kSize + 1), 3 * (kSize + 1), IF_RGB24);
+    mosaic.Fill(0);
+    TemplateMatch(image.get(), &mosaic, RectAround(60, 60), settings, x, y, sx, sy);
+    for (const QPoint at : {QPoint(20, 20), QPoint(3, 30), QPoint(33, 7)}) {
+        std::uint8_t p[3];
+        GetRgbPixel(*record.TemplateImage, at.x(), at.y(), p);
+        const double mean = (p[0] + p[1] + p[2]) / 3.0;
+        EXPECT_EQ(mosaic.Pixel(at.x(), at.y()), GreyColor(RoundPixel(mean))) << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(TemplateMatchTest, TemplateListLoadsAndClears)
 {
     const QString file = folder.file(QStringLiteral("target.bmp"));
