@@ -145,6 +145,7 @@ void ApplyAxisParameters(const TAxisParameters& parameters, TChartAxis& axis, bo
     axis.PositionPercent = parameters.PositionPercent;
     if (withStoredRange)
         SetAxisLimits(axis, parameters.Minimum, parameters.Maximum);
+    // No final scaling by UnitFactor: values and ranges share the axis unit, a range in mm would not fit them.
 }
 
 void ApplyDiagram(const DiagramRecord& record, TChartState& chart, bool withStoredRange)

@@ -299,19 +299,15 @@ void TAbsoluteOrientationForm::FillSource()
     const QString unit = LengthUnitNames[kNoUnit] + QLatin1Char(']');
     ListView3->setHeaderLabels({QStringLiteral("Pt.No."), QStringLiteral("X [") + unit, QStringLiteral("Y [") + unit,
                                 QStringLiteral("Z [") + unit, QStringLiteral("Code")});
-    if (SpeedButton1->isChecked())
-        MatchCheckedListItems(ListView3, ListView1);
 }
 
+// A refilled list shows its points' own active flags: a transfer here would untick every control
+// point when the model has no points yet.
 void TAbsoluteOrientationForm::FillTarget()
 {
-    {
-        const QSignalBlocker block(ListView1);
-        FillPointListView(TargetObject, ListView1, std::max(0, LayoutSettings.DecimalsObject), true,
-                          LayoutSettings.MetricUnitsObject);
-    }
-    if (SpeedButton1->isChecked())
-        TransferClick(0);
+    const QSignalBlocker block(ListView1);
+    FillPointListView(TargetObject, ListView1, std::max(0, LayoutSettings.DecimalsObject), true,
+                      LayoutSettings.MetricUnitsObject);
 }
 
 void TAbsoluteOrientationForm::ListClicked(QTreeWidget* view)
