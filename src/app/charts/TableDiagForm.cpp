@@ -47,7 +47,7 @@ std::uint32_t tableDiagTColor(const QColor& color)
 
 void tableDiagAxisFormat(QCPAxis& axis, std::uint8_t kind)
 {
-    // Real values keep their decimals; integers and colours show whole numbers.
+    // Real values keep their decimals: a thousands format without decimals would label a tick at 2.5 as 3.
     if (kind == 1) {
         axis.setNumberFormat(QStringLiteral("gb"));
         axis.setNumberPrecision(6);
