@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
+#include <functional>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
@@ -181,6 +185,46 @@ TEST_F(AnalysisWindowTest, VectorsAreOnePlottableAndTheHistogramFillsItsPanel)
     form->UpdateAnalysis();
     EXPECT_EQ(form->StatisticLabels[0]->text(), QStringLiteral("14"));
     EXPECT_EQ(analysisPlottables(*form->Chart(AnalysisChart::Histogram), ChartSeriesKind::Bar), 1);
+}
+
+// The chart popups' "&Proportional" and "Legend" entries show their state: the proportional box,
+// the entry itself and the legend choice all keep them checked to match.
+TEST_F(AnalysisWindowTest, PopupEntriesAreCheckedLikeTheirState)
+{
+    form->FunctionClicked(0);
+    const auto entry = [this](const QString& text) {
+        QMenu* popup = form->CurrentChart()->findChild<QMenu*>();
+        for (QAction* a : popup ? popup->actions() : QList<QAction*>())
+            if (a->text() == text)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QAction* proportional = entry(QStringLiteral("&Proportional"));
+    QAction* legend = entry(QStringLiteral("Legend"));
+    ASSERT_TRUE(proportional && legend);
+    const bool wasProportional = AnalysisRunState().ProportionalAxes;
+    const bool wasLegend = AnalysisRunState().Diagrams[0].LegendVisible;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"proportional box", [this] { QTest::mouseClick(form->ProportionalBox, Qt::LeftButton); }},
+        {"proportional entry", [proportional] { proportional->trigger(); }},
+        {"legend entry", [legend] { legend->trigger(); }},
+        {"legend choice none", [this] { emit form->LegendChoice->activated(0); }},
+        {"legend choice bottom", [this] { emit form->LegendChoice->activated(4); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(proportional->isChecked(), AnalysisRunState().ProportionalAxes);
+        EXPECT_EQ(form->ProportionalBox->isChecked(), AnalysisRunState().ProportionalAxes);
+        EXPECT_EQ(legend->isChecked(), AnalysisRunState().Diagrams[0].LegendVisible);
+    }
+    EXPECT_TRUE(legend->isChecked()) << "the last step shows the legend";
+    AnalysisRunState().ProportionalAxes = wasProportional;
+    AnalysisRunState().Diagrams[0].LegendVisible = wasLegend;
 }
 
 TEST_F(AnalysisWindowTest, ReopeningKeepsTheFactorButResetsTheAxes)
