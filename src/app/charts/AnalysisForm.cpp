@@ -426,8 +426,12 @@ void TAnalysisNewForm::buildControls()
         TGraphStyleForm style(this);
         style.Mode = 0;
         style.Style = body->PointStyle;
-        if (RunModal(style) == QDialog::Accepted)
+        if (RunModal(style) == QDialog::Accepted) {
             body->PointStyle = style.Style;
+            // Mends a changed style that closing the project dropped without asking to save.
+            if (CurrentProject)
+                CurrentProject->Modified = true;
+        }
         UpdateAnalysis();
     });
     ObjectList->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -37,6 +37,7 @@
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "StereoModels.h"
+#include "StyleForm.h"
 #include "TMainForm.h"
 #include "TableDiagForm.h"
 
@@ -225,6 +226,47 @@ TEST_F(AnalysisWindowTest, PopupEntriesAreCheckedLikeTheirState)
     EXPECT_TRUE(legend->isChecked()) << "the last step shows the legend";
     AnalysisRunState().ProportionalAxes = wasProportional;
     AnalysisRunState().Diagrams[0].LegendVisible = wasLegend;
+}
+
+// The object list's "Properties" edits the object's drawing style: OK writes it into the object and
+// the project then asks to be saved; Abort changes neither.
+TEST_F(AnalysisWindowTest, ObjectStyleFromTheObjectListIsKeptWithTheProject)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Styled"));
+    ASSERT_TRUE(body);
+    body->PointStyle.Point.Size = 3;
+    form->hide();
+    form->show();
+    QListWidgetItem* item = form->ObjectList->findItems(QStringLiteral("Styled"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(item);
+    form->ObjectList->setCurrentItem(item);
+    item->setSelected(true);
+    QMenu* popup = form->ObjectList->findChild<QMenu*>();
+    ASSERT_TRUE(popup && !popup->actions().isEmpty());
+    QAction* properties = popup->actions().constFirst();
+    EXPECT_EQ(properties->text(), QStringLiteral("Properties"));
+    struct Case {
+        const char* name;
+        bool ok;
+        int size;
+        bool modified;
+    };
+    for (const Case& c : {Case{"Abort", false, 3, false}, Case{"OK", true, 9, true}}) {
+        SCOPED_TRACE(c.name);
+        CurrentProject->Modified = false;
+        DialogScript dialogs;
+        dialogs.Then([&c](QDialog& dialog) {
+            auto& style = dynamic_cast<TGraphStyleForm&>(dialog);
+            style.mcmIntSpin1->setValue(9);
+            (c.ok ? style.BitBtn1 : style.BitBtn2)->click();
+        });
+        properties->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(body->PointStyle.Point.Size, c.size);
+        EXPECT_EQ(CurrentProject->Modified, c.modified);
+    }
+    CurrentProject.reset();
 }
 
 TEST_F(AnalysisWindowTest, ReopeningKeepsTheFactorButResetsTheAxes)
