@@ -19,6 +19,7 @@
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "StereoModels.h"
+#include "StringUnit.h"
 #include "TextFiles.h"
 #include "TransformQuestions.h"
 #include "UiHelperRules.h"
@@ -442,7 +443,7 @@ void TAbsoluteOrientationForm::ShowParameters()
     for (int i = 0; i < 3; ++i)
         ShowValueInEdit(ResultEdits[size_t(i + 3)], angles[i], 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0,
                         std::max(0, LayoutSettings.DecimalsAngle) + 4, true);
-    ResultEdits[6]->setText(QString::number(t.MeanScale, 'f', 10));
+    ResultEdits[6]->setText(FloatToText(0, 10, t.MeanScale));
     SigmaLabel->setText(QStringLiteral("Sigma = ") + FormatValueUnit(Sigma0, LengthFamily, unit, 0, decimals, true));
 }
 

@@ -51,6 +51,7 @@
 #include "Settings.h"
 #include "StereoModelProperties.h"
 #include "StereoModels.h"
+#include "StringUnit.h"
 #include "TFrameQuickHelp.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
@@ -371,6 +372,30 @@ TEST_F(RelativeOrientationRoad, FilledListsShowTheActiveFlagsWhateverTheModelHol
         EXPECT_EQ(opened, active);
         EXPECT_EQ(rechosen, active);
     }
+}
+
+// The result shows every number with the program's decimal sign, the scale as the positions.
+TEST_F(RelativeOrientationRoad, AbsoluteOrientationResultUsesTheProgramsDecimalSign)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ModelPointBody(*model).Transformation.MeanScale = 2.5;
+    ModelPointBody(*model).Transformation.X0 = 1.5;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
+    SetDecimalSign(QLatin1Char(','));
+    QString x0, scale;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        x0 = f.ResultEdits[0]->text();
+        scale = f.ResultEdits[6]->text();
+        dialog.reject();
+    });
+    form_->UpdateMenuState();
+    form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    ResetDecimalSign();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_TRUE(x0.contains(QLatin1Char(','))) << x0.toStdString();
+    EXPECT_EQ(scale, QStringLiteral("2,5000000000"));
 }
 
 // A warning of the adjustment is a calculation error: said as such, and nothing is offered for saving.
