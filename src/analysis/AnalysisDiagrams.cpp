@@ -145,6 +145,7 @@ void ApplyAxisParameters(const TAxisParameters& parameters, TChartAxis& axis, bo
     axis.PositionPercent = parameters.PositionPercent;
     if (withStoredRange)
         SetAxisLimits(axis, parameters.Minimum, parameters.Maximum);
+    // No final scaling by UnitFactor: values and ranges share the axis unit, a range in mm would not fit them.
 }
 
 void ApplyDiagram(const DiagramRecord& record, TChartState& chart, bool withStoredRange)
@@ -191,6 +192,7 @@ void StoreDiagram(DiagramRecord& record, const TChartState& chart)
 
 void StoreDiagramStyles(const DiagramRecord& record, int analysis, LayoutParameters& layout)
 {
+    // Back into the entry the defaults copy from: 4, 5 into "ObjectPoint" and 7, 10-14 into "ModelPoint" lost the edits and restyled other points.
     switch (analysis) {
     case 0: case 1: case 2: case 3: case 6: case 8:
         layout.ImagePoint = record.PointStyle;

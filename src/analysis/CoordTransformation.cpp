@@ -300,6 +300,7 @@ int CollectPointPairs3D(const TTransformationPointList& source, const TTransform
 int CollectPointPairs2D(const TTransformationPointList& source, const TTransformationPointList& target,
                         XYcoordinates& sourcePoints, XYcoordinates& targetPoints)
 {
+    // Only points with a checked partner: a missing partner taken as (0, 0) would pull the fit to the origin.
     XYZcoordinates from, to;
     const int n = CollectPointPairs3D(source, target, from, to);
     sourcePoints.resize(static_cast<size_t>(n));

@@ -288,13 +288,16 @@ void TAnalysisNewForm::buildControls()
         stack_->addWidget(group);
         auto* popup = new QMenu(plot);
         popup->addAction(QStringLiteral("&Copy"), this, [this] { CopyChart(); });
-        popup->addAction(QStringLiteral("&Proportional"), this, [this] { ProportionalClicked(); });
+        proportionalEntries_[std::size_t(c)] =
+            popup->addAction(QStringLiteral("&Proportional"), this, [this] { ProportionalClicked(); });
+        proportionalEntries_[std::size_t(c)]->setCheckable(true);
         popup->addAction(QStringLiteral("Properties"), this, [this] { OpenProperties(nullptr, 0, -1); });
-        popup->addAction(QStringLiteral("Legend"), this, [this] {
+        legendEntries_[std::size_t(c)] = popup->addAction(QStringLiteral("Legend"), this, [this] {
             DiagramRecord& r = AnalysisRunState().Diagrams[std::size_t(std::max(FunctionList->currentRow(), 0))];
             r.LegendVisible = !r.LegendVisible;
             UpdateAnalysis();
         });
+        legendEntries_[std::size_t(c)]->setCheckable(true);
         connect(plot, &QWidget::customContextMenuRequested, popup,
                 [popup, plot](const QPoint& at) { popup->popup(plot->mapToGlobal(at)); });
         // Double click, axis click and series click open the properties on pages 0, 1 and 2.
@@ -423,8 +426,12 @@ void TAnalysisNewForm::buildControls()
         TGraphStyleForm style(this);
         style.Mode = 0;
         style.Style = body->PointStyle;
-        if (RunModal(style) == QDialog::Accepted)
+        if (RunModal(style) == QDialog::Accepted) {
             body->PointStyle = style.Style;
+            // Mends a changed style that closing the project dropped without asking to save.
+            if (CurrentProject)
+                CurrentProject->Modified = true;
+        }
         UpdateAnalysis();
     });
     ObjectList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -614,6 +621,8 @@ void TAnalysisNewForm::UpdateAnalysis()
         const QSignalBlocker block(LegendChoice);
         LegendChoice->setCurrentIndex(record.LegendVisible ? states_[c].LegendAlignment + 1 : 0);
     }
+    for (QAction* entry : legendEntries_)
+        entry->setChecked(record.LegendVisible);
     TChartState& state = states_[c];
     ApplyDiagram(record, state, false);
 
@@ -738,6 +747,8 @@ void TAnalysisNewForm::ProportionalClicked()
     bool& proportional = AnalysisRunState().ProportionalAxes;
     proportional = !proportional;
     ProportionalBox->setChecked(proportional);
+    for (QAction* entry : proportionalEntries_)
+        entry->setChecked(proportional);
     UpdateAnalysis();
 }
 

@@ -11,6 +11,7 @@
 #include "AnalysisFunctions.h"
 #include "FrameRegistry.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -128,6 +129,9 @@ private:
     std::array<QCustomPlot*, 4> charts_{};
     std::array<QGroupBox*, 4> groups_{};
     std::array<TChartState, 4> states_{};
+    // Each chart popup's "&Proportional" and "Legend" entries, checked to match.
+    std::array<QAction*, 4> proportionalEntries_{};
+    std::array<QAction*, 4> legendEntries_{};
     QStackedWidget* stack_ = nullptr;
     QButtonGroup* coordinateButtons_ = nullptr;
     QCustomPlot* currentChart_ = nullptr;

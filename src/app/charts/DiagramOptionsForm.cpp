@@ -22,6 +22,7 @@
 
 #include <qcustomplot.h>
 
+#include "CanvasDrawing.h"
 #include "ChartAdapter.h"
 #include "ModalRun.h"
 #include "Services.h"
@@ -96,24 +97,23 @@ QComboBox* diagramOptionsBrushCombo(QWidget* parent)
     return combo;
 }
 
+// The symbols as the program draws its points, at size 11 (radius 5) in the middle of the icon.
+QPixmap diagramOptionsSymbolPicture(std::uint8_t style)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::white);
+    TCanvas canvas(&picture);
+    canvas.Brush.Style = bsClear;
+    DrawPointSymbol(canvas, 7, 7, 0, 5, style);
+    return picture;
+}
+
 QComboBox* diagramOptionsSymbolCombo(QWidget* parent)
 {
-    static const QCPScatterStyle::ScatterShape shapes[9] = {
-        QCPScatterStyle::ssSquare, QCPScatterStyle::ssCircle, QCPScatterStyle::ssTriangle,
-        QCPScatterStyle::ssTriangleInverted, QCPScatterStyle::ssPlus, QCPScatterStyle::ssCross,
-        QCPScatterStyle::ssStar, QCPScatterStyle::ssDiamond, QCPScatterStyle::ssDot};
     auto* combo = new QComboBox(parent);
     combo->setIconSize(QSize(16, 16));
-    for (QCPScatterStyle::ScatterShape shape : shapes) {
-        QPixmap icon(16, 16);
-        icon.fill(Qt::white);
-        QCPPainter painter(&icon);
-        QCPScatterStyle symbol(shape, QPen(Qt::black), QBrush(Qt::NoBrush), 11);
-        symbol.applyTo(&painter, QPen(Qt::black));
-        symbol.drawShape(&painter, 8, 8);
-        painter.end();
-        combo->addItem(QIcon(icon), QString());
-    }
+    for (std::uint8_t style = 0; style < 9; ++style)
+        combo->addItem(QIcon(diagramOptionsSymbolPicture(style)), QString());
     return combo;
 }
 }  // namespace

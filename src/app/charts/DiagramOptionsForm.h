@@ -43,6 +43,7 @@ public:
 
     const TChartPropertiesState& State() const { return state_; }
     QTabWidget* Pages() const { return pages_; }
+    QComboBox* SymbolStyleCombo() const { return symbolStyle_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -47,7 +47,7 @@ std::uint32_t tableDiagTColor(const QColor& color)
 
 void tableDiagAxisFormat(QCPAxis& axis, std::uint8_t kind)
 {
-    // Real values keep their decimals; integers and colours show whole numbers.
+    // Real values keep their decimals: a thousands format without decimals would label a tick at 2.5 as 3.
     if (kind == 1) {
         axis.setNumberFormat(QStringLiteral("gb"));
         axis.setNumberPrecision(6);
@@ -131,7 +131,7 @@ TTableDiagForm::TTableDiagForm(QWidget* parent) : QDialog(parent, Qt::Window | Q
 
     popup_ = new QMenu(this);
     popup_->addAction(QStringLiteral("&Copy"), this, [this] { popupOnChart_ ? CopyChart() : CopyGrid(); });
-    popup_->addAction(QStringLiteral("&Export"), this, [this] {
+    exportEntry_ = popup_->addAction(QStringLiteral("&Export"), this, [this] {
         if (!popupOnChart_)
             exportWithDialog();
     });
@@ -276,6 +276,8 @@ void TTableDiagForm::buildChart()
 void TTableDiagForm::popupAt(QWidget* source, const QPoint& pos)
 {
     popupOnChart_ = source == chart_;
+    // The table is exported, not the diagram: on the chart the entry is greyed.
+    exportEntry_->setEnabled(!popupOnChart_);
     popup_->popup(source->mapToGlobal(pos));
 }
 

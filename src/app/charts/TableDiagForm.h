@@ -13,6 +13,7 @@
 #include "TableDiagModel.h"
 
 struct HistogramChannel;
+class QAction;
 class QCPGraph;
 class QCustomPlot;
 class QFrame;
@@ -71,6 +72,7 @@ private:
     QCustomPlot* chart_ = nullptr;
     std::vector<QPointer<QCPGraph>> series_;
     QMenu* popup_ = nullptr;
+    QAction* exportEntry_ = nullptr;
     bool popupOnChart_ = false;
     QFrame* panel_ = nullptr;
     QRadioButton* roleButtons_[3] = {};

@@ -19,6 +19,7 @@
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "StereoModels.h"
+#include "StringUnit.h"
 #include "TextFiles.h"
 #include "TransformQuestions.h"
 #include "UiHelperRules.h"
@@ -299,19 +300,15 @@ void TAbsoluteOrientationForm::FillSource()
     const QString unit = LengthUnitNames[kNoUnit] + QLatin1Char(']');
     ListView3->setHeaderLabels({QStringLiteral("Pt.No."), QStringLiteral("X [") + unit, QStringLiteral("Y [") + unit,
                                 QStringLiteral("Z [") + unit, QStringLiteral("Code")});
-    if (SpeedButton1->isChecked())
-        MatchCheckedListItems(ListView3, ListView1);
 }
 
+// A refilled list shows its points' own active flags: a transfer here would untick every control
+// point when the model has no points yet.
 void TAbsoluteOrientationForm::FillTarget()
 {
-    {
-        const QSignalBlocker block(ListView1);
-        FillPointListView(TargetObject, ListView1, std::max(0, LayoutSettings.DecimalsObject), true,
-                          LayoutSettings.MetricUnitsObject);
-    }
-    if (SpeedButton1->isChecked())
-        TransferClick(0);
+    const QSignalBlocker block(ListView1);
+    FillPointListView(TargetObject, ListView1, std::max(0, LayoutSettings.DecimalsObject), true,
+                      LayoutSettings.MetricUnitsObject);
 }
 
 void TAbsoluteOrientationForm::ListClicked(QTreeWidget* view)
@@ -446,7 +443,7 @@ void TAbsoluteOrientationForm::ShowParameters()
     for (int i = 0; i < 3; ++i)
         ShowValueInEdit(ResultEdits[size_t(i + 3)], angles[i], 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0,
                         std::max(0, LayoutSettings.DecimalsAngle) + 4, true);
-    ResultEdits[6]->setText(QString::number(t.MeanScale, 'f', 10));
+    ResultEdits[6]->setText(FloatToText(0, 10, t.MeanScale));
     SigmaLabel->setText(QStringLiteral("Sigma = ") + FormatValueUnit(Sigma0, LengthFamily, unit, 0, decimals, true));
 }
 

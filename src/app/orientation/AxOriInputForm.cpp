@@ -443,7 +443,7 @@ void TAxOriInputForm::BuildInputFile()
     data.ControlPoints = {ControlObject, ticks(CheckListBox3)};
     data.NewPoints = {NewPointObject, ticks(CheckListBox4)};
     double accuracy = 0.0;
-    if (!ParseLengthUnit(CommaToPoint(Edit2->text().trimmed()), LayoutSettings.MetricUnitsObject, accuracy)
+    if (!ParseLengthUnit(CommaToPoint(Edit2->text().trimmed()), LayoutSettings.MetricUnitsImage, accuracy)
         || !std::isfinite(accuracy))
         accuracy = 0.0;
     data.ObjectAccuracy = accuracy;

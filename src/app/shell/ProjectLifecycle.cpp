@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AlgorithmParameters.h"
+#include "AxOriInput.h"
 #include "Bodies.h"
 #include "ContourFile.h"
 #include "ImageCoordinateFile.h"
@@ -744,6 +745,8 @@ void TProjectLifecycle::ClearProjectData()
         ProjectModels.DeleteModel(ProjectModels.Count() - 1);
     // Mends the previous project's templates being listed and saved with the next one.
     ResetTemplateLists();
+    // Mends the bundle input states of one project's images turning up on the next one's numbers.
+    ResetAxOriImageStates();
     InitAlgorithmParameters(AlgorithmSettings);
     clearing_ = false;
 }

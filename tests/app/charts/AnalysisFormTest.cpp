@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
+#include <functional>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +37,7 @@
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "StereoModels.h"
+#include "StyleForm.h"
 #include "TMainForm.h"
 #include "TableDiagForm.h"
 
@@ -181,6 +186,87 @@ TEST_F(AnalysisWindowTest, VectorsAreOnePlottableAndTheHistogramFillsItsPanel)
     form->UpdateAnalysis();
     EXPECT_EQ(form->StatisticLabels[0]->text(), QStringLiteral("14"));
     EXPECT_EQ(analysisPlottables(*form->Chart(AnalysisChart::Histogram), ChartSeriesKind::Bar), 1);
+}
+
+// The chart popups' "&Proportional" and "Legend" entries show their state: the proportional box,
+// the entry itself and the legend choice all keep them checked to match.
+TEST_F(AnalysisWindowTest, PopupEntriesAreCheckedLikeTheirState)
+{
+    form->FunctionClicked(0);
+    const auto entry = [this](const QString& text) {
+        QMenu* popup = form->CurrentChart()->findChild<QMenu*>();
+        for (QAction* a : popup ? popup->actions() : QList<QAction*>())
+            if (a->text() == text)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QAction* proportional = entry(QStringLiteral("&Proportional"));
+    QAction* legend = entry(QStringLiteral("Legend"));
+    ASSERT_TRUE(proportional && legend);
+    const bool wasProportional = AnalysisRunState().ProportionalAxes;
+    const bool wasLegend = AnalysisRunState().Diagrams[0].LegendVisible;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"proportional box", [this] { QTest::mouseClick(form->ProportionalBox, Qt::LeftButton); }},
+        {"proportional entry", [proportional] { proportional->trigger(); }},
+        {"legend entry", [legend] { legend->trigger(); }},
+        {"legend choice none", [this] { emit form->LegendChoice->activated(0); }},
+        {"legend choice bottom", [this] { emit form->LegendChoice->activated(4); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(proportional->isChecked(), AnalysisRunState().ProportionalAxes);
+        EXPECT_EQ(form->ProportionalBox->isChecked(), AnalysisRunState().ProportionalAxes);
+        EXPECT_EQ(legend->isChecked(), AnalysisRunState().Diagrams[0].LegendVisible);
+    }
+    EXPECT_TRUE(legend->isChecked()) << "the last step shows the legend";
+    AnalysisRunState().ProportionalAxes = wasProportional;
+    AnalysisRunState().Diagrams[0].LegendVisible = wasLegend;
+}
+
+// The object list's "Properties" edits the object's drawing style: OK writes it into the object and
+// the project then asks to be saved; Abort changes neither.
+TEST_F(AnalysisWindowTest, ObjectStyleFromTheObjectListIsKeptWithTheProject)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Styled"));
+    ASSERT_TRUE(body);
+    body->PointStyle.Point.Size = 3;
+    form->hide();
+    form->show();
+    QListWidgetItem* item = form->ObjectList->findItems(QStringLiteral("Styled"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(item);
+    form->ObjectList->setCurrentItem(item);
+    item->setSelected(true);
+    QMenu* popup = form->ObjectList->findChild<QMenu*>();
+    ASSERT_TRUE(popup && !popup->actions().isEmpty());
+    QAction* properties = popup->actions().constFirst();
+    EXPECT_EQ(properties->text(), QStringLiteral("Properties"));
+    struct Case {
+        const char* name;
+        bool ok;
+        int size;
+        bool modified;
+    };
+    for (const Case& c : {Case{"Abort", false, 3, false}, Case{"OK", true, 9, true}}) {
+        SCOPED_TRACE(c.name);
+        CurrentProject->Modified = false;
+        DialogScript dialogs;
+        dialogs.Then([&c](QDialog& dialog) {
+            auto& style = dynamic_cast<TGraphStyleForm&>(dialog);
+            style.mcmIntSpin1->setValue(9);
+            (c.ok ? style.BitBtn1 : style.BitBtn2)->click();
+        });
+        properties->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(body->PointStyle.Point.Size, c.size);
+        EXPECT_EQ(CurrentProject->Modified, c.modified);
+    }
+    CurrentProject.reset();
 }
 
 TEST_F(AnalysisWindowTest, ReopeningKeepsTheFactorButResetsTheAxes)

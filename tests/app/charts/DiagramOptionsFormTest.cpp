@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -16,6 +18,7 @@
 #include <qcustomplot.h>
 
 #include "AppTestSupport.h"
+#include "CanvasDrawing.h"
 #include "ChartAdapter.h"
 #include "DiagramOptionsForm.h"
 #include "Settings.h"
@@ -152,4 +155,26 @@ TEST(DiagramOptionsForm, SeriesPageAppliesToTheClickedSeriesAndAcceptStoresItsSt
     EXPECT_EQ(style.Show, 1);
     EXPECT_EQ(ReadSeriesRecord(*target).SymbolSize, 13);
     EXPECT_EQ(ReadSeriesRecord(*chart.plottable(0)).SymbolSize, 5);
+}
+
+// The symbol list shows each of the nine symbol styles as the program draws its points, at size 11.
+TEST(DiagramOptionsForm, SymbolStylesAreDrawnAsTheProgramDrawsItsPoints)
+{
+    AppEnvironment environment;
+    TDiagramOptionsForm form;
+    QComboBox* symbols = form.SymbolStyleCombo();
+    ASSERT_TRUE(symbols);
+    ASSERT_EQ(symbols->count(), 9);
+    for (std::uint8_t style = 0; style < 9; ++style) {
+        SCOPED_TRACE(int(style));
+        QPixmap expected(16, 16);
+        expected.fill(Qt::white);
+        {
+            TCanvas canvas(&expected);
+            canvas.Brush.Style = bsClear;
+            DrawPointSymbol(canvas, 7, 7, 0, 5, style);
+        }
+        const QImage shown = symbols->itemIcon(style).pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, expected.toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -264,4 +265,38 @@ TEST(TableDiagForm, WindowsMenuShowsTheOneKeptWindow)
     item->trigger();
     EXPECT_EQ(TableDiagWindow(), table);
     EXPECT_TRUE(table->isVisible());
+}
+
+// One popup serves grid and diagram: "&Export" writes the table, so it is offered on the grid and
+// greyed on the diagram; "&Copy" and "Properties" work on both.
+TEST(TableDiagForm, ExportIsOfferedOnTheGridOnly)
+{
+    AppEnvironment environment;
+    TTableDiagForm form;
+    fillTableDiagHistogram(form);
+    QMenu* popup = form.findChild<QMenu*>();
+    ASSERT_TRUE(popup);
+    struct Case {
+        const char* name;
+        QWidget* source;
+        bool exportEnabled;
+    };
+    for (const Case& c : {Case{"chart", form.Chart(), false}, Case{"grid", form.Grid(), true},
+                          Case{"chart again", form.Chart(), false}}) {
+        SCOPED_TRACE(c.name);
+        emit c.source->customContextMenuRequested(QPoint(5, 5));
+        QStringList entries;
+        bool exportEnabled = !c.exportEnabled;
+        for (QAction* a : popup->actions()) {
+            entries << a->text();
+            if (a->text() == QStringLiteral("&Export"))
+                exportEnabled = a->isEnabled();
+            else
+                EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        }
+        popup->hide();
+        EXPECT_EQ(entries, (QStringList{"&Copy", "&Export", "Properties"}));
+        EXPECT_EQ(exportEnabled, c.exportEnabled);
+    }
+    form.close();
 }

@@ -195,6 +195,15 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     ASSERT_GT(lines.size(), 7);
     EXPECT_TRUE(lines[7].startsWith(QStringLiteral("        7      2 -2.45000E+0001"))) << lines[7].toStdString();
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("            0.250000")));
+    // The a priori accuracy is typed in the image unit, whatever unit the objects are shown in.
+    const int objectUnit = LayoutSettings.MetricUnitsObject, imageUnit = LayoutSettings.MetricUnitsImage;
+    LayoutSettings.MetricUnitsObject = 2;  // m
+    LayoutSettings.MetricUnitsImage = 0;   // µm
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    LayoutSettings.MetricUnitsObject = objectUnit;
+    LayoutSettings.MetricUnitsImage = imageUnit;
+    EXPECT_TRUE(form->Memo1->toPlainText().endsWith(QStringLiteral("            0.000250")))
+        << form->Memo1->toPlainText().right(40).toStdString();
 
     // An edited memo is what Save writes.
     form->Memo1->setPlainText(QStringLiteral("edited\nÄ"));

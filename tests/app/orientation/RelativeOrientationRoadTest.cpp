@@ -51,6 +51,7 @@
 #include "Settings.h"
 #include "StereoModelProperties.h"
 #include "StereoModels.h"
+#include "StringUnit.h"
 #include "TFrameQuickHelp.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
@@ -317,6 +318,84 @@ TEST_F(RelativeOrientationRoad, SelectPointsTicksTheTypedNumbersOnTheListItWasOp
     EXPECT_EQ(ticked(state.Right), std::vector<int>{common[5]});
     EXPECT_EQ(sorted(ticked(state.Left)), two);
     EXPECT_EQ(dialogs_.pending(), 0);
+}
+
+// Filling the lists shows each point's own active flag, with automatic transfer on: a model whose
+// points pair with no control point, or a model without points, leaves the control points ticked,
+// on opening and after the target is chosen again.
+TEST_F(RelativeOrientationRoad, FilledListsShowTheActiveFlagsWhateverTheModelHolds)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_TRUE(control->Points);
+    int active = 0;
+    for (const ObjectPointRecord& p : control->Points->Points)
+        active += p.PointOff == 0 ? 1 : 0;
+    ASSERT_GT(active, 0);
+    const auto checkedCount = [](QTreeWidget* list) {
+        int n = 0;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            n += list->topLevelItem(r)->checkState(0) == Qt::Checked ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        bool modelPoint;  // one active model point whose number no control point has
+    };
+    for (const Case& c : {Case{"model without points", false}, Case{"model point without partner", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.modelPoint) {
+            ObjectPointRecord point;
+            SetObjectPoint(987654, point, 0.1, 0.2, -1.0);
+            AddPointXYZ(*ModelPointBody(*model).Points, point);
+        }
+        CurrentModel = model;
+        CurrentObject = control;
+        int opened = -1, rechosen = -1, sourceChecked = -1;
+        bool automatic = false;
+        dialogs_.Then([&](QDialog& dialog) {
+            auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+            automatic = f.SpeedButton1->isChecked();
+            opened = checkedCount(f.ListView1);
+            sourceChecked = checkedCount(f.ListView3);
+            emit f.ComboBoxEx2->activated(f.ComboBoxEx2->currentIndex());
+            rechosen = checkedCount(f.ListView1);
+            dialog.reject();
+        });
+        form_->UpdateMenuState();
+        form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+        EXPECT_EQ(dialogs_.pending(), 0);
+        EXPECT_TRUE(automatic);
+        EXPECT_EQ(sourceChecked, c.modelPoint ? 1 : 0);
+        EXPECT_EQ(opened, active);
+        EXPECT_EQ(rechosen, active);
+    }
+}
+
+// The result shows every number with the program's decimal sign, the scale as the positions.
+TEST_F(RelativeOrientationRoad, AbsoluteOrientationResultUsesTheProgramsDecimalSign)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ModelPointBody(*model).Transformation.MeanScale = 2.5;
+    ModelPointBody(*model).Transformation.X0 = 1.5;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
+    SetDecimalSign(QLatin1Char(','));
+    QString x0, scale;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        x0 = f.ResultEdits[0]->text();
+        scale = f.ResultEdits[6]->text();
+        dialog.reject();
+    });
+    form_->UpdateMenuState();
+    form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    ResetDecimalSign();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_TRUE(x0.contains(QLatin1Char(','))) << x0.toStdString();
+    EXPECT_EQ(scale, QStringLiteral("2,5000000000"));
 }
 
 // A warning of the adjustment is a calculation error: said as such, and nothing is offered for saving.

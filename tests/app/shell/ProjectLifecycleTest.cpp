@@ -40,6 +40,7 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "TemplateList.h"
+#include "AxOriInput.h"
 #include "AlgorithmBlock.h"
 #include "TextFiles.h"
 
@@ -164,6 +165,24 @@ TEST_F(ProjectLifecycleTest, ClosingLetsTheKeptFramesDropTheProjectBeforeItsReco
                                                  "close windows"}));
     EXPECT_EQ(ProjectImages.Count(), 0);
     EXPECT_FALSE(CurrentImage || CurrentObject || CurrentModel || CurrentCamera);
+}
+
+// The states the bundle input dialog gives images belong to their project: the next project's
+// image of the same number starts at state 1.
+TEST_F(ProjectLifecycleTest, BundleInputImageStatesAreNotCarriedIntoTheNext)
+{
+    TempFolder second;
+    const QString other = CopyDemoProject(second);
+    for (const QString& file : {project, other})
+        ASSERT_TRUE(ReplaceInFile(file, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    ASSERT_TRUE(GetImageRecord(ProjectImages, 1));
+    SetAxOriImageState(1, 0);
+    ASSERT_EQ(AxOriImageState(1), 0);
+    ASSERT_EQ(lifecycle.OpenProject(other, true, ProjectSourceTevo), 0);
+    ASSERT_TRUE(GetImageRecord(ProjectImages, 1));
+    EXPECT_EQ(AxOriImageState(1), 1);
 }
 
 // The measuring templates and weight images belong to their project: the next one starts without
