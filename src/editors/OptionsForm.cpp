@@ -317,6 +317,8 @@ void TOptionsForm1::SelectOptionsPage(int index)
 // The unit an entry is read in and its range.
 static QString chainToolTip(const TChainEntry& entry, const TOptionsCopies& copies)
 {
+    if (entry.Reader == ChainReader::Integer)
+        return QStringLiteral("Integer: [%1...%2]").arg(qint64(entry.Min)).arg(qint64(entry.Max));
     const TChainUnit unit = ChainUnitOf(entry, copies);
     return QStringLiteral("[%1]: %2 ... %3")
         .arg(unit.Family == NumberFamily ? QStringLiteral(" ") : UnitName(unit.Family, unit.Unit))

@@ -893,3 +893,34 @@ TEST_F(OptionsFormTest, SizeSpinClicksActOnTheCurrentBodyAtOnceButShowingLeavesI
     EXPECT_EQ(CurrentObject->PointStyle.Point.Size, 5);
     EXPECT_EQ(CurrentObject->PointCloud->CloudStyle.Point.Size, 3);
 }
+
+TEST_F(OptionsFormTest, RefusedIntegerTurnsRedAndItsHintGivesTheIntegerRange)
+{
+    TOptionsForm1 form(services);
+    form.Tag = PagePointMeasurement;
+    Run(form, [&](TOptionsForm1& f) {
+        const struct {
+            const char* edit;
+            const char* text;
+            const char* hint;
+        } cases[] = {
+            {"ManPointcode", "-1", "Integer: [0...2147483647]"},
+            {"CatchRadiusEpipolar", "9000", "Integer: [0...8000]"},
+            {"CatchRadiusPointImages", "2", "Integer: [3...8000]"},
+        };
+        for (const auto& c : cases) {
+            f.ShowOptions();
+            QLineEdit* edit = f.ChainEdit(c.edit);
+            ASSERT_TRUE(edit);
+            EXPECT_EQ(edit->toolTip(), QString::fromLatin1(c.hint)) << c.edit;
+            edit->setText(QString::fromLatin1(c.text));
+            EXPECT_FALSE(f.ReadOptions()) << c.edit;
+            EXPECT_TRUE(edit->styleSheet().contains(QStringLiteral("color: red"))) << c.edit;
+        }
+        // 0 is a point code.
+        f.ShowOptions();
+        f.ChainEdit("ManPointcode")->setText(QStringLiteral("0"));
+        EXPECT_TRUE(f.ReadOptions());
+        f.BitBtn2Click();
+    });
+}
