@@ -1569,6 +1569,7 @@ void TOptionsForm1::loadTemplateFile(const QString& fileName)
     if (record)
         (list == TemplateListTemplates ? a.TM_CurrentTemplate : a.TM_CurrentWeight) =
             TemplateHost().TemplateCount(list) - 1;
+    // The whole dialog, not the page alone: the correlation page would keep a stale template choice.
     ShowOptions();
 }
 

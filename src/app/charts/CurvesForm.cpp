@@ -697,6 +697,7 @@ void TCurvesForm::rangeEdited()
 {
     if (initialising_)
         return;
+    // Not through the box's click handling: its rewriting of the edits would replace the text being typed.
     if (automatic_->isChecked()) {
         automatic_->setChecked(false);
         ranges_.AutoRange = false;
