@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,6 +44,7 @@
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TableDiagForm.h"
+#include "TextFiles.h"
 #include "Units.h"
 #include "Utilities.h"
 
@@ -134,9 +136,13 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
     direction->addWidget(info);
     top->addLayout(direction);
     auto* termsBox = new QGridLayout;
-    termsBox->addWidget(new QLabel(QStringLiteral("Camera:"), this), 0, 0);
+    // The camera's name right beside its caption, not under the second column of term boxes.
+    auto* cameraRow = new QHBoxLayout;
+    cameraRow->addWidget(new QLabel(QStringLiteral("Camera:"), this));
     cameraLabel_ = new QLabel(this);
-    termsBox->addWidget(cameraLabel_, 0, 1);
+    cameraRow->addWidget(cameraLabel_);
+    cameraRow->addStretch();
+    termsBox->addLayout(cameraRow, 0, 0, 1, 2);
     radial_ = new QCheckBox(QStringLiteral("Rad.sym. distortion"), this);
     decentring_ = new QCheckBox(QStringLiteral("Decentring distortion"), this);
     affinity_ = new QCheckBox(QStringLiteral("Affinity and shear"), this);
@@ -774,6 +780,9 @@ void TCurvesForm::exportWithDialog(QWidget* source)
     QString proposed = QStringLiteral("Distortion");
     if (CurrentImage && CurrentImage->Camera)
         proposed += QStringLiteral(" Camera ") + curvesCameraName(*CurrentImage);
+    // Where the project's protocols go, not the program's working directory.
+    if (!ReportFolder.isEmpty())
+        proposed = QDir(ReportFolder).filePath(proposed);
     QFileDialog dialog(this, QString(), proposed, QStringLiteral("Text files (*.txt);;All files (*.*)"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

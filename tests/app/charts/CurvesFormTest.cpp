@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -32,6 +34,7 @@
 #include "SyntheticCameras.h"
 #include "TMainForm.h"
 #include "TableDiagForm.h"
+#include "TextFiles.h"
 
 namespace {
 using CurvesHost = TDetachedMainServices;
@@ -153,8 +156,18 @@ TEST(CurvesForm, DemoImageOneThroughTheGraphicsMenu)
         EXPECT_EQ(absolute.plottable(1)->pen().color(), QColor(0, 128, 0));  // list position 1: green
         driven = true;
     });
-    dialogs.Choose(exported);
+    QString startFolder;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files);
+        startFolder = files->directory().absolutePath();
+        files->selectFile(exported);
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
     command->trigger();
+    // The export proposes its file where the project's protocols go.
+    EXPECT_EQ(QDir(startFolder).canonicalPath(), QDir(ReportFolder).canonicalPath());
+    EXPECT_FALSE(ReportFolder.isEmpty());
     EXPECT_TRUE(driven);
     EXPECT_EQ(dialogs.pending(), 0);
 }
