@@ -1586,6 +1586,7 @@ void TOptionsForm1::deleteTemplate()
     ForgetTemplateReferences(copies_, list, index, record);
     host.DeleteTemplate(list, index);
     widget->setCurrentRow(-1);
+    // The whole dialog: the correlation page would still show the freed template's choice.
     ShowOptions();
 }
 
