@@ -99,13 +99,26 @@ double CurveDirection(const InteriorOrientation& io)
     return h > 0 ? std::atan((io.FormatXmax - io.FormatXmin) / h) : 0.0;
 }
 
-double RadialDistortionAt(const InteriorOrientation& io, std::uint16_t flags, double r, double phi)
+namespace {
+// sqrt(x'² + y'²) of the point at radius r along the direction after the model.
+double modelledRadius(const InteriorOrientation& io, std::uint16_t flags, double r, double phi)
 {
     double x = r * std::cos(phi);
     double y = r * std::sin(phi);
     double dx = 0, dy = 0, d3 = 0;
     ComputeDistortionShift(x, y, dx, dy, d3, io, flags);
-    return r - std::hypot(x, y);
+    return std::hypot(x, y);
+}
+}  // namespace
+
+double RadialDistortionAt(const InteriorOrientation& io, std::uint16_t flags, double r, double phi)
+{
+    return r - modelledRadius(io, flags, r, phi);
+}
+
+double RadialShiftAt(const InteriorOrientation& io, std::uint16_t flags, double r, double phi)
+{
+    return modelledRadius(io, flags, r, phi) - r;
 }
 
 double PercentDistortion(double dr, double r)
@@ -202,7 +215,7 @@ std::vector<double> CurveTableValues(const InteriorOrientation& io, std::uint16_
     std::vector<double> values(100);
     for (int i = 0; i < 100; ++i) {
         const double r = i * maxRadius / 100;
-        const double dr = RadialDistortionAt(io, flags, r, phi);
+        const double dr = RadialShiftAt(io, flags, r, phi);
         values[std::size_t(i)] = absolute ? dr : PercentDistortion(dr, r);
     }
     return values;
@@ -224,7 +237,7 @@ QStringList CurveExportLines(const InteriorOrientation& io, std::uint16_t flags,
     const double phi = CurveDirection(io);
     for (int i = 0; i <= 100; ++i) {
         const double r = i * maxRadius / 100;
-        const double dr = RadialDistortionAt(io, flags, r, phi);
+        const double dr = RadialShiftAt(io, flags, r, phi);
         lines << CurveNumberText(r) + QLatin1Char(';') + CurveNumberText(dr) + QLatin1Char(';') +
                      CurveNumberText(PercentDistortion(dr, r));
     }
@@ -329,7 +342,11 @@ int MapColorIndex(double length, double factor, double top)
 
 int NextColorMap(int current)
 {
-    return (std::clamp(current, 0, 2) + 1) % 3;
+    // One step on, brought back into 0..2 by steps of 2: from 0 the clicks give 1, 2, 1, 2, ...
+    int next = current + 1;
+    while (next > 2)
+        next -= 2;
+    return std::max(next, 0);
 }
 
 QImage ComputeColorMap(const InteriorOrientation& io, std::uint16_t flags, int width, int height,

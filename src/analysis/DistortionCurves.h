@@ -41,6 +41,9 @@ double CurveDirection(const InteriorOrientation& io);
 // The radial distortion dr at radius r along the direction: positive where the model moves a
 // point inwards (the sign of the diagrams).
 double RadialDistortionAt(const InteriorOrientation& io, std::uint16_t flags, double r, double phi);
+// The opposite sign, sqrt(x'² + y'²) - r, as the export and the table give it: without "Effect" it
+// shows about what the diagrams show with "Effect".
+double RadialShiftAt(const InteriorOrientation& io, std::uint16_t flags, double r, double phi);
 // dr / r in percent, 0 at r = 0.
 double PercentDistortion(double dr, double r);
 
@@ -77,12 +80,12 @@ void CurveAxisRange(double lo, double hi, double& axisMin, double& axisMax);
 double CurveAxisPositionPercent(double axisMin, double axisMax);
 
 // The table window's columns: 100 radii i * rmax / 100 (i = 0..99) and per image its dr values (in
-// mm, or percent) with the diagrams' sign.
+// mm, or percent) as sqrt(x'² + y'²) - r.
 std::vector<double> CurveTableRadii(double maxRadius);
 std::vector<double> CurveTableValues(const InteriorOrientation& io, std::uint16_t flags, double maxRadius, bool absolute);
 
 // One image's block of the curve export: the header lines and 101 lines "r;dr;dr [%]" from 0 to
-// MaxRadius with the diagrams' sign; numbers in the general format.
+// MaxRadius, dr as sqrt(x'² + y'²) - r; numbers in the general format.
 QStringList CurveExportLines(const InteriorOrientation& io, std::uint16_t flags, double maxRadius, int imageNumber,
                              const QString& cameraName);
 // The distortion field on a grid of the point distance over the format window: header lines and
@@ -113,7 +116,7 @@ struct MapNodeGrid {
 MapNodeGrid ComputeMapNodes(const InteriorOrientation& io, std::uint16_t flags, double spacing);
 // Palette index of a shift length: 255 * v * factor / top, clamped; top 0 gives 255 for any shift.
 int MapColorIndex(double length, double factor, double top);
-// Clicks on the colour bar: 0, 1, 2, 0, ...
+// Clicks on the colour bar: the next palette, kept in 0..2 by steps of 2 (0 gives 1, 2, 1, 2, ...).
 int NextColorMap(int current);
 
 // The colour map: each pixel of a width x height picture coloured by the shift length at its image

@@ -317,6 +317,8 @@ void TOptionsForm1::SelectOptionsPage(int index)
 // The unit an entry is read in and its range.
 static QString chainToolTip(const TChainEntry& entry, const TOptionsCopies& copies)
 {
+    if (entry.Reader == ChainReader::Integer)
+        return QStringLiteral("Integer: [%1...%2]").arg(qint64(entry.Min)).arg(qint64(entry.Max));
     const TChainUnit unit = ChainUnitOf(entry, copies);
     return QStringLiteral("[%1]: %2 ... %3")
         .arg(unit.Family == NumberFamily ? QStringLiteral(" ") : UnitName(unit.Family, unit.Unit))
@@ -341,8 +343,10 @@ void TOptionsForm1::ShowOptions()
         if (chainBoxes_[i] && chain[i].Opt)
             chainBoxes_[i]->setChecked(chain[i].Opt(copies_)->Active);
     }
+    showingOptions_ = true;
     for (const auto& show : shows_)
         show();
+    showingOptions_ = false;
 }
 
 std::function<TChainInput(int)> TOptionsForm1::chainInput() const
@@ -534,7 +538,8 @@ void TOptionsForm1::buildProgramPage()
     folderRow(QStringLiteral("Cameras"), FIELD(Layout.CameraDirectory));
     folderRow(QStringLiteral("Data"), FIELD(Layout.DataDirectory));
     addCheck(folders, QStringLiteral("Suppress directory names"), FIELD(Layout.IgnorePathNames));
-    // Programs are taken at once by their button and not read by ReadOptions.
+    // Programs are taken at once by their button and not read by ReadOptions. A file dialog without
+    // an ".exe" mask: programs on this platform have no such extension.
     auto programRow = [&](const QString& text, QString ApplicationParameters::*field) {
         auto* edit = new QLineEdit;
         edit->setObjectName(text + QStringLiteral("Program"));
@@ -591,6 +596,7 @@ void TOptionsForm1::buildFormatsPage()
     };
     formats(QStringLiteral("Input formats"), [](TOptionsCopies& c) -> FileFormatOptions& { return c.Layout.ImportOptions; },
             true);
+    // The output free formats have no edit: storing them empty would lose the strings a project set.
     formats(QStringLiteral("Output formats"),
             [](TOptionsCopies& c) -> FileFormatOptions& { return c.Layout.ExportOptions; }, false);
 
@@ -840,7 +846,11 @@ void TOptionsForm1::buildGraphicsPage()
     connect(objectRow.show, &QCheckBox::clicked, this, bodyPoints);
     connect(objectCaption, &QCheckBox::clicked, this, bodyPoints);
     connect(objectRow.pattern, &QComboBox::activated, this, bodyPoints);
-    connect(objectRow.size, &QSpinBox::editingFinished, this, bodyPoints);
+    // A click on the spin's arrows acts at once; the dialog's own showing does not.
+    connect(objectRow.size, &QSpinBox::valueChanged, this, [this, bodyPoints] {
+        if (!showingOptions_)
+            bodyPoints();
+    });
     connect(objectRow.color, &TColorPanel::ColorChosen, this, bodyPoints);
 
     const Row banner = areaRow(QStringLiteral("Object point banner"), FIELD(Layout.PointBanner));
@@ -919,7 +929,10 @@ void TOptionsForm1::buildGraphicsPage()
     };
     connect(cloud.show, &QCheckBox::clicked, this, bodyCloud);
     connect(cloud.pattern, &QComboBox::activated, this, bodyCloud);
-    connect(cloud.size, &QSpinBox::editingFinished, this, bodyCloud);
+    connect(cloud.size, &QSpinBox::valueChanged, this, [this, bodyCloud] {
+        if (!showingOptions_)
+            bodyCloud();
+    });
     connect(cloud.color, &TColorPanel::ColorChosen, this, bodyCloud);
     ++row;
 
@@ -1556,6 +1569,7 @@ void TOptionsForm1::loadTemplateFile(const QString& fileName)
     if (record)
         (list == TemplateListTemplates ? a.TM_CurrentTemplate : a.TM_CurrentWeight) =
             TemplateHost().TemplateCount(list) - 1;
+    // The whole dialog, not the page alone: the correlation page would keep a stale template choice.
     ShowOptions();
 }
 
@@ -1572,6 +1586,7 @@ void TOptionsForm1::deleteTemplate()
     ForgetTemplateReferences(copies_, list, index, record);
     host.DeleteTemplate(list, index);
     widget->setCurrentRow(-1);
+    // The whole dialog: the correlation page would still show the freed template's choice.
     ShowOptions();
 }
 

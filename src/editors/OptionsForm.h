@@ -128,6 +128,7 @@ private:
     std::vector<QString> shownTexts_;  // what each chain edit was given to show
     std::vector<QCheckBox*> chainBoxes_;
     int shownNode_ = 0;
+    bool showingOptions_ = false;  // ShowOptions is filling the controls
 
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* mainPages_ = nullptr;

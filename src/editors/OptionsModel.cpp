@@ -111,7 +111,8 @@ void ResetLayoutCopy(TOptionsCopies& copies)
 int SaveOptionsAsDefault(const TOptionsCopies& copies)
 {
     LayoutSettings = copies.Layout;
-    // The file is written from the globals: lend them the edited copies for the write only.
+    // Writing the opening state would drop the function and operator edits from the file the user
+    // asked to save; the globals lend the edited copies for the write only.
     const FunctionParameters function = FunctionSettings;
     const AlgorithmParameters algorithm = AlgorithmSettings;
     FunctionSettings = copies.Function;

@@ -1,5 +1,5 @@
 // Distortion curves and map without a window: flags, sampling and ranges, the exports and table
-// columns (with the diagrams' sign), the map's node grid and colour indexes.
+// columns (with the opposite sign of the diagrams), the map's node grid and colour indexes.
 
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ TEST(DistortionCurves, TypedRangesAndEmptyRangesFromTheData)
     EXPECT_DOUBLE_EQ(CurveAxisPositionPercent(-3, -1), 50);
 }
 
-TEST(DistortionCurves, ExportAndTableUseTheDiagramsSign)
+TEST(DistortionCurves, ExportAndTableCarryTheOppositeSignOfTheDiagrams)
 {
     const InteriorOrientation io = distortionLens();
     const double rmax = 20;
@@ -183,15 +183,18 @@ TEST(DistortionCurves, ExportAndTableUseTheDiagramsSign)
     EXPECT_DOUBLE_EQ(radii.back(), 0.99 * rmax);
 
     const CurveSamples diagram = SampleCurve(io, DistortionRadial, rmax, rmax / 100, false);
+    // The diagram as "Effect" shows it (the model inverted): the export without "Effect" comes close.
+    const CurveSamples effect = SampleCurve(io, DistortionRadial | DistortionCorrect, rmax, rmax / 100, false);
     for (int i : {0, 25, 50, 99}) {
         const QStringList fields = lines[3 + i].split(QLatin1Char(';'));
         ASSERT_EQ(fields.size(), 3);
         double r = 0, dr = 0, p = 0;
         ASSERT_TRUE(TextToFloat(fields[0], r) && TextToFloat(fields[1], dr) && TextToFloat(fields[2], p));
         EXPECT_NEAR(r, radii[std::size_t(i)], 1e-12);
-        EXPECT_NEAR(dr, diagram.Value[std::size_t(i)], 1e-12) << i;
-        EXPECT_NEAR(table[std::size_t(i)], diagram.Value[std::size_t(i)], 1e-12) << i;
-        EXPECT_NEAR(percent[std::size_t(i)], PercentDistortion(diagram.Value[std::size_t(i)], r), 1e-9);
+        EXPECT_NEAR(dr, -diagram.Value[std::size_t(i)], 1e-12) << i;
+        EXPECT_NEAR(table[std::size_t(i)], -diagram.Value[std::size_t(i)], 1e-12) << i;
+        EXPECT_NEAR(percent[std::size_t(i)], PercentDistortion(-diagram.Value[std::size_t(i)], r), 1e-9);
+        EXPECT_NEAR(dr, effect.Value[std::size_t(i)], 0.05 * std::abs(dr) + 1e-9) << i;
         if (i > 0)
             EXPECT_NE(dr, 0.0);
     }
@@ -296,9 +299,12 @@ TEST(DistortionMap, LongestVectorAndColourIndexes)
     for (const Case& c : cases)
         EXPECT_EQ(MapColorIndex(c.v, c.factor, c.top), c.index) << c.v << " " << c.top;
 
-    EXPECT_EQ(NextColorMap(0), 1);
-    EXPECT_EQ(NextColorMap(1), 2);
-    EXPECT_EQ(NextColorMap(2), 0);
+    // Starting from 0 the clicks give 1, 2, 1, 2; the Display page's later schemes come back into 0..2.
+    const struct {
+        int from, to;
+    } clicks[] = {{0, 1}, {1, 2}, {2, 1}, {3, 2}, {4, 1}, {5, 2}};
+    for (const auto& c : clicks)
+        EXPECT_EQ(NextColorMap(c.from), c.to) << c.from;
 }
 
 TEST(DistortionMap, ColourMapColoursEachPixelByItsShift)

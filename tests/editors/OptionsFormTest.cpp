@@ -849,3 +849,78 @@ TEST_F(OptionsFormTest, ThreeDPageStoresTheTestGraphicsSwitch)
         EXPECT_EQ(LayoutSettings.TestGraphics, on ? 1 : 0);
     }
 }
+
+TEST_F(OptionsFormTest, SizeSpinClicksActOnTheCurrentBodyAtOnceButShowingLeavesItAlone)
+{
+    std::unique_ptr<TBodyRecord> body = std::make_unique<TBodyRecord>();
+    body->PointStyle.Point.Size = 9;
+    body->PointCloud = std::make_unique<TPointCloud>();
+    body->PointCloud->CloudStyle.Point.Size = 8;
+    ProjectObjects.AddBody(body, QStringLiteral("Body"), true);
+    CurrentObject = ProjectObjects.Object(0);
+    LayoutSettings.ObjectPoint.Size = 4;
+    LayoutSettings.PointCloud.Point.Size = 2;
+
+    TOptionsForm1 form(services);
+    form.Tag = PageGraphics;
+    Run(form, [&](TOptionsForm1& f) {
+        // Showing the layout's sizes does not touch the body.
+        EXPECT_EQ(CurrentObject->PointStyle.Point.Size, 9);
+        EXPECT_EQ(CurrentObject->PointCloud->CloudStyle.Point.Size, 8);
+        const struct {
+            const char* row;
+            int expected;
+            std::function<int()> bodySize;
+        } rows[] = {
+            {"Object points", 5, [] { return CurrentObject->PointStyle.Point.Size; }},
+            {"Point cloud/DTM", 3, [] { return CurrentObject->PointCloud->CloudStyle.Point.Size; }},
+        };
+        auto* grid = qobject_cast<QGridLayout*>(f.Page(PageGraphics)->findChild<QGroupBox*>()->layout());
+        ASSERT_TRUE(grid);
+        for (const auto& r : rows) {
+            QCheckBox* show = child<QCheckBox>(*f.Page(PageGraphics), QString::fromLatin1(r.row));
+            ASSERT_TRUE(show);
+            int index = grid->indexOf(show), row = 0, column = 0, rs = 0, cs = 0;
+            grid->getItemPosition(index, &row, &column, &rs, &cs);
+            auto* spin = qobject_cast<QSpinBox*>(grid->itemAtPosition(row, 3)->widget());
+            ASSERT_TRUE(spin);
+            spin->stepUp();  // what a click on the up arrow does
+            EXPECT_EQ(r.bodySize(), r.expected) << r.row;
+        }
+        f.BitBtn2Click();
+    });
+    // Not undone by Abort.
+    EXPECT_EQ(CurrentObject->PointStyle.Point.Size, 5);
+    EXPECT_EQ(CurrentObject->PointCloud->CloudStyle.Point.Size, 3);
+}
+
+TEST_F(OptionsFormTest, RefusedIntegerTurnsRedAndItsHintGivesTheIntegerRange)
+{
+    TOptionsForm1 form(services);
+    form.Tag = PagePointMeasurement;
+    Run(form, [&](TOptionsForm1& f) {
+        const struct {
+            const char* edit;
+            const char* text;
+            const char* hint;
+        } cases[] = {
+            {"ManPointcode", "-1", "Integer: [0...2147483647]"},
+            {"CatchRadiusEpipolar", "9000", "Integer: [0...8000]"},
+            {"CatchRadiusPointImages", "2", "Integer: [3...8000]"},
+        };
+        for (const auto& c : cases) {
+            f.ShowOptions();
+            QLineEdit* edit = f.ChainEdit(c.edit);
+            ASSERT_TRUE(edit);
+            EXPECT_EQ(edit->toolTip(), QString::fromLatin1(c.hint)) << c.edit;
+            edit->setText(QString::fromLatin1(c.text));
+            EXPECT_FALSE(f.ReadOptions()) << c.edit;
+            EXPECT_TRUE(edit->styleSheet().contains(QStringLiteral("color: red"))) << c.edit;
+        }
+        // 0 is a point code.
+        f.ShowOptions();
+        f.ChainEdit("ManPointcode")->setText(QStringLiteral("0"));
+        EXPECT_TRUE(f.ReadOptions());
+        f.BitBtn2Click();
+    });
+}

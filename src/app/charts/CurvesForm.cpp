@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,11 +38,13 @@
 #include "Transform2D.h"
 #include "MainServices.h"
 #include "MessageForms.h"
+#include "NumericEdit.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TableDiagForm.h"
+#include "TextFiles.h"
 #include "Units.h"
 #include "Utilities.h"
 
@@ -133,9 +136,13 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
     direction->addWidget(info);
     top->addLayout(direction);
     auto* termsBox = new QGridLayout;
-    termsBox->addWidget(new QLabel(QStringLiteral("Camera:"), this), 0, 0);
+    // The camera's name right beside its caption, not under the second column of term boxes.
+    auto* cameraRow = new QHBoxLayout;
+    cameraRow->addWidget(new QLabel(QStringLiteral("Camera:"), this));
     cameraLabel_ = new QLabel(this);
-    termsBox->addWidget(cameraLabel_, 0, 1);
+    cameraRow->addWidget(cameraLabel_);
+    cameraRow->addStretch();
+    termsBox->addLayout(cameraRow, 0, 0, 1, 2);
     radial_ = new QCheckBox(QStringLiteral("Rad.sym. distortion"), this);
     decentring_ = new QCheckBox(QStringLiteral("Decentring distortion"), this);
     affinity_ = new QCheckBox(QStringLiteral("Affinity and shear"), this);
@@ -308,7 +315,9 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
         DrawPercentCurve();
         ShowRangeEdits();
     });
-    connect(vectorScaleEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Dragging the mouse over "Vector scaling:" steps the value; every change redraws the map.
+    AttachEditMouse(vectorScaleEdit_, NumberFamily, 0, 1e30, 0);
+    connect(vectorScaleEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         double v = 0;
         if (TypedTextToFloat(text, v)) {
             vectorScale_ = v;
@@ -381,7 +390,12 @@ void TCurvesForm::showEvent(QShowEvent* event)
     if (const QScreen* screen = this->screen())
         if (height() > screen->availableGeometry().height())
             resize(width(), screen->availableGeometry().height());
-    CurrentImage = ImageToPreselect(CurrentImage, HasCamera);
+    // Without a current image the window would close before it was seen: take an image with a camera.
+    if (!CurrentImage) {
+        CurrentImage = ImageToPreselect(nullptr, HasCamera);
+        if (!CurrentImage && ProjectImages.Count() > 0)
+            CurrentImage = ProjectImages.Object(0);
+    }
     LoadCurrentImage();
     if (!CurrentImage)
         return;
@@ -433,7 +447,8 @@ void TCurvesForm::ShowRangeEdits()
     unitLabels_[1]->setText(dUnit);
     unitLabels_[2]->setText(rUnit);
     unitLabels_[3]->setText(rUnit);
-    // Written without their edit events: the passes run once afterwards, not between the writes.
+    // Written without their edit events: a curve pass between the writes would leave an edit showing
+    // a range that the pass had already replaced.
     const double fdr = pixelFactor(distortionUnit_, false);
     const double fr = pixelFactor(radiusUnit_, true);
     auto length = [](double mm, double factor, int unit) {
@@ -561,6 +576,7 @@ void TCurvesForm::DrawRadialCurve()
         }
         AddChartSeries(chart, series);
     }
+    // A distortion-free camera would give the dr axis no span at all.
     if (automatic)
         WidenEmptyRange(lo, hi, 0.1);
     const double fdr = pixelFactor(distortionUnit_, false);
@@ -669,6 +685,7 @@ void TCurvesForm::DrawDistortionMap()
         longest_->setText(curvesLength(scene.Nodes.LongestShift * fdr, distortionUnit_, true));
         longestX_->setText(curvesLength(scene.Nodes.LongestX * fr, radiusUnit_, true));
         longestY_->setText(curvesLength(scene.Nodes.LongestY * fr, radiusUnit_, true));
+        // The picture of the image the map is drawn for, not one under another camera's field.
         if ((mapOptions_ & 0x20) && curveImage_ && curveImage_->Picture)
             scene.Picture = curveImage_->Picture->Image();
     }
@@ -686,6 +703,7 @@ void TCurvesForm::rangeEdited()
 {
     if (initialising_)
         return;
+    // Not through the box's click handling: its rewriting of the edits would replace the text being typed.
     if (automatic_->isChecked()) {
         automatic_->setChecked(false);
         ranges_.AutoRange = false;
@@ -762,6 +780,9 @@ void TCurvesForm::exportWithDialog(QWidget* source)
     QString proposed = QStringLiteral("Distortion");
     if (CurrentImage && CurrentImage->Camera)
         proposed += QStringLiteral(" Camera ") + curvesCameraName(*CurrentImage);
+    // Where the project's protocols go, not the program's working directory.
+    if (!ReportFolder.isEmpty())
+        proposed = QDir(ReportFolder).filePath(proposed);
     QFileDialog dialog(this, QString(), proposed, QStringLiteral("Text files (*.txt);;All files (*.*)"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

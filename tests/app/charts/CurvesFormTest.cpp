@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -23,11 +28,13 @@
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
+#include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "SyntheticCameras.h"
 #include "TMainForm.h"
 #include "TableDiagForm.h"
+#include "TextFiles.h"
 
 namespace {
 using CurvesHost = TDetachedMainServices;
@@ -149,8 +156,18 @@ TEST(CurvesForm, DemoImageOneThroughTheGraphicsMenu)
         EXPECT_EQ(absolute.plottable(1)->pen().color(), QColor(0, 128, 0));  // list position 1: green
         driven = true;
     });
-    dialogs.Choose(exported);
+    QString startFolder;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files);
+        startFolder = files->directory().absolutePath();
+        files->selectFile(exported);
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
     command->trigger();
+    // The export proposes its file where the project's protocols go.
+    EXPECT_EQ(QDir(startFolder).canonicalPath(), QDir(ReportFolder).canonicalPath());
+    EXPECT_FALSE(ReportFolder.isEmpty());
     EXPECT_TRUE(driven);
     EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -210,11 +227,52 @@ TEST(CurvesForm, MapOfALensShowsTheLongestVectorAndComputesTheColourMapPerChange
     EXPECT_EQ(std::count_if(shifted.Nodes.begin(), shifted.Nodes.end(), [](const MapNode& n) { return n.Exists; }),
               34 * 23);
 
-    // Clicks on the colour bar: 1, 2, 0.
+    // Clicks on the colour bar: 1, 2, then 1 again.
     const QPoint bar = form.Map()->ScaleBarRect().center();
-    for (int expected : {1, 2, 0, 1}) {
+    for (int expected : {1, 2, 1, 2}) {
         QTest::mouseClick(form.Map(), Qt::LeftButton, {}, bar);
         EXPECT_EQ(LayoutSettings.ColorMap, expected);
     }
     form.hide();
+}
+
+TEST(CurvesForm, VectorScalingFollowsAMouseDragAndACameraLessImageStaysCurrent)
+{
+    AppEnvironment environment;
+    ProjectImages.Add(QStringLiteral("1"), curvesLensImage(1));
+    ProjectImages.Add(QStringLiteral("2"), curvesLensImage(2));
+    // Image 1 has a camera, image 2 none; image 2 is the current one and stays so.
+    TCameraRecord camera;
+    camera.Camera = QStringLiteral("Lens");
+    ProjectImages.Object(0)->Camera = &camera;
+    CurrentImage = ProjectImages.Object(1);
+    LayoutSettings.MetricUnitsImage = 1;
+    CurvesHost host;
+    TCurvesForm form(host);
+    form.resize(1100, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(CurrentImage, ProjectImages.Object(1));
+    EXPECT_EQ(form.ImageList()->currentRow(), 1);
+    QLabel* noCamera = nullptr;
+    for (QLabel* label : form.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("No camera"))
+            noCamera = label;
+    EXPECT_TRUE(noCamera);
+
+    // "Vector scaling:" is a drag edit: with Shift each row up adds a hundredth of 1.0 to the map's scale.
+    QLineEdit* scaling = form.findChildren<QLineEdit*>().at(5);
+    ASSERT_EQ(scaling->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(scaling->property(EditTagProperty).toInt(), 2);
+    QTest::mousePress(scaling, Qt::LeftButton, {}, QPoint(5, 20));
+    for (int y = 19; y >= 10; --y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, y), scaling->mapToGlobal(QPointF(5, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(scaling, &move);
+    }
+    QTest::mouseRelease(scaling, Qt::LeftButton, {}, QPoint(5, 10));
+    EXPECT_EQ(scaling->text(), QStringLiteral("1.1"));
+    EXPECT_DOUBLE_EQ(form.Map()->Scene().VectorScale, 1.1);
+    form.hide();
+    ProjectImages.Object(0)->Camera = nullptr;
 }
