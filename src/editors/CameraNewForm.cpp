@@ -170,11 +170,18 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
 
 TCameraNewForm::~TCameraNewForm() = default;
 
+void TCameraNewForm::done(int result)
+{
+    QDialog::done(result);
+    // Cameras added, renamed or removed show in the project tree's images at once.
+    Services().UpdateImageTree();
+}
+
 int TCameraNewForm::RemoveCameraConfirmed(TCameraRecord* camera, bool ask)
 {
     if (!camera)
         return -1;
-    if (ask && ShowMessageBox(QStringLiteral("Delete camera  \"") + camera->Camera + QStringLiteral("\"?"),
+    if (ask && ShowMessageBox(QStringLiteral("Delete camera  \"") + camera->Camera + QStringLiteral("\" ?"),
                               MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
                               ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
         return -1;
@@ -336,6 +343,8 @@ void TCameraNewForm::Speichern1Click()
     TCameraRecord* camera = SelectedCamera;
     if (!camera)
         return;
+    // The name only proposes the file: kept as the camera's file, a bare name would be looked up in the
+    // current folder, and a project save would list another file of that name as this camera's.
     QString initial = camera->CameraFile.isEmpty() ? SafeFileNamePart(camera->Camera) : camera->CameraFile;
     const QFileInfo info(initial);
     initial = (info.isAbsolute() ? info.absolutePath() + QLatin1Char('/') : QString()) + info.completeBaseName() +
