@@ -192,9 +192,11 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
         SpeedButton4 = toolButton(QStringLiteral("Corners"), QStringLiteral("Sets format corners as fiducials"), fid);
         fgl->addWidget(SpeedButton4, 0, 3);
         fgl->addWidget(new QLabel(QStringLiteral("Nominal coordinates"), fid), 1, 0, 1, 4);
-        StringGrid1 = new QTableWidget(1, 3, fid);
-        StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Point"), QStringLiteral("x'"), QStringLiteral("y'")});
-        StringGrid1->setCornerButtonEnabled(false);
+        StringGrid1 = new QTableWidget(1, 4, fid);
+        StringGrid1->setHorizontalHeaderLabels(
+            {QStringLiteral("No."), QStringLiteral("Point"), QStringLiteral("x'"), QStringLiteral("y'")});
+        StringGrid1->setColumnWidth(0, 40);
+        StringGrid1->verticalHeader()->hide();
         StringGrid1->verticalHeader()->setDefaultSectionSize(20);
         fgl->addWidget(StringGrid1, 2, 0, 1, 4);
         Edit23 = new QLineEdit(fid);
@@ -404,23 +406,35 @@ void TEditCameraForm::ShowImageCoordinateSystem()
 void TEditCameraForm::setGridRows(int count)
 {
     StringGrid1->setRowCount(std::clamp(count, 1, MaxReseauMarks));
-    QStringList numbers;
-    for (int i = 1; i <= StringGrid1->rowCount(); ++i)
-        numbers << QString::number(i);
-    StringGrid1->setVerticalHeaderLabels(numbers);
+    // The first column counts the rows; it is not typed into.
+    for (int i = 0; i < StringGrid1->rowCount(); ++i) {
+        auto* item = new QTableWidgetItem(QString::number(i + 1));
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        StringGrid1->setItem(i, 0, item);
+    }
+}
+
+void TEditCameraForm::clearGridCells()
+{
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        for (int c = 1; c < StringGrid1->columnCount(); ++c)
+            delete StringGrid1->takeItem(r, c);
+}
+
+void TEditCameraForm::setGridMark(int row, const ImagePointRecord& mark)
+{
+    StringGrid1->setItem(row, 1, new QTableWidgetItem(QString::number(mark.PointNumber)));
+    StringGrid1->setItem(row, 2, new QTableWidgetItem(FloatToText(0, 6, mark.X)));
+    StringGrid1->setItem(row, 3, new QTableWidgetItem(FloatToText(0, 6, mark.Y)));
 }
 
 void TEditCameraForm::showFiducials()
 {
     Edit(FieldFiducialCount)->setText(QString::number(Camera->FiducialCount));
     const int rows = std::min<int>(Camera->FiducialCount, static_cast<int>(Camera->Fiducials.size()));
-    StringGrid1->clearContents();
-    for (int i = 0; i < rows; ++i) {
-        const ImagePointRecord& mark = Camera->Fiducials[static_cast<size_t>(i)];
-        StringGrid1->setItem(i, 0, new QTableWidgetItem(QString::number(mark.PointNumber)));
-        StringGrid1->setItem(i, 1, new QTableWidgetItem(FloatToText(0, 6, mark.X)));
-        StringGrid1->setItem(i, 2, new QTableWidgetItem(FloatToText(0, 6, mark.Y)));
-    }
+    clearGridCells();
+    for (int i = 0; i < rows; ++i)
+        setGridMark(i, Camera->Fiducials[static_cast<size_t>(i)]);
 }
 
 void TEditCameraForm::ShowInteriorOrientation()
@@ -497,7 +511,7 @@ TCameraEditInput TEditCameraForm::gatherInput() const
             const QTableWidgetItem* item = StringGrid1->item(r, c);
             return item ? item->text() : QString();
         };
-        in.Fiducials.push_back({cell(0), cell(1), cell(2)});
+        in.Fiducials.push_back({cell(1), cell(2), cell(3)});
     }
     in.Description = Memo1->toPlainText().split(QLatin1Char('\n'));
     if (in.Description.size() == 1 && in.Description.first().isEmpty())
@@ -648,13 +662,9 @@ void TEditCameraForm::SpeedButton4Click()
     filling_ = false;
     Edit(FieldFiducialCount)->setText(QString::number(n));
     setGridRows(n);
-    StringGrid1->clearContents();
-    for (int i = 0; i < n; ++i) {
-        const ImagePointRecord& m = marks[static_cast<size_t>(i)];
-        StringGrid1->setItem(i, 0, new QTableWidgetItem(QString::number(m.PointNumber)));
-        StringGrid1->setItem(i, 1, new QTableWidgetItem(FloatToText(0, 6, m.X)));
-        StringGrid1->setItem(i, 2, new QTableWidgetItem(FloatToText(0, 6, m.Y)));
-    }
+    clearGridCells();
+    for (int i = 0; i < n; ++i)
+        setGridMark(i, marks[static_cast<size_t>(i)]);
     if (ReadCameraEdits())
         ShowImageCoordinateSystem();
 }

@@ -106,6 +106,8 @@ private:
     TCameraEditInput gatherInput() const;
     void showFiducials();
     void setGridRows(int count);
+    void clearGridCells();  // all but the row numbers
+    void setGridMark(int row, const ImagePointRecord& mark);
     bool readFields(std::initializer_list<CameraEditField> fields, std::initializer_list<double*> targets);
     TCameraRecord* pickCamera();
     int lengthUnit() const;

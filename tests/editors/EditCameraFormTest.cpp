@@ -170,6 +170,13 @@ TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
     EXPECT_DOUBLE_EQ(camera.Fiducials[0].Y, -10.0);
     EXPECT_EQ(form->StringGrid1->rowCount(), 15);
     EXPECT_EQ(form->StringGrid1->item(14, 0)->text(), QStringLiteral("15"));
+    // The grid's columns: the row, the mark's number, x' and y'.
+    const QStringList headers{"No.", "Point", "x'", "y'"};
+    for (int c = 0; c < headers.size(); ++c)
+        EXPECT_EQ(form->StringGrid1->horizontalHeaderItem(c)->text(), headers.at(c));
+    EXPECT_EQ(form->StringGrid1->item(14, 1)->text(), QStringLiteral("15"));
+    EXPECT_EQ(form->StringGrid1->item(14, 2)->text(), QStringLiteral("20.000000"));
+    EXPECT_EQ(form->StringGrid1->item(14, 3)->text(), QStringLiteral("10.000000"));
 
     // A negative spacing makes nothing (it would never reach the bound).
     form->Edit23->setText(QStringLiteral("-10"));
