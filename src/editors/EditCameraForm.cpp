@@ -263,7 +263,8 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
         ++row;
         addPair(QStringLiteral("C3"), FieldC3, 1);
         ++row;
-        grid->addWidget(new QLabel(QStringLiteral("Distortion map (lens map function)"), TabSheet1), row++, 0, 1, 4);
+        LensMapTitle = new QLabel(QStringLiteral("Distortion map (lens map function)"), TabSheet1);
+        grid->addWidget(LensMapTitle, row++, 0, 1, 4);
         addPair(QStringLiteral("f"), FieldFocal, 0);
         LabelLensMap = new QLabel(TabSheet1);
         Button5 = new QPushButton(QStringLiteral("..."), TabSheet1);
@@ -459,6 +460,7 @@ void TEditCameraForm::ShowInteriorOrientation()
     setVisible(FieldC3, false);
     setVisible(FieldFocal, v.LensMap);
     LabelLensMap->setVisible(v.LensMap);
+    LensMapTitle->setVisible(v.LensMap);
     Button5->setVisible(v.LensMap);
     // A label follows its edit.
     for (QLabel* label : TabSheet1->findChildren<QLabel*>())

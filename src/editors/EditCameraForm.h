@@ -76,6 +76,7 @@ public:
     QLabel* LabelFile = nullptr;
     QLabel* LabelPicture = nullptr;
     QLabel* LabelLensMap = nullptr;
+    QLabel* LensMapTitle = nullptr;  // the lens-map heading, shown with its fields
     QPlainTextEdit* Memo1 = nullptr;
 
     void ComboBox1Select();

@@ -93,6 +93,23 @@ TEST_F(EditCameraFormTest, BrownModelShowsItsParametersAndKeepsTheOthers)
     EXPECT_DOUBLE_EQ(camera.Interior.A1, 1e-4);
 }
 
+// Only the lens-map model shows the lens map: its heading, f, the file with its points and "...".
+TEST_F(EditCameraFormTest, LensMapFieldsShowWithTheLensMapModelOnly)
+{
+    TCameraRecord camera;
+    InitCameraRecord(camera, 0);
+    open(camera);
+    for (int model = 0; model <= 6; ++model) {
+        form->ComboBox4->setCurrentIndex(model);
+        form->ComboBox4Select();
+        const bool shown = model == 4;
+        EXPECT_EQ(form->LensMapTitle->isVisible(), shown) << model;
+        EXPECT_EQ(form->Edit(FieldFocal)->isVisible(), shown) << model;
+        EXPECT_EQ(form->LabelLensMap->isVisible(), shown) << model;
+        EXPECT_EQ(form->Button5->isVisible(), shown) << model;
+    }
+}
+
 TEST_F(EditCameraFormTest, FormatWindowUpsideDownIsInvalidInput)
 {
     ModalAnswers answers;
