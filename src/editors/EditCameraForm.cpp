@@ -625,8 +625,9 @@ void TEditCameraForm::SpeedButton3Click()
 
 void TEditCameraForm::SpeedButton1Click()
 {
-    if (!ReadCameraEdits())
+    if (!Camera)
         return;
+    ReadCameraEdits();  // a refused field is said; the pixel sizes follow from their own fields all the same
     InteriorOrientation io = Camera->Interior;
     if (readCounts(Edit(FieldSx), Edit(FieldSy), io.Sx, io.Sy) &&
         readFields({FieldXmin, FieldXmax, FieldYmin, FieldYmax}, {&io.FormatXmin, &io.FormatXmax, &io.FormatYmin, &io.FormatYmax}) &&
@@ -639,8 +640,9 @@ void TEditCameraForm::SpeedButton1Click()
 
 void TEditCameraForm::SpeedButton2Click()
 {
-    if (!ReadCameraEdits())
+    if (!Camera)
         return;
+    ReadCameraEdits();  // a refused field is said; the counts follow from their own fields all the same
     InteriorOrientation io = Camera->Interior;
     if (readFields({FieldPx, FieldPy, FieldXmin, FieldXmax, FieldYmin, FieldYmax},
                    {&io.Px, &io.Py, &io.FormatXmin, &io.FormatXmax, &io.FormatYmin, &io.FormatYmax}) &&

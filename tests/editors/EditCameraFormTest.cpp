@@ -110,6 +110,51 @@ TEST_F(EditCameraFormTest, LensMapFieldsShowWithTheLensMapModelOnly)
     }
 }
 
+// Pixel sizes and counts follow from their own fields even when another field is refused (which is
+// said); the format from the pixels waits for every field to read.
+TEST_F(EditCameraFormTest, SensorToolsWorkPastARefusedField)
+{
+    struct Case {
+        const char* tool;
+        double px, py;
+        int sx, sy;
+        double xmax;
+    };
+    const Case cases[] = {
+        {"pixel sizes", 0.02, 0.02, 800, 600, 4.0},  // 8 mm over the typed 400 columns
+        {"counts", 0.01, 0.01, 400, 600, 4.0},       // 8 mm over the typed 0.02 mm pixels
+        {"format", 0.01, 0.01, 800, 600, 4.0},       // nothing: it needs every field
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ModalAnswers answers;
+        TCameraRecord camera;
+        InitCameraRecord(camera, 0);
+        camera.Interior.Sx = 800;
+        camera.Interior.Sy = 600;
+        camera.Interior.Px = camera.Interior.Py = 0.01;
+        FormatFromPixels(camera.Interior);
+        open(camera);
+        setText(FieldCk, "abc");
+        setText(FieldSx, "400");
+        setText(FieldSy, "300");
+        if (QByteArray(c.tool) == "pixel sizes")
+            form->SpeedButton1->click();
+        else if (QByteArray(c.tool) == "counts") {
+            setText(FieldPx, "0.02");
+            form->SpeedButton2->click();
+        } else
+            form->SpeedButton3->click();
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_DOUBLE_EQ(camera.Interior.Px, c.px);
+        EXPECT_DOUBLE_EQ(camera.Interior.Py, c.py);
+        EXPECT_EQ(camera.Interior.Sx, c.sx);
+        EXPECT_EQ(camera.Interior.Sy, c.sy);
+        EXPECT_DOUBLE_EQ(camera.Interior.FormatXmax, c.xmax);
+        form->hide();
+    }
+}
+
 TEST_F(EditCameraFormTest, FormatWindowUpsideDownIsInvalidInput)
 {
     ModalAnswers answers;
