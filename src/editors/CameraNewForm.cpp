@@ -357,6 +357,15 @@ void TCameraNewForm::Speichern1Click()
         errorBox(QStringLiteral("This format is currently not supported"));
         return;
     }
+    // Mends a silent overwrite: the dialog asked about the name typed, not the one the forced extension makes.
+    const QFileInfo chosen(choice.File);
+    const QString target = chosen.dir().filePath(chosen.completeBaseName() + CameraSaveExtension(choice.FilterIndex));
+    if (QFileInfo(target).absoluteFilePath() != chosen.absoluteFilePath() && QFileInfo::exists(target) &&
+        ShowMessageBox(QFileInfo(target).fileName() + QStringLiteral(" already exists.\r") +
+                           QStringLiteral("Do you want to replace it?"),
+                       MessageKind::Warning, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                       ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
+        return;
     QString written;
     const int status = SaveCameraAs(camera, choice.File, choice.FilterIndex, written);
     if (status != 0)

@@ -141,6 +141,23 @@ TEST_F(CameraNewFormTest, ForeignCameraBlocksOkUntilSavedNatively)
     EXPECT_TRUE(QFileInfo::exists(temp.file(QStringLiteral("again.ior"))));
     EXPECT_EQ(rows(), QStringList{name + QLatin1Char('*')});
 
+    // A name the forced extension turns into an existing file asks first; No leaves that file alone.
+    QFile other(temp.file(QStringLiteral("other.ior")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep");
+    other.close();
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        answers.messages.clear();
+        answers.messageResult = answer;
+        answers.file = temp.file(QStringLiteral("other.cam"));
+        form->SaveCameraButton1->click();
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("other.ior already exists.\nDo you want to replace it?")});
+        QFile check(temp.file(QStringLiteral("other.ior")));
+        ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+        EXPECT_EQ(check.readAll() == "keep", answer == mrNo) << answer;
+    }
+    answers.messageResult = mrYes;
+
     answers.nameFilter = QStringLiteral("Tevo (*.cam)");
     answers.file = temp.file(QStringLiteral("native"));
     form->SaveCameraButton1->click();
