@@ -242,6 +242,11 @@ void TImageListForm::BitBtn2Click()
     const TNumberText number = ParseImageNumberText(Edit1->text());
     // Mends a lost change: the files keep image numbers from 1 up, so 0 would come back as another.
     if (!number.Valid) {
+        // A single number that is refused still re-keys and marks the project, as an accepted one does.
+        if (!number.IsOffset) {
+            RekeyImageList(ProjectImages);
+            markModified();
+        }
         Edit1->setFocus();
         ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -104,8 +105,12 @@ TBrowserForm::TBrowserForm(QWidget* parent) : QDialog(parent)
     }
     main->addLayout(bottom);
 
-    connect(ShellTreeView1, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { SetFolder(folders_->filePath(index)); });
+    // The thumbnails follow every change of the tree's folder, by mouse or by keys.
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        const QString folder = QDir(folders_->filePath(index)).absolutePath();
+        if (index.isValid() && folder != Folder)
+            SetFolder(folder);
+    });
     connect(thumbnails_, &TThumbnailModel::Progress, this, [this](int, int total) {
         StatusFiles->setText(QString::number(total) + QStringLiteral(" Files"));
     });

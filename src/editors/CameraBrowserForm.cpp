@@ -247,6 +247,7 @@ void TCameraBrowserForm::BitBtn3Click()
     QStringList kept;
     for (int row : rows) {
         const QString file = RowFile(row);
+        // A file still on the disk keeps its row: a vanished row would report a deletion that failed.
         if (QFile::remove(file))
             files_->removeRow(row);
         else

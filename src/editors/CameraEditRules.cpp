@@ -205,7 +205,7 @@ int readCameraEditFields(const TCameraEditInput& input, TCameraRecord& camera)
 
 int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera)
 {
-    // Read into a copy: a refused field leaves the camera as it was.
+    // Mends lost marks: read in place, a refused field would empty the fiducials, kept even after Abort.
     TCameraRecord edited = camera;
     const int failed = readCameraEditFields(input, edited);
     if (failed >= 0)

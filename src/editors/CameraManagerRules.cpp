@@ -86,6 +86,7 @@ QString CameraSaveExtension(int filterIndex)
 
 QString NextNewCameraName(int& counter)
 {
+    // Mends lost cameras: a new camera under a taken name would push the listed one out of the project.
     QString name;
     do
         name = QStringLiteral("New camera %1").arg(++counter);

@@ -170,11 +170,18 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
 
 TCameraNewForm::~TCameraNewForm() = default;
 
+void TCameraNewForm::done(int result)
+{
+    QDialog::done(result);
+    // Cameras added, renamed or removed show in the project tree's images at once.
+    Services().UpdateImageTree();
+}
+
 int TCameraNewForm::RemoveCameraConfirmed(TCameraRecord* camera, bool ask)
 {
     if (!camera)
         return -1;
-    if (ask && ShowMessageBox(QStringLiteral("Delete camera  \"") + camera->Camera + QStringLiteral("\"?"),
+    if (ask && ShowMessageBox(QStringLiteral("Delete camera  \"") + camera->Camera + QStringLiteral("\" ?"),
                               MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
                               ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
         return -1;
@@ -336,6 +343,8 @@ void TCameraNewForm::Speichern1Click()
     TCameraRecord* camera = SelectedCamera;
     if (!camera)
         return;
+    // The name only proposes the file: kept as the camera's file, a bare name would be looked up in the
+    // current folder, and a project save would list another file of that name as this camera's.
     QString initial = camera->CameraFile.isEmpty() ? SafeFileNamePart(camera->Camera) : camera->CameraFile;
     const QFileInfo info(initial);
     initial = (info.isAbsolute() ? info.absolutePath() + QLatin1Char('/') : QString()) + info.completeBaseName() +
@@ -348,6 +357,15 @@ void TCameraNewForm::Speichern1Click()
         errorBox(QStringLiteral("This format is currently not supported"));
         return;
     }
+    // Mends a silent overwrite: the dialog asked about the name typed, not the one the forced extension makes.
+    const QFileInfo chosen(choice.File);
+    const QString target = chosen.dir().filePath(chosen.completeBaseName() + CameraSaveExtension(choice.FilterIndex));
+    if (QFileInfo(target).absoluteFilePath() != chosen.absoluteFilePath() && QFileInfo::exists(target) &&
+        ShowMessageBox(QFileInfo(target).fileName() + QStringLiteral(" already exists.\r") +
+                           QStringLiteral("Do you want to replace it?"),
+                       MessageKind::Warning, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                       ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
+        return;
     QString written;
     const int status = SaveCameraAs(camera, choice.File, choice.FilterIndex, written);
     if (status != 0)

@@ -20,7 +20,7 @@ public:
     explicit TCameraNewForm(QWidget* parent = nullptr);
     ~TCameraNewForm() override;
 
-    // Takes the camera out of the project after asking (when ask is set) "Delete camera  "name"?":
+    // Takes the camera out of the project after asking (when ask is set) "Delete camera  "name" ?":
     // its images lose the link, the current camera is cleared when it was this one, and the record
     // is freed. Returns its former index; -1 when nil, not confirmed or not listed.
     static int RemoveCameraConfirmed(TCameraRecord* camera, bool ask);
@@ -69,6 +69,9 @@ public:
     void BitBtn1Click();
     void BitBtn3Click();
     void BitBtn2Click();
+
+    // Any way of closing has the main window's image tree rebuilt.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

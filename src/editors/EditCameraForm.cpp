@@ -192,9 +192,11 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
         SpeedButton4 = toolButton(QStringLiteral("Corners"), QStringLiteral("Sets format corners as fiducials"), fid);
         fgl->addWidget(SpeedButton4, 0, 3);
         fgl->addWidget(new QLabel(QStringLiteral("Nominal coordinates"), fid), 1, 0, 1, 4);
-        StringGrid1 = new QTableWidget(1, 3, fid);
-        StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Point"), QStringLiteral("x'"), QStringLiteral("y'")});
-        StringGrid1->setCornerButtonEnabled(false);
+        StringGrid1 = new QTableWidget(1, 4, fid);
+        StringGrid1->setHorizontalHeaderLabels(
+            {QStringLiteral("No."), QStringLiteral("Point"), QStringLiteral("x'"), QStringLiteral("y'")});
+        StringGrid1->setColumnWidth(0, 40);
+        StringGrid1->verticalHeader()->hide();
         StringGrid1->verticalHeader()->setDefaultSectionSize(20);
         fgl->addWidget(StringGrid1, 2, 0, 1, 4);
         Edit23 = new QLineEdit(fid);
@@ -261,7 +263,8 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
         ++row;
         addPair(QStringLiteral("C3"), FieldC3, 1);
         ++row;
-        grid->addWidget(new QLabel(QStringLiteral("Distortion map (lens map function)"), TabSheet1), row++, 0, 1, 4);
+        LensMapTitle = new QLabel(QStringLiteral("Distortion map (lens map function)"), TabSheet1);
+        grid->addWidget(LensMapTitle, row++, 0, 1, 4);
         addPair(QStringLiteral("f"), FieldFocal, 0);
         LabelLensMap = new QLabel(TabSheet1);
         Button5 = new QPushButton(QStringLiteral("..."), TabSheet1);
@@ -404,23 +407,35 @@ void TEditCameraForm::ShowImageCoordinateSystem()
 void TEditCameraForm::setGridRows(int count)
 {
     StringGrid1->setRowCount(std::clamp(count, 1, MaxReseauMarks));
-    QStringList numbers;
-    for (int i = 1; i <= StringGrid1->rowCount(); ++i)
-        numbers << QString::number(i);
-    StringGrid1->setVerticalHeaderLabels(numbers);
+    // The first column counts the rows; it is not typed into.
+    for (int i = 0; i < StringGrid1->rowCount(); ++i) {
+        auto* item = new QTableWidgetItem(QString::number(i + 1));
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        StringGrid1->setItem(i, 0, item);
+    }
+}
+
+void TEditCameraForm::clearGridCells()
+{
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        for (int c = 1; c < StringGrid1->columnCount(); ++c)
+            delete StringGrid1->takeItem(r, c);
+}
+
+void TEditCameraForm::setGridMark(int row, const ImagePointRecord& mark)
+{
+    StringGrid1->setItem(row, 1, new QTableWidgetItem(QString::number(mark.PointNumber)));
+    StringGrid1->setItem(row, 2, new QTableWidgetItem(FloatToText(0, 6, mark.X)));
+    StringGrid1->setItem(row, 3, new QTableWidgetItem(FloatToText(0, 6, mark.Y)));
 }
 
 void TEditCameraForm::showFiducials()
 {
     Edit(FieldFiducialCount)->setText(QString::number(Camera->FiducialCount));
     const int rows = std::min<int>(Camera->FiducialCount, static_cast<int>(Camera->Fiducials.size()));
-    StringGrid1->clearContents();
-    for (int i = 0; i < rows; ++i) {
-        const ImagePointRecord& mark = Camera->Fiducials[static_cast<size_t>(i)];
-        StringGrid1->setItem(i, 0, new QTableWidgetItem(QString::number(mark.PointNumber)));
-        StringGrid1->setItem(i, 1, new QTableWidgetItem(FloatToText(0, 6, mark.X)));
-        StringGrid1->setItem(i, 2, new QTableWidgetItem(FloatToText(0, 6, mark.Y)));
-    }
+    clearGridCells();
+    for (int i = 0; i < rows; ++i)
+        setGridMark(i, Camera->Fiducials[static_cast<size_t>(i)]);
 }
 
 void TEditCameraForm::ShowInteriorOrientation()
@@ -445,6 +460,7 @@ void TEditCameraForm::ShowInteriorOrientation()
     setVisible(FieldC3, false);
     setVisible(FieldFocal, v.LensMap);
     LabelLensMap->setVisible(v.LensMap);
+    LensMapTitle->setVisible(v.LensMap);
     Button5->setVisible(v.LensMap);
     // A label follows its edit.
     for (QLabel* label : TabSheet1->findChildren<QLabel*>())
@@ -497,7 +513,7 @@ TCameraEditInput TEditCameraForm::gatherInput() const
             const QTableWidgetItem* item = StringGrid1->item(r, c);
             return item ? item->text() : QString();
         };
-        in.Fiducials.push_back({cell(0), cell(1), cell(2)});
+        in.Fiducials.push_back({cell(1), cell(2), cell(3)});
     }
     in.Description = Memo1->toPlainText().split(QLatin1Char('\n'));
     if (in.Description.size() == 1 && in.Description.first().isEmpty())
@@ -609,8 +625,9 @@ void TEditCameraForm::SpeedButton3Click()
 
 void TEditCameraForm::SpeedButton1Click()
 {
-    if (!ReadCameraEdits())
+    if (!Camera)
         return;
+    ReadCameraEdits();  // a refused field is said; the pixel sizes follow from their own fields all the same
     InteriorOrientation io = Camera->Interior;
     if (readCounts(Edit(FieldSx), Edit(FieldSy), io.Sx, io.Sy) &&
         readFields({FieldXmin, FieldXmax, FieldYmin, FieldYmax}, {&io.FormatXmin, &io.FormatXmax, &io.FormatYmin, &io.FormatYmax}) &&
@@ -623,8 +640,9 @@ void TEditCameraForm::SpeedButton1Click()
 
 void TEditCameraForm::SpeedButton2Click()
 {
-    if (!ReadCameraEdits())
+    if (!Camera)
         return;
+    ReadCameraEdits();  // a refused field is said; the counts follow from their own fields all the same
     InteriorOrientation io = Camera->Interior;
     if (readFields({FieldPx, FieldPy, FieldXmin, FieldXmax, FieldYmin, FieldYmax},
                    {&io.Px, &io.Py, &io.FormatXmin, &io.FormatXmax, &io.FormatYmin, &io.FormatYmax}) &&
@@ -648,13 +666,9 @@ void TEditCameraForm::SpeedButton4Click()
     filling_ = false;
     Edit(FieldFiducialCount)->setText(QString::number(n));
     setGridRows(n);
-    StringGrid1->clearContents();
-    for (int i = 0; i < n; ++i) {
-        const ImagePointRecord& m = marks[static_cast<size_t>(i)];
-        StringGrid1->setItem(i, 0, new QTableWidgetItem(QString::number(m.PointNumber)));
-        StringGrid1->setItem(i, 1, new QTableWidgetItem(FloatToText(0, 6, m.X)));
-        StringGrid1->setItem(i, 2, new QTableWidgetItem(FloatToText(0, 6, m.Y)));
-    }
+    clearGridCells();
+    for (int i = 0; i < n; ++i)
+        setGridMark(i, marks[static_cast<size_t>(i)]);
     if (ReadCameraEdits())
         ShowImageCoordinateSystem();
 }

@@ -76,6 +76,7 @@ public:
     QLabel* LabelFile = nullptr;
     QLabel* LabelPicture = nullptr;
     QLabel* LabelLensMap = nullptr;
+    QLabel* LensMapTitle = nullptr;  // the lens-map heading, shown with its fields
     QPlainTextEdit* Memo1 = nullptr;
 
     void ComboBox1Select();
@@ -106,6 +107,8 @@ private:
     TCameraEditInput gatherInput() const;
     void showFiducials();
     void setGridRows(int count);
+    void clearGridCells();  // all but the row numbers
+    void setGridMark(int row, const ImagePointRecord& mark);
     bool readFields(std::initializer_list<CameraEditField> fields, std::initializer_list<double*> targets);
     TCameraRecord* pickCamera();
     int lengthUnit() const;

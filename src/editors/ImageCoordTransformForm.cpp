@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,11 +54,17 @@ TTransImageCoordsForm::TTransImageCoordsForm(QWidget* parent) : QDialog(parent)
         tl->addWidget(Transformation[size_t(i)], i, 0);
     }
     Transformation[0]->setChecked(true);
+    // The four numbers read as the formulas they make: x = a + b x', y = c + d y'.
     const char* defaults[] = {"0", "1", "0", "1"};
+    const char* before[] = {"x =", "+", "y =", "+"};
+    const char* after[] = {"", "\u00b7 x'", "", "\u00b7 y'"};
     auto* linear = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
         LinearEdits[size_t(i)] = new QLineEdit(QString::fromLatin1(defaults[i]), trans);
+        linear->addWidget(new QLabel(QString::fromLatin1(before[i]), trans));
         linear->addWidget(LinearEdits[size_t(i)]);
+        if (*after[i])
+            linear->addWidget(new QLabel(QString::fromUtf8(after[i]), trans));
     }
     tl->addLayout(linear, 6, 0);
     layout->addWidget(trans);

@@ -91,6 +91,7 @@ void ApplyPrincipalDistanceRule(InteriorOrientation& io, bool panorama)
 {
     if (io.Focal == 0.0)
         io.Focal = std::fabs(io.Ck);
+    // Mends a panorama's principal distance: it is stored positive, forced negative it has the wrong sign.
     if (!panorama)
         io.Ck = -std::fabs(io.Ck);
 }

@@ -165,6 +165,7 @@ void TransformExteriorUnits(ExteriorOrientation& eo, const TUnitTransform& t)
     for (double* a : angles)
         *a = IsAngleTransformLinear(t.AngleFrom, t.AngleTo) ? *a * t.RotationFactor
                                                              : TransformAngleUnit(*a, t.AngleFrom, t.AngleTo);
+    // Mends a stale matrix: computations use the matrix, which would still turn by the unscaled angles.
     RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
 }
 

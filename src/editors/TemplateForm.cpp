@@ -236,6 +236,7 @@ TCreateTemplateForm::TCreateTemplateForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Create templates"));
     auto* outer = new QHBoxLayout(this);
     auto* form = new QFormLayout;
+    form_ = form;
     outer->addLayout(form);
     pattern_ = new QComboBox;
     pattern_->addItems({QStringLiteral("Ellipse"), QStringLiteral("Cone"), QStringLiteral("Cross"),
@@ -276,8 +277,10 @@ TCreateTemplateForm::TCreateTemplateForm(QWidget* parent) : QDialog(parent)
     odd_ = new QCheckBox(QStringLiteral("ungerade"));
     odd_->setObjectName(QStringLiteral("OddSize"));
     form->addRow(odd_);
-    form->addRow(QStringLiteral("Coordinate x"), pair(dx_, centreX_));
-    form->addRow(QStringLiteral("Coordinate y"), pair(dy_, centreY_));
+    dxRow_ = pair(dx_, centreX_);
+    dyRow_ = pair(dy_, centreY_);
+    form->addRow(QStringLiteral("Coordinate x"), dxRow_);
+    form->addRow(QStringLiteral("Coordinate y"), dyRow_);
     angle_ = edit("Angle");
     angleLabel_ = new QLabel(QStringLiteral("Angle[°]"));
     form->addRow(angleLabel_, angle_);
@@ -396,14 +399,14 @@ void TCreateTemplateForm::refreshInputs()
     const int p = std::clamp(inputs_.Pattern, 0, 5);
     aLabel_->setText(QString::fromLatin1(aTexts[p]));
     bLabel_->setText(QString::fromLatin1(p == 2 ? "Cross width" : bTexts[p]));
+    // Whole rows: a hidden input takes its caption and the centre beside it along.
     const bool sizes = p != 3 && p != 4;
-    for (QWidget* w : {static_cast<QWidget*>(aLabel_), static_cast<QWidget*>(a_), static_cast<QWidget*>(bLabel_),
-                       static_cast<QWidget*>(b_)})
-        w->setVisible(sizes);
+    form_->setRowVisible(a_, sizes);
+    form_->setRowVisible(b_, sizes);
     const bool turns = p != 1;
-    for (QWidget* w : {static_cast<QWidget*>(angle_), static_cast<QWidget*>(angleLabel_), static_cast<QWidget*>(dx_),
-                       static_cast<QWidget*>(dy_)})
-        w->setVisible(turns);
+    form_->setRowVisible(angle_, turns);
+    form_->setRowVisible(dxRow_, turns);
+    form_->setRowVisible(dyRow_, turns);
     counts_->setText(QStringLiteral("%1 px  %2 px").arg(foreground_).arg(backgroundCount_));
     save_->setEnabled(image_ && !image_->IsEmpty());
     imageObject_->setEnabled(save_->isEnabled() && CurrentProject != nullptr);
@@ -465,12 +468,14 @@ void TCreateTemplateForm::ImageObjectClick()
     record->Picture = std::make_unique<TmcmImage>();
     record->Picture->Assign(*image_);
     record->Picture->SetModified(true);
-    record->ImageFile = FreeProductImageName(QStringLiteral("Template %1").arg(++addedImages_));
-    record->ImageNumber = NextFreeImageNumber(ProjectImages, 1).value_or(0);
-    TImageRecord* added = record.get();
-    AddImageRecord(ProjectImages, std::move(record), false);
+    TImageRecord* added = record.release();
+    // A free name: "Template n" may already name a file or image of the project, which saving this picture would replace.
+    Services().AddImageToProject(added, FreeProductImageName(QStringLiteral("Template %1").arg(++addedImages_)), 0);
+    if (ProjectImages.IndexOfObject(added) < 0) {
+        record.reset(added);  // no image joined the project
+        return;
+    }
     UpdateImageState(*added);
     CurrentProject->Modified = true;
-    Services().ShowImageWindow(added);
     Services().UpdateImageTree();
 }

@@ -14,6 +14,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -91,6 +93,9 @@ private:
     int backgroundCount_ = 0;
     int addedImages_ = 0;
 
+    QFormLayout* form_ = nullptr;
+    QHBoxLayout* dxRow_ = nullptr;
+    QHBoxLayout* dyRow_ = nullptr;
     QComboBox* pattern_ = nullptr;
     QComboBox* format_ = nullptr;
     TColorPanel* background_ = nullptr;

@@ -14,6 +14,7 @@
 #include "CameraRecord.h"
 #include "EditCameraForm.h"
 #include "EditorTestSupport.h"
+#include "FakeServices.h"
 #include "ModalAnswers.h"
 #include "ProjectFile.h"
 #include "ProjectForm.h"
@@ -140,6 +141,23 @@ TEST_F(CameraNewFormTest, ForeignCameraBlocksOkUntilSavedNatively)
     EXPECT_TRUE(QFileInfo::exists(temp.file(QStringLiteral("again.ior"))));
     EXPECT_EQ(rows(), QStringList{name + QLatin1Char('*')});
 
+    // A name the forced extension turns into an existing file asks first; No leaves that file alone.
+    QFile other(temp.file(QStringLiteral("other.ior")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep");
+    other.close();
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        answers.messages.clear();
+        answers.messageResult = answer;
+        answers.file = temp.file(QStringLiteral("other.cam"));
+        form->SaveCameraButton1->click();
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("other.ior already exists.\nDo you want to replace it?")});
+        QFile check(temp.file(QStringLiteral("other.ior")));
+        ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+        EXPECT_EQ(check.readAll() == "keep", answer == mrNo) << answer;
+    }
+    answers.messageResult = mrYes;
+
     answers.nameFilter = QStringLiteral("Tevo (*.cam)");
     answers.file = temp.file(QStringLiteral("native"));
     form->SaveCameraButton1->click();
@@ -174,11 +192,30 @@ TEST_F(CameraNewFormTest, RemoveUnlinksImagesAndSelectsTheFirstCamera)
     EXPECT_EQ(form->SelectedCamera, used);
     EXPECT_EQ(form->BitBtn1->text(), QStringLiteral("Image 7"));
     form->BitBtn12->click();
-    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Delete camera  \"second\"?")});
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Delete camera  \"second\" ?")});
     EXPECT_EQ(record->Camera, nullptr);
     EXPECT_EQ(CurrentCamera, nullptr);
     EXPECT_EQ(rows(), QStringList{QStringLiteral("First")});
     EXPECT_EQ(form->SelectedCamera, ProjectCameras.Object(0));
+}
+
+// Closing the manager any way (OK, Abort, the window's close) has the image tree rebuilt, so that
+// cameras added, renamed or removed show there at once.
+TEST_F(CameraNewFormTest, EveryWayOfClosingRebuildsTheImageTree)
+{
+    FakeServices services;
+    for (const char* way : {"OK", "Abort", "close"}) {
+        open();
+        const int before = services.imageTreeUpdates;
+        if (QByteArray(way) == "OK")
+            form->BitBtn2->click();
+        else if (QByteArray(way) == "Abort")
+            form->BitBtn9->click();
+        else
+            form->close();
+        EXPECT_FALSE(form->isVisible()) << way;
+        EXPECT_EQ(services.imageTreeUpdates, before + 1) << way;
+    }
 }
 
 TEST_F(CameraNewFormTest, ImageRefusesACameraOfAnotherSensorSize)

@@ -93,6 +93,68 @@ TEST_F(EditCameraFormTest, BrownModelShowsItsParametersAndKeepsTheOthers)
     EXPECT_DOUBLE_EQ(camera.Interior.A1, 1e-4);
 }
 
+// Only the lens-map model shows the lens map: its heading, f, the file with its points and "...".
+TEST_F(EditCameraFormTest, LensMapFieldsShowWithTheLensMapModelOnly)
+{
+    TCameraRecord camera;
+    InitCameraRecord(camera, 0);
+    open(camera);
+    for (int model = 0; model <= 6; ++model) {
+        form->ComboBox4->setCurrentIndex(model);
+        form->ComboBox4Select();
+        const bool shown = model == 4;
+        EXPECT_EQ(form->LensMapTitle->isVisible(), shown) << model;
+        EXPECT_EQ(form->Edit(FieldFocal)->isVisible(), shown) << model;
+        EXPECT_EQ(form->LabelLensMap->isVisible(), shown) << model;
+        EXPECT_EQ(form->Button5->isVisible(), shown) << model;
+    }
+}
+
+// Pixel sizes and counts follow from their own fields even when another field is refused (which is
+// said); the format from the pixels waits for every field to read.
+TEST_F(EditCameraFormTest, SensorToolsWorkPastARefusedField)
+{
+    struct Case {
+        const char* tool;
+        double px, py;
+        int sx, sy;
+        double xmax;
+    };
+    const Case cases[] = {
+        {"pixel sizes", 0.02, 0.02, 800, 600, 4.0},  // 8 mm over the typed 400 columns
+        {"counts", 0.01, 0.01, 400, 600, 4.0},       // 8 mm over the typed 0.02 mm pixels
+        {"format", 0.01, 0.01, 800, 600, 4.0},       // nothing: it needs every field
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ModalAnswers answers;
+        TCameraRecord camera;
+        InitCameraRecord(camera, 0);
+        camera.Interior.Sx = 800;
+        camera.Interior.Sy = 600;
+        camera.Interior.Px = camera.Interior.Py = 0.01;
+        FormatFromPixels(camera.Interior);
+        open(camera);
+        setText(FieldCk, "abc");
+        setText(FieldSx, "400");
+        setText(FieldSy, "300");
+        if (QByteArray(c.tool) == "pixel sizes")
+            form->SpeedButton1->click();
+        else if (QByteArray(c.tool) == "counts") {
+            setText(FieldPx, "0.02");
+            form->SpeedButton2->click();
+        } else
+            form->SpeedButton3->click();
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_DOUBLE_EQ(camera.Interior.Px, c.px);
+        EXPECT_DOUBLE_EQ(camera.Interior.Py, c.py);
+        EXPECT_EQ(camera.Interior.Sx, c.sx);
+        EXPECT_EQ(camera.Interior.Sy, c.sy);
+        EXPECT_DOUBLE_EQ(camera.Interior.FormatXmax, c.xmax);
+        form->hide();
+    }
+}
+
 TEST_F(EditCameraFormTest, FormatWindowUpsideDownIsInvalidInput)
 {
     ModalAnswers answers;
@@ -170,6 +232,13 @@ TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
     EXPECT_DOUBLE_EQ(camera.Fiducials[0].Y, -10.0);
     EXPECT_EQ(form->StringGrid1->rowCount(), 15);
     EXPECT_EQ(form->StringGrid1->item(14, 0)->text(), QStringLiteral("15"));
+    // The grid's columns: the row, the mark's number, x' and y'.
+    const QStringList headers{"No.", "Point", "x'", "y'"};
+    for (int c = 0; c < headers.size(); ++c)
+        EXPECT_EQ(form->StringGrid1->horizontalHeaderItem(c)->text(), headers.at(c));
+    EXPECT_EQ(form->StringGrid1->item(14, 1)->text(), QStringLiteral("15"));
+    EXPECT_EQ(form->StringGrid1->item(14, 2)->text(), QStringLiteral("20.000000"));
+    EXPECT_EQ(form->StringGrid1->item(14, 3)->text(), QStringLiteral("10.000000"));
 
     // A negative spacing makes nothing (it would never reach the bound).
     form->Edit23->setText(QStringLiteral("-10"));

@@ -892,12 +892,14 @@ TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)
 }
 
 // A single number the project file cannot hold, or text that is no number, is refused with "Invalid
-// input" and changes nothing; "-1" is an offset, which never takes a number below 1.
+// input" and changes no number (a single number still marks the project as an accepted one does, an
+// offset that is no number does nothing); "-1" is an offset, which never takes a number below 1.
 TEST_F(ImagePropertiesFormTest, AssignmentsDialogRefusesNumbersTheProjectCannotHold)
 {
     for (int n : {1, 2, 3})
         AddImage(n);
     CurrentImage = GetImageRecord(ProjectImages, 1);
+    CurrentProject = std::make_unique<TProjectParameters>();
     ModalAnswers answers;
     answers.messageResult = mrOK;
     TImageListForm form;
@@ -905,9 +907,11 @@ TEST_F(ImagePropertiesFormTest, AssignmentsDialogRefusesNumbersTheProjectCannotH
         for (const char* text : {"0", "abc", "", "+x"}) {
             SCOPED_TRACE(text);
             answers.messages.clear();
+            CurrentProject->Modified = false;
             form.Edit1->setText(QString::fromLatin1(text));
             form.BitBtn2->click();
             EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+            EXPECT_EQ(CurrentProject->Modified, QByteArray(text) != "+x");
             EXPECT_EQ(CurrentImage->ImageNumber, 1);
             EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0), QStringLiteral("1"));
         }

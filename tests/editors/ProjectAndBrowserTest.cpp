@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -274,6 +275,29 @@ TEST_F(ImageBrowserTest, SelectedThumbnailsBecomeConsecutiveImages)
     ASSERT_EQ(services.shown.size(), 1);
     EXPECT_EQ(CurrentImage, services.shown.first());
     EXPECT_EQ(CurrentImage->ImageNumber, 5);
+}
+
+// The thumbnails follow the folder tree's current folder however it moves (keys move it without a click).
+TEST_F(ImageBrowserTest, ThumbnailsFollowTheTreesFolder)
+{
+    const QString first = temp.file(QStringLiteral("first"));
+    const QString second = temp.file(QStringLiteral("second"));
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(QDir(second).filePath(QStringLiteral("a.png"))));
+    TBrowserForm form;
+    form.Folder = first;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.Thumbnails()->rowCount(), 0);
+    auto* folders = qobject_cast<QFileSystemModel*>(form.ShellTreeView1->model());
+    ASSERT_TRUE(folders);
+    form.ShellTreeView1->setCurrentIndex(folders->index(QDir(second).absolutePath()));
+    EXPECT_EQ(form.Folder, QDir(second).absolutePath());
+    EXPECT_EQ(form.Thumbnails()->Folder(), QDir(second).absolutePath());
+    EXPECT_EQ(form.Thumbnails()->rowCount(), 1);
 }
 
 TEST_F(ImageBrowserTest, EscapeStopsReading)

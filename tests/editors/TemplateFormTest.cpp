@@ -190,12 +190,28 @@ TEST(TemplateForm, DefaultsSavedAsBitmapLoadBackUnchanged)
             ASSERT_EQ(loaded.Pixel(x, y), made.Pixel(x, y)) << x << "," << y;
 }
 
-// "Help" opens the templates' topic; "Image object" adds the picture as "Template 1", "Template 2"
-// under numbers of their own, marks the project and has the project tree's images rebuilt each time.
+namespace {
+// The main window's way of taking an image in: the wanted or next free number, the name, the list.
+class ListingServices : public FakeServices {
+public:
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wanted) override
+    {
+        FakeServices::AddImageToProject(record, imageFile, wanted);
+        record->ImageNumber = NextFreeImageNumber(ProjectImages, 0).value_or(0);
+        record->ImageFile = imageFile;
+        AddImageRecord(ProjectImages, std::unique_ptr<TImageRecord>(record), false);
+        return record;
+    }
+};
+}  // namespace
+
+// "Help" opens the templates' topic; "Image object" hands the picture to the main window's adding of
+// images (which opens its window as the settings say) as "Template 1", "Template 2" under the next free
+// numbers, marks the project and has the project tree's images rebuilt each time.
 TEST(TemplateForm, HelpAndImageObjectsJoinTheProjectTree)
 {
     ResetProgramState();
-    FakeServices services;
+    ListingServices services;
     CurrentProject = std::make_unique<TProjectParameters>();
     TCreateTemplateForm form;
     QPushButton* help = nullptr;
@@ -215,15 +231,56 @@ TEST(TemplateForm, HelpAndImageObjectsJoinTheProjectTree)
         CurrentProject->Modified = false;
         imageObject->click();
         ASSERT_EQ(ProjectImages.Count(), n);
+        ASSERT_EQ(services.addedImageFiles.size(), n);
+        EXPECT_EQ(services.addedImageFiles.last(), QStringLiteral("Template %1").arg(n));
         const TImageRecord* added = ProjectImages.Object(n - 1);
         EXPECT_EQ(added->ImageFile, QStringLiteral("Template %1").arg(n));
-        EXPECT_GT(added->ImageNumber, 0);
+        ASSERT_TRUE(added->Picture);
+        EXPECT_TRUE(added->Picture->Modified());
+        EXPECT_EQ(added->Picture->Width(), 21);
         if (n == 2)
             EXPECT_NE(added->ImageNumber, ProjectImages.Object(0)->ImageNumber);
         EXPECT_EQ(services.imageTreeUpdates, n);
         EXPECT_TRUE(CurrentProject->Modified);
     }
     ResetProgramState();
+}
+
+// Each pattern shows its inputs as whole rows: a hidden input takes its caption along, and the cone
+// hides the offsets with their centre read-outs.
+TEST(TemplateForm, PatternsShowTheirInputRowsWhole)
+{
+    ResetProgramState();
+    TCreateTemplateForm form;
+    form.show();
+    auto* pattern = form.findChildren<QComboBox*>().first();
+    const auto shown = [&form](const char* name) { return form.findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); };
+    const auto captionShown = [&form](const QString& text) {
+        for (QLabel* label : form.findChildren<QLabel*>())
+            if (label->text() == text)
+                return label->isVisible();
+        return false;
+    };
+    struct Case {
+        int pattern;
+        bool sizes, offsets;
+        const char* a;
+    };
+    const Case cases[] = {
+        {0, true, true, "Semi axis A"}, {1, true, false, "Pattern size x"}, {2, true, true, "Cross length"},
+        {3, false, true, ""},           {4, false, true, ""},               {5, true, true, "Width x"},
+    };
+    for (const Case& c : cases) {
+        pattern->setCurrentIndex(c.pattern);
+        EXPECT_EQ(shown("A"), c.sizes) << c.pattern;
+        EXPECT_EQ(shown("B"), c.sizes) << c.pattern;
+        if (c.sizes)
+            EXPECT_TRUE(captionShown(QString::fromLatin1(c.a))) << c.pattern;
+        for (const char* name : {"CoordinateX", "CoordinateY", "CentreX", "CentreY", "Angle"})
+            EXPECT_EQ(shown(name), c.offsets) << c.pattern << " " << name;
+        EXPECT_EQ(captionShown(QStringLiteral("Coordinate x")), c.offsets) << c.pattern;
+        EXPECT_EQ(captionShown(QStringLiteral("Angle[°]")), c.offsets) << c.pattern;
+    }
 }
 
 // A pasted picture replaces the template only: the pattern inputs and the counts of the last drawing stay.
