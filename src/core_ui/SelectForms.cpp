@@ -128,12 +128,10 @@ void TListSelectForm::showEvent(QShowEvent* event)
         ListBox1->clear();
         ListBox1->addItems(*SourceItems);
     }
-    if (SelectedIndex >= 0 && SelectedIndex < ListBox1->count()) {
-        if (MultiSelect())
-            ListBox1->setCurrentRow(SelectedIndex, QItemSelectionModel::NoUpdate);
-        else
-            ListBox1->setCurrentRow(SelectedIndex);
-    }
+    // The start item is chosen as well as current, also with several allowed: a focused row that
+    // is not selected made OK (or Return) choose nothing.
+    if (SelectedIndex >= 0 && SelectedIndex < ListBox1->count())
+        ListBox1->setCurrentRow(SelectedIndex, QItemSelectionModel::ClearAndSelect);
     CheckBox1->setChecked(ActiveOnly);
     QDialog::showEvent(event);
 }

@@ -139,7 +139,8 @@ void TEditPolyForm::ChoosePoints()
     TListSelectForm& list = ListSelectForm();
     list.setWindowTitle(QStringLiteral("Points"));
     list.SourceItems = &PointNumbers;
-    list.SelectedIndex = 0;
+    // Nothing chosen before the user picks: a start point chosen with the list would be appended unasked.
+    list.SelectedIndex = -1;
     list.SetMultiSelect(true);
     const int result = RunModal(list);
     list.SourceItems = nullptr;

@@ -69,6 +69,32 @@ TEST_F(SelectFormsTest, SingleChoiceReturnsIndexAndItem)
     EXPECT_EQ(form.SelectedItems, QStringList{"103"});
 }
 
+// The start item is chosen, not only focused, so that Return at once takes it in either mode.
+TEST_F(SelectFormsTest, StartItemIsChosenSoReturnTakesIt)
+{
+    TListSelectForm& form = ListSelectForm();
+    form.SourceItems = &images;
+    for (bool several : {false, true}) {
+        SCOPED_TRACE(several ? "several" : "one");
+        form.SetMultiSelect(several);
+        form.SelectedIndex = 2;
+        QList<int> atShow;
+        int current = -1;
+        ScopedModalHook hook([&](QDialog&) {
+            atShow = selectedRows(*form.ListBox1);
+            current = form.ListBox1->currentRow();
+            form.ListBox1->setFocus();
+            QTest::keyClick(form.ListBox1, Qt::Key_Return);
+        });
+        EXPECT_EQ(RunModal(form), mrOK);
+        EXPECT_EQ(atShow, QList<int>{2});
+        EXPECT_EQ(current, 2);
+        EXPECT_EQ(form.SelectedItems, QStringList{"103"});
+        EXPECT_EQ(form.SelectedIndex, 2);
+    }
+    form.SetMultiSelect(false);
+}
+
 TEST_F(SelectFormsTest, ToggleAndSelectAllInMultipleSelection)
 {
     TListSelectForm& form = ListSelectForm();

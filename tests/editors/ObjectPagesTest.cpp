@@ -155,6 +155,18 @@ TEST_F(ObjectPagesTest, PolygonEditorNewPolygonDefaultsAndReverse)
     EXPECT_EQ(again.Polygon->PointNumbers, (PointNumberArray{3, 2, 1}));
     EXPECT_EQ(again.Edit1->text(), QStringLiteral("3,2,1,"));
     EXPECT_FALSE(again.TakeNewPolygon());
+
+    // Choosing points appends only those the user picked: the list opens on the first without
+    // having chosen it, so adding one with Ctrl leaves the first out.
+    SetModalHook([](QDialog& dialog) {
+        auto* chooser = dynamic_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        chooser->ListBox1->item(3)->setSelected(true);
+        chooser->BitBtn1->click();
+    });
+    QTest::mouseClick(again.Button1, Qt::LeftButton);
+    SetModalHook({});
+    EXPECT_EQ(again.Polygon->PointNumbers, (PointNumberArray{3, 2, 1, 4}));
 }
 
 TEST_F(ObjectPagesTest, TrianglesSortedByAreaDeleteTheirOwnAndRenumber)

@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -140,8 +142,21 @@ TPreviewProjectForm::TPreviewProjectForm(TMainServices& host, QWidget* parent)
     outer->addLayout(status);
 
     filter_.Active = false;
-    connect(ShellTreeView1, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { ListFolder(folders_->filePath(index)); });
+    connect(ShellTreeView1, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        followStartNode_ = false;
+        ListFolder(folders_->filePath(index));
+    });
+    // The folders load in the background: the start folder's node only gets its place once its
+    // parents have and are sorted, so it is brought into view again until the user works in the tree.
+    const auto follow = [this] {
+        if (followStartNode_ && ShellTreeView1->currentIndex().isValid())
+            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    };
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(folders_, &QAbstractItemModel::layoutChanged, this, follow);
+    const auto stopFollowing = [this] { followStartNode_ = false; };
+    connect(ShellTreeView1, &QTreeView::pressed, this, stopFollowing);
+    connect(ShellTreeView1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, stopFollowing);
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { ListView1Click(); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { BitBtn2Click(); });
     connect(kinds, &QButtonGroup::buttonClicked, this, [this] { ListView1Click(); });
@@ -160,6 +175,7 @@ void TPreviewProjectForm::showEvent(QShowEvent* event)
         return;
     shownOnce_ = true;
     host_.ShowStatusText(2, QStringLiteral("Reading directory tree, please wait ..."));
+    followStartNode_ = true;
     ListFolder(PreviewStartFolder(CurrentProject ? CurrentProject->FileName : QString()));
     host_.ShowStatusText(2, QString());
 }
@@ -253,6 +269,9 @@ void TPreviewProjectForm::ListView1Click()
         thumbs_->setObjectName(QStringLiteral("Thumbnails"));
         thumbs_->setWidgetResizable(true);
         static_cast<QVBoxLayout*>(Panel4->layout())->insertWidget(0, thumbs_, 1);
+        // The new box takes its place at once, so that the tiles can fill its height.
+        thumbs_->show();
+        Panel4->layout()->activate();
         if (ReadProjectSummary(file, *preview_) == 0 && preview_->ImageFiles && !preview_->ImageFiles->isEmpty())
             showImages(QFileInfo(file).absolutePath());
     }
@@ -266,7 +285,10 @@ void TPreviewProjectForm::showImages(const QString& projectFolder)
     thumbs_->setWidget(content);
     const int generation = generation_;
     const QStringList files = *preview_->ImageFiles;
-    const int side = std::max(60, thumbs_->viewport()->height() - 8);
+    // Square tiles as high as the box leaves room for beside the margins and a horizontal scroll bar.
+    const QMargins margins = tiles->contentsMargins();
+    const int side = std::max(60, thumbs_->height() - 2 * thumbs_->frameWidth() - margins.top() - margins.bottom() -
+                                      thumbs_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, thumbs_));
     const std::vector<TPreviewTile> made = PreviewTiles(files, projectFolder);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const TPreviewTile& tile : made) {

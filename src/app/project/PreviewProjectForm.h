@@ -76,6 +76,7 @@ private:
     QString chosen_;
     int generation_ = 0;  // a new preview stops the pictures of the old one
     bool shownOnce_ = false;
+    bool followStartNode_ = false;  // the start folder's node is kept in view while its parents load
     bool listing_ = false;
 };
 

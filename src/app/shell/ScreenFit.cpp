@@ -1,6 +1,7 @@
 #include "ScreenFit.h"
 
 #include "ViewRules.h"
+#include "WindowLayout.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -159,6 +160,15 @@ protected:
 };
 
 }  // namespace
+
+void PlaceOnScreen(QWidget& window, QRect client, const QWidget& decorated)
+{
+    const QRect frame = decorated.frameGeometry();
+    const QRect inner = decorated.geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    window.setGeometry(WindowPlaceOnScreen(client, AvailableScreenArea(&decorated), margins));
+}
 
 void KeepOnScreen(QWidget& window)
 {

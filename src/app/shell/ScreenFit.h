@@ -23,5 +23,9 @@ void SizeFrameHolder(QScrollArea& holder, bool sideBySide);
 // getting its contents put into a scroll area first so that nothing is cut off.
 void KeepOnScreen(QWidget& window);
 
+// Gives the window the stored client rectangle, kept inside the available area together with a
+// frame like the decorated window's (a window not yet shown has no frame of its own to measure).
+void PlaceOnScreen(QWidget& window, QRect client, const QWidget& decorated);
+
 // From now on the dialog is kept on the screen each time it is shown.
 void KeepOnScreenWhenShown(QDialog& dialog);

@@ -1020,8 +1020,8 @@ void TMainForm::restoreOverviewWindow()
         overview->setWindowState(Qt::WindowMaximized);
     } else if (place.State == 0 && place.Right > place.Left && place.Bottom > place.Top) {
         overview->setWindowState(Qt::WindowNoState);
-        const QRect rect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
-        overview->setGeometry(KeptInside(rect, AvailableScreenArea(this)));
+        PlaceOnScreen(*overview, QRect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top),
+                      *this);
     }
     if (shown) {
         overview->show();

@@ -400,8 +400,8 @@ public:
     bool ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
                         const QString& proposed, QString& file, int& filterIndex);
     // The image chooser of these commands (several images, the current one selected): false when
-    // cancelled; activeOnly follows its check box.
-    bool ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly);
+    // cancelled; activeOnly follows its check box, which is shown only when offerActiveOnly.
+    bool ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly, bool offerActiveOnly);
     // The image chooser, then the open or save dialog at its first entry; false when either is cancelled.
     bool ChooseImagesAndDataFile(bool save, const QStringList& filters, std::vector<TImageRecord*>& images,
                                  bool& activeOnly, QString& file, int& filterIndex);

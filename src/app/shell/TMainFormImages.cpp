@@ -267,8 +267,8 @@ void TMainForm::MiniaturbilderErzeugen1Click()
         if (loadedHere && !LoadImagePicture(*image))
             continue;
         if (!image->Thumbnail) {
-            if (TmcmImage* made = CreateThumbnailImage(*image, 160)) {
-                made->SaveToFile(thumb);
+            // Mends a thumbnail that could not be written being named and counted as created.
+            if (TmcmImage* made = CreateThumbnailImage(*image, 160); made && made->SaveToFile(thumb) == 0) {
                 image->TextureFile = thumb;
                 ++count;
             }

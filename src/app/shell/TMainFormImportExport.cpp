@@ -162,7 +162,7 @@ bool TMainForm::ChooseImportFile(const QStringList& filters, int preselected, co
     return ChooseDataFile(false, QStringLiteral("Open file"), filters, preselected, proposed, chosen, filterIndex);
 }
 
-bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly)
+bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly, bool offerActiveOnly)
 {
     const QStringList numbers = ProjectImageKeys();
     TListSelectForm chooser(this);
@@ -170,6 +170,8 @@ bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& ac
     chooser.SourceItems = &numbers;
     chooser.SetMultiSelect(true);
     chooser.ActiveOnly = activeOnly;
+    // Only the exports leave inactive images out; elsewhere the box would change nothing.
+    chooser.CheckBox1->setVisible(offerActiveOnly);
     chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
     if (RunModal(chooser) != QDialog::Accepted)
         return false;
@@ -184,7 +186,7 @@ bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& ac
 bool TMainForm::ChooseImagesAndDataFile(bool save, const QStringList& filters, std::vector<TImageRecord*>& images,
                                         bool& activeOnly, QString& file, int& filterIndex)
 {
-    return ChooseImagesForData(images, activeOnly) &&
+    return ChooseImagesForData(images, activeOnly, save) &&
            ChooseDataFile(save, save ? QStringLiteral("Save file") : QStringLiteral("Open file"), filters, 1,
                           QString(), file, filterIndex);
 }

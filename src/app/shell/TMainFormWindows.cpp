@@ -23,6 +23,7 @@
 #include "SelectForms.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ScreenFit.h"
 #include "Settings.h"
 #include "WindowLayout.h"
 
@@ -92,7 +93,8 @@ void TMainForm::FensterUebersichtsbilder1Click()
         // A stored place is taken for a normal window only (0 normal, 1 minimised, 2 maximised).
         const WindowRectRecord& place = LayoutSettings.OverviewFormRect;
         if (place.State == 0 && place.Right > place.Left && place.Bottom > place.Top)
-            overview->setGeometry(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
+            PlaceOnScreen(*overview, QRect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top),
+                          *this);
         else if (place.State == 2)
             overview->setWindowState(Qt::WindowMaximized);
     }

@@ -587,6 +587,7 @@ void ShowMatrixInGrid(const Matrix3x3& matrix, QTableWidget* grid, int width, in
 
 TResidualScaleStyle ResidualScaleStyle(ResidualKind kind, const LayoutParameters& layout)
 {
+    // Mends image-residual and deformation scales labelled in object units with the object limit's marker.
     TResidualScaleStyle style;
     switch (kind) {
     case ResidualKind::Image:

@@ -44,7 +44,25 @@ int OverviewTileHeight(int tileWidth, int pictureWidth, int pictureHeight)
 {
     if (pictureWidth <= 0 || pictureHeight <= 0)
         return tileWidth;
-    return static_cast<int>(std::lround(static_cast<double>(tileWidth) * pictureHeight / pictureWidth));
+    // Halves go to the even neighbour, as every rounding of the program's layout does.
+    return static_cast<int>(std::nearbyint(static_cast<double>(tileWidth) * pictureHeight / pictureWidth));
+}
+
+QRect WindowPlaceOnScreen(QRect client, QRect area, QMargins frame)
+{
+    if (area.isEmpty() || client.isEmpty())
+        return client;
+    const QRect room = area.marginsRemoved(frame);
+    QRect place(client.topLeft(), client.size().boundedTo(room.size()));
+    if (place.right() > room.right())
+        place.moveRight(room.right());
+    if (place.bottom() > room.bottom())
+        place.moveBottom(room.bottom());
+    if (place.left() < room.left())
+        place.moveLeft(room.left());
+    if (place.top() < room.top())
+        place.moveTop(room.top());
+    return place;
 }
 
 std::vector<int> SortedTileOrder(const std::vector<int>& imageNumbers)

@@ -2,6 +2,7 @@
 // Geometry of the Windows menu's arrangements and the order of the overview tiles, kept free of
 // widgets so the rules can be checked by tables.
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -33,6 +34,10 @@ struct TStackReference {
 // Height of an overview tile of that width showing a picture of that size (its proportions kept);
 // the width itself for a picture without size.
 int OverviewTileHeight(int tileWidth, int pictureWidth, int pictureHeight);
+
+// The client rectangle a window stored at client takes so that, with its frame's margins, the whole
+// window lies in the area: shrunk to fit first, then moved in.
+QRect WindowPlaceOnScreen(QRect client, QRect area, QMargins frame);
 
 // Order of the tiles sorted by image number: positions into numbers, ascending, equal numbers in
 // their old order.

@@ -617,6 +617,8 @@ int TSimuEllipseForm::BatchClick()
     TListSelectForm& list = ListSelectForm();
     list.setWindowTitle(QStringLiteral("Points"));
     list.SetMultiSelect(true);
+    // The kept list would otherwise start on the item of its last use, chosen.
+    list.SelectedIndex = -1;
     list.SourceItems = &numbers;
     const int result = RunModal(list);
     list.SourceItems = nullptr;

@@ -18,6 +18,7 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "ImportSettingsForm.h"
 #include "MessageForms.h"
@@ -292,6 +293,68 @@ TEST_F(ImportExportRoad, CoordinateImportTakesAFileReadThroughAndNamesTheLinesLe
         if (c.Added > 0)
             EXPECT_FALSE(shown.contains(QStringLiteral("Error"))) << shown.toStdString();
     }
+}
+
+// The image chooser of every menu command opens with the current image chosen, so Return takes it;
+// its "Active objects only" box is offered only where the command reads it (the exports).
+TEST_F(ImportExportRoad, ImageChoosersStartOnTheCurrentImageAndOfferActiveOnlyToExports)
+{
+    TImageRecord* current = ProjectImages.Object(2);
+    const QString number = QString::number(current->ImageNumber);
+    const struct {
+        const char* command;
+        bool activeOnlyBox;
+    } cases[] = {
+        {"ImportBildkoordinaten1", false}, {"ImportOrientierungen1", false}, {"ExportBildkoordinaten1", true},
+        {"ExportOrientierungen1", true},   {"BilderBildkoordinatenLoeschen1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        CurrentImage = current;
+        bool box = !c.activeOnlyBox;
+        QStringList chosen;
+        dialogs.Then([&](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
+            box = chooser->CheckBox1->isVisibleTo(chooser);
+            for (QListWidgetItem* item : chooser->ListBox1->selectedItems())
+                chosen << item->text();
+            chooser->reject();
+        });
+        form->Command(QString::fromLatin1(c.command))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(box, c.activeOnlyBox);
+        EXPECT_EQ(chosen, QStringList{number});
+    }
+
+    // Return at once imports into the current image, and only into it.
+    TImageRecord* other = ProjectImages.Object(1);
+    const QString file = folder.file(QStringLiteral("two.pho"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write((number + QStringLiteral(" 7001 1.25 2.5 0 0 0\r\n") + QString::number(other->ImageNumber) +
+                   QStringLiteral(" 7001 1.25 2.5 0 0 0\r\n"))
+                      .toLatin1());
+    }
+    for (TImageRecord* image : {current, other})
+        if (image->ImagePoints)
+            ClearPointsXY(*image->ImagePoints);
+    CurrentImage = current;
+    dialogs.shown.clear();
+    dialogs
+        .Then([](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            chooser->ListBox1->setFocus();
+            QTest::keyClick(chooser->ListBox1, Qt::Key_Return);
+        })
+        .Then(chooseWithFilter(file, 1));
+    form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    const std::map<int, std::vector<double>> points = importRoadPoints();
+    EXPECT_EQ(points.at(current->ImageNumber).size(), 1u) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(points.at(other->ImageNumber).empty());
 }
 
 TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)

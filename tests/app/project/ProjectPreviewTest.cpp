@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "AppTestSupport.h"
@@ -238,8 +239,13 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
         details = preview->Memo1->toPlainText();
         preview->RadioImages->click();
         ASSERT_TRUE(preview->Thumbnails());
-        for (const QGroupBox* tile : preview->Thumbnails()->findChildren<QGroupBox*>(QStringLiteral("Tile")))
+        for (const QGroupBox* tile : preview->Thumbnails()->findChildren<QGroupBox*>(QStringLiteral("Tile"))) {
             tileTitles.push_back(tile->title());
+            // Square tiles that fill the box's height, not stamps in the middle of it.
+            EXPECT_EQ(tile->width(), tile->height());
+            EXPECT_GT(tile->height(), preview->Thumbnails()->height() * 2 / 3)
+                << tile->height() << " of " << preview->Thumbnails()->height();
+        }
         for (const QLabel* picture : preview->Thumbnails()->findChildren<QLabel*>(QStringLiteral("TilePicture")))
             tileHints << picture->toolTip();
         preview->BitBtn2->click();
@@ -258,4 +264,51 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(QFileInfo(CurrentProject->FileName).canonicalFilePath(), QFileInfo(project).canonicalFilePath());
     EXPECT_EQ(ProjectImages.Count(), 4);
+}
+
+// The start folder's node is shown in the folder tree even when many folders beside it are read
+// only after the window has opened.
+TEST(ProjectPreview, StartFolderNodeIsBroughtIntoViewAfterItsNeighboursLoad)
+{
+    AppEnvironment environment;
+    RegisterPreviewProjectForm();
+    TempFolder folder;
+    // Three levels, each with many folders sorted before the one on the way down.
+    QString path = folder.path();
+    for (int level = 0; level < 3; ++level) {
+        QDir here(path);
+        for (int i = 0; i < 150; ++i)
+            ASSERT_TRUE(here.mkpath(QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(here.mkpath(QStringLiteral("zz")));
+        path = here.filePath(QStringLiteral("zz"));
+    }
+    const QString before = QDir::currentPath();
+    const auto restoreFolder = qScopeGuard([&before] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(path));
+
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.resize(1200, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    bool inView = false;
+    QString node;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* preview = dynamic_cast<TPreviewProjectForm*>(&dialog);
+        ASSERT_TRUE(preview);
+        QTreeView* tree = preview->ShellTreeView1;
+        const auto shown = [tree] {
+            const QModelIndex current = tree->currentIndex();
+            return current.isValid() && tree->model()->rowCount(current.parent()) > 150 &&
+                   tree->viewport()->rect().contains(tree->visualRect(current).center());
+        };
+        inView = QTest::qWaitFor(shown, 10000);
+        node = tree->currentIndex().data().toString();
+        dialog.reject();
+    });
+    form.Command(QStringLiteral("Projektvorschau1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(node, QStringLiteral("zz"));
+    EXPECT_TRUE(inView);
 }

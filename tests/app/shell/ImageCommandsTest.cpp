@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QCheckBox>
@@ -779,4 +780,50 @@ TEST_F(ImageCommandsTest, ReturnAtEachDeletionOfTheTreeKeepsWhatItNames)
         EXPECT_GE(ProjectObjects.GetBody(object, body), 0);
         EXPECT_TRUE(second->Picture && !second->Picture->IsEmpty());
     }
+}
+
+// Create thumb images: a "$$_" file already there is only taken over, an inactive image is left out,
+// and a thumbnail that cannot be written is neither named nor counted.
+TEST_F(ImageCommandsTest, ThumbImagesTakeOverMadeAndUnwritableOnesAsTheyAre)
+{
+    open();
+    const auto thumbOf = [](const TImageRecord* picture) {
+        const QFileInfo file(picture->ImageFile);
+        return QDir(file.absolutePath()).filePath(QStringLiteral("$$_") + file.fileName());
+    };
+    struct Case {
+        int number;
+        const char* what;
+        bool named;     // the image takes the "$$_" name
+        bool written;   // a thumbnail file is there afterwards
+    };
+    const Case cases[] = {
+        {1, "already there", true, true},
+        {2, "inactive", false, false},
+        {3, "made", true, true},
+        {4, "unwritable", false, false},
+    };
+    {
+        QFile there(thumbOf(image(1)));
+        ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+        there.write("kept");
+    }
+    image(2)->ImageActive = false;
+    // A link that leads nowhere: the program never writes through a link.
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("no such folder/x.png")), thumbOf(image(4))));
+    for (const Case& c : cases)
+        image(c.number)->TextureFile.clear();
+    dialogs.Press(mrOK);
+    trigger("MiniaturbilderErzeugen1");
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("1 images created"));
+    for (const Case& c : cases) {
+        EXPECT_EQ(image(c.number)->TextureFile, c.named ? thumbOf(image(c.number)) : QString()) << c.what;
+        const QFileInfo thumb(thumbOf(image(c.number)));
+        EXPECT_EQ(thumb.isFile() && !thumb.isSymLink(), c.written) << c.what;
+    }
+    // The file that was there keeps its content.
+    QFile kept(thumbOf(image(1)));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
 }

@@ -48,7 +48,9 @@ TEST(WindowLayout, TileHeightKeepsThePictureProportions)
     struct Case {
         int width, pw, ph, expected;
     };
-    const Case cases[] = {{200, 400, 300, 150}, {200, 300, 400, 267}, {150, 1000, 1, 0}, {200, 0, 300, 200}, {200, 400, 0, 200}};
+    // A half goes to the even neighbour: 201 x 1 / 2 = 100.5 gives 100, 203 / 2 = 101.5 gives 102.
+    const Case cases[] = {{200, 400, 300, 150}, {200, 300, 400, 267}, {150, 1000, 1, 0}, {200, 0, 300, 200},
+                          {200, 400, 0, 200},   {201, 2, 1, 100},     {203, 2, 1, 102}};
     for (const Case& c : cases)
         EXPECT_EQ(OverviewTileHeight(c.width, c.pw, c.ph), c.expected) << c.pw << "x" << c.ph;
 }
@@ -96,4 +98,29 @@ TEST(WindowLayout, AFrameJoinsTheRightDockBelowTheOthersOnlyWhenAllFitElseAsATab
     };
     for (const Case& c : cases)
         EXPECT_EQ(JoinRightDock(c.shown, c.need, c.height, 5), c.expected) << c.need << " in " << c.height;
+}
+
+TEST(WindowLayout, AStoredPlaceIsKeptOnTheScreenWithItsFrame)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QMargins frame(4, 24, 4, 4);
+    struct Case {
+        const char* what;
+        QRect stored, expected;
+    };
+    const Case cases[] = {
+        // The default overview place: full height from the top, title bar above the screen.
+        {"full height at the top", QRect(QPoint(800, 0), QPoint(1023, 767)), QRect(800, 24, 224, 740)},
+        {"inside", QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
+        {"past the right edge", QRect(1300, 100, 300, 200), QRect(1062, 100, 300, 200)},
+        {"above and left", QRect(-50, -10, 300, 200), QRect(4, 24, 300, 200)},
+        {"larger than the screen", QRect(0, 0, 2000, 1000), QRect(4, 24, 1358, 740)},
+    };
+    for (const Case& c : cases) {
+        const QRect place = WindowPlaceOnScreen(c.stored, screen, frame);
+        EXPECT_EQ(place, c.expected) << c.what;
+        EXPECT_TRUE(screen.contains(place.marginsAdded(frame))) << c.what;
+    }
+    // Without a screen the place stays as stored.
+    EXPECT_EQ(WindowPlaceOnScreen(QRect(5, 5, 10, 10), QRect(), frame), QRect(5, 5, 10, 10));
 }
