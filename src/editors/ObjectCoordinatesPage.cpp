@@ -2,6 +2,7 @@
 
 #include "Bodies.h"
 #include "CanvasDrawing.h"
+#include "CloudTrianglePages.h"
 #include "ChildForm.h"
 #include "EditorFileDialogs.h"
 #include "FilterPointsForm.h"
@@ -17,6 +18,7 @@
 #include "PointAttributeForm.h"
 #include "PointEditForm.h"
 #include "PointRasterForm.h"
+#include "PolygonPage.h"
 #include "ProgramState.h"
 #include "RenumberPointsForm.h"
 #include "SelectionForm.h"
@@ -323,6 +325,18 @@ void TObjectCoordinatesPage::stampObject()
 void TObjectCoordinatesPage::refill()
 {
     FillPointList();
+}
+
+void TObjectCoordinatesPage::refillMadeElements(bool cloud)
+{
+    // The point list keeps its rows, their order and selection for the next elements made of them.
+    if (cloud) {
+        if (auto* page = form_.findChild<TPointCloudPage*>())
+            page->FillPointCloudPage();
+    } else if (auto* page = form_.findChild<TPolygonPage*>()) {
+        page->FillPolygonList();
+    }
+    form_.FillObjectPage();
 }
 
 void TObjectCoordinatesPage::ColumnClick(int column)
@@ -659,7 +673,7 @@ void TObjectCoordinatesPage::PunktezuPolygon1Click()
     if (ObjectPointsToPolygon(*CurrentObject, selectedPoints()))
         // Marked so that Close asks before new elements made from points are lost.
         markModified();
-    form_.RefreshPages();
+    refillMadeElements(false);
 }
 
 void TObjectCoordinatesPage::PunktezuStrecken1Click()
@@ -676,7 +690,7 @@ void TObjectCoordinatesPage::PunktezuStrecken1Click()
     if (ObjectPointsToDistances(*CurrentObject, points) > 0)
         // Marked so that Close asks before new elements made from points are lost.
         markModified();
-    form_.RefreshPages();
+    refillMadeElements(false);
 }
 
 void TObjectCoordinatesPage::PunktezuPunktwolke1Click()
@@ -686,7 +700,7 @@ void TObjectCoordinatesPage::PunktezuPunktwolke1Click()
     if (ObjectPointsToCloud(*CurrentObject, selectedPoints()) > 0)
         // Marked so that Close asks before new elements made from points are lost.
         markModified();
-    form_.RefreshPages();
+    refillMadeElements(true);
 }
 
 void TObjectCoordinatesPage::Attribute1Click()

@@ -101,6 +101,8 @@ public:
 
 private:
     void refill();
+    // The polygon list or the cloud page and the Object page after elements were made of rows.
+    void refillMadeElements(bool cloud);
     void clearMarks();
     void afterPointEdit();
     void markModified();

@@ -27,6 +27,7 @@
 #include "ObjectPropertiesForm.h"
 #include "PointMakers.h"
 #include "PointRasterForm.h"
+#include "PolygonPage.h"
 #include "RenumberPointsForm.h"
 #include "SelectionForm.h"
 #include "StereoModelProperties.h"
@@ -201,6 +202,46 @@ TEST_F(ObjectCoordinatesPageTest, RowsMakePolygonsDistancesAndFindRepeatedNumber
     form.RefreshPages();
     page->MehrfachePunktnummern1Click();
     EXPECT_EQ(page->SelectedRows(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// Elements made of rows fill their own page and the Object page; the point list keeps its rows in the
+// order of the header click and their selection, and asks no second time for the rows beyond 1000.
+TEST_F(ObjectCoordinatesPageTest, ElementsMadeOfRowsLeaveTheRowsAsTheyStand)
+{
+    struct Case {
+        const char* what;
+        void (TObjectCoordinatesPage::*action)();
+        int polygons;
+        int cloudPoints;
+    } cases[] = {
+        {"polygon", &TObjectCoordinatesPage::PunktezuPolygon1Click, 1, 0},
+        {"distances", &TObjectCoordinatesPage::PunktezuStrecken1Click, 1, 0},
+        {"cloud", &TObjectCoordinatesPage::PunktezuPunktwolke1Click, 0, 2},
+    };
+    for (const Case& c : cases) {
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Made"), range(1, 1001));
+        CurrentObject = body;
+        ModalAnswers answers;
+        answers.messageResult = mrNo;  // the first 1000 rows
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        page->ColumnClick(0);
+        page->ColumnClick(0);  // descending: 1000, 999, ...
+        page->SelectRows({0, 1});
+        (page->*c.action)();
+        EXPECT_EQ(answers.messages.size(), 1) << c.what;
+        EXPECT_EQ(page->SelectedRows(), (std::vector<int>{0, 1})) << c.what;
+        EXPECT_EQ(body->Points->Points[size_t(page->Model().PointIndex(0))].PointNumber, 1000) << c.what;
+        auto* polygons = form.findChild<TPolygonPage*>();
+        auto* cloud = form.findChild<TPointCloudPage*>();
+        ASSERT_TRUE(polygons && cloud);
+        EXPECT_EQ(polygons->Label18->text(), QString::number(c.polygons) + QStringLiteral(" Polygons")) << c.what;
+        EXPECT_EQ(cloud->Label29->text(), QString::number(c.cloudPoints)) << c.what;
+        EXPECT_EQ(form.Counts[1]->text(), QString::number(c.polygons)) << c.what;
+        EXPECT_EQ(form.Counts[2]->text(), QString::number(c.cloudPoints)) << c.what;
+    }
 }
 
 TEST_F(ObjectCoordinatesPageTest, ManyDistancesAskFirst)
