@@ -74,6 +74,13 @@ int dataPagesRowsToShow(int count, const char* what)
     return answer == mrYes ? count : kDataPagesRowLimit;
 }
 
+// Every image window, whatever "Image display" says: with "None" the windows would keep showing
+// the old style of the cloud or mesh.
+void dataPagesRedrawStyle()
+{
+    TObjectPropertiesForm::RedrawImageWindows(2);
+}
+
 QString dataPagesLength(double value, int width)
 {
     return FormatValueUnit(value, LengthFamily, LayoutSettings.MetricUnitsObject, width, LayoutSettings.DecimalsObject,
@@ -87,13 +94,28 @@ QString dataPagesXYZ(double x, double y, double z)
 }
 
 // Runs a transformation dialog with only the given kind ticked and the coordinates page's rows
-// handed over (used when object points are ticked in the dialog); true after OK.
+// handed over (used when object points are ticked in the dialog); after OK the pages of the kinds
+// ticked then are filled again. True after OK.
 bool dataPagesTransform(TObjectPropertiesForm& owner, QWidget* parent, bool cloud)
 {
     TTransCoordForm form(parent);
-    const auto* points = owner.findChild<TObjectCoordinatesPage*>();
+    auto* points = owner.findChild<TObjectCoordinatesPage*>();
     form.SetSources(points ? points->ListView3DCoords : nullptr, false, cloud, !cloud);
-    return RunModal(form) == mrOK;
+    if (RunModal(form) != mrOK)
+        return false;
+    if (points && form.cbObjectPoints->isChecked()) {
+        points->FillPointList();
+        // The polygons' lengths are measured between the points just moved.
+        if (auto* polygons = owner.findChild<TPolygonPage*>())
+            polygons->FillPolygonList();
+    }
+    if (form.cbPointCloud->isChecked())
+        if (auto* page = owner.findChild<TPointCloudPage*>())
+            page->FillPointCloudPage();
+    if (form.cbTriangles->isChecked())
+        if (auto* page = owner.findChild<TTrianglePage*>())
+            page->FillTrianglePage();
+    return true;
 }
 
 }  // namespace
@@ -291,14 +313,14 @@ TPointCloudPage::TPointCloudPage(TObjectPropertiesForm& owner) : QWidget(&owner)
     connect(CheckBox6, &QCheckBox::clicked, this, [](bool on) {
         if (CurrentObject && CurrentObject->PointCloud) {
             CurrentObject->PointCloud->CloudStyle.Point.Show = on ? 1 : 0;
-            TObjectPropertiesForm::RedrawImageWindows(2);
+            dataPagesRedrawStyle();
         }
     });
     connect(Panel9, &TColorPanel::ColorChosen, this, [](TColor color) {
         LayoutSettings.PointCloud.Point.Color = color;
         if (CurrentObject && CurrentObject->PointCloud)
             CurrentObject->PointCloud->CloudStyle.Point.Color = color;
-        TObjectPropertiesForm::RedrawImageWindows(2);
+        dataPagesRedrawStyle();
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TPointCloudPage::FillPointCloudPage);
 }
@@ -374,7 +396,6 @@ void TPointCloudPage::TransformCloud()
 {
     if (!CurrentObject || !dataPagesTransform(owner_, this, true))
         return;
-    owner_.RefreshPages();
     dataPagesTouch();
 }
 
@@ -428,7 +449,7 @@ void TPointCloudPage::StyleButtonClick()
         if (CurrentProject)
             CurrentProject->Modified = true;
     }
-    TObjectPropertiesForm::RedrawImageWindows(2);
+    dataPagesRedrawStyle();
 }
 
 // ---- Triangle page -------------------------------------------------------------------------------
@@ -508,13 +529,13 @@ TTrianglePage::TTrianglePage(TObjectPropertiesForm& owner) : QWidget(&owner), ow
     connect(CheckBox7, &QCheckBox::clicked, this, [](bool on) {
         if (CurrentObject)
             CurrentObject->Triangles.MeshStyle.Line.Show = on ? 1 : 0;
-        TObjectPropertiesForm::RedrawImageWindows(2);
+        dataPagesRedrawStyle();
     });
     connect(Panel8, &TColorPanel::ColorChosen, this, [](TColor color) {
         LayoutSettings.TriangulationLine.Color = color;
         if (CurrentObject)
             CurrentObject->Triangles.MeshStyle.Line.Color = color;
-        TObjectPropertiesForm::RedrawImageWindows(2);
+        dataPagesRedrawStyle();
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TTrianglePage::FillTrianglePage);
 }
@@ -535,7 +556,7 @@ void TTrianglePage::FillTrianglePage()
             label->clear();
         return;
     }
-    // The mesh's own extent, renewed from its vertices.
+    // Renewed from the vertices: the stored extent is stale after triangles were deleted or moved.
     Vector3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
     for (const TriangleRecord& t : body->Triangles.Triangles)
         for (const Vector3& v : t.Vertices)
@@ -624,7 +645,6 @@ void TTrianglePage::TransformTriangles()
 {
     if (!CurrentObject || !dataPagesTransform(owner_, this, false))
         return;
-    owner_.RefreshPages();
     dataPagesTouch();
 }
 
@@ -654,7 +674,7 @@ void TTrianglePage::StyleButtonClick()
         if (CurrentProject)
             CurrentProject->Modified = true;
     }
-    TObjectPropertiesForm::RedrawImageWindows(2);
+    dataPagesRedrawStyle();
 }
 
 void AddObjectDataPages(TObjectPropertiesForm& form)

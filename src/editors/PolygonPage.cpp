@@ -285,6 +285,7 @@ void TPolygonPage::NewPolygon()
             body->Polygons = std::make_unique<TPolygonList>();
         if (auto made = editor.TakeNewPolygon())
             AddPolygon(*body->Polygons, std::move(made), true);
+        // Marked so that Close asks before the new polygon is lost unsaved.
         polygonPageTouch(body);
     }
     FillPolygonList();

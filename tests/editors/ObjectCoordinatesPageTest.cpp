@@ -532,3 +532,57 @@ TEST_F(ObjectCoordinatesPageTest, TransformFromThePageTakesTheSelectedRowsWithSe
         EXPECT_EQ(ProjectObjects.Count(), 1);
     }
 }
+
+// "Transform" on the cloud and triangle pages fills again the pages of the kinds ticked in the
+// dialog: the other page's listing and the point rows with their selection stay as they stand.
+TEST_F(ObjectCoordinatesPageTest, CloudAndTriangleTransformFillOnlyTheTickedPages)
+{
+    for (const bool cloudCase : {true, false}) {
+        const char* what = cloudCase ? "cloud page" : "triangle page";
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Moved"), {1, 2, 3, 4});
+        body->PointCloud = std::make_unique<TPointCloud>();
+        body->PointCloud->CloudPoints = {PointCloudPoint{0, 1, 1, 1}, PointCloudPoint{0, 2, 2, 2}};
+        body->PointCloud->CloudCount = 2;
+        TriangleRecord t;
+        t.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}};
+        body->Triangles.Triangles.push_back(t);
+        body->Triangles.TriangleCount = 1;
+        body->BodyModified = 0;
+        CurrentObject = body;
+        CurrentProject->Modified = false;
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        auto* cloudPage = form.findChild<TPointCloudPage*>();
+        auto* trianglePage = form.findChild<TTrianglePage*>();
+        ASSERT_TRUE(cloudPage && trianglePage);
+        cloudPage->DisplayPoints();
+        trianglePage->DisplayTriangles();
+        ASSERT_EQ(cloudPage->Lines->rowCount(), 2);
+        ASSERT_EQ(trianglePage->Lines->rowCount(), 5);
+        page->SelectRows({1, 2});
+        answers.other = [&](QDialog& dialog) {
+            auto* t = dynamic_cast<TTransCoordForm*>(&dialog);
+            ASSERT_TRUE(t);
+            for (int f : {tfFactorX, tfFactorY, tfFactorZ})
+                t->Fields[size_t(f)]->setText(QStringLiteral("2"));
+            t->ComboBox2->setEditText(QString());  // into the object itself
+            QTest::mouseClick(t->BitBtn1, Qt::LeftButton);
+        };
+        if (cloudCase)
+            cloudPage->TransformCloud();
+        else
+            trianglePage->TransformTriangles();
+        if (cloudCase)
+            EXPECT_DOUBLE_EQ(body->PointCloud->CloudPoints[1].X, 4.0);
+        else
+            EXPECT_DOUBLE_EQ(body->Triangles.Triangles[0].Vertices[1].X, 2.0);
+        EXPECT_EQ(cloudPage->Lines->rowCount(), cloudCase ? 0 : 2) << what;
+        EXPECT_EQ(trianglePage->Lines->rowCount(), cloudCase ? 5 : 0) << what;
+        EXPECT_EQ(page->SelectedRows(), (std::vector<int>{1, 2})) << what;
+        EXPECT_TRUE(CurrentProject->Modified) << what;
+        EXPECT_NE(body->BodyModified, 0.0) << what;
+    }
+}
