@@ -323,6 +323,7 @@ TPointCloudPage::TPointCloudPage(TObjectPropertiesForm& owner) : QWidget(&owner)
         dataPagesRedrawStyle();
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TPointCloudPage::FillPointCloudPage);
+    connect(&owner_, &QDialog::finished, this, [this] { Lines->Clear(); });
 }
 
 TPointCloudPage::~TPointCloudPage() = default;
@@ -538,6 +539,7 @@ TTrianglePage::TTrianglePage(TObjectPropertiesForm& owner) : QWidget(&owner), ow
         dataPagesRedrawStyle();
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TTrianglePage::FillTrianglePage);
+    connect(&owner_, &QDialog::finished, this, [this] { Lines->Clear(); });
 }
 
 TTrianglePage::~TTrianglePage() = default;

@@ -390,6 +390,11 @@ void TObjectCoordinatesPage::updateActions()
 
 void TObjectCoordinatesPage::FillPointList()
 {
+    fillPointList(true);
+}
+
+void TObjectCoordinatesPage::fillPointList(bool ask)
+{
     Label47->setText(QStringLiteral("0 Points"));
     TBodyRecord* body = CurrentObject;
     sortColumn_ = -1;
@@ -406,7 +411,7 @@ void TObjectCoordinatesPage::FillPointList()
     ShowPointStyle();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int count = body->Points ? int(body->Points->Points.size()) : 0;
-    if (ObjectPointsNeedQuestion(count, form_.LoadAllPoints)) {
+    if (ask && ObjectPointsNeedQuestion(count, form_.LoadAllPoints)) {
         QApplication::restoreOverrideCursor();
         if (ShowMessageBox(QStringLiteral("Object has more than ") + QString::number(ObjectPointRowLimit) +
                                QStringLiteral(" Points\rLoad all points?"),
@@ -636,7 +641,7 @@ void TObjectCoordinatesPage::Sortieren1Click()
     if (!CurrentObject || !CurrentObject->Points)
         return;
     ReorderObjectPointsByRows(*CurrentObject->Points, model_->Rows());
-    refill();
+    fillPointList(false);
     markModified();
     stampObject();
 }
@@ -717,7 +722,7 @@ void TObjectCoordinatesPage::Attribute1Click()
     dialog.Code = CurrentObject->Points->Points[size_t(points.front())].PointCode;
     if (RunModal(dialog) != mrOK)
         return;
-    refill();
+    fillPointList(false);
     markModified();
 }
 

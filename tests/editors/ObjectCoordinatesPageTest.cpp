@@ -26,6 +26,7 @@
 #include "ObjectPointModel.h"
 #include "ObjectPropertiesForm.h"
 #include "PointMakers.h"
+#include "PointAttributeForm.h"
 #include "PointRasterForm.h"
 #include "PolygonPage.h"
 #include "RenumberPointsForm.h"
@@ -241,6 +242,43 @@ TEST_F(ObjectCoordinatesPageTest, ElementsMadeOfRowsLeaveTheRowsAsTheyStand)
         EXPECT_EQ(cloud->Label29->text(), QString::number(c.cloudPoints)) << c.what;
         EXPECT_EQ(form.Counts[1]->text(), QString::number(c.polygons)) << c.what;
         EXPECT_EQ(form.Counts[2]->text(), QString::number(c.cloudPoints)) << c.what;
+    }
+}
+
+// "&Sort" and "&Attributes" fill the list again as it stood: beyond 1000 points not all loaded,
+// the first 1000 rows without asking a second time.
+TEST_F(ObjectCoordinatesPageTest, SortAndAttributesRefillWithoutAskingAgain)
+{
+    for (const bool sort : {true, false}) {
+        const char* what = sort ? "sort" : "attributes";
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Refilled"), range(1, 1001));
+        CurrentObject = body;
+        CurrentProject->Modified = false;
+        ModalAnswers answers;
+        answers.messageResult = mrNo;
+        answers.other = [](QDialog& dialog) {
+            auto* attributes = dynamic_cast<TPointAttributeForm*>(&dialog);
+            ASSERT_TRUE(attributes);
+            QTest::mouseClick(attributes->BitBtn1, Qt::LeftButton);
+        };
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(answers.messages.size(), 1);
+        page->ColumnClick(0);
+        page->ColumnClick(0);  // descending: 1000, 999, ...
+        page->SelectRows({0});
+        if (sort)
+            page->Sortieren1Click();
+        else
+            page->Attribute1Click();
+        EXPECT_EQ(answers.messages.size(), 1) << what;
+        EXPECT_EQ(page->Model().rowCount(), 1000) << what;
+        EXPECT_EQ(page->Label47->text(), QStringLiteral("1001 Points")) << what;
+        EXPECT_TRUE(CurrentProject->Modified) << what;
+        // The sort stored the rows' order: the array starts with the first row's point.
+        EXPECT_EQ(body->Points->Points.front().PointNumber, sort ? 1000 : 1) << what;
     }
 }
 
