@@ -99,22 +99,12 @@ QString dataPagesXYZ(double x, double y, double z)
 bool dataPagesTransform(TObjectPropertiesForm& owner, QWidget* parent, bool cloud)
 {
     TTransCoordForm form(parent);
-    auto* points = owner.findChild<TObjectCoordinatesPage*>();
+    const auto* points = owner.findChild<TObjectCoordinatesPage*>();
     form.SetSources(points ? points->ListView3DCoords : nullptr, false, cloud, !cloud);
     if (RunModal(form) != mrOK)
         return false;
-    if (points && form.cbObjectPoints->isChecked()) {
-        points->FillPointList();
-        // The polygons' lengths are measured between the points just moved.
-        if (auto* polygons = owner.findChild<TPolygonPage*>())
-            polygons->FillPolygonList();
-    }
-    if (form.cbPointCloud->isChecked())
-        if (auto* page = owner.findChild<TPointCloudPage*>())
-            page->FillPointCloudPage();
-    if (form.cbTriangles->isChecked())
-        if (auto* page = owner.findChild<TTrianglePage*>())
-            page->FillTrianglePage();
+    RefillTransformedPages(owner, form.cbObjectPoints->isChecked(), form.cbPointCloud->isChecked(),
+                           form.cbTriangles->isChecked());
     return true;
 }
 
@@ -677,6 +667,23 @@ void TTrianglePage::StyleButtonClick()
             CurrentProject->Modified = true;
     }
     dataPagesRedrawStyle();
+}
+
+void RefillTransformedPages(TObjectPropertiesForm& form, bool points, bool cloud, bool triangles)
+{
+    if (points) {
+        if (auto* page = form.findChild<TObjectCoordinatesPage*>())
+            page->FillPointList();
+        // The polygons' lengths are measured between the points just moved.
+        if (auto* page = form.findChild<TPolygonPage*>())
+            page->FillPolygonList();
+    }
+    if (cloud)
+        if (auto* page = form.findChild<TPointCloudPage*>())
+            page->FillPointCloudPage();
+    if (triangles)
+        if (auto* page = form.findChild<TTrianglePage*>())
+            page->FillTrianglePage();
 }
 
 void AddObjectDataPages(TObjectPropertiesForm& form)

@@ -798,14 +798,20 @@ void TObjectCoordinatesPage::BitBtn4Click()
     if (!objectPageDialogAvailable(QStringLiteral("TTransformPointsForm")))
         return;
     // The dialog takes this page's rows: with "Selection" only the selected rows' points.
-    const int result = ObjectPageDialogs().Run(QStringLiteral("TTransformPointsForm"), this, [this](QDialog& d) {
-        if (auto* transform = qobject_cast<TTransCoordForm*>(&d))
-            transform->SetSources(ListView3DCoords, true, false, false);
+    std::array<bool, 3> ticked{};  // points, cloud, triangles as the dialog ended
+    const int result = ObjectPageDialogs().Run(QStringLiteral("TTransformPointsForm"), this, [this, &ticked](QDialog& d) {
+        auto* transform = qobject_cast<TTransCoordForm*>(&d);
+        if (!transform)
+            return;
+        transform->SetSources(ListView3DCoords, true, false, false);
+        connect(transform, &QDialog::finished, this, [transform, &ticked] {
+            ticked = {transform->cbObjectPoints->isChecked(), transform->cbPointCloud->isChecked(),
+                      transform->cbTriangles->isChecked()};
+        });
     });
+    if (result == mrOK)
+        RefillTransformedPages(form_, ticked[0], ticked[1], ticked[2]);
     if (CurrentObject)
         UpdateBodyExtents(*CurrentObject);
-    if (result == mrOK)
-        form_.RefreshPages();
-    else
-        form_.FillObjectPage();
+    form_.FillObjectPage();
 }

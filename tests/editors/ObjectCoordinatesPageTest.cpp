@@ -571,12 +571,15 @@ TEST_F(ObjectCoordinatesPageTest, TransformFromThePageTakesTheSelectedRowsWithSe
     }
 }
 
-// "Transform" on the cloud and triangle pages fills again the pages of the kinds ticked in the
-// dialog: the other page's listing and the point rows with their selection stay as they stand.
-TEST_F(ObjectCoordinatesPageTest, CloudAndTriangleTransformFillOnlyTheTickedPages)
+// "Transform" fills again the pages of the kinds ticked when the dialog ends: the other page's
+// listing and the point rows with their selection stay as they stand.
+TEST_F(ObjectCoordinatesPageTest, TransformFillsOnlyThePagesOfTheTickedKinds)
 {
-    for (const bool cloudCase : {true, false}) {
-        const char* what = cloudCase ? "cloud page" : "triangle page";
+    enum From { CloudPage, TrianglePage, PointsPageCloudTicked };
+    for (const From from : {CloudPage, TrianglePage, PointsPageCloudTicked}) {
+        const bool cloudCase = from != TrianglePage;
+        const char* what = from == CloudPage ? "cloud page" : from == TrianglePage ? "triangle page" : "points page";
+        CoordinatesPageToolDialogs tools;
         ProjectObjects.Clear();
         TBodyRecord* body = bodyWith(QStringLiteral("Moved"), {1, 2, 3, 4});
         body->PointCloud = std::make_unique<TPointCloud>();
@@ -604,15 +607,21 @@ TEST_F(ObjectCoordinatesPageTest, CloudAndTriangleTransformFillOnlyTheTickedPage
         answers.other = [&](QDialog& dialog) {
             auto* t = dynamic_cast<TTransCoordForm*>(&dialog);
             ASSERT_TRUE(t);
+            if (from == PointsPageCloudTicked) {
+                t->cbObjectPoints->setChecked(false);
+                t->cbPointCloud->setChecked(true);
+            }
             for (int f : {tfFactorX, tfFactorY, tfFactorZ})
                 t->Fields[size_t(f)]->setText(QStringLiteral("2"));
             t->ComboBox2->setEditText(QString());  // into the object itself
             QTest::mouseClick(t->BitBtn1, Qt::LeftButton);
         };
-        if (cloudCase)
+        if (from == CloudPage)
             cloudPage->TransformCloud();
-        else
+        else if (from == TrianglePage)
             trianglePage->TransformTriangles();
+        else
+            page->BitBtn4Click();
         if (cloudCase)
             EXPECT_DOUBLE_EQ(body->PointCloud->CloudPoints[1].X, 4.0);
         else
@@ -620,7 +629,10 @@ TEST_F(ObjectCoordinatesPageTest, CloudAndTriangleTransformFillOnlyTheTickedPage
         EXPECT_EQ(cloudPage->Lines->rowCount(), cloudCase ? 0 : 2) << what;
         EXPECT_EQ(trianglePage->Lines->rowCount(), cloudCase ? 5 : 0) << what;
         EXPECT_EQ(page->SelectedRows(), (std::vector<int>{1, 2})) << what;
-        EXPECT_TRUE(CurrentProject->Modified) << what;
-        EXPECT_NE(body->BodyModified, 0.0) << what;
+        EXPECT_EQ(body->Points->Points[1].X, 20.0) << what;  // the points were not ticked
+        if (from != PointsPageCloudTicked) {
+            EXPECT_TRUE(CurrentProject->Modified) << what;
+            EXPECT_NE(body->BodyModified, 0.0) << what;
+        }
     }
 }
