@@ -74,6 +74,13 @@ int dataPagesRowsToShow(int count, const char* what)
     return answer == mrYes ? count : kDataPagesRowLimit;
 }
 
+// Every image window, whatever "Image display" says: with "None" the windows would keep showing
+// the old style of the cloud or mesh.
+void dataPagesRedrawStyle()
+{
+    TObjectPropertiesForm::RedrawImageWindows(2);
+}
+
 QString dataPagesLength(double value, int width)
 {
     return FormatValueUnit(value, LengthFamily, LayoutSettings.MetricUnitsObject, width, LayoutSettings.DecimalsObject,
@@ -87,13 +94,18 @@ QString dataPagesXYZ(double x, double y, double z)
 }
 
 // Runs a transformation dialog with only the given kind ticked and the coordinates page's rows
-// handed over (used when object points are ticked in the dialog); true after OK.
+// handed over (used when object points are ticked in the dialog); after OK the pages of the kinds
+// ticked then are filled again. True after OK.
 bool dataPagesTransform(TObjectPropertiesForm& owner, QWidget* parent, bool cloud)
 {
     TTransCoordForm form(parent);
     const auto* points = owner.findChild<TObjectCoordinatesPage*>();
     form.SetSources(points ? points->ListView3DCoords : nullptr, false, cloud, !cloud);
-    return RunModal(form) == mrOK;
+    if (RunModal(form) != mrOK)
+        return false;
+    RefillTransformedPages(owner, form.cbObjectPoints->isChecked(), form.cbPointCloud->isChecked(),
+                           form.cbTriangles->isChecked());
+    return true;
 }
 
 }  // namespace
@@ -291,16 +303,17 @@ TPointCloudPage::TPointCloudPage(TObjectPropertiesForm& owner) : QWidget(&owner)
     connect(CheckBox6, &QCheckBox::clicked, this, [](bool on) {
         if (CurrentObject && CurrentObject->PointCloud) {
             CurrentObject->PointCloud->CloudStyle.Point.Show = on ? 1 : 0;
-            TObjectPropertiesForm::RedrawImageWindows(2);
+            dataPagesRedrawStyle();
         }
     });
     connect(Panel9, &TColorPanel::ColorChosen, this, [](TColor color) {
         LayoutSettings.PointCloud.Point.Color = color;
         if (CurrentObject && CurrentObject->PointCloud)
             CurrentObject->PointCloud->CloudStyle.Point.Color = color;
-        TObjectPropertiesForm::RedrawImageWindows(2);
+        dataPagesRedrawStyle();
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TPointCloudPage::FillPointCloudPage);
+    connect(&owner_, &QDialog::finished, this, [this] { Lines->Clear(); });
 }
 
 TPointCloudPage::~TPointCloudPage() = default;
@@ -374,7 +387,6 @@ void TPointCloudPage::TransformCloud()
 {
     if (!CurrentObject || !dataPagesTransform(owner_, this, true))
         return;
-    owner_.RefreshPages();
     dataPagesTouch();
 }
 
@@ -428,7 +440,7 @@ void TPointCloudPage::StyleButtonClick()
         if (CurrentProject)
             CurrentProject->Modified = true;
     }
-    TObjectPropertiesForm::RedrawImageWindows(2);
+    dataPagesRedrawStyle();
 }
 
 // ---- Triangle page -------------------------------------------------------------------------------
@@ -508,15 +520,16 @@ TTrianglePage::TTrianglePage(TObjectPropertiesForm& owner) : QWidget(&owner), ow
     connect(CheckBox7, &QCheckBox::clicked, this, [](bool on) {
         if (CurrentObject)
             CurrentObject->Triangles.MeshStyle.Line.Show = on ? 1 : 0;
-        TObjectPropertiesForm::RedrawImageWindows(2);
+        dataPagesRedrawStyle();
     });
     connect(Panel8, &TColorPanel::ColorChosen, this, [](TColor color) {
         LayoutSettings.TriangulationLine.Color = color;
         if (CurrentObject)
             CurrentObject->Triangles.MeshStyle.Line.Color = color;
-        TObjectPropertiesForm::RedrawImageWindows(2);
+        dataPagesRedrawStyle();
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TTrianglePage::FillTrianglePage);
+    connect(&owner_, &QDialog::finished, this, [this] { Lines->Clear(); });
 }
 
 TTrianglePage::~TTrianglePage() = default;
@@ -535,7 +548,7 @@ void TTrianglePage::FillTrianglePage()
             label->clear();
         return;
     }
-    // The mesh's own extent, renewed from its vertices.
+    // Renewed from the vertices: the stored extent is stale after triangles were deleted or moved.
     Vector3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
     for (const TriangleRecord& t : body->Triangles.Triangles)
         for (const Vector3& v : t.Vertices)
@@ -624,7 +637,6 @@ void TTrianglePage::TransformTriangles()
 {
     if (!CurrentObject || !dataPagesTransform(owner_, this, false))
         return;
-    owner_.RefreshPages();
     dataPagesTouch();
 }
 
@@ -654,7 +666,24 @@ void TTrianglePage::StyleButtonClick()
         if (CurrentProject)
             CurrentProject->Modified = true;
     }
-    TObjectPropertiesForm::RedrawImageWindows(2);
+    dataPagesRedrawStyle();
+}
+
+void RefillTransformedPages(TObjectPropertiesForm& form, bool points, bool cloud, bool triangles)
+{
+    if (points) {
+        if (auto* page = form.findChild<TObjectCoordinatesPage*>())
+            page->FillPointList();
+        // The polygons' lengths are measured between the points just moved.
+        if (auto* page = form.findChild<TPolygonPage*>())
+            page->FillPolygonList();
+    }
+    if (cloud)
+        if (auto* page = form.findChild<TPointCloudPage*>())
+            page->FillPointCloudPage();
+    if (triangles)
+        if (auto* page = form.findChild<TTrianglePage*>())
+            page->FillTrianglePage();
 }
 
 void AddObjectDataPages(TObjectPropertiesForm& form)

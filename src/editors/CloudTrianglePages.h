@@ -149,3 +149,6 @@ private:
 
 // The three pages in place of the empty ones of the dialog.
 void AddObjectDataPages(TObjectPropertiesForm& form);
+
+// After a transformation: the dialog's pages of the kinds that were ticked, filled again.
+void RefillTransformedPages(TObjectPropertiesForm& form, bool points, bool cloud, bool triangles);

@@ -2,6 +2,7 @@
 
 #include "Bodies.h"
 #include "CanvasDrawing.h"
+#include "CloudTrianglePages.h"
 #include "ChildForm.h"
 #include "EditorFileDialogs.h"
 #include "FilterPointsForm.h"
@@ -17,6 +18,7 @@
 #include "PointAttributeForm.h"
 #include "PointEditForm.h"
 #include "PointRasterForm.h"
+#include "PolygonPage.h"
 #include "ProgramState.h"
 #include "RenumberPointsForm.h"
 #include "SelectionForm.h"
@@ -325,6 +327,18 @@ void TObjectCoordinatesPage::refill()
     FillPointList();
 }
 
+void TObjectCoordinatesPage::refillMadeElements(bool cloud)
+{
+    // The point list keeps its rows, their order and selection for the next elements made of them.
+    if (cloud) {
+        if (auto* page = form_.findChild<TPointCloudPage*>())
+            page->FillPointCloudPage();
+    } else if (auto* page = form_.findChild<TPolygonPage*>()) {
+        page->FillPolygonList();
+    }
+    form_.FillObjectPage();
+}
+
 void TObjectCoordinatesPage::ColumnClick(int column)
 {
     if (ObjectPointColumnKind(column) == 0)
@@ -376,6 +390,11 @@ void TObjectCoordinatesPage::updateActions()
 
 void TObjectCoordinatesPage::FillPointList()
 {
+    fillPointList(true);
+}
+
+void TObjectCoordinatesPage::fillPointList(bool ask)
+{
     Label47->setText(QStringLiteral("0 Points"));
     TBodyRecord* body = CurrentObject;
     sortColumn_ = -1;
@@ -392,7 +411,7 @@ void TObjectCoordinatesPage::FillPointList()
     ShowPointStyle();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int count = body->Points ? int(body->Points->Points.size()) : 0;
-    if (ObjectPointsNeedQuestion(count, form_.LoadAllPoints)) {
+    if (ask && ObjectPointsNeedQuestion(count, form_.LoadAllPoints)) {
         QApplication::restoreOverrideCursor();
         if (ShowMessageBox(QStringLiteral("Object has more than ") + QString::number(ObjectPointRowLimit) +
                                QStringLiteral(" Points\rLoad all points?"),
@@ -622,7 +641,7 @@ void TObjectCoordinatesPage::Sortieren1Click()
     if (!CurrentObject || !CurrentObject->Points)
         return;
     ReorderObjectPointsByRows(*CurrentObject->Points, model_->Rows());
-    refill();
+    fillPointList(false);
     markModified();
     stampObject();
 }
@@ -659,7 +678,7 @@ void TObjectCoordinatesPage::PunktezuPolygon1Click()
     if (ObjectPointsToPolygon(*CurrentObject, selectedPoints()))
         // Marked so that Close asks before new elements made from points are lost.
         markModified();
-    form_.RefreshPages();
+    refillMadeElements(false);
 }
 
 void TObjectCoordinatesPage::PunktezuStrecken1Click()
@@ -676,7 +695,7 @@ void TObjectCoordinatesPage::PunktezuStrecken1Click()
     if (ObjectPointsToDistances(*CurrentObject, points) > 0)
         // Marked so that Close asks before new elements made from points are lost.
         markModified();
-    form_.RefreshPages();
+    refillMadeElements(false);
 }
 
 void TObjectCoordinatesPage::PunktezuPunktwolke1Click()
@@ -686,7 +705,7 @@ void TObjectCoordinatesPage::PunktezuPunktwolke1Click()
     if (ObjectPointsToCloud(*CurrentObject, selectedPoints()) > 0)
         // Marked so that Close asks before new elements made from points are lost.
         markModified();
-    form_.RefreshPages();
+    refillMadeElements(true);
 }
 
 void TObjectCoordinatesPage::Attribute1Click()
@@ -703,7 +722,7 @@ void TObjectCoordinatesPage::Attribute1Click()
     dialog.Code = CurrentObject->Points->Points[size_t(points.front())].PointCode;
     if (RunModal(dialog) != mrOK)
         return;
-    refill();
+    fillPointList(false);
     markModified();
 }
 
@@ -779,14 +798,20 @@ void TObjectCoordinatesPage::BitBtn4Click()
     if (!objectPageDialogAvailable(QStringLiteral("TTransformPointsForm")))
         return;
     // The dialog takes this page's rows: with "Selection" only the selected rows' points.
-    const int result = ObjectPageDialogs().Run(QStringLiteral("TTransformPointsForm"), this, [this](QDialog& d) {
-        if (auto* transform = qobject_cast<TTransCoordForm*>(&d))
-            transform->SetSources(ListView3DCoords, true, false, false);
+    std::array<bool, 3> ticked{};  // points, cloud, triangles as the dialog ended
+    const int result = ObjectPageDialogs().Run(QStringLiteral("TTransformPointsForm"), this, [this, &ticked](QDialog& d) {
+        auto* transform = qobject_cast<TTransCoordForm*>(&d);
+        if (!transform)
+            return;
+        transform->SetSources(ListView3DCoords, true, false, false);
+        connect(transform, &QDialog::finished, this, [transform, &ticked] {
+            ticked = {transform->cbObjectPoints->isChecked(), transform->cbPointCloud->isChecked(),
+                      transform->cbTriangles->isChecked()};
+        });
     });
+    if (result == mrOK)
+        RefillTransformedPages(form_, ticked[0], ticked[1], ticked[2]);
     if (CurrentObject)
         UpdateBodyExtents(*CurrentObject);
-    if (result == mrOK)
-        form_.RefreshPages();
-    else
-        form_.FillObjectPage();
+    form_.FillObjectPage();
 }

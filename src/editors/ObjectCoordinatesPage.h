@@ -101,6 +101,10 @@ public:
 
 private:
     void refill();
+    // Without ask, more than 1000 points not all loaded show the first 1000 without the question.
+    void fillPointList(bool ask);
+    // The polygon list or the cloud page and the Object page after elements were made of rows.
+    void refillMadeElements(bool cloud);
     void clearMarks();
     void afterPointEdit();
     void markModified();

@@ -54,6 +54,13 @@ bool polygonNameLess(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
+// Every image window, whatever "Image display" says: with "None" the windows would keep showing
+// the polygons' old style.
+void polygonPageRedrawStyle()
+{
+    TObjectPropertiesForm::RedrawImageWindows(2);
+}
+
 }  // namespace
 
 TPolygonListModel::TPolygonListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -285,6 +292,7 @@ void TPolygonPage::NewPolygon()
             body->Polygons = std::make_unique<TPolygonList>();
         if (auto made = editor.TakeNewPolygon())
             AddPolygon(*body->Polygons, std::move(made), true);
+        // Marked so that Close asks before the new polygon is lost unsaved.
         polygonPageTouch(body);
     }
     FillPolygonList();
@@ -363,7 +371,7 @@ void TPolygonPage::styleSelected(Change change)
         return;
     for (TPolygonRecord* p : SelectedPolygons())
         change(*p);
-    TObjectPropertiesForm::RedrawImageWindows(2);  // a style shows in every window at once
+    polygonPageRedrawStyle();
 }
 
 void TPolygonPage::StyleButtonClick()
@@ -381,5 +389,5 @@ void TPolygonPage::StyleButtonClick()
         if (CurrentProject)
             CurrentProject->Modified = true;
     }
-    TObjectPropertiesForm::RedrawImageWindows(2);  // a style shows in every window at once
+    polygonPageRedrawStyle();
 }

@@ -26,7 +26,9 @@
 #include "ObjectPointModel.h"
 #include "ObjectPropertiesForm.h"
 #include "PointMakers.h"
+#include "PointAttributeForm.h"
 #include "PointRasterForm.h"
+#include "PolygonPage.h"
 #include "RenumberPointsForm.h"
 #include "SelectionForm.h"
 #include "StereoModelProperties.h"
@@ -201,6 +203,83 @@ TEST_F(ObjectCoordinatesPageTest, RowsMakePolygonsDistancesAndFindRepeatedNumber
     form.RefreshPages();
     page->MehrfachePunktnummern1Click();
     EXPECT_EQ(page->SelectedRows(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// Elements made of rows fill their own page and the Object page; the point list keeps its rows in the
+// order of the header click and their selection, and asks no second time for the rows beyond 1000.
+TEST_F(ObjectCoordinatesPageTest, ElementsMadeOfRowsLeaveTheRowsAsTheyStand)
+{
+    struct Case {
+        const char* what;
+        void (TObjectCoordinatesPage::*action)();
+        int polygons;
+        int cloudPoints;
+    } cases[] = {
+        {"polygon", &TObjectCoordinatesPage::PunktezuPolygon1Click, 1, 0},
+        {"distances", &TObjectCoordinatesPage::PunktezuStrecken1Click, 1, 0},
+        {"cloud", &TObjectCoordinatesPage::PunktezuPunktwolke1Click, 0, 2},
+    };
+    for (const Case& c : cases) {
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Made"), range(1, 1001));
+        CurrentObject = body;
+        ModalAnswers answers;
+        answers.messageResult = mrNo;  // the first 1000 rows
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        page->ColumnClick(0);
+        page->ColumnClick(0);  // descending: 1000, 999, ...
+        page->SelectRows({0, 1});
+        (page->*c.action)();
+        EXPECT_EQ(answers.messages.size(), 1) << c.what;
+        EXPECT_EQ(page->SelectedRows(), (std::vector<int>{0, 1})) << c.what;
+        EXPECT_EQ(body->Points->Points[size_t(page->Model().PointIndex(0))].PointNumber, 1000) << c.what;
+        auto* polygons = form.findChild<TPolygonPage*>();
+        auto* cloud = form.findChild<TPointCloudPage*>();
+        ASSERT_TRUE(polygons && cloud);
+        EXPECT_EQ(polygons->Label18->text(), QString::number(c.polygons) + QStringLiteral(" Polygons")) << c.what;
+        EXPECT_EQ(cloud->Label29->text(), QString::number(c.cloudPoints)) << c.what;
+        EXPECT_EQ(form.Counts[1]->text(), QString::number(c.polygons)) << c.what;
+        EXPECT_EQ(form.Counts[2]->text(), QString::number(c.cloudPoints)) << c.what;
+    }
+}
+
+// "&Sort" and "&Attributes" fill the list again as it stood: beyond 1000 points not all loaded,
+// the first 1000 rows without asking a second time.
+TEST_F(ObjectCoordinatesPageTest, SortAndAttributesRefillWithoutAskingAgain)
+{
+    for (const bool sort : {true, false}) {
+        const char* what = sort ? "sort" : "attributes";
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Refilled"), range(1, 1001));
+        CurrentObject = body;
+        CurrentProject->Modified = false;
+        ModalAnswers answers;
+        answers.messageResult = mrNo;
+        answers.other = [](QDialog& dialog) {
+            auto* attributes = dynamic_cast<TPointAttributeForm*>(&dialog);
+            ASSERT_TRUE(attributes);
+            QTest::mouseClick(attributes->BitBtn1, Qt::LeftButton);
+        };
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(answers.messages.size(), 1);
+        page->ColumnClick(0);
+        page->ColumnClick(0);  // descending: 1000, 999, ...
+        page->SelectRows({0});
+        if (sort)
+            page->Sortieren1Click();
+        else
+            page->Attribute1Click();
+        EXPECT_EQ(answers.messages.size(), 1) << what;
+        EXPECT_EQ(page->Model().rowCount(), 1000) << what;
+        EXPECT_EQ(page->Label47->text(), QStringLiteral("1001 Points")) << what;
+        EXPECT_TRUE(CurrentProject->Modified) << what;
+        // The sort stored the rows' order: the array starts with the first row's point.
+        EXPECT_EQ(body->Points->Points.front().PointNumber, sort ? 1000 : 1) << what;
+    }
 }
 
 TEST_F(ObjectCoordinatesPageTest, ManyDistancesAskFirst)
@@ -489,5 +568,71 @@ TEST_F(ObjectCoordinatesPageTest, TransformFromThePageTakesTheSelectedRowsWithSe
         }
         EXPECT_EQ(xs, c.xs) << (c.selection ? "selection" : "all");
         EXPECT_EQ(ProjectObjects.Count(), 1);
+    }
+}
+
+// "Transform" fills again the pages of the kinds ticked when the dialog ends: the other page's
+// listing and the point rows with their selection stay as they stand.
+TEST_F(ObjectCoordinatesPageTest, TransformFillsOnlyThePagesOfTheTickedKinds)
+{
+    enum From { CloudPage, TrianglePage, PointsPageCloudTicked };
+    for (const From from : {CloudPage, TrianglePage, PointsPageCloudTicked}) {
+        const bool cloudCase = from != TrianglePage;
+        const char* what = from == CloudPage ? "cloud page" : from == TrianglePage ? "triangle page" : "points page";
+        CoordinatesPageToolDialogs tools;
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Moved"), {1, 2, 3, 4});
+        body->PointCloud = std::make_unique<TPointCloud>();
+        body->PointCloud->CloudPoints = {PointCloudPoint{0, 1, 1, 1}, PointCloudPoint{0, 2, 2, 2}};
+        body->PointCloud->CloudCount = 2;
+        TriangleRecord t;
+        t.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}};
+        body->Triangles.Triangles.push_back(t);
+        body->Triangles.TriangleCount = 1;
+        body->BodyModified = 0;
+        CurrentObject = body;
+        CurrentProject->Modified = false;
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        auto* cloudPage = form.findChild<TPointCloudPage*>();
+        auto* trianglePage = form.findChild<TTrianglePage*>();
+        ASSERT_TRUE(cloudPage && trianglePage);
+        cloudPage->DisplayPoints();
+        trianglePage->DisplayTriangles();
+        ASSERT_EQ(cloudPage->Lines->rowCount(), 2);
+        ASSERT_EQ(trianglePage->Lines->rowCount(), 5);
+        page->SelectRows({1, 2});
+        answers.other = [&](QDialog& dialog) {
+            auto* t = dynamic_cast<TTransCoordForm*>(&dialog);
+            ASSERT_TRUE(t);
+            if (from == PointsPageCloudTicked) {
+                t->cbObjectPoints->setChecked(false);
+                t->cbPointCloud->setChecked(true);
+            }
+            for (int f : {tfFactorX, tfFactorY, tfFactorZ})
+                t->Fields[size_t(f)]->setText(QStringLiteral("2"));
+            t->ComboBox2->setEditText(QString());  // into the object itself
+            QTest::mouseClick(t->BitBtn1, Qt::LeftButton);
+        };
+        if (from == CloudPage)
+            cloudPage->TransformCloud();
+        else if (from == TrianglePage)
+            trianglePage->TransformTriangles();
+        else
+            page->BitBtn4Click();
+        if (cloudCase)
+            EXPECT_DOUBLE_EQ(body->PointCloud->CloudPoints[1].X, 4.0);
+        else
+            EXPECT_DOUBLE_EQ(body->Triangles.Triangles[0].Vertices[1].X, 2.0);
+        EXPECT_EQ(cloudPage->Lines->rowCount(), cloudCase ? 0 : 2) << what;
+        EXPECT_EQ(trianglePage->Lines->rowCount(), cloudCase ? 5 : 0) << what;
+        EXPECT_EQ(page->SelectedRows(), (std::vector<int>{1, 2})) << what;
+        EXPECT_EQ(body->Points->Points[1].X, 20.0) << what;  // the points were not ticked
+        if (from != PointsPageCloudTicked) {
+            EXPECT_TRUE(CurrentProject->Modified) << what;
+            EXPECT_NE(body->BodyModified, 0.0) << what;
+        }
     }
 }

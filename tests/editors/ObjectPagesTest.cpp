@@ -256,6 +256,57 @@ TEST_F(ObjectPagesTest, ReduceAsksForTheFactorAndIgnoresNonPositiveOnes)
     form.close();
 }
 
+// Thinning keeps the stored positions 0, a, 2a, ... with a = N / F rounded, halves to the even step.
+TEST_F(ObjectPagesTest, ReduceKeepsEvenlySpacedStoredPositions)
+{
+    struct Case {
+        double factor;
+        int kept;
+        double last;  // X of the last kept point, its stored position
+    } cases[] = {
+        {1000, 1000, 9990},   // step 10
+        {1, 1, 0},            // step 10000
+        {20000, 10000, 9999}, // 0.5 rounds to 0: step 1
+        {4000, 5000, 9998},   // 2.5 rounds to the even 2
+    };
+    for (const Case& c : cases) {
+        TPointCloud cloud;
+        for (int i = 0; i < 10000; ++i)
+            cloud.CloudPoints.push_back(PointCloudPoint{0, double(i), 0, 0});
+        cloud.CloudCount = 10000;
+        EXPECT_EQ(ReducePointCloud(cloud, c.factor), c.kept) << c.factor;
+        ASSERT_EQ(cloud.CloudCount, c.kept) << c.factor;
+        EXPECT_EQ(cloud.CloudPoints.front().X, 0.0) << c.factor;
+        EXPECT_EQ(cloud.CloudPoints.back().X, c.last) << c.factor;
+    }
+}
+
+// The listings of the cloud and triangle pages are emptied when the dialog closes.
+TEST_F(ObjectPagesTest, ListingsAreClearedWhenTheDialogCloses)
+{
+    ModalAnswers answers;
+    TBodyRecord* body = pagesBody();
+    body->PointCloud = MakeGridCloud(2, 2, 1.0, 1.0, 0.0, 0.0, 0);
+    TriangleRecord t;
+    t.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}};
+    body->Triangles.Triangles.push_back(t);
+    body->Triangles.TriangleCount = 1;
+    CurrentObject = body;
+    TObjectPropertiesForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* cloud = form.findChild<TPointCloudPage*>();
+    auto* triangles = form.findChild<TTrianglePage*>();
+    ASSERT_TRUE(cloud && triangles);
+    cloud->DisplayPoints();
+    triangles->DisplayTriangles();
+    ASSERT_EQ(cloud->Lines->rowCount(), 4);
+    ASSERT_EQ(triangles->Lines->rowCount(), 5);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);  // Close
+    EXPECT_EQ(cloud->Lines->rowCount(), 0);
+    EXPECT_EQ(triangles->Lines->rowCount(), 0);
+}
+
 TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
 {
     ModalAnswers answers;
