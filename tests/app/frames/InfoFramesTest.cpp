@@ -793,6 +793,56 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], stored.ScanLine(probe.y())[probe.x()]);
     window->SetMeasuringMode(TMeasureMode::Nothing);
 
+    // A Pencil drawing not yet in the bitmap: a slider move asks first. Yes puts the drawing into the bitmap
+    // and shows it through the tables, No lets the tables replace it, Cancel leaves the display as it is.
+    const auto greyAt = [](const TmcmImage* picture, QPoint p) { return int(picture->ScanLine(p.y())[p.x()]); };
+    const struct {
+        int answer;
+        bool stored;
+        bool drawingShown;
+    } answers[] = {{mrYes, true, true}, {mrNo, false, false}, {mrCancel, false, true}};
+    for (const auto& c : answers) {
+        SCOPED_TRACE(c.answer);
+        contrast->Reset();
+        QTRY_VERIFY(!contrast->Pending());
+        // A grey far from the picture's there.
+        const TColor grey = greyAt(image->Picture.get(), probe) < 128 ? 0xFFFFFF : 0;
+        SetPaintColor(grey);
+        window->SetMeasuringMode(TMeasureMode::ImagePencil);
+        TImageMouse& mouse = window->Mouse();
+        const QPoint from(probe * window->Scale()), to((probe + QPoint(30, 20)) * window->Scale());
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, from);
+        mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, from);
+        mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, to);
+        mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, to);
+        window->SetMeasuringMode(TMeasureMode::Nothing);
+        QPoint drawn(-1, -1);
+        for (int y = 0; y < image->Picture->Height() && drawn.x() < 0; ++y)
+            for (int x = 0; x < image->Picture->Width() && drawn.x() < 0; ++x)
+                if (greyAt(window->DisplayedBitmap(), QPoint(x, y)) != greyAt(image->Picture.get(), QPoint(x, y)))
+                    drawn = QPoint(x, y);
+        ASSERT_GE(drawn.x(), 0) << "the stroke is in the display";
+        const int under = greyAt(image->Picture.get(), drawn);
+        const int stroke = greyAt(window->DisplayedBitmap(), drawn);
+        dialogs.shown.clear();
+        dialogs.Press(c.answer);
+        contrast->TrackBar5->setValue(60);
+        QTRY_VERIFY(!contrast->Pending());
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        EXPECT_EQ(greyAt(image->Picture.get(), drawn), c.stored ? stroke : under);
+        const int mapped = ContrastLookupTables().R[c.stored ? stroke : under];
+        EXPECT_EQ(greyAt(window->DisplayedBitmap(), drawn), c.drawingShown && !c.stored ? stroke : mapped);
+        // Once answered, the next move asks nothing.
+        if (c.answer != mrCancel) {
+            contrast->TrackBar5->setValue(70);
+            QTRY_VERIFY(!contrast->Pending());
+            EXPECT_EQ(dialogs.shown.size(), 1);
+        }
+    }
+    dialogs.Press(mrNo);  // the drawing kept on Cancel is given up
+    contrast->Reset();
+    QTRY_VERIFY(!contrast->Pending());
+
     dialogs.Press(mrNo).Press(mrNo);  // do not save
     form.close();
     ResetContrastState();
