@@ -107,6 +107,7 @@ const QString tabMark = QStringLiteral("<TAB>");
 const QString blankMark = QStringLiteral("<SPACE>");
 }  // namespace
 
+// Blanks travel as a mark: a leading blank separator was lost to the trimming of the read.
 QString EncodeSeparatorChars(const QString& chars)
 {
     QString text = chars;
