@@ -73,7 +73,8 @@ DroppedFileKind ClassifyDroppedFile(const QString& fileName)
     return DroppedFileKind::Image;
 }
 
-bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, TevoServices& services)
+bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, TevoServices& services,
+                        const std::function<void(const QString&)>& setFolder)
 {
     bool changed = false;
     services.SetProgressPosition(0);
@@ -85,6 +86,8 @@ bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, 
         if (seen.contains(file))
             continue;
         seen << file;
+        if (setFolder)
+            setFolder(QFileInfo(file).absolutePath());
         const DroppedFileKind kind = ClassifyDroppedFile(file);
         if (kind == DroppedFileKind::Project || kind == DroppedFileKind::StereoProject) {
             if (kind == DroppedFileKind::StereoProject)

@@ -1415,7 +1415,7 @@ void TMainForm::LoadLastProject()
 void TMainForm::HandleDroppedFiles(const QStringList& files)
 {
     SetNormalMode();
-    ::HandleDroppedFiles(files, lifecycle_, *this);
+    ::HandleDroppedFiles(files, lifecycle_, *this, [this](const QString& folder) { SetCurrentFolder(folder); });
     UpdateProjectTree();
     RefreshViews();
     UpdateMenuState();

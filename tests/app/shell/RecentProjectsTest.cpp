@@ -194,7 +194,9 @@ TEST_F(BackupTest, ADroppedCameraFileSaysWhatItDidNotTake)
         target.close();
         dialogs.shown.clear();
         const int cameras = ProjectCameras.Count();
-        EXPECT_TRUE(HandleDroppedFiles({file}, lifecycle, services));
+        QString folderSet;
+        EXPECT_TRUE(HandleDroppedFiles({file}, lifecycle, services, [&](const QString& f) { folderSet = f; }));
+        EXPECT_EQ(folderSet, QFileInfo(file).absolutePath());
         EXPECT_EQ(ProjectCameras.Count(), cameras + (c.taken ? 1 : 0));
         if (QByteArray(c.message).isEmpty()) {
             EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
