@@ -591,6 +591,38 @@ TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)
     EXPECT_EQ(LayoutSettings.ShowObjectResiduals, 0);
 }
 
+// The scale ends typed: the lower end is taken when it reads, the upper one only then; a wrong upper
+// text stays in its edit, a wrong lower one changes nothing.
+TEST_F(InfoFramesTest, ResidualScaleEndsTypedTakeTheLowerEndFirst)
+{
+    TFrameResiduals frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    const struct {
+        const char* lower;
+        const char* upper;
+        double min, max;
+        bool upperKept;  // the typed upper text still stands
+    } cases[] = {
+        {"0.5", "2", 0.5, 2, false},
+        {"0.5", "abc", 0.5, 9, true},
+        {"x", "3", 0.25, 9, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lower) + " / " + c.upper);
+        LayoutSettings.MetricUnitsImage = 1;
+        LayoutSettings.ImageMinError = 0.25;
+        LayoutSettings.ImageMaxError = 9;
+        frame.PrepareFrame();
+        frame.Edit1->setText(QLatin1String(c.lower));
+        frame.Edit2->setText(QLatin1String(c.upper));
+        QTest::keyClick(frame.Edit2, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(LayoutSettings.ImageMinError, c.min);
+        EXPECT_DOUBLE_EQ(LayoutSettings.ImageMaxError, c.max);
+        EXPECT_EQ(frame.Edit2->text() == QLatin1String(c.upper), c.upperKept) << frame.Edit2->text().toStdString();
+    }
+}
+
 // The slider stands where the factor the spin shows belongs, from the first showing on and for each
 // kind: the defaults 1 and 0.1 are not at the slider's right end (1e10).
 TEST_F(InfoFramesTest, ResidualFactorSliderStandsAtTheFactorShown)
