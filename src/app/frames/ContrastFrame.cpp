@@ -153,6 +153,8 @@ TFrameContrast::TFrameContrast(TMainServices& host, QWidget* parent) : TFrame(ho
     group->setObjectName(QStringLiteral("GroupBoxContrast"));
     group->setFixedHeight(41);
     outer->addWidget(group);
+    // A strip: the bottom dock does not grow it to a third of the window as it does the point table.
+    setFixedHeight(41);
     auto* row = new QHBoxLayout(group);
     row->setContentsMargins(4, 0, 4, 0);
 

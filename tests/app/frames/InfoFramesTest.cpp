@@ -882,6 +882,31 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
 
 // Choosing an image in the image information frame's list makes it the current image everywhere: the
 // project tree, the tool-bar list, the thumbnails, the status bar and an open measuring frame.
+// The contrast bar opens as a strip at the bottom, not a third of the window with the strip at its top.
+TEST(InfoFramesRoad, TheContrastBarOpensAsAStrip)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    RegisterMeasureFrames();
+    RegisterInfoFrames();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    form.resize(1200, 820);
+    form.show();
+    auto* contrast = dynamic_cast<TFrameContrast*>(form.Frame(QStringLiteral("FrameContrast")));
+    ASSERT_TRUE(contrast);
+    form.ShowFrame(contrast, true);
+    QTRY_VERIFY(!form.DockOf(contrast)->isHidden() && form.DockOf(contrast)->height() > 0);
+    QCoreApplication::processEvents();
+    EXPECT_LT(form.DockOf(contrast)->height(), 41 + 4 * form.DockOf(contrast)->fontMetrics().height());
+    EXPECT_LT(form.DockOf(contrast)->height(), form.height() / 6);
+    if (CurrentProject)
+        CurrentProject->Modified = false;
+    form.close();
+}
+
 TEST(InfoFramesRoad, TheImageChosenInTheInformationFrameBecomesCurrentEverywhere)
 {
     AppEnvironment environment;
