@@ -675,20 +675,21 @@ static void importAxOriCameras(const QString& fileName, TCameraSlot& slot, bool 
         camera->Camera = baseName + QStringLiteral(" cam") + shortName;
         text = after(after(text, QStringLiteral(" ")), QStringLiteral(")")).trimmed();
         InteriorOrientation& io = camera->Interior;
-        // A value that does not read refuses the camera: taken with it missing, its numbers would be wrong.
-        if (!TextToFloat(text, io.R0)) {
-            status = StatusFieldUnreadable;
-            break;
-        }
+        // A value that does not read keeps the preset's and is noted; the rest of the camera is taken.
+        double value = 0.0;
+        if (TextToFloat(text, value))
+            io.R0 = value;
+        else
+            noteUnreadable(file, line);
         for (double* field : {&io.Ck, &io.Xh, &io.Yh, &io.A1, &io.A2, &io.A3, &io.B1, &io.B2, &io.C1, &io.C2}) {
             if (!file.ReadLine(line)) {
                 status = endStatus(file, tsReadError);
                 break;
             }
-            if (!protocolValue(line, QString(), *field)) {
-                status = StatusFieldUnreadable;
-                break;
-            }
+            if (protocolValue(line, QString(), value))
+                *field = value;
+            else
+                noteUnreadable(file, line);
         }
         if (status != tsOk)
             break;
@@ -718,10 +719,15 @@ static void importBundleCameras(const QString& fileName, TCameraSlot& slot, bool
         const std::array<double*, 12> fields = {&io.Px, &io.Ck, &io.Xh, &io.Yh, &io.A1, &io.A2,
                                                 &io.A3, &io.B1, &io.B2, &io.C1, &io.C2, &io.R0};
         for (int i = 0; i < 2 + int(fields.size()) && status == tsOk; ++i) {
+            double value = 0.0;
             if (!file.ReadLine(line))
                 status = endStatus(file, tsReadError);
-            else if (i >= 2 && !protocolValue(line, QStringLiteral("+/-"), *fields[size_t(i - 2)]))
-                status = StatusFieldUnreadable;  // refused: taken with a value missing, its numbers would be wrong
+            else if (i < 2)
+                continue;
+            else if (protocolValue(line, QStringLiteral("+/-"), value))
+                *fields[size_t(i - 2)] = value;
+            else
+                noteUnreadable(file, line);  // the plain camera's value stays; the rest is taken
         }
         if (status != tsOk)
             break;

@@ -2,6 +2,7 @@
 #include "KeyTable.h"
 
 #include "ParameterFile.h"
+#include "ReadNotes.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -106,6 +107,7 @@ const QString tabMark = QStringLiteral("<TAB>");
 const QString blankMark = QStringLiteral("<SPACE>");
 }  // namespace
 
+// Blanks travel as a mark: a leading blank separator was lost to the trimming of the read.
 QString EncodeSeparatorChars(const QString& chars)
 {
     QString text = chars;
@@ -486,7 +488,7 @@ bool readInts(TParameterReader& reader, int count, std::vector<int>& values)
 }
 
 // The member lines of a style group ("<prefix><member> value"), at most n; a line of another group
-// ends the group and is read again. `take` gets the member name and the value and says whether it
+// ends the group and is read again (handed back: a setting behind a short group was lost). `take` gets the member name and the value and says whether it
 // knew the member: an unknown one does not count.
 template <class Take>
 void readGroupMembers(TParameterReader& reader, const QString& prefix, int n, Take take)
@@ -710,20 +712,25 @@ void TLayoutKeys::build()
     addReal(QStringLiteral("CatchRadiusObject"), &l->CatchRadiusObject);
     addByte(QStringLiteral("ShowObjectPoints"), &l->ObjectPoint.Show);
     addByte(QStringLiteral("ShowCurrentObjectOnly"), &l->ShowCurrentObjectOnly);
-    addInt(QStringLiteral("ShowResiduals"), [l](int v) {
-        l->ResidualsVisible = 1;
-        if (v >= 0 && v <= 3)
-            l->ShowResiduals = static_cast<std::uint8_t>(v);
-    });
+    // A mode outside its range keeps the mode and is named; the display is switched on all the same.
+    const auto residualMode = [](std::uint8_t* visible, std::uint8_t* mode) {
+        return [visible, mode](const QString& value, TParameterReader& reader) {
+            int v = 0;
+            if (!TakeInt(reader, value, v))
+                return;
+            *visible = 1;
+            if (v >= 0 && v <= 3)
+                *mode = static_cast<std::uint8_t>(v);
+            else
+                reader.Refuse(NoteOutOfRange);
+        };
+    };
+    add(QStringLiteral("ShowResiduals"), residualMode(&l->ResidualsVisible, &l->ShowResiduals));
     addReal(QStringLiteral("ResidualFactor"), &l->ResidualFactor);
     addReal(QStringLiteral("ResidualLimit"), &l->ResidualLimit);
     addReal(QStringLiteral("ImageMinError"), &l->ImageMinError);
     addReal(QStringLiteral("ImageMaxError"), &l->ImageMaxError);
-    addInt(QStringLiteral("ShowObjectResiduals"), [l](int v) {
-        l->ObjectResidualsVisible = 1;
-        if (v >= 0 && v <= 3)
-            l->ShowObjectResiduals = static_cast<std::uint8_t>(v);
-    });
+    add(QStringLiteral("ShowObjectResiduals"), residualMode(&l->ObjectResidualsVisible, &l->ShowObjectResiduals));
     addReal(QStringLiteral("ObjectResidualFactor"), &l->ObjectResidualFactor);
     addReal(QStringLiteral("ObjectResidualLimit"), &l->ObjectResidualLimit);
     addReal(QStringLiteral("ObjectMinError"), &l->ObjectMinError);
@@ -739,11 +746,16 @@ void TLayoutKeys::build()
     addByte(QStringLiteral("ConfirmMeasurement"), &l->ConfirmMeasurement);
     FileFormatOptions* in = &l->ImportOptions;
     FileFormatOptions* out = &l->ExportOptions;
-    addInt(QStringLiteral("InputFormatsImage"), [in](int v) {
+    add(QStringLiteral("InputFormatsImage"), [in](const QString& value, TParameterReader& reader) {
+        int v = 0;
+        if (!TakeInt(reader, value, v))
+            return;
         if (v < 0)
             in->FormatsImage = 9;
         else if (v <= 11)
             in->FormatsImage = static_cast<std::uint8_t>(v);
+        else
+            reader.Refuse(NoteOutOfRange);
     });
     addRange(QStringLiteral("InputFormatsObject"), &in->FormatsObject, 0, 14);
     addRange(QStringLiteral("InputImageCoordsType"), &in->ImageCoordsType, 0, 2);

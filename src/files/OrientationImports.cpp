@@ -151,6 +151,12 @@ void noteLine(const TImportText& text, int line, const QString& what)
                          QStringLiteral(": ") + what;
 }
 
+// A record of the image whose values do not read: the image keeps its orientation, the line is named.
+void noteRecordNotTaken(const TImportText& text, qsizetype index)
+{
+    NoteNotTaken(text.FileName, int(index + 1), text.Lines.value(index).trimmed(), QLatin1String(NoteRefused));
+}
+
 QString outsideRange(const QString& number)
 {
     return QStringLiteral("image number ") + number + QStringLiteral(" lies outside 1 to 2147483647");
@@ -546,8 +552,14 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
         if (!target)
             continue;
         double xyz[3], r[9];
-        const bool ok = numbersOf(lines[block + 6], 3, xyz) && numbersOf(lines[block + 7], 3, r) &&
-                        numbersOf(lines[block + 8], 3, r + 3) && numbersOf(lines[block + 9], 3, r + 6);
+        // All four lines or none: a position with the previous rotation would be a wrong orientation.
+        qsizetype failed = -1;
+        for (int k = 0; k < 4 && failed < 0; ++k)
+            if (!numbersOf(lines[block + 6 + k], 3, k == 0 ? xyz : r + 3 * (k - 1)))
+                failed = block + 6 + k;
+        const bool ok = failed < 0;
+        if (!ok)
+            noteRecordNotTaken(text, failed);
         if (ok) {
             Matrix3x3 m;
             std::copy(r, r + 9, m.e);
@@ -585,14 +597,14 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
             ++p;
         const QString camera = line.mid(p, 16).trimmed();
         const auto tail = BlankSeparatedWords(QStringView(line).mid(std::min(p + 16, line.size())), 7);
-        if (tail.size() < 7)
-            continue;
         double v[6];
-        bool ok = true;
+        bool ok = tail.size() >= 7;
         for (int k = 0; k < 6 && ok; ++k)
             ok = real(tail[size_t(k + 1)].text, v[k]);
-        if (!ok)
+        if (!ok) {
+            noteRecordNotTaken(text, i);
             continue;
+        }
         TargetSlot slot;
         TImageRecord* target = numberedTarget(image, slot, renumbered, *number, head[0].text, int(i + 1));
         double angles[3] = {v[3], v[4], v[5]};
@@ -650,6 +662,7 @@ int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& stat
         if (iwitnessLine(lines[at], camera, name, xyz)) {
             double angles[3] = {};
             bool found = false;
+            // Only a line of this very name: IMG_1's angles are not taken from IMG_10's line.
             for (qsizetype j = at + 1; j < lines.size() && !found; ++j) {
                 if (lines[j].indexOf(name, 2) < 0)
                     continue;
@@ -668,6 +681,8 @@ int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& stat
                 target->Orientation.Interior.CameraName = QString::number(camera);
             slot.finish(addFlag);
             ++count;
+        } else {
+            noteRecordNotTaken(text, at);
         }
         if (image)
             break;
@@ -725,9 +740,11 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
         bool ok = w.size() == 4 && integer(w[0].text, camera);
         for (int k = 0; k < 3 && ok; ++k)
             ok = real(w[size_t(k + 1)].text, xyz[k]);
-        ok = ok && numbersOf(second.mid(22), 3, angles);
-        if (!ok)
+        // Both lines or neither: a new position with the old angles would be a wrong orientation.
+        if (!ok || !numbersOf(second.mid(22), 3, angles)) {
+            noteRecordNotTaken(text, ok ? at + 1 : at);
             continue;
+        }
         TargetSlot slot;
         TImageRecord* target = numberedTarget(image, slot, renumbered, *number, numberText, int(at + 1));
         applyAngles(target->Orientation.Exterior, xyz[0] * s, xyz[1] * s, xyz[2] * s, angles[0], angles[1], angles[2]);
@@ -767,8 +784,10 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
         }
         double v[6];
         bool ok = true;
+        qsizetype valueAt = i + 2;
         for (int k = 0; k < 6 && ok; ++k) {
-            const QString& valueLine = lines[i + 2 + k];
+            valueAt = i + 2 + k;
+            const QString& valueLine = lines[valueAt];
             const qsizetype colon = valueLine.indexOf(QLatin1Char(':'));
             QString value = colon < 0 ? QString() : valueLine.mid(colon + 1);
             const qsizetype pm = value.indexOf(QLatin1String("+/-"));
@@ -777,8 +796,11 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
             ok = colon >= 0 && real(value, v[k]);
         }
         i += 7;
-        if (!ok)
+        // All six values or none: new positions with old angles would be a wrong orientation.
+        if (!ok) {
+            noteRecordNotTaken(text, valueAt);
             continue;
+        }
         TargetSlot slot;
         TImageRecord* target = numberedTarget(image, slot, renumbered, *number, w[0].text, int(at + 1));
         // The camera name stays: the protocol's blocks name no camera number.

@@ -480,6 +480,7 @@ TmcmImage* TChildForm1::BitmapForDrawing()
 
 void TChildForm1::BitmapChanged(const QRect& pixels)
 {
+    ++bitmapEdits_;
     if (const TmcmImage* bitmap = DisplayedBitmap())
         pyramid_.Update(*bitmap, pixels);
     Repaint();

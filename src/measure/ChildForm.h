@@ -87,6 +87,9 @@ public:
     std::unique_ptr<TThumbNail> Thumbnail;
     const TImagePyramid& Pyramid() const { return pyramid_; }
     bool OwnsBitmap() const { return ownBitmap_ != nullptr; }
+    // Counts the changes drawn into the displayed picture (BitmapChanged), so that a tool that last
+    // drew it can tell whether anyone drew since.
+    unsigned BitmapEdits() const { return bitmapEdits_; }
 
     // The frame window in the MDI area (nil outside one).
     QMdiSubWindow* SubWindow() const;
@@ -135,6 +138,7 @@ private:
     ZoomRatio ratio_;
     QString captionBase_;
     std::unique_ptr<TmcmImage> ownBitmap_;     // the displayed picture when not the record's
+    unsigned bitmapEdits_ = 0;
     std::unique_ptr<TmcmImage> channelImage_;  // the last colour channel extracted
     TImagePyramid pyramid_;
     QMenu* popupChild_ = nullptr;

@@ -603,6 +603,62 @@ TEST_F(CameraImports, AValueThatDoesNotReadIsNamedAndTheRestTaken)
     EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
 }
 
+// The adjustment protocols likewise: a damaged value of one camera keeps its preset and is named; that
+// camera and the others are taken.
+TEST_F(CameraImports, AProtocolValueThatDoesNotReadIsNamedAndTheCameraTaken)
+{
+    using CountingReader = void (*)(const QString&, TCameraSlot&, bool, int&, int&);
+    const struct {
+        const char* sample;
+        CountingReader reader;
+        const char* line;
+        const char* damaged;
+        const char* camera;
+        double InteriorOrientation::*kept;
+        double InteriorOrientation::*read;
+        double readValue;
+        int cameras;
+    } cases[] = {
+        {"p1.htm", ImportAxOriCameras, "   xh    :     0.1200    0.0010", "   xh    :     0.l200    0.0010",
+         "p1 cam3", &InteriorOrientation::Xh, &InteriorOrientation::Yh, -0.08, 2},
+        {"p1.htm", ImportAxOriCameras, "Camera: 3 (c/xh/yh/R0) 12.5", "Camera: 3 (c/xh/yh/R0) l2.5", "p1 cam3",
+         &InteriorOrientation::R0, &InteriorOrientation::Ck, -35.1234, 2},
+        {"bundle.html", ImportBundleCameras, "A2              :   2.5e-07 +/- 1.0e-09",
+         "A2              :   2.5e-O7 +/- 1.0e-09", "Rundum 1", &InteriorOrientation::A2, &InteriorOrientation::A3,
+         -3.5e-11, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        ResetProgramState();
+        QFile source(sample(c.sample));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = source.readAll().split('\n');
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i] == QByteArray(c.line))
+                at = i;
+        ASSERT_GE(at, 0);
+        lines[at] = c.damaged;
+        ASSERT_TRUE(folder.write(QLatin1String(c.sample), lines.join('\n')));
+        const QString name = folder.file(QLatin1String(c.sample));
+        const TReadNotes notes;
+        c.reader(name, slot, true, status, count);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(count, c.cameras);
+        const TCameraRecord* camera = ProjectCameras.Find(QLatin1String(c.camera));
+        ASSERT_NE(camera, nullptr);
+        // The value a camera of its kind starts with.
+        auto fresh = c.reader == ImportAxOriCameras ? std::make_unique<TCameraRecord>() : NewPlainCamera();
+        if (c.reader == ImportAxOriCameras)
+            InitCameraRecord(*fresh, 0);
+        EXPECT_EQ(camera->Interior.*c.kept, fresh->Interior.*c.kept);
+        EXPECT_DOUBLE_EQ(camera->Interior.*c.read, c.readValue);
+        ASSERT_EQ(notes.Notes().size(), 1u);
+        EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+        EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged).trimmed());
+    }
+}
+
 TEST_F(CameraImports, ReadersReportAFileThatDoesNotOpen)
 {
     const QString missing = folder.file(QStringLiteral("missing.txt"));

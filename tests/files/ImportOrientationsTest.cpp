@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -221,6 +222,70 @@ TEST_F(ImportOrientations, AiconLinesThatDoNotReadAreNamedAndTheOthersRead)
         const QStringList said = TakeImportNotes();
         ASSERT_EQ(said.size(), 1);
         EXPECT_TRUE(said[0].startsWith(QStringLiteral("o.eor, line ") + QString::number(c.NotedLine))) << said[0].toStdString();
+    }
+}
+
+// The other formats likewise: a record of the given image whose values do not read leaves the image's
+// orientation as it was (no mix of new and old values) and names the line.
+TEST_F(ImportOrientations, RecordsThatDoNotReadAreNamedAndChangeNothing)
+{
+    const struct {
+        const char* format;  // a name of formatCases()
+        const char* line;    // the sample's line for image 2, as it stands
+        const char* damaged;
+    } cases[] = {
+        {"Pix4D", "0.020047655727 0.999749017170 0.009999708337", "0.020047655727 0.999749O17170 0.009999708337"},
+        {"LPS", "2 IMG_0002.tif Aerial camera    Frame 1.400000000 0.789671355 1.756316441 -0.6366197724 -0.3183098862 "
+                "1.2732395447",
+         "2 IMG_0002.tif Aerial camera    Frame 1.400000000 0.789671355 1.756316441 -0.6366197724 -0.3183098862"},
+        {"iWitness", "  17 IMG_0002.jpg 1400.000000 789.671355 1756.316441",
+         "  17 IMG_0002.jpg 1400.000000 789.671355 l756.316441"},
+        {"Ax.Ori", "      Drehwinkel:     -0.010000000000 -0.005000000000 0.020000000000",
+         "      Drehwinkel:     -0.010000000000 -0.00500000000O 0.020000000000"},
+        {"Bundle", "Kappa           : 1.2732395447", "Kappa           : 1.27323954x7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const auto format = std::find_if(formatCases().begin(), formatCases().end(),
+                                         [&](const FormatCase& f) { return QLatin1String(f.Name) == QLatin1String(c.format); });
+        ASSERT_NE(format, formatCases().end());
+        QFile source(ImportSample(QLatin1String(format->File)));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = source.readAll().split('\n');
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+            if (lines[i].trimmed() == QByteArray(c.line).trimmed())
+                at = i;
+        // The Bundle sample's second block: its Kappa line after "Panorama Img_2".
+        if (QLatin1String(c.format) == QLatin1String("Bundle")) {
+            qsizetype block = 0;
+            while (block < lines.size() && lines[block].trimmed() != "Panorama Img_2")
+                ++block;
+            at = -1;
+            for (qsizetype i = block; i < lines.size() && at < 0; ++i)
+                if (lines[i].trimmed() == QByteArray(c.line).trimmed())
+                    at = i;
+        }
+        ASSERT_GE(at, 0);
+        lines[at] = c.damaged;
+        ASSERT_TRUE(folder.write(QLatin1String(format->File), lines.join('\n')));
+        const QString file = folder.file(QLatin1String(format->File));
+        ResetProgramState();
+        TImageRecord* image = addImage(2);
+        image->Orientation.Exterior.X0 = 7;
+        image->Orientation.Exterior.Kappa = 0.5;
+        TImportText text;
+        ASSERT_EQ(LoadImportText(file, text), 0);
+        int status = -1;
+        const TReadNotes notes;
+        EXPECT_EQ(format->Import(text, image, status), 0);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(image->Orientation.Exterior.X0, 7);
+        EXPECT_EQ(image->Orientation.Exterior.Kappa, 0.5);
+        ASSERT_EQ(notes.Count(), 1);
+        EXPECT_EQ(notes.Notes()[0].File, file);
+        EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+        EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged).trimmed());
     }
 }
 

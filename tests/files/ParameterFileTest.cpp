@@ -318,6 +318,38 @@ TEST_F(ParameterFileTest, LayoutReadRules)
     }
 }
 
+// A residual mode or image format outside its range keeps the setting and is named; the display is
+// switched on all the same.
+TEST_F(ParameterFileTest, LayoutValuesOutsideTheirRangeAreNamed)
+{
+    const LayoutParameters& l = LayoutSettings;
+    const struct {
+        const char* line;
+        std::function<bool()> kept;
+    } cases[] = {
+        {"ShowResiduals=7", [&] { return l.ShowResiduals == 2 && l.ResidualsVisible == 1; }},
+        {"ShowObjectResiduals=-1", [&] { return l.ShowObjectResiduals == 1 && l.ObjectResidualsVisible == 1; }},
+        {"InputFormatsImage=12", [&] { return l.ImportOptions.FormatsImage == 3; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResetProgramState();
+        LayoutSettings.ShowResiduals = 2;
+        LayoutSettings.ResidualsVisible = 0;
+        LayoutSettings.ShowObjectResiduals = 1;
+        LayoutSettings.ObjectResidualsVisible = 0;
+        LayoutSettings.ImportOptions.FormatsImage = 3;
+        const TReadNotes notes;
+        readText({QStringLiteral("DecimalsTime=9"), QLatin1String(c.line)});
+        EXPECT_TRUE(c.kept());
+        EXPECT_EQ(l.DecimalsTime, 9);
+        ASSERT_EQ(notes.Count(), 1);
+        EXPECT_EQ(notes.Notes()[0].Line, 2);
+        EXPECT_EQ(notes.Notes()[0].Text, QLatin1String(c.line));
+        EXPECT_EQ(notes.Notes()[0].Why, QLatin1String(NoteOutOfRange));
+    }
+}
+
 TEST_F(ParameterFileTest, MeasuringOperatorBlock)
 {
     FakeTemplateHost templates;

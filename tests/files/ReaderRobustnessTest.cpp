@@ -19,6 +19,7 @@
 #include "ImageRecord.h"
 #include "Orientation.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "ReaderGuards.h"
 #include "StereoModels.h"
 #include "TestSupport.h"
@@ -374,9 +375,14 @@ TEST(ReaderRobustness, TypicalDamageGivesItsStatus)
     ImportAxOriCameras(file(axori.left(axori.indexOf("   A2"))), slot, false, status, count);
     EXPECT_EQ(status, 100);
     EXPECT_EQ(count, 0);
-    ImportBundleCameras(file(QByteArray(sampleBytes("bundle.html")).replace("-35.1234", "minus")), slot, false, status,
-                        count);
-    EXPECT_EQ(status, StatusFieldUnreadable);
+    {
+        const TReadNotes notes;  // the damaged value is named, the camera taken
+        ImportBundleCameras(file(QByteArray(sampleBytes("bundle.html")).replace("-35.1234", "minus")), slot, false,
+                            status, count);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(notes.Count(), 1);
+    }
     ImportPix4dCamera(file(QByteArray(sampleBytes("pix4d.txt")).replace("0.0 3002.0", "0.0 x")), slot, false, status,
                       count);
     EXPECT_EQ(status, StatusFieldUnreadable);

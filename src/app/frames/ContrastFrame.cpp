@@ -26,13 +26,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
 struct TContrastState {
     TLookupTables Tables;
     std::uint8_t Channel = ccAll;
-    std::vector<QPointer<TChildForm1>> Adjusted;  // windows shown through the tables
+    // Windows shown through the tables, with their edit count after the last mapping: a count that
+    // moved on since means someone drew into the display (the pencil).
+    std::vector<std::pair<QPointer<TChildForm1>, unsigned>> Adjusted;
     // The window last adjusted, its displayed picture then, and the converted view taken as the source.
     QPointer<TChildForm1> Window;
     const TmcmImage* Shown = nullptr;
@@ -97,11 +100,38 @@ bool WindowUsesContrastTables(const TChildForm1* window)
 {
     if (!window)
         return false;
-    for (const QPointer<TChildForm1>& w : state().Adjusted)
+    for (const auto& [w, edits] : state().Adjusted)
         if (w == window)
             return true;
     return false;
 }
+
+namespace {
+
+// A drawing in the window's own copy of the picture that neither the bitmap holds nor the tables made.
+bool holdsUnstoredDrawing(const TChildForm1& window)
+{
+    const TmcmImage* shown = window.DisplayedBitmap();
+    if (!window.OwnsBitmap() || !shown || !shown->Modified())
+        return false;
+    for (const auto& [w, edits] : state().Adjusted)
+        if (w == &window)
+            return edits != window.BitmapEdits();
+    return true;
+}
+
+void recordMapping(TChildForm1& window)
+{
+    auto& adjusted = state().Adjusted;
+    for (auto& [w, edits] : adjusted)
+        if (w == &window) {
+            edits = window.BitmapEdits();
+            return;
+        }
+    adjusted.emplace_back(&window, window.BitmapEdits());
+}
+
+}  // namespace
 
 void ResetContrastState()
 {
@@ -123,6 +153,8 @@ TFrameContrast::TFrameContrast(TMainServices& host, QWidget* parent) : TFrame(ho
     group->setObjectName(QStringLiteral("GroupBoxContrast"));
     group->setFixedHeight(41);
     outer->addWidget(group);
+    // A strip: the bottom dock does not grow it to a third of the window as it does the point table.
+    setFixedHeight(41);
     auto* row = new QHBoxLayout(group);
     row->setContentsMargins(4, 0, 4, 0);
 
@@ -296,6 +328,24 @@ void TFrameContrast::Redisplay()
     if (!window)
         return;
     TContrastState& s = state();
+    // Mends a pencil drawing lost unasked: the tables map the bitmap over the window's display.
+    bool dropDrawing = false;
+    if (holdsUnstoredDrawing(*window)) {
+        const int answer = ShowMessageBoxHelp(
+            QStringLiteral("Transfer window image to bitmap?"), MessageKind::Confirmation,
+            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Cancel, MessageButton::Help}),
+            ReturnAnswer(QuestionYes::KeepsRequestedWork), QStringLiteral("Bilder_Kontrastregler"));
+        if (answer == mrYes) {
+            if (!window->StoreDisplayedInRecord())
+                return;
+            s.Window = nullptr;
+            s.Shown = nullptr;
+            s.View.reset();
+        } else if (answer != mrNo) {
+            return;
+        }
+        dropDrawing = answer == mrNo;
+    }
     const TmcmImage* source = sourceOf(*window, *image);
     if (!source)
         return;
@@ -308,13 +358,15 @@ void TFrameContrast::Redisplay()
         const QRect area = band ? mouse.BandPixel : QRect(0, 0, source->Width(), source->Height());
         if (ApplyLookupTables(*source, area, *shown, area.topLeft(), s.Tables))
             changed = area;
+        // The drawing given up, the display holds only what the tables make of the bitmap.
+        if (dropDrawing && area == QRect(0, 0, source->Width(), source->Height()))
+            shown->SetModified(false);
     }
     s.Window = window;
     s.Shown = window->DisplayedBitmap();
-    if (!WindowUsesContrastTables(window))
-        s.Adjusted.emplace_back(window);
     if (!changed.isEmpty())
         window->BitmapChanged(changed);
+    recordMapping(*window);
     QApplication::restoreOverrideCursor();
     if (auto* info = dynamic_cast<TFrameImageInfo*>(Host().Frame(QStringLiteral("FrameImageInfo"))); info && info->isVisible())
         info->DrawLookupCurves();

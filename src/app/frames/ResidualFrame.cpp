@@ -209,10 +209,14 @@ void TFrameResiduals::EditsDone()
     double lower = 0;
     if (!ReadFloatFromEdit(Edit1, lower, LengthFamily, s.Unit, 0, 0))
         return;
-    double upper = 0;
-    if (!ReadFloatFromEdit(Edit2, upper, LengthFamily, s.Unit, 0, 0))
-        return;
     *s.MinError = lower;
+    double upper = 0;
+    if (!ReadFloatFromEdit(Edit2, upper, LengthFamily, s.Unit, 0, 0)) {
+        // The wrong upper text stays marked: rewriting the edits would replace it without a word.
+        PaintBox2->update();
+        PaintBox3->update();
+        return;
+    }
     *s.MaxError = upper;
     ShowScale();
 }

@@ -5,7 +5,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Bodies.h"
 #include "ImageCoordinateFile.h"
@@ -20,6 +22,7 @@
 #include "ProjectFile.h"
 #include "ProjectImports.h"
 #include "ProjectScan.h"
+#include "ReadNotes.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -33,10 +36,28 @@ void showError(const QString& text)
     ShowMessageBoxHelp(text, MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);
 }
 
-// What the import renumbered or did not take, one box; a long list is cut after its first lines.
-void showImportNotes()
+// What the import renumbered or did not take, one box; a long list is cut after its first lines. The
+// values the readers noted from the `from`-th note on come first; an import note of the same line is
+// not said twice.
+void showImportNotes(const TReadNotes* read = nullptr, int from = 0)
 {
-    const QStringList notes = TakeImportNotes();
+    QStringList notes;
+    QStringList sameLines;
+    if (read) {
+        const std::vector<TReadNote>& kept = read->Notes();
+        for (size_t i = size_t(from); i < kept.size(); ++i) {
+            notes << ReadNoteLine(kept[i]);
+            sameLines << QFileInfo(kept[i].File).fileName() + QStringLiteral(", line ") +
+                             QString::number(kept[i].Line) + QLatin1Char(':');
+        }
+        if (read->Count() > std::max(from, int(kept.size())))
+            notes << QStringLiteral("... and ") + QString::number(read->Count() - std::max(from, int(kept.size()))) +
+                         QStringLiteral(" more");
+    }
+    for (const QString& line : TakeImportNotes())
+        if (std::none_of(sameLines.cbegin(), sameLines.cend(),
+                         [&](const QString& same) { return line.startsWith(same); }))
+            notes << line;
     if (notes.isEmpty())
         return;
     constexpr int shown = 20;
@@ -78,7 +99,6 @@ int readSearchedOrientations(const QString& file, int filterIndex)
     case 10: ImportPix4dOrientations(file, nullptr, status, true, true); break;
     default: return -1;  // the free format reads nothing here
     }
-    showImportNotes();
     return status;
 }
 
@@ -113,6 +133,8 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
     QString summary;
     QString title;
     TakeImportNotes();  // nothing of an earlier import is said with this one
+    // What the readers of the imported files leave out is said with the import's own notes.
+    const TReadNotes notes;
     switch (type) {
     case ProjectSourceAiconStudio: ImportAiconProject(file, false, bits, summary); break;
     case ProjectSourceAiconDpa: ImportAiconProject(file, true, bits, summary); break;
@@ -160,7 +182,8 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
                   QStringLiteral("\nWhat was read:") + read);
     }
     // Images renumbered and records not taken are said before anything is asked.
-    showImportNotes();
+    showImportNotes(&notes);
+    const int notesSaid = notes.Count();
 
     // The steps that failed, one question each; a file found clears its bit.
     if (status & ImportErrorOrientations && askSearch(QStringLiteral("File with exterior orientations not found"))) {
@@ -216,6 +239,9 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
             }
         }
     }
+
+    // What the files found on the questions left out.
+    showImportNotes(&notes, notesSaid);
 
     // Common end.
     CurrentProject->Directory = info.absolutePath() + QLatin1Char('/');

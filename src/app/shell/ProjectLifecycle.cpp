@@ -470,13 +470,13 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     }
     if (host_.WaitAborted())
         return failOpen(OpenCancelled, replace);
+    const int notesBeforeSideFiles = notes.Count();
     if (projectFile) {
         const QString contours = withExtension(file, ".con");
         if (QFileInfo(ReadPathOf(contours)).isFile())
             ReadContourFile(contours, added.empty() ? nullptr : &added);
     }
     const QString points = withExtension(file, ".pho");
-    const int notesBeforePoints = notes.Count();
     if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(ReadPathOf(points)).isFile())) {
         if (!added.empty()) {
             // An added project's points went into the open project's images of the same numbers.
@@ -487,8 +487,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             loadStatus |= ProjectImageCoordinatesUnread;
         }
     }
-    // A point line left out counts as a value not taken, as in the project's other files.
-    if (status == 0 && notes.Count() > notesBeforePoints)
+    // A contour or point line left out counts as a value not taken, as in the project's other files.
+    if (status == 0 && notes.Count() > notesBeforeSideFiles)
         status = Status::FieldUnreadable;
     reading.reset();
     if (ProjectObjects.Count() > 0)

@@ -207,6 +207,7 @@ void TProjectTree::UpdateObjectTree()
         return;
     model_.UpdateObjects();
     view_.expand(model_.GroupIndex(TreeNodeKind::Objects));
+    // Refilled with the kind its radio buttons show: object rows under "Image point" were a wrong table.
     if (TFrame* frame = host_.Frame(QStringLiteral("FramePoints")); frame && frame->isVisible())
         frame->RefreshView();
 }

@@ -3,13 +3,16 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "CameraFile.h"
+#include "CameraRecord.h"
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "ProjectLifecycle.h"
+#include "ReadNotes.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StatusCodes.h"
@@ -70,7 +73,8 @@ DroppedFileKind ClassifyDroppedFile(const QString& fileName)
     return DroppedFileKind::Image;
 }
 
-bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, TevoServices& services)
+bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, TevoServices& services,
+                        const std::function<void(const QString&)>& setFolder)
 {
     bool changed = false;
     services.SetProgressPosition(0);
@@ -82,6 +86,8 @@ bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, 
         if (seen.contains(file))
             continue;
         seen << file;
+        if (setFolder)
+            setFolder(QFileInfo(file).absolutePath());
         const DroppedFileKind kind = ClassifyDroppedFile(file);
         if (kind == DroppedFileKind::Project || kind == DroppedFileKind::StereoProject) {
             if (kind == DroppedFileKind::StereoProject)
@@ -96,8 +102,25 @@ bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, 
             continue;
         if (kind == DroppedFileKind::Camera) {
             TCameraSlot slot;
+            auto preset = std::make_unique<TCameraRecord>();
+            InitCameraRecord(*preset, 0);
+            slot.SetOwned(std::move(preset));
             int status = 0;
-            ImportCamera(file, slot, 0, status, true);
+            const TReadNotes notes;
+            const int read = ImportCamera(file, slot, 0, status, true);
+            // A camera file that did not read used to vanish without a word.
+            if (read == 0 || status != 0) {
+                const int shown = status != 0 ? status : int(tsUnusable);
+                ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(shown) + QStringLiteral(" reading file\r") +
+                                       file + QLatin1Char('\r') + CameraImportMessage(shown, file) +
+                                       (notes.Empty() ? QString() : QLatin1Char('\r') + notes.Text()),
+                                   MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                   QStringLiteral("Kameras_Kameraliste"));
+            } else if (!notes.Empty()) {
+                ShowMessageBoxHelp(QStringLiteral("The camera is loaded, but this was not taken:\n") + notes.Text(),
+                                   MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                   QStringLiteral("Kameras_Kameraliste"));
+            }
             CurrentProject->Modified = true;
             changed = true;
             continue;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "UserSettings.h"
 
 class TProjectLifecycle;
@@ -48,9 +50,10 @@ QString LargeImageMemoryText();
 bool LargeImageMemoryAccepted();
 
 // Handles files dropped onto the main window in order: a project file opens (replacing the open
-// project) and ends the handling; camera files and images join the open project. Returns whether
-// the project changed.
-bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, TevoServices& services);
+// project) and ends the handling; camera files and images join the open project. Each file's folder
+// becomes the current folder (setFolder) before it is handled. Returns whether the project changed.
+bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, TevoServices& services,
+                        const std::function<void(const QString&)>& setFolder = {});
 
 // The backup copy of the project: "$Backup_" + the project file's name, beside the project; for a
 // project without a file or a sample project, in the user's data folder.

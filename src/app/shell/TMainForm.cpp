@@ -610,11 +610,17 @@ void TMainForm::ShowFrame(TFrame* frame, bool visible)
                 break;
             }
     dock->setVisible(visible);
-    // A bottom frame (the point table) first opens a third of the window high, not a few rows.
+    // A bottom frame (the point table) first opens a third of the window high, not a few rows; a
+    // strip of fixed height (the contrast bar) just its own height.
     if (firstShowing) {
         dock->setProperty("tevoShownOnce", true);
-        if (dockWidgetArea(dock) == Qt::BottomDockWidgetArea)
-            resizeDocks({dock}, {std::max(dock->height(), height() / 3)}, Qt::Vertical);
+        if (dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
+            const bool strip = frame->maximumHeight() < QWIDGETSIZE_MAX;
+            resizeDocks({dock},
+                        {strip ? dock->sizeHint().height() - dock->widget()->sizeHint().height() + frame->maximumHeight()
+                               : std::max(dock->height(), height() / 3)},
+                        Qt::Vertical);
+        }
     }
 }
 
@@ -1415,7 +1421,7 @@ void TMainForm::LoadLastProject()
 void TMainForm::HandleDroppedFiles(const QStringList& files)
 {
     SetNormalMode();
-    ::HandleDroppedFiles(files, lifecycle_, *this);
+    ::HandleDroppedFiles(files, lifecycle_, *this, [this](const QString& folder) { SetCurrentFolder(folder); });
     UpdateProjectTree();
     RefreshViews();
     UpdateMenuState();

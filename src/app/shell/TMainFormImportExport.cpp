@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <memory>
+#include <utility>
 
 #include "Bodies.h"
 #include "ExportAiconProject.h"
@@ -48,6 +50,14 @@ const QString objectExportHelp = QStringLiteral("Projekt_Exportieren_Objekteleme
 const QString imagesFromProjectHelp = QStringLiteral("Projekt_Importieren_BilderAusProjekt");
 
 // A reader error of the cloud and mesh imports, under the help topic already in place.
+// The triangles of a mesh as a size and a hash of their coordinates: a reader that changed them
+// changes the stamp.
+std::pair<size_t, size_t> meshStamp(const TriangleData& mesh)
+{
+    return {mesh.Triangles.size(),
+            qHashBits(mesh.Triangles.data(), mesh.Triangles.size() * sizeof(TriangleRecord))};
+}
+
 void showReadStatus(int status)
 {
     ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file"),
@@ -402,13 +412,19 @@ void TMainForm::ImportVermaschung1Click()
         int count = 0;
         // The mesh keeps what did read; what did not is named.
         const TReadNotes notes;
-        const int status = ImportTriangleMeshEntry(file, index, CurrentObject, this, count);
+        TBodyRecord* body = CurrentObject;
+        const std::pair<size_t, size_t> meshBefore = meshStamp(body->Triangles);
+        const int objectsBefore = ProjectObjects.Count();
+        const int status = ImportTriangleMeshEntry(file, index, body, this, count);
         HideWaitMessage();
         if (status == Status::FieldUnreadable && !notes.Empty()) {
             MarkProjectModifiedFlag();
             ShowMessageBox(QString::number(count) + QStringLiteral(" triangles created; not taken:\n") + notes.Text(),
                            MessageKind::Warning, ButtonSet({MessageButton::OK}));
         } else if (status != 0) {
+            // A read error after the mesh was emptied left the project changed but not marked so.
+            if (meshStamp(body->Triangles) != meshBefore || ProjectObjects.Count() != objectsBefore)
+                MarkProjectModifiedFlag();
             showReadStatus(status);
         } else {
             MarkProjectModifiedFlag();

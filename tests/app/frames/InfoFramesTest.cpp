@@ -610,6 +610,38 @@ TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)
     EXPECT_EQ(LayoutSettings.ShowObjectResiduals, 0);
 }
 
+// The scale ends typed: the lower end is taken when it reads, the upper one only then; a wrong upper
+// text stays in its edit, a wrong lower one changes nothing.
+TEST_F(InfoFramesTest, ResidualScaleEndsTypedTakeTheLowerEndFirst)
+{
+    TFrameResiduals frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    const struct {
+        const char* lower;
+        const char* upper;
+        double min, max;
+        bool upperKept;  // the typed upper text still stands
+    } cases[] = {
+        {"0.5", "2", 0.5, 2, false},
+        {"0.5", "abc", 0.5, 9, true},
+        {"x", "3", 0.25, 9, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lower) + " / " + c.upper);
+        LayoutSettings.MetricUnitsImage = 1;
+        LayoutSettings.ImageMinError = 0.25;
+        LayoutSettings.ImageMaxError = 9;
+        frame.PrepareFrame();
+        frame.Edit1->setText(QLatin1String(c.lower));
+        frame.Edit2->setText(QLatin1String(c.upper));
+        QTest::keyClick(frame.Edit2, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(LayoutSettings.ImageMinError, c.min);
+        EXPECT_DOUBLE_EQ(LayoutSettings.ImageMaxError, c.max);
+        EXPECT_EQ(frame.Edit2->text() == QLatin1String(c.upper), c.upperKept) << frame.Edit2->text().toStdString();
+    }
+}
+
 // The slider stands where the factor the spin shows belongs, from the first showing on and for each
 // kind: the defaults 1 and 0.1 are not at the slider's right end (1e10).
 TEST_F(InfoFramesTest, ResidualFactorSliderStandsAtTheFactorShown)
@@ -812,6 +844,56 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], stored.ScanLine(probe.y())[probe.x()]);
     window->SetMeasuringMode(TMeasureMode::Nothing);
 
+    // A Pencil drawing not yet in the bitmap: a slider move asks first. Yes puts the drawing into the bitmap
+    // and shows it through the tables, No lets the tables replace it, Cancel leaves the display as it is.
+    const auto greyAt = [](const TmcmImage* picture, QPoint p) { return int(picture->ScanLine(p.y())[p.x()]); };
+    const struct {
+        int answer;
+        bool stored;
+        bool drawingShown;
+    } answers[] = {{mrYes, true, true}, {mrNo, false, false}, {mrCancel, false, true}};
+    for (const auto& c : answers) {
+        SCOPED_TRACE(c.answer);
+        contrast->Reset();
+        QTRY_VERIFY(!contrast->Pending());
+        // A grey far from the picture's there.
+        const TColor grey = greyAt(image->Picture.get(), probe) < 128 ? 0xFFFFFF : 0;
+        SetPaintColor(grey);
+        window->SetMeasuringMode(TMeasureMode::ImagePencil);
+        TImageMouse& mouse = window->Mouse();
+        const QPoint from(probe * window->Scale()), to((probe + QPoint(30, 20)) * window->Scale());
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, from);
+        mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, from);
+        mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, to);
+        mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, to);
+        window->SetMeasuringMode(TMeasureMode::Nothing);
+        QPoint drawn(-1, -1);
+        for (int y = 0; y < image->Picture->Height() && drawn.x() < 0; ++y)
+            for (int x = 0; x < image->Picture->Width() && drawn.x() < 0; ++x)
+                if (greyAt(window->DisplayedBitmap(), QPoint(x, y)) != greyAt(image->Picture.get(), QPoint(x, y)))
+                    drawn = QPoint(x, y);
+        ASSERT_GE(drawn.x(), 0) << "the stroke is in the display";
+        const int under = greyAt(image->Picture.get(), drawn);
+        const int stroke = greyAt(window->DisplayedBitmap(), drawn);
+        dialogs.shown.clear();
+        dialogs.Press(c.answer);
+        contrast->TrackBar5->setValue(60);
+        QTRY_VERIFY(!contrast->Pending());
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        EXPECT_EQ(greyAt(image->Picture.get(), drawn), c.stored ? stroke : under);
+        const int mapped = ContrastLookupTables().R[c.stored ? stroke : under];
+        EXPECT_EQ(greyAt(window->DisplayedBitmap(), drawn), c.drawingShown && !c.stored ? stroke : mapped);
+        // Once answered, the next move asks nothing.
+        if (c.answer != mrCancel) {
+            contrast->TrackBar5->setValue(70);
+            QTRY_VERIFY(!contrast->Pending());
+            EXPECT_EQ(dialogs.shown.size(), 1);
+        }
+    }
+    dialogs.Press(mrNo);  // the drawing kept on Cancel is given up
+    contrast->Reset();
+    QTRY_VERIFY(!contrast->Pending());
+
     dialogs.Press(mrNo).Press(mrNo);  // do not save
     form.close();
     ResetContrastState();
@@ -819,6 +901,31 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
 
 // Choosing an image in the image information frame's list makes it the current image everywhere: the
 // project tree, the tool-bar list, the thumbnails, the status bar and an open measuring frame.
+// The contrast bar opens as a strip at the bottom, not a third of the window with the strip at its top.
+TEST(InfoFramesRoad, TheContrastBarOpensAsAStrip)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    RegisterMeasureFrames();
+    RegisterInfoFrames();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    form.resize(1200, 820);
+    form.show();
+    auto* contrast = dynamic_cast<TFrameContrast*>(form.Frame(QStringLiteral("FrameContrast")));
+    ASSERT_TRUE(contrast);
+    form.ShowFrame(contrast, true);
+    QTRY_VERIFY(!form.DockOf(contrast)->isHidden() && form.DockOf(contrast)->height() > 0);
+    QCoreApplication::processEvents();
+    EXPECT_LT(form.DockOf(contrast)->height(), 41 + 4 * form.DockOf(contrast)->fontMetrics().height());
+    EXPECT_LT(form.DockOf(contrast)->height(), form.height() / 6);
+    if (CurrentProject)
+        CurrentProject->Modified = false;
+    form.close();
+}
+
 TEST(InfoFramesRoad, TheImageChosenInTheInformationFrameBecomesCurrentEverywhere)
 {
     AppEnvironment environment;

@@ -370,6 +370,10 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
                              "   vertex 1 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
                              "   vertex 0 0 0\n   vertex 1 1 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid two\n"));
     ASSERT_TRUE(folder.write(QStringLiteral("cov.txt"), "1 0 0 0\n4 0 0\n0 9 0\n0 0 16\n"));
+    // A read error in the second triangle, after the object's mesh was emptied for the block.
+    const QString brokenMesh = folder.file(QStringLiteral("broken.tin"));
+    ASSERT_TRUE(folder.write(QStringLiteral("broken.tin"),
+                             QByteArray("2\n0 0 0\n1 0 0\n1 1 0\n0 0 0\n1 ") + QByteArray(1, '\0') + "0\n0 1 0\n"));
 
     struct Case {
         const char* Name;
@@ -383,6 +387,8 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
         {"STL entry of the cloud has no reader", "ImportPunktwolke1", stl, 4,
          QStringLiteral("Error 1005 reading file"), false},
         {"cloud with colours", "ImportPunktwolke1", cloud, 2, QString(), true},
+        {"mesh ended by a read error", "ImportVermaschung1", brokenMesh, 1,
+         QStringLiteral("Error ") + QString::number(Status::ReadError) + QStringLiteral(" reading file"), true},
         {"STL mesh", "ImportVermaschung1", stl, 2, QStringLiteral("2 triangles created"), true},
         {"covariances", "ImportPunktkovarinzen1", covariances, 1, QStringLiteral("1 points loaded"), true},
     };

@@ -1511,3 +1511,41 @@ TEST_F(ProjectLifecycleTest, AForeignImportThatEndsAtItsCamerasSaysSo)
     ASSERT_TRUE(CurrentProject);
     EXPECT_FALSE(CurrentProject->Modified);
 }
+
+// A damaged value of the project's contour file is said and keeps the project off the recent list, as one of
+// its image-coordinate file does; a foreign project's damaged camera value is said the same way.
+TEST_F(ProjectLifecycleTest, DamagedContourAndForeignValuesAreSaidLikeThoseOfTheOtherFiles)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("demo.con"),
+                             "Image=1\r\nContour=edge\r\nMode=7\r\nContourType=1\r\n"));
+    {
+        DialogScript dialogs;
+        host.history.clear();
+        EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), Status::FieldUnreadable);
+        const TImageRecord* image = GetImageRecord(ProjectImages, 1);
+        ASSERT_TRUE(image && image->Contours && image->Contours->Count() == 1);
+        EXPECT_EQ(image->Contours->Object(0)->ContourType, 1);  // the line after the damaged one is read
+        EXPECT_EQ(dialogs.shown,
+                  QStringList{QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
+                              ReadNoteLine(TReadNote{QFileInfo(folder.file(QStringLiteral("demo.con"))).absoluteFilePath(),
+                                                     3, QStringLiteral("Mode=7"),
+                                                     QLatin1String(NoteRefused) +
+                                                         QStringLiteral("; the contour keeps its value")})});
+        EXPECT_TRUE(host.history.isEmpty());
+        EXPECT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    }
+
+    QFile sample(QStringLiteral(TEVO_TEST_DATA_DIR "/import/bundle_protocol.html"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray damaged = "A2              :   0.O";
+    const QByteArray protocol = sample.readAll().replace("A2              :   0.0", damaged);
+    ASSERT_TRUE(folder.write(QStringLiteral("bundle.html"), protocol));
+    const QString file = folder.file(QStringLiteral("bundle.html"));
+    const int line = int(protocol.left(protocol.indexOf(damaged)).count('\n')) + 1;
+    DialogScript dialogs;
+    lifecycle.OpenProject(file, true, ProjectSourceBundle);
+    ASSERT_TRUE(ProjectCameras.Find(QStringLiteral("Rundum 1")));
+    const QString note = ReadNoteLine(TReadNote{file, line, QString::fromLatin1(damaged), QLatin1String(NoteUnreadable)});
+    EXPECT_EQ(dialogs.shown.filter(note).size(), 1) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    CurrentProject->Modified = false;
+}

@@ -162,3 +162,49 @@ TEST_F(BackupTest, DroppedCameraAndImagesJoinTheProjectUntilAProjectFileOpens)
     EXPECT_EQ(CurrentProject->FileName, QFileInfo(otherProject).absoluteFilePath());
     EXPECT_FALSE(services.progressVisible);
 }
+
+// A dropped camera file that does not read is named to the user and nothing is added; one with a damaged
+// value is added and the value named.
+TEST_F(BackupTest, ADroppedCameraFileSaysWhatItDidNotTake)
+{
+    const QString project = CopyDemoProject(folder);
+    FakeServices services;
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    QFile source(folder.file(QStringLiteral("DemoCamera.cam")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray camera = source.readAll();
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* message;  // the start of the one message shown, "" for none
+        bool taken;
+    } cases[] = {
+        {"plain.cam", QByteArray(camera).replace("Camera=DemoCamera", "Camera=Plain"), "", true},
+        {"damaged.cam", QByteArray(camera).replace("Camera=DemoCamera", "Camera=Damaged").replace("Sx=800", "Sx=8x0"),
+         "The camera is loaded, but this was not taken:", true},
+        {"empty.cam", QByteArray("no camera here\n"), "Error ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.file(QLatin1String(c.name));
+        QFile target(file);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write(c.content);
+        target.close();
+        dialogs.shown.clear();
+        const int cameras = ProjectCameras.Count();
+        QString folderSet;
+        EXPECT_TRUE(HandleDroppedFiles({file}, lifecycle, services, [&](const QString& f) { folderSet = f; }));
+        EXPECT_EQ(folderSet, QFileInfo(file).absolutePath());
+        EXPECT_EQ(ProjectCameras.Count(), cameras + (c.taken ? 1 : 0));
+        if (QByteArray(c.message).isEmpty()) {
+            EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(dialogs.shown.size(), 1);
+            EXPECT_TRUE(dialogs.shown[0].startsWith(QLatin1String(c.message))) << dialogs.shown[0].toStdString();
+            EXPECT_TRUE(dialogs.shown[0].contains(QLatin1String(c.name))) << dialogs.shown[0].toStdString();
+        }
+    }
+    CurrentProject->Modified = false;
+}
