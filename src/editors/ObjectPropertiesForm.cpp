@@ -602,12 +602,25 @@ void TObjectPropertiesForm::DeleteObjectPart(int part)
         }
         markObjectsModified();
     }
-    if (part == 0)
-        RefreshPages();
-    else {
-        FillObjectPage();
-        emit PagesRefreshed();
+    // Each part fills only its own page: a refill of the point list would ask for more than 1000 rows again.
+    switch (part) {
+    case 0: RefreshPages(); return;
+    case 1:
+        if (auto* page = findChild<TPolygonPage*>())
+            page->FillPolygonList();
+        break;
+    case 2:
+        if (auto* page = findChild<TPointCloudPage*>())
+            page->FillPointCloudPage();
+        break;
+    case 3:
+        // The triangle page would go on counting the deleted mesh.
+        if (auto* page = findChild<TTrianglePage*>())
+            page->FillTrianglePage();
+        break;
+    default: break;
     }
+    FillObjectPage();
 }
 
 void TObjectPropertiesForm::ChooseTextureImage()
@@ -668,6 +681,7 @@ void TObjectPropertiesForm::TransformPoints()
         return;
     TransformObjectPoints(source->Transformation, *target);
     ShowTransformation(source);
+    RefillTransformedPages(*this, true, false, false);
+    // The Object page's box edits would otherwise write the extents from before the move back on OK.
     FillObjectPage();
-    emit PagesRefreshed();
 }

@@ -282,6 +282,54 @@ TEST_F(ObjectCoordinatesPageTest, SortAndAttributesRefillWithoutAskingAgain)
     }
 }
 
+// The Object page's delete buttons fill the pages that show what they deleted, without asking again to
+// load more than 1000 rows; after "Transform object points" the box edits follow the moved points.
+TEST_F(ObjectCoordinatesPageTest, ObjectPageDeletesAndTheTransformationFillOnlyTheirPages)
+{
+    ProjectObjects.Clear();
+    TBodyRecord* body = bodyWith(QStringLiteral("Many"), range(1, 1001));
+    body->Polygons = std::make_unique<TPolygonList>();
+    auto polygon = std::make_unique<TPolygonRecord>(0, body, LayoutSettings.Polygon);
+    SetPolygonPoints(*polygon, {1, 2});
+    AddPolygon(*body->Polygons, std::move(polygon), true);
+    body->PointCloud = std::make_unique<TPointCloud>();
+    body->PointCloud->CloudPoints.resize(3);
+    body->PointCloud->CloudCount = 3;
+    body->Triangles.Triangles.resize(2);
+    body->Triangles.TriangleCount = 2;
+    CurrentObject = body;
+    ModalAnswers answers;
+    answers.messageResult = mrNo;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(answers.messages.size(), 1);  // load all? No
+    answers.messageResult = mrYes;
+    auto* polygons = form.findChild<TPolygonPage*>();
+    auto* cloud = form.findChild<TPointCloudPage*>();
+    auto* triangles = form.findChild<TTrianglePage*>();
+    ASSERT_TRUE(polygons && cloud && triangles);
+    struct Case {
+        int part;
+        QLabel* count;
+        const char* shown;
+    } const cases[] = {{1, polygons->Label18, "0 Polygons"}, {2, cloud->Label29, "0"}, {3, triangles->Label43, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        const qsizetype asked = answers.messages.size();
+        form.DeleteObjectPart(c.part);
+        EXPECT_EQ(answers.messages.size(), asked + 1) << answers.messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(c.count->text(), QLatin1String(c.shown));
+        EXPECT_EQ(page->Model().rowCount(), 1000);
+    }
+    const char* const moveBy5[] = {"5", "0", "0", "0", "0", "0", "1"};  // X0 Y0 Z0 (mm), angles, scale
+    for (int i = 0; i < 7; ++i)
+        form.TransformEdits[size_t(i)]->setText(QLatin1String(moveBy5[i]));
+    form.TransformPoints();
+    EXPECT_DOUBLE_EQ(body->Points->Points.front().X, 15.0);
+    EXPECT_EQ(form.Dimensions[0]->text(), QStringLiteral("15.000 mm"));
+}
+
 TEST_F(ObjectCoordinatesPageTest, ManyDistancesAskFirst)
 {
     TBodyRecord* body = bodyWith(QStringLiteral("Grid"), range(1, 142));  // 10011 pairs
