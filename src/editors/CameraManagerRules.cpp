@@ -194,8 +194,12 @@ int CopyCameraToLibrary(TCameraRecord* camera, const QString& folder, QString& f
     if (file.isEmpty())
         return StatusOutsideLibrary;
     // The library copy is not the camera's own file: its file name stays.
+    const bool modified = camera->Modified;
     int status = 0;
     WriteCameraFile(file, camera, status);
+    // Mends an edit lost on saving: the copy cleared the mark while the camera's own file stayed old.
+    if (!camera->CameraFile.isEmpty())
+        camera->Modified = modified;
     return status;
 }
 

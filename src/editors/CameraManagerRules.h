@@ -52,7 +52,8 @@ TCameraRecord* LoadCameraFile(const QString& fileName, int filterIndex, int& cou
 // gets the name written.
 int SaveCameraAs(TCameraRecord* camera, const QString& chosenFile, int filterIndex, QString& file);
 // Writes the camera into the library folder (created when missing) under LibraryFileName; file
-// gets the name. The modified flag is cleared only when the file was written.
+// gets the name. The modified flag is cleared only when the file was written and the camera has no
+// file of its own (which the copy leaves as it was).
 int CopyCameraToLibrary(TCameraRecord* camera, const QString& folder, QString& file);
 // Takes the camera out of the project: its images lose the link, the current camera is cleared
 // when it was this one, and the record is freed. Returns its former index, -1 when not listed.

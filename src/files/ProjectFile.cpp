@@ -333,24 +333,36 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
     if (status != tsOk)
         return status;
 
-    // A camera without a file gets one in the project folder, under its safe name.
+    // A camera without a file gets one in the project folder, under its safe name. An edited camera is
+    // written too: into its own file when that lies in the project folder, else (a library camera, a
+    // camera of another project) into a file of the project folder under its base name, which the
+    // project then lists; the other file stays as it is.
     QSet<const TCameraRecord*> cameraFiles;
     for (int i = 0; i < ProjectCameras.Count(); ++i) {
         TCameraRecord* camera = ProjectCameras.Object(i);
         if (!camera)
             continue;
+        const bool inFolder =
+            !camera->CameraFile.isEmpty() && QFileInfo(camera->CameraFile).absolutePath() == folder;
         // A camera file of the project folder must be a file of its own: a link there is refused.
-        if (!camera->CameraFile.isEmpty() && QFileInfo(camera->CameraFile).absolutePath() == folder)
+        if (inFolder)
             save.CheckTarget(camera->CameraFile);
-        if (!camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile)) {
+        const bool exists = !camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile);
+        // Mends edits lost on reopening: an edited camera was listed with its old file, unwritten.
+        if (exists && !camera->Modified) {
             cameraFiles.insert(camera);
             continue;
         }
-        save.OnAbandon([camera, old = camera->CameraFile] { camera->CameraFile = old; });
-        const QString base = camera->CameraFile.isEmpty()
-                                 ? camera->Camera
-                                 : QFileInfo(FileNameOnly(camera->CameraFile)).completeBaseName();
-        camera->CameraFile = cameraFilePath(save, folder, safeFileName(base, QStringLiteral("camera")), camera);
+        save.OnAbandon([camera, old = camera->CameraFile, modified = camera->Modified] {
+            camera->CameraFile = old;
+            camera->Modified = modified;
+        });
+        if (!(exists && inFolder)) {
+            const QString base = camera->CameraFile.isEmpty()
+                                     ? camera->Camera
+                                     : QFileInfo(FileNameOnly(camera->CameraFile)).completeBaseName();
+            camera->CameraFile = cameraFilePath(save, folder, safeFileName(base, QStringLiteral("camera")), camera);
+        }
         int cameraStatus = tsOk;
         WriteCameraFile(camera->CameraFile, camera, cameraStatus);
         if (cameraStatus == tsOk)

@@ -22,6 +22,9 @@ class TProjectParameters;
 // write error of the project file, a side file's error, else the object export's status (0).
 //
 // A camera without a file of its own gets one in the project folder under its safe name.
+// A camera marked modified is written too (its mark then goes): into its own file when that lies
+// in the project folder, else into one of the project folder under its base name, which it then
+// names; a failed save puts back its file name and its mark.
 //
 // With archive the file names are written without folders (and the layout setting IgnorePathNames
 // is set), and the image, camera, template and weight files and the log are copied beside the

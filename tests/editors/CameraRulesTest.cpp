@@ -145,6 +145,34 @@ TEST_F(CameraRulesTest, FailedLibraryCopyKeepsTheModifiedMark)
     EXPECT_TRUE(camera.Modified);
 }
 
+// The mark says the camera's own file is older than the camera: a library copy leaves that file as it
+// was, so the mark stays; a camera without a file of its own loses it.
+TEST_F(CameraRulesTest, LibraryCopyKeepsTheMarkWhileTheOwnFileStaysOld)
+{
+    struct Case {
+        bool ownFile;
+        bool modified;
+        bool modifiedAfter;
+    };
+    const Case cases[] = {{false, true, false}, {true, true, true}, {true, false, false}};
+    const QString own = temp.file(QStringLiteral("own.cam"));
+    ASSERT_TRUE(temp.write(QStringLiteral("own.cam"), "the camera as it was saved"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "own file " << c.ownFile << ", modified " << c.modified);
+        TCameraRecord camera;
+        InitCameraRecord(camera, 0);
+        camera.Camera = QStringLiteral("Edited");
+        camera.CameraFile = c.ownFile ? own : QString();
+        camera.Modified = c.modified;
+        QString file;
+        ASSERT_EQ(CopyCameraToLibrary(&camera, temp.file(QStringLiteral("library")), file), 0);
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_EQ(camera.Modified, c.modifiedAfter);
+        EXPECT_EQ(camera.CameraFile, c.ownFile ? own : QString());
+        EXPECT_EQ(temp.read(QStringLiteral("own.cam")), QByteArray("the camera as it was saved"));
+    }
+}
+
 TEST_F(CameraRulesTest, LoadingRenamesClashesAndMarksForeignFormats)
 {
     TCameraRecord source;

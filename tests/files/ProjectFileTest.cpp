@@ -4,6 +4,7 @@
 
 #include "CameraFile.h"
 #include "Contour.h"
+#include "DemoProject.h"
 #include "FakeServices.h"
 #include "FileTestHosts.h"
 #include "ParameterFile.h"
@@ -407,6 +408,7 @@ TEST_F(ProjectFileTest, CameraWithoutFileTakesItsOwnNameAndLeavesOtherCamerasFil
     TCameraRecord* third = ProjectCameras.Find(QStringLiteral("Third"));
     ASSERT_TRUE(other && third);
     other->CameraFile = folder.file(QStringLiteral("Third.cam"));
+    other->Modified = false;  // as read from that file
     ASSERT_TRUE(WriteLines(other->CameraFile, {QStringLiteral("the other camera's file")}));
 
     save(QStringLiteral("gen.tvj"));
@@ -419,6 +421,68 @@ TEST_F(ProjectFileTest, CameraWithoutFileTakesItsOwnNameAndLeavesOtherCamerasFil
     save(QStringLiteral("gen.tvj"));
     EXPECT_EQ(gen->CameraFile, folder.file(QStringLiteral("Gen camera.cam")));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.cam")}).size(), 3);
+}
+
+// A camera edited after it was read (the camera editor only marks it) is saved with the project and
+// reopens as edited: into its own file in the project folder, or, when its file lies elsewhere (the
+// library), into one of the project folder under that file's name, leaving the other file as it was.
+// A failed save keeps the mark and the file name.
+TEST_F(ProjectFileTest, EditedCameraIsSavedWithTheProjectAndReopensAsEdited)
+{
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const bool fromLibrary : {false, true}) {
+        SCOPED_TRACE(fromLibrary ? "library camera" : "camera of the project folder");
+        ResetEverything();
+        signIn();
+        const TempFolder projectFolder;
+        const TempFolder library;
+        const QString path = CopyDemoProject(projectFolder);
+        QStringList lines = FileLines(path);
+        lines.replaceInStrings(QStringLiteral("## Tevo"), QStringLiteral("# Tevo"));  // the user's own copy
+        ASSERT_TRUE(WriteLines(path, lines));
+        ASSERT_EQ(OpenProjectForTest(path), 0);
+        ASSERT_EQ(ProjectCameras.Count(), 1);
+        TCameraRecord* camera = ProjectCameras.Object(0);
+        ASSERT_FALSE(camera->Modified);
+        QString expected = projectFolder.file(QStringLiteral("DemoCamera.cam"));
+        if (fromLibrary) {
+            const QString libraryFile = library.file(QStringLiteral("Lib camera.cam"));
+            ASSERT_TRUE(QFile::copy(expected, libraryFile));
+            camera->CameraFile = libraryFile;
+            expected = projectFolder.file(QStringLiteral("Lib camera.cam"));
+        }
+        const QString before = camera->CameraFile;
+        const QByteArray oldBytes = bytesOf(before);
+        ASSERT_FALSE(oldBytes.isEmpty());
+        const double edited = camera->Interior.Ck - 1.25;
+        camera->Interior.Ck = edited;
+        camera->Modified = true;
+
+        SetProjectWriteProbe([](const char* s) { return QLatin1String(s) != QLatin1String("side files"); });
+        EXPECT_NE(WriteProjectFile(CurrentProject.get(), path, false), 0);
+        SetProjectWriteProbe(nullptr);
+        EXPECT_TRUE(camera->Modified);
+        EXPECT_EQ(camera->CameraFile.toStdString(), before.toStdString());
+        EXPECT_EQ(bytesOf(before), oldBytes);
+
+        ASSERT_EQ(WriteProjectFile(CurrentProject.get(), path, false), 0) << ProjectSaveMessage().toStdString();
+        EXPECT_FALSE(camera->Modified);
+        EXPECT_EQ(camera->CameraFile.toStdString(), expected.toStdString());
+        if (fromLibrary)
+            EXPECT_EQ(bytesOf(before), oldBytes);
+
+        ResetEverything();
+        signIn();
+        ASSERT_EQ(OpenProjectForTest(path), 0);
+        ASSERT_EQ(ProjectCameras.Count(), 1);
+        EXPECT_DOUBLE_EQ(ProjectCameras.Object(0)->Interior.Ck, edited);
+        EXPECT_EQ(QFileInfo(ProjectCameras.Object(0)->CameraFile).absoluteFilePath().toStdString(), expected.toStdString());
+        ASSERT_EQ(ProjectImages.Count(), 4);
+        EXPECT_EQ(ProjectImages.Object(0)->Camera, ProjectCameras.Object(0));
+    }
 }
 
 TEST_F(ProjectFileTest, ArchiveCopiesFilesUnderDistinctNames)

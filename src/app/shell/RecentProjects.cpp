@@ -162,8 +162,22 @@ int WriteBackupCopy(TProjectParameters& project)
     const double time = project.CreationTime;
     const bool modified = project.Modified;
     const std::uint8_t ignorePaths = LayoutSettings.IgnorePathNames;
+    // An edited camera's file is written by the user's save, not before it: the backup leaves it.
+    std::vector<std::pair<TCameraRecord*, QString>> editedCameras;
+    for (int i = 0; i < ProjectCameras.Count(); ++i) {
+        TCameraRecord* camera = ProjectCameras.Object(i);
+        if (camera && camera->Modified && !camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile)) {
+            editedCameras.emplace_back(camera, camera->CameraFile);
+            camera->Modified = false;
+        }
+    }
 
     const int status = WriteProjectFile(&project, BackupFileName(project), false);
+
+    for (const auto& [camera, file] : editedCameras) {
+        camera->Modified = true;
+        camera->CameraFile = file;
+    }
 
     for (int i = 0; i < ProjectImages.Count() && i < static_cast<int>(coordinateFiles.size()); ++i)
         if (TImageRecord* image = ProjectImages.Object(i))

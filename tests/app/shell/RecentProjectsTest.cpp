@@ -79,6 +79,18 @@ TEST_F(BackupTest, TheBackupLiesBesideTheProjectAndChangesNothingOfIt)
     CurrentProject->Modified = true;
     const QString coordinates = ProjectImages.Object(0)->ImageCoords;
     const double date = CurrentProject->CreationDate;
+    // An edited camera: its file is the user's save's to write.
+    TCameraRecord* camera = ProjectCameras.Object(0);
+    ASSERT_TRUE(camera);
+    const QString cameraFile = camera->CameraFile;
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray cameraBytes = bytesOf(cameraFile);
+    ASSERT_FALSE(cameraBytes.isEmpty());
+    camera->Interior.Ck -= 1.25;
+    camera->Modified = true;
 
     const QString backup = BackupFileName(*CurrentProject);
     EXPECT_EQ(backup, QDir(folder.path()).filePath(QStringLiteral("$Backup_demo.tvj")));
@@ -90,6 +102,9 @@ TEST_F(BackupTest, TheBackupLiesBesideTheProjectAndChangesNothingOfIt)
     EXPECT_EQ(CurrentProject->CreationDate, date);
     EXPECT_EQ(ProjectImages.Object(0)->ImageCoords, coordinates);
     EXPECT_EQ(LayoutSettings.IgnorePathNames, 1);  // as the demo set it
+    EXPECT_TRUE(camera->Modified);
+    EXPECT_EQ(camera->CameraFile, cameraFile);
+    EXPECT_EQ(bytesOf(cameraFile), cameraBytes);
 
     // The backup holds the project's name: refused as it lies, it opens with the same points once
     // put back under that name.
