@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "EventLoopChecks.h"
 #include "AlgorithmBlock.h"
 #include "BrowserForm.h"
 #include "CameraBrowserForm.h"
@@ -245,7 +246,7 @@ TEST_F(ImageBrowserTest, SelectedThumbnailsBecomeConsecutiveImages)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     TThumbnailModel* model = form.Thumbnails();
     ASSERT_EQ(model->rowCount(), 5);
-    QTRY_VERIFY_WITH_TIMEOUT(!model->Running(), 10000);
+    EXPECT_WITHIN(10000, !model->Running());
     for (int r = 0; r < 5; ++r) {
         ASSERT_TRUE(model->HasThumbnail(r)) << r;
         const QPixmap icon = model->index(r).data(Qt::DecorationRole).value<QPixmap>();

@@ -1,5 +1,6 @@
 // The image window as a widget: fitting and zooming, sharing the record's picture, colour channels,
 // copying colour values, closing and the link to its record.
+#include "EventLoopChecks.h"
 #include "ChildForm.h"
 #include "ImageCtrl.h"
 #include "ImageWindowHost.h"
@@ -275,7 +276,7 @@ TEST_F(ChildFormTest, UnloadingThePictureClosesTheWindowWithoutTouchingTheFreedP
     EXPECT_TRUE(UnloadImage(*image));
     EXPECT_EQ(window->Image(), nullptr);
     EXPECT_EQ(window->DisplayedBitmap(), nullptr);
-    QTRY_VERIFY(window.isNull());
+    EXPECT_SOON(window.isNull());
 }
 
 TEST_F(ChildFormTest, WheelZoomsOverThePictureAndBesideItOnlyWithCtrl)

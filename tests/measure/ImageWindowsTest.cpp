@@ -1,5 +1,6 @@
 // The main window's side of the image windows: adding images, opening and placing windows, the
 // large-memory warning, stereo pairs, thumbnails and saving an image.
+#include "EventLoopChecks.h"
 #include "ChildForm.h"
 #include "ImageCtrl.h"
 #include "ImageWindowHost.h"
@@ -188,7 +189,7 @@ TEST_F(ImageWindowsTest, StereoPairWithoutTheRightFilePlacesTheLeftAndClosesTheO
     EXPECT_LE(placed.height(), 450);
     EXPECT_FALSE(right->Window);
     EXPECT_FALSE(other->Window);
-    QTRY_COMPARE(area.subWindowList().size(), 1);
+    EXPECT_SOON_EQ(area.subWindowList().size(), 1);
 
     manager->DetachImageFromModels(left);
     EXPECT_EQ(model.LeftImage, nullptr);

@@ -1,5 +1,6 @@
 // The zoom window as a user drives it: keys, wheel, held arrow buttons and the cross, alone and
 // opened from an image window whose measurement takes the pick.
+#include "EventLoopChecks.h"
 #include "ChildForm.h"
 #include "ImageWindowHost.h"
 #include "MeasureTestSupport.h"
@@ -126,7 +127,7 @@ TEST_F(ZoomFormTest, HeldArrowButtonRepeatsUntilReleasedAndArrowKeysStepOnce)
         QTest::mousePress(f.SpeedButton3, Qt::LeftButton);
         EXPECT_TRUE(f.Timer1->isActive());
         EXPECT_EQ(f.Timer1->interval(), 100);
-        QTRY_VERIFY_WITH_TIMEOUT(f.View.L <= left - 8, 3000);
+        EXPECT_WITHIN(3000, f.View.L <= left - 8);
         QTest::mouseRelease(f.SpeedButton3, Qt::LeftButton);
         EXPECT_FALSE(f.Timer1->isActive());
         EXPECT_EQ(f.HeldButton, nullptr);

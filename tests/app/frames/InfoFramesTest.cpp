@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "EventLoopChecks.h"
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
@@ -681,7 +682,7 @@ TEST_F(InfoFramesTest, ContrastSliderMovesAreDrawnOnceWithTheLatestValue)
     LookupTable identity{};
     IdentityLut(identity);
     EXPECT_EQ(ContrastLookupTables().R, identity);  // not drawn yet
-    QTRY_VERIFY(!frame.Pending());
+    EXPECT_SOON(!frame.Pending());
     for (std::uint8_t v : ContrastLookupTables().R)
         ASSERT_EQ(v, 255);
     EXPECT_EQ(frame.TrackBar5->toolTip(), "255");
@@ -700,7 +701,7 @@ TEST_F(InfoFramesTest, ContrastSliderMovesAreDrawnOnceWithTheLatestValue)
     EXPECT_EQ(ContrastLookupTables().G, identity);
     frame.SetChannel(ccAll);
     frame.sbLUTpos->click();
-    QTRY_VERIFY(!frame.Pending());
+    EXPECT_SOON(!frame.Pending());
     EXPECT_EQ(ContrastLookupTables().R, identity);
     EXPECT_EQ(ContrastLookupTables().B, identity);
 }
@@ -855,7 +856,7 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     for (const auto& c : answers) {
         SCOPED_TRACE(c.answer);
         contrast->Reset();
-        QTRY_VERIFY(!contrast->Pending());
+        EXPECT_SOON(!contrast->Pending());
         // A grey far from the picture's there.
         const TColor grey = greyAt(image->Picture.get(), probe) < 128 ? 0xFFFFFF : 0;
         SetPaintColor(grey);
@@ -878,7 +879,7 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
         dialogs.shown.clear();
         dialogs.Press(c.answer);
         contrast->TrackBar5->setValue(60);
-        QTRY_VERIFY(!contrast->Pending());
+        EXPECT_SOON(!contrast->Pending());
         EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Transfer window image to bitmap?")});
         EXPECT_EQ(greyAt(image->Picture.get(), drawn), c.stored ? stroke : under);
         const int mapped = ContrastLookupTables().R[c.stored ? stroke : under];
@@ -886,13 +887,13 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
         // Once answered, the next move asks nothing.
         if (c.answer != mrCancel) {
             contrast->TrackBar5->setValue(70);
-            QTRY_VERIFY(!contrast->Pending());
+            EXPECT_SOON(!contrast->Pending());
             EXPECT_EQ(dialogs.shown.size(), 1);
         }
     }
     dialogs.Press(mrNo);  // the drawing kept on Cancel is given up
     contrast->Reset();
-    QTRY_VERIFY(!contrast->Pending());
+    EXPECT_SOON(!contrast->Pending());
 
     dialogs.Press(mrNo).Press(mrNo);  // do not save
     form.close();
@@ -917,7 +918,7 @@ TEST(InfoFramesRoad, TheContrastBarOpensAsAStrip)
     auto* contrast = dynamic_cast<TFrameContrast*>(form.Frame(QStringLiteral("FrameContrast")));
     ASSERT_TRUE(contrast);
     form.ShowFrame(contrast, true);
-    QTRY_VERIFY(!form.DockOf(contrast)->isHidden() && form.DockOf(contrast)->height() > 0);
+    EXPECT_SOON(!form.DockOf(contrast)->isHidden() && form.DockOf(contrast)->height() > 0);
     QCoreApplication::processEvents();
     EXPECT_LT(form.DockOf(contrast)->height(), 41 + 4 * form.DockOf(contrast)->fontMetrics().height());
     EXPECT_LT(form.DockOf(contrast)->height(), form.height() / 6);

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "EventLoopChecks.h"
 #include "AlgorithmParameters.h"
 #include "AppTestSupport.h"
 #include "Bodies.h"
@@ -212,7 +213,7 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         QTest::mouseClick(f->ButtonMeasure, Qt::LeftButton);
         EXPECT_TRUE(f->Measuring);
         EXPECT_FALSE(f->BitBtn3->isEnabled());
-        QTRY_COMPARE(f->ButtonMeasure->text(), QStringLiteral("Active"));
+        EXPECT_SOON_EQ(f->ButtonMeasure->text(), QStringLiteral("Active"));
         // With Shift held a move to the right moves the mark in X by ten steps.
         {
             const ObjectPointRecord before = f->State.Mark.Point;
@@ -251,7 +252,7 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         // The first windows are on screen without a wait, and go by the timer.
         EXPECT_FALSE(f->SearchWindows[0].isNull());
         EXPECT_TRUE(f->WindowTimer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(f->SearchWindows[0].isNull(), 5000);
+        EXPECT_WITHIN(5000, f->SearchWindows[0].isNull());
         saved = f->State.Mark.Point;
 
         // Enter in the number edit saves as 900 (answered Yes); 106 exists and asks first (answered No).

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "EventLoopChecks.h"
 #include "AppTestSupport.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
@@ -179,7 +180,7 @@ TEST(ExerciseRoad, StartStepsButtonsAndTerminate)
     form.Command(QStringLiteral("FensterUebersichtsbilder1"))->trigger();
     auto* overview = dynamic_cast<TOverviewForm*>(form.Dialog(QStringLiteral("TOverviewForm")));
     ASSERT_TRUE(overview);
-    QTRY_COMPARE(overview->TileCount(), 4);
+    EXPECT_SOON_EQ(overview->TileCount(), 4);
     overview->close();
 
     // Terminate closes the project and unlocks the list; the exercise's buttons go with it.

@@ -27,6 +27,7 @@
 #include <QTreeView>
 #include <QtTest/QTest>
 
+#include "EventLoopChecks.h"
 #include "3DtransForm.h"
 #include "AppTestSupport.h"
 #include "CameraRecord.h"
@@ -519,11 +520,11 @@ TEST_F(MainMenuTest, AUserOpensTheDemoThroughTheProjectMenu)
 
     // The menu opens; its Open project item is clicked and the file chosen in the dialog.
     project->popup(form.mapToGlobal(QPoint(0, form.menuBar()->height())));
-    QTRY_VERIFY(project->isVisible());
+    EXPECT_SOON(project->isVisible());
     dialogs.Choose(demo);
     project->setActiveAction(open);
     QTest::keyClick(project, Qt::Key_Return);
-    QTRY_VERIFY(CurrentProject && CurrentProject->FileName == demo);
+    EXPECT_SOON(CurrentProject && CurrentProject->FileName == demo);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo - demo.tvj"));
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Open project"));
 
@@ -533,7 +534,7 @@ TEST_F(MainMenuTest, AUserOpensTheDemoThroughTheProjectMenu)
             QAction* menuAction = form.Command(QLatin1String(name));
             QMenu* menu = menuAction->menu();
             menu->popup(form.mapToGlobal(form.menuBar()->actionGeometry(menuAction).bottomLeft()));
-            QTRY_VERIFY(menu->isVisible());
+            EXPECT_SOON(menu->isVisible());
             QCoreApplication::processEvents();
             QImage picture = form.grab().toImage();
             QPainter painter(&picture);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "EventLoopChecks.h"
 #include "AppTestSupport.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
@@ -96,7 +97,7 @@ TEST(WindowsMenuRoad, ArrangeStackReduceEnlargeAndCloseAll)
         EXPECT_FALSE(window->SubWindow()->isMinimized());
 
     windowsMenuTrigger(form, "FensterAlleSchliessen1");
-    QTRY_VERIFY(form.ImageWindowList().empty());
+    EXPECT_SOON(form.ImageWindowList().empty());
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
@@ -125,7 +126,7 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
     windowsMenuTrigger(form, "FensterUebersichtsbilder1");
     auto* overview = dynamic_cast<TOverviewForm*>(form.Dialog(QStringLiteral("TOverviewForm")));
     ASSERT_TRUE(overview);
-    QTRY_VERIFY(overview->isVisible());
+    EXPECT_SOON(overview->isVisible());
     QCoreApplication::processEvents();
     EXPECT_EQ(overview->TileCount(), 4);
     // Update makes them from the last image to the first; Sort orders them by number.
@@ -149,19 +150,19 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
     const int rebuilds = overview->RebuildCount();
     overview->resize(overview->width() + 30, overview->height());
     overview->resize(overview->width() + 30, overview->height() + 10);
-    QTRY_COMPARE(overview->RebuildCount(), rebuilds + 1);
+    EXPECT_SOON_EQ(overview->RebuildCount(), rebuilds + 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(overview->RebuildCount(), rebuilds + 1);
     EXPECT_EQ(overview->TileCount(), 4);
 
     // A closed window loses its tile; a window opened again gets one.
     ImageWindowOf(GetImageRecord(ProjectImages, 1))->SubWindow()->close();
-    QTRY_COMPARE(overview->TileCount(), 3);
+    EXPECT_SOON_EQ(overview->TileCount(), 3);
     std::vector<int> numbers = overview->TileNumbers();
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 1), 0);
     form.ShowImageWindow(GetImageRecord(ProjectImages, 1));
     ASSERT_TRUE(ImageWindowOf(GetImageRecord(ProjectImages, 1)));
-    QTRY_COMPARE(overview->TileCount(), 4);
+    EXPECT_SOON_EQ(overview->TileCount(), 4);
     EXPECT_EQ(overview->TileNumbers().front(), 1);
 
     // Closed and shown again: the same window, one tile per image window.
@@ -169,7 +170,7 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
     EXPECT_EQ(overview->TileCount(), 0);
     windowsMenuTrigger(form, "FensterUebersichtsbilder1");
     EXPECT_EQ(form.Dialog(QStringLiteral("TOverviewForm")), overview);
-    QTRY_VERIFY(overview->isVisible());
+    EXPECT_SOON(overview->isVisible());
     EXPECT_EQ(overview->TileCount(), int(form.ImageWindowList().size()));
     overview->close();
 }
@@ -247,7 +248,7 @@ TEST(WindowsMenuRoad, TheOverviewWindowComesBackAsTheProjectWasSaved)
     windowsMenuTrigger(form, "FensterUebersichtsbilder1");
     QDialog* overview = form.Dialog(QStringLiteral("TOverviewForm"));
     ASSERT_TRUE(overview);
-    QTRY_VERIFY(overview->isVisible());
+    EXPECT_SOON(overview->isVisible());
     const QRect place(60, 70, 420, 310);
     overview->setGeometry(place);
     for (const bool open : {true, false}) {
