@@ -487,8 +487,8 @@ void TImagePropertiesForm::buildExteriorPage(QWidget* page)
         ExteriorEdits[size_t(i)] = edit;
         grid->addWidget(new QLabel(names[i], GroupExterior), i, 0);
         grid->addWidget(edit, i, 1);
-        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
-            state_.ExteriorEdited = true;
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, i](const QString& text) {
+            state_.ExteriorEdited |= uint8_t(1u << i);
             state_.DataModified = true;
             if (text.contains(QLatin1Char(',')))
                 edit->setText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
@@ -1192,14 +1192,14 @@ void TImagePropertiesForm::SpeedButton5Click()
     if (!confirm(QStringLiteral("Set all values to zero?")))
         return;
     ResetExteriorOrientation(state_.Copy.Exterior);
-    state_.ExteriorEdited = false;
+    state_.ExteriorEdited = 0;
     ShowOrientation(1);
 }
 
 void TImagePropertiesForm::Button8Click()
 {
     InvertExteriorOrientation(state_.Copy.Exterior);
-    state_.ExteriorEdited = false;
+    state_.ExteriorEdited = 0;
     ShowOrientation(1);
 }
 
@@ -1210,7 +1210,7 @@ void TImagePropertiesForm::Button2Click()
     if (choice.File.isEmpty())
         return;
     if (ReadRotationMatrixFile(choice.File, state_.Copy.Exterior) == 0) {
-        state_.ExteriorEdited = false;
+        state_.ExteriorEdited = 0;
         ShowOrientation(1);
     }
 }
@@ -1223,7 +1223,7 @@ void TImagePropertiesForm::Button11Click()
     TTransformImageForm form(this);
     if (RunModal(form) != mrAbort) {
         state_.Copy.Exterior = CurrentImage->Orientation.Exterior;
-        state_.ExteriorEdited = false;
+        state_.ExteriorEdited = 0;
         ShowOrientation(1);
         markProjectModified();
     }
@@ -1256,7 +1256,7 @@ void TImagePropertiesForm::BitBtn17Click()
     if (ImportOrientationsInto(choice.File, std::clamp(choice.FilterIndex, 1, 10), {&temporary}) != 0)
         return;
     state_.Copy.Exterior = temporary.Orientation.Exterior;
-    state_.ExteriorEdited = false;
+    state_.ExteriorEdited = 0;
     ShowOrientation(1);
     if (ShowMessageBox(QStringLiteral("Accept new data?"), MessageKind::Confirmation,
                        ButtonSet({MessageButton::Yes, MessageButton::No}),
@@ -1288,7 +1288,7 @@ void TImagePropertiesForm::PasteExterior()
     if (!ExteriorOrientationClipboardFilled)
         return;
     state_.Copy.Exterior = ExteriorOrientationClipboard;
-    state_.ExteriorEdited = false;
+    state_.ExteriorEdited = 0;
     ShowOrientation(1);
 }
 

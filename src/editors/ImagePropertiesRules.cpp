@@ -77,7 +77,7 @@ void LoadImageState(TImagePropertiesState& state, const TImageRecord& image)
     state.Copy = image.Orientation;
     state.DataModified = false;
     state.InteriorEdited = false;
-    state.ExteriorEdited = false;
+    state.ExteriorEdited = 0;
 }
 
 bool IsPanoramaImage(const TImageRecord& image)
@@ -131,12 +131,18 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
     ExteriorOrientation& eo = state.Copy.Exterior;
     if (state.ExteriorEdited) {
         const int objectUnit = LayoutSettings.MetricUnitsObject;
-        chain.length(FieldExteriorFirst + 0, input.Exterior[0], objectUnit, eo.X0);
-        chain.length(FieldExteriorFirst + 1, input.Exterior[1], objectUnit, eo.Y0);
-        chain.length(FieldExteriorFirst + 2, input.Exterior[2], objectUnit, eo.Z0);
-        chain.angle(FieldExteriorFirst + 3, input.Exterior[3], eo.Omega);
-        chain.angle(FieldExteriorFirst + 4, input.Exterior[4], eo.Phi);
-        chain.angle(FieldExteriorFirst + 5, input.Exterior[5], eo.Kappa);
+        // Only typed edits are read back: an angle shown in degrees, minutes and seconds holds whole seconds
+        // only, and reading it back would cut the stored angle.
+        double* const lengths[] = {&eo.X0, &eo.Y0, &eo.Z0};
+        double* const angles[] = {&eo.Omega, &eo.Phi, &eo.Kappa};
+        for (int i = 0; i < 6; ++i) {
+            if (!(state.ExteriorEdited & (1u << i)))
+                continue;
+            if (i < 3)
+                chain.length(FieldExteriorFirst + i, input.Exterior[size_t(i)], objectUnit, *lengths[i]);
+            else
+                chain.angle(FieldExteriorFirst + i, input.Exterior[size_t(i)], *angles[i - 3]);
+        }
     }
     if (chain.ok()) {
         eo.RotationOrder = uint8_t(input.RotationOrder);

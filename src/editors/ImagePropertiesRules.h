@@ -45,7 +45,7 @@ struct TImagePropertiesState {
     ImageParameterSet Copy;
     bool DataModified = false;     // the user changed something that marks the project modified
     bool InteriorEdited = false;   // an interior edit was typed in: read those edits back
-    bool ExteriorEdited = false;   // an exterior edit was typed in: read those edits back
+    uint8_t ExteriorEdited = 0;    // the exterior edits typed in (bit i: edit i): only those are read back
 };
 
 // Copies the image's orientation and clears the flags.

@@ -34,6 +34,7 @@
 #include "FilterPointsForm.h"
 #include "ImageCoordTransformForm.h"
 #include "ImagePropertiesForm.h"
+#include "Rotations.h"
 #include "SelectionForm.h"
 #include "Settings.h"
 #include "SyntheticCameras.h"
@@ -204,6 +205,34 @@ TEST_F(ImagePropertiesFormTest, OkStoresTheCopyAndRenumbersPreviousWrapsAround)
 
 // "+" offers the first free number above the image's; past the largest Integer there is none, which
 // it says instead of offering a wrapped negative number.
+// OK reads back only the orientation edits typed in: with angles shown in degrees, minutes and seconds
+// the untouched angles keep every digit, not the whole seconds they show.
+TEST_F(ImagePropertiesFormTest, OkReadsBackOnlyTheOrientationEditsTypedIn)
+{
+    TImageRecord* image = AddImage(1);
+    ExteriorOrientation& eo = image->Orientation.Exterior;
+    eo.Omega = 0.0123456789012;
+    eo.Phi = -0.2345678901234;
+    eo.Kappa = 1.3456789012345;
+    RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
+    CurrentImage = image;
+    LayoutSettings.AngleUnits = 3;  // dms
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    const int result = Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+        form.ExteriorEdits[0]->setText(QString());
+        QTest::keyClicks(form.ExteriorEdits[0], QStringLiteral("5"));
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(result, mrOK);
+    EXPECT_DOUBLE_EQ(eo.X0, 5.0);
+    EXPECT_EQ(eo.Omega, 0.0123456789012);
+    EXPECT_EQ(eo.Phi, -0.2345678901234);
+    EXPECT_EQ(eo.Kappa, 1.3456789012345);
+}
+
 TEST_F(ImagePropertiesFormTest, NextFreeImageNumberEndsAtTheLargestInteger)
 {
     AddImage(INT_MAX - 1);

@@ -99,7 +99,7 @@ TEST_F(ImagePropertiesRulesTest, ReadingStopsAtTheFirstInvalidFieldButStillWrite
     TImagePropertiesState state;
     LoadImageState(state, *image);
     state.InteriorEdited = true;
-    state.ExteriorEdited = true;
+    state.ExteriorEdited = 0x3F;  // all six typed in
     TImagePageInput in = ShownInput(state);
     in.PixelSizeY = QStringLiteral("abc");
     in.Interior[EditCk] = QStringLiteral("35");
