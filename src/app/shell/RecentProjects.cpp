@@ -1,5 +1,6 @@
 #include "RecentProjects.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -82,6 +83,7 @@ bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, 
         if (seen.contains(file))
             continue;
         seen << file;
+        QDir::setCurrent(QFileInfo(file).absolutePath());
         const DroppedFileKind kind = ClassifyDroppedFile(file);
         if (kind == DroppedFileKind::Project || kind == DroppedFileKind::StereoProject) {
             if (kind == DroppedFileKind::StereoProject)

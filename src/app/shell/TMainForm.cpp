@@ -974,6 +974,9 @@ void TMainForm::CloseSplash()
 void TMainForm::SetCurrentFolder(const QString& folder)
 {
     CurrentFolder = folder;
+    // Protocols named bare and file dialogs without a folder of their own start in this folder.
+    if (QFileInfo(folder).isDir())
+        QDir::setCurrent(folder);
 }
 
 void TMainForm::RunMenuItem(const QString& name)
@@ -984,9 +987,7 @@ void TMainForm::RunMenuItem(const QString& name)
 
 void TMainForm::SetExerciseFolder(const QString& folder)
 {
-    CurrentFolder = folder;
-    if (QFileInfo(folder).isDir())
-        QDir::setCurrent(folder);
+    SetCurrentFolder(folder);
 }
 
 void TMainForm::RestoreWindowLayout()
