@@ -894,6 +894,11 @@ void TMainForm::ReportProtocolFailure(const QString& message)
         QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
+void TMainForm::ShowStatusNote(const QString& text)
+{
+    ShowStatusText(2, text);
+}
+
 void TMainForm::ShowMessage(const QString& text)
 {
     const auto show = [text] { ShowMessageBox(text, MessageKind::Information, ButtonSet({MessageButton::OK})); };
