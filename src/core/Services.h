@@ -52,7 +52,8 @@ public:
     virtual void ReportProtocolFailure(const QString& /*message*/) {}
     // A plain message box with OK, for computation code that tells the user something.
     virtual void ShowMessage(const QString& /*text*/) {}
-    // A short note in the main window's status bar, for a step that otherwise shows nothing.
+    // A short note in the main window's status bar, for a step that otherwise shows nothing; an
+    // empty text clears it.
     virtual void ShowStatusNote(const QString& /*text*/) {}
 };
 

@@ -149,6 +149,7 @@ void TMemoForm::ShowTextFile(const QString& file)
                        ButtonSet({MessageButton::OK}), 0);
         return;
     }
+    Services().ShowStatusNote(QString());  // an earlier "No protocol yet" no longer holds
     setWindowTitle(file);
     SetLines(splitLines(decodeText(bytes)));
     SaveDialog1->setDirectory(info.absolutePath());

@@ -122,8 +122,9 @@ TEST_F(MemoFormTest, AMissingProtocolIsNamedInTheStatusBar)
         ScopedModalHook hook([](QDialog&) {});
         form.ShowTextFile(folder.file(c.File));
         EXPECT_EQ(hook.runs, c.Shown ? 1 : 0);
-        EXPECT_EQ(services.statusNotes,
-                  c.Shown ? QStringList() : QStringList{QStringLiteral("No protocol yet: ") + QLatin1String(c.File)});
+        // A protocol shown clears an earlier note.
+        EXPECT_EQ(services.statusNotes, QStringList{c.Shown ? QString()
+                                                            : QStringLiteral("No protocol yet: ") + QLatin1String(c.File)});
     }
 }
 
