@@ -54,6 +54,9 @@ public:
     virtual void ReportProtocolFailure(const QString& /*message*/) {}
     // A plain message box with OK, for computation code that tells the user something.
     virtual void ShowMessage(const QString& /*text*/) {}
+    // A short note in the main window's status bar, for a step that otherwise shows nothing; an
+    // empty text clears it.
+    virtual void ShowStatusNote(const QString& /*text*/) {}
 };
 
 // The installed services (never null: a no-op instance when none is installed).

@@ -3,6 +3,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "OutputFile.h"
+#include "Services.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -121,8 +122,11 @@ TMemoForm::~TMemoForm() = default;
 void TMemoForm::ShowTextFile(const QString& file)
 {
     const QFileInfo info(file);
-    if (!info.isFile())
+    if (!info.isFile()) {
+        // The output window stays shut; the note tells why the button did nothing.
+        Services().ShowStatusNote(QStringLiteral("No protocol yet: ") + info.fileName());
         return;
+    }
     // The last write of the file failed: what it holds is an earlier run's protocol.
     const QString failure = LastOutputFailure(file);
     if (!failure.isEmpty()) {
@@ -145,6 +149,7 @@ void TMemoForm::ShowTextFile(const QString& file)
                        ButtonSet({MessageButton::OK}), 0);
         return;
     }
+    Services().ShowStatusNote(QString());  // an earlier "No protocol yet" no longer holds
     setWindowTitle(file);
     SetLines(splitLines(decodeText(bytes)));
     SaveDialog1->setDirectory(info.absolutePath());

@@ -15,7 +15,8 @@ public:
     explicit TMemoForm(QWidget* parent = nullptr);
     ~TMemoForm() override;
 
-    // Shows the file modally when it exists; a missing file shows nothing and returns at once. A
+    // Shows the file modally when it exists; a missing file shows nothing and returns at once, with
+    // a status-bar note naming it. A
     // file whose last write failed is not shown: the user is told why instead.
     void ShowTextFile(const QString& file);
 

@@ -126,6 +126,7 @@ void resetAll()
 AppEnvironment::AppEnvironment()
 {
     // The program's writable files (log, settings, backups of unnamed projects) stay in this test.
+    oldFolder_ = QDir::currentPath();
     oldData_ = qgetenv("XDG_DATA_HOME");
     oldConfig_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(data_.file(QStringLiteral("data"))));
@@ -146,6 +147,7 @@ AppEnvironment::~AppEnvironment()
     resetAll();
     qputenv("XDG_DATA_HOME", oldData_);
     qputenv("XDG_CONFIG_HOME", oldConfig_);
+    QDir::setCurrent(oldFolder_);
 }
 
 QStringList ReadLines(const QString& path)

@@ -62,6 +62,7 @@ private:
     TempFolder data_;
     QByteArray oldData_;
     QByteArray oldConfig_;
+    QString oldFolder_;  // opening a project makes its folder the current directory
 };
 
 // The lines of a text file.

@@ -108,6 +108,26 @@ TEST_F(MemoFormTest, MissingFileOrFolderShowsNothing)
     EXPECT_EQ(hook.runs, 0);
 }
 
+TEST_F(MemoFormTest, AMissingProtocolIsNamedInTheStatusBar)
+{
+    ASSERT_TRUE(folder.write("resection.txt", "Resection\r\n"));
+    const struct {
+        const char* File;
+        bool Shown;
+    } cases[] = {{"resection.txt", true}, {"relative.txt", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        FakeServices services;
+        TMemoForm form;
+        ScopedModalHook hook([](QDialog&) {});
+        form.ShowTextFile(folder.file(c.File));
+        EXPECT_EQ(hook.runs, c.Shown ? 1 : 0);
+        // A protocol shown clears an earlier note.
+        EXPECT_EQ(services.statusNotes, QStringList{c.Shown ? QString()
+                                                            : QStringLiteral("No protocol yet: ") + QLatin1String(c.File)});
+    }
+}
+
 TEST_F(MemoFormTest, SavesEditsAndReportsWriteFailure)
 {
     TMemoForm form;

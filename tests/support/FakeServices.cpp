@@ -27,3 +27,4 @@ void FakeServices::SetAutoSaveTimer(bool enabled, int intervalMs)
 
 void FakeServices::ReportProtocolFailure(const QString& message) { protocolFailures << message; }
 void FakeServices::ShowMessage(const QString& text) { messages << text; }
+void FakeServices::ShowStatusNote(const QString& text) { statusNotes << text; }

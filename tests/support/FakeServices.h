@@ -23,6 +23,7 @@ public:
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
     void ReportProtocolFailure(const QString& message) override;
     void ShowMessage(const QString& text) override;
+    void ShowStatusNote(const QString& text) override;
 
     bool progressVisible = false;
     std::vector<int> progressPositions;
@@ -36,4 +37,5 @@ public:
     int autoSaveIntervalMs = 0;
     QStringList protocolFailures;
     QStringList messages;
+    QStringList statusNotes;
 };

@@ -1,5 +1,6 @@
 #include "RecentProjects.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -88,6 +89,8 @@ bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, 
         seen << file;
         if (setFolder)
             setFolder(QFileInfo(file).absolutePath());
+        else
+            QDir::setCurrent(QFileInfo(file).absolutePath());
         const DroppedFileKind kind = ClassifyDroppedFile(file);
         if (kind == DroppedFileKind::Project || kind == DroppedFileKind::StereoProject) {
             if (kind == DroppedFileKind::StereoProject)

@@ -900,6 +900,11 @@ void TMainForm::ReportProtocolFailure(const QString& message)
         QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
+void TMainForm::ShowStatusNote(const QString& text)
+{
+    ShowStatusText(2, text);
+}
+
 void TMainForm::ShowMessage(const QString& text)
 {
     const auto show = [text] { ShowMessageBox(text, MessageKind::Information, ButtonSet({MessageButton::OK})); };
@@ -980,6 +985,9 @@ void TMainForm::CloseSplash()
 void TMainForm::SetCurrentFolder(const QString& folder)
 {
     CurrentFolder = folder;
+    // Protocols named bare and file dialogs without a folder of their own start in this folder.
+    if (QFileInfo(folder).isDir())
+        QDir::setCurrent(folder);
 }
 
 void TMainForm::RunMenuItem(const QString& name)
@@ -990,9 +998,7 @@ void TMainForm::RunMenuItem(const QString& name)
 
 void TMainForm::SetExerciseFolder(const QString& folder)
 {
-    CurrentFolder = folder;
-    if (QFileInfo(folder).isDir())
-        QDir::setCurrent(folder);
+    SetCurrentFolder(folder);
 }
 
 void TMainForm::RestoreWindowLayout()

@@ -101,6 +101,8 @@ public:
     void ReportProtocolFailure(const QString& message) override;
     // A plain message with OK, shown from the main thread.
     void ShowMessage(const QString& text) override;
+    // In the momentary panel of the status bar.
+    void ShowStatusNote(const QString& text) override;
     // The manual in the user's PDF reader at the topic's destination; a missing reader or manual is told.
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
 

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTreeView>
 #include <QtTest/QTest>
+
+#include <functional>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
@@ -234,4 +238,129 @@ TEST(ProjectRoad, SaveDialogRefusesANameTheProjectFileCannotKeep)
     EXPECT_EQ(CurrentProject->FileName, good);
     EXPECT_FALSE(CurrentProject->Modified);
     form.close();
+}
+
+// Every way a project comes in or is written makes its folder the current directory as well as the
+// folder the file dialogs start in: protocols named bare land beside the project, and a dialog with no
+// folder of its own opens there.
+namespace {
+
+QString canonicalFolder(const QString& folder)
+{
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+struct FolderRoad {
+    TempFolder folder;     // the project's
+    TempFolder elsewhere;  // the current directory before the step
+    DialogScript dialogs;
+    QString project;
+    std::unique_ptr<TMainForm> form;
+
+    FolderRoad()
+    {
+        project = CopyDemoProject(folder);
+        // The demo is a write-protected sample; Save is about a user's own project.
+        EXPECT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+        dialogs.SignIn();
+        ApplicationSettings.LoadWindows = 2;
+    }
+    void start(const QStringList& arguments = {QStringLiteral("tevo")})
+    {
+        QDir::setCurrent(elsewhere.path());
+        form = std::make_unique<TMainForm>(arguments);
+        ApplicationSettings.LoadWindows = 2;
+        form->resize(1200, 820);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    // Opened through the menu and closed again, so that the history holds it; then elsewhere.
+    void openAndClose()
+    {
+        dialogs.Choose(project);
+        form->Command(QStringLiteral("Projektladen1"))->trigger();
+        ASSERT_TRUE(CurrentProject);
+        form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+        ASSERT_FALSE(CurrentProject);
+        QDir::setCurrent(elsewhere.path());
+    }
+    void openThenElsewhere()
+    {
+        dialogs.Choose(project);
+        form->Command(QStringLiteral("Projektladen1"))->trigger();
+        ASSERT_TRUE(CurrentProject);
+        QDir::setCurrent(elsewhere.path());
+    }
+};
+
+struct FolderWayIn {
+    const char* Name;
+    std::function<void(FolderRoad&)> Step;
+    bool SavedElsewhere;  // the project ends in another folder than it came from
+};
+
+}  // namespace
+
+TEST(ProjectFolder, EveryWayInOrOutMakesTheProjectFolderCurrent)
+{
+    TempFolder target;
+    const QString savedAs = target.file(QStringLiteral("copy.tvj"));
+    const FolderWayIn ways[] = {
+        {"Project > Open",
+         [](FolderRoad& r) {
+             r.start();
+             r.dialogs.Choose(r.project);
+             r.form->Command(QStringLiteral("Projektladen1"))->trigger();
+         },
+         false},
+        {"command line", [](FolderRoad& r) { r.start({QStringLiteral("tevo"), r.project}); }, false},
+        {"Last",
+         [](FolderRoad& r) {
+             r.start();
+             r.openAndClose();
+             r.form->Command(QStringLiteral("tbLoadLast"))->trigger();
+         },
+         false},
+        {"recent list",
+         [](FolderRoad& r) {
+             r.start();
+             r.openAndClose();
+             r.form->Command(QStringLiteral("HistoryMenu1"))->trigger();
+         },
+         false},
+        {"dropped file",
+         [](FolderRoad& r) {
+             r.start();
+             r.form->HandleDroppedFiles({r.project});
+         },
+         false},
+        {"Save",
+         [](FolderRoad& r) {
+             r.start();
+             r.openThenElsewhere();
+             r.form->Command(QStringLiteral("Projektspeichern1"))->trigger();
+         },
+         false},
+        {"Save as",
+         [&savedAs](FolderRoad& r) {
+             r.start();
+             r.openThenElsewhere();
+             r.dialogs.Choose(savedAs);
+             r.form->Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+         },
+         true},
+    };
+    for (const FolderWayIn& way : ways) {
+        SCOPED_TRACE(way.Name);
+        AppEnvironment environment;
+        FolderRoad road;
+        way.Step(road);
+        ASSERT_TRUE(CurrentProject) << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
+        const QString expected = canonicalFolder(way.SavedElsewhere ? target.path() : road.folder.path());
+        EXPECT_EQ(canonicalFolder(QFileInfo(CurrentProject->FileName).absolutePath()), expected);
+        EXPECT_EQ(canonicalFolder(QDir::currentPath()), expected);
+        EXPECT_EQ(canonicalFolder(road.form->FileDialogFolder()), expected);
+        road.dialogs.Press(mrNo);
+        road.form->close();
+    }
 }
