@@ -95,6 +95,10 @@ void TImageWindowManager::SelectCurrentImage(TImageRecord* record)
     TImageWindowHost& host = ImageWindowHost();
     if (host.IsClearingProject() || !record)
         return;
+    // Mends the measuring frame turning to the operators' debug picture: its window shows beside, the
+    // measured image stays current.
+    if (IsDebugImageRecord(record))
+        return;
     TImageRecord* previous = CurrentImage;
     CurrentImage = record;
     QString text = QString::number(record->ImageNumber) + QLatin1Char(':') + FileNameOnly(record->ImageFile);
