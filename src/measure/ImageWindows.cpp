@@ -95,8 +95,7 @@ void TImageWindowManager::SelectCurrentImage(TImageRecord* record)
     TImageWindowHost& host = ImageWindowHost();
     if (host.IsClearingProject() || !record)
         return;
-    // Mends the measuring frame turning to the operators' debug picture: its window shows beside, the
-    // measured image stays current.
+    // Mends the frames turning to the debug picture: its window shows beside, the measured image stays current.
     if (IsDebugImageRecord(record))
         return;
     TImageRecord* previous = CurrentImage;
