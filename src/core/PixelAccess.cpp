@@ -101,3 +101,11 @@ int GetGreyValue(const TmcmImage& image, int x, int y) {
     return ColorToGrey(image.Pixel(x, y));
 }
 
+const TmcmImage* OperatorPicture(const TmcmImage* image, std::unique_ptr<TmcmImage>& grey) {
+    if (!image || image->ImageFormat() != IF_PAL8) return image;
+    // Palette indices read as grey values gave wrong centroids, ellipses and matches.
+    grey = std::make_unique<TmcmImage>();
+    if (!grey->Assign(*image) || !grey->ConvertTo(IF_GREY8)) grey = std::make_unique<TmcmImage>();
+    return grey.get();
+}
+

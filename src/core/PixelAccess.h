@@ -84,6 +84,10 @@ inline void SetRgbPixel(TmcmImage& image, int x, int y, int v) {
 }
 // Any format: (red + green + blue) div 3 of the pixel's colour; 0 outside the picture.
 int GetGreyValue(const TmcmImage& image, int x, int y);
+// The picture the measuring operators read: for a palette picture an 8-bit grey copy held in grey,
+// each pixel the channel mean of its colour (the rule of colour pictures); else the picture itself.
+// Nil for nil.
+const TmcmImage* OperatorPicture(const TmcmImage* image, std::unique_ptr<TmcmImage>& grey);
 
 inline TColor GreyColor(int g) { return TColor(g) * 65793u; }
 inline TColor BgrToColor(const std::uint8_t* p) {

@@ -92,6 +92,11 @@ TImageRecord* GetDebugImageRecord()
     return record.get();
 }
 
+bool IsDebugImageRecord(const TImageRecord* record)
+{
+    return record && record == DebugImageRecord().get();
+}
+
 void RepointCameraReferences(const TCameraRecord* camera, TCameraRecord* replacement)
 {
     if (!camera)

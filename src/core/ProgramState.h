@@ -69,6 +69,8 @@ void ResetProgramState();
 // The one image record that the measuring functions use for a picture of their own, created on first
 // use: file "DebugImage", number 0, an empty picture.
 TImageRecord* GetDebugImageRecord();
+// True for the record GetDebugImageRecord made; never makes it.
+bool IsDebugImageRecord(const TImageRecord* record);
 
 // Every link to the camera (images of the project and of the clipboard, the current camera) is set to
 // the replacement (nil clears it); the cameras copied from it forget it, and so does every other

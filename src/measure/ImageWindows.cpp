@@ -95,6 +95,9 @@ void TImageWindowManager::SelectCurrentImage(TImageRecord* record)
     TImageWindowHost& host = ImageWindowHost();
     if (host.IsClearingProject() || !record)
         return;
+    // Mends the frames turning to the debug picture: its window shows beside, the measured image stays current.
+    if (IsDebugImageRecord(record))
+        return;
     TImageRecord* previous = CurrentImage;
     CurrentImage = record;
     QString text = QString::number(record->ImageNumber) + QLatin1Char(':') + FileNameOnly(record->ImageFile);

@@ -104,6 +104,9 @@ void LeastSquaresMatching(const TmcmImage* reference, const TmcmImage* search, A
     spare = 0;
     x = c.Corr_SearchX;
     y = c.Corr_SearchY;
+    std::unique_ptr<TmcmImage> greyReference, greySearch;
+    reference = OperatorPicture(reference, greyReference);
+    search = OperatorPicture(search, greySearch);
     if (!reference || !search || reference->IsEmpty() || search->IsEmpty()) {
         status = Status::NoImageForMatching;
         return;
@@ -194,6 +197,10 @@ void MatchAlongEpipolar(const TmcmImage* reference, const TmcmImage* search, Alg
     }
     status = Status::BelowCorrelationThreshold;
     bestR = -1;
+    // Converted once here, not at every search position.
+    std::unique_ptr<TmcmImage> greyReference, greySearch;
+    reference = OperatorPicture(reference, greyReference);
+    search = OperatorPicture(search, greySearch);
     const TPixelPoint start = c.Corr_EpipolarSegment[0], end = c.Corr_EpipolarSegment[1];
     const double ex = end.X - start.X, ey = end.Y - start.Y;
     const double length = std::hypot(ex, ey);

@@ -116,6 +116,8 @@ int MeasureImagePoint(const TmcmImage* image, AlgorithmParameters& settings, Ima
 {
     if (!image)
         return -1;
+    std::unique_ptr<TmcmImage> grey;
+    image = OperatorPicture(image, grey);
     settings.WorkImage.Image.reset();
     settings.LastStatus = 0;
     const QString recipe = OperatorRecipe(settings);

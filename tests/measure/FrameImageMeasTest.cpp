@@ -327,10 +327,22 @@ TEST_F(FrameImageMeasTest, TheOperatorsDebugPictureGetsAWindowButNeverJoinsThePr
     AlgorithmSettings.PlotWindow = 1;
     TImageRecord* debug = GetDebugImageRecord();
     debug->Picture = MakeGreyPicture(30, 30);
+    area.resize(800, 600);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    manager.ShowImageWindow(image);
     Measure(10, 10);
     EXPECT_TRUE(debug->Window);
     EXPECT_EQ(GetImageRecord(ProjectImages, 0), nullptr);
     EXPECT_EQ(ProjectImages.Count(), 1);
+    // Its window comes up beside; the measured image stays current, so the frame keeps measuring in it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentImage, image);
+    frame->PrepareFrame();
+    EXPECT_EQ(frame->TargetImage, image);
+    Measure(20, 20);
+    EXPECT_EQ(image->ImagePoints->Points.size(), 2u);
+    EXPECT_TRUE(!debug->ImagePoints || debug->ImagePoints->Points.empty());
     manager.CloseAllImageWindows();
     EXPECT_FALSE(debug->Window);
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "AlgorithmParameters.h"
+#include "Correlation.h"
 #include "MeasureOperators.h"
 #include "PixelAccess.h"
+#include "SyntheticTexture.h"
+
+#include <cmath>
 
 namespace {
 
@@ -236,6 +240,71 @@ TEST(FillFilterKernel, CentredSquareAndSum)
     FillFilterKernel(2, 3, 9, mask, sum);
     EXPECT_EQ(sum, 3);
     EXPECT_EQ(mask[5][5], 4);
+}
+
+// A palette picture is measured by the grey values of its colours: each operator finds in it what it
+// finds in the grey picture of those colours, although its indices are scrambled grey values.
+TEST(PalettePicture, MeasuresByTheGreyValuesOfItsColours)
+{
+    // A bright ellipse on a shaded ground, its edge smoothed over about a pixel.
+    auto grey = MakePicture(81, 81, [](double x, double y) {
+        const double u = (x - 40.3) / 9.0, v = (y - 39.6) / 6.0;
+        const double edge = 6.0 * (std::sqrt(u * u + v * v) - 1.0);
+        return 40.0 + 0.5 * x + 150.0 / (1.0 + std::exp(2.0 * edge));
+    });
+    // Index (97 g) mod 256 holds the grey g: a permutation, so no index is its own grey value by rule.
+    TmcmImage palette(81, 81, IF_PAL8);
+    std::vector<std::uint32_t> colours(256);
+    for (int g = 0; g < 256; ++g)
+        colours[size_t(g * 97 % 256)] = GreyColor(g);
+    palette.SetPalette(colours);
+    for (int y = 0; y < 81; ++y)
+        for (int x = 0; x < 81; ++x)
+            palette.ScanLine(y)[x] = std::uint8_t(GetGreyPixel(*grey, x, y) * 97 % 256);
+    ASSERT_EQ(palette.ImageFormat(), IF_PAL8);
+
+    TTemplateRecord record;
+    record.TemplateImage = CreateImage(IF_GREY8, 25, 25, 0);
+    for (int i = 0; i < 25; ++i)
+        for (int j = 0; j < 25; ++j)
+            SetGreyPixel(*record.TemplateImage, j, i, GetGreyPixel(*grey, 28 + j, 27 + i));
+    const struct {
+        int algorithm;
+        const char* name;
+    } operators[] = {{2, "centroid"}, {3, "ellipse"}, {4, "template matching"}, {5, "cross correlation"}};
+    for (const auto& op : operators) {
+        SCOPED_TRACE(op.name);
+        AlgorithmParameters settings;
+        InitAlgorithmParameters(settings);
+        settings.Algorithm = op.algorithm;
+        settings.PointThreshold = 120;
+        settings.Ell_WindowSize = 16;
+        settings.TM_Template = &record;
+        settings.Corr_SearchWindowSizeX = settings.Corr_SearchWindowSizeY = 41;
+        ImagePointRecord fromGrey, fromPalette;
+        fromGrey.X = fromPalette.X = 41.2;
+        fromGrey.Y = fromPalette.Y = 40.4;
+        const int greyStatus = MeasureImagePoint(grey.get(), settings, fromGrey);
+        ASSERT_EQ(greyStatus, 0);
+        EXPECT_NEAR(fromGrey.X, 40.3, 0.6);
+        EXPECT_EQ(MeasureImagePoint(&palette, settings, fromPalette), greyStatus);
+        EXPECT_DOUBLE_EQ(fromPalette.X, fromGrey.X);
+        EXPECT_DOUBLE_EQ(fromPalette.Y, fromGrey.Y);
+    }
+    // The stereo transfer matches the pictures themselves, the palette one as the reference too.
+    AlgorithmParameters c;
+    InitAlgorithmParameters(c);
+    c.Corr_RefX = c.Corr_SearchX = 40;
+    c.Corr_RefY = c.Corr_SearchY = 39;
+    double x = 0, y = 0, r = 0, spare = 0, xg = 0, yg = 0, rg = 0;
+    int status = -1, greyStatus = -1;
+    LeastSquaresMatching(grey.get(), grey.get(), c, xg, yg, rg, spare, greyStatus);
+    ASSERT_EQ(greyStatus, 0);
+    LeastSquaresMatching(&palette, &palette, c, x, y, r, spare, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(x, xg);
+    EXPECT_EQ(y, yg);
+    EXPECT_DOUBLE_EQ(r, rg);
 }
 
 }  // namespace
