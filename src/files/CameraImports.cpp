@@ -73,6 +73,15 @@ bool openForReading(TTextFile& file, const QString& name, int& status)
     return opened;
 }
 
+// A numeric camera file stops at a value that does not read; the line is named with what was lost.
+const char* const NoteNumericStop = "the value does not read or lies outside its range: this camera and the ones after "
+                                    "it are not read";
+
+void noteNumericStop(const TTextFile& file, const QString& line)
+{
+    NoteNotTaken(file.FileName(), file.LineNumber(), line.trimmed(), QLatin1String(NoteNumericStop));
+}
+
 // Blank-separated numbers read across line ends, as the numeric files were always read: a value
 // missing at the end of a line comes from the next one.
 class NumberStream {
@@ -127,7 +136,7 @@ public:
             return false;
         if (readDotReal(token, value))
             return true;
-        status = StatusFieldUnreadable;
+        refuse();
         return false;
     }
     bool integer(int& value)
@@ -137,7 +146,7 @@ public:
             return false;
         if (TextToInt(token, value))
             return true;
-        status = StatusFieldUnreadable;
+        refuse();
         return false;
     }
     bool count(int& value)
@@ -147,11 +156,16 @@ public:
             return false;
         if (roundCount(real, value))
             return true;
-        status = StatusFieldUnreadable;
+        refuse();
         return false;
     }
 
 private:
+    void refuse()
+    {
+        status = StatusFieldUnreadable;
+        noteNumericStop(file_, rest_);
+    }
     bool take(QString& token)
     {
         if (status != tsOk)
@@ -243,15 +257,20 @@ bool readBlankBlock(NumberStream& s, IorBlock& b, int formatCode)
     return ok;
 }
 
-// One tab-separated line of the tab layout; false when a value is missing or no number.
-bool readTabLine(TTextFile& file, std::initializer_list<double*> reals)
+// One tab-separated line of the tab layout; false when a value is missing or no number (noted).
+bool readTabLine(TTextFile& file, std::initializer_list<double*> reals, QString* raw = nullptr)
 {
     QString line;
     if (!file.ReadLine(line))
         return false;
+    const QString read = line;
+    if (raw)
+        *raw = read;
     for (double* value : reals)
-        if (!CutFloatToken(line, *value, QLatin1Char('\t')))
+        if (!CutFloatToken(line, *value, QLatin1Char('\t'))) {
+            noteNumericStop(file, read);
             return false;
+        }
     return true;
 }
 
@@ -272,11 +291,19 @@ bool readTabBlock(TTextFile& file, const QString& firstLine, IorBlock& b)
     bool ok = CutIntToken(line, b.number, QLatin1Char('\t')) && CutIntToken(line, unused, QLatin1Char('\t'));
     for (double* value : {&b.ck, &b.xh, &b.yh, &b.a1, &b.a2, &b.r0})
         ok = ok && CutFloatToken(line, *value, QLatin1Char('\t'));
-    ok = ok && readTabLine(file, {&b.b1, &b.b2});
-    ok = ok && readTabLine(file, {&b.c1, &b.c2});
+    if (!ok) {
+        noteNumericStop(file, firstLine);
+        return false;
+    }
+    ok = readTabLine(file, {&b.b1, &b.b2}) && readTabLine(file, {&b.c1, &b.c2});
     double columns = 0.0, rows = 0.0;
-    ok = ok && readTabLine(file, {&b.width, &b.height, &columns, &rows});
-    return ok && roundCount(columns, b.columns) && roundCount(rows, b.rows);
+    QString last;
+    ok = ok && readTabLine(file, {&b.width, &b.height, &columns, &rows}, &last);
+    if (ok && !(roundCount(columns, b.columns) && roundCount(rows, b.rows))) {
+        noteNumericStop(file, last);
+        return false;
+    }
+    return ok;
 }
 
 // Value of a protocol line "label: value ...": the first word after the first ":".

@@ -742,6 +742,43 @@ TEST_F(CameraImports, ABundleCameraWithoutPixelSizeIsNamedAndNotTaken)
     }
 }
 
+// A numeric camera file stops at a value that does not read; the cameras before it stay and the user
+// is told the line and what was lost.
+TEST_F(CameraImports, ANumericValueThatDoesNotReadIsNamedAndEndsTheReading)
+{
+    const struct {
+        const char* sample;
+        const char* line;
+        const char* damaged;
+        int cameras;
+    } cases[] = {
+        {"blank.ior", "0.1 0.2 0.3", "O.1 0.2 0.3", 1},
+        {"blank.ior", "35.9424 23.9616 5616.0 3744.0", "35.9424 23.9616 -5616.0 3744.0", 1},
+        {"blank.ior", "1 -999 -35.5 0.012 -0.034 -1.1e-4 2.2e-7", "1 -999 -35.5 0.012 -0.O34 -1.1e-4 2.2e-7", 0},
+        {"tab.ior", "3.5e-6\t-4.5e-6", "3.5e-6\tx", 0},
+        {"tab.ior", "36\t24\t3000\t2000", "36\t24\t-3000\t2000", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        ResetProgramState();
+        QFile source(sample(c.sample));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = source.readAll().split('\n');
+        const qsizetype at = lines.indexOf(QByteArray(c.line));
+        ASSERT_GE(at, 0);
+        lines[at] = c.damaged;
+        ASSERT_TRUE(folder.write(QLatin1String(c.sample), lines.join('\n')));
+        const TReadNotes notes;
+        ImportIorCameras(folder.file(QLatin1String(c.sample)), slot, 1, status, count, true);
+        EXPECT_EQ(status, StatusFieldUnreadable);
+        EXPECT_EQ(count, c.cameras);
+        EXPECT_EQ(ProjectCameras.Count(), c.cameras);
+        ASSERT_EQ(notes.Notes().size(), 1u);
+        EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+        EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged));
+    }
+}
+
 TEST_F(CameraImports, ReadersReportAFileThatDoesNotOpen)
 {
     const QString missing = folder.file(QStringLiteral("missing.txt"));
