@@ -15,6 +15,10 @@
 #include <limits>
 #include <numbers>
 
+const char* const NoteNumericStop =
+    "the value does not read or lies outside its range: this camera and the ones after it are not read";
+const char* const NotePixelSize = "the pixel size does not read or is 0: the camera is not taken";
+
 namespace {
 
 const QChar quote = QLatin1Char('"');
@@ -74,9 +78,6 @@ bool openForReading(TTextFile& file, const QString& name, int& status)
 }
 
 // A numeric camera file stops at a value that does not read; the line is named with what was lost.
-const char* const NoteNumericStop = "the value does not read or lies outside its range: this camera and the ones after "
-                                    "it are not read";
-
 void noteNumericStop(const TTextFile& file, const QString& line)
 {
     NoteNotTaken(file.FileName(), file.LineNumber(), line.trimmed(), QLatin1String(NoteNumericStop));
@@ -334,8 +335,6 @@ QString extractTag(QString& line, const QString& start, const QString& end, bool
         line.remove(0, e + end.size());
     return value;
 }
-
-const char* const NotePixelSize = "the pixel size does not read or is 0: the camera is not taken";
 
 // The line just read names a value that did not read; the field keeps its value.
 void noteUnreadable(const TTextFile& file, const QString& line)

@@ -739,6 +739,7 @@ TEST_F(CameraImports, ABundleCameraWithoutPixelSizeIsNamedAndNotTaken)
         ASSERT_EQ(notes.Notes().size(), 1u);
         EXPECT_EQ(notes.Notes()[0].Line, 7);
         EXPECT_TRUE(notes.Notes()[0].Text.contains(QLatin1String(damaged)));
+        EXPECT_EQ(notes.Notes()[0].Why, QLatin1String(NotePixelSize));
     }
 }
 
@@ -776,6 +777,7 @@ TEST_F(CameraImports, ANumericValueThatDoesNotReadIsNamedAndEndsTheReading)
         ASSERT_EQ(notes.Notes().size(), 1u);
         EXPECT_EQ(notes.Notes()[0].Line, at + 1);
         EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged));
+        EXPECT_EQ(notes.Notes()[0].Why, QLatin1String(NoteNumericStop));
     }
 }
 
