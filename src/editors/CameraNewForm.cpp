@@ -308,7 +308,8 @@ int TCameraNewForm::LoadCameraFileEntry(const QString& fileName, int filterIndex
                        MessageKind::Warning, ButtonSet({MessageButton::OK}));
     if (!camera) {
         errorBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\r") + fileName +
-                 QLatin1Char('\r') + CameraImportMessage(status, fileName));
+                 QLatin1Char('\r') + CameraImportMessage(status, fileName) +
+                 (notes.Empty() ? QString() : QLatin1Char('\r') + notes.Text()));
         return status;
     }
     SelectedCamera = camera;

@@ -15,6 +15,10 @@
 #include <limits>
 #include <numbers>
 
+const char* const NoteNumericStop =
+    "the value does not read or lies outside its range: this camera and the ones after it are not read";
+const char* const NotePixelSize = "the pixel size does not read or is 0: the camera is not taken";
+
 namespace {
 
 const QChar quote = QLatin1Char('"');
@@ -73,6 +77,12 @@ bool openForReading(TTextFile& file, const QString& name, int& status)
     return opened;
 }
 
+// A numeric camera file stops at a value that does not read; the line is named with what was lost.
+void noteNumericStop(const TTextFile& file, const QString& line)
+{
+    NoteNotTaken(file.FileName(), file.LineNumber(), line.trimmed(), QLatin1String(NoteNumericStop));
+}
+
 // Blank-separated numbers read across line ends, as the numeric files were always read: a value
 // missing at the end of a line comes from the next one.
 class NumberStream {
@@ -127,7 +137,7 @@ public:
             return false;
         if (readDotReal(token, value))
             return true;
-        status = StatusFieldUnreadable;
+        refuse();
         return false;
     }
     bool integer(int& value)
@@ -137,7 +147,7 @@ public:
             return false;
         if (TextToInt(token, value))
             return true;
-        status = StatusFieldUnreadable;
+        refuse();
         return false;
     }
     bool count(int& value)
@@ -147,11 +157,16 @@ public:
             return false;
         if (roundCount(real, value))
             return true;
-        status = StatusFieldUnreadable;
+        refuse();
         return false;
     }
 
 private:
+    void refuse()
+    {
+        status = StatusFieldUnreadable;
+        noteNumericStop(file_, rest_);
+    }
     bool take(QString& token)
     {
         if (status != tsOk)
@@ -243,15 +258,20 @@ bool readBlankBlock(NumberStream& s, IorBlock& b, int formatCode)
     return ok;
 }
 
-// One tab-separated line of the tab layout; false when a value is missing or no number.
-bool readTabLine(TTextFile& file, std::initializer_list<double*> reals)
+// One tab-separated line of the tab layout; false when a value is missing or no number (noted).
+bool readTabLine(TTextFile& file, std::initializer_list<double*> reals, QString* raw = nullptr)
 {
     QString line;
     if (!file.ReadLine(line))
         return false;
+    const QString read = line;
+    if (raw)
+        *raw = read;
     for (double* value : reals)
-        if (!CutFloatToken(line, *value, QLatin1Char('\t')))
+        if (!CutFloatToken(line, *value, QLatin1Char('\t'))) {
+            noteNumericStop(file, read);
             return false;
+        }
     return true;
 }
 
@@ -272,11 +292,19 @@ bool readTabBlock(TTextFile& file, const QString& firstLine, IorBlock& b)
     bool ok = CutIntToken(line, b.number, QLatin1Char('\t')) && CutIntToken(line, unused, QLatin1Char('\t'));
     for (double* value : {&b.ck, &b.xh, &b.yh, &b.a1, &b.a2, &b.r0})
         ok = ok && CutFloatToken(line, *value, QLatin1Char('\t'));
-    ok = ok && readTabLine(file, {&b.b1, &b.b2});
-    ok = ok && readTabLine(file, {&b.c1, &b.c2});
+    if (!ok) {
+        noteNumericStop(file, firstLine);
+        return false;
+    }
+    ok = readTabLine(file, {&b.b1, &b.b2}) && readTabLine(file, {&b.c1, &b.c2});
     double columns = 0.0, rows = 0.0;
-    ok = ok && readTabLine(file, {&b.width, &b.height, &columns, &rows});
-    return ok && roundCount(columns, b.columns) && roundCount(rows, b.rows);
+    QString last;
+    ok = ok && readTabLine(file, {&b.width, &b.height, &columns, &rows}, &last);
+    if (ok && !(roundCount(columns, b.columns) && roundCount(rows, b.rows))) {
+        noteNumericStop(file, last);
+        return false;
+    }
+    return ok;
 }
 
 // Value of a protocol line "label: value ...": the first word after the first ":".
@@ -384,7 +412,8 @@ int endStatus(const TTextFile& file, int otherwise)
     return file.Status() != tsOk ? file.Status() : otherwise;
 }
 
-// The numbers of one line of at least count blank-separated reals.
+// The numbers of one line of count blank-separated reals; a value that is missing or does not read is
+// NaN and the line is noted. False (status set) only when the file has no further line.
 bool realsOfLine(TTextFile& file, int count, std::vector<double>& values, int& status)
 {
     QString line;
@@ -393,14 +422,25 @@ bool realsOfLine(TTextFile& file, int count, std::vector<double>& values, int& s
         return false;
     }
     const QStringList parts = words(line);
-    values.assign(size_t(count), 0.0);
+    values.assign(size_t(count), std::numeric_limits<double>::quiet_NaN());
+    bool all = true;
     for (int i = 0; i < count; ++i) {
-        if (i >= parts.size() || !TextToFloat(parts[i], values[size_t(i)])) {
-            status = StatusFieldUnreadable;  // refused: the camera would be taken with a value missing
-            return false;
-        }
+        double value = 0.0;
+        if (i < parts.size() && TextToFloat(parts[i], value) && std::isfinite(value))
+            values[size_t(i)] = value;
+        else
+            all = false;
     }
+    if (!all)
+        noteUnreadable(file, line);
     return true;
+}
+
+// The field takes the value when it read; otherwise it keeps the value it has.
+void takeRead(double& field, double value)
+{
+    if (!std::isnan(value))
+        field = value;
 }
 
 // "text before" helper of the iWitness lines: the text between the first `from` and the first
@@ -718,19 +758,27 @@ static void importBundleCameras(const QString& fileName, TCameraSlot& slot, bool
         InteriorOrientation& io = camera->Interior;
         const std::array<double*, 12> fields = {&io.Px, &io.Ck, &io.Xh, &io.Yh, &io.A1, &io.A2,
                                                 &io.A3, &io.B1, &io.B2, &io.C1, &io.C2, &io.R0};
+        bool pixelSizeRead = true;
         for (int i = 0; i < 2 + int(fields.size()) && status == tsOk; ++i) {
             double value = 0.0;
             if (!file.ReadLine(line))
                 status = endStatus(file, tsReadError);
             else if (i < 2)
                 continue;
-            else if (protocolValue(line, QStringLiteral("+/-"), value))
+            else if (protocolValue(line, QStringLiteral("+/-"), value) && (i > 2 || IsNonZero(value)))
                 *fields[size_t(i - 2)] = value;
-            else
+            else if (i > 2)
                 noteUnreadable(file, line);  // the plain camera's value stays; the rest is taken
+            else {
+                // Refused, not taken with the plain camera's pixel size 0: every pixel conversion would be infinite.
+                pixelSizeRead = false;
+                NoteNotTaken(file.FileName(), file.LineNumber(), line.trimmed(), QLatin1String(NotePixelSize));
+            }
         }
         if (status != tsOk)
             break;
+        if (!pixelSizeRead)
+            continue;
         io.Py = io.Px;
         deliverProtocolCamera(std::move(camera), 1, add, slot, count);
     }
@@ -872,17 +920,18 @@ static void importPix4dCamera(const QString& fileName, TCameraSlot& slot, bool a
         file.Close();
         return;
     }
+    // A value that did not read was noted; what is made of it keeps the plain camera's value.
     io.Px = io.Py = 1.0;
-    io.Ck = -(k1[0] * io.Px + k2[1] * io.Py) / 2.0;
+    takeRead(io.Ck, -(k1[0] * io.Px + k2[1] * io.Py) / 2.0);
     io.Focal = std::fabs(io.Ck);
     // Image x runs to the right from the picture centre like the columns, y upwards against the rows.
-    io.Xh = (k1[2] - io.Sx / 2.0) * io.Px;
-    io.Yh = (io.Sy / 2.0 - k2[2]) * io.Py;
-    io.A1 = radial[0];
-    io.A2 = radial[1];
-    io.A3 = radial[2];
-    io.B1 = tangential[0];
-    io.B2 = tangential[1];
+    takeRead(io.Xh, (k1[2] - io.Sx / 2.0) * io.Px);
+    takeRead(io.Yh, (io.Sy / 2.0 - k2[2]) * io.Py);
+    takeRead(io.A1, radial[0]);
+    takeRead(io.A2, radial[1]);
+    takeRead(io.A3, radial[2]);
+    takeRead(io.B1, tangential[0]);
+    takeRead(io.B2, tangential[1]);
     io.R0 = 0.0;
     setCentredFormat(io, io.Sx * io.Px, io.Sy * io.Py);
     camera->Modified = true;

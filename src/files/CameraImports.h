@@ -29,6 +29,11 @@ struct TCameraSlot {
     void SetListed(TCameraRecord* camera);
 };
 
+// Why the readers leave out what they do not take (see ReadNotes.h): a numeric file stops at a value that
+// does not read; a panorama camera without a pixel size is not taken.
+extern const char* const NoteNumericStop;
+extern const char* const NotePixelSize;
+
 // A new camera record with every value zero or empty: no preset.
 std::unique_ptr<TCameraRecord> NewPlainCamera();
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "CameraFile.h"
+#include "CameraImports.h"
 #include "CameraNewForm.h"
 #include "CameraRecord.h"
 #include "EditCameraForm.h"
@@ -107,6 +108,28 @@ TEST_F(CameraNewFormTest, UnreadableValueIsLeftOutAndTheMessageNamesIt)
                           ReadNoteLine(TReadNote{file, line, QStringLiteral("Ck=thirty"), QLatin1String(NoteUnreadable)})});
     ASSERT_EQ(ProjectCameras.Count(), 1);
     EXPECT_EQ(rows().size(), 1);
+}
+
+// A numeric camera file that stops at a damaged value brings no camera; the error names the line.
+TEST_F(CameraNewFormTest, ANumericFileThatDoesNotReadNamesTheLineInItsError)
+{
+    ModalAnswers answers;
+    const QString file = temp.file(QStringLiteral("bad.ior"));
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("1 -999 -35.5 0.012 -0.034 -1.1e-4 2.2e-7 12.5\nthree\n0 0\n0 0\n36 24 6000 4000\n");
+    damaged.close();
+    open();
+    answers.nameFilter = QStringLiteral("AICON (*.ior)");
+    answers.file = file;
+    form->LoadCameraButton1->click();
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].startsWith(QStringLiteral("Error 1004 reading file")))
+        << answers.messages[0].toStdString();
+    EXPECT_TRUE(answers.messages[0].endsWith(
+        ReadNoteLine(TReadNote{file, 2, QStringLiteral("three"), QLatin1String(NoteNumericStop)})))
+        << answers.messages[0].toStdString();
+    EXPECT_EQ(ProjectCameras.Count(), 0);
 }
 
 TEST_F(CameraNewFormTest, ForeignCameraBlocksOkUntilSavedNatively)

@@ -15,7 +15,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <utility>
 #include <numbers>
 
@@ -656,6 +658,126 @@ TEST_F(CameraImports, AProtocolValueThatDoesNotReadIsNamedAndTheCameraTaken)
         ASSERT_EQ(notes.Notes().size(), 1u);
         EXPECT_EQ(notes.Notes()[0].Line, at + 1);
         EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged).trimmed());
+    }
+}
+
+// A damaged value of a Pix4D text is named; the fields made from it keep the plain camera's value and the
+// camera is taken with the rest.
+TEST_F(CameraImports, APix4dValueThatDoesNotReadIsNamedAndTheCameraTaken)
+{
+    const struct {
+        const char* line;
+        const char* damaged;
+        std::vector<double InteriorOrientation::*> kept;
+    } cases[] = {
+        {"3000.0 0.0 2100.0", "3000.0x 0.0 2100.0", {&InteriorOrientation::Ck, &InteriorOrientation::Focal}},
+        {"0.0 3002.0 1400.0", "0.0 3002.0 1400.O", {&InteriorOrientation::Yh}},
+        {"3000.0 0.0 2100.0", "3000.0 0.0", {&InteriorOrientation::Xh}},
+        {"-0.12 0.08 -0.015", "-0.12 O.08 -0.015", {&InteriorOrientation::A2}},
+        {"0.0012 -0.0021", "0.0012", {&InteriorOrientation::B2}},
+        {"0.0 0.0 1.0", "0.0 0.0 one", {}},  // a value no field is made of
+    };
+    ImportPix4dCamera(sample("pix4d.txt"), slot, false, status, count);
+    ASSERT_EQ(status, 0);
+    const InteriorOrientation whole = slot.Camera->Interior;
+    const auto plain = NewPlainCamera();
+    const std::vector<double InteriorOrientation::*> all = {
+        &InteriorOrientation::Ck, &InteriorOrientation::Focal, &InteriorOrientation::Xh, &InteriorOrientation::Yh,
+        &InteriorOrientation::A1, &InteriorOrientation::A2,    &InteriorOrientation::A3, &InteriorOrientation::B1,
+        &InteriorOrientation::B2, &InteriorOrientation::Px,    &InteriorOrientation::FormatWidth};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        ResetProgramState();
+        QFile source(sample("pix4d.txt"));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = source.readAll().split('\n');
+        const qsizetype at = lines.indexOf(QByteArray(c.line));
+        ASSERT_GE(at, 0);
+        lines[at] = c.damaged;
+        ASSERT_TRUE(folder.write(QStringLiteral("pix4d.txt"), lines.join('\n')));
+        const TReadNotes notes;
+        ImportPix4dCamera(folder.file(QStringLiteral("pix4d.txt")), slot, true, status, count);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(count, 1);
+        const TCameraRecord* camera = ProjectCameras.Find(QStringLiteral("IMG_0042"));
+        ASSERT_NE(camera, nullptr);
+        for (auto field : all) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), field) != c.kept.end();
+            EXPECT_EQ(camera->Interior.*field, kept ? plain->Interior.*field : whole.*field);
+        }
+        ASSERT_EQ(notes.Notes().size(), 1u);
+        EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+        EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged));
+    }
+}
+
+// A Bundle camera whose pixel size does not read (or is 0) is not taken: every pixel conversion of it
+// would be infinite. It is named; the other cameras of the protocol are taken.
+TEST_F(CameraImports, ABundleCameraWithoutPixelSizeIsNamedAndNotTaken)
+{
+    QFile source(sample("bundle.html"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    const QByteArray second = text.mid(text.indexOf("Panoramakamera-Parameter"))
+                                  .replace("Rundum 1", "Rundum 2")
+                                  .replace("</pre></body></html>\n", "");
+    text.insert(text.indexOf("</pre>"), second);
+    for (const char* damaged : {"0.OO50", "0.0"}) {
+        SCOPED_TRACE(damaged);
+        ResetProgramState();
+        QByteArray file = text;
+        file.replace(file.indexOf("0.0050"), 6, damaged);  // the first camera's
+        ASSERT_TRUE(folder.write(QStringLiteral("b.html"), file));
+        const TReadNotes notes;
+        ImportBundleCameras(folder.file(QStringLiteral("b.html")), slot, true, status, count);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(ProjectCameras.Find(QStringLiteral("Rundum 1")), nullptr);
+        const TCameraRecord* taken = ProjectCameras.Find(QStringLiteral("Rundum 2"));
+        ASSERT_NE(taken, nullptr);
+        EXPECT_DOUBLE_EQ(taken->Interior.Px, 0.005);
+        ASSERT_EQ(notes.Notes().size(), 1u);
+        EXPECT_EQ(notes.Notes()[0].Line, 7);
+        EXPECT_TRUE(notes.Notes()[0].Text.contains(QLatin1String(damaged)));
+        EXPECT_EQ(notes.Notes()[0].Why, QLatin1String(NotePixelSize));
+    }
+}
+
+// A numeric camera file stops at a value that does not read; the cameras before it stay and the user
+// is told the line and what was lost.
+TEST_F(CameraImports, ANumericValueThatDoesNotReadIsNamedAndEndsTheReading)
+{
+    const struct {
+        const char* sample;
+        const char* line;
+        const char* damaged;
+        int cameras;
+    } cases[] = {
+        {"blank.ior", "0.1 0.2 0.3", "O.1 0.2 0.3", 1},
+        {"blank.ior", "35.9424 23.9616 5616.0 3744.0", "35.9424 23.9616 -5616.0 3744.0", 1},
+        {"blank.ior", "1 -999 -35.5 0.012 -0.034 -1.1e-4 2.2e-7", "1 -999 -35.5 0.012 -0.O34 -1.1e-4 2.2e-7", 0},
+        {"tab.ior", "3.5e-6\t-4.5e-6", "3.5e-6\tx", 0},
+        {"tab.ior", "36\t24\t3000\t2000", "36\t24\t-3000\t2000", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        ResetProgramState();
+        QFile source(sample(c.sample));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = source.readAll().split('\n');
+        const qsizetype at = lines.indexOf(QByteArray(c.line));
+        ASSERT_GE(at, 0);
+        lines[at] = c.damaged;
+        ASSERT_TRUE(folder.write(QLatin1String(c.sample), lines.join('\n')));
+        const TReadNotes notes;
+        ImportIorCameras(folder.file(QLatin1String(c.sample)), slot, 1, status, count, true);
+        EXPECT_EQ(status, StatusFieldUnreadable);
+        EXPECT_EQ(count, c.cameras);
+        EXPECT_EQ(ProjectCameras.Count(), c.cameras);
+        ASSERT_EQ(notes.Notes().size(), 1u);
+        EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+        EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged));
+        EXPECT_EQ(notes.Notes()[0].Why, QLatin1String(NoteNumericStop));
     }
 }
 

@@ -383,9 +383,14 @@ TEST(ReaderRobustness, TypicalDamageGivesItsStatus)
         EXPECT_EQ(count, 1);
         EXPECT_EQ(notes.Count(), 1);
     }
-    ImportPix4dCamera(file(QByteArray(sampleBytes("pix4d.txt")).replace("0.0 3002.0", "0.0 x")), slot, false, status,
-                      count);
-    EXPECT_EQ(status, StatusFieldUnreadable);
+    {
+        const TReadNotes notes;  // the damaged value is named, the camera taken
+        ImportPix4dCamera(file(QByteArray(sampleBytes("pix4d.txt")).replace("0.0 3002.0", "0.0 x")), slot, false,
+                          status, count);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(notes.Count(), 1);
+    }
     ImportAgisoftSensors(file(QByteArray(sampleBytes("agisoft_sensors.xml")).replace("5616", "-5616")), slot, false,
                          status, count);
     EXPECT_EQ(status, StatusFieldUnreadable);

@@ -27,8 +27,17 @@ public:
         TColor colour;
         double u, v;
     };
+    void ShowZoomImagesPoint(TImageRecord* record, double x, double y, bool) override
+    {
+        zoomed.push_back({record, x, y});
+    }
+    struct Zoomed {
+        TImageRecord* record;
+        double x, y;
+    };
     std::map<int, QString> status;
     std::vector<Call> calls;
+    std::vector<Zoomed> zoomed;
 };
 
 class CursorReadoutTest : public testing::Test {
@@ -152,6 +161,40 @@ TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
     EXPECT_EQ(host.status[3], readout(39.5, 29.5, QPoint(40, 30)));
     EXPECT_EQ(host.status[3], host.status[2]);
+}
+
+// The zoom boxes follow a moving cursor only while Shift is held (the user chooses what they keep
+// showing); every click hands them its position.
+TEST_F(CursorReadoutTest, TheZoomBoxesFollowTheCursorWithShiftAndEveryClick)
+{
+    FakeMouseView view(image.get());
+    view.scale = 2.0;
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        bool handed;
+    } moves[] = {{Qt::NoModifier, false},
+                 {Qt::ShiftModifier, true},
+                 {Qt::ControlModifier, false},
+                 {Qt::ShiftModifier | Qt::ControlModifier, true}};
+    for (const auto& m : moves) {
+        host.zoomed.clear();
+        mouse.MouseMove(Qt::NoButton, m.modifiers, QPoint(101, 51));
+        ASSERT_EQ(host.zoomed.size(), m.handed ? 1u : 0u) << int(m.modifiers);
+        if (m.handed) {
+            EXPECT_EQ(host.zoomed[0].record, image.get());
+            EXPECT_DOUBLE_EQ(host.zoomed[0].x, mouse.CursorPixelX);
+            EXPECT_DOUBLE_EQ(host.zoomed[0].y, mouse.CursorPixelY);
+        }
+    }
+    host.zoomed.clear();
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(41, 21));
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(41, 21));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(41, 21));
+    ASSERT_EQ(host.zoomed.size(), 1u);
+    EXPECT_EQ(host.zoomed[0].record, image.get());
+    EXPECT_DOUBLE_EQ(host.zoomed[0].x, mouse.CursorPixelX);
 }
 
 TEST_F(CursorReadoutTest, StatusTextFormatsPixelsImageUnitsAndColour)

@@ -63,6 +63,8 @@ TFrameResiduals::TFrameResiduals(TMainServices& host, QWidget* parent) : TFrame(
     }
     for (QLineEdit* edit : {Edit1, Edit2})
         edit->installEventFilter(this);
+    // A strip as high as its controls: the bottom dock would grow it to a third of the window, mostly empty.
+    setFixedHeight(sizeHint().height());
 
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &TFrameResiduals::ComboBox1Select);
     connect(TrackBar2, &QSlider::valueChanged, this, &TFrameResiduals::TrackBar2Change);

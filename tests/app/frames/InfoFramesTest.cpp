@@ -927,6 +927,34 @@ TEST(InfoFramesRoad, TheContrastBarOpensAsAStrip)
     form.close();
 }
 
+// The residuals frame opens as high as its controls, all of them shown, not a third of the window.
+TEST(InfoFramesRoad, TheResidualsFrameOpensAtTheHeightOfItsControls)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    RegisterMeasureFrames();
+    RegisterInfoFrames();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    form.resize(1366, 740);
+    form.show();
+    TFrame* residuals = form.Frame(QStringLiteral("FrameResiduals"));
+    ASSERT_TRUE(residuals);
+    form.ShowFrame(residuals, true);
+    QTRY_VERIFY(!form.DockOf(residuals)->isHidden() && form.DockOf(residuals)->height() > 0);
+    QCoreApplication::processEvents();
+    for (const QWidget* child : residuals->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())  // no control squeezed
+            EXPECT_GE(child->height(), child->minimumSizeHint().height()) << child->metaObject()->className();
+    EXPECT_LE(residuals->height(), residuals->sizeHint().height());  // no empty space below them
+    EXPECT_LT(form.DockOf(residuals)->height(), form.height() / 5);
+    if (CurrentProject)
+        CurrentProject->Modified = false;
+    form.close();
+}
+
 TEST(InfoFramesRoad, TheImageChosenInTheInformationFrameBecomesCurrentEverywhere)
 {
     AppEnvironment environment;
