@@ -181,7 +181,7 @@ bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& ac
     chooser.SetMultiSelect(true);
     chooser.ActiveOnly = activeOnly;
     // Only the exports leave inactive images out; elsewhere the box would change nothing.
-    chooser.CheckBox1->setVisible(offerActiveOnly);
+    chooser.OfferActiveOnly = offerActiveOnly;
     chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
     if (RunModal(chooser) != QDialog::Accepted)
         return false;
