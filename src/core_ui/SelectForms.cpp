@@ -133,6 +133,8 @@ void TListSelectForm::showEvent(QShowEvent* event)
     if (SelectedIndex >= 0 && SelectedIndex < ListBox1->count())
         ListBox1->setCurrentRow(SelectedIndex, QItemSelectionModel::ClearAndSelect);
     CheckBox1->setChecked(ActiveOnly);
+    CheckBox1->setVisible(OfferActiveOnly);
+    Panel1->setFixedHeight(OfferActiveOnly ? 68 : 41);
     QDialog::showEvent(event);
 }
 

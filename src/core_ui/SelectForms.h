@@ -23,6 +23,8 @@ public:
     QStringList SelectedItems;                 // after OK or a double-click: the chosen texts in list order
     int SelectedIndex = -1;                    // in: the item to make current; out: the chosen index
     bool ActiveOnly = false;                   // follows the check box
+    // Whether the "Active objects only" box is shown: only a caller that reads ActiveOnly offers it.
+    bool OfferActiveOnly = false;
 
     // Whether the user may pick several items (callers set it before showing).
     void SetMultiSelect(bool multiSelect);

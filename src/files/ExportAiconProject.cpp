@@ -60,7 +60,8 @@ int exportAicon(const QString& fileName)
                                image->ImagePoints ? image->ImagePoints.get() : &none, status);
         if (status != tsOk)
             return status;
-        // Angles of order 0, whatever order the image was computed in.
+        // Angles of order 0, whatever order the image was computed in: the set's readers take them so,
+        // and angles of another order would give them a wrongly turned image.
         const ExteriorOrientation& e = image->Orientation.Exterior;
         double omega = e.Omega, phi = e.Phi, kappa = e.Kappa;
         if (e.RotationOrder != 0) {
@@ -71,6 +72,8 @@ int exportAicon(const QString& fileName)
                                CameraFileReal(e.X0) + two + CameraFileReal(e.Y0) + two + CameraFileReal(e.Z0) + two +
                                CameraFileReal(omega) + two + CameraFileReal(phi) + two + CameraFileReal(kappa) +
                                QStringLiteral("  0  0  0"));
+        // An image whose bitmap is not loaded (added without windows) is listed too, sized by its camera,
+        // or the set would lose it.
         if (image->Picture || QFileInfo(image->ImageFile).isFile()) {
             const InteriorOrientation& io = image->Orientation.Interior;
             const int width = image->Picture ? image->Picture->Width() : io.Sx;

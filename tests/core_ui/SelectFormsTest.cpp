@@ -189,6 +189,28 @@ TEST_F(SelectFormsTest, ActiveOnlyFollowsCheckBoxAndNumbersGoToMainWindow)
     EXPECT_EQ(asked, form.ListBox1);
 }
 
+TEST_F(SelectFormsTest, ActiveOnlyBoxShownOnlyWhereOffered)
+{
+    // The shared chooser serves cameras, models, objects and points too, which never read the box;
+    // offering it once must not leave it shown for the next caller.
+    TListSelectForm& form = ListSelectForm();
+    form.SourceItems = &images;
+    for (const bool offer : {true, false, false}) {
+        form.OfferActiveOnly = offer;
+        bool shown = !offer;
+        ScopedModalHook hook([&](QDialog&) { shown = form.CheckBox1->isVisibleTo(&form); });
+        RunModal(form);
+        EXPECT_EQ(shown, offer) << "offered " << offer;
+        form.OfferActiveOnly = false;
+    }
+    TListSelectForm fresh;
+    fresh.SourceItems = &images;
+    bool shown = true;
+    ScopedModalHook hook([&](QDialog&) { shown = fresh.CheckBox1->isVisibleTo(&fresh); });
+    RunModal(fresh);
+    EXPECT_FALSE(shown) << "a new chooser offers no box unless asked";
+}
+
 TEST_F(SelectFormsTest, ObjectItemsFormHelpAndActiveOnly)
 {
     struct ManualServices : FakeServices {

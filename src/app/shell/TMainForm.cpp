@@ -814,6 +814,9 @@ void TMainForm::refreshSwitchStates()
         {"FrameGrafikFenster1", shown("Frame3DGraphics")},
         {"FrameBildeigenschaften1", shown("FrameImageInfo")},
         {"FrameObjekteigenschaften1", shown("FrameObjectInfo")},
+        // The other two frame toggles are marked alike, so every item says whether its frame is open.
+        {"ZoomFenster1", shown("FrameZoomImages")},
+        {"FensterResiduen1", shown("FrameResiduals")},
         {"FensterSchalterleiste1", buttonToolBar_ && !buttonToolBar_->isHidden()},
         {"FensterUebersichtsbilder1", overviewShown},
         {"tbOverviewWindow", overviewShown},

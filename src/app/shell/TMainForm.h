@@ -400,7 +400,8 @@ public:
     // The open or save dialog of these commands: false when cancelled, else the file and the chosen
     // entry (1-based).
     bool ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
-                        const QString& proposed, QString& file, int& filterIndex);
+                        const QString& proposed, QString& file, int& filterIndex,
+                        const QString& defaultSuffix = QString());
     // The image chooser of these commands (several images, the current one selected): false when
     // cancelled; activeOnly follows its check box, which is shown only when offerActiveOnly.
     bool ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly, bool offerActiveOnly);

@@ -291,8 +291,6 @@ bool TMainForm::ChooseImages(std::vector<TImageRecord*>& chosen)
     chooser.SourceItems = &numbers;
     chooser.SetMultiSelect(true);
     chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
-    // Its "Active objects only" would change nothing for images, so it is not offered.
-    chooser.CheckBox1->hide();
     if (RunModal(chooser) != QDialog::Accepted)
         return false;
     chosen.clear();

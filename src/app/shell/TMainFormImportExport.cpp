@@ -145,9 +145,12 @@ TBodyRecord* chooseObject(QWidget* parent)
 }  // namespace
 
 bool TMainForm::ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
-                               const QString& proposed, QString& file, int& filterIndex)
+                               const QString& proposed, QString& file, int& filterIndex,
+                               const QString& defaultSuffix)
 {
     QFileDialog dialog(this, title);
+    if (!defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(defaultSuffix);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -181,7 +184,7 @@ bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& ac
     chooser.SetMultiSelect(true);
     chooser.ActiveOnly = activeOnly;
     // Only the exports leave inactive images out; elsewhere the box would change nothing.
-    chooser.CheckBox1->setVisible(offerActiveOnly);
+    chooser.OfferActiveOnly = offerActiveOnly;
     chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
     if (RunModal(chooser) != QDialog::Accepted)
         return false;
@@ -445,7 +448,7 @@ void TMainForm::ImportProjektHinzufuegen1Click()
     int index = 1;
     if (ChooseDataFile(false, QStringLiteral("Open project"),
                        {QStringLiteral("Tevo Project (*.tvj)"), QStringLiteral("Tevo Import (*.tvj)")}, 1,
-                       QStringLiteral("*.tvj"), file, index)) {
+                       QStringLiteral("*.tvj"), file, index, QStringLiteral("tvj"))) {
         // The added file's content joins the open project, which keeps its own file and folder.
         const QString ownFile = CurrentProject->FileName;
         const QString ownFolder = CurrentProject->Directory;
@@ -473,7 +476,7 @@ void TMainForm::ImportBilderausProjekt1Click()
     QString file;
     int index = 1;
     if (ChooseDataFile(false, QStringLiteral("Open project"), OpenProjectFilters(), 1, QStringLiteral("*.tvj"), file,
-                       index)) {
+                       index, QStringLiteral("tvj"))) {
         int blocks = 0;
         int scanStatus = 0;
         std::int64_t memory = 0;

@@ -90,7 +90,8 @@ void TMainForm::FensterUebersichtsbilder1Click()
     if (!overview)
         return;
     if (!made) {
-        // A stored place is taken for a normal window only (0 normal, 1 minimised, 2 maximised).
+        // A stored place is taken for a normal window only (0 normal, 1 minimised, 2 maximised); a
+        // stored minimised state is not given back, or the item would seem to open nothing.
         const WindowRectRecord& place = LayoutSettings.OverviewFormRect;
         if (place.State == 0 && place.Right > place.Left && place.Bottom > place.Top)
             PlaceOnScreen(*overview, QRect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top),

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -594,6 +595,32 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_TRUE(dialogs.shown[1].endsWith(QLatin1Char('\n') + QDir::toNativeSeparators(foreign)));
     EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
     EXPECT_FALSE(CurrentProject->Modified);
+}
+
+// A project named without its ".tvj" is found by both commands that read another project.
+TEST_F(ImportExportRoad, ProjectNamedWithoutItsExtensionIsFound)
+{
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
+    ASSERT_TRUE(other.endsWith(QStringLiteral(".tvj")));
+    const QString bare = other.chopped(4);
+    ASSERT_FALSE(QFileInfo::exists(bare));
+    const int imagesBefore = ProjectImages.Count();
+
+    bool offered = false;
+    dialogs.Then(chooseWithFilter(bare, 1)).Then([&offered](QDialog& dialog) {
+        offered = qobject_cast<TListSelectForm*>(&dialog) != nullptr;
+        dialog.reject();
+    });
+    form->Command(QStringLiteral("ImportBilderausProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(offered) << "the file's images are offered: " << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("No images in project")).isEmpty());
+
+    dialogs.Then(chooseWithFilter(bare, 1));
+    form->Command(QStringLiteral("ImportProjektHinzufuegen1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
 }
 
 // A project whose camera file holds a value that does not read opens without that camera, and the user

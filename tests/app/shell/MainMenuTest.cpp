@@ -700,6 +700,8 @@ TEST_F(MainMenuTest, SwitchesAndWindowsItemsFollowTheFramesHoweverTheyClose)
         {"FrameGrafikFenster1", "Frame3DGraphics", nullptr},
         {"FrameBildeigenschaften1", "FrameImageInfo", nullptr},
         {"FrameObjekteigenschaften1", "FrameObjectInfo", nullptr},
+        {"ZoomFenster1", "FrameZoomImages", nullptr},
+        {"FensterResiduen1", "FrameResiduals", nullptr},
     };
     for (const Switch& s : switches) {
         SCOPED_TRACE(s.Item);
