@@ -57,6 +57,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeView>
@@ -703,9 +704,14 @@ void TImagePropertiesForm::buildContoursPage(QWidget* page)
         ComboBox38->addItem(name);
     LabelNodes = new QLabel(properties);
     LabelContourPoints = new QLabel(properties);
-    EditProfileLength = new QLineEdit(properties);
-    EditStepWidth = new QLineEdit(properties);
-    EditMaxPoints = new QLineEdit(properties);
+    auto spin = [properties](int lo, int hi) {
+        auto* box = new QSpinBox(properties);
+        box->setRange(lo, hi);
+        return box;
+    };
+    EditProfileLength = spin(7, 1000);
+    EditStepWidth = spin(1, 1000);
+    EditMaxPoints = spin(0, 10000000);
     pf->addRow(QStringLiteral("Name"), Edit32);
     pf->addRow(QStringLiteral("Method"), ComboBox38);
     pf->addRow(QStringLiteral("Number of nodes"), LabelNodes);
@@ -1743,9 +1749,9 @@ void TImagePropertiesForm::ListView2SelectItem()
     ComboBox38->setCurrentIndex(c->ContourType);
     LabelNodes->setText(QString::number(c->Nodes.size()));
     LabelContourPoints->setText(QString::number(c->Points.size()));
-    EditProfileLength->setText(QString::number(c->ProfileLength));
-    EditStepWidth->setText(QString::number(c->StepWidth));
-    EditMaxPoints->setText(QString::number(c->MaxPoints));
+    EditProfileLength->setValue(c->ProfileLength);
+    EditStepWidth->setValue(c->StepWidth);
+    EditMaxPoints->setValue(c->MaxPoints);
 }
 
 void TImagePropertiesForm::Button6Click()
@@ -1757,13 +1763,9 @@ void TImagePropertiesForm::Button6Click()
         image->CurrentContour = c;
         RenameContour(*image, row, Edit32->text());
         c->ContourType = uint8_t(std::max(0, ComboBox38->currentIndex()));
-        int v = 0;
-        if (TextToInt(EditProfileLength->text().trimmed(), v))
-            c->ProfileLength = std::clamp(v, 7, 1000);
-        if (TextToInt(EditStepWidth->text().trimmed(), v))
-            c->StepWidth = std::clamp(v, 1, 1000);
-        if (TextToInt(EditMaxPoints->text().trimmed(), v))
-            c->MaxPoints = std::clamp(v, 0, 10000000);
+        c->ProfileLength = EditProfileLength->value();
+        c->StepWidth = EditStepWidth->value();
+        c->MaxPoints = EditMaxPoints->value();
         markProjectModified();
     }
     ShowContours();

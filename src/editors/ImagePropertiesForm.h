@@ -17,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -187,9 +188,9 @@ public:
     QComboBox* ComboBox38 = nullptr;
     QLabel* LabelNodes = nullptr;
     QLabel* LabelContourPoints = nullptr;
-    QLineEdit* EditProfileLength = nullptr;
-    QLineEdit* EditStepWidth = nullptr;
-    QLineEdit* EditMaxPoints = nullptr;
+    QSpinBox* EditProfileLength = nullptr;  // 7 .. 1000
+    QSpinBox* EditStepWidth = nullptr;      // 1 .. 1000
+    QSpinBox* EditMaxPoints = nullptr;      // 0 .. 10,000,000
     QPushButton* Button6 = nullptr;       // accept
     QPushButton* SpeedButton8 = nullptr;  // delete nodes
     QPushButton* SpeedButton9 = nullptr;  // delete points
