@@ -664,7 +664,7 @@ void TFramePointSelect::PopupPunktbilderImportieren1Click()
     }
     if (number < 0)
         return;
-    QFileDialog dialog(this, QStringLiteral("Import point image"));
+    QFileDialog dialog(this, QStringLiteral("Open image file"));
     dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
