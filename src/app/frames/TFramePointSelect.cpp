@@ -132,6 +132,10 @@ TFramePointSelect::TFramePointSelect(TMainServices& host, QWidget* parent)
     kindRow->addWidget(RadioButton2);
     outer->addLayout(kindRow);
 
+    Label2 = new QLabel(QStringLiteral("Point number"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    outer->addWidget(Label2);
+
     PanelPointSelection = new QWidget(this);
     PanelPointSelection->setObjectName(QStringLiteral("PanelPointSelection"));
     auto* nav = new QHBoxLayout(PanelPointSelection);
