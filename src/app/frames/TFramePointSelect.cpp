@@ -202,7 +202,7 @@ TFramePointSelect::TFramePointSelect(TMainServices& host, QWidget* parent)
     copy->setObjectName(QStringLiteral("PopupPunktbilderKopieren1"));
     QAction* import = PopupMenuPointImage1->addAction(QStringLiteral("&Import"));
     import->setObjectName(QStringLiteral("PopupPunktbilderImportieren1"));
-    QAction* exportItem = PopupMenuPointImage1->addAction(QStringLiteral("&Export"));
+    QAction* exportItem = PopupMenuPointImage1->addAction(QStringLiteral("Exportieren"));
     exportItem->setObjectName(QStringLiteral("PopupPunktbilderExportieren1"));
     connect(PointImageCtrl1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenuPointImage1->popup(PointImageCtrl1->mapToGlobal(at)); });

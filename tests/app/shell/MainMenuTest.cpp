@@ -613,7 +613,8 @@ TEST_F(MainMenuTest, NoTwoItemsOfOneMenuLevelShareAnAccelerator)
               QStringLiteral("Project:Export:Point cloud:"));
 }
 
-// Every side-panel text and every hint of the caption table stands on a control of the main window.
+// Every menu and popup caption, side-panel text and hint of the caption table stands on a control of
+// the main window.
 // The coordinate labels follow the point kind, the project page is the tree itself (its tab reads
 // "Project"), and the place of the label "Image" is not known.
 TEST_F(MainMenuTest, PanelTextsAndHintsStandOnTheirControls)
@@ -626,11 +627,21 @@ TEST_F(MainMenuTest, PanelTextsAndHintsStandOnTheirControls)
     QStringList missing;
     for (const TCaptionEntry& entry : CaptionTable()) {
         const QString name = QLatin1String(entry.Name);
-        if (notOnAControl.contains(name) || (entry.Kind != CaptionKind::Panel && entry.Kind != CaptionKind::Hint))
+        const bool item =
+            entry.Kind == CaptionKind::Menu || entry.Kind == CaptionKind::Item || entry.Kind == CaptionKind::PopupItem;
+        if (notOnAControl.contains(name) ||
+            (!item && entry.Kind != CaptionKind::Panel && entry.Kind != CaptionKind::Hint))
             continue;
         const QString text = EnglishCaption(name);
         QString shown;
-        if (entry.Kind == CaptionKind::Hint) {
+        if (item) {
+            // An item may stand in more than one menu: each one reads alike.
+            const QList<QAction*> actions = form.findChildren<QAction*>(name);
+            shown = actions.isEmpty() ? QString() : actions.first()->text();
+            for (const QAction* action : actions)
+                if (action->text() != text)
+                    shown = action->text();
+        } else if (entry.Kind == CaptionKind::Hint) {
             if (const QAction* action = form.Command(name))
                 shown = action->toolTip();
             else if (const QWidget* widget = form.findChild<QWidget*>(name))
