@@ -1534,6 +1534,7 @@ void TImagePropertiesForm::Sortieren1Click()
     TImageRecord* image = CurrentImage;
     if (!image || !image->ImagePoints)
         return;
+    // By row index, not by point number: swapping by number scrambles points whose numbers repeat.
     XYcoordinates ordered;
     ordered.reserve(PointModel->Rows().size());
     for (int index : PointModel->Rows())

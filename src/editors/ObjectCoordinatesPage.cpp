@@ -640,6 +640,7 @@ void TObjectCoordinatesPage::Sortieren1Click()
 {
     if (!CurrentObject || !CurrentObject->Points)
         return;
+    // By row index, not by point number: swapping by number scrambles points whose numbers repeat.
     ReorderObjectPointsByRows(*CurrentObject->Points, model_->Rows());
     fillPointList(false);
     markModified();

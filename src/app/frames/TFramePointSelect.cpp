@@ -132,6 +132,10 @@ TFramePointSelect::TFramePointSelect(TMainServices& host, QWidget* parent)
     kindRow->addWidget(RadioButton2);
     outer->addLayout(kindRow);
 
+    Label2 = new QLabel(QStringLiteral("Point number"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    outer->addWidget(Label2);
+
     PanelPointSelection = new QWidget(this);
     PanelPointSelection->setObjectName(QStringLiteral("PanelPointSelection"));
     auto* nav = new QHBoxLayout(PanelPointSelection);
@@ -198,7 +202,7 @@ TFramePointSelect::TFramePointSelect(TMainServices& host, QWidget* parent)
     copy->setObjectName(QStringLiteral("PopupPunktbilderKopieren1"));
     QAction* import = PopupMenuPointImage1->addAction(QStringLiteral("&Import"));
     import->setObjectName(QStringLiteral("PopupPunktbilderImportieren1"));
-    QAction* exportItem = PopupMenuPointImage1->addAction(QStringLiteral("&Export"));
+    QAction* exportItem = PopupMenuPointImage1->addAction(QStringLiteral("Exportieren"));
     exportItem->setObjectName(QStringLiteral("PopupPunktbilderExportieren1"));
     connect(PointImageCtrl1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenuPointImage1->popup(PointImageCtrl1->mapToGlobal(at)); });
@@ -664,7 +668,7 @@ void TFramePointSelect::PopupPunktbilderImportieren1Click()
     }
     if (number < 0)
         return;
-    QFileDialog dialog(this, QStringLiteral("Import point image"));
+    QFileDialog dialog(this, QStringLiteral("Open image file"));
     dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);

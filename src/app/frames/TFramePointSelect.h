@@ -62,6 +62,7 @@ public:
 
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
+    QLabel* Label2 = nullptr;  // "Point number" over the number box
     QSpinBox* EditPoint = nullptr;
     QLabel *LabelX = nullptr, *LabelY = nullptr, *LabelZ = nullptr;
     QLineEdit *EditX = nullptr, *EditY = nullptr, *EditZ = nullptr;

@@ -257,6 +257,8 @@ void TFrameExercise::RefreshExercise()
     // The exercise's folder becomes the current folder, where the file dialogs start too.
     if (!current_->Directory.isEmpty())
         Host().SetExerciseFolder(current_->Directory);
+    // An exercise without buttons leaves an empty bar, not the buttons of the one before.
+    Host().ClearButtonToolBar();
     Services().BuildButtonToolBar(*current_);
     LayoutHost().SetUserToolBarVisible(!current_->Buttons.empty());
 }

@@ -52,6 +52,8 @@ public:
     // An exercise's working folder: the process's current folder (when it exists) and where the file
     // dialogs start.
     virtual void SetExerciseFolder(const QString& /*folder*/) {}
+    // Frees every button of the button tool bar.
+    virtual void ClearButtonToolBar() {}
     // Where the main window's file dialogs start: the project's folder, or the exercise's; empty where
     // there is no main window.
     virtual QString FileDialogFolder() const { return {}; }

@@ -232,6 +232,7 @@ public:
     void FrameToggleShown(const QString& frameName);
     // ---- The button tool bar (TMainFormWindows.cpp)
     void BuildButtonToolBar(const TExercise& exercise) override;
+    void ClearButtonToolBar() override;
     void SetExerciseFolder(const QString& folder) override;
     QString FileDialogFolder() const override { return CurrentFolder; }
     void RunMenuItem(const QString& name) override;

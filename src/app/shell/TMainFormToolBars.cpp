@@ -137,10 +137,13 @@ void TMainForm::createToolBars()
     editZoom_ = new QLineEdit(bar);
     editZoom_->setObjectName(QStringLiteral("EditZoom"));
     editZoom_->setMaximumWidth(70);
+    // Made after the captions were set: the hints are taken here.
+    editZoom_->setToolTip(EnglishCaption(QStringLiteral("EditZoom")));
     connect(editZoom_, &QLineEdit::returnPressed, this, [this] { EditZoomKeyUp(Qt::Key_Return); });
     insertWidget(editZoom_);
     auto* spin = new QWidget(bar);
     spin->setObjectName(QStringLiteral("ZoomSpinButton1"));
+    spin->setToolTip(EnglishCaption(QStringLiteral("ZoomSpinButton1")));
     auto* spinLayout = new QHBoxLayout(spin);
     spinLayout->setContentsMargins(0, 0, 0, 0);
     spinLayout->setSpacing(0);

@@ -219,6 +219,12 @@ void TMainForm::BuildButtonToolBar(const TExercise& exercise)
     SetExerciseButtons(BuildButtonBar(*ButtonToolBar(), exercise, [this](const QString& name) { return Command(name); }));
 }
 
+void TMainForm::ClearButtonToolBar()
+{
+    BuildButtonBar(*ButtonToolBar(), TExercise{}, {});
+    SetExerciseButtons({});
+}
+
 bool TMainForm::UserToolBarVisible() const
 {
     return buttonToolBar_ && !buttonToolBar_->isHidden();
@@ -238,7 +244,7 @@ void TMainForm::FensterSchalterleiste1Click()
 
 void TMainForm::PopupSchalterLaden1Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Load"));
+    QFileDialog dialog(this, QStringLiteral("Open file"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -255,8 +261,7 @@ void TMainForm::PopupSchalterLaden1Click()
         ShowMessageBox(note, MessageKind::Warning, ButtonBit(MessageButton::OK));
     for (auto& set : read)
         buttonSets_.push_back(std::make_unique<TExercise>(static_cast<const TExercise&>(*set)));
-    BuildButtonBar(*bar, TExercise{}, {});
-    SetExerciseButtons({});
+    ClearButtonToolBar();
     QStringList names;
     for (const auto& set : buttonSets_)
         names << set->Name;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,9 @@ public:
         static const char* names[] = {"Pt.No.", "X", "Y", "Z", "Code"};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
             return QString::fromLatin1(names[section]);
+        // The first click on a column sorts it upwards.
+        if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+            return int(Qt::AscendingOrder);
         return {};
     }
     QVariant data(const QModelIndex& index, int role) const override
@@ -70,6 +74,11 @@ public:
         const ObjectPointRecord& p = (*points_)[size_t(index.row())];
         if (role == Qt::CheckStateRole && index.column() == 0)
             return checked_[size_t(index.row())] ? Qt::Checked : Qt::Unchecked;
+        // Columns sort by their values, the coordinates as numbers.
+        if (role == Qt::UserRole) {
+            const double values[5] = {double(p.PointNumber), p.X, p.Y, p.Z, double(p.PointCode)};
+            return values[index.column()];
+        }
         if (role != Qt::DisplayRole)
             return {};
         const int unit = LayoutSettings.MetricUnitsObject, decimals = LayoutSettings.DecimalsObject;
@@ -138,7 +147,13 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : TPoseSi
     PointList = new QTableView(settings);
     auto* model = new resectSimPointModel(PointList);
     model_ = model;
-    PointList->setModel(model);
+    // Sorted by a clicked column; the checks stay with their points.
+    auto* sorted = new QSortFilterProxyModel(PointList);
+    sorted->setSourceModel(model);
+    sorted->setSortRole(Qt::UserRole);
+    PointList->setModel(sorted);
+    PointList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    PointList->setSortingEnabled(true);
     PointList->verticalHeader()->hide();
     // Several points must be visible to check or uncheck them.
     PointList->setMinimumHeight(PointList->horizontalHeader()->sizeHint().height() +

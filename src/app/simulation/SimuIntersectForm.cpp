@@ -184,6 +184,11 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     ListDistances->setColumnCount(4);
     ListDistances->header()->setStretchLastSection(false);
     ListDistances->setMinimumWidth(ListDistances->header()->length() + 2 * ListDistances->frameWidth() + 2);
+    // Sorted by a clicked column: the name as text, the lengths as numbers.
+    ListViewSorter().Bind(ListDistances);
+    SetColumnTag(ListDistances, 0, 4);
+    for (int column = 1; column <= 3; ++column)
+        SetColumnTag(ListDistances, column, 2);
     LabelMeanDev = new QLabel(lengthBox);
     LabelMaxDev = new QLabel(lengthBox);
     LabelMaxDevName = new QLabel(lengthBox);
@@ -328,6 +333,8 @@ void TSimuIntersectForm::setRunning(bool running)
     ButtonOptions->setEnabled(!running);
     ListImages->setEnabled(!running);
     ListObjects->setEnabled(!running);
+    // The results go back to the rows in the order the runs took them.
+    ListDistances->header()->setSectionsClickable(!running);
     updateCalculate();
 }
 

@@ -166,10 +166,15 @@ TEST(PointPanelFrame, ChipsOfAnObjectPointDeleteImportAndTheZoomSlider)
     dialogs.Choose(folder.file(QStringLiteral("chip.png")));
     panel.PopupPunktbilderImportieren1Click();
     EXPECT_EQ(ChipEntries(body.PointImages.get(), 12).size(), 3u);
-    // Cancel changes nothing.
-    dialogs.Reject();
+    // Cancel changes nothing. The picture is chosen in the main window's image file dialog.
+    QString title;
+    dialogs.Then([&title](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.done(QDialog::Rejected);
+    });
     panel.PopupPunktbilderImportieren1Click();
     EXPECT_EQ(ChipEntries(body.PointImages.get(), 12).size(), 3u);
+    EXPECT_EQ(title, QStringLiteral("Open image file"));
 
     // Export of a body named "../x" lands in the chosen folder.
     body.Body = QStringLiteral("../x");

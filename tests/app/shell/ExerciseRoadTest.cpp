@@ -411,6 +411,45 @@ TEST(ExerciseRoad, LoadingButtonSetsTwiceOffersBothFiles)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+// The bar follows the chosen exercise: one without buttons leaves it empty, not holding the buttons
+// of the exercise chosen before. The bar's Load asks in the main window's "Open file" dialog.
+TEST(ExerciseRoad, TheBarHoldsOnlyTheChosenExercisesButtons)
+{
+    AppEnvironment environment;
+    RegisterExerciseFrame();
+    TempFolder folder;
+    folder.write(QStringLiteral("course.txt"),
+                 "Exercise=With buttons\r\nButtons=1\r\nArrange [Windows/Arrange]\r\n"
+                 "Exercise=Without buttons\r\nSteps=1\r\nArrange [Windows/Arrange]\r\n");
+    folder.write(QStringLiteral("set.txt"), "Exercise=Set\r\nButtons=1\r\nCascade [Windows/Cascade]\r\n");
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.resize(1200, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    form.Command(QStringLiteral("Uebungen1"))->trigger();
+    auto* frame = dynamic_cast<TFrameExercise*>(form.Frame(QStringLiteral("FrameExercise")));
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->LoadExerciseFile(folder.file(QStringLiteral("course.txt"))), 2);
+    frame->ListBox1->setCurrentRow(0);
+    EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("Arrange")));
+    frame->ListBox1->setCurrentRow(1);
+    EXPECT_FALSE(exerciseBarButton(form, QStringLiteral("Arrange")));
+    EXPECT_TRUE(form.ButtonToolBar()->actions().isEmpty());
+    form.UpdateMenuState();
+
+    QString title;
+    dialogs.Then([&title](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.done(QDialog::Rejected);
+    });
+    form.Command(QStringLiteral("PopupSchalterLaden1"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("Open file"));
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 // "Close" at the bottom, like the title row's close, hides the frame, resets the image windows and
 // ends the command, also while a step's frame is beside it.
 TEST(ExerciseRoad, CloseEndsTheCommandWithAFrameBesideIt)

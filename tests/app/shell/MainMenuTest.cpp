@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHash>
 #include <QListWidget>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -609,6 +611,57 @@ TEST_F(MainMenuTest, NoTwoItemsOfOneMenuLevelShareAnAccelerator)
     // Moving a mark leaves the words: the menu paths of the teaching files stay as they were.
     EXPECT_EQ(MenuItemPath(form.Command(QStringLiteral("ExportPunktwolke1")), QString()),
               QStringLiteral("Project:Export:Point cloud:"));
+}
+
+// Every menu and popup caption, side-panel text and hint of the caption table stands on a control of
+// the main window.
+// The coordinate labels follow the point kind, the project page is the tree itself (its tab reads
+// "Project"), and the place of the label "Image" is not known.
+TEST_F(MainMenuTest, PanelTextsAndHintsStandOnTheirControls)
+{
+    const QStringList notOnAControl{"LabelX", "LabelY", "LabelZ", "TabSheetProject", "Label6"};
+    RegisterProgramWindows();
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+    QStringList missing;
+    for (const TCaptionEntry& entry : CaptionTable()) {
+        const QString name = QLatin1String(entry.Name);
+        const bool item =
+            entry.Kind == CaptionKind::Menu || entry.Kind == CaptionKind::Item || entry.Kind == CaptionKind::PopupItem;
+        if (notOnAControl.contains(name) ||
+            (!item && entry.Kind != CaptionKind::Panel && entry.Kind != CaptionKind::Hint))
+            continue;
+        const QString text = EnglishCaption(name);
+        QString shown;
+        if (item) {
+            // An item may stand in more than one menu: each one reads alike.
+            const QList<QAction*> actions = form.findChildren<QAction*>(name);
+            shown = actions.isEmpty() ? QString() : actions.first()->text();
+            for (const QAction* action : actions)
+                if (action->text() != text)
+                    shown = action->text();
+        } else if (entry.Kind == CaptionKind::Hint) {
+            if (const QAction* action = form.Command(name))
+                shown = action->toolTip();
+            else if (const QWidget* widget = form.findChild<QWidget*>(name))
+                shown = widget->toolTip();
+        } else if (const QWidget* widget = form.findChild<QWidget*>(name)) {
+            if (const auto* label = qobject_cast<const QLabel*>(widget))
+                shown = label->text();
+            else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+                shown = button->text();
+            else if (const auto* box = qobject_cast<const QGroupBox*>(widget))
+                shown = box->title();
+            for (QWidget* parent = widget->parentWidget(); parent && shown.isEmpty(); parent = parent->parentWidget())
+                if (const auto* tabs = qobject_cast<const QTabWidget*>(parent); tabs && tabs->indexOf(widget) >= 0)
+                    shown = tabs->tabText(tabs->indexOf(widget));
+        }
+        if (shown != text)
+            missing << name + QStringLiteral(": \"") + shown + QLatin1Char('"');
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+    form.close();
 }
 
 // The whole command table: every item of the menu tree and the popups runs something, or is one the

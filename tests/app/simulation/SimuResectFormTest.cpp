@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,8 +15,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <algorithm>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
@@ -51,6 +55,19 @@ TEST(SimuResectRoad, NoiseOffGivesTheNominalPoseAndAbortsOrFailuresLeaveTheProje
         EXPECT_EQ(f->ImageBox->currentText(), QStringLiteral("2"));
         EXPECT_EQ(f->ObjectBox->currentText(), QStringLiteral("Control points"));
         EXPECT_EQ(f->CheckedNumbers().size(), 8u);
+        // A click on the number column sorts the points upwards, the next one downwards.
+        {
+            const std::vector<int> numbers = f->CheckedNumbers();
+            QHeaderView* header = f->PointList->horizontalHeader();
+            const auto clickNumbers = [&] {
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+                return f->PointList->model()->index(0, 0).data().toInt();
+            };
+            EXPECT_EQ(clickNumbers(), *std::min_element(numbers.begin(), numbers.end()));
+            EXPECT_EQ(clickNumbers(), *std::max_element(numbers.begin(), numbers.end()));
+            EXPECT_EQ(f->CheckedNumbers().size(), 8u);
+        }
         EXPECT_TRUE(f->NominalButton->isChecked());
         EXPECT_EQ(f->LogEdit->text(), QStringLiteral("simuresect.txt"));
 

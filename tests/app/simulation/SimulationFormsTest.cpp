@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -452,6 +453,14 @@ TEST(SimuIntersectForm, DistanceRowsAndTheirCopyText)
     const QString first = form.ListDistances->topLevelItem(0)->text(0);
     EXPECT_EQ(form.DistanceText(), first + QStringLiteral("\t5\t0\t0\t\r") + form.ListDistances->topLevelItem(1)->text(0)
                                        + QStringLiteral("\t12\t0\t0\t\r"));
+    // Clicks on the length column sort up, then down, then up again, by value.
+    const auto clickLength = [&form] {
+        emit form.ListDistances->header()->sectionClicked(1);
+        return form.ListDistances->topLevelItem(0)->text(1);
+    };
+    EXPECT_EQ(clickLength(), QStringLiteral("5,000"));
+    EXPECT_EQ(clickLength(), QStringLiteral("12,000"));
+    EXPECT_EQ(clickLength(), QStringLiteral("5,000"));
     form.ListDistances->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(form.DistanceText().startsWith(first));
     ResetDecimalSign();
