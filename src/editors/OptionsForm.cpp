@@ -1443,21 +1443,22 @@ void TOptionsForm1::buildTemplatePage()
     weightRadio_ = new QRadioButton(QStringLiteral("Weight image"));
     templateRadio_->setChecked(true);
     templates->addRow(templateRadio_, weightRadio_);
-    auto column = [&](QListWidget*& list, QLabel*& preview, QLabel*& size, const char* name) {
+    auto column = [&](QListWidget*& list, QLabel*& preview, QLabel*& size, const char* name, const char* sizeName) {
         auto* box = new QVBoxLayout;
         list = new QListWidget;
         list->setObjectName(QString::fromLatin1(name));
         preview = new QLabel;
         preview->setFixedSize(96, 96);
         size = new QLabel(QStringLiteral("0 x 0"));
+        size->setObjectName(QString::fromLatin1(sizeName));
         box->addWidget(list);
         box->addWidget(preview);
         box->addWidget(size);
         return box;
     };
     auto* lists = new QHBoxLayout;
-    lists->addLayout(column(templateList_, templatePreview_, templateSize_, "TemplateList"));
-    lists->addLayout(column(weightList_, weightPreview_, weightSize_, "WeightList"));
+    lists->addLayout(column(templateList_, templatePreview_, templateSize_, "TemplateList", "TemplateSize"));
+    lists->addLayout(column(weightList_, weightPreview_, weightSize_, "WeightList", "WeightSize"));
     templates->addRow(lists);
     auto* file = new QPushButton(QStringLiteral("File"));
     deleteButton_ = new QPushButton(QStringLiteral("Delete"));

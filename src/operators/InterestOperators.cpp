@@ -1,6 +1,7 @@
 #include "InterestOperators.h"
 
 #include "AlgorithmParameters.h"
+#include "PixelAccess.h"
 #include "StatusCodes.h"
 #include "TmcmImage.h"
 
@@ -574,6 +575,8 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
         if (colour.GetIntensity() != 0 || !(grey = colour.TakeResultImage()))
             return 0;
         image = grey.get();
+    } else {
+        image = OperatorPicture(image, grey);
     }
     if (image->ImageFormat() != IF_GREY8)
         return 0;

@@ -27,6 +27,16 @@ public:
     {
         return ::LoadTemplate(fileName, nullptr, list);
     }
+    TTemplateRecord* Template(int list, int index) const override
+    {
+        const TTemplateList* l = TemplateListOf(list);
+        return l && l->IsValidIndex(index) ? l->Object(index) : nullptr;
+    }
+    bool DeleteTemplate(int list, int index) override
+    {
+        TTemplateList* l = TemplateListOf(list);
+        return l && l->IsValidIndex(index) && l->Delete(index);
+    }
 };
 
 }  // namespace

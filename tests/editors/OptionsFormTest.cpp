@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 #include "PixelAccess.h"
 #include "PointCloud.h"
 #include "StyleLists.h"
+#include "TemplateList.h"
 #include <QColorDialog>
 #include "ProgramState.h"
 #include "ProjectFile.h"
@@ -506,6 +508,59 @@ TEST_F(OptionsFormTest, DeletedTemplateLeavesNoReferenceAndSizesMustMatch)
     EXPECT_EQ(host.TemplateCount(TemplateListTemplates), 0);
     EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
     EXPECT_EQ(AlgorithmSettings.Corr_Template, -1);
+    EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
+}
+
+// The program's own template lists: a template taken with "File" is the current one after OK, shows
+// again on reopening and can be deleted there.
+TEST_F(OptionsFormTest, ALoadedTemplateStaysCurrentAfterOkAndCanBeDeleted)
+{
+    InstallTemplateLists();
+    struct Uninstall {
+        ~Uninstall()
+        {
+            ResetTemplateLists();
+            InstallTemplateHost(nullptr);
+        }
+    } uninstall;
+    const QString file = folder.file("target.bmp");
+    ASSERT_EQ(SaveImageFile(CreateImage(IF_GREY8, 9, 7, 128).get(), file), 0);
+    auto fileButton = [](QWidget& f) {
+        for (QPushButton* b : f.findChildren<QPushButton*>())
+            if (b->text() == "File")
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    auto sizeLabel = [](QWidget& f) { return f.findChild<QLabel*>(QStringLiteral("TemplateSize"))->text(); };
+    TOptionsForm1 form(services);
+    form.Tag = 11;
+    Run(form, [&](TOptionsForm1& f) {
+        answers.Then([&file](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            files->selectFile(file);
+            static_cast<QDialog*>(files)->accept();
+        });
+        ASSERT_TRUE(fileButton(f));
+        fileButton(f)->click();
+        EXPECT_EQ(sizeLabel(f), "9 x 7");
+        EXPECT_EQ(f.findChild<QListWidget*>(QStringLiteral("TemplateList"))->currentRow(), 0);
+        f.OkButtonClick();
+    });
+    ASSERT_TRUE(AlgorithmSettings.TM_Template && AlgorithmSettings.TM_Template->TemplateImage);
+    EXPECT_EQ(AlgorithmSettings.TM_Template->TemplateImage->Width(), 9);
+    EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, 0);
+
+    Run(form, [&](TOptionsForm1& f) {
+        EXPECT_EQ(sizeLabel(f), "9 x 7");
+        QPushButton* remove = button(f, "DeleteTemplate");
+        EXPECT_TRUE(remove->isEnabled());
+        remove->click();
+        EXPECT_EQ(sizeLabel(f), "0 x 0");
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(TemplateHost().TemplateCount(TemplateListTemplates), 0);
+    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
 }
 

@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -80,28 +81,43 @@ TEST_F(InterestTest, CornersOfACheckerboard)
     }
 }
 
-// A colour picture gives the points of its grey values (the mean of its channels), for every method.
+// A colour picture gives the points of its grey values (the mean of its channels), a palette picture
+// those of its colours' grey values, for every method.
 TEST_F(InterestTest, AColourPictureIsMeasuredByItsGreyValues)
 {
     const auto grey = Checkerboard(100, 40, 200);
     auto colour = CreateImage(IF_RGB24, grey->Width(), grey->Height(), 0);
+    // Index (97 g) mod 256 holds the grey g: its indices are scrambled grey values.
+    TmcmImage palette(grey->Width(), grey->Height(), IF_PAL8);
+    std::vector<std::uint32_t> colours(256);
+    for (int g = 0; g < 256; ++g)
+        colours[size_t(g * 97 % 256)] = GreyColor(g);
+    palette.SetPalette(colours);
     for (int y = 0; y < grey->Height(); ++y)
         for (int x = 0; x < grey->Width(); ++x) {
             const int g = GetGreyPixel(*grey, x, y);
             SetRgbPixel(*colour, x, y, (g - 9) | g << 8 | (g + 9) << 16);
+            palette.ScanLine(y)[x] = std::uint8_t(g * 97 % 256);
         }
+    ASSERT_EQ(palette.ImageFormat(), IF_PAL8);
+    const struct {
+        const char* name;
+        const TmcmImage* picture;
+    } pictures[] = {{"colour", colour.get()}, {"palette", &palette}};
     for (int method : {0, 1, 2}) {
-        SCOPED_TRACE(method);
         s.InterestOperator = std::uint8_t(method);
         const int n = Find(*grey);
         const InterestPointArray expected = points;
         ASSERT_GT(n, 0);
-        EXPECT_EQ(Find(*colour), n);
-        ASSERT_EQ(points.size(), expected.size());
-        for (size_t i = 0; i < points.size(); ++i) {
-            EXPECT_EQ(points[i].X, expected[i].X);
-            EXPECT_EQ(points[i].Y, expected[i].Y);
-            EXPECT_EQ(points[i].PointCode, expected[i].PointCode);
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(testing::Message() << picture.name << " " << method);
+            EXPECT_EQ(Find(*picture.picture), n);
+            ASSERT_EQ(points.size(), expected.size());
+            for (size_t i = 0; i < points.size(); ++i) {
+                EXPECT_EQ(points[i].X, expected[i].X);
+                EXPECT_EQ(points[i].Y, expected[i].Y);
+                EXPECT_EQ(points[i].PointCode, expected[i].PointCode);
+            }
         }
     }
 }

@@ -38,6 +38,7 @@
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
 #include "Delaunay.h"
+#include "EditorDialogs.h"
 #include "InfoFrames.h"
 #include "FrameRegistry.h"
 #include "MessageForms.h"
@@ -674,6 +675,66 @@ TEST_F(MainFormTest, AUserMeasuresThreeImagePointsThatSurviveSavingAndReopening)
         EXPECT_NEAR(point.X, expected[size_t(i)].X, 1e-4);
         EXPECT_NEAR(point.Y, expected[size_t(i)].Y, 1e-4);
     }
+    form.close();
+}
+
+// The frame's options button: after OK in the options the Measure switch still says what the window
+// does, and one press turns measuring off.
+TEST_F(MainFormTest, TheMeasureSwitchFollowsTheWindowAfterTheOptions)
+{
+    RegisterMeasureFrames();
+    RegisterEditorDialogs();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 1;
+    form.resize(1200, 820);
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image);
+    Services().ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentImage == image; }, 2000));
+    form.Command(QStringLiteral("MessenBildkoordinaten1"))->trigger();
+    TFrame* dockFrame = form.Frame(QStringLiteral("FrameImageMeas"));
+    ASSERT_TRUE(dockFrame);
+    auto* frame = dockFrame->findChild<TFrameImageMeas*>();
+    ASSERT_TRUE(frame);
+    QToolButton* options = nullptr;
+    for (QToolButton* b : frame->findChildren<QToolButton*>())
+        if (b->text() == "...")
+            options = b;
+    ASSERT_TRUE(options);
+    frame->ButtonMeasure->click();
+    ASSERT_EQ(window->Mode(), TMeasureMode::MeasureImagePoints);
+
+    bool shown = false;
+    dialogs.Then([&shown](QDialog& dialog) {
+        shown = dialog.objectName() == "TOptionsForm1";
+        if (auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkButton")))
+            ok->click();
+    });
+    options->click();
+    EXPECT_TRUE(shown);
+    // The window comes back active when the dialog closes, as on a desktop.
+    window->FormActivate();
+    // The switch is down and blinks exactly while the window measures.
+    auto inStep = [&] {
+        const bool measuring = window->Mode() != TMeasureMode::Nothing;
+        EXPECT_EQ(frame->ButtonMeasure->isChecked(), measuring);
+        EXPECT_EQ(frame->Timer1->isActive(), measuring);
+    };
+    inStep();
+    const TMeasureMode before = window->Mode();
+    frame->ButtonMeasure->click();
+    EXPECT_NE(window->Mode(), before);
+    inStep();
+    frame->ButtonMeasure->click();
+    EXPECT_EQ(window->Mode(), before);
+    inStep();
     form.close();
 }
 
