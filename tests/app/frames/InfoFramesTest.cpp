@@ -902,57 +902,36 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
 
 // Choosing an image in the image information frame's list makes it the current image everywhere: the
 // project tree, the tool-bar list, the thumbnails, the status bar and an open measuring frame.
-// The contrast bar opens as a strip at the bottom, not a third of the window with the strip at its top.
-TEST(InfoFramesRoad, TheContrastBarOpensAsAStrip)
+// The contrast bar and the residuals frame open at the bottom as strips as high as their controls, all
+// of them shown, not a third of the window with the strip at its top.
+TEST(InfoFramesRoad, BottomFramesOpenAsStripsOfTheirControlsHeight)
 {
-    AppEnvironment environment;
-    TempFolder folder;
-    RegisterMeasureFrames();
-    RegisterInfoFrames();
-    const QString demo = CopyDemoProject(folder);
-    DialogScript dialogs;
-    dialogs.SignIn();
-    TMainForm form({QStringLiteral("tevo"), demo});
-    form.resize(1200, 820);
-    form.show();
-    auto* contrast = dynamic_cast<TFrameContrast*>(form.Frame(QStringLiteral("FrameContrast")));
-    ASSERT_TRUE(contrast);
-    form.ShowFrame(contrast, true);
-    EXPECT_SOON(!form.DockOf(contrast)->isHidden() && form.DockOf(contrast)->height() > 0);
-    QCoreApplication::processEvents();
-    EXPECT_LT(form.DockOf(contrast)->height(), 41 + 4 * form.DockOf(contrast)->fontMetrics().height());
-    EXPECT_LT(form.DockOf(contrast)->height(), form.height() / 6);
-    if (CurrentProject)
-        CurrentProject->Modified = false;
-    form.close();
-}
-
-// The residuals frame opens as high as its controls, all of them shown, not a third of the window.
-TEST(InfoFramesRoad, TheResidualsFrameOpensAtTheHeightOfItsControls)
-{
-    AppEnvironment environment;
-    TempFolder folder;
-    RegisterMeasureFrames();
-    RegisterInfoFrames();
-    const QString demo = CopyDemoProject(folder);
-    DialogScript dialogs;
-    dialogs.SignIn();
-    TMainForm form({QStringLiteral("tevo"), demo});
-    form.resize(1366, 740);
-    form.show();
-    TFrame* residuals = form.Frame(QStringLiteral("FrameResiduals"));
-    ASSERT_TRUE(residuals);
-    form.ShowFrame(residuals, true);
-    QTRY_VERIFY(!form.DockOf(residuals)->isHidden() && form.DockOf(residuals)->height() > 0);
-    QCoreApplication::processEvents();
-    for (const QWidget* child : residuals->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible())  // no control squeezed
-            EXPECT_GE(child->height(), child->minimumSizeHint().height()) << child->metaObject()->className();
-    EXPECT_LE(residuals->height(), residuals->sizeHint().height());  // no empty space below them
-    EXPECT_LT(form.DockOf(residuals)->height(), form.height() / 5);
-    if (CurrentProject)
-        CurrentProject->Modified = false;
-    form.close();
+    for (const char* name : {"FrameContrast", "FrameResiduals"}) {
+        SCOPED_TRACE(name);
+        AppEnvironment environment;
+        TempFolder folder;
+        RegisterMeasureFrames();
+        RegisterInfoFrames();
+        const QString demo = CopyDemoProject(folder);
+        DialogScript dialogs;
+        dialogs.SignIn();
+        TMainForm form({QStringLiteral("tevo"), demo});
+        form.resize(1366, 740);
+        form.show();
+        TFrame* frame = form.Frame(QLatin1String(name));
+        ASSERT_TRUE(frame);
+        form.ShowFrame(frame, true);
+        EXPECT_SOON(!form.DockOf(frame)->isHidden() && form.DockOf(frame)->height() > 0);
+        QCoreApplication::processEvents();
+        for (const QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())  // no control squeezed
+                EXPECT_GE(child->height(), child->minimumSizeHint().height()) << child->metaObject()->className();
+        EXPECT_LE(frame->height(), frame->sizeHint().height());  // no empty space below them
+        EXPECT_LT(form.DockOf(frame)->height(), form.height() / 5);
+        if (CurrentProject)
+            CurrentProject->Modified = false;
+        form.close();
+    }
 }
 
 TEST(InfoFramesRoad, TheImageChosenInTheInformationFrameBecomesCurrentEverywhere)
