@@ -188,6 +188,12 @@ bool MarkRefusedEdit(QLineEdit* edit)
     return false;
 }
 
+void MarkValidEdit(QLineEdit* edit)
+{
+    if (edit)
+        markValid(edit, true);
+}
+
 bool RefuseEdit(QLineEdit* edit)
 {
     MarkRefusedEdit(edit);

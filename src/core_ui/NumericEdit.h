@@ -45,6 +45,8 @@ bool ReadAngleFromEdit(QLineEdit* edit, double& value, int defaultUnit, double m
 bool RefuseEdit(QLineEdit* edit);
 // The same mark and focus without the message, for dialogs whose refusals are shown by the edit alone.
 bool MarkRefusedEdit(QLineEdit* edit);
+// Takes the refusal mark off again once the edit's value has been taken.
+void MarkValidEdit(QLineEdit* edit);
 // Image and point numbers as the files keep them: whole numbers from 1 up. The project reader renumbers
 // an image of a lower number, the image coordinate readers drop such points, and an object file writes
 // a switched-off point as its negative number. True with the number for such a text (blanks around it

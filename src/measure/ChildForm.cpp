@@ -231,6 +231,13 @@ QMdiSubWindow* TChildForm1::SubWindow() const
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
+void TChildForm1::BringToFront()
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->raise();
+    raise();
+}
+
 QSize TChildForm1::WindowSize() const
 {
     if (QMdiSubWindow* sub = SubWindow())
@@ -677,6 +684,7 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         state.EpipolarEnd = mouse_.EpipolarEnd;
         state.EpipolarCurve = &mouse_.EpipolarPoints;
         state.MarkPoint = mouse_.HasMarkPoint ? &mouse_.MarkPoint : nullptr;
+        state.MarkStyle = mouse_.HasMarkPoint && mouse_.HasMarkStyle ? &mouse_.MarkStyle : nullptr;
         painter.save();
         {
             TCanvas canvas(painter);

@@ -93,6 +93,9 @@ public:
 
     // The frame window in the MDI area (nil outside one).
     QMdiSubWindow* SubWindow() const;
+    // Above the other image windows: its frame window is raised (raising the window alone only
+    // orders it inside that frame).
+    void BringToFront();
     QSize WindowSize() const;
     void SetWindowSize(QSize size);
     void SetClientSize(QSize size);

@@ -8,6 +8,7 @@
 #include "ImagePoints.h"
 #include "MeasureModes.h"
 #include "ObjectPoints.h"
+#include "Settings.h"
 #include "Utilities.h"
 
 #include <QPoint>
@@ -118,6 +119,9 @@ public:
     bool HasLastMeasuredPoint = false;  // nothing measured yet: no mark to draw
     ImagePointRecord MarkPoint;
     bool HasMarkPoint = false;  // the mark of the Nothing mode is drawn once set
+    // The marked point drawn with its number in this style in every mode; off: the mark alone.
+    PointStyleRecord MarkStyle;
+    bool HasMarkStyle = false;
     QPoint ZoomCentre;
     // Epipolar line (written by the object point measuring).
     bool HasEpipolarLine = false;

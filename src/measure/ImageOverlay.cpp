@@ -475,6 +475,9 @@ void DrawModeSymbols(TCanvas& canvas, const TImageRecord& image, const TOverlayS
     auto at = [&](double x, double y) {
         return QPoint(int(std::lround((x + half) * s)), int(std::lround((y + half) * s)));
     };
+    if (state.MarkPoint && state.MarkStyle)
+        DrawImagePointSymbol(*state.MarkPoint, toPixel, canvas, *state.MarkStyle,
+                             QString::number(state.MarkPoint->PointNumber), s, false);
     switch (state.Mode) {
     case TMeasureMode::Nothing:
         if (L.CursorSymbol.Show && state.MarkPoint)

@@ -6,6 +6,7 @@
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 #include "MeasureModes.h"
+#include "Settings.h"
 
 #include <QPoint>
 #include <QRect>
@@ -30,6 +31,8 @@ struct TOverlayState {
     // The mark of the Nothing mode, image coordinates; nil until something sets it. The floating-mark
     // mode marks the floating mark's projection instead.
     const ImagePointRecord* MarkPoint = nullptr;
+    // The marked point's own style: the point is drawn in it with its number in every mode.
+    const PointStyleRecord* MarkStyle = nullptr;
     int FiducialIndex = -1;  // the fiducial measured next, highlighted; -1 none
 };
 

@@ -157,6 +157,7 @@ void TFramePolygons::ShowPolygon(int index)
         return;
     TPolygonList& list = *FrameObject->Polygons;
     PolygonListBox->clear();
+    // Mends the point numbers of a deleted only polygon staying listed: cleared for any index.
     PolyPointList->clear();
     spClosePolygon->setChecked(false);
     if (index >= 0 && index < list.Count()) {

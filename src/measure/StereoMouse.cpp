@@ -110,6 +110,8 @@ std::vector<std::unique_ptr<TMarkWindow>> OpenMarkWindows()
 int ShowFloatingMark(const ObjectPointRecord& point, bool draw, bool centre,
                      const std::vector<std::unique_ptr<TMarkWindow>>& windows)
 {
+    // Mends the windows losing their mouse tracking after a run: their mouse-move handlers stay,
+    // as nothing would put them back when the mark stops.
     PlaceFloatingMark(point);
     int shown = 0;
     for (const auto& window : windows) {
@@ -185,14 +187,15 @@ bool TStereoMouse::Step()
 {
     bool moved = false;
     if (Running) {
+        // Mends Shift and Ctrl never acting: the main window holds the capture, so no image window's
+        // mouse move could hand over the modifiers; they are read from the keyboard at each tick.
         StepShift = Modifiers ? Modifiers() : StepShift;
         const TMarkStep step = MouseStep(CursorPosition(), LastCursor, WheelDelta, LayoutSettings);
         moved = MoveMarkPoint(MarkPoint, StepShift, step, LayoutSettings);
-        if (moved) {
-            if (Moved)
-                Moved(MarkPoint);
-            ShowFloatingMark(MarkPoint, true, true, Windows());
-        }
+        if (moved && Moved)
+            Moved(MarkPoint);
+        // Every tick centres the windows on the mark; only a move repaints them.
+        ShowFloatingMark(MarkPoint, moved, true, Windows());
         const QPoint now = CursorPosition();
         const QPoint wrapped = WrapCursor(now, ScreenSize());
         if (wrapped != now)

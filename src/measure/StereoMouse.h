@@ -1,8 +1,8 @@
 #pragma once
 // The floating mark driven by the mouse: a timer in the main thread takes one step per tick. A step
 // turns the cursor's motion since the last tick and the wheel turns into X, Y, Z steps, wraps the
-// cursor at the screen's border, and only when the mark moved places it and centres and repaints each
-// open window once. A resting mouse costs no repaint. One instance runs at a time (StereoMouse).
+// cursor at the screen's border, and centres each open window on the mark; only when the mark moved
+// it repaints them. A resting mouse costs no repaint. One instance runs at a time (StereoMouse).
 
 #include "ObjectPoints.h"
 

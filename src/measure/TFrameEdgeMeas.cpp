@@ -293,7 +293,7 @@ void TFrameEdgeMeas::PolygonButtonClick()
         window->Mode() == TMeasureMode::Nothing ? TMeasureMode::MeasureImageContour : TMeasureMode::Nothing;
     window->SetMeasuringMode(next);
     window->SetModeCursor(next);
-    window->raise();
+    window->BringToFront();
     PolygonButton->setChecked(next != TMeasureMode::Nothing);
     if (PolygonButton->isChecked()) {
         Timer2->start();

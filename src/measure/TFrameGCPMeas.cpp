@@ -246,6 +246,8 @@ void TFrameGCPMeas::PrepareFrame()
     if (CurrentObject) {
         if (!CurrentObject->Points)
             CurrentObject->Points = std::make_unique<TCoordinateListXYZ>(CurrentObject);
+        // Mends No. naming another point than the x', y' shown (the object list's own number), which
+        // Save would then store under that number: the object point of the shown number.
         ShowObjectPoint(EditNumber());
     }
     ShowPointCounts();
@@ -263,9 +265,7 @@ void TFrameGCPMeas::TakeMeasuredPoint(const ImagePointRecord& imagePoint)
     ImagePoint = imagePoint;
     ImagePoint.PointNumber = EditNumber();
     ImagePoint.PointCode = 0;
-    const int unit = LayoutSettings.MetricUnitsImage;
-    Editximage1->setText(FormatValueUnit(ImagePoint.X, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
-    Edityimage1->setText(FormatValueUnit(ImagePoint.Y, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+    ShowImageCoordinates(ImagePoint);
     DrawOverview();
     if (GCPMeasureWindow)
         GCPMeasureWindow->Repaint();
@@ -309,6 +309,7 @@ void TFrameGCPMeas::SaveClick()
     if (!out.Saved)
         return;
     ImageWindowHost().ObjectPointsChanged(ImagePoint.PointNumber);
+    ShowImageCoordinates(ImagePoint);
     if (out.NextNumber) {
         EditPoint->setText(QString::number(*out.NextNumber));
         ImagePoint.PointNumber = *out.NextNumber;
@@ -429,7 +430,7 @@ void TFrameGCPMeas::ButtonMeasureClick()
     const TMeasureMode next = window->Mode() == TMeasureMode::Nothing ? TMeasureMode::MeasureGCP : TMeasureMode::Nothing;
     window->SetMeasuringMode(next);
     window->SetModeCursor(next);
-    window->raise();
+    window->BringToFront();
     ButtonMeasure->setChecked(next != TMeasureMode::Nothing);
     if (ButtonMeasure->isChecked())
         Timer1->start();
@@ -439,6 +440,13 @@ void TFrameGCPMeas::ButtonMeasureClick()
     }
 }
 
+void TFrameGCPMeas::ShowImageCoordinates(const ImagePointRecord& point)
+{
+    const int unit = LayoutSettings.MetricUnitsImage;
+    Editximage1->setText(FormatValueUnit(point.X, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+    Edityimage1->setText(FormatValueUnit(point.Y, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+}
+
 void TFrameGCPMeas::ShowImagePoint(int index)
 {
     Editximage1->clear();
@@ -446,9 +454,9 @@ void TFrameGCPMeas::ShowImagePoint(int index)
     if (FrameImage && FrameImage->ImagePoints && index >= 0 && index < FrameImage->ImagePoints->Count) {
         const ImagePointRecord& p = FrameImage->ImagePoints->Points[size_t(index)];
         EditPoint->setText(QString::number(p.PointNumber));
-        const int unit = LayoutSettings.MetricUnitsImage;
-        Editximage1->setText(FormatValueUnit(p.X, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
-        Edityimage1->setText(FormatValueUnit(p.Y, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+        ShowImageCoordinates(p);
+        // Mends a re-save of the browsed point switching it on again and dropping its code and
+        // precisions: the record is taken whole, not its number alone.
         ImagePoint = p;
     }
     ShowPointCounts();

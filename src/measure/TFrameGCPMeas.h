@@ -98,6 +98,8 @@ protected:
 
 private:
     int EditNumber() const;
+    // x', y' of the point in the image unit with the image decimals.
+    void ShowImageCoordinates(const ImagePointRecord& point);
     void PaintOverview(QPainter& painter);
     void ClearOverview();
 

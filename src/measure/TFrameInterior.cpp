@@ -265,7 +265,7 @@ void TFrameInterior::ButtonMeasureClick()
         window->Mode() == TMeasureMode::InteriorOrientation ? TMeasureMode::Nothing : TMeasureMode::InteriorOrientation;
     window->SetMeasuringMode(next);
     window->SetModeCursor(next);
-    window->raise();
+    window->BringToFront();
     ButtonMeasure->setChecked(next == TMeasureMode::InteriorOrientation);
     if (ButtonMeasure->isChecked())
         Timer1->start();

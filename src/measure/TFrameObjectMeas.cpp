@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -239,7 +240,7 @@ void TFrameObjectMeas::BuildControls()
             Timeout.Reset();
             ObjectPointRecord typed;
             if (ReadPointFromEdits(typed))
-                ZoomWindowsTo(typed, false);
+                ZoomWindowsTo(typed, nullptr);
         });
     }
     pg->addWidget(LabelpY = new QLabel, 6, 1);
@@ -389,10 +390,6 @@ void TFrameObjectMeas::PrepareFrame()
         // The model's points: input and output alike, kept by the model.
         InputObject = OutputObject = ModelPointBody(ModelSwap.Model());
     } else {
-        if (!InputObject)
-            InputObject = CurrentObject;
-        if (!OutputObject)
-            OutputObject = CurrentObject;
         // A missing body is made and joins the project's objects, so its points are kept.
         InputObject = EnsureMeasuringBody(InputObject);
         OutputObject = EnsureMeasuringBody(OutputObject);
@@ -484,9 +481,11 @@ void TFrameObjectMeas::UpdateControls()
     LayoutSettings.CursorSymbol.Show = method != 1 || !Measuring;
     if (method == 0) {
         ButtonCalc->setText(QStringLiteral("Calculate"));
+        ButtonCalc->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
         ButtonCalc->setEnabled(Session.Rows.size() > 1);
     } else {
         ButtonCalc->setText(QStringLiteral("Save"));
+        ButtonCalc->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
         ButtonCalc->setEnabled(true);
     }
     EditPolygon->setEnabled(FrameKind == 0);
@@ -520,7 +519,10 @@ void TFrameObjectMeas::MoveFloatingMark(double dx, double dy, double dz)
     Session.WorkPoint = p;
     Timeout.Reset();
     ShowFloatingMark(p, true, true);
+    const QString typed = EditPoint->text();
     ShowObjectPoint(p, false);
+    // Mends the typed number lost to the mark's own (0 before any point), which Save then refused.
+    EditPoint->setText(typed);
 }
 
 void TFrameObjectMeas::ShowIntersectionError(double error)
@@ -695,9 +697,13 @@ void TFrameObjectMeas::ButtonCalcClick()
     }
     if (!out.Stored)
         return;
-    // The advanced number first: ShowPoint takes the number from the edit.
-    EditPoint->setText(QString::number(Session.CurrentPoint.PointNumber));
+    MarkValidEdit(EditPoint);  // a number refused before is taken now
+    // The stored point shows with its own number, then the number moves on past it, so that the
+    // next point is a point of its own.
+    const int next = Session.CurrentPoint.PointNumber;
     ShowPoint(ChosenObject() == OutputObject ? out.Index : -1);
+    EditPoint->setText(QString::number(next));
+    ShowPoint(-1);
     if (CheckBox1->isChecked()) {
         Label19->setText(QStringLiteral("Pt.No. ") + QString::number(out.Number) + QStringLiteral(" has been stored"));
         Label19->show();
@@ -737,7 +743,7 @@ void TFrameObjectMeas::NavigateClick(int step)
     GotoPointClick();
 }
 
-void TFrameObjectMeas::ZoomWindowsTo(const ObjectPointRecord& point, bool marker)
+void TFrameObjectMeas::ZoomWindowsTo(const ObjectPointRecord& point, const PointStyleRecord* style)
 {
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         TImageRecord* image = ProjectImages.Object(i);
@@ -746,15 +752,22 @@ void TFrameObjectMeas::ZoomWindowsTo(const ObjectPointRecord& point, bool marker
         if (!window || (FrameKind == 1 && !IsModelImage(ModelSwap.Model(), image)))
             continue;
         ImagePointRecord imagePoint, pixel;
-        if (!ProjectObjectPoint(*image, point, imagePoint, true, pixel))
+        if (!ProjectObjectPoint(*image, point, imagePoint, true, pixel)) {
+            // A mark of an earlier point would name the wrong one here.
+            if (style)
+                window->Mouse().HasMarkPoint = false;
             continue;
+        }
         // At the window's scale: only centred (a zoom to the same scale would leave it unmoved).
         window->CenterOnPoint(std::nearbyint(pixel.X), std::nearbyint(pixel.Y));
-        if (marker) {
-            // The window's object-point marker, drawn with the cursor symbol.
+        if (style) {
+            // The window's object-point marker: the point with its number in the style, and the
+            // cursor symbol on it.
             window->Mouse().MarkPoint = imagePoint;
             window->Mouse().MarkPoint.PointNumber = point.PointNumber;
             window->Mouse().HasMarkPoint = true;
+            window->Mouse().MarkStyle = *style;
+            window->Mouse().HasMarkStyle = true;
         }
     }
 }
@@ -769,7 +782,7 @@ void TFrameObjectMeas::GotoPointClick()
     body->Points->Selected = index;
     if (index >= 0) {
         Session.WorkPoint = found;
-        ZoomWindowsTo(found, true);
+        ZoomWindowsTo(found, FrameKind == 1 ? &LayoutSettings.ModelPoint : &body->PointStyle.Point);
         LayoutSettings.CursorSymbol.Show = true;
         PlaceFloatingMark(found);
         RedrawAllWindows();
@@ -870,7 +883,7 @@ void TFrameObjectMeas::ButtonMeasureClick()
         const TMeasureMode next = window->Mode() == mode ? TMeasureMode::Nothing : mode;
         window->SetMeasuringMode(next);
         window->SetModeCursor(next);
-        window->raise();
+        window->BringToFront();
         Measuring = next == mode;
         ButtonMeasure->setChecked(Measuring);
         if (Measuring)
@@ -915,6 +928,7 @@ void TFrameObjectMeas::StopMeasuring()
             ObjectMeasureWindow = window;
             window->SetMeasuringMode(TMeasureMode::Nothing);
             window->SetModeCursor(TMeasureMode::Nothing);
+            window->BringToFront();
         }
     }
     if (StereoMouse)

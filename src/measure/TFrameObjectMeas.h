@@ -25,6 +25,7 @@ class TBodyRecord;
 class TChildForm1;
 class TModelRecord;
 class TRayRowsModel;
+struct PointStyleRecord;
 struct TMeasureClick;
 
 class TFrameObjectMeas : public QWidget {
@@ -140,8 +141,9 @@ private:
     // py' of the intersection in LabelpY.
     void ShowIntersectionError(double error);
     void StoreImageCoordinates(const TMeasureClick& click, int number);
-    // Every window that can show the point zooms to it at its scale; with marker it marks it there.
-    void ZoomWindowsTo(const ObjectPointRecord& point, bool marker);
+    // Every window that can show the point zooms to it at its scale; with a style it marks it there,
+    // drawn in that style with its number.
+    void ZoomWindowsTo(const ObjectPointRecord& point, const PointStyleRecord* style);
     int MatchStereo(int& status);
 
     TRayRowsModel* rows_ = nullptr;

@@ -34,6 +34,8 @@ TZoomView CutZoomView(int viewWidth, double z, int cx, int cy, int sourceWidth, 
     return view;
 }
 
+// Mends the view drifting a pixel at every zoom step: the centre of the 2h square is L + h, where
+// (L + R) div 2 with R = L + 2h - 1 would fall one short, so a re-cut there would not cut the same place.
 int ZoomViewCentreX(const TZoomView& view)
 {
     return view.L + view.H;

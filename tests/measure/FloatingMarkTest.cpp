@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,15 +84,24 @@ TEST(FloatingMarkStep, CursorWrapsAtTheBorder)
 
 class FakeMarkWindow : public TMarkWindow {
 public:
-    explicit FakeMarkWindow(const TImageRecord* image, int* repaints) : image_(image), repaints_(repaints) {}
+    explicit FakeMarkWindow(const TImageRecord* image, int* repaints, std::vector<QPointF>* centres = nullptr)
+        : image_(image), repaints_(repaints), centres_(centres)
+    {
+    }
     const TImageRecord* Image() const override { return image_; }
-    void CenterOnPoint(double x, double y) override { centre = QPointF(x, y); }
+    void CenterOnPoint(double x, double y) override
+    {
+        centre = QPointF(x, y);
+        if (centres_)
+            centres_->push_back(centre);
+    }
     void Repaint() override { ++*repaints_; }
     QPointF centre{-1, -1};
 
 private:
     const TImageRecord* image_;
     int* repaints_;
+    std::vector<QPointF>* centres_;
 };
 
 // The arrow keys step the mark by the resolution; Shift turns Up and Down to Z.
@@ -186,6 +198,32 @@ TEST_F(FloatingMarkRun, OneRepaintPerMovedStepNoneWhileResting)
     EXPECT_NEAR(mouse->MarkPoint.Z, 12.0, 1e-9);
     EXPECT_EQ(mouse->WheelDelta, 0);  // cleared after the step
     EXPECT_EQ(orientedRepaints, 2);
+    EXPECT_EQ(unorientedRepaints, 0);
+}
+
+// A window scrolled away during a run is centred on the resting mark again at the next tick,
+// without a repaint.
+TEST_F(FloatingMarkRun, EveryTickCentresTheWindowsOnTheRestingMark)
+{
+    auto mouse = MakeMouse();
+    std::vector<QPointF> centres;
+    mouse->Windows = [this, &centres] {
+        std::vector<std::unique_ptr<TMarkWindow>> w;
+        w.push_back(std::make_unique<FakeMarkWindow>(&oriented, &orientedRepaints, &centres));
+        w.push_back(std::make_unique<FakeMarkWindow>(&unoriented, &unorientedRepaints, &centres));
+        return w;
+    };
+    SetObjectPoint(0, mouse->MarkPoint, 2.0, 1.5, 0.0);
+    ImagePointRecord imagePoint, pixel;
+    ASSERT_TRUE(ProjectObjectPoint(oriented, mouse->MarkPoint, imagePoint, true, pixel));
+    const QPointF onMark(std::round(pixel.X), std::round(pixel.Y));
+    mouse->Start(nullptr, 1000);
+    for (int tick = 1; tick <= 3; ++tick) {
+        EXPECT_FALSE(mouse->Step());  // resting
+        ASSERT_EQ(centres.size(), size_t(tick));  // the oriented window only
+        EXPECT_EQ(centres.back(), onMark);
+    }
+    EXPECT_EQ(orientedRepaints, 0);
     EXPECT_EQ(unorientedRepaints, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "Units.h"
 #include "TFrameGCPMeas.h"
 
 #include <QCheckBox>
@@ -295,6 +296,40 @@ TEST_F(GCPMeasFrame, BrowsingStartsAtTheFirstPointAndSavesShowInTheObjectTable)
     EXPECT_EQ(host.object, std::vector<int>{8});
     EXPECT_TRUE(host.image.empty());
     InstallImageWindowHost(nullptr);
+}
+
+// Save shows the stored x', y' again in the image unit and decimals, and the number moves on: a
+// second point measured and saved without retyping the number is a point of its own.
+TEST_F(GCPMeasFrame, SaveShowsTheStoredImageCoordinatesAndTheNextPointIsItsOwn)
+{
+    LayoutSettings.DecimalsImage = 3;
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    frame.EditPoint->setText(QStringLiteral("5"));
+    MeasureAndSave(frame, 120.0, 200.0, "1000", "2000", "30");
+    frame.Editximage1->setText(QStringLiteral("12.5"));  // typed over the measured value
+    frame.Edityimage1->setText(QStringLiteral("40"));
+    frame.EditPoint->setText(QStringLiteral("5"));
+    frame.BitBtn1->click();
+    ImagePointRecord p;
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 5, p), 0);
+    EXPECT_DOUBLE_EQ(p.X, 12.5);
+    EXPECT_EQ(frame.Editximage1->text(), FormatValueUnit(12.5, LengthFamily, 1, 0, 3, false));
+    EXPECT_EQ(frame.Edityimage1->text(), FormatValueUnit(40.0, LengthFamily, 1, 0, 3, false));
+    EXPECT_EQ(frame.Editximage1->text().trimmed(), QStringLiteral("12.500"));
+    EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("6"));
+
+    MeasureAndSave(frame, 250.0, 90.0, "1100", "2100", "31");
+    EXPECT_EQ(image->ImagePoints->Count, 2);
+    EXPECT_EQ(object->Points->Count, 2);
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 6, p), 0);
+    ObjectPointRecord q;
+    ASSERT_GE(FindPointXYZ(*object->Points, 6, q), 0);
+    EXPECT_DOUBLE_EQ(q.X, 1100.0);
+    EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("7"));
 }
 
 }  // namespace

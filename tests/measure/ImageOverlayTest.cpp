@@ -536,6 +536,54 @@ TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
     EXPECT_EQ(Render(state).pixel(71, 60), Rgb(Red));
 }
 
+// A point found by Goto carries its body's style: it is drawn with its number in every mode, the
+// number only where the style shows labels.
+TEST_F(OverlayLayerTest, AMarkWithItsOwnStyleShowsThePointWithItsNumberInEveryMode)
+{
+    LayoutSettings.CursorSymbol = Square(Red);
+    LayoutSettings.CursorSymbol.Show = 0;  // the mark's cursor symbol off: only the point shows
+    ImagePointRecord mark;
+    mark.X = 30;
+    mark.Y = 30;
+    mark.PointNumber = 101;
+    const QPoint at = ImageToScreen(mark, image_->Orientation.ImageToPixel, 1.0);
+    auto count = [](const QImage& picture, QRect area, auto&& wanted) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += wanted(picture.pixel(x, y));
+        return n;
+    };
+    const QRect symbol(at - QPoint(2, 2), QSize(5, 5));
+    const QRect label(at + QPoint(4, -4), QSize(40, 24));  // right of the symbol, where the number goes
+    struct Case {
+        const char* name;
+        TMeasureMode mode;
+        bool styled, labels;
+        bool pointShown, numberShown;
+    };
+    const Case cases[] = {
+        {"Nothing", TMeasureMode::Nothing, true, true, true, true},
+        {"measuring object points", TMeasureMode::MeasureObjectPoints, true, true, true, true},
+        {"floating mark", TMeasureMode::Measure3Dmark, true, true, true, true},
+        {"a style without labels", TMeasureMode::Nothing, true, false, true, false},
+        {"no style: the cursor symbol's mark only", TMeasureMode::Nothing, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointStyleRecord style = Square(Green, 3);
+        style.ShowLabels = c.labels ? 1 : 0;
+        TOverlayState state;
+        state.Mode = c.mode;
+        state.MarkPoint = &mark;
+        state.MarkStyle = c.styled ? &style : nullptr;
+        const QImage picture = Render(state);
+        EXPECT_EQ(count(picture, symbol, [](QRgb p) { return p == Rgb(Green); }) > 0, c.pointShown);
+        const int ink = count(picture, label, [](QRgb p) { return p != qRgb(255, 255, 255); });
+        EXPECT_EQ(ink > 5, c.numberShown) << ink << " pixels of text";
+    }
+}
+
 TEST_F(OverlayLayerTest, ModelPointsUseTheModelsOrientationAndLeaveTheImagesAsItWas)
 {
     auto right = MakeImage(2, 100, 100);

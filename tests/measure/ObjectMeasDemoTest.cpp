@@ -23,9 +23,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,75 @@ TEST_F(ObjectMeasDemo, MatchingMovesAnOffClickOntoTheTarget)
     }
     frame.CloseClick();
     manager.CloseAllImageWindows();
+    ResetProgramState();
+}
+
+// Goto marks the found point in every window that shows it, drawn with its number in the point style
+// of its body.
+TEST_F(ObjectMeasDemo, GotoDrawsThePointWithItsNumberInItsBodysStyle)
+{
+    Measuring m;
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(m, QStringLiteral("Measured")));
+    TFrameObjectMeas& frame = m.frame;
+    TBodyRecord* body = ProjectObjects.Find(QStringLiteral("New points"));  // holds the targets
+    ASSERT_TRUE(body && body->Points);
+    body->PointStyle.Point.Color = 0x00FFFF;  // yellow, which the demo's pictures and overlay lack
+    body->PointStyle.Point.ShowLabels = 1;
+    body->PointStyle.Point.Size = 7;
+    LayoutSettings.CursorSymbol.Show = 0;
+    frame.InputObject = body;
+    frame.RadioButton1->setChecked(true);
+    frame.EditPoint->setText(QStringLiteral("101"));
+    frame.spGotoPoint->click();
+    const QRgb yellow = qRgb(255, 255, 0);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const TImageMouse& mouse = m.windows[k]->Mouse();
+        ASSERT_TRUE(mouse.HasMarkPoint);
+        EXPECT_EQ(mouse.MarkPoint.PointNumber, 101);
+        ASSERT_TRUE(mouse.HasMarkStyle);
+        EXPECT_EQ(mouse.MarkStyle.Color, body->PointStyle.Point.Color);
+        EXPECT_EQ(mouse.MarkStyle.ShowLabels, 1);
+        // On screen: the symbol and the number beside it, in the body's colour.
+        const QImage shown = m.windows[k]->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ink += shown.pixel(x, y) == yellow;
+        EXPECT_GT(ink, 30) << "pixels of the body's colour";
+    }
+    frame.CloseClick();
+    m.manager.CloseAllImageWindows();
+    ResetProgramState();
+}
+
+// Measure and Esc (StopMeasuring) bring the current image's window to the front of the others.
+TEST_F(ObjectMeasDemo, MeasureAndEscBringTheCurrentImagesWindowToTheFront)
+{
+    Measuring m;
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(m, QStringLiteral("Measured")));
+    TFrameObjectMeas& frame = m.frame;
+    ASSERT_EQ(CurrentImage, images[0]);
+    auto top = [&m] { return m.area.subWindowList(QMdiArea::StackingOrder).last(); };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool measuring;
+    };
+    const Step steps[] = {
+        {"Measure", [&] { frame.ButtonMeasure->click(); }, true},
+        {"Esc", [&] { frame.StopMeasuring(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        m.windows[1]->SubWindow()->raise();
+        ASSERT_EQ(top(), m.windows[1]->SubWindow());
+        step.act();
+        EXPECT_EQ(frame.Measuring, step.measuring);
+        EXPECT_EQ(top(), m.windows[0]->SubWindow());
+    }
+    frame.CloseClick();
+    m.manager.CloseAllImageWindows();
     ResetProgramState();
 }
 

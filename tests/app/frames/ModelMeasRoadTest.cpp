@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "AlgorithmParameters.h"
@@ -101,6 +102,16 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     for (int number : {101, 102}) {
         SCOPED_TRACE(number);
         ASSERT_NO_FATAL_FAILURE(MeasureInBothWindows(*frame, windows, images, number));
+        EXPECT_EQ(frame->EditPoint->text(), QString::number(number + 1));  // the number moved on
+    }
+    // Goto marks a model point in both windows in the model point style.
+    frame->EditPoint->setText(QStringLiteral("101"));
+    QTest::mouseClick(frame->spGotoPoint, Qt::LeftButton);
+    for (TChildForm1* window : windows) {
+        ASSERT_TRUE(window->Mouse().HasMarkPoint && window->Mouse().HasMarkStyle);
+        EXPECT_EQ(window->Mouse().MarkPoint.PointNumber, 101);
+        EXPECT_EQ(window->Mouse().MarkStyle.Color, LayoutSettings.ModelPoint.Color);
+        EXPECT_EQ(window->Mouse().MarkStyle.Type, LayoutSettings.ModelPoint.Type);
     }
     for (int number : {101, 102}) {
         ObjectPointRecord p, t;

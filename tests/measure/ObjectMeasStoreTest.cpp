@@ -1,0 +1,197 @@
+// The object point frame storing points one after another without retyping the number: each store
+// is a point of its own and the number moves on, whichever body is browsed; a refused number is
+// marked until a store takes one; the floating-mark buttons keep the typed number; Calculate and
+// Save carry their pictures; a frame whose object went measures into "New object".
+#include "Bodies.h"
+#include "CameraModel.h"
+#include "ImageRecord.h"
+#include "MeasureTestSupport.h"
+#include "ProgramState.h"
+#include "ProjectBound.h"
+#include "Settings.h"
+#include "SyntheticCameras.h"
+#include "TFrameObjectMeas.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ObjectMeasStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        for (int k = 0; k < 2; ++k) {
+            auto image = std::make_unique<TImageRecord>();
+            image->ImageNumber = k + 1;
+            image->Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, k);
+            images[k] = image.get();
+            AddImageRecord(ProjectImages, std::move(image), false);
+        }
+        FunctionSettings.ObjectMeasureMode = 0;
+        FunctionSettings.AdjustmentPar[IntersectionAdjustment].MaxError = 0.0;
+        frame.InitFrame();
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    // The point measured exactly in both images, as the windows hand it over.
+    void MeasureBoth(const ObjectPointRecord& point)
+    {
+        for (int k = 0; k < 2; ++k) {
+            ImagePointRecord q;
+            ASSERT_TRUE(ObjectToImage(point, images[k]->Orientation, q));
+            frame.Session.AddRow(k + 1, q.X, q.Y);
+            frame.Session.AddRay(q, k + 1);
+        }
+        frame.UpdateControls();
+        ASSERT_TRUE(frame.ButtonCalc->isEnabled());
+    }
+    QColor NumberColour() const { return frame.EditPoint->palette().color(QPalette::Text); }
+
+    TImageRecord* images[2] = {};
+    TFrameObjectMeas frame;
+};
+
+// The menu's default measures into one body for input and output; "Output" browses the output body.
+TEST_F(ObjectMeasStore, TwoCalculatesInARowStoreTwoPointsUnderNumbersThatMoveOn)
+{
+    struct Case {
+        const char* name;
+        bool inputIsOutput;
+        bool outputTicked;
+    };
+    const Case cases[] = {
+        {"input = output, Input ticked", true, false},
+        {"input = output, Output ticked", true, true},
+        {"input apart, Output ticked", false, true},
+        {"input apart, Input ticked", false, false},
+    };
+    ObjectPointRecord first, second;
+    SetObjectPoint(0, first, 1.2, 0.9, 0.3);
+    SetObjectPoint(0, second, 0.8, 1.1, 0.1);
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBodyRecord* output = ProjectObjects.NewBody(QStringLiteral("Body %1").arg(++run));
+        frame.StartObjectKind(output);
+        if (!c.inputIsOutput)
+            frame.InputObject = ProjectObjects.NewBody(QStringLiteral("Input %1").arg(run));
+        frame.PrepareFrame();
+        ASSERT_EQ(frame.OutputObject, output);
+        (c.outputTicked ? frame.RadioButton2 : frame.RadioButton1)->setChecked(true);
+
+        frame.EditPoint->setText(QStringLiteral("900"));
+        ASSERT_NO_FATAL_FAILURE(MeasureBoth(first));
+        frame.ButtonCalc->click();
+        EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("901"));
+        ASSERT_NO_FATAL_FAILURE(MeasureBoth(second));
+        frame.ButtonCalc->click();
+        EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("902"));
+
+        ASSERT_TRUE(output->Points);
+        EXPECT_EQ(output->Points->Count, 2);
+        const ObjectPointRecord* truths[2] = {&first, &second};
+        for (int i = 0; i < 2; ++i) {
+            ObjectPointRecord p;
+            ASSERT_GE(FindPointXYZ(*output->Points, 900 + i, p), 0) << 900 + i;
+            EXPECT_LT(std::hypot(p.X - truths[i]->X, p.Y - truths[i]->Y, p.Z - truths[i]->Z), 1e-6) << 900 + i;
+        }
+    }
+}
+
+TEST_F(ObjectMeasStore, AStoreTakesTheRefusalMarkOffTheNumber)
+{
+    MessageAnswerer answers(mrOK);
+    TBodyRecord* output = ProjectObjects.NewBody(QStringLiteral("Measured"));
+    frame.StartObjectKind(output);
+    frame.PrepareFrame();
+    ObjectPointRecord point;
+    SetObjectPoint(0, point, 1.2, 0.9, 0.3);
+    ASSERT_NO_FATAL_FAILURE(MeasureBoth(point));
+    frame.EditPoint->setText(QStringLiteral("0"));
+    frame.ButtonCalc->click();
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("Invalid input")});
+    EXPECT_EQ(NumberColour(), QColor(Qt::red));
+    EXPECT_FALSE(output->Points && output->Points->Count > 0);
+
+    frame.EditPoint->setText(QStringLiteral("5"));
+    frame.ButtonCalc->click();
+    ASSERT_TRUE(output->Points);
+    EXPECT_EQ(output->Points->Count, 1);
+    EXPECT_EQ(NumberColour(), QColor(Qt::black));
+    EXPECT_EQ(answers.texts.size(), 1);
+}
+
+// The step buttons move the mark; the number typed for the point to be saved stays.
+TEST_F(ObjectMeasStore, MovingTheMarkByItsButtonsKeepsTheTypedNumberForSave)
+{
+    MessageAnswerer answers(mrOK);
+    LayoutSettings.DeltaFloatingMarkX = 0.5;
+    LayoutSettings.DeltaFloatingMarkZ = 0.25;
+    FunctionSettings.ObjectMeasureMode = 1;
+    TBodyRecord* output = ProjectObjects.NewBody(QStringLiteral("Marked"));
+    frame.StartObjectKind(output);
+    frame.PrepareFrame();
+    frame.EditPoint->setText(QStringLiteral("55"));
+    frame.MoveFloatingMark(2.0, 0.0, 0.0);
+    frame.MoveFloatingMark(0.0, 0.0, -4.0);
+    frame.StepButtonUp();
+    EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("55"));
+    EXPECT_EQ(frame.ButtonCalc->text(), QStringLiteral("Save"));
+    ASSERT_TRUE(frame.ButtonCalc->isEnabled());
+    frame.ButtonCalc->click();
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(QLatin1Char('|')).toStdString();
+    ObjectPointRecord stored;
+    ASSERT_TRUE(output->Points);
+    ASSERT_GE(FindPointXYZ(*output->Points, 55, stored), 0);
+    EXPECT_DOUBLE_EQ(stored.X, 1.0);
+    EXPECT_DOUBLE_EQ(stored.Z, -1.0);
+}
+
+TEST_F(ObjectMeasStore, CalculateAndSaveShowTheirPicturesBesideTheText)
+{
+    frame.StartObjectKind(ProjectObjects.NewBody(QStringLiteral("Measured")));
+    frame.PrepareFrame();
+    QImage pictures[2];
+    const char* texts[2] = {"Calculate", "Save"};
+    for (int method = 0; method < 2; ++method) {
+        FunctionSettings.ObjectMeasureMode = std::uint8_t(method);
+        frame.UpdateControls();
+        EXPECT_EQ(frame.ButtonCalc->text(), QLatin1String(texts[method]));
+        ASSERT_FALSE(frame.ButtonCalc->icon().isNull()) << texts[method];
+        pictures[method] = frame.ButtonCalc->icon().pixmap(16, 16).toImage();
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+}
+
+// The frame's own object deleted: when the frame is prepared again it measures into a body "New
+// object", not into whichever object is current.
+TEST_F(ObjectMeasStore, AFrameWhoseObjectWentMeasuresIntoNewObject)
+{
+    TBodyRecord* own = ProjectObjects.NewBody(QStringLiteral("Own"));
+    CurrentObject = ProjectObjects.NewBody(QStringLiteral("Other"));
+    frame.StartObjectKind(own);
+    frame.PrepareFrame();
+    ASSERT_EQ(frame.ComboBox2->currentText(), QStringLiteral("Own"));
+
+    TFreedRecord freed;
+    freed.Body = own;
+    frame.ForgetRecord(freed);
+    ASSERT_TRUE(ProjectObjects.DeleteBody(ProjectObjects.IndexOfObject(own)));
+    frame.PrepareFrame();  // as a new current image does
+    for (TBodyRecord* body : {frame.InputObject, frame.OutputObject}) {
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->Body, QStringLiteral("New object"));
+        EXPECT_GE(ProjectObjects.IndexOfObject(body), 0);  // kept with the project
+    }
+    EXPECT_EQ(frame.ComboBox1->currentText(), QStringLiteral("New object"));
+    EXPECT_EQ(frame.ComboBox2->currentText(), QStringLiteral("New object"));
+}
+
+}  // namespace
