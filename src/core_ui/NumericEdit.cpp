@@ -245,6 +245,8 @@ bool ValidateFloatEdit(QLineEdit* edit, double& value, double min, double max)
 {
     if (!edit)
         return false;
+    if (!isShown(edit))
+        return true;
     const bool ok = TextToFloat(edit->text(), value) && IsInRange(value, min, max);
     markValid(edit, ok);
     QString hint = QStringLiteral("Double: ");
@@ -259,6 +261,8 @@ bool ValidateIntEdit(QLineEdit* edit, int& value, int min, int max)
 {
     if (!edit)
         return false;
+    if (!isShown(edit))
+        return true;
     const bool ok = TextToInt(edit->text(), value) && IsInRangeInt(value, min, max);
     markValid(edit, ok);
     QString hint = QStringLiteral("Integer: ");
