@@ -362,6 +362,7 @@ void UpdateMinMaxXY(const ImagePointRecord& P, ImagePointRecord& Min, ImagePoint
         Max.Y = P.Y;
 }
 
+// The same mend: a NaN bound would never be replaced.
 void UpdateMinMax3D(const Vector3& p, Vector3& Min, Vector3& Max)
 {
     for (int i = 1; i <= 3; ++i) {

@@ -315,6 +315,7 @@ int DrawTargetPattern(TmcmImage* image, int type, double cx, double cy, double a
     if (!image || image->IsEmpty()) return -1;
     switch (type) {
     case tpEllipse:
+        // Zero or negative semi-axes would divide by zero in the shape's test.
         if (a > 0 && b > 0) DrawEllipse(*image, cx, cy, a, b, angle, colour0, targetColour, count0, count1);
         break;
     case tpCone:

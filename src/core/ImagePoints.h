@@ -3,6 +3,8 @@
 // A point list keeps its records in a plain vector (`Points`) in insertion order; computations read
 // and write it directly. Lookups by point number find the first point with the number; they go
 // through an index, see KeyedList.h for what direct writers must do (InvalidatePointIndex()).
+// The index instead of a scan from the first point: a scan made every lookup linear and whole-list work
+// (intersection, matching, import) quadratic, minutes on large point lists.
 
 #include "KeyedList.h"
 

@@ -3,6 +3,8 @@
 // its records in a plain vector (`Points`) in insertion order, with a bounding box and centre that
 // follow appends. Lookups by point number find the first point with the number through an index;
 // see KeyedList.h for what code that writes `Points` directly must do (InvalidatePointIndex()).
+// The index instead of a scan from the first point: a scan made every lookup linear and whole-list work
+// (intersection, matching, import) quadratic, minutes on large point lists.
 
 #include "KeyedList.h"
 #include "Matrix33.h"

@@ -244,7 +244,8 @@ namespace pixel_detail {
 // The value at (x, y) by method 0 nearest, 1 bilinear, 2 cubic, or the default outside the method's
 // range and for other methods. The ranges are those where the method's pixels exist: nearest
 // 0 <= x <= size-1, bilinear 0 <= x < size-1 (whole part up to size-2), cubic 1 <= x < size-2 (whole
-// part 1..size-3). Formats other than 8-bit grey and 24-bit colour give clNone inside the range.
+// part 1..size-3). Bilinear takes (8.5, 8.5) on a 10 x 10 picture, as its whole-part limit gives; a
+// limit of size-2 on x itself would refuse the last half pixel that still has its neighbours. Formats other than 8-bit grey and 24-bit colour give clNone inside the range.
 [[gnu::always_inline]] inline TColor InterpolatePixelAt(const TmcmImage& image, double x, double y, int method,
                                                      TColor defaultColor) {
     const TmcmImageFormat format = image.ImageFormat();

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -82,7 +83,23 @@ bool CaptureWindowBitmap(bool wholeWindow, WId window, QImage* bitmap)
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return false;
-    const QPixmap grab = screen->grabWindow(wholeWindow && window != 0 ? window : 0);
+    QPixmap grab;
+    const QWindow* top = nullptr;
+    if (wholeWindow && window != 0) {
+        for (const QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->winId() == window)
+                top = w;
+    }
+    const QMargins frame = top ? top->frameMargins() : QMargins();
+    if (top && !frame.isNull()) {
+        // The window with its frame: the area of the screen it covers.
+        const QRect outer = top->frameGeometry();
+        QScreen* on = top->screen() ? top->screen() : screen;
+        const QPoint origin = on->geometry().topLeft();
+        grab = on->grabWindow(0, outer.x() - origin.x(), outer.y() - origin.y(), outer.width(), outer.height());
+    } else {
+        grab = screen->grabWindow(wholeWindow && window != 0 ? window : 0);
+    }
     if (grab.isNull())
         return false;
     *bitmap = grab.toImage();

@@ -29,8 +29,8 @@ void ReorderObjectPointAxes(const ObjectPointRecord& point, int a1, int a2, int 
 // every other field from p1.
 void BoxCorners(const ObjectPointRecord& p1, const ObjectPointRecord& p2, std::array<ObjectPointRecord, 8>& corners);
 
-// The window (wholeWindow and a window id) or else the whole screen into the bitmap. False when
-// there is no bitmap or nothing could be grabbed.
+// The window (wholeWindow and a window id; a top-level window of this program with its frame) or
+// else the whole screen into the bitmap. False when there is no bitmap or nothing could be grabbed.
 bool CaptureWindowBitmap(bool wholeWindow, WId window, QImage* bitmap);
 
 // Longest list a number text may produce; a range beyond it is refused.

@@ -292,6 +292,13 @@ QString normalisedPattern(const QString& pattern)
         case 't':  // time zone: dropped together with the blank before it
             while (out.endsWith(QLatin1Char(' ')))
                 out.chop(1);
+            // and with brackets around it, which would stay as "()"
+            if (out.endsWith(QLatin1Char('(')) && j < n && pattern[j] == QLatin1Char(')')) {
+                out.chop(1);
+                ++j;
+                while (out.endsWith(QLatin1Char(' ')))
+                    out.chop(1);
+            }
             break;
         default:
             out += pattern.mid(i, run);
@@ -540,7 +547,22 @@ bool CutDateTimeToken(QString& line, TDateTime& value, QChar separator)
         return false;
     // The column holds a marker, the date, a marker and the time ("d01.02.2020t10:11:12").
     const QString text = token.mid(1, 10) + QLatin1Char(' ') + token.mid(12, 10);
-    return parseDateTime(text, SystemFormatSettings(), value);
+    // The fixed form first: the system's form is not always 10 + 8 characters wide, and a file
+    // written in it lost every time stamp here.
+    return parseDateTime(text, GermanFormatSettings(), value) || parseDateTime(text, SystemFormatSettings(), value);
+}
+
+QString DateTimeTokenText(TDateTime value)
+{
+    QDate date;
+    QTime time;
+    if (!DecodeDateTime(value, date, time)) {
+        date = dateZero();
+        time = QTime(0, 0);
+    }
+    // Written in the fixed form whatever the locale: its width is what the reader cuts.
+    const TFormatSettings& f = GermanFormatSettings();
+    return QLatin1Char('d') + date.toString(f.ShortDateFormat) + QLatin1Char('t') + time.toString(f.LongTimeFormat);
 }
 
 std::vector<TLineWord> BlankSeparatedWords(QStringView line, int limit)

@@ -50,6 +50,8 @@ bool CutTokenAt(QString& line, QString& token, const QString& separator);
 bool CutFloatToken(QString& line, double& value, QChar separator);
 bool CutIntToken(QString& line, int& value, QChar separator);
 bool CutDateTimeToken(QString& line, TDateTime& value, QChar separator);
+// The column CutDateTimeToken reads: "d", the date, "t", the time ("d01.02.2020t10:11:12").
+QString DateTimeTokenText(TDateTime value);
 
 // A word of a line split at blanks (space and control characters) and where it begins.
 struct TLineWord {

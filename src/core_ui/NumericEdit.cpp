@@ -251,6 +251,8 @@ bool ValidateFloatEdit(QLineEdit* edit, double& value, double min, double max)
 {
     if (!edit)
         return false;
+    if (!isShown(edit))
+        return true;
     const bool ok = TextToFloat(edit->text(), value) && IsInRange(value, min, max);
     markValid(edit, ok);
     QString hint = QStringLiteral("Double: ");
@@ -265,6 +267,8 @@ bool ValidateIntEdit(QLineEdit* edit, int& value, int min, int max)
 {
     if (!edit)
         return false;
+    if (!isShown(edit))
+        return true;
     const bool ok = TextToInt(edit->text(), value) && IsInRangeInt(value, min, max);
     markValid(edit, ok);
     QString hint = QStringLiteral("Integer: ");

@@ -1440,15 +1440,8 @@ void writePointLine(TNumberLineWriter& out, const ObjectPointRecord& p, const Ob
         deviations();
         out.Char(' ');
         out.Int(p.PointCode);
-        QDate date;
-        QTime time;
-        const TFormatSettings& f = SystemFormatSettings();
-        if (!DecodeDateTime(p.TimeStamp, date, time)) {
-            date = QDate(1899, 12, 30);
-            time = QTime(0, 0);
-        }
-        out.Text(QStringLiteral(" d") + date.toString(f.ShortDateFormat) + QLatin1Char('t') +
-                 time.toString(f.LongTimeFormat));
+        out.Char(' ');
+        out.Text(DateTimeTokenText(p.TimeStamp));
         break;
     }
     default:

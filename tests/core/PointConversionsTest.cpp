@@ -129,8 +129,11 @@ TEST(PointConversions, CaptureWindowBitmapGrabsTheWindow)
     QImage image;
     if (!CaptureWindowBitmap(true, window.winId(), &image))
         GTEST_SKIP() << "this platform cannot grab windows";
-    EXPECT_EQ(image.size(), QSize(40, 30));
-    EXPECT_EQ(image.pixelColor(20, 15), QColor(200, 10, 20));
+    // The window with its frame (title bar and borders where the platform draws them).
+    const QRect outer = window.frameGeometry();
+    EXPECT_EQ(image.size(), outer.size());
+    const QPoint centre = window.geometry().center() - outer.topLeft();
+    EXPECT_EQ(image.pixelColor(centre), QColor(200, 10, 20));
 }
 
 std::vector<int> range(int lo, int hi)

@@ -167,6 +167,28 @@ TEST_F(StringUnit, CutDateTimeTokenReadsDateAndTimeColumnsWithTheSystemSettings)
     EXPECT_FALSE(CutDateTimeToken(line, v, QLatin1Char(' ')));
 }
 
+TEST_F(StringUnit, DateTimeColumnsReadBackInEveryLocale)
+{
+    const TDateTime stamp = EncodeDateTime(QDate(2022, 12, 31), QTime(21, 59, 58));
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::Hungarian, QLocale::Hungary),
+                               QLocale(QLocale::Slovak, QLocale::Slovakia), QLocale(QLocale::Korean, QLocale::SouthKorea),
+                               QLocale(QLocale::German, QLocale::Germany)};
+    for (const QLocale& locale : locales) {
+        SetSystemFormatSettings(FormatSettingsOfLocale(locale));
+        QString line = DateTimeTokenText(stamp) + QStringLiteral(" rest");
+        TDateTime v = 0;
+        ASSERT_TRUE(CutDateTimeToken(line, v, QLatin1Char(' '))) << locale.name().toStdString();
+        EXPECT_DOUBLE_EQ(v, stamp) << locale.name().toStdString();
+        EXPECT_EQ(line, QStringLiteral("rest"));
+        // A time zone in brackets leaves no empty brackets behind.
+        QString text;
+        DateTimeToText(false, SystemFormatSettings(), text, stamp);
+        EXPECT_FALSE(text.contains(QStringLiteral("()"))) << locale.name().toStdString() << " " << text.toStdString();
+    }
+    EXPECT_EQ(DateTimeTokenText(stamp), QStringLiteral("d31.12.2022t21:59:58"));
+}
+
 // ---- Numbers ---------------------------------------------------------------------------------
 
 TEST_F(StringUnit, FloatToTextFixedAndExponentForms)

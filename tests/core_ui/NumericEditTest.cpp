@@ -149,7 +149,12 @@ TEST_F(NumericEdit, ReadFloatFromEditLeavesEmptyAndHiddenEditsAlone)
     EXPECT_EQ(v, 7);
     EXPECT_TRUE(ReadLengthFromEdit(&edit, v, 1, 0, 0));
     EXPECT_TRUE(ReadAngleFromEdit(&edit, v, 0, 0, 0));
+    EXPECT_TRUE(ValidateFloatEdit(&edit, v, 0, 0));
     EXPECT_EQ(v, 7);
+    int n = 7;
+    EXPECT_TRUE(ValidateIntEdit(&edit, n, 0, 0));
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(background(edit), color(0x123456));  // nothing marked
     EXPECT_TRUE(ReadFloatFromEdit(nullptr, v, NumberFamily, 0, 0, 0));
 }
 

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <string_view>
 
@@ -547,13 +548,20 @@ TEST_F(ObjectFileTest, PlainExportsFollowTheDecimalsAndHoldAllBodies)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->Points->Points[0].Color, ComposeColor(7, 8, 9));
     EXPECT_EQ(read->Points->Points[2].Y, 4.0);
-    SetSystemFormatSettings(TFormatSettings{QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")});
+    // In any locale, also where the system's date or time is longer than 10 + 8 characters.
     bodies.Object(0)->Points->Points[2].TimeStamp = EncodeDateTime(QDate(2022, 12, 31), QTime(23, 59, 58));
-    ASSERT_EQ(ExportObjects(dir.file("t.txt"), false, false, false, ofPtXYZSigmaCodeTime, &bodies, 0, esPoints, nullptr),
-              0);
-    read = ReadObjectFile(dir.file("t.txt"), &back, nullptr, ofPtXYZSigmaCodeTime, status, identity, nullptr);
-    ASSERT_NE(read, nullptr);
-    EXPECT_NEAR(read->Points->Points[2].TimeStamp, bodies.Object(0)->Points->Points[2].TimeStamp, 1e-8);
+    for (const TFormatSettings& system :
+         {TFormatSettings{QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")},
+          FormatSettingsOfLocale(QLocale::c()), FormatSettingsOfLocale(QLocale(QLocale::English, QLocale::UnitedStates))}) {
+        SetSystemFormatSettings(system);
+        ASSERT_EQ(
+            ExportObjects(dir.file("t.txt"), false, false, false, ofPtXYZSigmaCodeTime, &bodies, 0, esPoints, nullptr), 0);
+        TBodyStructure timed;
+        read = ReadObjectFile(dir.file("t.txt"), &timed, nullptr, ofPtXYZSigmaCodeTime, status, identity, nullptr);
+        ASSERT_NE(read, nullptr);
+        EXPECT_NEAR(read->Points->Points[2].TimeStamp, bodies.Object(0)->Points->Points[2].TimeStamp, 1e-8)
+            << system.ShortDateFormat.toStdString();
+    }
 }
 
 TEST_F(ObjectFileTest, PlainExportKeepsCloudsInTheSameFile)

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "UiHelpers.h"
 #include "PointConversions.h"
@@ -204,7 +205,13 @@ TDecodeNumbersForm::TDecodeNumbersForm(QWidget* parent) : QDialog(parent)
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QString(), this);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        BitBtn1Click();
+        // A range too long to list was dropped: OK would select without it, unseen.
+        if (BitBtn1Click() == Status::InvalidValue) {
+            ShowMessageBox(QStringLiteral("Range too long: at most %1 numbers").arg(MaxNumberListCount),
+                           MessageKind::Warning, ButtonBit(MessageButton::OK));
+            Edit1->setFocus();
+            return;
+        }
         QDialog::done(mrOK);
     });
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
@@ -221,11 +228,11 @@ TDecodeNumbersForm::TDecodeNumbersForm(QWidget* parent) : QDialog(parent)
 
 TDecodeNumbersForm::~TDecodeNumbersForm() = default;
 
-void TDecodeNumbersForm::BitBtn1Click()
+int TDecodeNumbersForm::BitBtn1Click()
 {
     Numbers.clear();
-    ParseNumberList(Edit1->text(), Numbers);
     NumberText = Edit1->text();
+    return ParseNumberList(NumberText, Numbers);
 }
 
 void TDecodeNumbersForm::reject()

@@ -89,7 +89,7 @@ public:
     QString NumberText;        // the last entry, shown again next time
     PointNumberArray Numbers;  // decoded from it
 
-    void BitBtn1Click();
+    int BitBtn1Click();  // the status of reading the numbers
 
 public slots:
     void reject() override;

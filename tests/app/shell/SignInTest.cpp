@@ -14,6 +14,7 @@
 
 #include "../core_ui/DialogTestSupport.h"
 #include "FakeServices.h"
+#include "MessageForms.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "SignIn.h"
@@ -440,6 +441,32 @@ TEST_F(SignInTest, NumberDialogOffersTheLastEntryAgain)
     EXPECT_EQ(RunModal(form), mrCancel);
     EXPECT_EQ(offered, QStringLiteral("11,12,15-17"));
     EXPECT_EQ(form.NumberText, QStringLiteral("4"));
+}
+
+TEST_F(SignInTest, NumberDialogSaysWhenARangeIsTooLongAndStaysOpen)
+{
+    TDecodeNumbersForm& form = DecodeNumbersForm();
+    QStringList said;
+    int tries = 0;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        if (&dialog != &form) {  // the message about the range
+            said << static_cast<TMessageForm1&>(dialog).MessageLines().join(QLatin1Char(' '));
+            dialog.reject();
+            return;
+        }
+        form.Edit1->setText(QStringLiteral("3,1-9999999,7"));
+        form.BitBtn1->click();
+        ++tries;
+        if (form.isVisible()) {  // still open: the user shortens the range
+            form.Edit1->setText(QStringLiteral("3,1-2"));
+            form.BitBtn1->click();
+        }
+    });
+    EXPECT_EQ(RunModal(form), mrOK);
+    EXPECT_EQ(tries, 1);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("at most 1000000 numbers"))) << said[0].toStdString();
+    EXPECT_EQ(form.Numbers, (PointNumberArray{3, 1, 2}));
 }
 
 // The password prompt closes with OK only for the password of the settings; any other entry,
