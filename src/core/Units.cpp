@@ -42,7 +42,7 @@ constexpr Unit speedUnits[] = {{u"m/s", 1}, {u"km/h", 1 / 3.6}, {u"mph", 0.44704
 constexpr int angleDms = 3;
 constexpr int angleSlope = 4;
 constexpr int lengthFeet = 5;
-constexpr int lengthPixel = 8;
+constexpr int lengthPixel = PixelLengthUnit;
 
 std::span<const Unit> units(UnitFamily family)
 {

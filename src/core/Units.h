@@ -21,6 +21,7 @@ inline constexpr UnitFamily TimeFamily = 9;
 
 // Length units: µm, mm, m, km, inch ("), ft, none, %, px; and the decimals suggested for axes.
 extern const std::array<QString, 9> LengthUnitNames;
+inline constexpr int PixelLengthUnit = 8;
 extern const std::array<int, 9> LengthUnitDecimals;
 
 // Number of units of a family (0 for families without units) and the name of one (empty when

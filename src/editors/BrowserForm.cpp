@@ -129,7 +129,7 @@ TBrowserForm::~TBrowserForm() = default;
 void TBrowserForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    SetFolder(Folder.isEmpty() ? QDir::currentPath() : Folder);
+    SetFolder(QDir::currentPath());
 }
 
 void TBrowserForm::hideEvent(QHideEvent* event)

@@ -24,7 +24,7 @@ public:
     explicit TBrowserForm(QWidget* parent = nullptr);
     ~TBrowserForm() override;
 
-    QString Folder;  // kept between uses
+    QString Folder;  // the folder shown; showing goes to the process's current folder
 
     void SetFolder(const QString& folder);
     QStringList SelectedFiles() const;

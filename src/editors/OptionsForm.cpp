@@ -44,6 +44,8 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -1330,8 +1332,11 @@ void TOptionsForm1::buildInterestPage()
     QFormLayout* search = group(page, QStringLiteral("Point search"));
     addSpin(search, QStringLiteral("Threshold from"), 0, 255, FIELD(Algorithm.ThresholdMin));
     addSpin(search, QStringLiteral("to"), 0, 255, FIELD(Algorithm.ThresholdMax));
-    addSpin(search, QStringLiteral("Area from"), 0, 2147483647, FIELD(Algorithm.BlobMinSize));
-    addSpin(search, QStringLiteral("to"), 0, 2147483647, FIELD(Algorithm.BlobMaxSize));
+    constexpr int int32Min = std::numeric_limits<std::int32_t>::min(), int32Max = std::numeric_limits<std::int32_t>::max();
+    addSpin(search, QStringLiteral("Area from"), int32Min, int32Max, FIELD(Algorithm.BlobMinSize))
+        ->setObjectName(QStringLiteral("BlobMinSize"));
+    addSpin(search, QStringLiteral("to"), int32Min, int32Max, FIELD(Algorithm.BlobMaxSize))
+        ->setObjectName(QStringLiteral("BlobMaxSize"));
     addSpin(search, QStringLiteral("Contrast"), -2147483647, 2147483647, FIELD(Algorithm.Blob_Contrast));
     searchColor_ = addCombo(search, QStringLiteral("Color"), names(TargetColorNames), FIELD(Algorithm.PatternType));
     addChain(search, QStringLiteral("Point code"), "BlobPointcode");

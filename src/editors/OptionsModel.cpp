@@ -225,7 +225,7 @@ std::vector<TChainEntry> buildChain()
         {"DeformationMaxError", R::ObjectLength, 0, Big, 0, false, LAYOUT(DeformationMaxError)},
         {"MouseResolution", R::PlainFloat, -Big, Big, 4, false, LAYOUT(MouseResolution)},
         {"WheelResolution", R::PlainFloat, -Big, Big, 4, false, LAYOUT(WheelResolution)},
-        {"CatchRadiusImage", R::Number, 1, 8000, 0, false, LAYOUT(CatchRadiusImage)},
+        {"CatchRadiusImage", R::Pixels, 1, 8000, 0, false, LAYOUT(CatchRadiusImage)},
         {"CatchRadiusObject", R::ObjectLength, 0.001, Big, 0, false, LAYOUT(CatchRadiusObject)},
         {"CatchRadiusEpipolar", R::Integer, 0, 8000, -1, false, LAYOUT_INT(CatchRadiusEpipolar)},
         {"CatchRadiusPointImages", R::Integer, 3, 8000, -1, false, LAYOUT_INT(CatchRadiusPointImages)},
@@ -344,6 +344,8 @@ TChainUnit ChainUnitOf(const TChainEntry& entry, const TOptionsCopies& copies)
                      : TChainUnit{LengthFamily, l.MetricUnitsObject, l.DecimalsObject};
     case ChainReader::Angle:
         return {AngleFamily, l.AngleUnits, l.DecimalsAngle};
+    case ChainReader::Pixels:
+        return {LengthFamily, PixelLengthUnit, entry.Decimals};
     default:
         return {NumberFamily, 0, entry.Decimals};
     }
@@ -359,7 +361,7 @@ QString ChainText(const TChainEntry& entry, const TOptionsCopies& copies)
     const TChainUnit unit = ChainUnitOf(entry, copies);
     if (unit.Family == NumberFamily)
         return FloatToText(entry.Decimals < 0 ? 12 : 0, unit.Decimals, value).trimmed();
-    return FormatValueUnit(value, unit.Family, unit.Unit, 0, unit.Decimals, false);
+    return FormatValueUnit(value, unit.Family, unit.Unit, 0, unit.Decimals, entry.Reader == ChainReader::Pixels);
 }
 
 bool ReadChainText(const TChainEntry& entry, const TOptionsCopies& copies, const QString& text, double& value)

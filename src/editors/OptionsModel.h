@@ -79,6 +79,7 @@ enum class ChainReader : std::uint8_t {
     Integer,         // an integer in the range, marked
     Number,          // a plain number in the range, marked
     ImageLength,     // a length in the image unit
+    Pixels,          // pixels, shown with "px"
     ObjectLength,    // a length in the object unit
     AdjustLength,    // the maximum error of the current adjustment set: image unit for sets 0, 1, 3,
                      // a plain ratio for the intersection (4), object unit for the others

@@ -3,9 +3,13 @@
 #include "CanvasDrawing.h"
 #include "ModalRun.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 
 QColor ToQColor(TColor color)
 {
@@ -59,13 +63,61 @@ QPixmap patternPicture(PatternKind kind, int index)
     return picture;
 }
 
+// The item's pen pattern as a black line of width 1 across the whole rectangle, at its middle.
+void drawLinePattern(QPainter& painter, const QRect& rect, int lineType)
+{
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1, PenStyleOfLineType(lineType)));
+    const int y = rect.top() + rect.height() / 2;
+    painter.drawLine(rect.left(), y, rect.right(), y);
+    painter.restore();
+}
+
+// The drop-down items of a line list: the background as the style draws it, then the line.
+class LinePatternDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        item.icon = QIcon();
+        item.text.clear();
+        item.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        drawLinePattern(*painter, option.rect, index.row());
+    }
+};
+
 }  // namespace
 
 TPatternCombo::TPatternCombo(PatternKind kind, int count, QWidget* parent) : QComboBox(parent), kind_(kind)
 {
+    // The pictures also give the list its size; a line list draws its lines itself, list-wide.
     setIconSize(QSize(48, 16));
     for (int i = 0; i < count; ++i)
         addItem(QIcon(patternPicture(kind, i)), QString());
+    if (kind == PatternKind::Line)
+        setItemDelegate(new LinePatternDelegate(this));
+}
+
+void TPatternCombo::paintEvent(QPaintEvent* event)
+{
+    if (kind_ != PatternKind::Line) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentIcon = QIcon();
+    option.currentText.clear();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() >= 0)
+        drawLinePattern(painter,
+                        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this),
+                        currentIndex());
 }
 
 TColorPanel::TColorPanel(QWidget* parent) : QPushButton(parent)

@@ -1,6 +1,7 @@
 #pragma once
 // Owner-drawn pattern lists and colour panels of the drawing-style editors: a symbol list draws
-// each point symbol, a line list each pen pattern, a brush list each fill pattern.
+// each point symbol, a line list each pen pattern across the list's width, a brush list each fill
+// pattern.
 
 #include "Utilities.h"  // TColor
 
@@ -17,6 +18,9 @@ public:
     // count: number of entries (13 symbols, 12 for the stereo mark, 7 pen patterns, 8 brushes).
     TPatternCombo(PatternKind kind, int count, QWidget* parent = nullptr);
     PatternKind Kind() const { return kind_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     PatternKind kind_;

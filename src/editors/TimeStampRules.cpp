@@ -25,7 +25,9 @@ TTimeStamp ComposeTimeStamp(int days, int hour, int minute, double seconds)
     const double whole = std::floor(seconds);
     const int ms = std::min(999, int(std::lround((seconds - whole) * 1000.0)));
     const int msec = ((hour * 60 + minute) * 60 + int(whole)) * 1000 + ms;
-    return SplitTimeStamp(msec, days);
+    TTimeStamp t = SplitTimeStamp(msec, days);
+    t.Days = days;  // the day field as typed, 0 included
+    return t;
 }
 
 double SecondsField(const TTimeStamp& stamp)

@@ -16,7 +16,7 @@ constexpr int MsecPerDay = 24 * 60 * 60 * 1000;
 // The stamp of the stored values split into clock fields; day 0 becomes day 1 (the first valid day).
 TTimeStamp SplitTimeStamp(int msec, int days);
 // The milliseconds of the time of day (hour 0..23, minute 0..59, seconds 0..59.999 with its fraction
-// rounded to whole milliseconds, at most 999); the day as given; the clock fields shown again.
+// rounded to whole milliseconds, at most 999); the day as given (also 0); the clock fields shown again.
 TTimeStamp ComposeTimeStamp(int days, int hour, int minute, double seconds);
 // The seconds field's value: seconds plus milliseconds / 1000.
 double SecondsField(const TTimeStamp& stamp);

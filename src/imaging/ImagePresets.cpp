@@ -97,17 +97,19 @@ T imagePresetHold(T v, T lo, T hi)
 
 // Reads the lines as the file's blocks: one current step per kind, which every key line of that
 // kind changes, also after a block of another kind. A step joins the list when its name line is
-// read; a line that does not read is ignored.
+// read; a line that does not read is ignored. A colour table that does not read ends the reading:
+// the steps named before it stay, its own step does not.
 class ImagePresetReader {
 public:
     ImagePresetReader(const QStringList& lines, TImageStepList& steps) : lines_(lines), steps_(steps) {}
 
     QString Name;
     bool Capped = false;
+    int FailedLine = 0;  // the "LUT" line (from 1) of a table that did not read: reading ended there
 
     void Run()
     {
-        for (index_ = 0; index_ < lines_.size() && !Capped; ++index_) {
+        for (index_ = 0; index_ < lines_.size() && !Capped && FailedLine == 0; ++index_) {
             const QString line = lines_[index_].trimmed();
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (eq <= 0)
@@ -274,8 +276,14 @@ private:
             int v = 0;
             if (TextToInt(value, v))
                 SplitColorRGB(TColor(imagePresetHold(v, 0, 0xFFFFFF)), s.BackRed, s.BackGreen, s.BackBlue);
-        } else if (key == QLatin1String("lut"))
-            readTables(s);
+        } else if (key == QLatin1String("lut")) {
+            const int lutLine = int(index_) + 1;
+            if (readTables(s))
+                return;
+            FailedLine = lutLine;
+            const std::shared_ptr<TImageStep>& step = current_[0];
+            std::erase_if(entries_, [&step](const Entry& entry) { return entry.Step == step; });
+        }
     }
 
     void readFilterKey(TFuncFilter& s, const QString& key, const QString& value)
@@ -329,9 +337,10 @@ private:
     }
 
     // The 768 numbers after "LUT=": red, green, blue; the rest of the last line is skipped. Lines
-    // are taken only while they hold numbers, so a short table never swallows the next block, and
-    // a short table changes nothing.
-    void readTables(TFuncLookupTable& s)
+    // are taken only while they hold numbers, so a short table never swallows the next block. False
+    // for a short table (a line of something else, or the end of the file, before the 768th number);
+    // the tables are then left as they were, the file's line index at the last line read.
+    bool readTables(TFuncLookupTable& s)
     {
         std::array<TStepTable, 3> tables{};
         int filled = 0;
@@ -355,10 +364,11 @@ private:
             }
         }
         if (filled < 768)
-            return;
+            return false;
         s.Red = tables[0];
         s.Green = tables[1];
         s.Blue = tables[2];
+        return true;
     }
 
     const QStringList& lines_;
@@ -385,7 +395,7 @@ int SavePreset(const TImageStepList& steps, const QString& name, const QString& 
     return f.Commit();
 }
 
-QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, bool* capped)
+QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, bool* capped, int* errorLine)
 {
     TTextFile f;
     status = f.Open(fileName, tmRead);
@@ -401,15 +411,20 @@ QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, 
         }
         lines.append(line);
     }
-    status = cut ? 0 : f.Close();
-    if (status != 0)
-        return QString();
+    const int readStatus = cut ? 0 : f.Close();
+    // What was read before a read error is taken: the steps named by then stay in the list.
     ImagePresetReader reader(lines, steps);
     reader.Name = FileNameOnly(fileName);
     reader.Run();
-    status = reader.Capped || cut ? tsFieldUnreadable : 0;
     if (capped)
         *capped = reader.Capped;
+    if (reader.FailedLine > 0 || readStatus != 0) {
+        status = reader.FailedLine > 0 ? int(tsReadError) : readStatus;
+        if (errorLine)
+            *errorLine = reader.FailedLine > 0 ? reader.FailedLine : int(lines.size()) + 1;
+        return QString();
+    }
+    status = reader.Capped || cut ? tsFieldUnreadable : 0;
     if (reader.Capped)
         WriteLogLine(QStringLiteral("Preset \"") + fileName + QStringLiteral("\": steps past the first ") +
                      QString::number(kMaxPresetSteps) + QStringLiteral(" left out"));

@@ -19,9 +19,13 @@ int SavePreset(const TImageStepList& steps, const QString& name, const QString& 
 
 // Appends the file's steps with their captions to the list and returns the preset's name: the
 // "PresetName" value, else the file's name without folder; empty, with nothing added, when the file
-// does not open or a line does not read. status: 0, or the file status (100 for a read error). Guards against huge files: at most kMaxPresetSteps steps (capped
-// := true) and a million lines are read, the rest is not (status 1004).
-QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, bool* capped = nullptr);
+// does not open. A line that does not read (status 100) or a colour table of fewer than 768 numbers
+// (status 100) ends the load: the name is empty, the steps named before it stay in the list (not
+// the step of that table), errorLine gets the line. status: 0, or the file status. Guards against
+// huge files: at most kMaxPresetSteps steps (capped := true) and a million lines are read, the rest
+// is not (status 1004).
+QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, bool* capped = nullptr,
+                   int* errorLine = nullptr);
 
 // The most steps one preset file gives (image processing and batch): no preset of use holds more,
 // and many more take long to read and much memory to hold.

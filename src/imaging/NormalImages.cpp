@@ -72,6 +72,7 @@ bool ProjectCornerToNormalImage(const ImageParameterSet& image, NormalCaseArea& 
     ObjectPointRecord ray;
     ray.X = corrected.X;
     ray.Y = corrected.Y;
+    // The image's own c: the left image's would give a right camera of another c a wrong footprint.
     ray.Z = image.Interior.Ck;
     const Matrix3x3& R = image.Exterior.RotationMatrix;
     // The ray must meet the plane on the side the camera looks to.

@@ -6,12 +6,30 @@
 #include "ObjectPoints.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
 
 #include <QFileInfo>
 
 #include <cmath>
 
 namespace {
+
+// A line of layouts 0 and 9: image and point number, x, y, p, q (reals in width 12 with 6 decimals
+// and "."), code; one blank between columns whatever the configured separator, none between p and q
+// or before the code.
+QString imageCoordSimInternalLine(const ImagePointRecord& p)
+{
+    auto real = [](double value) {
+        QString text = FloatToText(12, 6, value);
+        if (DecimalSign() != QLatin1Char('.'))
+            text.replace(DecimalSign(), QLatin1Char('.'));
+        return text;
+    };
+    const QChar blank = QLatin1Char(' ');
+    return IntToText(p.ImageNumber, 12) + blank + IntToText(p.PointNumber, 12) + blank + real(p.X) + blank +
+           real(p.Y) + blank + real(p.SX) + real(p.SY) + IntToText(p.PointCode, 10);
+}
 
 // The simulated point of one object point in one image; false when it is left out.
 bool imageCoordSimPoint(const TImageCoordinateSimulation& s, const TImageRecord& image, const ObjectPointRecord& point,
@@ -118,6 +136,14 @@ int SimulationExportLayout(int filterIndex, QString& fileName)
 
 int ExportSimulatedPoints(const QString& fileName, int layout, const TSimulatedPoints& points)
 {
+    if (layout == 0 || layout == 9) {
+        TTextFile file;
+        if (const int status = file.Open(fileName, tmRewrite))
+            return status;
+        for (const ImagePointRecord& p : points)
+            file.WriteLine(imageCoordSimInternalLine(p));
+        return file.Close();
+    }
     TCoordinateListXY list;
     list.Points = points;
     list.Count = int(points.size());
@@ -132,6 +158,7 @@ void ImageToPreview(double x, double y, double W, double H, int pw, int ph, int&
         px = py = 0;
         return;
     }
+    // No offsets of 2 and 8 pixels: they put the origin off the box centre and the bottom 8 rows outside it.
     px = int(std::lrint(pw * x / W)) + pw / 2;
     py = ph - (int(std::lrint(ph * y / H)) + ph / 2);
 }

@@ -338,6 +338,7 @@ int RunIntersectionSimulation(const TIntersectionSimulationInput& input, const F
                     continue;
                 const MciPointWork& a = work[size_t(ends[i].A)];
                 const MciPointWork& b = work[size_t(ends[i].B)];
+                // A failed end lies at 0,0,0: the false length it gives is left out of dL.
                 if (!a.RunOk || !b.RunOk)
                     continue;
                 const double length = std::sqrt((a.RunX - b.RunX) * (a.RunX - b.RunX) + (a.RunY - b.RunY) * (a.RunY - b.RunY)
@@ -359,7 +360,7 @@ int RunIntersectionSimulation(const TIntersectionSimulationInput& input, const F
         if (!(d.Nominal > 0) || d.Count == 0)
             continue;
         d.Valid = true;
-        d.MeanDeviation = d.Sum / d.Count;
+        d.MeanDeviation = d.Sum / d.Count;  // over the runs that found both ends
         largestSum += d.Largest;
         ++result.DeviationRows;
         if (result.MaxDeviationName.isEmpty() || d.Largest > result.MaxDeviation) {

@@ -862,6 +862,19 @@ TEST_F(ImagePropertiesFormTest, TimeStampDialog)
     EXPECT_EQ(result, mrOK);
     EXPECT_EQ(form.Msec, msec);
     EXPECT_EQ(form.Days, 1);
+
+    // A day field set to 0 stays 0 through the recomputation and OK.
+    form.Days = 5;
+    const int zero = Run(form, answers, [&] {
+        EXPECT_EQ(form.IntSpinDays->value(), 5);
+        form.IntSpinDays->setValue(0);
+        form.SpeedButton2->click();
+        EXPECT_EQ(form.IntSpinDays->value(), 0);
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(zero, mrOK);
+    EXPECT_EQ(form.Days, 0);
+    EXPECT_EQ(form.Msec, msec);
 }
 
 TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)

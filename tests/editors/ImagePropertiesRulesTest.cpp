@@ -233,6 +233,10 @@ TEST_F(ImagePropertiesRulesTest, TimeStampSplitAndComposed)
     EXPECT_EQ(last.Millisecond, 999);
     EXPECT_EQ(last.Msec, MsecPerDay - 1);
     EXPECT_EQ(last.Days, 3);
+    // Only showing a stored day 0 gives day 1; a day field of 0 is composed as day 0.
+    const TTimeStamp dayZero = ComposeTimeStamp(0, 12, 34, 56.789);
+    EXPECT_EQ(dayZero.Days, 0);
+    EXPECT_EQ(dayZero.Msec, msec);
 }
 
 TEST_F(ImagePropertiesRulesTest, PictureMetadataFromTheFileHeader)

@@ -12,6 +12,9 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -687,6 +690,47 @@ TEST_F(ObjectDialogsTest, AttributeDialogCodesAndKeepsOpenOnANonIntegerCode)
     EXPECT_EQ(body->Points->Points[0].PointOff, 1);  // unticked "Active" deactivates
     EXPECT_EQ(body->Points->Points[1].PointCode, 0);
     EXPECT_EQ(body->Points->Points[2].PointOff, 1);
+}
+
+// A line list draws each pen pattern as a black line across the whole list width, in the drop-down
+// and in the closed list alike; "none" draws no line.
+TEST_F(ObjectDialogsTest, LineListDrawsEachPatternAcrossTheWholeWidth)
+{
+    const int width = 240;
+    // A dark pixel among the rows around y within the columns [from, to).
+    auto darkIn = [](const QImage& picture, int y, int from, int to) {
+        for (int row = std::max(0, y - 2); row <= std::min(picture.height() - 1, y + 2); ++row)
+            for (int x = from; x < to; ++x)
+                if (qGray(picture.pixel(x, row)) < 64)
+                    return true;
+        return false;
+    };
+    TPatternCombo list(PatternKind::Line, 7);
+    list.resize(width, 24);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    for (int pattern = 0; pattern <= 5; ++pattern) {
+        SCOPED_TRACE(pattern);
+        const bool drawn = pattern != 5;
+        QImage item(width, 16, QImage::Format_RGB32);
+        item.fill(Qt::white);
+        {
+            QPainter painter(&item);
+            QStyleOptionViewItem option;
+            option.rect = item.rect();
+            option.widget = list.view();
+            option.palette = list.view()->palette();
+            option.state = QStyle::State_Enabled;
+            list.itemDelegate()->paint(&painter, option, list.model()->index(pattern, 0));
+        }
+        EXPECT_EQ(darkIn(item, 8, 0, 24), drawn);
+        EXPECT_EQ(darkIn(item, 8, width - 24, width), drawn);
+
+        list.setCurrentIndex(pattern);
+        const QImage face = list.grab().toImage();
+        // The right end of the field lies before the arrow button.
+        EXPECT_EQ(darkIn(face, face.height() / 2, width / 2, width / 2 + 24), drawn);
+    }
 }
 
 TEST_F(ObjectDialogsTest, StyleDialogShowsDefaultsAndKeepsWhatItDoesNotEdit)

@@ -25,7 +25,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <deque>
+#include <limits>
 
 #include "AlgorithmBlock.h"
 #include "Bodies.h"
@@ -978,4 +980,52 @@ TEST_F(OptionsFormTest, RefusedIntegerTurnsRedAndItsHintGivesTheIntegerRange)
         EXPECT_TRUE(f.ReadOptions());
         f.BitBtn2Click();
     });
+}
+
+// The image catch radius is a number of pixels: shown with "px" and no decimals, hinted in px, read
+// with or without the unit; the range holds.
+TEST_F(OptionsFormTest, ImageCatchRadiusIsShownAndHintedInPixels)
+{
+    LayoutSettings.CatchRadiusImage = 15;
+    TOptionsForm1 form(services);
+    form.Tag = 4;  // Cursor
+    Run(form, [](TOptionsForm1& f) {
+        QLineEdit* edit = f.ChainEdit("CatchRadiusImage");
+        ASSERT_TRUE(edit);
+        EXPECT_TRUE(edit->isVisible());
+        EXPECT_EQ(edit->text(), QStringLiteral("15 px"));
+        EXPECT_EQ(edit->toolTip(), QStringLiteral("[px]: 1 ... 8000"));
+        for (const char* refused : {"0 px", "9000"}) {
+            edit->setText(QString::fromLatin1(refused));
+            EXPECT_FALSE(f.ReadOptions()) << refused;
+        }
+        edit->setText(QStringLiteral("44"));
+        EXPECT_TRUE(f.ReadOptions());
+        EXPECT_EQ(f.Copies().Layout.CatchRadiusImage, 44.0);
+        edit->setText(QStringLiteral("23 px"));
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(LayoutSettings.CatchRadiusImage, 23.0);
+}
+
+// "Area" from and to take any Int32, negative values and both ends of the range included.
+TEST_F(OptionsFormTest, BlobAreaSpinsTakeTheWholeInt32Range)
+{
+    AlgorithmSettings.BlobMinSize = -40;
+    TOptionsForm1 form(services);
+    form.Tag = 13;  // Interest operators
+    Run(form, [](TOptionsForm1& f) {
+        for (const char* name : {"BlobMinSize", "BlobMaxSize"}) {
+            auto* spin = f.findChild<QSpinBox*>(QString::fromLatin1(name));
+            ASSERT_TRUE(spin) << name;
+            EXPECT_EQ(spin->minimum(), std::numeric_limits<std::int32_t>::min()) << name;
+            EXPECT_EQ(spin->maximum(), std::numeric_limits<std::int32_t>::max()) << name;
+        }
+        EXPECT_EQ(f.findChild<QSpinBox*>(QStringLiteral("BlobMinSize"))->value(), -40);
+        f.findChild<QSpinBox*>(QStringLiteral("BlobMinSize"))->setValue(std::numeric_limits<std::int32_t>::min());
+        f.findChild<QSpinBox*>(QStringLiteral("BlobMaxSize"))->setValue(-7);
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(AlgorithmSettings.BlobMinSize, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(AlgorithmSettings.BlobMaxSize, -7);
 }

@@ -209,7 +209,19 @@ private:
 };
 }  // namespace
 
-using ImageBrowserTest = EditorTest;
+// The browser opens at the process's current folder: each test makes its folder the current one and
+// the fixture puts the previous one back.
+class ImageBrowserTest : public EditorTest {
+protected:
+    void TearDown() override
+    {
+        QDir::setCurrent(previousFolder_);
+        EditorTest::TearDown();
+    }
+
+private:
+    QString previousFolder_ = QDir::currentPath();
+};
 
 TEST_F(ImageBrowserTest, ColorTextsByPixelFormat)
 {
@@ -241,7 +253,7 @@ TEST_F(ImageBrowserTest, SelectedThumbnailsBecomeConsecutiveImages)
     TImageWindowManager manager(&area, nullptr);
     ImageServices services(manager);
     TBrowserForm form;
-    form.Folder = folder;
+    ASSERT_TRUE(QDir::setCurrent(folder));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     TThumbnailModel* model = form.Thumbnails();
@@ -289,7 +301,7 @@ TEST_F(ImageBrowserTest, ThumbnailsFollowTheTreesFolder)
     image.fill(Qt::gray);
     ASSERT_TRUE(image.save(QDir(second).filePath(QStringLiteral("a.png"))));
     TBrowserForm form;
-    form.Folder = first;
+    ASSERT_TRUE(QDir::setCurrent(first));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.Thumbnails()->rowCount(), 0);
@@ -299,6 +311,39 @@ TEST_F(ImageBrowserTest, ThumbnailsFollowTheTreesFolder)
     EXPECT_EQ(form.Folder, QDir(second).absolutePath());
     EXPECT_EQ(form.Thumbnails()->Folder(), QDir(second).absolutePath());
     EXPECT_EQ(form.Thumbnails()->rowCount(), 1);
+}
+
+// Every showing goes to the process's current folder (the project's), also after images were loaded
+// from another folder.
+TEST_F(ImageBrowserTest, ShowingOpensAtTheProcessCurrentFolder)
+{
+    const QString other = QDir(temp.file(QStringLiteral("elsewhere"))).absolutePath();
+    QDir().mkpath(temp.file(QStringLiteral("project")));
+    QDir().mkpath(other);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    ASSERT_TRUE(image.save(QDir(other).filePath(QStringLiteral("a.png"))));
+    ASSERT_TRUE(QDir::setCurrent(temp.file(QStringLiteral("project"))));
+    const QString project = QDir::currentPath();
+    TBrowserForm form;
+    form.SetFolder(other);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.Folder, project);
+    EXPECT_EQ(form.Thumbnails()->Folder(), project);
+
+    form.SetFolder(other);  // the user moves to another folder and loads from there
+    ASSERT_EQ(form.Thumbnails()->rowCount(), 1);
+    form.SelectThumbnails({0});
+    form.ButtonLoad->click();
+    EXPECT_EQ(form.SelectedFiles(), QStringList{QDir(other).filePath(QStringLiteral("a.png"))});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.Folder, project);
+    EXPECT_EQ(form.Thumbnails()->Folder(), project);
+    auto* folders = qobject_cast<QFileSystemModel*>(form.ShellTreeView1->model());
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(QDir(folders->filePath(form.ShellTreeView1->currentIndex())).absolutePath(), project);
 }
 
 TEST_F(ImageBrowserTest, EscapeStopsReading)
@@ -311,7 +356,7 @@ TEST_F(ImageBrowserTest, EscapeStopsReading)
     for (int i = 1; i < 200; ++i)
         QFile::copy(QDir(folder).filePath(QStringLiteral("0.jpg")), QDir(folder).filePath(QStringLiteral("%1.jpg").arg(i)));
     TBrowserForm form;
-    form.Folder = folder;
+    ASSERT_TRUE(QDir::setCurrent(folder));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::keyClick(&form, Qt::Key_Escape);

@@ -174,9 +174,10 @@ TEST(ImagePresets, ReadingRules)
         {"contrast method 15 ignored", "Class=Contrast\r\nLUTname=bad\r\nLUTmethod=15\r\n", "f.tvr",
          {"Contrast (bad)"}, 0},
         {"infinite gain ignored", "Class=Contrast\r\nLUTname=bad\r\nGain=1e999\r\n", "f.tvr", {"Contrast (bad)"}, 0},
-        {"short table ignored, next block kept",
-         "Class=Contrast\r\nLUTname=short\r\nLUT=3\r\n1 2 3\r\nClass=Color\r\nColorName=f\r\n", "f.tvr",
-         {"Contrast (short)", "Color (f)"}, 0},
+        {"short table ends the load, the step before stays",
+         "Class=Color\r\nColorName=e\r\nClass=Contrast\r\nLUTname=short\r\nLUT=3\r\n1 2 3\r\nClass=Color\r\n"
+         "ColorName=f\r\n",
+         "", {"Color (e)"}, 100},
         {"TextStrings beyond the file", "Class=Text\r\nTextName=t\r\nTextStrings=1000000000\r\nonly line\r\n",
          "f.tvr", {"Text (t)"}, 0},
         {"light fall-off captioned with its name", "Class=Light fall-off\r\nLightName=Corners\r\n", "f.tvr",
@@ -247,6 +248,51 @@ TEST(ImagePresets, KeyLinesActOnTheMostRecentStepOfTheirKind)
         EXPECT_EQ(captions, c.captions) << c.what;
         EXPECT_EQ(methods, c.methods) << c.what;
         EXPECT_EQ(colorMode, c.colorMode) << c.what;
+    }
+}
+
+// A line that does not read, or a colour table short of 768 numbers, ends the load with status 100
+// and the line: the steps named before stay in the list (after those already there), the table's
+// own step and everything after it do not; the preset gives no name.
+TEST(ImagePresets, AnErrorEndsTheLoadKeepingTheStepsBeforeIt)
+{
+    TempFolder dir;
+    const QByteArray twoSteps = "PresetName=Broken\r\nClass=Color\r\n  ColorName=Grey\r\n  ColorMode=1\r\n"
+                                "Class=Filter\r\n  FilterName=Median\r\n  FilterMethod=3\r\n";
+    QByteArray table = "Class=Contrast\r\n  LUTname=Short\r\n    LUT=3\r\n";
+    for (int i = 0; i < 700; ++i)
+        table += QByteArray::number(i % 256) + ((i + 1) % 256 == 0 ? "\r\n" : " ");
+    table += "\r\n";
+    const QByteArray after = "Class=Color\r\n  ColorName=After\r\n";
+    struct Case {
+        const char* what;
+        QByteArray text;
+        int line;  // the line named: the one that did not read, or the table's "LUT" line
+    };
+    const Case cases[] = {
+        {"a NUL byte after two steps", twoSteps + "Class=Te" + '\0' + "xt\r\n" + after, 8},
+        {"a table of 700 numbers, then the next block", twoSteps + table + after, 10},
+        {"a table of 700 numbers at the end of the file", twoSteps + table, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.write(QStringLiteral("b.tvr"), c.text));
+        TImageStepList list;
+        TFuncColorMode earlier;
+        earlier.Name = QStringLiteral("Earlier");
+        list.push_back({StepCaption(earlier), earlier});
+        int status = 0;
+        int line = 0;
+        EXPECT_TRUE(LoadPreset(dir.file(QStringLiteral("b.tvr")), list, status, nullptr, &line).isEmpty());
+        EXPECT_EQ(status, 100);
+        EXPECT_EQ(line, c.line);
+        QStringList captions;
+        for (const TImageStepItem& item : list)
+            captions << item.Caption;
+        EXPECT_EQ(captions, (QStringList{"Color (Earlier)", "Color (Grey)", "Filter (Median)"}));
+        ASSERT_EQ(list.size(), 3u);
+        EXPECT_EQ(std::get<TFuncColorMode>(list[1].Step).ColorMode, 1);
+        EXPECT_EQ(std::get<TFuncFilter>(list[2].Step).FilterMethod, 3);
     }
 }
 

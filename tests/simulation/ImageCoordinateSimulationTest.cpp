@@ -9,10 +9,12 @@
 #include "ObjectPoints.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StringUnit.h"
 #include "SyntheticScene.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -234,6 +236,53 @@ TEST(ImageCoordinateSimulation, ExportLayouts)
     const QString pho = folder.file(QStringLiteral("points.pho"));
     ASSERT_EQ(ExportSimulatedPoints(pho, 9, points), 0);
     EXPECT_EQ(QString::fromUtf8(folder.read(QStringLiteral("points.pho"))).count(QStringLiteral("\r\n")), 32);
+}
+
+// Layouts 0 and 9: image and point number in width 12, reals in width 12 with 6 decimals and ".",
+// one blank between columns whatever the configured separator and decimal sign, none between p and
+// q or before the code (width 10).
+TEST(ImageCoordinateSimulation, InternalLayoutLinesHaveFixedColumns)
+{
+    CoordSimScene scene;
+    TImageCoordinateSimulation s;
+    s.Output = SimulationExport;
+    s.Code = 7;
+    TSimulatedPoints points;
+    RunImageCoordinateSimulation(s, {&scene.body}, scene.all(), false, &points);
+    ASSERT_EQ(points.size(), 32u);
+    struct Restore {
+        ~Restore()
+        {
+            ResetDecimalSign();
+            ResetProgramState();
+        }
+    } restore;
+    LayoutSettings.SeparatorChars = QStringLiteral(";");
+    SetDecimalSign(QLatin1Char(','));
+    TempFolder folder;
+    const QRegularExpression real(QStringLiteral("^ *-?\\d+\\.\\d{6}$"));
+    for (int layout : {0, 9}) {
+        SCOPED_TRACE(layout);
+        const QString name = QStringLiteral("layout%1.pho").arg(layout);
+        ASSERT_EQ(ExportSimulatedPoints(folder.file(name), layout, points), 0);
+        const QStringList lines = QString::fromUtf8(folder.read(name)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 32);
+        for (int i = 0; i < 32; ++i) {
+            const QString& line = lines[i];
+            const ImagePointRecord& p = points[size_t(i)];
+            ASSERT_EQ(line.size(), 12 + 1 + 12 + 1 + 12 + 1 + 12 + 1 + 12 + 12 + 10) << line.toStdString();
+            EXPECT_EQ(line.mid(0, 12), QStringLiteral("%1").arg(p.ImageNumber, 12));
+            EXPECT_EQ(line.mid(13, 12), QStringLiteral("%1").arg(p.PointNumber, 12));
+            for (int at : {12, 25, 38, 51})
+                EXPECT_EQ(line[at], QLatin1Char(' ')) << line.toStdString();
+            for (int at : {26, 39, 52, 64})
+                EXPECT_TRUE(real.match(line.mid(at, 12)).hasMatch()) << line.toStdString();
+            EXPECT_NEAR(line.mid(26, 12).toDouble(), p.X, 5e-7);
+            EXPECT_NEAR(line.mid(39, 12).toDouble(), p.Y, 5e-7);
+            EXPECT_EQ(line.mid(52, 24), QStringLiteral("    0.000000    0.000000"));
+            EXPECT_EQ(line.mid(76), QStringLiteral("         7"));
+        }
+    }
 }
 
 TEST(ImageCoordinateSimulation, SaveFilterChoosesLayoutAndExtension)

@@ -122,6 +122,7 @@ void TPointImagesForm::listMenu(QListWidget* list, const QPoint& at)
 bool TPointImagesForm::CreateChips()
 {
     int size = 0;
+    // A bad size keeps the dialog open: closing on it created nothing yet marked the project modified, unseen.
     if (!TextToInt(Edit1->text().trimmed(), size) || size < 0)
         return false;
     LayoutSettings.CatchRadiusPointImages = size;

@@ -1642,12 +1642,15 @@ void TImageCorrForm::PresetChosen(int index)
         }
         int status = 0;
         bool capped = false;
-        name = LoadPreset(fileName, Steps, status, &capped);
+        int errorLine = 0;
+        name = LoadPreset(fileName, Steps, status, &capped, &errorLine);
         fillStepList();
-        // A file that went away loads nothing, unsaid; one that did not read is said.
+        // A file that went away loads nothing, unsaid; one that did not read is said (the steps read
+        // before the error stay).
         if (name.isEmpty() && status != 0 && QFileInfo::exists(fileName))
             ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\r") +
-                                   fileName,
+                                   fileName +
+                                   (errorLine > 0 ? QStringLiteral(", line ") + QString::number(errorLine) : QString()),
                                MessageKind::Error, ButtonSet({MessageButton::OK}), kImageCorrHelp);
         if (name.isEmpty())
             return;

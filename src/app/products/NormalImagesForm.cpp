@@ -653,6 +653,7 @@ void TNormalImagesForm::CreateStereoModel()
         }
         if (status == kImageRowsAborted)
             return;  // the project stays as it was
+        // Neither side is added when one fails: going on would leave a stereo model with a missing image.
         if (!made[size_t(k)]) {
             ShowMessageBox(QStringLiteral("Calculation error ") + QString::number(status), MessageKind::Error,
                            ButtonSet({MessageButton::OK}), status);

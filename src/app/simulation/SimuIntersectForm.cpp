@@ -416,7 +416,9 @@ bool TSimuIntersectForm::Calculate()
             && CurrentProject)
             CurrentProject->Modified = true;
     }
-    LabelCounter->setText(QTime(0, 0).addMSecs(static_cast<int>(elapsed)).toString(QStringLiteral("hh:mm:ss")));
+    // The elapsed time as a time of day in the locale's long time format.
+    const QTime spent = QTime(0, 0).addMSecs(static_cast<int>(elapsed));
+    LabelCounter->setText(spent.toString(SystemFormatSettings().LongTimeFormat));
     return true;
 }
 

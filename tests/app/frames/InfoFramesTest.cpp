@@ -82,6 +82,7 @@ protected:
     {
         CurrentProject = std::make_unique<TProjectParameters>();
         ResetContrastState();
+        ResetSelectForm();  // the select dialog keeps its entries for the run: an earlier test's stay out
     }
     void TearDown() override { ResetContrastState(); }
 

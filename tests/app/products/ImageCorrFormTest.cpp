@@ -431,8 +431,8 @@ TEST(ImageCorrForm, DamagedPresetIgnoresTheBadLineAndKeepsItsSteps)
 }
 
 // "Save preset" with no step still asks for the name and the file, writes nothing and says so; a
-// preset whose lines do not read is said in the error box and adds nothing; a preset file that went
-// away loads nothing, unsaid.
+// preset that does not read to its end is said in the error box and keeps the steps read before
+// the error; a preset file that went away loads nothing, unsaid.
 TEST(ImageCorrForm, PresetsSayWhatTheyDidNotReadOrWrite)
 {
     ImageCorrFixture f;
@@ -454,18 +454,30 @@ TEST(ImageCorrForm, PresetsSayWhatTheyDidNotReadOrWrite)
     EXPECT_FALSE(QFileInfo::exists(empty));
     EXPECT_EQ(f.form->Presets->count(), 2);
 
+    // The steps named before the error stay; the error box names the line.
+    QByteArray shortTable = "PresetName=Short\r\nClass=Color\r\n  ColorName=Grey\r\nClass=Filter\r\n"
+                            "  FilterName=Median\r\nClass=Contrast\r\n  LUTname=Free\r\n    LUT=3\r\n    ";
+    for (int i = 0; i < 700; ++i)
+        shortTable += "7 ";
+    shortTable += "\r\nClass=Color\r\n  ColorName=After\r\n";
     struct Case {
         const char* what;
         QByteArray content;  // empty: no file
         bool said;
+        QStringList steps;
+        const char* line;
     };
     const Case cases[] = {
         {"a NUL byte in a line", QByteArray("PresetName=Broken\r\nClass=Color\r\n  ColorName=Grey\r\n  Color") + '\0' +
                                      QByteArray("Mode=1\r\n"),
-         true},
-        {"no file", QByteArray(), false},
+         true, {"Color (Grey)"}, ", line 4"},
+        {"a table of 700 numbers", shortTable, true, {"Color (Grey)", "Filter (Median)"}, ", line 8"},
+        {"no file", QByteArray(), false, {}, ""},
     };
     for (const Case& c : cases) {
+        f.form->StepList->selectAll();
+        f.form->RemoveSteps();
+        ASSERT_TRUE(f.form->Steps.empty()) << c.what;
         const QString file = folder.file(QStringLiteral("broken.tvr"));
         QFile::remove(file);
         if (!c.content.isEmpty())
@@ -477,10 +489,15 @@ TEST(ImageCorrForm, PresetsSayWhatTheyDidNotReadOrWrite)
         f.form->PresetChosen(0);
         EXPECT_EQ(f.dialogs.pending(), 0) << c.what;
         ASSERT_EQ(f.dialogs.shown.size(), c.said ? 2 : 1) << c.what << ": " << f.dialogs.shown.join('|').toStdString();
-        if (c.said)
+        if (c.said) {
             EXPECT_TRUE(f.dialogs.shown[1].startsWith(QStringLiteral("Error 100 reading file"))) << c.what;
-        EXPECT_TRUE(f.form->Steps.empty()) << c.what;
-        EXPECT_EQ(f.form->StepList->count(), 0) << c.what;
+            EXPECT_TRUE(f.dialogs.shown[1].endsWith(QString::fromLatin1(c.line))) << c.what;
+        }
+        QStringList steps;
+        for (const TImageStepItem& item : f.form->Steps)
+            steps << item.Caption;
+        EXPECT_EQ(steps, c.steps) << c.what;
+        EXPECT_EQ(f.form->StepList->count(), c.steps.size()) << c.what;
         EXPECT_EQ(f.form->Presets->count(), 2) << c.what;
     }
 }

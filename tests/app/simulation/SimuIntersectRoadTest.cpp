@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -233,4 +235,32 @@ TEST(SimuIntersectRoad, EveryCalculationDrawsFromAFreshSeed)
     EXPECT_TRUE(TextToFloat(results[0][0], sx));
     EXPECT_GT(sx, 0.0);
     EXPECT_NE(results[0], results[1]);
+}
+
+// At the end of the runs the counter shows the elapsed time as a time of day in the locale's long
+// time format.
+TEST(SimuIntersectRoad, RunCounterShowsTheElapsedTimeInTheLocalesLongTimeFormat)
+{
+    McsiRoad road;
+    struct Restore {
+        ~Restore() { ResetFormatSettings(); }
+    } restore;
+    SetSystemFormatSettings(FormatSettingsOfLocale(QLocale(QLocale::English, QLocale::UnitedStates)));
+    FunctionSettings.SigmaXpic.Value = FunctionSettings.SigmaYpic.Value = 0.001;
+    FunctionSettings.UseOrientationNoise = FunctionSettings.UseInteriorNoise = 0;
+    QString counter;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuIntersectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        for (int i = 0; i < f->ListImages->count(); ++i)
+            f->ListImages->item(i)->setSelected(f->ListImages->item(i)->text().toInt() <= 4);
+        f->EditRuns->setText(QStringLiteral("20"));
+        f->CheckNewObject->setChecked(false);
+        EXPECT_TRUE(f->Calculate());
+        counter = f->LabelCounter->text();
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("SimulationVorwaertsschnitt1"))->trigger();
+    // A short run: a few seconds past midnight, written the US way.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^12:00:\\d\\d AM$")).match(counter).hasMatch()) << counter.toStdString();
 }
