@@ -58,6 +58,21 @@ public:
     virtual void PictureChanged() {}
 };
 
+// Standard deviations of the interior orientation parameters of an image (image units for Ck,
+// Xh, Yh); all 0 until a computation gives them.
+struct InteriorDeviations {
+    double Ck = 0.0;
+    double Xh = 0.0;
+    double Yh = 0.0;
+    double A1 = 0.0;
+    double A2 = 0.0;
+    double A3 = 0.0;
+    double B1 = 0.0;
+    double B2 = 0.0;
+    double C1 = 0.0;
+    double C2 = 0.0;
+};
+
 // StateCode values shown in the images tree.
 enum : int {
     ImageStateNoPicture = 7,
@@ -90,6 +105,7 @@ public:
     double ResidualRMSY = 0.0;
     double ResidualMaxX = 0.0;  // signed largest SX/SY, starting at 0
     double ResidualMaxY = 0.0;
+    TOutOfLine<InteriorDeviations> InteriorStdDev;  // empty (all 0) for most images
     QString ImageDescription;
     std::unique_ptr<TCoordinateListXY> ImagePoints;
     std::unique_ptr<TCoordinateListXY> SelectedPoints;  // points selected by a rectangle

@@ -37,7 +37,7 @@ struct ImageParameterSet {
     TOutOfLine<TransParameterSet> PolynomialParY;
     InteriorOrientation Interior;
     ExteriorOrientation Exterior;
-    TOutOfLine<InteriorOrientation> Interior2;     // carried and copied only; empty for images
+    TOutOfLine<InteriorOrientation> Interior2;     // spare slot: image products keep an interior orientation here
     TOutOfLine<ExteriorOrientation> SavedExterior; // Exterior as it was when the record was created
 };
 

@@ -1055,8 +1055,8 @@ void TImagePropertiesForm::ShowInteriorParameters()
     }
     auto& e = InteriorParameterEdits;
     if (deviations) {
-        // The image keeps the standard deviations of its interior orientation in the second block.
-        const InteriorOrientation& s = CurrentImage ? CurrentImage->Orientation.Interior2.get() : io;
+        // Not the spare orientation slot: products keep an interior orientation there, shown as deviations.
+        const InteriorDeviations s = CurrentImage ? CurrentImage->InteriorStdDev.get() : InteriorDeviations{};
         e[EditCk]->setText(FloatToText(0, 6, s.Ck));
         e[EditXh]->setText(FloatToText(0, 6, s.Xh));
         e[EditYh]->setText(FloatToText(0, 6, s.Yh));

@@ -35,6 +35,26 @@ int LastRotationOrder = 0;
 
 namespace {
 
+// What the form held when it was last closed. The main menu's form and those of the object pages
+// are separate widgets; through this they show what was typed at the last use, whichever it was.
+struct TransCoordContents {
+    bool Kept = false;
+    std::array<QString, TransformFieldCount> Texts;
+    std::array<bool, 3> AxisOn{};
+    std::array<int, 3> Axes{};
+    bool Code = false;
+    bool Noise = false;
+    bool Selection = false;
+    bool Linked = true;
+    std::array<bool, 4> Kinds{};  // object points, point cloud, triangles, images
+};
+
+TransCoordContents& transCoordContents()
+{
+    static TransCoordContents contents;
+    return contents;
+}
+
 void transformFormMark(QLineEdit* edit, bool valid)
 {
     QPalette palette = edit->palette();
@@ -153,17 +173,67 @@ TTransCoordForm::TTransCoordForm(QWidget* parent) : QDialog(parent)
 
 TTransCoordForm::~TTransCoordForm() = default;
 
+void ResetTransCoordFormContents()
+{
+    transCoordContents() = TransCoordContents{};
+}
+
 void TTransCoordForm::SetSources(QAbstractItemView* rows, bool objectPoints, bool pointCloud, bool triangles)
 {
+    sourcesGiven_ = true;
     PointListView = rows;
     cbObjectPoints->setChecked(objectPoints);
     cbPointCloud->setChecked(pointCloud);
     cbTriangles->setChecked(triangles);
 }
 
+void TTransCoordForm::done(int result)
+{
+    TransCoordContents& kept = transCoordContents();
+    kept.Kept = true;
+    for (size_t i = 0; i < kept.Texts.size(); ++i)
+        kept.Texts[i] = Fields[i]->text();
+    for (size_t a = 0; a < 3; ++a) {
+        kept.AxisOn[a] = AxisBoxes[a]->isChecked();
+        kept.Axes[a] = AxisCombos[a]->currentIndex();
+    }
+    kept.Code = CheckBox5->isChecked();
+    kept.Noise = CheckBox4->isChecked();
+    kept.Selection = RadioButton2->isChecked();
+    kept.Linked = SpeedButton1->isChecked();
+    kept.Kinds = {cbObjectPoints->isChecked(), cbPointCloud->isChecked(), cbTriangles->isChecked(),
+                  cbImages->isChecked()};
+    QDialog::done(result);
+}
+
+void TTransCoordForm::restoreContents()
+{
+    const TransCoordContents& kept = transCoordContents();
+    if (!kept.Kept)
+        return;
+    for (size_t i = 0; i < kept.Texts.size(); ++i)
+        Fields[i]->setText(kept.Texts[i]);
+    for (size_t a = 0; a < 3; ++a) {
+        AxisBoxes[a]->setChecked(kept.AxisOn[a]);
+        AxisCombos[a]->setCurrentIndex(kept.Axes[a]);
+    }
+    CheckBox5->setChecked(kept.Code);
+    CheckBox4->setChecked(kept.Noise);
+    (kept.Selection ? RadioButton2 : RadioButton1)->setChecked(true);
+    SpeedButton1->setChecked(kept.Linked);
+    // A caller that chose the data kinds has the last word on them.
+    if (!sourcesGiven_) {
+        cbObjectPoints->setChecked(kept.Kinds[0]);
+        cbPointCloud->setChecked(kept.Kinds[1]);
+        cbTriangles->setChecked(kept.Kinds[2]);
+    }
+    cbImages->setChecked(kept.Kinds[3]);
+}
+
 void TTransCoordForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    restoreContents();
     if (RejectWithoutCurrentObject(this))
         return;
     UnitComboBox->setCurrentIndex(LayoutSettings.MetricUnitsObject);
@@ -230,6 +300,7 @@ bool TTransCoordForm::Execute()
     PointTransform t;
     const int bad = ReadPointTransform(texts, LayoutSettings.MetricUnitsObject, LayoutSettings.AngleUnits,
                                        ComboBox3->currentIndex(), t);
+    // A refused field keeps the dialog open: closing with OK let the refusal pass unseen.
     if (bad >= 0) {
         transformFormMark(Fields[size_t(bad)], false);
         return false;
@@ -249,8 +320,9 @@ bool TTransCoordForm::Execute()
     QString name;
     if (!ReadObjectNameFromCombo(ComboBox2, name))
         return false;
+    bool created = false;
     if (!name.isEmpty()) {
-        target = ProjectObjects.BodyOrNew(name);
+        target = ProjectObjects.BodyOrNew(name, &created);
         if (!target)
             return false;
     }
@@ -283,8 +355,12 @@ bool TTransCoordForm::Execute()
     {
         TEditorAbortNote note(QStringLiteral("Transform points"));
         TransformObjectData(t, *source, *target, scope, &ProjectImages, CurrentImage, &note, &note.Abort);
-        if (note.Abort)
+        if (note.Abort) {
+            // The object made for the run goes with it: an empty object stayed in an unmarked project.
+            if (created)
+                DeleteProjectObject(ProjectObjects.IndexOfObject(target));
             return false;  // nothing changed; the dialog stays open
+        }
     }
     if (scope.Points || scope.Cloud || scope.Triangles)
         UpdateBodyExtents(*target);

@@ -1,8 +1,8 @@
 #pragma once
 // "Transform points": axis assignment, rotation about a point, code, factor and offset per axis and
 // noise, applied to the current object's points, cloud and triangles and the images' orientations,
-// written into a target object (made when its name is new, only after every field read). Kept for
-// the run; its fields keep their contents. OK only when the transformation ran.
+// written into a target object (made when its name is new, only after every field read). Its fields
+// show what was typed at its last use, from any command. OK only when the transformation ran.
 
 #include "TransformPoints.h"
 
@@ -56,9 +56,19 @@ public:
     QPushButton* BitBtn2 = nullptr;  // Abort
     QPushButton* BitBtn3 = nullptr;  // Help
 
+    // Keeps what the form holds for its next use.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void restoreContents();
+    bool sourcesGiven_ = false;  // SetSources chose the data kinds
 };
+
+// Forgets what the form held at its last use (tests).
+void ResetTransCoordFormContents();
 
 // The run's last rotation order of the dialog.
 extern int LastRotationOrder;

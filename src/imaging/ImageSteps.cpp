@@ -166,7 +166,7 @@ void BuildLookupTable(TFuncLookupTable& step, std::uint8_t channels, int method,
     if (method == 8 || method == 9) {
         if (!source || source->IsEmpty())
             return;
-        const bool grey = source->ImageFormat() != IF_RGB24;
+        const bool grey = source->ImageFormat() == IF_GREY8;
         HistogramRecord own;
         if (!histogram) {
             ComputeHistograms(source, QRect(0, 0, source->Width(), source->Height()), 0, own);
@@ -174,7 +174,7 @@ void BuildLookupTable(TFuncLookupTable& step, std::uint8_t channels, int method,
         }
         const HistogramRecord& h = *histogram;
         if (method == 8) {
-            // A grey picture has block 0 only: every table from it.
+            // A grey picture has block 0 only (its other blocks would give a threshold): every table from it.
             BuildStepStretchTable(h[0].HistMin, h[0].HistMax, step.Red);
             BuildStepStretchTable(h[grey ? 0 : 1].HistMin, h[grey ? 0 : 1].HistMax, step.Green);
             BuildStepStretchTable(h[grey ? 0 : 2].HistMin, h[grey ? 0 : 2].HistMax, step.Blue);
@@ -286,6 +286,7 @@ int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* 
         if (input->ImageFormat() == IF_PAL8)
             between.SetPalette(input->Palette());
         const int status = first(input, &between);
+        // A failed first pass is the result: passed on, its blank picture came out as a success.
         return status != 0 ? status : second(&between, output);
     };
     switch (method) {
@@ -310,6 +311,7 @@ int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* 
     case 6:
         return EnhancedEdgeFilter(input, output, effect, n, progress);
     case 7: {
+        // Held to the mask: "FilterSize" from a parameter file is unbounded and read outside the mask.
         const int h = std::clamp(alg.FilterSize, 1, 2 * AlgorithmParameters::FilterMaskHalf + 1) / 2;
         const int size = 2 * h + 1;
         std::vector<int> kernel(size_t(size) * size);
@@ -484,6 +486,7 @@ int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, Tmc
     if (!imageStepUsable(input, output))
         return 0;
     const TmcmImageFormat f = input->ImageFormat();
+    // Refused, not 0: a palette or other picture left the output blank and passed it as done.
     if (f != IF_GREY8 && f != IF_RGB24)
         return kStepFormatRefused;
     const double c = std::fabs(step.Parameters.Interior.Ck);
@@ -530,6 +533,7 @@ int ApplyTextStep(const TFuncTextMode& step, const TmcmImage* input, TmcmImage* 
     if (!imageStepUsable(input, output))
         return 0;
     const TmcmImageFormat f = input->ImageFormat();
+    // Refused, not 0: other formats cannot take the text and left a blank output passed as done.
     if (f != IF_GREY8 && f != IF_RGB24)
         return kStepFormatRefused;
     if (input != output)

@@ -60,6 +60,7 @@ public:
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
     QTableWidget* StringGrid1 = nullptr;
     QLabel *Label3 = nullptr, *Label5 = nullptr;
+    QLabel* LabelPrincipalDistance = nullptr;  // names the value of Edit8
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

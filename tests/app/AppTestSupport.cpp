@@ -30,7 +30,9 @@
 #include "SignIn.h"
 #include "StartScreen.h"
 #include "UserSettings.h"
+#include "SelectionForm.h"
 #include "StereoModels.h"
+#include "TransformPointsForm.h"
 #include "StringUnit.h"
 
 DialogScript::DialogScript()
@@ -117,6 +119,8 @@ void resetAll()
     ResetUserSettingsState();
     ResetParameterFile();
     ResetStereoModels();
+    ResetTransCoordFormContents();
+    ResetSelectForm();  // the point selection dialog is kept for the run: no test sees another's entries
     ResetProgramState();
     CommandMode = 0;
     TeachingDocument.clear();

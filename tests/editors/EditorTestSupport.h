@@ -9,6 +9,7 @@
 #include "SelectionForm.h"
 #include "Settings.h"
 #include "TestSupport.h"
+#include "TransformPointsForm.h"
 
 class EditorTest : public ::testing::Test {
 protected:
@@ -22,6 +23,7 @@ protected:
     void TearDown() override
     {
         ResetSelectForm();  // the dialog of the run keeps its entries: no test sees another's
+        ResetTransCoordFormContents();
         ResetProgramState();
     }
 

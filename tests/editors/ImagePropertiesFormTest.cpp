@@ -40,6 +40,8 @@
 #include "SyntheticCameras.h"
 #include "ImageRecord.h"
 #include "ModalAnswers.h"
+#include "NormalImages.h"
+#include "DistortionFree.h"
 #include "OrientationUnitForm.h"
 #include "PointMakers.h"
 #include "ProjectFile.h"
@@ -435,7 +437,7 @@ TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport
     TImageRecord* one = AddImage(1);
     TImageRecord* two = AddImage(2);
     one->Orientation.Interior.Ck = -35.123456789123;
-    one->Orientation.Interior2.edit().Ck = 0.0042;
+    one->InteriorStdDev.edit().Ck = 0.0042;
     CurrentImage = one;
     const QString file = temp.file(QStringLiteral("orientation.tvj"));
     ASSERT_TRUE(temp.write(QStringLiteral("orientation.tvj"),
@@ -464,6 +466,65 @@ TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport
     EXPECT_DOUBLE_EQ(two->Orientation.Interior.Ck, -35.123456789123);
     EXPECT_DOUBLE_EQ(two->Orientation.Exterior.X0, 0.0);
     EXPECT_EQ(answers.messages.last(), QStringLiteral("Accept new data?"));
+}
+
+// "Standard deviations" shows the deviations held with the image: 0 when it has none, also after a
+// distortion-free or normal-case product has put an interior orientation into the spare slot.
+TEST_F(ImagePropertiesFormTest, StandardDeviationsAreTheImagesOwnNeverAnInteriorOrientation)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)(TImageRecord& image);
+        double ck, a1;  // deviations expected in the boxes of c and A1
+    };
+    const Case cases[] = {
+        {"distortion-free product", [](TImageRecord&) { SaveDistFreeOrientations(ProjectImages); }, 0.0, 0.0},
+        {"normal-case product",
+         [](TImageRecord& image) {
+             NormalCaseArea area;
+             area.MinX = -4;
+             area.MaxX = 4;
+             area.MinY = -3;
+             area.MaxY = 3;
+             area.Z = -20.0;
+             area.ResX = area.ResY = 0.01;
+             ComputeNormalAreaSize(area);
+             SetNormalImageOrientation(image, image, ExteriorOrientation{}, area);
+         },
+         0.0, 0.0},
+        {"deviations held",
+         [](TImageRecord& image) {
+             SaveDistFreeOrientations(ProjectImages);
+             image.InteriorStdDev.edit().Ck = 0.0042;
+             image.InteriorStdDev.edit().A1 = 2.5e-5;
+         },
+         0.0042, 2.5e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        TImageRecord* image = AddImage(1);
+        image->Orientation.Interior.Ck = -8.0;
+        image->Orientation.Interior.A1 = 0.003;
+        c.prepare(*image);
+        ASSERT_TRUE(image->Orientation.Interior2.IsSet()) << "the spare slot is filled";
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        QString ck, xh, a1;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            form.CheckBox3->setChecked(true);
+            ck = form.InteriorParameterEdits[EditCk]->text();
+            xh = form.InteriorParameterEdits[EditXh]->text();
+            a1 = form.InteriorParameterEdits[EditA1]->text();
+            form.BitBtn2->click();
+        });
+        EXPECT_EQ(ck, QString::number(c.ck, 'f', 6));
+        EXPECT_EQ(xh, QStringLiteral("0.000000"));
+        EXPECT_DOUBLE_EQ(a1.trimmed().toDouble(), c.a1) << a1.toStdString();
+    }
 }
 
 // "New" on the interior page makes a camera of the image's own interior orientation (not the edited

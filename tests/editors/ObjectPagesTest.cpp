@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTabWidget>
@@ -32,6 +33,7 @@
 #include "SelectForms.h"
 #include "StyleLists.h"
 #include "TransformPointsForm.h"
+#include "MessageForms.h"
 #include "Units.h"
 
 namespace {
@@ -395,6 +397,104 @@ TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
         ASSERT_EQ(copy->Points->Points.size(), 4u);
         EXPECT_EQ(copy->Points->Points[2].Z, 5.0);
     }
+}
+
+// Abort in the wait note at the run's first step: a target object made for the run goes again, so
+// nothing is left in the project; a run that goes through keeps it, and one into an existing
+// object keeps that object.
+TEST_F(ObjectPagesTest, TransformAbortedAtItsFirstStepLeavesNoNewObject)
+{
+    // Sets the note's abort flag at every progress step, the first one included.
+    class AbortingServices : public FakeServices {
+    public:
+        void SetProgressPosition(int position) override
+        {
+            FakeServices::SetProgressPosition(position);
+            if (abort)
+                MessageWindow().SetAborted(true);
+        }
+        bool abort = false;
+    };
+    struct Case {
+        const char* target;
+        bool abort;
+        bool executed;
+        int objects;  // afterwards
+    } cases[] = {
+        {"Copy", true, false, 1},
+        {"Copy", false, true, 2},
+        {"Pages", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + (c.abort ? ", aborted" : ", run"));
+        ProjectObjects.Clear();
+        TBodyRecord* body = pagesBody();
+        CurrentObject = body;
+        CurrentProject->Modified = false;
+        AbortingServices services;
+        services.abort = c.abort;
+        TTransCoordForm transform;
+        transform.Fields[tfOffsetX]->setText(QStringLiteral("100"));
+        transform.ComboBox2->setEditText(QLatin1String(c.target));
+        EXPECT_EQ(transform.Execute(), c.executed);
+        EXPECT_FALSE(services.progressPositions.empty()) << "the run reached its first step";
+        EXPECT_EQ(ProjectObjects.Count(), c.objects);
+        TBodyRecord* copy = nullptr;
+        EXPECT_EQ(ProjectObjects.GetBody(QStringLiteral("Copy"), copy) >= 0, c.objects == 2);
+        EXPECT_EQ(CurrentProject->Modified, c.executed);
+        EXPECT_EQ(body->Points->Points[1].X, 3.0) << "the source is untouched";
+    }
+}
+
+// The dialog shows what was typed at its last use, whichever command opened it: the object pages
+// make a form per use, the main menu keeps one; the data kinds a caller sets stay the caller's.
+TEST_F(ObjectPagesTest, TransformFormShowsWhatWasTypedAtItsLastUse)
+{
+    CurrentObject = pagesBody();
+    TTransCoordForm menuForm;  // the main menu's, shown once before
+    menuForm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menuForm));
+    EXPECT_EQ(menuForm.Fields[tfOffsetX]->text(), QStringLiteral("0"));
+    QTest::mouseClick(menuForm.BitBtn2, Qt::LeftButton);
+    {
+        TTransCoordForm pageForm;  // from the object properties: points only
+        pageForm.SetSources(nullptr, true, false, false);
+        pageForm.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pageForm));
+        pageForm.Fields[tfOffsetX]->setText(QStringLiteral("100"));
+        pageForm.Fields[tfAngle3]->setText(QStringLiteral("7"));
+        pageForm.AxisBoxes[2]->setChecked(false);
+        pageForm.AxisCombos[0]->setCurrentIndex(1);
+        pageForm.CheckBox5->setChecked(true);
+        pageForm.RadioButton2->setChecked(true);
+        pageForm.cbImages->setChecked(true);
+        QTest::mouseClick(pageForm.BitBtn2, Qt::LeftButton);  // Abort keeps what was typed too
+    }
+    const auto typed = [](TTransCoordForm& f) {
+        return f.Fields[tfOffsetX]->text() + QLatin1Char('|') + f.Fields[tfAngle3]->text() + QLatin1Char('|') +
+               QString::number(f.AxisBoxes[2]->isChecked()) + QString::number(f.AxisCombos[0]->currentIndex()) +
+               QString::number(f.CheckBox5->isChecked()) + QString::number(f.RadioButton2->isChecked());
+    };
+    const QString expected = QStringLiteral("100|7|0111");
+    {
+        TTransCoordForm cloudForm;  // the next use from the object properties: the cloud page's kinds
+        cloudForm.SetSources(nullptr, false, true, false);
+        cloudForm.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cloudForm));
+        EXPECT_EQ(typed(cloudForm), expected);
+        EXPECT_FALSE(cloudForm.cbObjectPoints->isChecked());
+        EXPECT_TRUE(cloudForm.cbPointCloud->isChecked());
+        EXPECT_TRUE(cloudForm.cbImages->isChecked()) << "not a kind the caller sets";
+        QTest::mouseClick(cloudForm.BitBtn2, Qt::LeftButton);
+    }
+    menuForm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menuForm));
+    EXPECT_EQ(typed(menuForm), expected);
+    // The kinds of the last use.
+    EXPECT_FALSE(menuForm.cbObjectPoints->isChecked());
+    EXPECT_TRUE(menuForm.cbPointCloud->isChecked());
+    EXPECT_TRUE(menuForm.cbImages->isChecked());
+    QTest::mouseClick(menuForm.BitBtn2, Qt::LeftButton);
 }
 
 // Looking at an object changes nothing of it: every page shown and Close leave its change time as it was.

@@ -12,6 +12,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
+#include "Utilities.h"
 #include "PictureChecks.h"
 #include "ProjectScan.h"
 #include "Settings.h"
@@ -187,6 +188,13 @@ TEST(BatchProcessing, HistogramTablesComeFromTheSourcesChannels)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
             grey->ScanLine(y)[x] = x < 2 ? 0 : 200;
+    // A palette picture with red 100..150, green 0..255 and blue 20..220.
+    auto palette = CreateImage(IF_GREY8, 4, 1, 0);
+    ASSERT_TRUE(palette && palette->ConvertTo(IF_PAL8));
+    palette->SetPalette({ComposeColor(100, 0, 20), ComposeColor(120, 100, 120), ComposeColor(140, 200, 180),
+                         ComposeColor(150, 255, 220)});
+    for (int x = 0; x < 4; ++x)
+        palette->ScanLine(0)[x] = std::uint8_t(x);
     struct Case {
         const char* name;
         int method;
@@ -195,6 +203,8 @@ TEST(BatchProcessing, HistogramTablesComeFromTheSourcesChannels)
     };
     const std::vector<Case> cases = {
         {"stretching, red 50..150", 8, colour.get(), {{0, 49, 0}, {0, 50, 0}, {0, 70, 51}, {0, 150, 255}}},
+        {"stretching, palette", 8, palette.get(),
+         {{0, 100, 0}, {0, 150, 255}, {1, 0, 0}, {1, 100, 100}, {1, 200, 200}, {2, 20, 0}, {2, 220, 255}}},
         {"stretching, green 10..20", 8, colour.get(), {{1, 9, 0}, {1, 12, 51}, {1, 20, 255}, {1, 21, 255}}},
         {"stretching, blue 0..255", 8, colour.get(), {{2, 0, 0}, {2, 70, 70}, {2, 255, 255}}},
         {"equalization, red", 9, colour.get(), {{0, 49, 0}, {0, 50, 64}, {0, 149, 64}, {0, 150, 255}}},

@@ -158,6 +158,26 @@ TEST(ImageStepsLookup, HistogramMethodsReadTheSource)
     EXPECT_EQ(none.Red[0], 255);
 }
 
+// Stretching a palette picture takes each channel's range from its own colour, like a 24-bit one.
+TEST(ImageStepsLookup, HistogramStretchingOfAPaletteStretchesEachChannelByItsOwnRange)
+{
+    TmcmImage pal(4, 1, IF_GREY8);
+    ASSERT_TRUE(pal.ConvertTo(IF_PAL8));
+    pal.SetPalette({ComposeColor(100, 0, 20), ComposeColor(120, 100, 120), ComposeColor(140, 200, 180),
+                    ComposeColor(150, 255, 220)});
+    for (int x = 0; x < 4; ++x)
+        pal.ScanLine(0)[x] = std::uint8_t(x);
+    TFuncLookupTable s;
+    BuildLookupTable(s, lcIntensity, 8, &pal);
+    TmcmImage out;
+    ASSERT_EQ(ApplyLookupTableStep(s, &pal, &out), 0);
+    const std::uint32_t expected[4] = {ComposeColor(0, 0, 0), ComposeColor(102, 100, 128), ComposeColor(204, 200, 204),
+                                       ComposeColor(255, 255, 255)};
+    ASSERT_GE(out.Palette().size(), 4u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(out.Palette()[size_t(k)], expected[k]) << "entry " << k;
+}
+
 TEST(ImageStepsLookup, AppliesToEveryFormat)
 {
     const TFuncLookupTable negative = stepsLut(1);

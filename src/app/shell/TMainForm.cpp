@@ -819,7 +819,7 @@ void TMainForm::refreshSwitchStates()
         {"FensterResiduen1", shown("FrameResiduals")},
         {"FensterSchalterleiste1", buttonToolBar_ && !buttonToolBar_->isHidden()},
         {"FensterUebersichtsbilder1", overviewShown},
-        {"tbOverviewWindow", overviewShown},
+        {"tbOverviewWindow", shown("FrameImageInfo")},  // the button opens the Image properties frame
     };
     for (const auto& [name, on] : states)
         if (QAction* action = Command(QLatin1String(name))) {

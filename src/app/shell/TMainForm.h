@@ -26,6 +26,7 @@
 #include "WindowLayout.h"
 
 class QComboBox;
+class QImage;
 class QDialog;
 class QDockWidget;
 class QLabel;
@@ -321,6 +322,8 @@ public:
     std::vector<TChildForm1*> ImageWindowList() const;
     // The screen shots of F11 and F12 go here (CurrentFolder when empty); tests point it elsewhere.
     int ScreenShotCounter = 0;
+    // Takes the picture of the whole screen for F11; false when the screen cannot be grabbed.
+    std::function<bool(QImage*)> GrabScreen;
     int NewModelCounter = 0;
     bool MeasureAbortFlag = false;
 

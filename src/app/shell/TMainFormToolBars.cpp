@@ -650,9 +650,17 @@ void TMainForm::HandleShortcutKey(int key, int shift)
 void TMainForm::screenShot(bool whole, bool toFile)
 {
     QImage picture;
-    QWidget* foreground = QApplication::activeWindow() ? QApplication::activeWindow() : this;
-    if (!whole || !CaptureWindowBitmap(false, 0, &picture))
+    if (whole) {
+        // Said, not hidden: a window's picture was put in place of the screen without a word.
+        if (!(GrabScreen ? GrabScreen(&picture) : CaptureWindowBitmap(false, 0, &picture))) {
+            ShowMessageBox(QStringLiteral("The screen cannot be captured."), MessageKind::Error,
+                           ButtonBit(MessageButton::OK));
+            return;
+        }
+    } else {
+        QWidget* foreground = QApplication::activeWindow() ? QApplication::activeWindow() : this;
         picture = foreground->grab().toImage();
+    }
     if (picture.isNull())
         return;
     if (!toFile) {

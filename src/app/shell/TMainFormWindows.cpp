@@ -56,7 +56,7 @@ void placeWindow(TChildForm1& window, const QRect& rect)
     if (QMdiSubWindow* sub = window.SubWindow()) {
         sub->showNormal();
         sub->setGeometry(rect);
-        // Arranged rows that reach past the area's bottom are moved up into it.
+        // Moved up into the area: rows past its bottom were out of reach, the area has no scroll bars.
         window.KeepInsideArea();
     }
 }

@@ -360,6 +360,26 @@ TEST_F(ImageCommandsTest, ShiftF11WritesNumberedScreenShotsAndReportsAWriteError
     EXPECT_TRUE(dialogs.shown.last().contains(QStringLiteral("writing file")));
 }
 
+// F11 where the screen cannot be grabbed says so and puts no window's picture in its place, neither
+// into a file nor on the clipboard.
+TEST_F(ImageCommandsTest, F11WithoutAScreenToGrabSaysSoAndSavesNothing)
+{
+    open();
+    form->GrabScreen = [](QImage*) { return false; };
+    form->CurrentFolder = folder.path();
+    QGuiApplication::clipboard()->clear();
+    for (const int shift : {1, 0}) {
+        SCOPED_TRACE(shift ? "to a file" : "to the clipboard");
+        const int before = int(dialogs.shown.size());
+        form->HandleShortcutKey(Qt::Key_F11, shift);
+        ASSERT_EQ(int(dialogs.shown.size()), before + 1);
+        EXPECT_EQ(dialogs.shown.last(), QStringLiteral("The screen cannot be captured."));
+    }
+    EXPECT_EQ(form->ScreenShotCounter, 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+}
+
 TEST_F(ImageCommandsTest, DeleteAsksEachObjectAndAClosedBoxKeepsIt)
 {
     open();

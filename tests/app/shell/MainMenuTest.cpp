@@ -751,7 +751,7 @@ TEST_F(MainMenuTest, SwitchesAndWindowsItemsFollowTheFramesHoweverTheyClose)
         {"FrameKoordinaten1", "FrameCoord1", "tbShowXYCoords"},
         {"FramePunktkoordinaten1", "FramePoints", "tbFramePoints"},
         {"FrameGrafikFenster1", "Frame3DGraphics", nullptr},
-        {"FrameBildeigenschaften1", "FrameImageInfo", nullptr},
+        {"FrameBildeigenschaften1", "FrameImageInfo", "tbOverviewWindow"},
         {"FrameObjekteigenschaften1", "FrameObjectInfo", nullptr},
         {"ZoomFenster1", "FrameZoomImages", nullptr},
         {"FensterResiduen1", "FrameResiduals", nullptr},
@@ -773,6 +773,23 @@ TEST_F(MainMenuTest, SwitchesAndWindowsItemsFollowTheFramesHoweverTheyClose)
         if (s.Button)
             EXPECT_FALSE(form->Command(QLatin1String(s.Button))->isChecked());
     }
+
+    // The "Overview" button opens the Image properties frame: it is down with that frame, whatever the
+    // overview window does.
+    QDockWidget* info = form->DockOf(form->Frame(QStringLiteral("FrameImageInfo")));
+    QAction* overviewButton = form->Command(QStringLiteral("tbOverviewWindow"));
+    ASSERT_TRUE(info && overviewButton);
+    overviewButton->trigger();
+    EXPECT_FALSE(info->isHidden());
+    EXPECT_TRUE(overviewButton->isChecked());
+    form->Command(QStringLiteral("FensterUebersichtsbilder1"))->trigger();
+    QDialog* overview = form->Dialog(QStringLiteral("TOverviewForm"));
+    ASSERT_TRUE(overview && overview->isVisible());
+    EXPECT_TRUE(form->Command(QStringLiteral("FensterUebersichtsbilder1"))->isChecked());
+    overviewButton->trigger();
+    EXPECT_TRUE(info->isHidden());
+    EXPECT_FALSE(overviewButton->isChecked()) << "the overview window is open, the frame is not";
+    overview->close();
 
     // The contrast sliders, the display switches and the button bar.
     QDockWidget* contrast = form->DockOf(form->Frame(QStringLiteral("FrameContrast")));
