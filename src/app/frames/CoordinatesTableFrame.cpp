@@ -13,6 +13,7 @@
 #include "PointEditForm.h"
 #include "ProgramState.h"
 #include "SelectionForm.h"
+#include "TFrameObjectMeas.h"
 #include "Settings.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -45,15 +47,19 @@ TChildForm1* coordinatesWindowOf(const TImageRecord* image)
     return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
 }
 
-// The point-number edit of a measuring frame that is shown; nil otherwise.
-QSpinBox* pointEditOf(TMainServices& host, const char* frameName)
+// Puts the number into the point-number edit of a measuring frame that is shown: a spin box, or
+// the object frame's line edit.
+void putPointNumber(TMainServices& host, const char* frameName, int number)
 {
     TFrame* frame = host.Frame(QLatin1String(frameName));
     if (!frame || !frame->isVisible())
-        return nullptr;
+        return;
     if (auto* meas = frame->findChild<TFrameImageMeas*>())
-        return meas->EditPoint;
-    return frame->findChild<QSpinBox*>(QStringLiteral("EditPoint"));
+        meas->EditPoint->setValue(number);
+    else if (auto* objects = frame->findChild<TFrameObjectMeas*>())
+        objects->EditPoint->setText(QString::number(number));
+    else if (auto* edit = frame->findChild<QSpinBox*>(QStringLiteral("EditPoint")))
+        edit->setValue(number);
 }
 
 void zoomWindowAt(TImageRecord* image, const ObjectPointRecord& point)
@@ -258,8 +264,7 @@ void TFramePoints::ListView1Click()
     const TPointRow row = Model->Row(current.row());
     const int follow = ComboBox1->currentIndex();
     if (TableKind == ptImagePoints) {
-        if (QSpinBox* edit = pointEditOf(Host(), "FrameImageMeas"))
-            edit->setValue(row.Number);
+        putPointNumber(Host(), "FrameImageMeas", row.Number);
         int index = -1;
         if (CurrentImage && CurrentImage->ImagePoints) {
             index = IndexOfPointXY(*CurrentImage->ImagePoints, row.Number);
@@ -284,8 +289,7 @@ void TFramePoints::ListView1Click()
     TBodyRecord* body = ProjectObjects.Find(row.ObjectName);
     if (!body || !body->Points)
         return;
-    if (QSpinBox* edit = pointEditOf(Host(), "FrameObjectMeas"))
-        edit->setValue(row.Number);
+    putPointNumber(Host(), "FrameObjectMeas", row.Number);
     ObjectPointRecord point;
     const int index = FindPointXYZ(*body->Points, row.Number, point);
     body->Points->Selected = index;

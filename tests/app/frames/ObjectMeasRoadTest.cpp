@@ -18,8 +18,11 @@
 #include "ChildForm.h"
 #include "../measure/ClickTargets.h"
 #include "CommandFramework.h"
+#include "CoordinatesTable.h"
+#include "CoordinatesTableFrame.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "InfoFrames.h"
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ProgramState.h"
@@ -31,7 +34,7 @@
 
 TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
 {
-    DemoMeasureRoad road;
+    DemoMeasureRoad road(RegisterInfoFrames);
     ASSERT_TRUE(road.ready);
     TMainForm& form = *road.form;
     TImageRecord* const* images = road.pair.images;
@@ -112,6 +115,20 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
         EXPECT_LT(std::hypot(p.X - t.X, p.Y - t.Y, p.Z - t.Z), 10.0) << number;  // 1 cm in mm
     }
     EXPECT_TRUE(CurrentProject->Modified);
+
+    // A click on an object point in the coordinates table puts its number into No.
+    TFrame* table = form.Frame(QStringLiteral("FramePoints"));
+    ASSERT_TRUE(table);
+    auto* points = qobject_cast<TFramePoints*>(table);
+    if (!points)
+        points = table->findChild<TFramePoints*>();
+    ASSERT_TRUE(points);
+    form.ShowFrame(table, true);
+    CurrentObject = measured;
+    points->FillTable(ptObjectPoints);
+    points->SelectPoint(101);
+    points->ListView1Click();
+    EXPECT_EQ(frame->EditPoint->text(), QStringLiteral("101"));
 
     QTest::mouseClick(frame->Panel4, Qt::LeftButton);  // Close
     EXPECT_FALSE(frame->isVisible());
