@@ -725,14 +725,31 @@ int ParsePointColumns(QString line, QString layout, int& imageNumber, int& point
 {
     int status = tsUnusable;
     bool ok = true;
+    // Text columns are passed over as far as the line holds more columns than the layout has
+    // letters, and words (two or more characters, no digit) always: a damaged number where a number
+    // is due ("O.63", "Q0.63", "--0.63", "x" for "0.63") does not read, instead of the next column's
+    // value being taken for it.
+    auto isWord = [](const QString& token) {
+        return token.size() >= 2 && std::none_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); });
+    };
+    qsizetype skippable = 0;
+    {
+        QString rest = line, token;
+        while (NextToken(rest, token))
+            ++skippable;
+        skippable = std::max<qsizetype>(0, skippable - layout.size());
+    }
     while (!layout.isEmpty()) {
         QString token;
         if (!NextToken(line, token))
             break;
         double probe = 0.0;
         // A garbled number ("1.5x") ends the skipping: passed over, its neighbour filled the wrong field.
-        while (!TextToFloat(token, probe) && !IsNumberLike(token) && !line.isEmpty())
+        while ((skippable > 0 || isWord(token)) && !TextToFloat(token, probe) && !IsNumberLike(token) &&
+               !line.isEmpty()) {
             NextToken(line, token);
+            skippable = std::max<qsizetype>(0, skippable - 1);
+        }
         auto readInt = [&](int& target) {
             int value = 0;
             if (!ok)

@@ -156,8 +156,10 @@ bool NextToken(QString& line, QString& token, const QString& separators = Defaul
 // Reads the line's columns by the layout's letters, left to right:
 //   I image number, P point number, C point code (integers);
 //   X, Y, Z coordinates, x, y, z standard deviations (reals); any other letter skips a column.
-// Text columns that are not numbers are passed over; a column meant as a number that does not read
-// (IsNumberLike: out of range, NaN, infinite, mistyped) is not, so the columns never shift. A column
+// Text columns that are not numbers are passed over: words (two or more characters, no digit) always,
+// other text as far as the line holds more columns than the layout has letters; otherwise, and for a
+// column meant as a number that does not read (IsNumberLike: out of range, NaN, infinite, mistyped),
+// the column does not read, so the columns never shift. A column
 // that does not read ends the storing:
 // the status is 0 when every column read so far was stored, else -1; a line with fewer columns than
 // letters ends with the status of its last column.

@@ -684,10 +684,11 @@ TEST_F(ObjectFileTest, DamagedValuesCostOnlyThemselvesAndReadErrorsLeaveNoHalfBo
     }
 
     // Garbage is skipped: no body from lines that are no keys, points without numbers not stored;
-    // bytes that are no text (a NUL) end the reading.
+    // bytes that are no text (a NUL) end the reading. Keys that are not known and values that do not
+    // read are named (1004).
     const std::pair<std::string_view, int> garbage[] = {
         {"\x00\x01\x02\xff\xfe garbage\n\x80\n"sv, 100},
-        {"Body\nPolygonActive x\nPoint\nPoint a b c\n0 1 2 3\nUnit parsec\n-- -\nBodyColor 99999999999\n"sv, 0},
+        {"Body\nPolygonActive x\nPoint\nPoint a b c\n0 1 2 3\nUnit parsec\n-- -\nBodyColor 99999999999\n"sv, 1004},
         {"Polygon lonely\n1 2 3\nMinMax 2\n1 1 1\n2 2 2\nLayer 1\n1 2 3\n"sv, 0},
     };
     for (const auto& [g, expected] : garbage) {
