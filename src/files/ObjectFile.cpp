@@ -1317,6 +1317,8 @@ TBodyRecord* ObjectReader::Run(int& status)
     long long k = 0;
     qint64 position = file_.BytesRead();
     while (status_ == 0 && !stop_ && lines_.Next(line)) {
+        // A line the text reader left out (and named) is a line not taken.
+        refused_ += lines_.Passed();
         ++k;
         if (lines > 0)
             bar_.Step(k, lines);

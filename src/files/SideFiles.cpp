@@ -221,8 +221,10 @@ void MeshReader::ReadBlock(int count, int countLine, const QString& countText, T
         }
         const QString t = line.trimmed();
         // A line passed over by the text reader stood in the block: its triangle is left out.
-        for (int k = 0; k < lines_.Passed(); ++k)
+        for (int k = 0; k < lines_.Passed(); ++k) {
             vertices.push_back(MeshVertexLine{});
+            Result = Status::FieldUnreadable;
+        }
         if (t.isEmpty())
             continue;
         if (isMeshKeyLine(t)) {

@@ -275,6 +275,7 @@ TEST_F(DamagedSideFiles, ModelLinesAreReadWholeOrNamed)
         SCOPED_TRACE(c.name);
         [&] {
             ResetProgramState();
+            ResetStereoModels();
             AddNumberedImage(1);
             AddNumberedImage(2);
             TReadNotes notes;
