@@ -2,6 +2,7 @@
 
 #include "InteriorOrientation.h"
 #include "NameTables.h"
+#include "ObjectFile.h"
 #include "ProgramState.h"
 #include "ReadNotes.h"
 #include "ReaderGuards.h"
@@ -69,47 +70,13 @@ bool isMarkLine(const QString& line, ImagePointRecord& mark)
                              mark.SX, mark.SY, sz) == tsOk;
 }
 
-// The lines of one open camera file, with one line that can be put back.
-class LineSource {
-public:
-    explicit LineSource(TTextFile& file) : file_(file) {}
-    bool next(QString& line)
-    {
-        if (hasPending_) {
-            line = pending_;
-            number_ = pendingNumber_;
-            hasPending_ = false;
-            return true;
-        }
-        if (!file_.ReadLine(line))
-            return false;
-        number_ = file_.LineNumber();
-        return true;
-    }
-    void putBack(const QString& line)
-    {
-        pending_ = line;
-        pendingNumber_ = number_;
-        hasPending_ = true;
-    }
-    // The number of the line next gave last.
-    int number() const { return number_; }
-
-private:
-    TTextFile& file_;
-    QString pending_;
-    bool hasPending_ = false;
-    int number_ = 0;
-    int pendingNumber_ = 0;
-};
-
 // Four reals of the format window from the lines behind "Format="; false (the line that is no number
 // put back) when they are not there.
-bool readFormatWindow(LineSource& lines, std::array<double, 4>& values)
+bool readFormatWindow(TLineSource& lines, std::array<double, 4>& values)
 {
     int n = 0;
     QString line;
-    while (n < 4 && lines.next(line)) {
+    while (n < 4 && lines.Next(line)) {
         const QStringList parts = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         int taken = 0;
         for (const QString& part : parts) {
@@ -117,7 +84,7 @@ bool readFormatWindow(LineSource& lines, std::array<double, 4>& values)
                 break;
             if (!TextToFloat(part, values[size_t(n)])) {
                 if (taken == 0)
-                    lines.putBack(line);
+                    lines.PutBack();
                 return false;
             }
             ++n;
@@ -130,18 +97,18 @@ bool readFormatWindow(LineSource& lines, std::array<double, 4>& values)
 // Reads the marks behind "Fiducials=": at most count lines, and only while they are mark lines, so
 // that a count without marks leaves the following keys alone. A mark line whose numbers do not read
 // is taken off and left out (refused gets its line).
-void readMarks(LineSource& lines, int count, XYcoordinates& marks, const std::function<void(const QString&)>& refused)
+void readMarks(TLineSource& lines, int count, XYcoordinates& marks, const std::function<void(const QString&)>& refused)
 {
     QString line;
     int read = 0;
-    while (read < count && lines.next(line)) {
+    while (read < count && lines.Next(line)) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
         ImagePointRecord mark;
         if (!isMarkLine(trimmed, mark)) {
             if (trimmed.contains(eq) || !IsNumberLike(trimmed.section(QLatin1Char(' '), 0, 0))) {
-                lines.putBack(line);
+                lines.PutBack();
                 return;
             }
             refused(line);
@@ -203,10 +170,11 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
     TCameraRecord camera = *slot.Camera;
     InteriorOrientation& io = camera.Interior;
 
-    LineSource lines(file);
+    TLineSource lines(file);
     bool cameraSeen = false;
     // A value that does not read, or lies outside its range, leaves its field as it was (a line of
     // integers is skipped) and the rest is read; each is named to the user once the camera is taken.
+    // Mends byte fields taking an integer's low byte: "Type=259" became 3 (Panorama), and Ck was then overwritten by Pr.
     std::vector<TReadNote> notTaken;
     int keyLine = 0;
     QString keyText;
@@ -215,11 +183,13 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
         notTaken.push_back({fileName, keyLine, keyText, QLatin1String(reason)});
     };
     auto refuseMark = [&](const QString& markLine) {
-        notTaken.push_back({fileName, lines.number(), markLine, QLatin1String(NoteUnreadable)});
+        notTaken.push_back({fileName, lines.Number(), markLine, QLatin1String(NoteUnreadable)});
     };
     QString raw;
-    while (lines.next(raw)) {
-        keyLine = lines.number();
+    bool linePassed = false;  // the text reader left out a line (a NUL byte, an overlong line)
+    while (lines.Next(raw)) {
+        linePassed = linePassed || lines.Passed() > 0;
+        keyLine = lines.Number();
         keyText = raw;
         why = nullptr;
         const QString line = raw.trimmed();
@@ -297,8 +267,15 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
                 auto text = std::make_shared<QStringList>();
                 QString textLine;
                 // The count is not trusted for an allocation: the list grows with the lines there are.
-                for (int i = 0; i < number && lines.next(textLine); ++i)
-                    text->append(textLine);
+                // A line the text reader left out counts as one of the n, so that no key line is
+                // taken for a line of the text.
+                for (int i = 0; i < number && lines.Next(textLine); ++i) {
+                    i += lines.Passed();
+                    if (i < number)
+                        text->append(textLine);
+                    else
+                        lines.PutBack();
+                }
                 camera.Text = std::move(text);
             }
         } else if (isKey(line, "PICTURE", value)) {
@@ -320,6 +297,15 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
             refuse(why);
     }
     status = file.Status();
+    if (status == tsOk && !cameraSeen && linePassed) {
+        // The "Camera=" line was the line left out: the camera is kept under the file's name
+        // instead of every value of it being lost.
+        camera.Camera = QFileInfo(fileName).completeBaseName();
+        cameraSeen = true;
+        notTaken.push_back({fileName, 0, QString(),
+                            QStringLiteral("the file has no \"Camera=\" line; the camera is named \"") + camera.Camera +
+                                QLatin1Char('"')});
+    }
     if (status == tsOk && cameraSeen)
         for (const TReadNote& note : notTaken)
             NoteNotTaken(note.File, note.Line, note.Text, note.Why);

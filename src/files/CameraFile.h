@@ -12,14 +12,15 @@
 #include <QString>
 
 // Reads a native camera file into slot.Camera (a plain new record, owned by the slot, when the slot
-// is empty). status: 0; the file status; -1 when the file holds no "Camera" line (the record then
-// holds what the lines gave); 1004 when a value does not read or lies outside its range, or a mark
-// line or the lens map does not read. A camera is taken only with status 0: on any other status but
-// -1 the record stays as it was and nothing joins the list. Reals take "." or a decimal comma
-// ("Ck=-35,5"). "Trans=" is read but never written: a saved camera's interior transformation
-// follows its type. With add the camera goes into ProjectCameras (replacing one of the same name)
-// and becomes CurrentCamera: a record the slot owns or a listed one is moved there, of any other
-// record a copy is added; the slot then refers to the listed record.
+// is empty). status: 0; the file status (the record then stays as it was and nothing joins the
+// list); -1 when the file holds no "Camera" line (the record then holds what the lines gave). A value
+// that does not read ("." is the decimal point: "Ck=-35,5" does not read) or lies outside its range,
+// a mark line that does not read and a lens map that does not read are not taken: the field keeps
+// its value, each is named in the read notes (ReadNotes.h), and the camera is taken with status 0.
+// "Trans=" is read but never written: a saved camera's interior transformation follows its type.
+// With add the camera goes into ProjectCameras (replacing one of the same name) and becomes
+// CurrentCamera: a record the slot owns or a listed one is moved there, of any other record a copy
+// is added; the slot then refers to the listed record.
 void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& status);
 
 // Writes the camera as a new native file; a nil camera writes nothing and leaves status as it was.

@@ -60,6 +60,17 @@ bool readPointLine(const QString& line, ImagePointRecord& point)
     return TextToInt(parts[0], point.PointNumber) && TextToFloat(parts[1], point.X) && TextToFloat(parts[2], point.Y);
 }
 
+// A key of the contour file.
+bool isContourKey(const QString& line)
+{
+    QString value;
+    for (const char* key : {"Image", "Contour", "ContourType", "Mode", "StepWidth", "DefaultStepWidth",
+                            "ProfileLength", "CatchRadius", "MaxPoints", "Nodes", "Points"})
+        if (isKey(line, QLatin1String(key), value))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void WriteContour(const TContour& contour, TTextFile& file)
@@ -161,39 +172,50 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
         else
             refuse(lineNumber, current, QLatin1String(NoteRefused) + QStringLiteral("; the contour keeps its value"));
     };
+    // The list's lines are the point lines that follow its key, up to the next other line; the
+    // count is checked against them, so that a count damaged or cut short costs no point and no
+    // point line is taken for a key. A line that begins like a number but does not read is left out.
     auto readList = [&](const QString& text, XYcoordinates& list) {
         int count = 0;
         list.clear();
         const int keyNumber = lineNumber;
         const QString keyText = current;
-        if (!TextToInt(text, count) || count < 0) {
-            refuse(keyNumber, keyText, QLatin1String(NoteRefused) + QStringLiteral("; the list stays empty"));
-            return;
-        }
-        // The count is not trusted for an allocation: the list grows with the lines there are.
+        const bool counted = TextToInt(text, count) && count >= 0;
+        int lines = 0;
+        bool ended = true;  // by the end of the file
         QString line;
-        for (int i = 0; i < count; ++i) {
+        while (nextLine(line)) {
+            const QString t = line.trimmed();
+            if (t.isEmpty())
+                continue;
             ImagePointRecord point;
-            if (!nextLine(line)) {
-                refuse(keyNumber, keyText,
-                       QStringLiteral("the file ends after ") + QString::number(i) + QStringLiteral(" of ") +
-                           QString::number(count) + QStringLiteral(" lines; those are kept"));
-                return;
+            if (readPointLine(t, point)) {
+                list.push_back(point);
+                ++lines;
+                continue;
             }
-            if (!readPointLine(line.trimmed(), point)) {
-                if (!IsKeyLine(line.trimmed()))
-                    refuse(lineNumber, line, QLatin1String(NoteUnreadable) + QStringLiteral("; the list ends here"));
-                else
-                    refuse(keyNumber, keyText,
-                           QStringLiteral("the list ends after ") + QString::number(i) + QStringLiteral(" of ") +
-                               QString::number(count) + QStringLiteral(" lines; those are kept"));
-                pending = line;
-                pendingNumber = lineNumber;
-                hasPending = true;
-                return;
+            if (!t.contains(contourEq) && !t.startsWith(QLatin1Char('#')) && IsNumberLike(t.section(QLatin1Char(' '), 0, 0))) {
+                refuse(lineNumber, line, QLatin1String(NoteUnreadable) + QStringLiteral("; the line is left out"));
+                ++lines;
+                continue;
             }
-            list.push_back(point);
+            pending = line;
+            pendingNumber = lineNumber;
+            hasPending = true;
+            ended = false;
+            break;
         }
+        if (!counted)
+            refuse(keyNumber, keyText,
+                   QLatin1String(NoteRefused) +
+                       (lines == 0 ? QStringLiteral("; the list stays empty")
+                                   : QStringLiteral("; the ") + QString::number(lines) +
+                                         QStringLiteral(" lines that follow are read")));
+        else if (lines != count)
+            refuse(keyNumber, keyText,
+                   (ended ? QStringLiteral("the file ends after ") : QStringLiteral("the list ends after ")) +
+                       QString::number(lines) + QStringLiteral(" of ") + QString::number(count) +
+                       QStringLiteral(" lines; those are kept"));
     };
 
     constexpr int maxInt = std::numeric_limits<int>::max();
@@ -207,11 +229,17 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
             int number = 0;
             // Keys behind an image line belong to that image only.
             contour = nullptr;
-            image = !TextToInt(value, number) ? nullptr
-                    : images          ? (images->count(number) ? images->at(number) : nullptr)
-                                      : GetImageRecord(ProjectImages, number);
+            const bool readable = TextToInt(value, number);
+            image = !readable ? nullptr
+                    : images  ? (images->count(number) ? images->at(number) : nullptr)
+                              : GetImageRecord(ProjectImages, number);
             if (image && !image->Contours)
                 image->Contours = std::make_unique<TKeyedList<TContour>>();
+            if (!image)
+                refuse(lineNumber, raw,
+                       (readable ? QStringLiteral("the project has no image of this number")
+                                 : QLatin1String(NoteUnreadable)) +
+                           QStringLiteral("; the contours up to the next \"Image=\" line are left out"));
         } else if (isKey(line, QStringLiteral("Contour"), value)) {
             contour = nullptr;
             if (image && image->Contours) {
@@ -221,6 +249,25 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
                 image->CurrentContour = contour;
                 image->Contours->Add(value, std::move(created));
             }
+        } else if (!contour && !line.contains(contourEq) && IsNumberLike(line.section(QLatin1Char(' '), 0, 0))) {
+            continue;  // a node or point line of a skipped contour
+        } else if (!isContourKey(line)) {
+            // A damaged or unknown line. One that stands where "Image=" or "Contour=" lines stand (not
+            // indented) ends the contour, or the image, that it may have opened, so that the lines
+            // after it do not go into the contour or image before it.
+            const bool top = !raw.startsWith(QLatin1Char(' ')) && !raw.startsWith(QLatin1Char('\t'));
+            const bool imageLine = top && line.contains(QLatin1String("ma"), Qt::CaseInsensitive) &&
+                                   !line.contains(QLatin1String("ont"), Qt::CaseInsensitive);
+            refuse(lineNumber, raw,
+                   !top        ? QStringLiteral("not a line of the contour file; it is left out")
+                   : imageLine ? QStringLiteral("not a line of the contour file; the contours up to the next "
+                                                "\"Image=\" line are left out")
+                               : QStringLiteral("not a line of the contour file; the lines up to the next "
+                                                "\"Contour=\" or \"Image=\" line are left out"));
+            if (top)
+                contour = nullptr;
+            if (imageLine)
+                image = nullptr;
         } else if (!contour) {
             continue;  // keys of a skipped contour, or before any
         } else if (isKey(line, QStringLiteral("ContourType"), value)) {

@@ -82,10 +82,12 @@ QString pointLine(int code, int image, const ImagePointRecord& p, QChar separato
 // configured column separator split columns like a blank, so that files written with them read back.
 // readOn tells the note whether the caller goes on after a line that does not read.
 int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout, bool& placeholder,
-              bool readOn = false)
+              bool readOn = false, QString* read = nullptr)
 {
     placeholder = false;
     QString line = NextNonEmptyLine(file);
+    if (read)
+        *read = line;
     if (file.Status() != tsOk)
         return file.Status();
     if (line.contains(QLatin1String("**"))) {
@@ -244,7 +246,8 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
         point.PointNumber = count + 1;
         bool placeholder = false;
         const int before = number;
-        status = readPoint(file, number, point, layout, placeholder, readOn);
+        QString text;
+        status = readPoint(file, number, point, layout, placeholder, readOn, &text);
         if (status == tsUnusable && readOn) {
             // Mends losing every point after one damaged line: that line alone is left out (and noted).
             lineLeftOut = status;
@@ -254,10 +257,24 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
         }
         if (status != tsOk || placeholder)
             continue;
-        if (byLine)
-            target = GetImageRecord(ProjectImages, number);
-        else if (number != imageNumber)
+        // A point no image can take is named, not dropped in silence.
+        if (number <= 0 && layout.contains(QLatin1Char('I'))) {
+            NoteNotTaken(file.FileName(), file.LineNumber(), text,
+                         QLatin1String(NoteOutOfRange) + QStringLiteral("; the point is left out"));
+            lineLeftOut = tsUnusable;
+            number = before;
             continue;
+        }
+        if (byLine) {
+            target = GetImageRecord(ProjectImages, number);
+            if (!target && point.PointNumber > 0) {
+                NoteNotTaken(file.FileName(), file.LineNumber(), text,
+                             QStringLiteral("the project has no image ") + QString::number(number) +
+                                 QStringLiteral("; the point is left out"));
+            }
+        } else if (number != imageNumber) {
+            continue;
+        }
         if (target)
             lastTarget = target;
         if (point.PointNumber <= 0 || !target)

@@ -112,7 +112,7 @@ void writeModel(TNumberLineWriter& out, const TModelRecord& m, int number)
 // Numbers of a value group: each may stand after blanks, tabs and line ends.
 class ModelNumberStream {
 public:
-    explicit ModelNumberStream(TTextFile& file) : file_(file) {}
+    explicit ModelNumberStream(TLineSource& lines) : lines_(lines) {}
 
     // False at the end of the file (error 100 or the read status) and for a token that is no
     // number (error 1004).
@@ -124,7 +124,7 @@ public:
         if (ParseRealText(token, value))
             return true;
         setError(error, Status::FieldUnreadable);
-        NoteNotTaken(file_.FileName(), file_.LineNumber(), token.toString(), QLatin1String(NoteUnreadable));
+        NoteNotTaken(lines_.File().FileName(), lines_.Number(), token.toString(), QLatin1String(NoteUnreadable));
         return false;
     }
     bool Integer(int& value, int& error)
@@ -135,8 +135,14 @@ public:
         if (ParseIntText(token, value))
             return true;
         setError(error, Status::FieldUnreadable);
-        NoteNotTaken(file_.FileName(), file_.LineNumber(), token.toString(), QLatin1String(NoteUnreadable));
+        NoteNotTaken(lines_.File().FileName(), lines_.Number(), token.toString(), QLatin1String(NoteUnreadable));
         return false;
+    }
+    // The key line whose numbers are read next, for the notes.
+    void SetKey(int line, const QString& text)
+    {
+        keyLine_ = line;
+        keyText_ = text;
     }
     // After the last number of a group the rest of its line is skipped.
     void EndGroup() { rest_ = QStringView(); }
@@ -156,11 +162,25 @@ private:
             rest_ = rest_.mid(i);
             if (!rest_.isEmpty())
                 break;
-            if (!file_.ReadLine(line_)) {
-                setError(error, file_.Status() != 0 ? file_.Status() : 100);
-                if (file_.Status() == 0)
-                    NoteNotTaken(file_.FileName(), file_.LineNumber(), line_,
+            TTextFile& file = lines_.File();
+            if (!lines_.Next(line_)) {
+                setError(error, file.Status() != 0 ? file.Status() : 100);
+                if (file.Status() == 0)
+                    NoteNotTaken(file.FileName(), file.LineNumber(), line_,
                                  QStringLiteral("the file ends inside the numbers of a key"));
+                return false;
+            }
+            // A key line, or a line the text reader left out: the key's numbers end early, and the
+            // line after them is read as a key, not taken for a number.
+            const QStringView t = QStringView(line_).trimmed();
+            if (lines_.Passed() > 0 || t.contains(QLatin1Char('=')) || t.startsWith(QLatin1Char('#'))) {
+                lines_.PutBack();
+                setError(error, Status::FieldUnreadable);
+                NoteNotTaken(file.FileName(), keyLine_, keyText_,
+                             QStringLiteral("a number of the key is missing before line ") +
+                                 QString::number(lines_.Number()) + QStringLiteral("; its field keeps its value"));
+                line_.clear();
+                rest_ = QStringView();
                 return false;
             }
             rest_ = line_;
@@ -173,9 +193,11 @@ private:
         return true;
     }
 
-    TTextFile& file_;
+    TLineSource& lines_;
     QString line_;
     QStringView rest_;
+    int keyLine_ = 0;
+    QString keyText_;
 };
 
 bool isKey(QStringView key, const char* name)
@@ -197,6 +219,22 @@ bool isSideKey(QStringView key, const char* rest, bool& left)
         left = false;
         return true;
     }
+    return false;
+}
+
+// The keys of the model file.
+bool isModelKey(QStringView key)
+{
+    for (const char* k : {"ModelIndex", "ModelName", "ModelOriented", "LeftImage", "RightImage", "NumModelPoints",
+                          "NumUnknowns", "Method", "MeanYparallax", "ApproxBaseLength", "Iv_bx", "Iv_by", "Iv_bz",
+                          "Iv_omega1", "Iv_phi1", "Iv_kappa1", "Iv_omega2", "Iv_phi2", "Iv_kappa2", "StartPoint",
+                          "ModelPoints"})
+        if (isKey(key, k))
+            return true;
+    bool left = true;
+    for (const char* k : {"ImageNumber", "OrientPar", "RotationMatrix", "Scale", "Order", "System"})
+        if (isSideKey(key, k, left))
+            return true;
     return false;
 }
 
@@ -245,19 +283,56 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
         return;
     error = 0;
     TModelRecord* current = model;
-    ModelNumberStream numbers(file);
+    TLineSource lines(file);
+    ModelNumberStream numbers(lines);
+    // The number of the "#Model No." line that opened the block being read, while its model has no
+    // "ModelName=" line yet (0: none).
+    int openBlock = 0;
+    // Named like a value that does not read: the rest is read, and the error stays 0.
+    auto notKnown = [&](const QString& text, const QString& why) {
+        NoteNotTaken(fileName, lines.Number(), text, why);
+    };
     QString raw;
-    while (file.ReadLine(raw)) {
+    while (lines.Next(raw)) {
         const QStringView line = QStringView(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty())
             continue;
+        if (line.startsWith(QLatin1Char('#'))) {
+            const QStringView head = line.mid(1).trimmed();
+            if (!model && head.startsWith(QLatin1String("Model No."), Qt::CaseInsensitive)) {
+                bool ok = false;
+                const int number = head.mid(9).trimmed().toInt(&ok);
+                openBlock = ok && number > 0 ? number : 1;
+                current = nullptr;
+            }
+            continue;
+        }
         const qsizetype p = line.indexOf(QLatin1Char('='));
-        if (p < 0)
+        if (p < 0) {
+            notKnown(raw, QStringLiteral("not a line of the model file; it is left out"));
             continue;
+        }
         const QStringView key = line.left(p);
         const QStringView value = line.mid(p + 1).trimmed();
+        numbers.SetKey(lines.Number(), raw);
+        if (!isModelKey(key)) {
+            notKnown(raw, QStringLiteral("the key is not known; the line is left out"));
+            continue;
+        }
+        if (!current && openBlock > 0 && !isKey(key, "ModelName")) {
+            // The block's "ModelName=" line is damaged: its model is kept under a name of its own
+            // instead of every line of it being dropped.
+            auto created = std::make_unique<TModelRecord>();
+            current = created.get();
+            current->ModelName = QStringLiteral("Model ") + QString::number(openBlock);
+            ProjectModels.Add(current->ModelName, std::move(created));
+            notKnown(raw, QStringLiteral("the model of this block has no \"ModelName=\" line; it is read as \"") +
+                              current->ModelName + QLatin1Char('"'));
+            openBlock = 0;
+        }
 
         if (isKey(key, "ModelName")) {
+            openBlock = 0;
             if (!model) {
                 auto created = std::make_unique<TModelRecord>();
                 current = created.get();
@@ -272,17 +347,19 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             }
             continue;
         }
-        if (!current)
+        if (!current) {
+            notKnown(raw, QStringLiteral("the line stands before any model; it is left out"));
             continue;
+        }
         TModelRecord& m = *current;
         // A value outside its range: the field keeps its value.
         auto refuse = [&] {
             setError(error, Status::FieldUnreadable);
-            NoteNotTaken(fileName, file.LineNumber(), raw, QLatin1String(NoteOutOfRange));
+            NoteNotTaken(fileName, lines.Number(), raw, QLatin1String(NoteOutOfRange));
         };
         // A key whose value does not read is passed over (no read error): the field keeps its value.
         auto unreadable = [&] {
-            NoteNotTaken(fileName, file.LineNumber(), raw, QLatin1String(NoteUnreadable));
+            NoteNotTaken(fileName, lines.Number(), raw, QLatin1String(NoteUnreadable));
         };
         int n = 0;
         const bool isInt = ParseIntText(value, n);
@@ -336,8 +413,11 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             else if (isInt)
                 refuse();
         } else if (isSideKey(key, "ImageNumber", left)) {
-            if (isInt)
-                (left ? m.LeftImage : m.RightImage) = GetImageRecord(ProjectImages, n);
+            TImageRecord* image = GetImageRecord(ProjectImages, n);
+            (left ? m.LeftImage : m.RightImage) = image;
+            if (!image)
+                notKnown(raw, QStringLiteral("the project has no image of this number; the model keeps no ") +
+                                  (left ? QStringLiteral("left") : QStringLiteral("right")) + QStringLiteral(" image"));
         } else if (isKey(key, "StartPoint")) {
             if (!isInt)
                 continue;

@@ -273,6 +273,8 @@ QStringView TNumberCutter::Rest() const
 
 bool TNumberCutter::noteFailure(QStringView token)
 {
+    if (!token.isEmpty() && unreadToken_.isNull())
+        unreadToken_ = token.toString();
     if (IsNumberLike(token)) {
         if (!garbled_)
             garbledToken_ = token.toString();
@@ -295,6 +297,8 @@ bool TNumberCutter::RoundedInt(int& value)
         return noteFailure(token);
     const double r = std::nearbyint(v);
     if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
+        if (unreadToken_.isNull())
+            unreadToken_ = token.toString();
         if (!garbled_)
             garbledToken_ = token.toString();
         garbled_ = true;
@@ -308,6 +312,25 @@ bool TNumberCutter::Int(int& value)
 {
     const QStringView token = Token();
     return ParseIntText(token, value) || noteFailure(token);
+}
+
+// ---- TLineSource ---------------------------------------------------------------------------------
+
+bool TLineSource::Next(QString& line)
+{
+    if (back_) {
+        back_ = false;
+        line = last_;
+        passed_ = 0;
+        return true;
+    }
+    const int before = file_.LineNumber();
+    if (!file_.ReadLine(line))
+        return false;
+    number_ = file_.LineNumber();
+    passed_ = std::max(0, number_ - before - 1);
+    last_ = line;
+    return true;
 }
 
 // ---- TFileProgress -------------------------------------------------------------------------------
@@ -398,6 +421,21 @@ constexpr qint64 minimumPointLineBytes = 9;
 // Point storage is sized from the file once a list holds this many points.
 constexpr size_t reserveAfterPoints = 1024;
 
+// The keys of the native object file.
+bool isNativeKey(QStringView key)
+{
+    static const char* const keys[] = {
+        "Point", "Body", "BodyCreated", "BodyModified", "MinMax", "BodyType", "ReferencePoints", "BodyRotation",
+        "Transformation", "ObjectBorders", "Layer", "PointCloudTrans", "Polygon", "Unit", "Pointcloud",
+        "PointcloudRasterX", "PointcloudRasterY", "Triangles", "PointImages", "BodyCovariances", "BodyTexture",
+        "PointShow", "PointTextShow", "PointSymbol", "PointBrushStyle", "LineType", "LineShow", "PointSize",
+        "PointTextSize", "LineWidth", "BodyColor", "PointColor", "PointBrushColor", "LineColor", "BodyActive",
+        "ReferencePlane", "PolyColor", "PolyStyle", "Copies", "Closing", "PolygonActive", "PointCloudFormat",
+        "PointCloudOrder", "PointcloudWidth", "PointcloudHeight",
+    };
+    return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return isKeyWord(key, k); });
+}
+
 class ObjectReader {
 public:
     ObjectReader(TTextFile& file, const QString& fileName, TBodyStructure* structure, TBodyRecord* given, int format,
@@ -410,7 +448,8 @@ public:
           format_(format),
           trans_(trans),
           progress_(progress),
-          bar_(progress)
+          bar_(progress),
+          lines_(file)
     {
     }
 
@@ -421,7 +460,15 @@ private:
     // stays and the key is named (a read error fails the file).
     bool valueLine(QString& line)
     {
-        if (file_.ReadLine(line)) {
+        if (lines_.Next(line)) {
+            if (lines_.Passed() > 0) {
+                // A line the text reader left out stood here: the key keeps its values, and the line
+                // read stays for the next value or key instead of taking the lost line's place.
+                lines_.PutBack();
+                line.clear();
+                markKeyGarbled(lines_.Number() - 1, QString());
+                return true;
+            }
             line = line.trimmed();
             return true;
         }
@@ -435,24 +482,34 @@ private:
                      QStringLiteral("the file ends before the lines of this key; reading ends here"));
         return false;
     }
-    // Up to n numbers of the next line into values; numbers that do not read keep their value. A
-    // number that is there but does not read (out of range, NaN, mistyped) marks the key refused.
+    void markKeyGarbled(int line, const QString& token)
+    {
+        if (keyGarbled_)
+            return;
+        keyGarbled_ = true;
+        garbledLine_ = line;
+        garbledToken_ = token;
+    }
+    // The n numbers of the next line into values. A line that holds a number that does not read, a
+    // number too few or too many (a blank inside a number) marks the key refused: no value of the
+    // line moves into another field.
     bool valueNumbers(double* values, int n)
     {
         QString line;
         if (!valueLine(line))
             return false;
+        if (keyGarbled_ && line.isEmpty())
+            return true;
         TNumberCutter cutter(line, QLatin1Char(' '));
-        for (int k = 0; k < n; ++k) {
-            double v = 0;
-            if (cutter.Real(v))
-                values[k] = v;
+        double read[16] = {};
+        bool all = true;
+        for (int k = 0; k < n; ++k)
+            all = cutter.Real(read[k]) && all;
+        if (!all || !cutter.AtEnd()) {
+            markKeyGarbled(lines_.Number(), line);
+            return true;
         }
-        if (cutter.Garbled() && !keyGarbled_) {
-            keyGarbled_ = true;
-            garbledLine_ = file_.LineNumber();
-            garbledToken_ = cutter.GarbledToken();
-        }
+        std::copy(read, read + n, values);
         return true;
     }
     // The key's value lines held a number that did not read: the key is refused and named.
@@ -471,7 +528,7 @@ private:
         ++refused_;
         NoteNotTaken(fileName_, line, text, why);
     }
-    void refuse(const QString& text, const QString& why) { refuse(file_.LineNumber(), text, why); }
+    void refuse(const QString& text, const QString& why) { refuse(lines_.Number(), text, why); }
     void reservePoints(TCoordinateListXYZ& list);
     void fail(int status)
     {
@@ -517,6 +574,8 @@ private:
     bool keyGarbled_ = false;
     int garbledLine_ = 0;
     QString garbledToken_;
+    TLineSource lines_;
+    int linesInBody_ = 0;   // lines handled since the current body's "Body" line
     int keyLine_ = 0;       // the line being handled
     QStringView keyText_;   // its text, while it is handled
     int refused_ = 0;  // lines and values not taken (each named)
@@ -604,9 +663,11 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
     ObjectPointRecord& p = v.point;
     const QChar sep = columns.contains(separator_) ? separator_ : QLatin1Char(' ');
     TNumberCutter c(columns, sep);
+    bool numberRead = false;
     auto number = [&](bool signedActive) {
         int n = 0;
         if (c.RoundedInt(n)) {
+            numberRead = true;
             if (signedActive && n < 0) {
                 v.active = false;
                 n = n == std::numeric_limits<int>::min() ? 0 : -n;
@@ -747,9 +808,19 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
     default:
         return false;
     }
+    if ((format_ == ofInternal || format_ == ofPtXYZSigmaCode) && numberRead && !c.Garbled() && !keyGarbled_ &&
+        (c.Unread() || !c.AtEnd())) {
+        // A column that does not read, or one too many (a blank inside a number), would move a
+        // value into another field: the line is named and left out.
+        refuse(lines_.Number(), c.Unread() ? c.UnreadToken() : QString(keyText_.toString()),
+               (c.Unread() ? QLatin1String(NoteUnreadable)
+                           : QStringLiteral("the line holds more columns than a point line")) +
+                   QStringLiteral("; the point of this line is left out"));
+        return false;
+    }
     if (c.Garbled() || keyGarbled_) {
         const bool inLine = c.Garbled();
-        refuse(inLine ? file_.LineNumber() : garbledLine_, inLine ? c.GarbledToken() : garbledToken_,
+        refuse(inLine ? lines_.Number() : garbledLine_, inLine ? c.GarbledToken() : garbledToken_,
                QLatin1String(NoteUnreadable) + QStringLiteral("; point ") + QString::number(p.PointNumber) +
                    QStringLiteral(" is left out"));
         return false;
@@ -858,7 +929,8 @@ void ObjectReader::handleLine(QString& line)
     const QStringView t = QStringView(line).trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
         return;
-    keyLine_ = file_.LineNumber();
+    keyLine_ = lines_.Number();
+    ++linesInBody_;
     keyText_ = t;
     if (startsPointLine(t)) {
         handlePointLine(t);
@@ -877,12 +949,28 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     TBodyRecord* b = current_;
 
     keyGarbled_ = false;
+    if (format_ == ofInternal && !isNativeKey(key)) {
+        refuse(keyText_.toString(), QStringLiteral("the key is not known; the line is left out"));
+        return;
+    }
+    // The count or field of a key followed by value lines does not read: the lines are read all
+    // the same, so that they are not taken for points or keys.
+    auto countUnread = [&] {
+        if (!isInt)
+            refuse(keyText_.toString(), QLatin1String(NoteUnreadable) + QStringLiteral("; the lines that follow it are read"));
+    };
     if (isKeyWord(key, "Point")) {
         handlePointLine(value);
         return;
     }
     if (isKeyWord(key, "Body")) {
+        if (created_ && current_ == created_ && linesInBody_ == 1 && current_->Body == value) {
+            // A body line repeated at once would add an empty second body of the same name.
+            refuse(keyText_.toString(), QStringLiteral("the line repeats the body line before it; it is left out"));
+            return;
+        }
         newBody(value.toString());
+        linesInBody_ = 0;
         return;
     }
     if (isKeyWord(key, "BodyCreated") || isKeyWord(key, "BodyModified")) {
@@ -900,8 +988,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     }
     // Keys followed by lines of numbers: the lines are read with or without a body.
     if (isKeyWord(key, "MinMax")) {
-        if (!isInt)
-            return;
+        countUnread();
         double v[6] = {};
         if (b) {
             v[0] = b->MinPoint.X, v[1] = b->MinPoint.Y, v[2] = b->MinPoint.Z;
@@ -914,9 +1001,8 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         return;
     }
     if (isKeyWord(key, "BodyType")) {
-        if (!isInt)
-            return;
-        if (b) {
+        countUnread();
+        if (b && isInt) {
             if (n >= 0 && n <= 2)
                 b->BodyType = uint8_t(n);
             else
@@ -933,8 +1019,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         return;
     }
     if (isKeyWord(key, "ReferencePoints")) {
-        if (!isInt)
-            return;
+        countUnread();
         double v[4][3] = {};
         for (int k = 0; k < 4; ++k) {
             if (b) {
@@ -953,8 +1038,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         return;
     }
     if (isKeyWord(key, "BodyRotation")) {
-        if (!isInt)
-            return;
+        countUnread();
         Matrix3x3 m = b ? b->BodyRotation : Matrix3x3{};
         for (int row = 0; row < 3; ++row)
             if (!valueNumbers(&m.e[3 * row], 3))
@@ -964,8 +1048,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         return;
     }
     if (isKeyWord(key, "Transformation")) {
-        if (!isInt)
-            return;
+        countUnread();
         double v[7] = {1, 0, 0, 0, 0, 0, 0};
         if (b) {
             const ExteriorOrientation& e = b->Transformation;
@@ -974,9 +1057,9 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         if (!valueNumbers(v, 7) || keyRefused() || !b)
             return;
         ExteriorOrientation& e = b->Transformation;
-        if (n >= 0 && n <= 4)
+        if (isInt && n >= 0 && n <= 4)
             e.RotationOrder = uint8_t(n);
-        else
+        else if (isInt)
             outOfRange();
         e.MeanScale = v[0] == 0.0 ? 1.0 : v[0];
         e.X0 = v[1], e.Y0 = v[2], e.Z0 = v[3], e.Omega = v[4], e.Phi = v[5], e.Kappa = v[6];
@@ -984,8 +1067,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         return;
     }
     if (isKeyWord(key, "ObjectBorders")) {
-        if (!isInt)
-            return;
+        countUnread();
         double v[11] = {};
         TCoordinateListXYZ* list = b ? b->Points.get() : nullptr;
         if (b && !list) {
@@ -1014,19 +1096,18 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
                                &list->CentreZ, &list->SpacingX, &list->SpacingY};
         for (int k = 0; k < 11; ++k)
             *targets[k] = v[k] * f;
-        list->Objectborders = uint8_t(n);
+        if (isInt)
+            list->Objectborders = uint8_t(n);
         return;
     }
     if (isKeyWord(key, "Layer")) {
-        if (isInt) {
-            QString ignored;
-            valueLine(ignored);
-        }
+        countUnread();
+        QString ignored;
+        valueLine(ignored);
         return;
     }
     if (isKeyWord(key, "PointCloudTrans")) {
-        if (!isInt)
-            return;
+        countUnread();
         TPointCloud* cloud = b ? b->PointCloud.get() : nullptr;
         double v[4] = {1, 0, 0, 0};
         if (cloud)
@@ -1106,7 +1187,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         const QString path = resolvedSidePath(value.toString(), fileName_);
         if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
             int st = 0;
-            ImportTriangleMesh(path, false, false, b, st, progress_);
+            const int read = ImportTriangleMesh(path, false, false, b, st, progress_);
             b->Triangles.MeshName = path;
             // The mesh reader named what it left out and kept the triangles it read.
             if (st == Status::FieldUnreadable) {
@@ -1114,7 +1195,12 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             } else if (st != 0) {
                 NoteFileNotRead(path, st);
                 fail(st);
+            } else if (read == 0 && b->Triangles.Triangles.empty()) {
+                refuse(keyText_.toString(), QStringLiteral("the mesh file holds no triangles of body ") + b->Body);
             }
+        } else if (b) {
+            refuse(keyText_.toString(), path.isEmpty() ? QStringLiteral("the line names no mesh file")
+                                                       : QStringLiteral("the mesh file does not exist"));
         }
         return;
     }
@@ -1137,6 +1223,10 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     }
 
     // Keys of one integer value.
+    if (!isInt && format_ == ofInternal) {
+        refuse(keyText_.toString(), QLatin1String(NoteUnreadable) + QStringLiteral("; the field keeps its value"));
+        return;
+    }
     if (!isInt || !b)
         return;
     GraphStyle& style = b->PointStyle;
@@ -1226,7 +1316,9 @@ TBodyRecord* ObjectReader::Run(int& status)
     QString line;
     long long k = 0;
     qint64 position = file_.BytesRead();
-    while (status_ == 0 && !stop_ && file_.ReadLine(line)) {
+    while (status_ == 0 && !stop_ && lines_.Next(line)) {
+        // A line the text reader left out (and named) is a line not taken.
+        refused_ += lines_.Passed();
         ++k;
         if (lines > 0)
             bar_.Step(k, lines);

@@ -169,6 +169,9 @@ public:
     bool Garbled() const { return garbled_; }
     // The first such token, for the user's message.
     QString GarbledToken() const { return garbledToken_; }
+    // Some token cut so far was there but did not read, a word among them.
+    bool Unread() const { return !unreadToken_.isNull(); }
+    QString UnreadToken() const { return unreadToken_; }
 
 private:
     bool noteFailure(QStringView token);
@@ -177,6 +180,32 @@ private:
     QChar separator_;
     bool garbled_ = false;
     QString garbledToken_;
+    QString unreadToken_;
+};
+
+// The lines of an open text file, with the line given last able to be given again, and the count
+// of lines the text reader passed over right before it (a NUL byte, an overlong line: each named
+// by the reader), so that a reader of a group of value lines sees a line missing from the group
+// instead of taking the next line in its place.
+class TLineSource {
+public:
+    explicit TLineSource(TTextFile& file) : file_(file) {}
+    // False at the end of the file or on a read error.
+    bool Next(QString& line);
+    // The line Next gave last is given again by the next call (with no lines passed over).
+    void PutBack() { back_ = true; }
+    // The file line of the line Next gave last (1 for the first).
+    int Number() const { return number_; }
+    // Lines passed over right before the line Next gave last.
+    int Passed() const { return passed_; }
+    TTextFile& File() { return file_; }
+
+private:
+    TTextFile& file_;
+    QString last_;
+    bool back_ = false;
+    int number_ = 0;
+    int passed_ = 0;
 };
 
 // The progress bar of a file routine: shown at 0 when made (with services given), moved only when

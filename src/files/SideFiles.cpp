@@ -121,7 +121,7 @@ static int importPointCloud(const QString& fileName, TBodyRecord* body, int form
         } else {
             ok = cutter.Real(x) && cutter.Real(y) && cutter.Real(z);
             if (ok && format == 2)
-                ok = cutter.RoundedInt(r) && cutter.RoundedInt(g) && cutter.RoundedInt(b);
+                ok = cutter.Int(r) && cutter.Int(g) && cutter.Int(b);
         }
         if (!ok) {
             NoteNotTaken(fileName, file.LineNumber(), line,
@@ -133,6 +133,7 @@ static int importPointCloud(const QString& fileName, TBodyRecord* body, int form
         p.X = (x + trans.ShiftX) * s;
         p.Y = (y + trans.ShiftY) * s;
         p.Z = (z + trans.ShiftZ) * s;
+        // Mends a component above 255 spilling into the next colour: each is held to 0..255.
         p.Color = format == 2 ? ComposeColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)) : 0;
         cloud.CloudPoints.push_back(p);
         cloud.MinPoint.X = std::min(cloud.MinPoint.X, p.X);
@@ -162,6 +163,172 @@ int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, Tev
 
 // ---- Triangle mesh -------------------------------------------------------------------------------
 
+namespace {
+
+// A line of a mesh file that is no vertex: a key, a comment or a bare count.
+bool isMeshKeyLine(QStringView t)
+{
+    int n = 0;
+    return t.startsWith(QLatin1Char('#')) || t.contains(QLatin1Char('=')) || ParseIntText(t, n);
+}
+
+// One vertex line of a block, as read.
+struct MeshVertexLine {
+    Vector3 Vertex;
+    int Line = 0;          // 0: a line the text reader passed over
+    bool Read = false;     // three numbers and nothing more
+    bool Repeats = false;  // the same text as the line before it
+};
+
+class MeshReader {
+public:
+    MeshReader(TTextFile& file, const QString& fileName, double scale, TFileProgress& bar)
+        : lines_(file), fileName_(fileName), scale_(scale), bar_(bar)
+    {
+    }
+
+    // Reads the vertex lines of a block: the lines up to the next key, comment or count line, or the
+    // end of the file. The block's count (< 0: none that reads) is checked against them instead of
+    // deciding which lines are vertices, so that a line too many or too few costs no other triangle.
+    void ReadBlock(int count, int countLine, const QString& countText, TriangleData& mesh);
+
+    TLineSource lines_;
+    int Result = 0;  // 1004 once something was not taken
+
+private:
+    void note(int line, const QString& text, const QString& why)
+    {
+        NoteNotTaken(fileName_, line, text, why);
+        Result = Status::FieldUnreadable;
+    }
+
+    QString fileName_;
+    double scale_;
+    TFileProgress& bar_;
+};
+
+void MeshReader::ReadBlock(int count, int countLine, const QString& countText, TriangleData& mesh)
+{
+    std::vector<MeshVertexLine> vertices;
+    QString previous;
+    QStringList repeatedText;  // the lines that repeat the line before them, in order
+    QString line;
+    bool ended = false;  // by the end of the file
+    for (;;) {
+        if (!lines_.Next(line)) {
+            ended = true;
+            break;
+        }
+        const QString t = line.trimmed();
+        // A line passed over by the text reader stood in the block: its triangle is left out.
+        for (int k = 0; k < lines_.Passed(); ++k) {
+            vertices.push_back(MeshVertexLine{});
+            Result = Status::FieldUnreadable;
+        }
+        if (t.isEmpty())
+            continue;
+        if (isMeshKeyLine(t)) {
+            lines_.PutBack();
+            break;
+        }
+        MeshVertexLine v;
+        v.Line = lines_.Number();
+        double xyz[3];
+        v.Read = readNumbers(t, xyz, 3, true);
+        if (v.Read)
+            v.Vertex = Vector3{xyz[0] * scale_, xyz[1] * scale_, xyz[2] * scale_};
+        v.Repeats = !vertices.empty() && vertices.back().Line > 0 && t == previous;
+        if (v.Repeats)
+            repeatedText.push_back(t);
+        if (!v.Read)
+            note(v.Line, t,
+                 QStringLiteral("a vertex does not read; triangle ") + QString::number(vertices.size() / 3 + 1) +
+                     QStringLiteral(" is left out"));
+        previous = t;
+        vertices.push_back(v);
+        if (vertices.size() % 1500 == 0 && count > 0)
+            bar_.Step((long long)vertices.size() / 3, count);
+    }
+
+    // A doubled line moved every later triangle by one line: when the lines too many are exactly the
+    // lines that repeat the line before them, those are left out.
+    if (count >= 0 && vertices.size() > size_t(count) * 3) {
+        const size_t surplus = vertices.size() - size_t(count) * 3;
+        const size_t repeated = size_t(std::count_if(vertices.begin(), vertices.end(),
+                                                     [](const MeshVertexLine& v) { return v.Repeats; }));
+        if (repeated == surplus) {
+            std::vector<MeshVertexLine> kept;
+            kept.reserve(vertices.size() - surplus);
+            qsizetype r = 0;
+            for (const MeshVertexLine& v : vertices) {
+                if (v.Repeats)
+                    note(v.Line, repeatedText.value(r++),
+                         QStringLiteral("the vertex line repeats the line before it and the block holds a line too "
+                                        "many; it is left out"));
+                else
+                    kept.push_back(v);
+            }
+            vertices = std::move(kept);
+        }
+    }
+
+    const size_t triangles = vertices.size() / 3;
+    if (count < 0) {
+        const QString read = QStringLiteral("the ") + QString::number(triangles) +
+                             QStringLiteral(" triangles that follow are read");
+        if (countLine > 0)
+            note(countLine, countText, QStringLiteral("the count of triangles does not read or lies below 0; ") + read);
+        else
+            note(0, QString(), QStringLiteral("a block has no count of triangles; ") + read);
+    } else if (ended && vertices.size() < size_t(count) * 3) {
+        note(countLine, countText,
+             QStringLiteral("the file ends after line ") + QString::number(lines_.Number()) + QStringLiteral(" with ") +
+                 QString::number(triangles) + QStringLiteral(" of ") + QString::number(count) +
+                 QStringLiteral(" triangles; those are kept"));
+    } else if (vertices.size() != size_t(count) * 3) {
+        const QString where = ended ? QStringLiteral("the file ends after line ") + QString::number(lines_.Number())
+                                    : QStringLiteral("the block ends after line ") + QString::number(lines_.Number() - 1);
+        note(countLine, countText,
+             where + QStringLiteral(" with ") + QString::number(vertices.size()) + QStringLiteral(" vertex lines for ") +
+                 QString::number(count) + QStringLiteral(" triangles; the ") + QString::number(triangles) +
+                 QStringLiteral(" complete triangles are read"));
+    }
+    if (vertices.size() % 3 != 0 && !(ended && count >= 0 && vertices.size() < size_t(count) * 3))
+        note(vertices[triangles * 3].Line, QString(),
+             QString::number(vertices.size() % 3) + QStringLiteral(" vertex line(s) from here on complete no triangle; "
+                                                                  "they are left out"));
+
+    mesh.Triangles.clear();
+    mesh.Triangles.reserve(triangles);
+    mesh.MinPoint.X = mesh.MinPoint.Y = mesh.MinPoint.Z = 1e30;
+    mesh.MaxPoint.X = mesh.MaxPoint.Y = mesh.MaxPoint.Z = -1e30;
+    for (size_t k = 0; k < triangles; ++k) {
+        TriangleRecord triangle;
+        bool read = true;
+        for (size_t c = 0; c < 3; ++c) {
+            const MeshVertexLine& v = vertices[3 * k + c];
+            // The triangle is left out (its line was named); the triangles after it are read.
+            read = read && v.Read;
+            triangle.Vertices[c] = v.Vertex;
+        }
+        if (!read)
+            continue;
+        for (const Vector3& v : triangle.Vertices) {
+            mesh.MinPoint.X = std::min(mesh.MinPoint.X, v.X);
+            mesh.MinPoint.Y = std::min(mesh.MinPoint.Y, v.Y);
+            mesh.MinPoint.Z = std::min(mesh.MinPoint.Z, v.Z);
+            mesh.MaxPoint.X = std::max(mesh.MaxPoint.X, v.X);
+            mesh.MaxPoint.Y = std::max(mesh.MaxPoint.Y, v.Y);
+            mesh.MaxPoint.Z = std::max(mesh.MaxPoint.Z, v.Z);
+        }
+        mesh.Triangles.push_back(triangle);
+    }
+    mesh.TriangleCount = int(mesh.Triangles.size());
+    UpdateTriangleNormals(mesh);
+}
+
+}  // namespace
+
 static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
                               TevoServices* progress)
 {
@@ -173,16 +340,16 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
     OpenTextFile(file, fileName, tmRead, opened, status);
     if (!opened)
         return 0;
-    const long long fileSize = QFileInfo(fileName).size();
     double scale = 1.0;
     if (unitFlag)
         LengthUnitFactor(LayoutSettings.ImportOptions.ImportUnit, scale);
     TFileProgress bar(progress);
+    MeshReader reader(file, fileName, scale, bar);
+    TLineSource& lines = reader.lines_;
     bool accepted = false;
     int lastBlock = 0;
-    int result = 0;
     QString line;
-    while (file.Status() == tsOk && file.ReadLine(line)) {
+    while (file.Status() == tsOk && lines.Next(line)) {
         const QStringView t = QStringView(line).trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
             continue;
@@ -204,85 +371,43 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
                 double v = 0;
                 if (ParseRealText(value, v))
                     scale = v;
+                else
+                    NoteNotTaken(fileName, lines.Number(), line, QLatin1String(NoteUnreadable));
             } else if (isKey(key, "Count")) {
-                isCount = ParseIntText(value, count);
+                isCount = true;
+                // A count that does not read, or lies below 0, is left to the lines that follow.
+                if (!ParseIntText(value, count) || count < 0)
+                    count = -1;
+            } else {
+                NoteNotTaken(fileName, lines.Number(), line, QStringLiteral("the key is not known; the line is left out"));
+                reader.Result = Status::FieldUnreadable;
+            }
+        } else {
+            double xyz[3];
+            if (accepted && readNumbers(t, xyz, 3, true)) {
+                // Vertices of the accepted block without a count line before them.
+                lines.PutBack();
+                reader.ReadBlock(-1, 0, QString(), body->Triangles);
+                lastBlock = body->Triangles.TriangleCount;
+                accepted = false;
+                continue;
+            } else if (!readNumbers(t, xyz, 3, true)) {
+                NoteNotTaken(fileName, lines.Number(), line, QStringLiteral("not a line of a mesh file; it is left out"));
+                reader.Result = Status::FieldUnreadable;
             }
         }
         if (!isCount || !accepted)
             continue;
-        const int countLine = file.LineNumber();
+        const int countLine = lines.Number();
         const QString countText = t.toString();
-        if (count < 0) {
-            NoteNotTaken(fileName, countLine, countText,
-                         QLatin1String(NoteOutOfRange) + QStringLiteral("; the block is left out"));
-            result = Status::FieldUnreadable;
-            accepted = false;
-            continue;
-        }
-        TriangleData& mesh = body->Triangles;
-        mesh.Triangles.clear();
-        // A count is not trusted for the allocation: the list grows with the triangles there are.
-        mesh.Triangles.reserve(ReserveForDeclared(count, fileSize, 15));
-        mesh.MinPoint.X = mesh.MinPoint.Y = mesh.MinPoint.Z = 1e30;
-        mesh.MaxPoint.X = mesh.MaxPoint.Y = mesh.MaxPoint.Z = -1e30;
-        bool cut = false;
-        for (int k = 0; k < count && !cut; ++k) {
-            TriangleRecord triangle;
-            bool unreadable = false;
-            for (Vector3& v : triangle.Vertices) {
-                QString vertexLine;
-                double xyz[3];
-                if (!nextFilledLine(file, vertexLine)) {
-                    cut = true;
-                    break;
-                }
-                if (unreadable)
-                    continue;
-                if (!readNumbers(vertexLine, xyz, 3)) {
-                    // The triangle is left out; the triangles after it are read.
-                    unreadable = true;
-                    NoteNotTaken(fileName, file.LineNumber(), vertexLine,
-                                 QStringLiteral("a vertex does not read; triangle ") + QString::number(k + 1) +
-                                     QStringLiteral(" is left out"));
-                    result = Status::FieldUnreadable;
-                    continue;
-                }
-                v = Vector3{xyz[0] * scale, xyz[1] * scale, xyz[2] * scale};
-            }
-            if (cut)
-                break;
-            if (unreadable)
-                continue;
-            for (const Vector3& v : triangle.Vertices) {
-                mesh.MinPoint.X = std::min(mesh.MinPoint.X, v.X);
-                mesh.MinPoint.Y = std::min(mesh.MinPoint.Y, v.Y);
-                mesh.MinPoint.Z = std::min(mesh.MinPoint.Z, v.Z);
-                mesh.MaxPoint.X = std::max(mesh.MaxPoint.X, v.X);
-                mesh.MaxPoint.Y = std::max(mesh.MaxPoint.Y, v.Y);
-                mesh.MaxPoint.Z = std::max(mesh.MaxPoint.Z, v.Z);
-            }
-            mesh.Triangles.push_back(triangle);
-            if (k % 500 == 0)
-                bar.Step(k, count);
-        }
-        // A block cut short keeps the triangles read (a read error fails the file).
-        if (cut && file.Status() == tsOk) {
-            NoteNotTaken(fileName, countLine, countText,
-                         QStringLiteral("the file ends after line ") + QString::number(file.LineNumber()) +
-                             QStringLiteral(" with ") + QString::number(mesh.Triangles.size()) + QStringLiteral(" of ") +
-                             QString::number(count) + QStringLiteral(" triangles; those are kept"));
-            result = Status::FieldUnreadable;
-        }
-        mesh.Triangles.shrink_to_fit();
-        mesh.TriangleCount = int(mesh.Triangles.size());
-        UpdateTriangleNormals(mesh);
-        lastBlock = mesh.TriangleCount;
+        reader.ReadBlock(count, countLine, countText, body->Triangles);
+        lastBlock = body->Triangles.TriangleCount;
         // A further block needs its own "Bodyname=".
         accepted = false;
     }
     const int readStatus = file.Status();
     file.Close();
-    status = readStatus != tsOk ? readStatus : result;
+    status = readStatus != tsOk ? readStatus : reader.Result;
     return lastBlock;
 }
 

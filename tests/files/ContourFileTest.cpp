@@ -159,7 +159,7 @@ TEST_F(ContourFile, FaultyValuesAreNamedAndTheRestIsRead)
         {"Image=1\nContour=a\n  Mode=3\n  MaxPoints=40\n", 0, 3, "Mode=3", kept},
         {"Image=1\nContour=a\n  StepWidth=x\n  MaxPoints=40\n", 0, 3, "StepWidth=x", kept},
         {"Image=1\nContour=a\n  Points=1\n  1 1.0 y\n  MaxPoints=40\n", 0, 4, "1 1.0 y",
-         QLatin1String(NoteUnreadable) + QStringLiteral("; the list ends here")},
+         QLatin1String(NoteUnreadable) + QStringLiteral("; the line is left out")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -468,8 +468,8 @@ TEST(ImageCorrForm, PresetsSayWhatTheyDidNotReadOrWrite)
         const char* line;
     };
     const Case cases[] = {
-        {"a NUL byte in a line", QByteArray("PresetName=Broken\r\nClass=Color\r\n  ColorName=Grey\r\n  Color") + '\0' +
-                                     QByteArray("Mode=1\r\n"),
+        {"binary data in a line", QByteArray("PresetName=Broken\r\nClass=Color\r\n  ColorName=Grey\r\n  Color") +
+                                      QByteArray(2 << 20, '\0') + QByteArray("Mode=1\r\n"),
          true, {"Color (Grey)"}, ", line 4"},
         {"a table of 700 numbers", shortTable, true, {"Color (Grey)", "Filter (Median)"}, ", line 8"},
         {"no file", QByteArray(), false, {}, ""},
