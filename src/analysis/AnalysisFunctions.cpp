@@ -316,18 +316,8 @@ void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TCh
         analysisAddColumn(r, QStringLiteral("sx'"), 1, 1, pc, 0).Values = std::move(sx);
         analysisAddColumn(r, QStringLiteral("sy'"), 1, 2, pc, 0).Values = std::move(sy);
     }
-    // The axes hold the whole image format of every image shown: the points are seen where they lie
-    // in the picture, and those near its edge are not cut by a range fitted to them.
-    for (const TImageRecord* image : in.Images) {
-        const InteriorOrientation& io = image->Orientation.Interior;
-        if (io.FormatXmax > io.FormatXmin && io.FormatYmax > io.FormatYmin) {
-            extent.Update(io.FormatXmin / unit, io.FormatYmin / unit);
-            extent.Update(io.FormatXmax / unit, io.FormatYmax / unit);
-        }
-    }
     analysisSetPlanRanges(chart, rec, extent, false);
     r.Drawn = true;
-    r.HoldRanges = true;
     r.VectorScale = rec.VectorMode != 0;
 }
 
@@ -746,6 +736,7 @@ void analysisImageScales(const TAnalysisInput& in, const DiagramRecord& rec, TCh
     TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Line, QStringLiteral("Image scales"),
                                    QStringLiteral("Image scales"), rec.LineStyle.Color);
     s.Symbol = rec.PointStyle;
+    s.Symbol.Type = 0;  // rectangles, whatever the point style's symbol
     s.ShowSymbols = rec.PointStyle.Show != 0;
     s.ShowLine = rec.LineStyle.Show != 0;
     s.ShowLabels = in.ImageNumbers;

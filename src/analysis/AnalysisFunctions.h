@@ -58,7 +58,6 @@ struct TAnalysisResult {
     bool ShowLines = false;
     bool ShowPoints = false;
     bool Drawn = false;            // ranges set and the chart redrawn
-    bool HoldRanges = false;       // automatic axes keep the ranges set here instead of fitting the series
     int Proportional = 0;          // 0 not a plan view, 1 analysis 0, 2 the other plan views
     bool VectorScale = false;
     QStringList ExtraTitles;       // title lines after the diagram title

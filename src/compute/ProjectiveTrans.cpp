@@ -168,6 +168,7 @@ void AdjustProjectiveTransformation(XYcoordinates& B, const XYcoordinates& A, in
         status = Status::TooFewObservations;
         return;
     }
+    // Mends a count beyond the point lists reading past their ends.
     if (static_cast<std::size_t>(n) > B.size() || static_cast<std::size_t>(n) > A.size()) {
         status = -1;
         return;

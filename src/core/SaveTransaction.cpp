@@ -446,8 +446,13 @@ bool writerCouldSave(uid_t owner, const QString& folder, const QString& name, co
     if (owner == 0)
         return true;
     const std::vector<gid_t> groups = groupsOf(owner);
+    const QString projectFile = name + QStringLiteral(".tvj");
     if (!journal)
-        return mayReplaceEntry(folder + QLatin1Char('/') + name + QStringLiteral(".tvj"), owner, groups);
+        return mayReplaceEntry(folder + QLatin1Char('/') + projectFile, owner, groups);
+    // Every save of the project writes its project file: a journal without it is no save of this
+    // project (one forged in a shared folder), and neither stops a save nor is read.
+    if (!journal->targets.contains(projectFile))
+        return false;
     for (const QString& line : journal->targets) {
         const bool removed = line.startsWith(QLatin1Char('/'));
         const QString target = folder + (removed ? line : QLatin1Char('/') + line);

@@ -9,10 +9,7 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-
-// Round half to even into the Integer range; NaN gives 0.
-int roundInt(double x)
+int RoundToInt(double x)
 {
     if (std::isnan(x))
         return 0;
@@ -23,6 +20,13 @@ int roundInt(double x)
         return INT_MIN;
     return static_cast<int>(r);
 }
+
+QPoint RoundToPoint(const QPointF& p)
+{
+    return {RoundToInt(p.x()), RoundToInt(p.y())};
+}
+
+namespace {
 
 // Truncation towards zero into the Integer range; NaN gives 0.
 int truncInt(double x)
@@ -118,26 +122,26 @@ void SetXYFromPoint(const QPoint& pixel, ImagePointRecord& point)
 
 void XYToPoint(const ImagePointRecord& point, QPoint& pixel)
 {
-    pixel = QPoint(roundInt(point.X), roundInt(point.Y));
+    pixel = QPoint(RoundToInt(point.X), RoundToInt(point.Y));
 }
 
 void XYToPointScaled(const ImagePointRecord& point, QPoint& pixel, double factor)
 {
-    pixel = QPoint(roundInt(point.X * factor), roundInt(point.Y * factor));
+    pixel = QPoint(RoundToInt(point.X * factor), RoundToInt(point.Y * factor));
 }
 
 void ScalePoint(const QPoint& pixel, QPoint& result, double factor)
 {
-    result = QPoint(roundInt(pixel.x() * factor), roundInt(pixel.y() * factor));
+    result = QPoint(RoundToInt(pixel.x() * factor), RoundToInt(pixel.y() * factor));
 }
 
 void ScaleRect(const QRect& rect, QRect& result, double factor)
 {
     // Coordinates, not QRect's width arithmetic: the corners may be in any order.
-    const int left = roundInt(rect.left() * factor);
-    const int top = roundInt(rect.top() * factor);
-    const int right = roundInt(rect.right() * factor);
-    const int bottom = roundInt(rect.bottom() * factor);
+    const int left = RoundToInt(rect.left() * factor);
+    const int top = RoundToInt(rect.top() * factor);
+    const int right = RoundToInt(rect.right() * factor);
+    const int bottom = RoundToInt(rect.bottom() * factor);
     result.setCoords(left, top, right, bottom);
 }
 
@@ -336,9 +340,9 @@ TColor ValueToPaletteColor(int kind, TColor color2, TColor color1, double value,
     int threshold = 0;
     if (range != 0.0) {
         if (value - min != 0.0)
-            index = std::clamp(roundInt(255.0 * (value - min) / range), 0, 255);
+            index = std::clamp(RoundToInt(255.0 * (value - min) / range), 0, 255);
         if (thresholdValue - min > 0.0)
-            threshold = roundInt(255.0 * (thresholdValue - min) / range);
+            threshold = RoundToInt(255.0 * (thresholdValue - min) / range);
     }
     return GetPaletteColor(index, kind, threshold, color1, color2);
 }

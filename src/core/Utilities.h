@@ -4,6 +4,7 @@
 // Rounding to whole numbers takes halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 
 #include <array>
@@ -44,6 +45,11 @@ bool IsInRangeInt(int value, int min, int max);
 bool IsNonZero(double x);
 // Borders included; the rectangle's corners may be in any order.
 bool IsPointInRect(const QPoint& point, const QRect& rect);
+
+// Halves to the even neighbour, into the Integer range: a position far off the screen (a point
+// projected from behind the camera) saturates instead of overflowing. NaN gives 0.
+int RoundToInt(double x);
+QPoint RoundToPoint(const QPointF& p);
 
 void SetXYFromPoint(const QPoint& pixel, ImagePointRecord& point);
 void XYToPoint(const ImagePointRecord& point, QPoint& pixel);

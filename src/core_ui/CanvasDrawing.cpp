@@ -24,19 +24,6 @@
 
 namespace {
 
-// Halves to the even integer, into the Integer range; NaN gives 0.
-int RoundEven(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r >= double(INT_MAX))
-        return INT_MAX;
-    if (r <= double(INT_MIN))
-        return INT_MIN;
-    return int(r);
-}
-
 int ClampToInt(int64_t v)
 {
     return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
@@ -709,14 +696,17 @@ void DrawArrowLine(TCanvas& canvas, int x1, int y1, int x2, int y2, TColor color
     const double theta = FullCircleArcTan(double(x2) - x1, double(y2) - y1);
     const double C = headSize * std::cos(theta);
     const double S = headSize * std::sin(theta);
-    if (headAtEnd) {
-        canvas.Polygon({QPoint(x2, y2), QPoint(x2 - RoundEven(C + S / 2), y2 - RoundEven(S - C / 2)),
-                        QPoint(x2 - RoundEven(C - S / 2), y2 - RoundEven(S + C / 2))});
-    }
-    if (headAtStart) {
-        canvas.Polygon({QPoint(x1, y1), QPoint(x1 + RoundEven(C + S / 2), y1 + RoundEven(S - C / 2)),
-                        QPoint(x1 + RoundEven(C - S / 2), y1 + RoundEven(S + C / 2))});
-    }
+    // In 64 bits: an end far off the canvas (at the Integer range's edge) takes no overflowing head.
+    const auto head = [&](int x, int y, int sign) {
+        const auto corner = [&](double dx, double dy) {
+            return QPoint(ClampToInt(x + int64_t(sign) * RoundToInt(dx)), ClampToInt(y + int64_t(sign) * RoundToInt(dy)));
+        };
+        canvas.Polygon({QPoint(x, y), corner(C + S / 2, S - C / 2), corner(C - S / 2, S + C / 2)});
+    };
+    if (headAtEnd)
+        head(x2, y2, -1);
+    if (headAtStart)
+        head(x1, y1, 1);
     canvas.Brush.Style = bsClear;
 }
 
@@ -755,6 +745,21 @@ void DrawRectOutline(TCanvas& canvas, QPoint p1, QPoint p2, TColor color)
 
 namespace {
 
+// Whether the box (right and bottom exclusive) meets the canvas's visible area. In 64 bits: a
+// position saturated far off the canvas is left out instead of overflowing what is added to it.
+bool MeetsVisibleArea(const TCanvas& canvas, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    const QRect clip = canvas.ClipRect();
+    return !clip.isEmpty() && left <= clip.right() && right > clip.left() && top <= clip.bottom() && bottom > clip.top();
+}
+
+// Whether text written at (x, y) may show, whatever its escapement.
+bool TextMayShow(const TCanvas& canvas, int64_t x, int64_t y, const QString& text)
+{
+    const int64_t reach = int64_t(canvas.TextWidth(text)) + canvas.TextHeight(text) + 1;
+    return MeetsVisibleArea(canvas, x - reach, y - reach, x + reach + 1, y + reach + 1);
+}
+
 void PlusLines(TCanvas& c, int x, int y, int r)
 {
     DrawSegment(c, x - r, y, x + r + 1, y);
@@ -774,6 +779,15 @@ void DrawPointSymbol(TCanvas& canvas, int x, int y, TColor color, int r, uint8_t
     canvas.Pen.Color = color;
     canvas.Pen.Width = 1;
     canvas.Pen.Style = psSolid;
+    // Mends a symbol far off the canvas overflowing its corners and drawing a box across the view.
+    r = std::clamp(r, -INT_MAX / 4, INT_MAX / 4);
+    const int64_t reach = std::abs(int64_t(r)) + 1;
+    if (!MeetsVisibleArea(canvas, int64_t(x) - reach, int64_t(y) - reach, int64_t(x) + reach + 1,
+                          int64_t(y) + reach + 1)) {
+        if (style == SymbolFilledSquare || style == SymbolFilledCircle)
+            canvas.Brush.Style = bsClear;
+        return;
+    }
     const int left = x - r;
     const int top = y - r;
     const int right = x + r + 1;
@@ -849,7 +863,10 @@ void DrawLabelledSymbol(TCanvas& canvas, QPoint p, const PointStyleRecord& style
     DrawStyleSymbol(canvas, p.x(), p.y(), shown);
     if (!text.isEmpty() && style.ShowLabels != 0) {
         canvas.Font.Color = shown.Color;
-        canvas.TextOut(p.x() + shown.Size / 2, p.y() + shown.Size / 2, text);
+        const int64_t x = int64_t(p.x()) + shown.Size / 2;
+        const int64_t y = int64_t(p.y()) + shown.Size / 2;
+        if (TextMayShow(canvas, x, y, text))
+            canvas.TextOut(int(x), int(y), text);
     }
 }
 
@@ -938,7 +955,7 @@ void DrawImageEllipse(const ImagePointRecord& centre, const TransParameterSet& i
     // The semi-axes as vectors through the linear part of the pixel transformation, at the zoom.
     auto radius = [&](double length) {
         const double r = std::fabs(zoom * length);
-        return std::isfinite(r) ? std::clamp(RoundEven(r), 0, INT_MAX / 4) : 0;
+        return std::isfinite(r) ? std::clamp(RoundToInt(r), 0, INT_MAX / 4) : 0;
     };
     const int sx = radius(semiAxisX * std::hypot(imageToPixel[1], imageToPixel[4]));
     const int sy = radius(semiAxisY * std::hypot(imageToPixel[2], imageToPixel[5]));
@@ -974,10 +991,10 @@ void DrawErrorEllipse(TCanvas& canvas, int cx, int cy, int sx, int sy, double an
     if (withAxes) {
         const double c = std::cos(angle);
         const double s = std::sin(angle);
-        const int64_t ax = RoundEven(sx * c);
-        const int64_t ay = RoundEven(sx * s);
-        const int64_t bx = RoundEven(sy * s);
-        const int64_t by = RoundEven(sy * c);
+        const int64_t ax = RoundToInt(sx * c);
+        const int64_t ay = RoundToInt(sx * s);
+        const int64_t bx = RoundToInt(sy * s);
+        const int64_t by = RoundToInt(sy * c);
         canvas.Pen.Style = psDot;
         canvas.Line(x + ax, y - ay, x - ax, y + ay);
         canvas.Line(x - bx, y - by, x + bx, y + by);
@@ -1017,7 +1034,7 @@ void BuildEllipsePolygon(double cx, double cy, int& count, double sx, double sy,
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     auto transform = [&](double u, double v) {
-        return QPoint(RoundEven(u * c + v * s + cx), RoundEven(-u * s + v * c + cy));
+        return QPoint(RoundToInt(u * c + v * s + cx), RoundToInt(-u * s + v * c + cy));
     };
     const int n = int(kept.size());
     pixels.resize(size_t(4) * n);
@@ -1053,9 +1070,9 @@ void DrawRotatedText(TCanvas& canvas, int x, int y, double angle, TColor color, 
     canvas.Font.Color = color;
     canvas.Brush.Style = bsClear;
     const TCanvasFont previous = canvas.Font;
-    canvas.Font = CreateRotatedFont(previous, RoundEven(angle * 57.295779513082320877 * 10), FontQualityProof);
+    canvas.Font = CreateRotatedFont(previous, RoundToInt(angle * 57.295779513082320877 * 10), FontQualityProof);
     const int half = canvas.TextWidth(text) / 2;
-    canvas.TextOut(x - RoundEven(std::cos(angle) * half), y + RoundEven(std::sin(angle) * half), text);
+    canvas.TextOut(x - RoundToInt(std::cos(angle) * half), y + RoundToInt(std::sin(angle) * half), text);
     canvas.Font = previous;
 }
 
@@ -1109,8 +1126,11 @@ void DrawTextBlock(TCanvas& canvas, int x, int y, TColor color, const QString& t
     canvas.Brush.Style = bsClear;
     canvas.Font.Color = color;
     canvas.Pen.Color = color;
-    for (int k = 0; k < lines.size(); ++k)
-        canvas.TextOut(x, y + k * h, lines[k]);
+    for (int k = 0; k < lines.size(); ++k) {
+        const int64_t row = int64_t(y) + int64_t(k) * h;
+        if (TextMayShow(canvas, x, row, lines[k]))
+            canvas.TextOut(x, int(row), lines[k]);
+    }
     canvas.Pen.Mode = pmCopy;
     canvas.Brush.Style = bsClear;
     canvas.Font.Color = 0;
@@ -1128,11 +1148,17 @@ void DrawNoteBox(TCanvas& canvas, const ImagePointRecord& point, const GraphStyl
     canvas.Pen.Style = psSolid;
     canvas.Pen.Width = 1;
     const int L = style.Line.LineWidth;
-    const int x = RoundEven(point.X);
-    const int y = RoundEven(point.Y);
+    const int x = RoundToInt(point.X);
+    const int y = RoundToInt(point.Y);
+    const QStringList rows = SplitNoteRows(text);
+    // A note far off the canvas is left out: its corners would leave the Integer range.
+    const int64_t reach = std::abs(int64_t(L)) + W + int64_t(h) * rows.size() + 1;
+    if (!MeetsVisibleArea(canvas, int64_t(x) - reach, int64_t(y) - reach, int64_t(x) + reach + 1, int64_t(y) + reach + 1)) {
+        canvas.Brush.Style = bsClear;
+        return;
+    }
     canvas.MoveTo(x, y);
     canvas.LineTo(x + L, y + L);
-    const QStringList rows = SplitNoteRows(text);
     for (int k = 0; k < rows.size(); ++k) {
         // Line ends are not glyphs: the row shows the text between them.
         QString shown = rows[k];

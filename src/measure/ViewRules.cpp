@@ -3,26 +3,20 @@
 #include "ImageRecord.h"
 #include "Geometry.h"
 #include "TmcmImage.h"
+#include "Utilities.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-int RoundHalfEven(double v)
-{
-    return int(std::nearbyint(v));
-}
-}  // namespace
-
 ZoomRatio ZoomRatioFromScale(double scale)
 {
     if (scale >= 1.0)
-        return {std::max(1, RoundHalfEven(scale)), 1};
+        return {std::max(1, RoundToInt(scale)), 1};
     if (scale <= 0.0)
         return {1, 1};
-    return {1, std::max(1, RoundHalfEven(1.0 / scale))};
+    return {1, std::max(1, RoundToInt(1.0 / scale))};
 }
 
 ZoomRatio FitZoomRatio(double factor)
@@ -100,7 +94,7 @@ double ZoomTargetScale(bool absolute, double factor, double currentScale, int bi
         const double w = bitmapWidth;
         const double pixels = w * double(bitmapHeight);
         const double limited = std::min(std::min(2e8, target * pixels) / pixels * w, 4e4) / w;
-        target = std::max(1, RoundHalfEven(limited));
+        target = std::max(1, RoundToInt(limited));
     }
     if (target == currentScale)
         return 0.0;
@@ -109,8 +103,8 @@ double ZoomTargetScale(bool absolute, double factor, double currentScale, int bi
 
 QPoint CenterScrollPosition(double x, double y, double scale, QSize client, QPoint range)
 {
-    const int h = std::clamp(RoundHalfEven(scale * x - client.width() / 2.0), 0, std::max(0, range.x()));
-    const int v = std::clamp(RoundHalfEven(scale * y - client.height() / 2.0), 0, std::max(0, range.y()));
+    const int h = std::clamp(RoundToInt(scale * x - client.width() / 2.0), 0, std::max(0, range.x()));
+    const int v = std::clamp(RoundToInt(scale * y - client.height() / 2.0), 0, std::max(0, range.y()));
     return {h, v};
 }
 
@@ -155,8 +149,8 @@ void BandCorners(int modifierCode, QPoint press, QPoint mouse, QRect& band)
 QString BandReadout(const QRect& band, double scale)
 {
     const double f = scale > 0.0 ? 1.0 / scale : 1.0;
-    const int x1 = RoundHalfEven(band.left() * f), y1 = RoundHalfEven(band.top() * f);
-    const int x2 = RoundHalfEven(band.right() * f), y2 = RoundHalfEven(band.bottom() * f);
+    const int x1 = RoundToInt(band.left() * f), y1 = RoundToInt(band.top() * f);
+    const int x2 = RoundToInt(band.right() * f), y2 = RoundToInt(band.bottom() * f);
     return QStringLiteral("%1/%2 [%3x%4]").arg(x1).arg(y1).arg(x2 - x1 + 1).arg(y2 - y1 + 1);
 }
 
@@ -173,7 +167,7 @@ void NormalizeBand(QRect& band, int controlWidth, int controlHeight, double scal
     b = std::min(b, controlHeight - 1);
     band.setCoords(l, t, r, b);
     const double f = scale > 0.0 ? 1.0 / scale : 1.0;
-    pixelBand.setCoords(RoundHalfEven(l * f), RoundHalfEven(t * f), RoundHalfEven(r * f), RoundHalfEven(b * f));
+    pixelBand.setCoords(RoundToInt(l * f), RoundToInt(t * f), RoundToInt(r * f), RoundToInt(b * f));
 }
 
 double MagnifierScale(const QRect& band, QSize client, double scale)
@@ -192,10 +186,10 @@ QString CopyColorValuesText(const TmcmImage& bitmap, const QRect& band, double s
     if (band.left() >= band.right() && band.top() >= band.bottom())
         return {};
     const double f = scale > 0.0 ? 1.0 / scale : 1.0;
-    const int x1 = std::max(0, RoundHalfEven(band.left() * f));
-    const int y1 = std::max(0, RoundHalfEven(band.top() * f));
-    const int x2 = std::min(bitmap.Width() - 1, RoundHalfEven(band.right() * f));
-    const int y2 = std::min(bitmap.Height() - 1, RoundHalfEven(band.bottom() * f));
+    const int x1 = std::max(0, RoundToInt(band.left() * f));
+    const int y1 = std::max(0, RoundToInt(band.top() * f));
+    const int x2 = std::min(bitmap.Width() - 1, RoundToInt(band.right() * f));
+    const int y2 = std::min(bitmap.Height() - 1, RoundToInt(band.bottom() * f));
     QString text;
     const QChar tab(QLatin1Char('\t'));
     for (int y = y1; y <= y2; ++y) {

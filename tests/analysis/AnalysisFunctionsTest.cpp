@@ -2,6 +2,8 @@
 // ranges it sets, including the cases where points, partners or measurements are missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AnalysisFunctions.h"
 #include "Bodies.h"
 #include "ImageRecord.h"
@@ -144,7 +146,9 @@ TEST_F(AnalysisFunctionsTest, ImagePointsListEveryPointWithInactiveRowsLeftZero)
     EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, 10);
 }
 
-TEST_F(AnalysisFunctionsTest, ImagePointDistributionAxesHoldTheWholeFormatOfFacadeImage7)
+// The ranges are the extent of the shown points, not the image's format around them; an axis that
+// is not automatic takes its stored values.
+TEST_F(AnalysisFunctionsTest, ImagePointDistributionAxesFitThePointsOfFacadeImage7OrTakeFixedValues)
 {
     ResetProgramState();
     TempFolder folder;
@@ -165,8 +169,6 @@ TEST_F(AnalysisFunctionsTest, ImagePointDistributionAxesHoldTheWholeFormatOfFaca
     LoadProjectImage(ProjectImages.IndexOfObject(seven), false, true, flags, false);  // its points, no picture
     ASSERT_TRUE(seven && seven->ImagePoints);
     const InteriorOrientation& io = seven->Orientation.Interior;
-    ASSERT_DOUBLE_EQ(io.FormatXmax - io.FormatXmin, 8.0);
-    ASSERT_DOUBLE_EQ(io.FormatYmax - io.FormatYmin, 6.0);
     input.Images = {seven};
     for (const int unit : {1, 2}) {  // mm, and a unit of another factor
         SCOPED_TRACE(unit);
@@ -174,21 +176,36 @@ TEST_F(AnalysisFunctionsTest, ImagePointDistributionAxesHoldTheWholeFormatOfFaca
         const double f = AxisUnitFactor(unit);
         const TAnalysisResult r = run(0);
         ASSERT_TRUE(r.Drawn);
-        EXPECT_TRUE(r.HoldRanges);
-        EXPECT_LE(chart.Axes[AxisBottom].Minimum, io.FormatXmin / f + 1e-12);
-        EXPECT_GE(chart.Axes[AxisBottom].Maximum, io.FormatXmax / f - 1e-12);
-        EXPECT_LE(chart.Axes[AxisLeft].Minimum, io.FormatYmin / f + 1e-12);
-        EXPECT_GE(chart.Axes[AxisLeft].Maximum, io.FormatYmax / f - 1e-12);
-        // Every point of the image lies inside the axes.
         const TAnalysisSeries* points = r.Find(QStringLiteral("Image coordinates"));
-        ASSERT_TRUE(points && points->Count() > 0);
-        for (int k = 0; k < points->Count(); ++k) {
-            EXPECT_GT(points->X[std::size_t(k)], chart.Axes[AxisBottom].Minimum);
-            EXPECT_LT(points->X[std::size_t(k)], chart.Axes[AxisBottom].Maximum);
-            EXPECT_GT(points->Y[std::size_t(k)], chart.Axes[AxisLeft].Minimum);
-            EXPECT_LT(points->Y[std::size_t(k)], chart.Axes[AxisLeft].Maximum);
+        ASSERT_TRUE(points && points->Count() > 1);
+        const auto [minX, maxX] = std::minmax_element(points->X.begin(), points->X.end());
+        const auto [minY, maxY] = std::minmax_element(points->Y.begin(), points->Y.end());
+        // The points lie well inside the format, so that a range holding it would show.
+        ASSERT_GT(*minX - io.FormatXmin / f, 1e-6);
+        ASSERT_GT(io.FormatYmax / f - *maxY, 1e-6);
+        for (const int axis : {AxisBottom, AxisTop}) {
+            EXPECT_TRUE(chart.Axes[std::size_t(axis)].Automatic);
+            EXPECT_DOUBLE_EQ(chart.Axes[std::size_t(axis)].Minimum, *minX);
+            EXPECT_DOUBLE_EQ(chart.Axes[std::size_t(axis)].Maximum, *maxX);
+        }
+        for (const int axis : {AxisLeft, AxisRight}) {
+            EXPECT_DOUBLE_EQ(chart.Axes[std::size_t(axis)].Minimum, *minY);
+            EXPECT_DOUBLE_EQ(chart.Axes[std::size_t(axis)].Maximum, *maxY);
         }
     }
+    records[0].Bottom().Automatic = false;
+    records[0].Bottom().Minimum = -5;
+    records[0].Bottom().Maximum = 7;
+    records[0].Left().Automatic = false;
+    records[0].Left().Minimum = -3;
+    records[0].Left().Maximum = 2;
+    ASSERT_TRUE(run(0).Drawn);
+    EXPECT_FALSE(chart.Axes[AxisBottom].Automatic);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Minimum, -5);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, 7);
+    EXPECT_FALSE(chart.Axes[AxisLeft].Automatic);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisLeft].Minimum, -3);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisLeft].Maximum, 2);
     ResetProgramState();
 }
 
@@ -350,6 +367,31 @@ TEST_F(AnalysisFunctionsTest, ImageScalesTakeOneMeanPerImageOverAllObjects)
     ASSERT_EQ(scales->Values.size(), 1u);
     EXPECT_NEAR(scales->Values[0], (50 + 100 + 100) / 3.0, 1e-9);
     EXPECT_EQ(r.Series.front().Count(), 1);
+}
+
+// The scales are drawn as rectangles, whatever symbol the point style has; the points flag shows them.
+TEST_F(AnalysisFunctionsTest, ImageScalesAreRectanglesWhateverThePointStyle)
+{
+    TImageRecord& im = image(1, 1000);
+    input.Images = {&im};
+    TBodyRecord& near = body(QStringLiteral("near"));
+    objectPoint(near, 1, 0, 0, 0);
+    input.Objects = {&near};
+    records[7].PointStyle.Color = 0x00FF00;
+    records[7].PointStyle.Size = 7;
+    for (const std::uint8_t type : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(7), std::uint8_t(12)}) {
+        for (const std::uint8_t show : {std::uint8_t(0), std::uint8_t(1)}) {
+            SCOPED_TRACE(int(type) * 10 + show);
+            records[7].PointStyle.Type = type;
+            records[7].PointStyle.Show = show;
+            const TAnalysisResult r = run(7);
+            const TAnalysisSeries* scales = r.Find(QStringLiteral("Image scales"));
+            ASSERT_TRUE(scales);
+            EXPECT_EQ(scales->Symbol.Type, 0);
+            EXPECT_EQ(scales->Symbol.Size, 7);
+            EXPECT_EQ(scales->ShowSymbols, show != 0);
+        }
+    }
 }
 
 TEST_F(AnalysisFunctionsTest, ObjectToImageStopsPolygonsAtAMissingPoint)

@@ -5,6 +5,9 @@
 #include "ObjectPoints.h"
 #include "Utilities.h"
 
+#include <climits>
+#include <cmath>
+
 namespace {
 struct RGB {
     int r, g, b;
@@ -89,6 +92,13 @@ TEST(PointRecordHelpers, RoundingTakesHalvesToEven)
 
     ScalePoint(QPoint(5, 7), pixel, 0.5);
     EXPECT_EQ(pixel, QPoint(2, 4));
+
+    // Far off any screen the position stops at the Integer range's edge.
+    SetImagePointXY(p, 1e13, -5.6e12);
+    XYToPointScaled(p, pixel, 2.0);
+    EXPECT_EQ(pixel, QPoint(INT_MAX, INT_MIN));
+    EXPECT_EQ(RoundToPoint(QPointF(-2.8e13, 2.5)), QPoint(INT_MIN, 2));
+    EXPECT_EQ(RoundToPoint(QPointF(std::nan(""), 1e300)), QPoint(0, INT_MAX));
 
     QRect r;
     r.setCoords(5, 7, 1, 3);

@@ -12,6 +12,7 @@
 #include "SyntheticCameras.h"
 #include "Transform2D.h"
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -501,6 +502,64 @@ TEST_F(CanvasDrawingTest, LabelsAreWrittenOnlyWhenTheStyleShowsThemAndTakeTheSel
         EXPECT_EQ(Painted(image).size(), label.size() + 1);  // nothing in another colour
     }
     EXPECT_EQ(Painted(draw(QString(), false)), (PixelSet{{4, 4}}));
+}
+
+// A point projected from near the camera's plane lands billions of pixels off the view: its screen
+// position saturates at the Integer range's edge, and nothing of it is drawn (nor does its symbol's
+// box wrap round into one across the canvas). Near the edge a symbol and its label show as far as
+// they fall inside.
+TEST_F(CanvasDrawingTest, PointsFarOffTheCanvasAreNotDrawnAndThoseAtItsEdgeShowTheirVisiblePart)
+{
+    LayoutSettings.PixelCenterShift = 1;
+    PointStyleRecord style;
+    style.Color = Red;
+    style.Size = 4;
+    style.BrushColor = Blue;
+    style.BrushType = bsSolid;
+    style.ShowLabels = 1;
+    GraphStyle note;
+    note.Line.Color = Red;
+    note.Line.LineWidth = 4;
+    note.Brush = bsSolid;
+    const QString label = QStringLiteral("9");
+    struct Far {
+        ImagePointRecord at;
+        double zoom;
+    };
+    const Far far[] = {{At(1e13, 20), 1.0}, {At(20, 1e13), 1.0}, {At(-1e13, 20), 1.0},
+                       {At(20, -1e13), 1.0}, {At(2.8e13, -5.6e12), 2.0}, {At(1e13, 1e13), 0.5}};
+    for (const Far& f : far) {
+        for (uint8_t type = SymbolSquare; type <= SymbolDoubleCircle; ++type) {
+            style.Type = type;
+            TCanvasBrush brush;
+            const QImage image = Paint({40, 30}, [&](TCanvas& c) {
+                DrawImagePointSymbol(f.at, Identity(), c, style, label, f.zoom, false);
+                brush = c.Brush;
+                DrawImagePointText(f.at, Identity(), c, QStringLiteral("9\r9"), Red, f.zoom, false);
+                DrawNoteBox(c, f.at, note, label, false);
+            });
+            EXPECT_EQ(Painted(image), PixelSet()) << f.at.X << "," << f.at.Y << " symbol " << int(type);
+            const bool clearsBrush = type == SymbolFilledSquare || type == SymbolFilledCircle;
+            EXPECT_EQ(brush.Style, clearsBrush ? bsClear : bsSolid) << "symbol " << int(type);
+        }
+    }
+    // The positions a caller rounded itself, at either edge of the Integer range.
+    style.Type = SymbolSquare;
+    for (const QPoint p : {QPoint(INT_MAX, 5), QPoint(INT_MIN, 5), QPoint(5, INT_MAX), QPoint(5, INT_MIN)}) {
+        const QImage image = Paint({40, 30}, [&](TCanvas& c) { DrawLabelledSymbol(c, p, style, label, false); });
+        EXPECT_EQ(Painted(image), PixelSet()) << p.x() << "," << p.y();
+    }
+
+    // Across the left edge: the right column of the square and the label beside it.
+    style.ShowLabels = 0;
+    const QImage edge = Paint({40, 30}, [&](TCanvas& c) { DrawStyleSymbol(c, -3, 10, style); });
+    EXPECT_EQ(PixelsOf(edge, Red), (PixelSet{{0, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11}, {0, 12}, {0, 13}}));
+    style.ShowLabels = 1;
+    const QImage labelled = Paint({40, 30}, [&](TCanvas& c) {
+        c.Font.Quality = FontQualityNonAntialiased;
+        DrawLabelledSymbol(c, QPoint(-6, 10), style, QStringLiteral("999"), false);
+    });
+    EXPECT_FALSE(PixelsOf(labelled, Red).empty()) << Art(labelled);
 }
 
 // ---- image positions ------------------------------------------------------------------------------

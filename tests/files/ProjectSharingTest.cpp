@@ -5,7 +5,9 @@
 #include "SaveGenerations.h"
 
 #include "FakeServices.h"
+#include "Contour.h"
 #include "FileTestHosts.h"
+#include "ImageRecord.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "SaveTransaction.h"
@@ -311,6 +313,66 @@ TEST_F(ProjectSharingTest, AnotherUsersJournalCountsOnlyWhereThatUserCouldHaveSa
         EXPECT_EQ(ExitCodeAsUser(owner, [&] { return openedGeneration(path()); }), 2);
         EXPECT_TRUE(QFileInfo::exists(folder.file(journals.front())));
     }
+}
+
+// In a shared sticky folder another user may leave a committed journal of a "save" of the owner's
+// project that names only a file the project does not have (its contour file), with a temporary of
+// their own: no save of the project, for a save always writes the project file. It neither stops
+// the owner's saves nor puts its contours into the project.
+TEST_F(ProjectSharingTest, AnotherUsersJournalWithoutTheProjectFileNeitherStopsASaveNorIsRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as two users needs the superuser";
+    const uid_t owner = 65534;
+    const uid_t other = 65533;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 01777), 0);
+    ASSERT_EQ(ExitCodeAsUser(owner, [&] {
+                  BuildGenerationProject(folder.path(), 3);
+                  StampGeneration(1);
+                  return WriteProjectFile(CurrentProject.get(), path(), false);
+              }),
+              0);
+    // The project without contours: no contour file.
+    const QString contours = folder.file(QStringLiteral("gen.con"));
+    const QByteArray contourBytes = folder.read(QStringLiteral("gen.con"));
+    ASSERT_FALSE(contourBytes.isEmpty());
+    ASSERT_TRUE(QFile::remove(contours));
+
+    const QString prefix = SaveTemporaryPrefix(QStringLiteral("gen")) + QStringLiteral("forged12");
+    ASSERT_EQ(ExitCodeAsUser(other, [&] {
+                  const bool written =
+                      folder.write(prefix + QStringLiteral(".f.gen.con"), contourBytes) &&
+                      folder.write(prefix + QStringLiteral(".journal"), "Tevo save journal 2\ngen.con\nend\n");
+                  return written ? 0 : 1;
+              }),
+              0);
+
+    // Opened by its owner: no contour, nothing said of another user's save.
+    const auto openedContours = [&] {
+        ResetEverything();
+        SignInGenerationUser();
+        if (OpenProjectForTest(path(), false) != 0)
+            return 200;
+        if (!ProjectOpenMessage().isEmpty())
+            return 201;
+        int count = 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            if (const TImageRecord* image = ProjectImages.Object(i); image && image->Contours)
+                count += image->Contours->Count();
+        return count;
+    };
+    EXPECT_EQ(ExitCodeAsUser(owner, openedContours), 0);
+    // Saved by its owner as usual; the forged files stay as they are, and no contour file appears.
+    EXPECT_EQ(ExitCodeAsUser(owner, [&] {
+                  if (openedContours() != 0)
+                      return 202;
+                  StampGeneration(2);
+                  return WriteProjectFile(CurrentProject.get(), path(), false);
+              }),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(contours));
+    EXPECT_EQ(folder.read(prefix + QStringLiteral(".f.gen.con")), contourBytes);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(prefix + QStringLiteral(".journal"))));
 }
 
 TEST_F(ProjectSharingTest, ProjectsWithNamesUpToTheFileSystemsLimitSaveAndReopen)

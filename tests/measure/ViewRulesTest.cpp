@@ -113,6 +113,10 @@ TEST(ZoomRules, RatioFromScaleAndCentring)
     EXPECT_EQ(CenterScrollPosition(500, 400, 2.0, QSize(400, 300), QPoint(2000, 2000)), QPoint(800, 650));
     EXPECT_EQ(CenterScrollPosition(10, 10, 1.0, QSize(400, 300), QPoint(2000, 2000)), QPoint(0, 0));
     EXPECT_EQ(CenterScrollPosition(5000, 5000, 1.0, QSize(400, 300), QPoint(600, 700)), QPoint(600, 700));
+    // Go to a point projected trillions of pixels away (a control point near the camera's plane):
+    // the window scrolls to the edge on that side.
+    EXPECT_EQ(CenterScrollPosition(2.8e13, -1e13, 1.0, QSize(400, 300), QPoint(600, 700)), QPoint(600, 0));
+    EXPECT_EQ(CenterScrollPosition(-2.8e13, 1e13, 4.0, QSize(400, 300), QPoint(600, 700)), QPoint(0, 700));
 }
 
 TEST(CaptionRules, RenumberingChangesOnlyTheNumberBetweenTheFirstTwoColons)

@@ -168,17 +168,10 @@ void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, std::shared_
         plot.setNotAntialiasedElements(QCP::aePlottables | QCP::aeScatters);
     else
         plot.setNotAntialiasedElements(QCP::aeNone);
-    // Automatic axes fit the series now that they are there, or take the ranges the analysis chose
-    // around them (an image's whole format, with room for the outermost symbols).
-    const bool hold = result && result->Drawn && result->HoldRanges;
-    for (int a = 0; a < ChartAxisCount; ++a) {
-        const ChartAxisRecord& axis = record.Axes[std::size_t(a)];
-        if (!axis.Automatic)
-            continue;
-        SetChartAxis(plot, a, axis);
-        if (hold && axis.Minimum < axis.Maximum)
-            ChartAxis(plot, a)->setRange(axis.Minimum, axis.Maximum);
-    }
+    // Automatic axes fit the series now that they are there.
+    for (int a = 0; a < ChartAxisCount; ++a)
+        if (record.Axes[std::size_t(a)].Automatic)
+            SetChartAxis(plot, a, record.Axes[std::size_t(a)]);
     // Top and right follow bottom and left unless they are fixed themselves.
     if (record.Axes[ChartAxisTop].Automatic)
         plot.xAxis2->setRange(plot.xAxis->range());
@@ -187,9 +180,9 @@ void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, std::shared_
     if (proportional) {
         const QCPRange wantedY = plot.yAxis->range();
         plot.yAxis->setScaleRatio(plot.xAxis, 1.0);
-        // Equal scales about the middle may take from the left range what the analysis needs shown:
-        // then the bottom axis gives way instead.
-        if (hold && (plot.yAxis->range().lower > wantedY.lower || plot.yAxis->range().upper < wantedY.upper)) {
+        // Mends points cut off by equal scales: where they would take from the left range what it
+        // shows, the bottom axis gives way instead.
+        if (plot.yAxis->range().lower > wantedY.lower || plot.yAxis->range().upper < wantedY.upper) {
             plot.yAxis->setRange(wantedY);
             plot.xAxis->setScaleRatio(plot.yAxis, 1.0);  // about its middle: wider than wanted
             plot.xAxis2->setRange(plot.xAxis->range());

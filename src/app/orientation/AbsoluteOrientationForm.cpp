@@ -47,6 +47,15 @@ namespace {
 const QString kAbsoluteHelpKeyword = QStringLiteral("Objekte_3D_Transformation");
 constexpr int kNoUnit = 6;  // the length unit "none": model coordinates as plain numbers
 
+// The source list's way: model coordinates as plain numbers with 8 decimals.
+void FillSourceStyle(const TBodyRecord* body, QTreeWidget* view)
+{
+    FillPointListView(body, view, 8, true, kNoUnit);
+    const QString unit = LengthUnitNames[kNoUnit] + QLatin1Char(']');
+    view->setHeaderLabels({QStringLiteral("Pt.No."), QStringLiteral("X [") + unit, QStringLiteral("Y [") + unit,
+                           QStringLiteral("Z [") + unit, QStringLiteral("Code")});
+}
+
 QTreeWidget* MakePointList(QWidget* parent)
 {
     auto* view = new QTreeWidget(parent);
@@ -210,7 +219,7 @@ void TAbsoluteOrientationForm::BuildControls()
         TBodyRecord* body = nullptr;
         ProjectObjects.GetBodyByIndex(index, body);
         TargetObject = body;
-        FillTarget();
+        FillTarget(true);
     });
     connect(CalculateButton, &QPushButton::clicked, this, [this] { CalculateClick(); });
     connect(OutputLogButton, &QPushButton::clicked, this, [this] {
@@ -296,19 +305,19 @@ void TAbsoluteOrientationForm::FillObjectCombos()
 void TAbsoluteOrientationForm::FillSource()
 {
     const QSignalBlocker block(ListView3);
-    FillPointListView(ModelBody(), ListView3, 8, true, kNoUnit);
-    const QString unit = LengthUnitNames[kNoUnit] + QLatin1Char(']');
-    ListView3->setHeaderLabels({QStringLiteral("Pt.No."), QStringLiteral("X [") + unit, QStringLiteral("Y [") + unit,
-                                QStringLiteral("Z [") + unit, QStringLiteral("Code")});
+    FillSourceStyle(ModelBody(), ListView3);
 }
 
 // A refilled list shows its points' own active flags: a transfer here would untick every control
 // point when the model has no points yet.
-void TAbsoluteOrientationForm::FillTarget()
+void TAbsoluteOrientationForm::FillTarget(bool likeSource)
 {
     const QSignalBlocker block(ListView1);
-    FillPointListView(TargetObject, ListView1, std::max(0, LayoutSettings.DecimalsObject), true,
-                      LayoutSettings.MetricUnitsObject);
+    if (likeSource)
+        FillSourceStyle(TargetObject, ListView1);
+    else
+        FillPointListView(TargetObject, ListView1, std::max(0, LayoutSettings.DecimalsObject), true,
+                          LayoutSettings.MetricUnitsObject);
 }
 
 void TAbsoluteOrientationForm::ListClicked(QTreeWidget* view)
@@ -515,6 +524,7 @@ void TAbsoluteOrientationForm::ApplyModelClick()
     const int index = ModelCombo->currentIndex();
     if (index < 0 || index >= ProjectModels.Count())
         return;
+    // Mends typed parameters silently ignored: with "Edit" ticked the edits are what is applied.
     ExteriorOrientation applied;
     if (!ReadParameters(applied))
         return;

@@ -90,7 +90,8 @@ private:
     int AskApply() const;
     void FillObjectCombos();  // target and "Object" combos, the target chosen
     void FillSource();
-    void FillTarget();
+    // In the object unit with its decimals; likeSource (another target chosen): as the source list.
+    void FillTarget(bool likeSource = false);
     void ListClicked(QTreeWidget* view);
     TMainServices* host_ = nullptr;
     QString reportName_;

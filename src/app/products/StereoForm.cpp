@@ -24,7 +24,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "AbortableProgress.h"
@@ -154,7 +156,7 @@ protected:
                 bool lOk = false, rOk = false;
                 ProjectMark(form_.State, p, l, r, lOk, rOk);
                 if (right_ ? rOk : lOk)
-                    DrawLabelledSymbol(canvas, ToView(right_ ? r : l).toPoint(), LayoutSettings.ObjectPoint,
+                    DrawLabelledSymbol(canvas, RoundToPoint(ToView(right_ ? r : l)), LayoutSettings.ObjectPoint,
                                        QString::number(p.PointNumber), false);
             }
         }
@@ -165,12 +167,12 @@ protected:
             if (right_ ? rOk : lOk) {
                 PointStyleRecord style = LayoutSettings.CursorSymbol;
                 style.Color = right_ ? form_.State.Mark.Colors.MarkColor2 : form_.State.Mark.Colors.MarkColor1;
-                DrawLabelledSymbol(canvas, ToView(right_ ? r : l).toPoint(), style,
+                DrawLabelledSymbol(canvas, RoundToPoint(ToView(right_ ? r : l)), style,
                                    QString::number(form_.State.Mark.Point.PointNumber), false);
             }
         }
         if (spot_) {
-            const QPoint at = ToView(*spot_).toPoint();
+            const QPoint at = RoundToPoint(ToView(*spot_));
             painter.setPen(Qt::yellow);
             painter.drawLine(at - QPoint(5, 0), at + QPoint(5, 0));
             painter.drawLine(at - QPoint(0, 5), at + QPoint(0, 5));
@@ -241,10 +243,10 @@ protected:
                 ProjectMark(s, p, l, r, lOk, rOk);
                 const QString number = QString::number(p.PointNumber);
                 if (lOk)
-                    DrawLabelledSymbol(canvas, StereoPixelToView(s, l, false).toPoint(), LayoutSettings.ObjectPoint,
+                    DrawLabelledSymbol(canvas, RoundToPoint(StereoPixelToView(s, l, false)), LayoutSettings.ObjectPoint,
                                        number, false);
                 if (rOk)
-                    DrawLabelledSymbol(canvas, StereoPixelToView(s, r, true).toPoint(), LayoutSettings.ObjectPoint,
+                    DrawLabelledSymbol(canvas, RoundToPoint(StereoPixelToView(s, r, true)), LayoutSettings.ObjectPoint,
                                        number, false);
             }
         }
@@ -278,11 +280,12 @@ private:
         long long r = 0, g = 0, b = 0, n = 0;
         for (int dy = -size; dy <= size; ++dy)
             for (int dx = -size; dx <= size; ++dx) {
-                const QPoint p(static_cast<int>((view.x() + dx - s.Scroll.x()) / s.Zoom),
-                               static_cast<int>((view.y() + dy - s.Scroll.y()) / s.Zoom));
-                if (!image.rect().contains(p))
+                // In doubles: a mark far off the view must not overflow on its way to a pixel.
+                const double px = std::trunc((double(view.x()) + dx - s.Scroll.x()) / s.Zoom);
+                const double py = std::trunc((double(view.y()) + dy - s.Scroll.y()) / s.Zoom);
+                if (!(px >= 0 && px < image.width() && py >= 0 && py < image.height()))
                     continue;
-                const QRgb c = image.pixel(p);
+                const QRgb c = image.pixel(int(px), int(py));
                 r += qRed(c);
                 g += qGreen(c);
                 b += qBlue(c);
@@ -303,7 +306,7 @@ private:
         for (int side = 0; side < 2; ++side) {
             if (side == 0 ? !lOk : !rOk)
                 continue;
-            const QPoint at = StereoPixelToView(s, side == 0 ? l : r, side == 1).toPoint();
+            const QPoint at = RoundToPoint(StereoPixelToView(s, side == 0 ? l : r, side == 1));
             PointStyleRecord style = LayoutSettings.CursorSymbol;
             if ((s.Mark.Colors.MarkColorMode & 0x7F) == 3 && form_.Anaglyph)
                 style.Color = invertedMean(at, std::max(1, style.Size));
@@ -738,7 +741,7 @@ void TStereoForm::RedrawMark()
         QPointF l, r;
         bool lOk = false, rOk = false;
         if (ProjectMark(State, State.Mark.Point, l, r, lOk, rOk) && lOk)
-            State.LastMouse = StereoPixelToView(State, l, false).toPoint();
+            State.LastMouse = RoundToPoint(StereoPixelToView(State, l, false));
     }
     repaintViews();
 }
@@ -928,8 +931,12 @@ void TStereoForm::AnaglyphMove(QPoint position, Qt::KeyboardModifiers modifiers)
     if (!Measuring || held == Qt::NoModifier)
         return;
     const double step = StereoStepSize(State.Mark.Step, modifiers, LayoutSettings.WheelResolution);
-    const int dx = State.LastMouse.x() == kStereoNoMouse ? 0 : position.x() - State.LastMouse.x();
-    const int dy = State.LastMouse.y() == kStereoNoMouse ? 0 : position.y() - State.LastMouse.y();
+    // In 64 bits: the mark's last place may lie far off the view.
+    const auto moved = [](int now, int last) {
+        return last == kStereoNoMouse ? 0 : int(std::clamp<int64_t>(int64_t(now) - last, -INT_MAX, INT_MAX));
+    };
+    const int dx = moved(position.x(), State.LastMouse.x());
+    const int dy = moved(position.y(), State.LastMouse.y());
     if (DragMoveMark(State.Mark.Point, State.Axis, dx, dy, step)) {
         Diagram.reset();
         ShowMarkValues(State.Mark.Point, false);

@@ -68,7 +68,16 @@ bool fetchInPieces(const QString& address, QNetworkAccessManager* client, const 
     if (!reply->isFinished())
         loop.exec();
     takeAvailable();
-    const bool ok = !refused && reply->error() == QNetworkReply::NoError;
+    bool ok = !refused && reply->error() == QNetworkReply::NoError;
+    // Mends a redirect chain that ended without the server's answer reported as a whole empty file:
+    // only a reply with the status "200 OK" is the file.
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (ok && code != 200) {
+        WriteLogLine(QStringLiteral("Update check: ") + address + QStringLiteral(" ended at ") + reply->url().toString() +
+                     QStringLiteral(" without the server's answer (HTTP status ") + QString::number(code) +
+                     QStringLiteral("); nothing was taken"));
+        ok = false;
+    }
     reply->deleteLater();
     return ok;
 }

@@ -30,6 +30,8 @@
 #include "ProjectScan.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include "Bodies.h"
 #include "EditAreaForm.h"
 #include "ImageRecord.h"
@@ -425,7 +427,8 @@ TEST_F(AnalysisWindowTest, AnotherFunctionMeasuresFromTheOriginAgain)
     CurrentObject = nullptr;
 }
 
-TEST(AnalysisRoad, ImagePointDistributionOfFacadeImage7ShowsTheWholeFormat)
+// Automatic axes fit the plotted points, with equal scales too, and no point falls outside them.
+TEST(AnalysisRoad, ImagePointDistributionOfFacadeImage7FitsItsPoints)
 {
     AppEnvironment environment;
     ResetProgramState();
@@ -466,11 +469,20 @@ TEST(AnalysisRoad, ImagePointDistributionOfFacadeImage7ShowsTheWholeFormat)
         items.front()->setSelected(true);
         form.UpdateAnalysis();
         QCustomPlot& plan = *form.Chart(AnalysisChart::Plan);
-        ASSERT_GT(form.LastResult().Find(QStringLiteral("Image coordinates"))->Count(), 0);
-        EXPECT_LE(plan.xAxis->range().lower, io.FormatXmin + 1e-9);
-        EXPECT_GE(plan.xAxis->range().upper, io.FormatXmax - 1e-9);
-        EXPECT_LE(plan.yAxis->range().lower, io.FormatYmin + 1e-9);
-        EXPECT_GE(plan.yAxis->range().upper, io.FormatYmax - 1e-9);
+        const TAnalysisSeries* points = form.LastResult().Find(QStringLiteral("Image coordinates"));
+        ASSERT_TRUE(points && points->Count() > 1);
+        const auto [minX, maxX] = std::minmax_element(points->X.begin(), points->X.end());
+        const auto [minY, maxY] = std::minmax_element(points->Y.begin(), points->Y.end());
+        EXPECT_LE(plan.xAxis->range().lower, *minX);
+        EXPECT_GE(plan.xAxis->range().upper, *maxX);
+        EXPECT_LE(plan.yAxis->range().lower, *minY);
+        EXPECT_GE(plan.yAxis->range().upper, *maxY);
+        // Fitted to the points, which lie inside the format: one axis at least stays inside it.
+        const bool xInside = plan.xAxis->range().lower > io.FormatXmin && plan.xAxis->range().upper < io.FormatXmax;
+        const bool yInside = plan.yAxis->range().lower > io.FormatYmin && plan.yAxis->range().upper < io.FormatYmax;
+        EXPECT_TRUE(proportional ? xInside || yInside : xInside && yInside)
+            << plan.xAxis->range().lower << ".." << plan.xAxis->range().upper << " x "
+            << plan.yAxis->range().lower << ".." << plan.yAxis->range().upper;
     }
     AnalysisRunState().ProportionalAxes = wasProportional;
     LayoutSettings.MetricUnitsImage = unit;

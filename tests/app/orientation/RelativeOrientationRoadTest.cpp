@@ -52,6 +52,7 @@
 #include "StereoModelProperties.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
+#include "Units.h"
 #include "TFrameQuickHelp.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
@@ -372,6 +373,48 @@ TEST_F(RelativeOrientationRoad, FilledListsShowTheActiveFlagsWhateverTheModelHol
         EXPECT_EQ(opened, active);
         EXPECT_EQ(rechosen, active);
     }
+}
+
+// The target list opens in the object unit with its decimals; choosing another target lists it as
+// the source list is shown: model coordinates without a unit, with 8 decimals.
+TEST_F(RelativeOrientationRoad, ChoosingAnotherTargetListsItWithTheSourceListsUnitAndDecimals)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_TRUE(control->Points && control->Points->Count > 0);
+    const ObjectPointRecord first = control->Points->Points.front();
+    LayoutSettings.DecimalsObject = 3;
+    CurrentModel = model;
+    CurrentObject = control;
+    QStringList opened, rechosen, source;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        const auto shown = [](QTreeWidget* list) {
+            QStringList texts;
+            for (int c = 1; c < 4; ++c)
+                texts << list->headerItem()->text(c);
+            if (list->topLevelItemCount() > 0)
+                texts << list->topLevelItem(0)->text(1).trimmed();
+            return texts;
+        };
+        opened = shown(f.ListView1);
+        source = shown(f.ListView3);
+        emit f.ComboBoxEx2->activated(f.ComboBoxEx2->currentIndex());
+        rechosen = shown(f.ListView1);
+        dialog.reject();
+    });
+    form_->UpdateMenuState();
+    form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    ASSERT_EQ(opened.size(), 4);
+    ASSERT_EQ(rechosen.size(), 4);
+    ASSERT_GE(source.size(), 3);
+    EXPECT_EQ(opened[3], FormatValueUnit(first.X, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 3, false));
+    EXPECT_EQ(rechosen.mid(0, 3), source.mid(0, 3));
+    EXPECT_NE(rechosen.mid(0, 3), opened.mid(0, 3));
+    EXPECT_EQ(rechosen[3], FormatValueUnit(first.X, LengthFamily, 6, 0, 8, false));
 }
 
 // The result shows every number with the program's decimal sign, the scale as the positions.

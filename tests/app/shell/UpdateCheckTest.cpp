@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "TextFiles.h"
 #include "UpdateCheck.h"
 
 namespace {
@@ -309,6 +310,40 @@ TEST(UpdateCheck, RedirectsMeetTheRuleOfTheFirstAddress)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
     EXPECT_TRUE(other.paths.isEmpty()) << other.paths.join(' ').toStdString();
+}
+
+// The archive's address sends the client through three redirects to another server on this
+// machine, and the chain ends without that server's answer: the download fails, says so in the log,
+// and the earlier file stays.
+TEST(UpdateCheck, ADownloadThatEndsWithoutTheServersAnswerFailsAndKeepsTheEarlierFile)
+{
+    LoopbackServer server;
+    LoopbackServer other;
+    ASSERT_TRUE(server.listening && other.listening);
+    server.replies["/currentVersions.php"] = "tevo_en,2.6,1700000000x;";
+    server.redirects["/download/tevo-tevo-en-latest.zip"] = "/second";
+    server.redirects["/second"] = "/third";
+    server.redirects["/third"] = "http://127.0.0.1:" + QByteArray::number(other.port()) + "/tevo.zip";
+    other.replies["/tevo.zip"] = QByteArray(5000, 'z');
+    TempFolder folder;
+    folder.write(QStringLiteral("new.zip"), "earlier");
+    const QString log = LogFileName;
+    LogFileName = folder.file(QStringLiteral("tevo.log"));
+    StartLogFile(QStringLiteral("Update check"), true);
+
+    THttpConnection connection;
+    connection.ListName = QStringLiteral("tevo");
+    connection.BaseAddress = UpdateBaseAddress(server.address());
+    connection.FileName = UpdateDownloadFileName(connection.ListName);
+    connection.TargetFile = folder.file(QStringLiteral("new.zip"));
+    ASSERT_EQ(connection.Connect(), 0);
+    EXPECT_EQ(connection.DownloadFile(), 9010);
+    EXPECT_EQ(folder.read(QStringLiteral("new.zip")), QByteArray("earlier"));
+    EXPECT_TRUE(QString::fromUtf8(folder.read(QStringLiteral("tevo.log")))
+                    .contains(QStringLiteral("without the server's answer")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("new.zip"), QStringLiteral("tevo.log")}));
+    LogFileName = log;
 }
 
 TEST(UpdateCheck, DialogOffersTheFolderOnlyWhenANewerCopyIsThere)
