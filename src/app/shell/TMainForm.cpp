@@ -672,6 +672,10 @@ void TMainForm::wheelEvent(QWheelEvent* event)
 
 bool TMainForm::CheckPreconditions(std::uint16_t bits, const QString& helpKeyword)
 {
+    // A measuring command on an image whose picture is loaded opens the window it measures in.
+    if ((bits & NeedImageWindow) && CurrentImage && !CurrentImage->Window && CurrentImage->Picture &&
+        !CurrentImage->Picture->IsEmpty())
+        ShowImageWindow(CurrentImage);
     const QString message = PreconditionMessage(bits, CurrentPreconditionState());
     if (message.isEmpty())
         return true;
