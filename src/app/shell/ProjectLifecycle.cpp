@@ -477,7 +477,10 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             ReadContourFile(contours, added.empty() ? nullptr : &added);
     }
     const QString points = withExtension(file, ".pho");
-    if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(ReadPathOf(points)).isFile())) {
+    // A stereo-measurement project always has its image coordinates beside it: a missing file is told.
+    if (!projectFile && !QFileInfo(ReadPathOf(points)).isFile())
+        loadStatus |= ProjectImageCoordinatesUnread;
+    else if ((projectFile && coordinateFile) || !projectFile) {
         if (!added.empty()) {
             // An added project's points went into the open project's images of the same numbers.
             for (const auto& [number, image] : added)
@@ -539,6 +542,7 @@ void TProjectLifecycle::finishOpen()
     host_.UpdateMenuState();
     host_.UpdateProjectTree();
     host_.SetProjectCaption();
+    host_.SelectProjectNode();
     host_.SetBusy(false);
     host_.HideWaitMessage();
 }
@@ -740,8 +744,11 @@ bool TProjectLifecycle::SaveProject()
 {
     if (!CurrentProject)
         return false;
-    return SaveOrCloseProject(false, CurrentProject->FileName.isEmpty() || !SaveAsReason(*CurrentProject).isEmpty(),
-                              false, true);
+    // A project without a name, a sample and a name the file cannot keep go to the dialog; a
+    // write-protected file or folder is written, and the failure says why.
+    const bool elsewhere = CurrentProject->FileName.isEmpty() || CurrentProject->WriteProtected ||
+                           !ProjectNameRefusal(CurrentProject->FileName).isEmpty();
+    return SaveOrCloseProject(false, elsewhere, false, true);
 }
 
 void TProjectLifecycle::ClearProjectData()

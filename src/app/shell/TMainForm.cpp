@@ -54,6 +54,7 @@
 
 #include "AlgorithmParameters.h"
 #include "ImageRecord.h"
+#include "PanelFrames.h"
 #include "ChildForm.h"
 #include "ImageWindows.h"
 #include "MeasureWindows.h"
@@ -1310,6 +1311,8 @@ bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool
 void TMainForm::ProjectChanged()
 {
     backupFailureReported_ = false;
+    if (auto* panel = dynamic_cast<TPointPanelView*>(pointPanel_.data()))
+        panel->ClearPointNumber();
 }
 
 void TMainForm::ProjectClosing()
@@ -1329,6 +1332,11 @@ void TMainForm::ProjectClosing()
 }
 
 // ---- Project tree and caption --------------------------------------------------------------------
+
+void TMainForm::SelectProjectNode()
+{
+    projectTreeControl_->SelectRootNode();
+}
 
 void TMainForm::RebuildProjectTree()
 {

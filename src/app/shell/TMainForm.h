@@ -130,6 +130,7 @@ public:
     // ---- Project tree and caption
     void RebuildProjectTree() override;
     void SetProjectCaption() override;
+    void SelectProjectNode() override;
     QString ProjectNodeText() const;
     void UpdateProjectTree() override;
     void UpdateCameraTree() override;
