@@ -56,6 +56,9 @@ public:
     virtual void FreeImageWindow() = 0;
     // The record's picture was replaced or changed outside the window: the window redraws.
     virtual void PictureChanged() {}
+    // Puts the window's place (left, top, right, bottom in pixels of the image window area) into
+    // `place`; a window that has none leaves it.
+    virtual void ReadWindowPlace(TWindowBounds& /*place*/) const {}
 };
 
 // Standard deviations of the interior orientation parameters of an image (image units for Ck,

@@ -522,6 +522,21 @@ TMessageForm::TMessageForm(QWidget* parent) : QDialog(parent)
 
 TMessageForm::~TMessageForm() = default;
 
+void TMessageForm::StartQuestion()
+{
+    // Mends a value typed into an earlier question turning up in the next one (a file name in the
+    // prefix of Save all images): the kept form starts every question empty.
+    setWindowTitle(QStringLiteral("Confirmation"));
+    for (QLabel* label : {LabelMessage, LabelValue1, LabelValue2})
+        label->clear();
+    for (QLineEdit* edit : {EditValue1, EditValue2})
+        edit->clear();
+    for (QWidget* row : {static_cast<QWidget*>(LabelValue1), static_cast<QWidget*>(EditValue1),
+                         static_cast<QWidget*>(LabelValue2), static_cast<QWidget*>(EditValue2)})
+        row->setVisible(true);
+    ButtonMode = 4;
+}
+
 void TMessageForm::showEvent(QShowEvent* event)
 {
     if (ButtonMode == 3) {
@@ -695,7 +710,9 @@ TMessageForm1& MessageForm1()
 
 TMessageForm& MessageForm()
 {
-    return kept(keptForms().messageForm);
+    TMessageForm& form = kept(keptForms().messageForm);
+    form.StartQuestion();
+    return form;
 }
 
 TMessageWindow& MessageWindow()

@@ -172,6 +172,10 @@ public:
     explicit TMessageForm(QWidget* parent = nullptr);
     ~TMessageForm() override;
 
+    // Empties the message, the labels and the values, shows both value rows and sets Yes and No; the
+    // kept form's MessageForm() does it for every question.
+    void StartQuestion();
+
     QLabel* LabelMessage = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* LabelValue1 = nullptr;

@@ -200,6 +200,7 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     key(f, "ImageMode", image.ImageMode);
     key(f, "ObjectModelName", imageOneLine(image.ObjectModelName));
     if (image.Window) {
+        image.Window->ReadWindowPlace(image.WindowPos);
         key(f, "WindowPos", 0);
         f.WriteLine(QStringLiteral("%1  %2  %3  %4")
                         .arg(image.WindowPos.Left)

@@ -891,6 +891,16 @@ void TChildForm1::FreeImageWindow()
         delete this;
 }
 
+void TChildForm1::ReadWindowPlace(TWindowBounds& place) const
+{
+    const QMdiSubWindow* sub = SubWindow();
+    // A maximised or minimised window keeps the place it is restored to.
+    if (sub && (sub->isMaximized() || sub->isMinimized()))
+        return;
+    const QRect frame = sub ? sub->geometry() : geometry();
+    place = TWindowBounds{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
 TChildForm1* ImageWindowOf(const TImageRecord* image)
 {
     return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;

@@ -122,6 +122,7 @@ public:
     // TImageWindowLink
     void CloseImageWindow() override;
     void FreeImageWindow() override;
+    void ReadWindowPlace(TWindowBounds& place) const override;
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;

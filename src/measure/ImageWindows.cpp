@@ -28,6 +28,9 @@
 #include <QSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -326,6 +329,35 @@ QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder
     return lastFolder;
 }
 
+bool IsSampleFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QDir dir(folder);
+    // A sample is marked by its header, in the first lines of its project file.
+    for (const QString& name : dir.entryList({QStringLiteral("*.tvj")}, QDir::Files | QDir::Readable)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (int line = 0; line < 5 && !file.atEnd(); ++line)
+            if (QString::fromUtf8(file.readLine(256)).trimmed().startsWith(QLatin1String("## TEVO"), Qt::CaseInsensitive))
+                return true;
+    }
+    return false;
+}
+
+QString PictureFolderOutsideSamples(const QString& folder, const QString& projectFolder)
+{
+    if (!IsSampleFolder(folder))
+        return folder;
+    if (!projectFolder.isEmpty() && !IsSampleFolder(projectFolder))
+        return QDir::cleanPath(projectFolder);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir() && QFileInfo(documents).isWritable())
+        return documents;
+    return QDir::homePath();
+}
+
 bool SaveImageAsksBeforeReplacing(const QString& chosen, const QString& imageFile, const QString& projectFolder)
 {
     const QFileInfo target(chosen);
@@ -367,8 +399,9 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     if (!source || source->IsEmpty())
         return false;
     const QFileInfo info(record->ImageFile);
-    const QString folder = SaveImageStartFolder(record->ImageFile, LastImageFolder,
-                                                CurrentProject ? CurrentProject->Directory : QString());
+    const QString projectFolder = CurrentProject ? CurrentProject->Directory : QString();
+    const QString folder =
+        PictureFolderOutsideSamples(SaveImageStartFolder(record->ImageFile, LastImageFolder, projectFolder), projectFolder);
     // Mends the endless replace question: a picture no file holds yet is proposed under a name that no
     // file of the folder has, so that Return saves it instead of asking again.
     const QString base = PictureNeverWritten(*record, folder)
@@ -442,6 +475,14 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
             quality = qualityBox->value();
         }
     }
+    // Mends a changed picture written into a sample's folder, where the sample's project never names it.
+    if (accepted && IsSampleFolder(QFileInfo(chosen).absolutePath())) {
+        ShowMessageBox(QStringLiteral("The folder of a sample project keeps its own pictures: save the picture in "
+                                      "another folder."),
+                       MessageKind::Warning, ButtonBit(MessageButton::OK));
+        ImageWindowHost().ShowStatusText(2, QStringLiteral("Image not saved"));
+        accepted = false;
+    }
     if (accepted && SaveImageAsksBeforeReplacing(chosen, record->ImageFile,
                                                  CurrentProject ? CurrentProject->Directory : QString())) {
         // Another picture's file is replaced only on Yes; No ends the save, so Return never loops.
@@ -460,6 +501,9 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
             ShowMessageBox(QStringLiteral("Error %1 writing file\r%2").arg(status).arg(chosen), MessageKind::Error,
                            ButtonBit(MessageButton::OK));
         } else {
+            // The project names the picture's new file: it has to be saved to keep it.
+            if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(record->ImageFile).absoluteFilePath())
+                MarkProjectModifiedFlag();
             record->ImageFile = chosen;
             record->Modified = false;
             if (record->Picture)

@@ -25,6 +25,13 @@ class TThumbNail;
 // project's folder, else (a project without a folder) the last folder an image was saved into; never
 // the process's working folder.
 QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder, const QString& projectFolder);
+// Whether the folder holds a sample project (its file marked as a sample): its pictures belong to
+// the sample and are never replaced nor joined by others.
+bool IsSampleFolder(const QString& folder);
+// Where a picture meant for `folder` is saved: that folder, unless it is a sample's; then the
+// project's folder, unless that is a sample's too; then the user's documents folder (else the home
+// folder), where a sample is saved as a copy.
+QString PictureFolderOutsideSamples(const QString& folder, const QString& projectFolder);
 // Whether saving a picture onto the chosen file asks first: the file exists and is not the picture's
 // own file (a name relative to the project is found in the project's folder).
 bool SaveImageAsksBeforeReplacing(const QString& chosen, const QString& imageFile, const QString& projectFolder);

@@ -411,6 +411,34 @@ TEST_F(MessageBoxTest, QuestionFormTypesIntoItsEditAndAnswersAltReturnAndEsc)
     form.EditValue2->show();
 }
 
+// The kept question form starts every question empty: a value typed into one question (a file name)
+// never comes up in the next one, nor a row or the buttons the earlier one hid or changed.
+TEST_F(MessageBoxTest, EveryQuestionStartsWithoutTheValuesOfTheOneBefore)
+{
+    {
+        TMessageForm& form = MessageForm();
+        form.LabelMessage->setText(QStringLiteral("Create rectified image?"));
+        form.LabelValue1->setText(QStringLiteral("File name"));
+        form.EditValue1->setText(QStringLiteral("Rectification from image 1"));
+        form.LabelValue2->hide();
+        form.EditValue2->hide();
+        form.ButtonMode = 3;
+        ScopedModalHook hook([&](QDialog&) {
+            form.EditValue2->setText(QStringLiteral("typed"));
+            form.BitBtn2->click();
+        });
+        EXPECT_EQ(RunModal(form), mrAbort);
+    }
+    TMessageForm& next = MessageForm();
+    EXPECT_EQ(next.EditValue1->text(), QString());
+    EXPECT_EQ(next.EditValue2->text(), QString());
+    EXPECT_EQ(next.LabelMessage->text(), QString());
+    EXPECT_EQ(next.LabelValue1->text(), QString());
+    EXPECT_FALSE(next.EditValue2->isHidden());
+    EXPECT_FALSE(next.LabelValue2->isHidden());
+    EXPECT_EQ(next.ButtonMode, 4);
+}
+
 // The wait note is not modal and its abort button stays disabled: polling never reports an abort.
 TEST_F(MessageBoxTest, WaitWindowIsANonModalNoteWithADisabledAbortButton)
 {

@@ -26,7 +26,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -141,6 +143,53 @@ int PixelsNear(TChildForm1& window, const TImageRecord& image, const ImagePointR
             if (grabbed.rect().contains(x, y) && grabbed.pixel(x, y) == wanted)
                 ++n;
     return n;
+}
+
+// A window moved and resized by the user is saved with its place (left, top, right, bottom inside
+// the image window area) and opens there again.
+TEST(DemoMeasurement, AMovedImageWindowIsSavedWithItsPlaceAndReopensThere)
+{
+    TempFolder folder;
+    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), folder.path());
+    CurrentProject = ReadProject(folder.file("demo.tvj"));
+    QRect moved;
+    const QString saved = folder.file("moved.tvj");
+    {
+        QMdiArea area;
+        area.resize(1100, 700);
+        area.show();
+        TImageWindowManager manager(&area, nullptr);
+        TImageRecord* image = GetImageRecord(ProjectImages, 1);
+        ASSERT_TRUE(image);
+        manager.ShowImageWindow(image);
+        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        ASSERT_TRUE(window && window->SubWindow());
+        // Dragged by its title bar to another place and made smaller at its corner.
+        window->SubWindow()->move(95, 120);
+        window->SubWindow()->resize(window->SubWindow()->size() - QSize(60, 40));
+        moved = window->SubWindow()->geometry();
+        ASSERT_EQ(moved.topLeft(), QPoint(95, 120));
+        ASSERT_EQ(WriteProjectFile(CurrentProject.get(), saved, false), 0);
+        manager.CloseAllImageWindows();
+    }
+    const QStringList lines = QString::fromUtf8(folder.read(QStringLiteral("moved.tvj"))).split(QRegularExpression("\\r?\\n"));
+    const qsizetype at = lines.indexOf(QStringLiteral("WindowPos=0"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.value(at + 1), QStringLiteral("95  120  %1  %2").arg(95 + moved.width()).arg(120 + moved.height()));
+
+    CurrentProject = ReadProject(saved);
+    TImageRecord* reread = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(reread);
+    QMdiArea area;
+    area.resize(1100, 700);
+    area.show();
+    TImageWindowManager manager(&area, nullptr);
+    manager.ShowImageWindow(reread);
+    auto* window = dynamic_cast<TChildForm1*>(reread->Window);
+    ASSERT_TRUE(window && window->SubWindow());
+    EXPECT_EQ(window->SubWindow()->geometry(), moved);
+    manager.CloseAllImageWindows();
+    ResetProgramState();
 }
 
 TEST(DemoMeasurement, TheCentroidOperatorFindsATargetNearTheClickAndTheOverlayShowsIt)

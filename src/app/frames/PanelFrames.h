@@ -22,6 +22,8 @@ public:
     virtual void WindowModesChanged() = 0;
     virtual bool SelectionHasPointImages() const = 0;
     virtual int PointImagePictures() const = 0;
+    // The project closed: the point number shows 0.
+    virtual void ClearPointNumber() = 0;
 };
 
 // The zoom images frame: a position in pixels of an image.

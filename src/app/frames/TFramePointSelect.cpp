@@ -143,7 +143,7 @@ TFramePointSelect::TFramePointSelect(TMainServices& host, QWidget* parent)
     nav->setSpacing(1);
     EditPoint = new QSpinBox(PanelPointSelection);
     EditPoint->setObjectName(QStringLiteral("EditPoint"));
-    EditPoint->setRange(1, 2147483647);
+    EditPoint->setRange(0, 2147483647);  // 0 while no project is open
     EditPoint->setValue(1);
     sbFirst = button(PanelPointSelection, "sbFirst", QStringLiteral("|<"), QStringLiteral("First point"));
     sbPrevious = button(PanelPointSelection, "sbPrevious", QStringLiteral("<"), QStringLiteral("Previous point"));
@@ -400,6 +400,12 @@ void TFramePointSelect::centreWindowsOn(PanelKind kind, int number, const double
         window->RedrawImageWindow(false);
         ImageWindowHost().ShowZoomImagesPoint(image, x, y, false);
     }
+}
+
+void TFramePointSelect::ClearPointNumber()
+{
+    const QSignalBlocker block(EditPoint);
+    EditPoint->setValue(0);
 }
 
 void TFramePointSelect::Navigate(int navigation)

@@ -31,6 +31,7 @@ public:
     void WindowModesChanged() override;
     bool SelectionHasPointImages() const override;
     int PointImagePictures() const override;
+    void ClearPointNumber() override;
 
     void ShowImagePointImages(const TImageRecord* image, int number);
     void ShowObjectPointImages(const class TBodyRecord* object, int number);

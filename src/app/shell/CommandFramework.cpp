@@ -8,6 +8,7 @@
 #include "ProgramState.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
+#include "TmcmImage.h"
 
 std::uint8_t CommandMode = 0;
 QString TeachingDocument;
@@ -18,8 +19,11 @@ QString PreconditionMessage(std::uint16_t bits, const TPreconditionState& s)
     const QString noModel = QStringLiteral("No model selected");
     if ((bits & (NeedImage | NeedImageWindow | NeedCamera)) && !s.Image)
         return noImage;
+    // Mends a loaded picture told as not loaded: what is missing then is its window.
     if ((bits & NeedImageWindow) && !s.ImageWindow)
-        return QStringLiteral("No bitmap loaded for image: ") + QString::number(s.ImageNumber);
+        return (s.Picture ? QStringLiteral("No image window open for image: ")
+                          : QStringLiteral("No bitmap loaded for image: ")) +
+               QString::number(s.ImageNumber);
     if ((bits & NeedImagePoints) && !s.ImagePoints)
         return QStringLiteral("No image points existing");
     if ((bits & NeedCamera) && !s.Camera)
@@ -42,6 +46,7 @@ TPreconditionState CurrentPreconditionState()
         s.Image = true;
         s.ImageNumber = CurrentImage->ImageNumber;
         s.ImageWindow = CurrentImage->Window != nullptr;
+        s.Picture = CurrentImage->Picture && !CurrentImage->Picture->IsEmpty();
         s.ImagePoints = CurrentImage->ImagePoints != nullptr;
         s.Camera = CurrentImage->Camera != nullptr;
     }

@@ -31,6 +31,7 @@ struct TPreconditionState {
     bool Image = false;          // a current image
     int ImageNumber = 0;
     bool ImageWindow = false;    // the current image has an image window
+    bool Picture = false;        // the current image has its picture loaded
     bool ImagePoints = false;    // the current image has a point list
     bool Camera = false;         // the current image has a camera
     bool Object = false;         // a current object

@@ -477,7 +477,10 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             ReadContourFile(contours, added.empty() ? nullptr : &added);
     }
     const QString points = withExtension(file, ".pho");
-    if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(ReadPathOf(points)).isFile())) {
+    // A stereo-measurement project always has its image coordinates beside it: a missing file is told.
+    if (!projectFile && !QFileInfo(ReadPathOf(points)).isFile())
+        loadStatus |= ProjectImageCoordinatesUnread;
+    else if ((projectFile && coordinateFile) || !projectFile) {
         if (!added.empty()) {
             // An added project's points went into the open project's images of the same numbers.
             for (const auto& [number, image] : added)
@@ -539,6 +542,7 @@ void TProjectLifecycle::finishOpen()
     host_.UpdateMenuState();
     host_.UpdateProjectTree();
     host_.SetProjectCaption();
+    host_.SelectProjectNode();
     host_.SetBusy(false);
     host_.HideWaitMessage();
 }
@@ -555,6 +559,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
         if (const TImageRecord* image = ProjectImages.Object(i))
             modifiedPictures = modifiedPictures || HasUnsavedPicture(*image);
 
+    bool declined = false;  // the user answered No to saving the project
     if (save && ask) {
         const int answer = ShowMessageBoxHelp(
             QStringLiteral("Save modified project?"), MessageKind::Confirmation,
@@ -562,10 +567,11 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
         if (answer != mrYes && answer != mrNo)
             return false;
         save = answer == mrYes;
+        declined = !save;
     }
     bool archive = false;
     QString target = CurrentProject->FileName;
-    if (save) {
+    const auto chooseTarget = [&]() -> bool {
         // Saving on the question (closing, quitting) and Save as meet the same refusals as Project >
         // Save: the dialog says why it asks for another name there too.
         const QString reason = SaveAsReason(*CurrentProject);
@@ -582,18 +588,40 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
         }
         if (archive)
             LayoutSettings.IgnorePathNames = 1;
-    }
+        return true;
+    };
+    if (save && !chooseTarget())
+        return false;
     if (modifiedPictures) {
         const int answer = ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
                                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                                               saveHelp);
         if (answer == mrYes) {
+            // Mends a saved picture that no project names: the project is written with the pictures'
+            // new names, a sample as a copy chosen first, so that its pictures go beside the copy.
+            const bool projectUnsaved = !save && !writeAlways && !declined;
+            if (projectUnsaved && CurrentProject->WriteProtected) {
+                if (!chooseTarget())
+                    return false;
+                save = true;
+            }
+            QStringList names;
+            for (int i = 0; i < ProjectImages.Count(); ++i)
+                names << (ProjectImages.Object(i) ? ProjectImages.Object(i)->ImageFile : QString());
             // A new picture goes beside the project it is saved with, not into the folder it was read from.
             const QString readFrom = CurrentProject->Directory;
             if (save && !target.isEmpty())
                 CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
             host_.SaveModifiedImages();
             CurrentProject->Directory = readFrom;
+            bool renamed = false;
+            for (int i = 0; i < ProjectImages.Count() && i < names.size(); ++i)
+                renamed = renamed || (ProjectImages.Object(i) && ProjectImages.Object(i)->ImageFile != names[i]);
+            if (projectUnsaved && !save && renamed) {
+                if ((CurrentProject->FileName.isEmpty() || !SaveAsReason(*CurrentProject).isEmpty()) && !chooseTarget())
+                    return false;
+                save = true;
+            }
         }
     }
     if ((writeAlways || save) && !target.isEmpty()) {
@@ -716,8 +744,11 @@ bool TProjectLifecycle::SaveProject()
 {
     if (!CurrentProject)
         return false;
-    return SaveOrCloseProject(false, CurrentProject->FileName.isEmpty() || !SaveAsReason(*CurrentProject).isEmpty(),
-                              false, true);
+    // A project without a name, a sample and a name the file cannot keep go to the dialog; a
+    // write-protected file or folder is written, and the failure says why.
+    const bool elsewhere = CurrentProject->FileName.isEmpty() || CurrentProject->WriteProtected ||
+                           !ProjectNameRefusal(CurrentProject->FileName).isEmpty();
+    return SaveOrCloseProject(false, elsewhere, false, true);
 }
 
 void TProjectLifecycle::ClearProjectData()

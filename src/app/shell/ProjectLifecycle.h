@@ -39,6 +39,8 @@ public:
     virtual void RebuildProjectTree() {}  // also sets the project caption
     virtual void UpdateProjectTree() {}
     virtual void SetProjectCaption() {}
+    // Selects the tree's root node (the project).
+    virtual void SelectProjectNode() {}
     virtual void HideRightFrames() {}
     virtual void UpdateMenuState() {}
     virtual void ShowStatusText(int /*panel*/, const QString& /*text*/) {}
@@ -131,8 +133,9 @@ public:
     int OpenProject(const QString& fileName, bool replace, int type);
     // False when the user cancelled or the write failed (the project then stays open and modified).
     bool SaveOrCloseProject(bool ask, bool save, bool close, bool writeAlways);
-    // The Save command: writes under the project's name, or goes to Save as when it has none or
-    // SaveAsReason gives one (the dialog then shows it). False when cancelled or not written.
+    // The Save command: writes under the project's name, or goes to Save as when it has none, is a
+    // sample or has a name the file cannot keep (the dialog then shows why). A write-protected file
+    // or folder is written and the failure says why. False when cancelled or not written.
     bool SaveProject();
     void ClearProjectData();
 

@@ -247,6 +247,13 @@ void TProjectTree::SelectImage(const TImageRecord* image)
         combo_->setCurrentIndex(image ? comboRows_.value(image->ImageNumber, -1) : -1);
 }
 
+void TProjectTree::SelectRootNode()
+{
+    const QModelIndex root = model_.RootIndex();
+    if (root.isValid())
+        view_.selectionModel()->setCurrentIndex(root, QItemSelectionModel::ClearAndSelect);
+}
+
 void TProjectTree::refillImageCombo()
 {
     if (!combo_)

@@ -54,6 +54,7 @@
 
 #include "AlgorithmParameters.h"
 #include "ImageRecord.h"
+#include "PanelFrames.h"
 #include "ChildForm.h"
 #include "ImageWindows.h"
 #include "MeasureWindows.h"
@@ -672,6 +673,10 @@ void TMainForm::wheelEvent(QWheelEvent* event)
 
 bool TMainForm::CheckPreconditions(std::uint16_t bits, const QString& helpKeyword)
 {
+    // A measuring command on an image whose picture is loaded opens the window it measures in.
+    if ((bits & NeedImageWindow) && CurrentImage && !CurrentImage->Window && CurrentImage->Picture &&
+        !CurrentImage->Picture->IsEmpty())
+        ShowImageWindow(CurrentImage);
     const QString message = PreconditionMessage(bits, CurrentPreconditionState());
     if (message.isEmpty())
         return true;
@@ -1306,6 +1311,8 @@ bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool
 void TMainForm::ProjectChanged()
 {
     backupFailureReported_ = false;
+    if (auto* panel = dynamic_cast<TPointPanelView*>(pointPanel_.data()))
+        panel->ClearPointNumber();
 }
 
 void TMainForm::ProjectClosing()
@@ -1325,6 +1332,11 @@ void TMainForm::ProjectClosing()
 }
 
 // ---- Project tree and caption --------------------------------------------------------------------
+
+void TMainForm::SelectProjectNode()
+{
+    projectTreeControl_->SelectRootNode();
+}
 
 void TMainForm::RebuildProjectTree()
 {

@@ -131,6 +131,7 @@ public:
     // ---- Project tree and caption
     void RebuildProjectTree() override;
     void SetProjectCaption() override;
+    void SelectProjectNode() override;
     QString ProjectNodeText() const;
     void UpdateProjectTree() override;
     void UpdateCameraTree() override;

@@ -142,7 +142,17 @@ void TMainForm::AlleBilderspeichern1Click()
         MeasureAbortFlag = false;
         for (size_t i = 0; i < modified.size() && !MeasureAbortFlag; ++i) {
             TImageRecord* image = modified[i];
-            const QString file = PrefixedImageFileName(image->ImageFile, prefix, suffix);
+            QString file = PrefixedImageFileName(image->ImageFile, prefix, suffix);
+            // Mends a changed picture written into a sample's folder: it goes beside the project or
+            // into the documents folder, under a name no file there has.
+            const QString folder = QFileInfo(file).absolutePath();
+            const QString outside = PictureFolderOutsideSamples(folder, CurrentProject ? CurrentProject->Directory : QString());
+            if (outside != folder) {
+                const QFileInfo name(file);
+                file = QDir(outside).filePath(
+                    QFileInfo(FreeImageName(name.completeBaseName(), outside, ProjectImages, image)).fileName() +
+                    QLatin1Char('.') + name.suffix());
+            }
             // A picture changed in its window (pencil, contrast) is saved as the window shows it; the
             // record's own picture alone would leave that drawing unsaved.
             auto* window = dynamic_cast<TChildForm1*>(image->Window);
@@ -152,6 +162,9 @@ void TMainForm::AlleBilderspeichern1Click()
             TmcmImage* source = shown ? shown : image->Picture.get();
             // A failed save keeps the old name.
             if (source && source->SaveToFile(file) == 0) {
+                // The project names the new file: it has to be saved to keep it.
+                if (QFileInfo(file).absoluteFilePath() != QFileInfo(image->ImageFile).absoluteFilePath())
+                    MarkProjectModifiedFlag();
                 image->ImageFile = file;
                 if (image->Picture)
                     image->Picture->SetModified(false);

@@ -823,7 +823,7 @@ void TMainForm::Projektspeichern1Click()
     if (!CurrentProject)
         return;
     BeginMenuCommand(Command(QStringLiteral("Projektspeichern1")), 0);
-    // A sample or write-protected project goes straight to Save as, which says why.
+    // A sample goes straight to Save as, which says why; a write-protected file fails and says why.
     const bool saved = lifecycle_.SaveProject();
     if (CurrentProject)
         CurrentProject->Modified = !saved;

@@ -231,19 +231,9 @@ void ReadUserSettings(const QString& fileName)
                      QString::number(status) + QStringLiteral("): the settings it holds were not taken"));
         return;
     }
-    // The program paths are taken as they stand: an empty line switches the program off; a missing
-    // line keeps the path the program had.
-    QStringList missing;
-    for (const auto& [key, field] : {std::pair{QStringLiteral("PDFreader"), &ApplicationParameters::PDFreader},
-                                     std::pair{QStringLiteral("Browser"), &ApplicationParameters::Browser}}) {
-        if (values.contains(key))
-            ApplicationSettings.*field = values.value(key);
-        else
-            missing << key;
-    }
-    if (!missing.isEmpty())
-        WriteLogLine(QStringLiteral("User settings file \"") + fileName + QStringLiteral("\" has no ") +
-                     missing.join(QStringLiteral(", ")) + QStringLiteral(": the earlier values are kept"));
+    // The program paths are taken as they stand: an empty or missing line switches the program off.
+    ApplicationSettings.PDFreader = values.value(QStringLiteral("PDFreader"));
+    ApplicationSettings.Browser = values.value(QStringLiteral("Browser"));
     for (const ByteSetting& setting : byteSettings)
         readByte(values.value(QLatin1String(setting.key)), ApplicationSettings.*setting.field);
     ApplicationSettings.ImageFile = values.value(QStringLiteral("ImageFile"));

@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
+#include "EventLoopChecks.h"
 #include "ChildForm.h"
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
@@ -116,4 +117,32 @@ TEST(GCPMeasRoad, OverviewMenuAndBoxesThroughTheMainWindow)
     EXPECT_EQ(overview->Picture(), nullptr);
     EXPECT_EQ(CommandMode, 0);
     CurrentProject->Modified = false;
+}
+
+// A measuring command on an image whose window the user closed, its picture still loaded: the
+// window opens again and the command starts, instead of telling that no picture is loaded.
+TEST(GCPMeasRoad, TheClosedWindowOfALoadedPictureOpensAgainForMeasuring)
+{
+    DemoRoad road([] { RegisterImageDialogs(); RegisterMeasureFrames(); RegisterPointMeasureFrames(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    TImageRecord* image = GetImageRecord(ProjectImages, 3);
+    ASSERT_TRUE(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window && window->SubWindow());
+    window->SubWindow()->close();
+    EXPECT_SOON(image->Window == nullptr);
+    ASSERT_FALSE(image->Window);
+    ASSERT_TRUE(image->Picture && !image->Picture->IsEmpty());
+    CurrentImage = image;
+
+    const qsizetype messages = road.dialogs.shown.size();
+    form.Command(QStringLiteral("MessenPasspunkte1"))->trigger();
+    EXPECT_EQ(road.dialogs.shown.mid(messages), QStringList());
+    EXPECT_TRUE(image->Window);
+    TFrame* dock = form.Frame(QStringLiteral("FrameGCPMeas"));
+    ASSERT_TRUE(dock);
+    auto* frame = dock->findChild<TFrameGCPMeas*>();
+    ASSERT_TRUE(frame && frame->isVisible());
+    EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Image: 3"));
 }

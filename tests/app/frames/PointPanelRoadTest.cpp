@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
@@ -425,4 +426,32 @@ TEST_F(PanelRoadTest, MouseReadOutsPointSteppingZoomBoxAndQuickHelpOnTheDemo)
 
     if (const QString shot = qEnvironmentVariable("TEVO_SCREENSHOT"); !shot.isEmpty())
         form->grab().save(shot);
+}
+
+// After an open the project tree has its root node selected (not the current image's node); Close
+// project sets the point number to 0, and it stays 0 when a project is opened again.
+TEST_F(PanelRoadTest, CloseShowsPointNumberZeroAndAnOpenSelectsTheProjectNode)
+{
+    ASSERT_TRUE(CurrentProject);
+    auto* panel = dynamic_cast<TFramePointSelect*>(form->PointPanel());
+    ASSERT_TRUE(panel);
+    auto* tree = form->findChild<QTreeView*>(QStringLiteral("ProjectTreeView"));
+    ASSERT_TRUE(tree && tree->selectionModel());
+    const auto onlyTheRootSelected = [tree] {
+        const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
+        return selected.size() == 1 && !selected.first().parent().isValid() &&
+               tree->selectionModel()->currentIndex() == selected.first();
+    };
+    EXPECT_TRUE(onlyTheRootSelected());
+
+    panel->EditPoint->setValue(7);
+    CurrentProject->Modified = false;
+    form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_FALSE(CurrentProject);
+    EXPECT_EQ(panel->EditPoint->value(), 0);
+
+    ASSERT_EQ(form->OpenProject(demo, true, ProjectSourceTevo), 0);
+    EXPECT_TRUE(CurrentImage);
+    EXPECT_TRUE(onlyTheRootSelected());
+    EXPECT_EQ(panel->EditPoint->value(), 0);
 }

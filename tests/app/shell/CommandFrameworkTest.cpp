@@ -53,6 +53,8 @@ TEST(Preconditions, EachBitTestsItsStateAndShowsItsMessageInTestOrder)
         {"camera without image", 0x400, none, QStringLiteral("No image selected")},
         {"window", 0x10, without([](auto& s) { s.ImageWindow = false; }),
          QStringLiteral("No bitmap loaded for image: 7")},
+        {"window of a loaded picture", 0x10, without([](auto& s) { s.ImageWindow = false; s.Picture = true; }),
+         QStringLiteral("No image window open for image: 7")},
         {"image points", 0x104, without([](auto& s) { s.ImagePoints = false; }),
          QStringLiteral("No image points existing")},
         {"camera", 0x414, without([](auto& s) { s.Camera = false; }), QStringLiteral("No camera assigned to image")},

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -637,11 +638,12 @@ TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
     EXPECT_FALSE(first->Picture);
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Save new or modified images?"));
 
-    // Save all images writes prefix + name + suffix beside the file.
+    // Save all images writes prefix + name + suffix; the demo is a sample, whose folder keeps its own
+    // pictures: the file goes into the documents folder.
     trigger("PopupBitmapLaden1");
     ASSERT_TRUE(first->Picture);
     first->Picture->SetModified(true);
-    const QString folderOfImage = QFileInfo(first->ImageFile).absolutePath();
+    const QString folderOfImage = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialogs.Then([](QDialog& dialog) {
         auto* question = qobject_cast<TMessageForm*>(&dialog);
         ASSERT_TRUE(question);

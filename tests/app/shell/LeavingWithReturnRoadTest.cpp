@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
@@ -20,9 +21,11 @@
 #include "ChildForm.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
+#include "MessageForms.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
+#include "UiHelpers.h"
 
 namespace {
 
@@ -423,4 +426,90 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesSavesAPencilDrawingInPlace)
     EXPECT_NE(contents(file), before) << "the drawn picture is in its file";
     EXPECT_FALSE(HasUnsavedPicture(*image));
     EXPECT_FALSE(window->windowTitle().contains(QLatin1Char('*'))) << window->windowTitle().toStdString();
+}
+
+// A sample drawn on with the pencil and nothing else changed: Return at every question of Close
+// saves the sample as a copy in the documents folder, the drawn picture beside the copy, and the
+// copy names it. The sample's folder gets no file and no change.
+TEST_F(LeavingWithReturnRoad, APencilDrawingOnASampleIsSavedBesideACopyOfTheSample)
+{
+    dialogs.Choose(other);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->WriteProtected);
+    const auto sampleBefore = FolderSnapshot(otherFolder.path());
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image);
+    form->ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
+    CurrentProject->Modified = false;  // only the picture changed
+    dialogs.shown.clear();
+
+    QStringList stayed;
+    pressReturn(dialogs, 1);  // "Save new or modified images?"
+    returnInFileDialog(dialogs, stayed);  // "Save project": the copy
+    returnInFileDialog(dialogs, stayed);  // "Save image"
+    form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save new or modified images?"), QStringLiteral("Save project"),
+                                          QStringLiteral("Save image")}));
+    EXPECT_TRUE(stayed.isEmpty()) << stayed.join('|').toStdString();
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    EXPECT_FALSE(CurrentProject);
+    EXPECT_EQ(ChangedEntries(sampleBefore, FolderSnapshot(otherFolder.path())), "");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString copy = QDir(documents).filePath(QStringLiteral("demo.tvj"));
+    ASSERT_TRUE(QFileInfo(copy).isFile());
+    // The copy names the drawn picture (beside it, without folder) and the sample's others where they are.
+    bool named = false;
+    for (const QString& line : ReadLines(copy))
+        named = named || (line.startsWith(QStringLiteral("ImageFile=")) &&
+                          QFileInfo(QDir(documents), line.mid(10)).absoluteFilePath() ==
+                              QDir(documents).filePath(QStringLiteral("demo1.png")));
+    EXPECT_TRUE(named) << ReadLines(copy).filter(QStringLiteral("ImageFile=")).join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(documents).filePath(QStringLiteral("demo1.png"))).isFile());
+}
+
+// Save all images after another question with a value (the file name of a rectification): its
+// prefix and suffix come up empty, and Return saves the drawn picture of a sample outside the
+// sample's folder under its own name; the project names it and is marked modified.
+TEST_F(LeavingWithReturnRoad, SaveAllImagesStartsEmptyAndLeavesTheSamplesFolderAlone)
+{
+    dialogs.Choose(other);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->WriteProtected);
+    const auto sampleBefore = FolderSnapshot(otherFolder.path());
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image);
+    form->ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
+    CurrentProject->Modified = false;
+
+    // An earlier question's value, kept in the form as the user left it.
+    QString name = QStringLiteral("Rectification from image 1");
+    dialogs.Then([](QDialog& dialog) { dialog.done(mrYes); });
+    ASSERT_EQ(AskSingleValue(QStringLiteral("Create rectified image?"), QStringLiteral("File name"), name, 4), mrYes);
+
+    QString prefix = QStringLiteral("?");
+    QString suffix = QStringLiteral("?");
+    dialogs.Then([&](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        prefix = question->EditValue1->text();
+        suffix = question->EditValue2->text();
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+    });
+    form->Command(QStringLiteral("AlleBilderspeichern1"))->trigger();
+
+    EXPECT_EQ(prefix, QString());
+    EXPECT_EQ(suffix, QString());
+    EXPECT_EQ(ChangedEntries(sampleBefore, FolderSnapshot(otherFolder.path())), "");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(image->ImageFile, QDir(documents).filePath(QStringLiteral("demo1.png")));
+    EXPECT_TRUE(QFileInfo(image->ImageFile).isFile());
+    EXPECT_FALSE(HasUnsavedPicture(*image));
+    EXPECT_TRUE(CurrentProject->Modified);
 }

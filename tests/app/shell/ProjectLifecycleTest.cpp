@@ -412,6 +412,39 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     EXPECT_EQ(lines.last(), QStringLiteral("... and 2 more"));
 }
 
+// A stereo-measurement project reads its image coordinates from the file beside it of its own name;
+// without that file it opens with "Image coordinate file could not be loaded" and stays out of the
+// recent projects.
+TEST_F(ProjectLifecycleTest, AStereoProjectWithoutItsImageCoordinateFileSaysSo)
+{
+    const QString with = folder.file(QStringLiteral("pair.prj"));
+    const QString without = folder.file(QStringLiteral("alone.prj"));
+    ASSERT_TRUE(QFile::copy(project, with));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo.pho")), folder.file(QStringLiteral("pair.pho"))));
+    ASSERT_TRUE(QFile::copy(project, without));
+    struct Case {
+        QString file;
+        int status;
+        QStringList shown;
+        bool listed;
+    };
+    const Case cases[] = {
+        {with, 0, {}, true},
+        {without, ProjectImageCoordinatesUnread, {QStringLiteral("Image coordinate file could not be loaded")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        host.history.clear();
+        DialogScript dialogs;
+        EXPECT_EQ(lifecycle.OpenProject(c.file, true, ProjectSourceStereo), c.status);
+        EXPECT_EQ(dialogs.shown, c.shown);
+        EXPECT_EQ(host.history.contains(QFileInfo(c.file).absoluteFilePath()), c.listed);
+        ASSERT_TRUE(CurrentProject);
+        EXPECT_EQ(ProjectImages.Count(), 4);
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    }
+}
+
 // A save cut short between its commit and its renames is finished before anything of the project is
 // read: the access check, the memory question and the image count see the project it saved.
 TEST_F(ProjectLifecycleTest, WhatTheOpenChecksAndAsksIsTheSaveThatWasCutShort)
@@ -814,6 +847,8 @@ TEST_F(ProjectLifecycleTest, NothingOpensWithoutIdentityFileOrSupportedTypeAndEa
     EXPECT_FALSE(CurrentProject);
 }
 
+// Save writes the user's own project in place; a sample goes to Save as, which says why; a
+// write-protected file is written, refused, and the failure says why (the project stays modified).
 TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
 {
     const QString sample = QStringLiteral("This is a sample project: save it under another name.");
@@ -822,13 +857,14 @@ TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
         const char* name;
         bool sample;
         bool readOnlyFile;
-        QString reason;  // empty: written in place without a dialog
+        QString reason;  // the dialog's reason; empty: written in place without a dialog
+        bool fails;      // the write in place is refused
     };
     const Case cases[] = {
-        {"own project", false, false, QString()},
-        {"sample", true, false, sample},
-        {"read-only file", false, true, readOnly},
-        {"read-only sample", true, true, sample},
+        {"own project", false, false, QString(), false},
+        {"sample", true, false, sample, false},
+        {"read-only file", false, true, QString(), true},
+        {"read-only sample", true, true, sample, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -840,20 +876,31 @@ TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
         ASSERT_EQ(lifecycle.OpenProject(file, true, ProjectSourceTevo), 0);
         if (c.readOnlyFile)
             QFile(file).setPermissions(QFileDevice::ReadOwner);
+        const QByteArray before = own.read(QStringLiteral("demo.tvj"));
         CurrentProject->Modified = true;
         host.proposals.clear();
         host.reasons.clear();
         const QString other = own.file(QStringLiteral("mine.tvj"));
         host.saveAs = other;
 
-        EXPECT_EQ(SaveAsReason(*CurrentProject), c.reason);
-        EXPECT_TRUE(lifecycle.SaveProject());
-        EXPECT_FALSE(CurrentProject->Modified);
-        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
-        if (c.reason.isEmpty()) {
+        EXPECT_EQ(SaveAsReason(*CurrentProject), c.readOnlyFile && !c.sample ? readOnly : c.reason);
+        EXPECT_EQ(lifecycle.SaveProject(), !c.fails);
+        EXPECT_EQ(CurrentProject->Modified, c.fails);
+        if (c.fails) {
+            EXPECT_TRUE(host.proposals.isEmpty());
+            ASSERT_EQ(dialogs.shown.size(), 1);
+            EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral("Read-only file can not be overwritten\n")))
+                << dialogs.shown.first().toStdString();
+            EXPECT_EQ(own.read(QStringLiteral("demo.tvj")), before);
+            EXPECT_EQ(CurrentProject->FileName, QFileInfo(file).absoluteFilePath());
+            EXPECT_FALSE(QFileInfo::exists(other));
+        } else {
+            EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        }
+        if (c.reason.isEmpty() && !c.fails) {
             EXPECT_TRUE(host.proposals.isEmpty());
             EXPECT_EQ(CurrentProject->FileName, QFileInfo(file).absoluteFilePath());
-        } else {
+        } else if (!c.reason.isEmpty()) {
             // The dialog proposed the name where it can be saved (Return saves it) and told why; the
             // new file is the user's own.
             const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

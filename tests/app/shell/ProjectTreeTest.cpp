@@ -85,9 +85,9 @@ TEST_F(ProjectTreeTest, TheDemoProjectShowsItsImagesCameraAndObjects)
                                                        .arg(ProjectImages.Object(0)->ImagePoints->Count)}));
     EXPECT_EQ(model().Icon(model().index(0, 0, image)), 7);
     EXPECT_TRUE(view().isExpanded(image));
-    // The current image is selected in the tree and in the image combo.
+    // After the open the project node is selected in the tree; the image combo shows the current image.
     ASSERT_TRUE(CurrentImage);
-    EXPECT_EQ(view().currentIndex(), model().ImageIndex(CurrentImage));
+    EXPECT_EQ(view().currentIndex(), model().RootIndex());
     auto* combo = form->findChild<QComboBox*>(QStringLiteral("cbImageList"));
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->count(), 4);

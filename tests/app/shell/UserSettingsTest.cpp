@@ -307,7 +307,9 @@ TEST_F(UserSettingsTest, MissingUserFileKeepsTheRegistryValues)
     EXPECT_EQ(ApplicationSettings.LoadLast, 1);
 }
 
-TEST_F(UserSettingsTest, UnreadableOrIncompleteUserFileKeepsTheProgramPathsAndSaysSo)
+// A file that does not read whole changes nothing and says so; one that reads takes the program paths
+// as they stand: an empty or a missing line switches the program off.
+TEST_F(UserSettingsTest, UnreadableUserFileKeepsTheProgramPathsAndAReadOneTakesThemAsTheyStand)
 {
     const QString log = folder.file(QStringLiteral("tevo.log"));
     struct Case {
@@ -320,7 +322,6 @@ TEST_F(UserSettingsTest, UnreadableOrIncompleteUserFileKeepsTheProgramPathsAndSa
          "could not be read"},
         {"binary data after the keys", "PDFreader=\r\nBrowser=\r\nImageFile=" + QByteArray(MaxTextLineBytes + 10, '\0') + "\r\n",
          "could not be read"},
-        {"keys missing", "Background=1\r\n", "has no PDFreader, Browser"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,11 +337,21 @@ TEST_F(UserSettingsTest, UnreadableOrIncompleteUserFileKeepsTheProgramPathsAndSa
         EXPECT_TRUE(QString::fromUtf8(folder.read(QStringLiteral("tevo.log"))).contains(QLatin1String(c.logged)));
         LogFileName.clear();
     }
-    // An empty line still switches the program off.
+    // An empty line switches the program off.
     writeUserFile({QStringLiteral("PDFreader="), QStringLiteral("Browser=/opt/other")});
     ReadUserSettings(userFile);
     EXPECT_EQ(ApplicationSettings.PDFreader, QString());
     EXPECT_EQ(ApplicationSettings.Browser, QStringLiteral("/opt/other"));
+    // So does a missing line: the manual items are greyed.
+    ApplicationSettings.PDFreader = QStringLiteral("/opt/pdf");
+    writeUserFile({QStringLiteral("Background=1"), QStringLiteral("Browser=/opt/other")});
+    ReadUserSettings(userFile);
+    EXPECT_EQ(ApplicationSettings.PDFreader, QString());
+    EXPECT_EQ(ApplicationSettings.Browser, QStringLiteral("/opt/other"));
+    ApplicationSettings.Browser = QStringLiteral("/opt/browser");
+    writeUserFile({QStringLiteral("Background=1")});
+    ReadUserSettings(userFile);
+    EXPECT_EQ(ApplicationSettings.Browser, QString());
 }
 
 TEST(WindowsVersion, CodesFollowThePlatformTable)
