@@ -156,7 +156,7 @@ TObjectCalcResult RunObjectCalculation(int kind, const XYZcoordinates& selected,
             break;
         }
         {
-            const int level = std::max(1, FunctionSettings.AdjustmentPar[BestFitPlaneAdjustment].PrintLevel);
+            const int level = 1;  // the dialog's protocol: head, passes and result, whatever the settings
             double sigma0 = 0.0;
             int status = 0;
             ElementAdjustedPar element = state.PlaneResult;

@@ -16,7 +16,8 @@ void ApproximateResectionAerial(const TCoordinateListXY& imagePoints, const TCoo
                                 ImageParameterSet& par, int& Status);
 
 // Status: 0, 2003 (Count below 3), or 2011 (no triple could be solved: a search without
-// candidates, a degenerate triangle, or every triple rejected by the triple test). The triples'
-// first points are drawn with the program's random generator.
+// candidates, a degenerate triangle, or every triple rejected by the triple test). The triples are
+// fixed, so a run gives the same start values every time: the points nearest the corners and the
+// centre, then pairs of the first ten points.
 void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints,
                                  ImageParameterSet& par, int Count, int& Status);

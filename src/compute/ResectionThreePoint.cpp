@@ -181,6 +181,7 @@ bool CandidateOrientation(const Triple& t, const SolutionRecord& s, ExteriorOrie
     e.Z0 = f.O.Z;
     const Vector3& g1 = t.image[0].P;
     const double imageRadius = std::sqrt(g1.X * g1.X + g1.Y * g1.Y);
+    // Image point 1 on the principal point would give an infinite scale: the candidate keeps the one it has.
     if (IsNonZero(imageRadius))
         e.MeanScale = Distance3D(t.object[0].P, f.O) / imageRadius;
     return true;

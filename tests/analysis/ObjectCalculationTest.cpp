@@ -176,11 +176,17 @@ TEST(ObjectCalculation, PlaneFitsAndRefusesTooManyPoints)
             points.push_back(objectCalcPoint(number, 100.0 * i, 100.0 * j, 50.0 * i + 10 + lift));
         }
     TObjectCalcState state;
+    // The dialog writes the plain protocol, also where the settings ask the adjustment for more.
+    FunctionSettings.AdjustmentPar[BestFitPlaneAdjustment].PrintLevel = 2;
     const TObjectCalcResult r = RunObjectCalculation(ocPlane, points, nullptr, state);
     ASSERT_EQ(r.Status, 0);
     EXPECT_TRUE(state.PlaneValid);
     EXPECT_EQ(state.PlanePoints.size(), points.size());
-    EXPECT_TRUE(QFile::exists(fixture.folder.file(QStringLiteral("bestfit.txt"))));
+    QFile protocol(fixture.folder.file(QStringLiteral("bestfit.txt")));
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+    const QByteArray text = protocol.readAll();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.count("a = "), 1) << text.constData();  // the result, no pass of its own
     // The normal is along (-0.5, 0, 1) up to its sign; d places the plane through (0, 0, 10).
     const double norm = std::sqrt(1.25);
     const double sign = r.Further[2] > 0 ? 1.0 : -1.0;
