@@ -917,8 +917,10 @@ void TFrameObjectMeas::ButtonMeasureClick()
     } else {
         TStereoMouse* mouse = StartFloatingMark(Session.WorkPoint, this->window());
         if (mouse)
-            mouse->Moved = [this](const ObjectPointRecord& p) {
-                Timeout.Reset();
+            mouse->Stepped = [this](const ObjectPointRecord& p, bool moved) {
+                // Only a move counts as an edit: at rest the run still times out.
+                if (moved)
+                    Timeout.Reset();
                 Session.WorkPoint = p;
                 const int unit = DisplayUnit();
                 EditX->setText(FormatValueUnit(p.X, LengthFamily, unit, 0, 4, false));
