@@ -1,7 +1,7 @@
 // The floating mark with eight open image windows on 20-megapixel pictures: one step that moves the
 // mark (projection, centring and the repaint of every window, painted before the step counts as
-// done), and a step while the mouse rests (no repaint). Counters: repaints per step. Target: a moving
-// step under 40 ms.
+// done), and a step while the mouse rests (centred and repainted the same). Counters: repaints per
+// step. Target: a moving step under 40 ms.
 //
 //   build/bench/floating_mark_bench
 

@@ -192,10 +192,11 @@ bool TStereoMouse::Step()
         StepShift = Modifiers ? Modifiers() : StepShift;
         const TMarkStep step = MouseStep(CursorPosition(), LastCursor, WheelDelta, LayoutSettings);
         moved = MoveMarkPoint(MarkPoint, StepShift, step, LayoutSettings);
-        if (moved && Moved)
-            Moved(MarkPoint);
-        // Every tick centres the windows on the mark; only a move repaints them.
-        ShowFloatingMark(MarkPoint, moved, true, Windows());
+        // Every tick shows the mark's coordinates, centres the windows on it and repaints them, also
+        // at rest: a coordinate typed meanwhile gives way to the mark's own.
+        if (Stepped)
+            Stepped(MarkPoint, moved);
+        ShowFloatingMark(MarkPoint, true, true, Windows());
         const QPoint now = CursorPosition();
         const QPoint wrapped = WrapCursor(now, ScreenSize());
         if (wrapped != now)
@@ -210,8 +211,8 @@ bool TStereoMouse::KeyStep(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!Running || !MarkKeyStep(MarkPoint, key, modifiers, LayoutSettings.MouseResolution))
         return false;
-    if (Moved)
-        Moved(MarkPoint);
+    if (Stepped)
+        Stepped(MarkPoint, true);
     ShowFloatingMark(MarkPoint, true, true, Windows());
     return true;
 }

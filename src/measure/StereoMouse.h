@@ -1,8 +1,8 @@
 #pragma once
 // The floating mark driven by the mouse: a timer in the main thread takes one step per tick. A step
 // turns the cursor's motion since the last tick and the wheel turns into X, Y, Z steps, wraps the
-// cursor at the screen's border, and centres each open window on the mark; only when the mark moved
-// it repaints them. A resting mouse costs no repaint. One instance runs at a time (StereoMouse).
+// cursor at the screen's border, hands the mark to the coordinate edits, and centres and repaints each
+// open window on the mark, at rest as well. One instance runs at a time (StereoMouse).
 
 #include "ObjectPoints.h"
 
@@ -76,8 +76,8 @@ public:
     std::function<QSize()> ScreenSize;
     std::function<std::vector<std::unique_ptr<TMarkWindow>>()> Windows;
     std::function<Qt::KeyboardModifiers()> Modifiers;
-    // After each move (the coordinate edits follow).
-    std::function<void(const ObjectPointRecord&)> Moved;
+    // After each step, moved or not (the coordinate edits follow); moved: a coordinate changed.
+    std::function<void(const ObjectPointRecord&, bool moved)> Stepped;
 
     // Hides the cursor, grabs the mouse for the widget (nil: none), starts the ticks.
     void Start(QWidget* grab, int intervalMs = 20);

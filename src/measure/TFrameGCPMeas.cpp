@@ -47,6 +47,15 @@ bool AskYes(const QString& text)
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                               ReturnAnswer(QuestionYes::ReplacesOtherData), kGcpHelpKeyword) == mrYes;
 }
+
+// The record under a number of its own: switched on, code 0, no precisions; image and x, y kept.
+void FreshImagePoint(ImagePointRecord& point, int number)
+{
+    point.PointNumber = number;
+    point.PointCode = 0;
+    point.PointOff = 0;
+    point.SX = point.SY = 0.0;
+}
 }  // namespace
 
 TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
@@ -277,6 +286,9 @@ bool TFrameGCPMeas::ReadInputs()
     int number = 0;
     if (!ReadNumberFromEdit(EditPoint, number))
         return false;
+    // Mends a point saved under another number taking the browsed point's flag, code and precisions.
+    if (number != ImagePoint.PointNumber)
+        FreshImagePoint(ImagePoint, number);
     ImagePoint.PointNumber = number;
     ObjectPoint = ObjectPointRecord{};
     ObjectPoint.PointNumber = number;
@@ -312,7 +324,7 @@ void TFrameGCPMeas::SaveClick()
     ShowImageCoordinates(ImagePoint);
     if (out.NextNumber) {
         EditPoint->setText(QString::number(*out.NextNumber));
-        ImagePoint.PointNumber = *out.NextNumber;
+        FreshImagePoint(ImagePoint, *out.NextNumber);
     }
     ShowPointCounts();
     DrawOverview();
@@ -376,9 +388,11 @@ void TFrameGCPMeas::GotoClick()
         QPoint pixel;
         TransformPointAffineRounded(list.Points[size_t(list.Selected)], pixel, FrameImage->Orientation.ImageToPixel);
         GCPMeasureWindow->CenterOnPoint(pixel.x(), pixel.y());
-        GCPMeasureWindow->Repaint();
         ImageWindowHost().ImagePointsChanged(FrameImage, list.Points[size_t(list.Selected)].PointNumber);
     }
+    // Found or not: the selection changed, and the highlight of the point selected before goes.
+    if (GCPMeasureWindow)
+        GCPMeasureWindow->Repaint();
     DrawOverview();
 }
 

@@ -67,6 +67,21 @@ void RedrawAllWindows()
             window->Repaint();
 }
 
+// Takes the Goto mark (with its number) off the windows: all marks, or only those of the point number.
+void ClearGotoMarks(int number = 0)
+{
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        TChildForm1* window = ImageWindowOf(ProjectImages.Object(i));
+        if (!window || !window->Mouse().HasMarkPoint)
+            continue;
+        if (number != 0 && window->Mouse().MarkPoint.PointNumber != number)
+            continue;
+        window->Mouse().HasMarkPoint = false;
+        window->Mouse().HasMarkStyle = false;
+        window->Repaint();
+    }
+}
+
 TMeasureMode MethodMode(int method)
 {
     if (method == 0)
@@ -577,6 +592,8 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     const int number = EditPoint->text().trimmed().toInt(&ok);
     if (!ok)
         return;
+    // Mends a point of another method taking the last intersected point's precisions: number only.
+    Session.CurrentPoint = ObjectPointRecord{};
     Session.CurrentPoint.PointNumber = number;
     const int method = FunctionSettings.ObjectMeasureMode;
     TObjectMeasInput in;
@@ -803,6 +820,8 @@ void TFrameObjectMeas::DeletePointClick()
         return;
     DeletePointXYZ(*body->Points, number);
     UpdateBoundsXYZ(*body->Points);
+    // Mends the mark of the deleted point staying on the windows (also when no point is left to go to).
+    ClearGotoMarks(number);
     MarkProjectModifiedFlag();
     if (ObjectMeasureWindow)
         ObjectMeasureWindow->Repaint();
@@ -898,8 +917,10 @@ void TFrameObjectMeas::ButtonMeasureClick()
     } else {
         TStereoMouse* mouse = StartFloatingMark(Session.WorkPoint, this->window());
         if (mouse)
-            mouse->Moved = [this](const ObjectPointRecord& p) {
-                Timeout.Reset();
+            mouse->Stepped = [this](const ObjectPointRecord& p, bool moved) {
+                // Only a move counts as an edit: at rest the run still times out.
+                if (moved)
+                    Timeout.Reset();
                 Session.WorkPoint = p;
                 const int unit = DisplayUnit();
                 EditX->setText(FormatValueUnit(p.X, LengthFamily, unit, 0, 4, false));
@@ -1032,6 +1053,8 @@ void TFrameObjectMeas::CleanUp()
     rows_->Reset();
     ClearEpipolarLines();
     ClearFloatingMark();
+    // Mends the Goto mark and its number outliving the frame.
+    ClearGotoMarks();
     LayoutSettings.CursorSymbol.Show = false;
 }
 

@@ -173,17 +173,20 @@ protected:
     int orientedRepaints = 0, unorientedRepaints = 0;
 };
 
-TEST_F(FloatingMarkRun, OneRepaintPerMovedStepNoneWhileResting)
+// Every step hands the mark on and repaints the oriented windows, whether it moved or rested.
+TEST_F(FloatingMarkRun, EveryStepRepaintsAndHandsTheMarkOnMovedOrResting)
 {
     auto mouse = MakeMouse();
+    std::vector<std::pair<double, bool>> handed;
+    mouse->Stepped = [&](const ObjectPointRecord& p, bool moved) { handed.emplace_back(p.X, moved); };
     SetObjectPoint(0, mouse->MarkPoint, 2.0, 1.5, 0.0);
     mouse->Start(nullptr, 1000);
     EXPECT_FALSE(mouse->Step());  // resting
-    EXPECT_EQ(orientedRepaints, 0);
+    EXPECT_EQ(orientedRepaints, 1);
 
     cursor += QPoint(10, -10);
     EXPECT_TRUE(mouse->Step());
-    EXPECT_EQ(orientedRepaints, 1);
+    EXPECT_EQ(orientedRepaints, 2);
     EXPECT_EQ(unorientedRepaints, 0);  // no orientation: neither centred nor repainted
     EXPECT_TRUE(FloatingMarkPlaced);
     EXPECT_NEAR(FloatingMarkPoint.X, 3.0, 1e-9);
@@ -191,18 +194,20 @@ TEST_F(FloatingMarkRun, OneRepaintPerMovedStepNoneWhileResting)
 
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(mouse->Step());
-    EXPECT_EQ(orientedRepaints, 1);
+    EXPECT_EQ(orientedRepaints, 7);
 
     mouse->WheelDelta = 120;
     EXPECT_TRUE(mouse->Step());
     EXPECT_NEAR(mouse->MarkPoint.Z, 12.0, 1e-9);
     EXPECT_EQ(mouse->WheelDelta, 0);  // cleared after the step
-    EXPECT_EQ(orientedRepaints, 2);
+    EXPECT_EQ(orientedRepaints, 8);
     EXPECT_EQ(unorientedRepaints, 0);
+    const std::vector<std::pair<double, bool>> expected = {{2.0, false}, {3.0, true},  {3.0, false}, {3.0, false},
+                                                           {3.0, false}, {3.0, false}, {3.0, false}, {3.0, true}};
+    EXPECT_EQ(handed, expected);
 }
 
-// A window scrolled away during a run is centred on the resting mark again at the next tick,
-// without a repaint.
+// A window scrolled away during a run is centred on the resting mark again at the next tick.
 TEST_F(FloatingMarkRun, EveryTickCentresTheWindowsOnTheRestingMark)
 {
     auto mouse = MakeMouse();
@@ -223,7 +228,7 @@ TEST_F(FloatingMarkRun, EveryTickCentresTheWindowsOnTheRestingMark)
         ASSERT_EQ(centres.size(), size_t(tick));  // the oriented window only
         EXPECT_EQ(centres.back(), onMark);
     }
-    EXPECT_EQ(orientedRepaints, 0);
+    EXPECT_EQ(orientedRepaints, 3);
     EXPECT_EQ(unorientedRepaints, 0);
 }
 
@@ -233,7 +238,7 @@ TEST_F(FloatingMarkRun, AKeyStepShowsTheMarkAsATickDoes)
     LayoutSettings.MouseResolution = 0.5;
     SetObjectPoint(0, mouse->MarkPoint, 2.0, 1.5, 0.0);
     std::vector<double> moved;
-    mouse->Moved = [&](const ObjectPointRecord& p) { moved.push_back(p.X); };
+    mouse->Stepped = [&](const ObjectPointRecord& p, bool) { moved.push_back(p.X); };
     EXPECT_FALSE(mouse->KeyStep(Qt::Key_Right, Qt::NoModifier)) << "not running";
     mouse->Start(nullptr, 1000);
     EXPECT_TRUE(mouse->KeyStep(Qt::Key_Right, Qt::NoModifier));

@@ -4,6 +4,7 @@
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "ClickTargets.h"
+#include "EventLoopChecks.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -167,6 +169,92 @@ TEST_F(GCPMeasFrame, TypingANumberShowsThatImagePointOrNone)
         }
         EXPECT_EQ(frame.EditPoint->text(), QString::fromLatin1(c.typed));
     }
+}
+
+// A number the image lacks takes the highlight off the point selected before at once: the window is
+// repainted whether the point is found or not.
+TEST_F(GCPMeasFrame, TypingAnAbsentNumberRepaintsTheWindow)
+{
+    ImagePointRecord p;
+    SetImagePoint(12, 0, p, 30.5, 40.0);
+    AddPointXY(*image->ImagePoints, p);
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    window->BecameActive();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window->ImageCtrl1->viewport()->installEventFilter(&counter);
+    const char* typed[] = {"12", "9"};
+    for (const char* number : typed) {
+        SCOPED_TRACE(number);
+        counter.paints = 0;
+        frame.EditPoint->clear();
+        QTest::keyClicks(frame.EditPoint, QString::fromLatin1(number));
+        EXPECT_WITHIN(2000, counter.paints > 0);
+    }
+    EXPECT_EQ(image->ImagePoints->Selected, -1);
+    window->ImageCtrl1->viewport()->removeEventFilter(&counter);
+}
+
+// A browsed point saved again under its own number keeps its flag, code and precisions; under the
+// number Save moves on to, or under one typed, the point is saved switched on, code 0, without them.
+TEST_F(GCPMeasFrame, OnlyTheBrowsedPointsOwnNumberKeepsItsFlagCodeAndPrecisions)
+{
+    ImagePointRecord p;
+    SetImagePoint(7, 3, p, 10.0, 20.0);
+    p.PointOff = 1;
+    p.SX = 0.4;
+    p.SY = 0.5;
+    AddPointXY(*image->ImagePoints, p);
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    window->BecameActive();
+    auto browse = [&frame] {
+        frame.EditPoint->clear();
+        QTest::keyClicks(frame.EditPoint, QStringLiteral("7"));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> choose;  // the number saved under
+        int number;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"its own number", browse, 7, true},
+        {"the number Save moved on to", [] {}, 8, false},
+        {"a number typed over the browsed one",
+         [&] {
+             browse();
+             frame.EditPoint->setText(QStringLiteral("20"));
+         },
+         20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.choose();
+        ASSERT_EQ(frame.EditPoint->text(), QString::number(c.number));
+        frame.EditX->setText(QStringLiteral("1000 mm"));
+        frame.EditY->setText(QStringLiteral("2000 mm"));
+        frame.EditZ->setText(QStringLiteral("30 mm"));
+        frame.BitBtn1->click();
+        ImagePointRecord saved;
+        ASSERT_GE(FindPointXY(*image->ImagePoints, c.number, saved), 0);
+        EXPECT_EQ(saved.PointOff, c.kept ? 1 : 0);
+        EXPECT_EQ(saved.PointCode, c.kept ? 3 : 0);
+        EXPECT_EQ(saved.SX, c.kept ? 0.4 : 0.0);
+        EXPECT_EQ(saved.SY, c.kept ? 0.5 : 0.0);
+    }
+    EXPECT_EQ(image->ImagePoints->Count, 3);
 }
 
 TEST_F(GCPMeasFrame, APickInTheZoomWindowIsMeasuredForTheFrame)

@@ -9,6 +9,7 @@
 #include "MeasureTestSupport.h"
 #include "ObjectPointCompute.h"
 #include "ProgramState.h"
+#include "ProjectBound.h"
 #include "ProjectFile.h"
 #include "ProjectScan.h"
 #include "Resection.h"
@@ -272,6 +273,73 @@ TEST_F(ObjectMeasDemo, GotoDrawsThePointWithItsNumberInItsBodysStyle)
     }
     frame.CloseClick();
     m.manager.CloseAllImageWindows();
+    ResetProgramState();
+}
+
+// The Goto mark and its number go with the frame, with the marked point and with its body: no window
+// shows them afterwards.
+TEST_F(ObjectMeasDemo, TheGotoMarkGoesWithTheFrameThePointAndItsBody)
+{
+    ObjectPointRecord target;
+    ASSERT_GE(FindPointXYZ(*truth->Points, 101, target), 0);
+    const QRgb yellow = qRgb(255, 255, 0);
+    auto ink = [yellow](TChildForm1& window) {
+        const QImage shown = window.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixel(x, y) == yellow;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TFrameObjectMeas&, TBodyRecord*)> act;
+    };
+    const Case cases[] = {
+        {"Close", [](TFrameObjectMeas& frame, TBodyRecord*) { frame.CloseClick(); }},
+        {"the marked point deleted",
+         [](TFrameObjectMeas& frame, TBodyRecord* body) {
+             MessageAnswerer answers(mrYes);
+             frame.spDeletePoint->click();
+             EXPECT_EQ(body->Points->Count, 0);  // the last point: there is none to go to
+         }},
+        {"its body deleted",
+         [](TFrameObjectMeas& frame, TBodyRecord* body) {
+             TFreedRecord freed;
+             freed.Body = body;
+             frame.ForgetRecord(freed);
+             ASSERT_TRUE(ProjectObjects.DeleteBody(ProjectObjects.IndexOfObject(body)));
+         }},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Measuring m;
+        ASSERT_NO_FATAL_FAILURE(OpenWindows(m, QStringLiteral("Measured")));
+        TFrameObjectMeas& frame = m.frame;
+        // A body of the target alone, drawn in yellow, which the demo's pictures and overlay lack.
+        TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Marked %1").arg(++run));
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        AddOrReplacePointXYZ(*body->Points, target);
+        body->PointStyle.Point.Color = 0x00FFFF;
+        body->PointStyle.Point.ShowLabels = 1;
+        body->PointStyle.Point.Size = 7;
+        LayoutSettings.CursorSymbol.Show = 0;
+        frame.InputObject = body;
+        frame.RadioButton1->setChecked(true);
+        frame.EditPoint->setText(QStringLiteral("101"));
+        frame.spGotoPoint->click();
+        for (TChildForm1* window : m.windows)
+            ASSERT_GT(ink(*window), 30) << "the mark before";
+        c.act(frame, body);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_FALSE(m.windows[k]->Mouse().HasMarkPoint);
+            EXPECT_EQ(ink(*m.windows[k]), 0) << "pixels of the mark's colour";
+        }
+        frame.CloseClick();
+        m.manager.CloseAllImageWindows();
+    }
     ResetProgramState();
 }
 

@@ -11,8 +11,10 @@
 #include "TFrameInterior.h"
 #include "TFrameObjectMeas.h"
 #include "Transform2D.h"
+#include "Units.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -139,16 +141,60 @@ TEST_F(MeasuringFrames, AFloatingMarkRunEndsOnThe21stQuietTick)
     FunctionSettings.ObjectMeasureMode = 1;
     frame.ButtonMeasure->click();
     ASSERT_NE(StereoMouse, nullptr);
-    for (int i = 0; i < 20; ++i)
+    // Steps of a resting mouse write the edits but are no edit: they do not hold the run.
+    StereoMouse->CursorPosition = [] { return QPoint(700, 400); };
+    StereoMouse->SetCursorPosition = [](QPoint) {};
+    StereoMouse->LastCursor = QPoint(700, 400);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(StereoMouse->Step());
         frame.TimeoutTick();
+    }
     EXPECT_NE(StereoMouse, nullptr);
     frame.MoveFloatingMark(1, 0, 0);  // a move starts the count again
     for (int i = 0; i < 20; ++i)
         frame.TimeoutTick();
     EXPECT_NE(StereoMouse, nullptr);
+    StereoMouse->Step();
     frame.TimeoutTick();
     EXPECT_EQ(StereoMouse, nullptr);
     EXPECT_FALSE(frame.Measuring);
+}
+
+// Each step of a run shows the mark's coordinates in the edits, resting or not: a coordinate typed
+// meanwhile gives way to the mark's own at the next step.
+TEST_F(MeasuringFrames, EveryStepOfARunShowsTheMarksCoordinates)
+{
+    LayoutSettings.MetricUnitsObject = 2;  // m
+    TFrameObjectMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    FunctionSettings.ObjectMeasureMode = 1;
+    frame.ButtonMeasure->click();
+    ASSERT_NE(StereoMouse, nullptr);
+    QPoint cursor(700, 400);
+    StereoMouse->CursorPosition = [&cursor] { return cursor; };
+    StereoMouse->SetCursorPosition = [](QPoint) {};
+    StereoMouse->Modifiers = [] { return Qt::KeyboardModifiers(); };
+    StereoMouse->LastCursor = cursor;
+    SetObjectPoint(0, StereoMouse->MarkPoint, 1.25, -2.5, 0.75);
+    struct Case {
+        const char* name;
+        QPoint motion;
+    };
+    const Case cases[] = {{"resting", QPoint(0, 0)}, {"moved", QPoint(10, 0)}, {"resting again", QPoint(0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.EditX->setText(QStringLiteral("999"));  // typed during the run
+        frame.EditZ->clear();
+        cursor += c.motion;
+        StereoMouse->Step();
+        const ObjectPointRecord& mark = StereoMouse->MarkPoint;
+        EXPECT_EQ(frame.EditX->text(), FormatValueUnit(mark.X, LengthFamily, 2, 0, 4, false));
+        EXPECT_EQ(frame.EditY->text(), FormatValueUnit(mark.Y, LengthFamily, 2, 0, 4, false));
+        EXPECT_EQ(frame.EditZ->text(), FormatValueUnit(0.75, LengthFamily, 2, 0, 4, false));
+    }
+    frame.hide();
 }
 
 TEST_F(MeasuringFrames, HidingTheInteriorFrameWithoutSaveRestoresTheMarks)

@@ -1,17 +1,21 @@
 // The object point frame storing points one after another without retyping the number: each store
 // is a point of its own and the number moves on, whichever body is browsed; a refused number is
-// marked until a store takes one; the floating-mark buttons keep the typed number; Calculate and
-// Save carry their pictures; a frame whose object went measures into "New object".
+// marked until a store takes one; the floating-mark buttons keep the typed number; a point of another
+// method takes no precisions from an intersected one; Calculate and Save carry their pictures; a
+// frame whose object went measures into "New object".
 #include "Bodies.h"
 #include "CameraModel.h"
+#include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "ProjectBound.h"
 #include "Settings.h"
+#include "StereoMouse.h"
 #include "SyntheticCameras.h"
 #include "TFrameObjectMeas.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,12 +44,15 @@ protected:
     }
     void TearDown() override { ResetProgramState(); }
 
-    // The point measured exactly in both images, as the windows hand it over.
-    void MeasureBoth(const ObjectPointRecord& point)
+    // The point measured exactly in both images (or the second ray off in x' by the shift, mm), as
+    // the windows hand it over.
+    void MeasureBoth(const ObjectPointRecord& point, double shift = 0.0)
     {
         for (int k = 0; k < 2; ++k) {
             ImagePointRecord q;
             ASSERT_TRUE(ObjectToImage(point, images[k]->Orientation, q));
+            if (k == 1)
+                q.X += shift;
             frame.Session.AddRow(k + 1, q.X, q.Y);
             frame.Session.AddRay(q, k + 1);
         }
@@ -103,6 +110,62 @@ TEST_F(ObjectMeasStore, TwoCalculatesInARowStoreTwoPointsUnderNumbersThatMoveOn)
             EXPECT_LT(std::hypot(p.X - truths[i]->X, p.Y - truths[i]->Y, p.Z - truths[i]->Z), 1e-6) << 900 + i;
         }
     }
+}
+
+// A point of another method stored (Save ticked) after an intersected one has no precisions: neither
+// the intersected point's sX, sY, sZ nor its covariance.
+TEST_F(ObjectMeasStore, APointOfAnotherMethodTakesNoPrecisionsFromTheIntersectedOne)
+{
+    MessageAnswerer answers(mrOK);
+    TBodyRecord* output = ProjectObjects.NewBody(QStringLiteral("Measured"));
+    frame.StartObjectKind(output);
+    frame.PrepareFrame();
+    frame.CheckBox1->setChecked(true);
+    FunctionSettings.AdjustmentPar[IntersectionAdjustment].ErrorModel = 1;  // with its covariance
+    ObjectPointRecord point;
+    SetObjectPoint(0, point, 1.2, 0.9, 0.3);
+    struct Case {
+        const char* name;
+        int method;
+    };
+    const Case cases[] = {{"3D floating mark, by Enter", 1}, {"projective transformation, by a click", 4}};
+    int number = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FunctionSettings.ObjectMeasureMode = 0;
+        frame.EditPoint->setText(QString::number(number));
+        ASSERT_NO_FATAL_FAILURE(MeasureBoth(point, 0.05));
+        frame.ButtonCalc->click();
+        ObjectPointRecord stored;
+        ASSERT_GE(FindPointXYZ(*output->Points, number, stored), 0);
+        ASSERT_GT(stored.SX, 0.0) << "the intersected point has precisions";
+        ASSERT_NE(stored.Covariance(1, 1), 0.0);
+        ++number;
+        ASSERT_EQ(frame.EditPoint->text(), QString::number(number));
+
+        FunctionSettings.ObjectMeasureMode = std::uint8_t(c.method);
+        if (c.method == 1) {
+            ASSERT_TRUE(StartFloatingMark(point, nullptr));
+            frame.CalculatePoint(nullptr);  // as the main window's Enter does
+            StopFloatingMark();
+        } else {
+            TMeasureClick click;
+            click.Mode = TMeasureMode::MeasureMonoPlotting;
+            click.Image = images[0];
+            SetImagePoint(0, 0, click.ImagePoint, 3.0, -2.0);
+            click.Corrected = click.ImagePoint;
+            frame.CalculatePoint(&click);
+        }
+        ASSERT_GE(FindPointXYZ(*output->Points, number, stored), 0);
+        EXPECT_EQ(stored.SX, 0.0);
+        EXPECT_EQ(stored.SY, 0.0);
+        EXPECT_EQ(stored.SZ, 0.0);
+        EXPECT_EQ(stored.PointCode, 0);  // the intersection's count of rays
+        for (double e : stored.Covariance.e)
+            EXPECT_EQ(e, 0.0);
+        ++number;
+    }
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ObjectMeasStore, AStoreTakesTheRefusalMarkOffTheNumber)
