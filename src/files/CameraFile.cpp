@@ -292,6 +292,8 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
                     refuse("the lens map file does not read");
                 }
             }
+        } else {
+            refuse("the key is not known; the line is left out");
         }
         if (why)
             refuse(why);

@@ -172,6 +172,7 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
         else
             refuse(lineNumber, current, QLatin1String(NoteRefused) + QStringLiteral("; the contour keeps its value"));
     };
+    // Mends a count too small dropping points, or one too large taking a key for a point: the lines decide.
     // The list's lines are the point lines that follow its key, up to the next other line; the
     // count is checked against them, so that a count damaged or cut short costs no point and no
     // point line is taken for a key. A line that begins like a number but does not read is left out.
@@ -253,21 +254,17 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
             continue;  // a node or point line of a skipped contour
         } else if (!isContourKey(line)) {
             // A damaged or unknown line. One that stands where "Image=" or "Contour=" lines stand (not
-            // indented) ends the contour, or the image, that it may have opened, so that the lines
-            // after it do not go into the contour or image before it.
+            // indented) may have opened another image: it ends the contour and the image, so that the
+            // lines after it never go into the contour or image before it.
             const bool top = !raw.startsWith(QLatin1Char(' ')) && !raw.startsWith(QLatin1Char('\t'));
-            const bool imageLine = top && line.contains(QLatin1String("ma"), Qt::CaseInsensitive) &&
-                                   !line.contains(QLatin1String("ont"), Qt::CaseInsensitive);
             refuse(lineNumber, raw,
-                   !top        ? QStringLiteral("not a line of the contour file; it is left out")
-                   : imageLine ? QStringLiteral("not a line of the contour file; the contours up to the next "
-                                                "\"Image=\" line are left out")
-                               : QStringLiteral("not a line of the contour file; the lines up to the next "
-                                                "\"Contour=\" or \"Image=\" line are left out"));
-            if (top)
+                   top ? QStringLiteral("not a line of the contour file; the contours up to the next \"Image=\" "
+                                        "line are left out")
+                       : QStringLiteral("not a line of the contour file; it is left out"));
+            if (top) {
                 contour = nullptr;
-            if (imageLine)
                 image = nullptr;
+            }
         } else if (!contour) {
             continue;  // keys of a skipped contour, or before any
         } else if (isKey(line, QStringLiteral("ContourType"), value)) {

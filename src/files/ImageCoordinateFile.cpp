@@ -77,14 +77,29 @@ QString pointLine(int code, int image, const ImagePointRecord& p, QChar separato
     return columns.join(separator);
 }
 
+// True when the line begins as a point line does: with a digit, or a sign or point before one.
+bool beginsLikePointLine(QStringView line)
+{
+    const QStringView t = line.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    if (i < t.size() && t[i] == QLatin1Char('.'))
+        ++i;
+    return i < t.size() && t[i].isDigit();
+}
+
 // The next point line, as the core point-line reader reads it, with two differences: a line holding
 // "**" (a placeholder of other programs) sets placeholder and stores nothing, and tabs and the
 // configured column separator split columns like a blank, so that files written with them read back.
-// readOn tells the note whether the caller goes on after a line that does not read.
+// A line that does not read is named (its point is left out), except, with inTable, a line that does
+// not begin like a point line: that one ends the table (ended), as the text after a protocol's
+// table does.
 int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout, bool& placeholder,
-              bool readOn = false, QString* read = nullptr)
+              bool inTable, bool& ended, QString* read = nullptr)
 {
     placeholder = false;
+    ended = false;
     QString line = NextNonEmptyLine(file);
     if (read)
         *read = line;
@@ -106,11 +121,21 @@ int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const 
     const int status = ParsePointColumns(line, layout.isEmpty() ? QStringLiteral("IPXYC") : layout, imageNumber,
                                          point.PointNumber, point.PointCode, point.X, point.Y, z, point.SX, point.SY,
                                          sz);
-    if (status == tsUnusable && !line.trimmed().isEmpty())
+    if (status == tsUnusable && (line.trimmed().isEmpty() || (inTable && !beginsLikePointLine(line)))) {
+        ended = true;
+        return status;
+    }
+    if (status == tsUnusable)
         NoteNotTaken(file.FileName(), file.LineNumber(), line,
-                     readOn ? QStringLiteral("the line does not read; its point is left out")
-                            : QStringLiteral("the line does not read; the points after it are not read"));
+                     QStringLiteral("the line does not read; its point is left out"));
     return status;
+}
+
+// A point numbered 0 or below is named, not dropped in silence.
+void notePointNumber(const TTextFile& file, const QString& text)
+{
+    NoteNotTaken(file.FileName(), file.LineNumber(), text,
+                 QLatin1String(NoteOutOfRange) + QStringLiteral("; the point is left out"));
 }
 
 void storePoint(TImageRecord& image, const ImagePointRecord& point, bool replace)
@@ -160,19 +185,25 @@ int findProtocolTable(TTextFile& file)
     return file.Status();
 }
 
-// Reads on to the next panorama block header; with one found, its image number (0 when the
-// header holds none) and the file placed behind the two lines that follow it.
+// Takes the panorama block header line: its image number (kept when the header holds none), and
+// the file placed behind the two lines that follow it.
+void enterPanoramaBlock(TTextFile& file, const QString& header, int& imageNumber)
+{
+    int number = 0;
+    if (TextToInt(header.trimmed().mid(panoramaHeader.size()).trimmed(), number))
+        imageNumber = number;
+    QString skipped;
+    file.ReadLine(skipped);
+    file.ReadLine(skipped);
+}
+
+// Reads on to the next panorama block header and enters it; false at the end of the file.
 bool findPanoramaBlock(TTextFile& file, int& imageNumber)
 {
     QString line;
     while (file.ReadLine(line)) {
         if (line.startsWith(panoramaHeader)) {
-            int number = 0;
-            if (TextToInt(line.mid(panoramaHeader.size()).trimmed(), number))
-                imageNumber = number;
-            QString skipped;
-            file.ReadLine(skipped);
-            file.ReadLine(skipped);
+            enterPanoramaBlock(file, line, imageNumber);
             return true;
         }
     }
@@ -234,9 +265,8 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
     TImageRecord* lastTarget = target;
     int count = 0;
     int number = imageNumber;
-    // The table of a protocol section ends at its first line that is no point line; other files are
-    // read on past such a line.
-    const bool readOn = formatCode != 7;
+    // The table of a protocol section ends at its first line that is no point line.
+    const bool inTable = formatCode == 7;
     int lineLeftOut = tsOk;
     while (status == tsOk && !file.Eof()) {
         // Mends reporting -1 for every such file: after the last block there is no point line to read.
@@ -247,8 +277,9 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
         bool placeholder = false;
         const int before = number;
         QString text;
-        status = readPoint(file, number, point, layout, placeholder, readOn, &text);
-        if (status == tsUnusable && readOn) {
+        bool ended = false;
+        status = readPoint(file, number, point, layout, placeholder, inTable, ended, &text);
+        if (status == tsUnusable && !(inTable && ended)) {
             // Mends losing every point after one damaged line: that line alone is left out (and noted).
             lineLeftOut = status;
             status = tsOk;
@@ -277,6 +308,11 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
         }
         if (target)
             lastTarget = target;
+        if (point.PointNumber <= 0) {
+            notePointNumber(file, text);
+            lineLeftOut = tsUnusable;
+            continue;
+        }
         if (point.PointNumber <= 0 || !target)
             continue;
         storePoint(*target, point, replace);
@@ -306,32 +342,64 @@ static int importPanoramaImagePoints(const QString& fileName, TImageRecord* imag
     TImageRecord* target = byLine ? nullptr : image;
     TImageRecord* lastTarget = target;
     int number = imageNumber;
+    int lineLeftOut = tsOk;
     ImagePointRecord point;  // not cleared between the lines of a block
-    while (status == tsOk && findPanoramaBlock(file, number)) {
+    bool inBlock = findPanoramaBlock(file, number);
+    while (status == tsOk && inBlock) {
         if (byLine)
             target = GetImageRecord(ProjectImages, number);
         if (target)
             lastTarget = target;
         const bool matches = byLine || (target && number == target->ImageNumber);
+        inBlock = false;
         for (;;) {
-            bool placeholder = false;
-            status = readPoint(file, number, point, layout, placeholder);
-            if (status != tsOk)
+            bool placeholder = false, ended = false;
+            QString text;
+            const int read = readPoint(file, number, point, layout, placeholder, true, ended, &text);
+            if (read == tsEndOfTable)
                 break;
+            if (read == tsUnusable && ended) {
+                if (text.startsWith(panoramaHeader)) {
+                    // The block's "---" line is missing: the next block begins here.
+                    enterPanoramaBlock(file, text, number);
+                    inBlock = true;
+                } else if (text.trimmed().isEmpty()) {
+                    status = read;  // the file ends inside the block
+                } else {
+                    NoteNotTaken(file.FileName(), file.LineNumber(), text,
+                                 QStringLiteral("the line does not read; the block ends here"));
+                    lineLeftOut = read;
+                }
+                break;
+            }
+            // Mends losing the rest of the file after one damaged line: that line alone is left out.
+            if (read == tsUnusable) {
+                lineLeftOut = read;
+                continue;
+            }
+            if (read != tsOk) {
+                status = read;
+                break;
+            }
             if (placeholder)
                 continue;
+            if (point.PointNumber <= 0 && target && matches) {
+                notePointNumber(file, text);
+                lineLeftOut = tsUnusable;
+                continue;
+            }
             if (target && matches && point.PointNumber > 0)
                 storePoint(*target, point, false);
         }
-        if (status == tsEndOfTable)
-            status = tsOk;
+        if (status == tsOk && !inBlock)
+            inBlock = findPanoramaBlock(file, number);
     }
     if (status == tsOk)
         status = file.Status();
     file.Close();
     if (lastTarget)
         ComputeResidualRMS(*lastTarget);
-    return status;
+    return status != tsOk ? status : lineLeftOut;
 }
 
 int ImportPanoramaImagePoints(const QString& fileName, TImageRecord* image, int imageNumber)

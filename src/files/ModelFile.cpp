@@ -319,6 +319,11 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             notKnown(raw, QStringLiteral("the key is not known; the line is left out"));
             continue;
         }
+        // Mends an extra empty model opened by a key that sets nothing before the block's name line.
+        const bool setsNothing = isKey(key, "ModelIndex") || isKey(key, "NumUnknowns") || isKey(key, "LeftImage") ||
+                                 isKey(key, "RightImage");
+        if (!current && openBlock > 0 && setsNothing)
+            continue;
         if (!current && openBlock > 0 && !isKey(key, "ModelName")) {
             // The block's "ModelName=" line is damaged: its model is kept under a name of its own
             // instead of every line of it being dropped.

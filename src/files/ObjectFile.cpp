@@ -1160,10 +1160,14 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     if (isKeyWord(key, "Pointcloud")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
         cloudFileExists_ = false;
-        if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
+        if (b && !path.isEmpty()) {
             b->PointCloud = std::make_unique<TPointCloud>();
             b->PointCloud->PointCloud = path;
-            cloudFileExists_ = true;
+            cloudFileExists_ = QFileInfo(ReadPathOf(path)).isFile();
+            // Mends forgetting a missing cloud file in silence: it is named, and the empty cloud keeps
+            // its name and settings, so that the next save names the file again.
+            if (!cloudFileExists_)
+                refuse(keyText_.toString(), QStringLiteral("the point cloud file does not exist"));
         }
         return;
     }
@@ -1206,12 +1210,21 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     }
     if (isKeyWord(key, "PointImages")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
-        if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile())
+        if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
             ImportPointImages(path, b);
+        } else if (b && !path.isEmpty()) {
+            // Mends forgetting a missing point-image file in silence: it is named, and the empty list
+            // keeps its name, so that the next save names the file again.
+            if (!b->PointImages)
+                b->PointImages = std::make_unique<TPointImageList>();
+            b->PointImages->FileName = path;
+            refuse(keyText_.toString(), QStringLiteral("the point-image file does not exist"));
+        }
         return;
     }
     if (isKeyWord(key, "BodyCovariances")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
+        // The file's own kind: kind 0 would zero every point's deviations and read matrix rows as points.
         if (b && b->Points && ImportPointCovariances(path, b, cfDetect) > 0)
             b->BodyCovariances = path;
         return;
@@ -1668,6 +1681,14 @@ void keyInt(TNumberLineWriter& out, const char* key, int value)
     out.EndLine();
 }
 
+void writeCloudKeys(NativeExport& x, const TPointCloud& cloud);
+
+// True for a side file named by the project that is not there: its name is kept as it was read.
+bool missingSideFile(const NativeExport& x, const QString& stored)
+{
+    return !stored.isEmpty() && !QFileInfo(resolvedSidePath(stored, x.objectFile)).exists();
+}
+
 void writeCloudSideFile(NativeExport& x, TBodyRecord& body)
 {
     TPointCloud& cloud = *body.PointCloud;
@@ -1708,6 +1729,12 @@ void writeCloudSideFile(NativeExport& x, TBodyRecord& body)
     } else {
         x.written.insert(QFileInfo(current).absoluteFilePath());
     }
+    writeCloudKeys(x, cloud);
+}
+
+// The cloud's keys in the object file, naming its file.
+void writeCloudKeys(NativeExport& x, const TPointCloud& cloud)
+{
     TNumberLineWriter& out = x.out;
     out.Line(QStringLiteral("PointCloud ") + x.listedName(cloud.PointCloud));
     out.Line(u"PointCloudTrans 4");
@@ -1839,6 +1866,8 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
     }
     if ((x.exportSet & esPointCloud) && body.PointCloud && CloudPointsInUse(*body.PointCloud) > 0)
         writeCloudSideFile(x, body);
+    else if ((x.exportSet & esPointCloud) && body.PointCloud && missingSideFile(x, body.PointCloud->PointCloud))
+        writeCloudKeys(x, *body.PointCloud);  // mends the save forgetting a cloud file missing at the open
     if ((x.exportSet & esTriangles) && !body.Triangles.Triangles.empty()) {
         QString path;
         const bool append = sideFilePath(x, body.Triangles.MeshName, ".tin", path);
@@ -1858,6 +1887,9 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
             body.PointImages->FileName = x.storedName(path);
             out.Line(QStringLiteral("PointImages ") + x.listedName(body.PointImages->FileName));
         }
+    } else if ((x.exportSet & esPointImages) && body.PointImages && missingSideFile(x, body.PointImages->FileName)) {
+        // Mends the save forgetting a point-image file missing at the open.
+        out.Line(QStringLiteral("PointImages ") + x.listedName(body.PointImages->FileName));
     }
 }
 

@@ -792,7 +792,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
             status_ = tsFieldUnreadable;  // a value passed over: named, and the project not listed as recent
         if (error != tsOk)
             status_ = error;
-        else if (ProjectModels.Count() > 0)
+        // Mends a refused value leaving the project with no model selected: the models read stay usable.
+        if ((error == tsOk || error == tsFieldUnreadable) && ProjectModels.Count() > 0)
             CurrentModel = ProjectModels.Object(0);
         return true;
     }

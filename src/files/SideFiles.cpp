@@ -250,6 +250,8 @@ void MeshReader::ReadBlock(int count, int countLine, const QString& countText, T
             bar_.Step((long long)vertices.size() / 3, count);
     }
 
+    // Mends a count too small dropping triangles, or one too large taking the next block's lines: the
+    // lines up to the next key decide, and a count they disagree with is named.
     // A doubled line moved every later triangle by one line: when the lines too many are exactly the
     // lines that repeat the line before them, those are left out.
     if (count >= 0 && vertices.size() > size_t(count) * 3) {
@@ -471,33 +473,73 @@ static int importPointImages(const QString& fileName, TBodyRecord* body)
     list.FileName = fileName;
     bool accepted = false;
     int lastBlock = 0;
+    TLineSource lines(file);
+    auto leftOut = [&](const QString& text, const QString& why) { NoteNotTaken(fileName, lines.Number(), text, why); };
+    // A key or comment line; an entry's chip path may hold "=", but then a blank stands before it.
+    auto isKeyLine = [](QStringView t) {
+        const qsizetype p = t.indexOf(QLatin1Char('='));
+        return t.startsWith(QLatin1Char('#')) || (p >= 0 && !t.left(p).contains(QLatin1Char(' ')));
+    };
     QString line;
-    while (file.ReadLine(line)) {
+    while (lines.Next(line)) {
         const QStringView t = QStringView(line).trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
             continue;
         QStringView key, value;
-        if (!splitKey(t, key, value))
+        if (!isKeyLine(t) || !splitKey(t, key, value)) {
+            leftOut(line, QStringLiteral("not a line of a point-image file; it is left out"));
             continue;
+        }
         if (isKey(key, "Bodyname")) {
             accepted = value.compare(body->Body, Qt::CaseInsensitive) == 0;
             continue;
         }
-        int count = 0;
-        if (!isKey(key, "Count") || !accepted || !ParseIntText(value, count))
+        if (!isKey(key, "Count")) {
+            leftOut(line, QStringLiteral("the key is not known; the line is left out"));
             continue;
+        }
+        int count = 0;
+        const bool counted = ParseIntText(value, count) && count >= 0;
+        const int countLine = lines.Number();
+        const QString countText = line;
+        // Mends a count too large taking the next body's lines as entries (and one damaged costing the
+        // block): the entries are the lines up to the next key or comment line, and a count they
+        // disagree with is named.
         int read = 0;
         QString entry;
-        while (read < count && file.ReadLine(entry)) {
+        while (lines.Next(entry)) {
+            const QStringView e = QStringView(entry).trimmed();
+            if (e.isEmpty())
+                continue;
+            if (isKeyLine(e)) {
+                lines.PutBack();
+                break;
+            }
             ++read;
+            if (!accepted)
+                continue;  // an entry of another body
             TNumberCutter cutter(entry, QLatin1Char(' '));
             int number = 0;
-            if (!cutter.Int(number))
+            if (!cutter.Int(number) || number <= 0) {
+                leftOut(entry, QLatin1String(NoteUnreadable) + QStringLiteral("; the entry is left out"));
                 continue;
+            }
             const QString chipFile = resolvedPath(cutter.Rest().toString(), fileName);
             if (auto chip = LoadPointImage(list, number, chipFile))
                 AddPointImage(list, number, std::move(chip), true);
+            else
+                leftOut(entry, QStringLiteral("the chip file does not exist or does not read; the entry is left out"));
         }
+        if (!accepted)
+            continue;
+        if (!counted)
+            NoteNotTaken(fileName, countLine, countText,
+                         QLatin1String(NoteRefused) + QStringLiteral("; the ") + QString::number(read) +
+                             QStringLiteral(" entries that follow are read"));
+        else if (read != count)
+            NoteNotTaken(fileName, countLine, countText,
+                         QStringLiteral("the block holds ") + QString::number(read) + QStringLiteral(" of ") +
+                             QString::number(count) + QStringLiteral(" entries; those are read"));
         lastBlock = read;
         accepted = false;
     }
@@ -601,29 +643,70 @@ static int importPointCovariances(const QString& fileName, TBodyRecord* body, in
         body->Points = std::make_unique<TCoordinateListXYZ>(body);
     TCoordinateListXYZ& points = *body->Points;
     int count = 0;
-    QString line;
-    while (nextFilledLine(file, line)) {
+    TLineSource lines(file);
+    auto nextFilled = [&](QString& line) {
+        while (lines.Next(line)) {
+            line = line.trimmed();
+            if (!line.isEmpty())
+                return true;
+        }
+        return false;
+    };
+    auto readPointLine = [](const QString& line, int& number, double& x, double& y, double& z) {
         TNumberCutter cutter(line, QLatin1Char(' '));
+        return cutter.Int(number) && cutter.Real(x) && cutter.Real(y) && cutter.Real(z);
+    };
+    // Mends losing every point after a damaged record in silence: the record is named and left out,
+    // and reading goes on with the next point line.
+    bool skipping = false;  // the lines of a record already named
+    QString line;
+    while (nextFilled(line)) {
         int number = 0;
         double x = 0, y = 0, z = 0;
-        if (!cutter.Int(number) || !cutter.Real(x) || !cutter.Real(y) || !cutter.Real(z))
-            break;
+        if (!readPointLine(line, number, x, y, z)) {
+            if (!skipping)
+                NoteNotTaken(fileName, lines.Number(), line,
+                             QStringLiteral("not a point line of the covariance file; the lines up to the next point "
+                                            "line are left out"));
+            skipping = true;
+            continue;
+        }
+        skipping = false;
+        const int recordLine = lines.Number();
+        const QString recordText = line;
         Matrix3x3 covariance;
         bool ok = true;
         if (kind != cfPointsOnly) {
             double sigma0 = 1.0;
+            int n = 0;
+            double a = 0, b = 0, c = 0;
+            // A point line in place of a row ends the broken record and is read as the next point.
+            auto nextRow = [&](double* values, int columns) {
+                if (!nextFilled(line))
+                    return false;
+                if (readNumbers(line, values, columns, true))
+                    return true;
+                if (readPointLine(line, n, a, b, c))
+                    lines.PutBack();
+                else
+                    skipping = true;
+                return false;
+            };
             if (kind == cfCovariancesSigma0)
-                ok = nextFilledLine(file, line) && readNumbers(line, &sigma0, 1, true);
+                ok = nextRow(&sigma0, 1);
             // Rows of exactly three numbers: a point line in their place shows a broken record.
             for (int row = 0; row < 3 && ok; ++row)
-                ok = nextFilledLine(file, line) && readNumbers(line, &covariance.e[3 * row], 3, true);
+                ok = nextRow(&covariance.e[3 * row], 3);
             if (ok && kind == cfCovariancesSigma0)
                 Matrix33Scale(covariance, covariance, sigma0 * sigma0);
             // A variance below zero is no covariance matrix.
             ok = ok && covariance(1, 1) >= 0 && covariance(2, 2) >= 0 && covariance(3, 3) >= 0;
         }
-        if (!ok)
-            break;
+        if (!ok) {
+            NoteNotTaken(fileName, recordLine, recordText,
+                         QStringLiteral("the point's covariance record does not read; the point is left out"));
+            continue;
+        }
         ObjectPointRecord point;
         const int index = FindPointXYZ(points, number, point);
         point.Covariance = covariance;

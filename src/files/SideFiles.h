@@ -30,9 +30,10 @@ int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, Tev
 // Reads the mesh block(s) of the body ("Bodyname=" equal to its name, or any block with anyName);
 // with unitFlag the coordinates are scaled by the import options' unit. Returns the number of
 // triangles of the last block read. status := 1000 for a nil body, else the open or read status,
-// or 1004 when something was not taken (each noted, ReadNotes): a negative count leaves its block
-// out, a triangle with a vertex that does not read is left out (the triangles after it are read),
-// and a block cut short by the end of the file keeps the triangles read.
+// or 1004 when something was not taken (each noted, ReadNotes). A block's triangles are its vertex
+// lines up to the next key line: a count that does not read, lies below 0 or disagrees with them is
+// named and the lines decide; a triangle with a vertex that does not read is left out (the triangles
+// after it are read), and a block cut short by the end of the file keeps the triangles read.
 int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
                        TevoServices* progress);
 
@@ -42,8 +43,9 @@ int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool ap
 
 // Loads the chips of the body's "Bodyname=" block into its point images (created when missing;
 // a chip replaces an older one of its number); the list's FileName := the file. Relative chip
-// paths are taken from the file's folder. Returns the entries read in the last block, -1 for a nil
-// body, or the open status.
+// paths are taken from the file's folder. A block's entries are its lines up to the next key or
+// comment line; an entry, key or count that is not taken is named (ReadNotes). Returns the entries
+// read in the last block, -1 for a nil body, or the open status.
 int ImportPointImages(const QString& fileName, TBodyRecord* body);
 
 // Writes the body's point images as one block, appended when append is set and the file exists;
@@ -56,7 +58,8 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
 // Reads point numbers with X, Y, Z and, by kind, sigma 0 and the 3x3 covariance matrices: a point of
 // that number keeps its coordinates and takes the matrix and SX, SY, SZ (square roots of the
 // diagonal); other numbers become new points. Returns the number of points read, -1 for a nil body
-// or a file that does not open. Reading ends at the first record that does not read.
+// or a file that does not open. A record that does not read is named (ReadNotes) and left out;
+// reading goes on with the next point line.
 int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind);
 
 // SafeFileNamePart: StringUnit.h (the point chips of the core build such names too).

@@ -6,17 +6,23 @@
 #include "CameraFile.h"
 #include "Contour.h"
 #include "ContourFile.h"
+#include "FileTestHosts.h"
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "ModelFile.h"
 #include "ObjectFile.h"
+#include "PointImages.h"
 #include "ProgramState.h"
 #include "ReadNotes.h"
 #include "SideFiles.h"
 #include "StereoModels.h"
 #include "TestSupport.h"
+#include "TextFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <string>
 #include <vector>
@@ -155,6 +161,9 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
         {"NUL in a point line", withNul(objectText, "           2  2.0"), {1, 3}, true},
         {"body line doubled", replaced("Body New points\n", "Body New points\nBody New points\n"), {1, 2, 3}, true},
         {"mesh file missing", replaced("BodyActive 1\n", "BodyActive 1\nTriangles a.tin\n"), {1, 2, 3}, true},
+        {"cloud file missing", replaced("BodyActive 1\n", "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 0\n"), {1, 2, 3},
+         true},
+        {"point-image file missing", replaced("BodyActive 1\n", "BodyActive 1\nPointImages a.pim\n"), {1, 2, 3}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +196,122 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
     }
 }
 
+TEST_F(DamagedSideFiles, MissingCloudAndPointImageFilesAreNamedAgainByTheSave)
+{
+    ResetProgramState();
+    TReadNotes notes;
+    TBodyStructure bodies;
+    Transformation3D identity;
+    int status = -5;
+    const QByteArray text = QByteArray(objectText).replace(
+        "BodyActive 1\n", "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 1\nPointImages a.pim\n");
+    ReadObjectFile(file("o.xyz", text), &bodies, nullptr, ofInternal, status, identity, nullptr);
+    EXPECT_EQ(notes.Count(), 2) << notesText(notes);
+    const QString saved = dir.file(QStringLiteral("saved.xyz"));
+    EXPECT_EQ(ExportObjects(saved, false, false, false, ofInternal, &bodies, -1, 31, nullptr), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.dtm"))));  // no empty cloud written in its place
+    const QStringList lines = FileLines(saved);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PointCloud .*a\\.dtm$"))).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PointImages .*a\\.pim$"))).size(), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("PointCloudFormat 1")));
+}
+
+// ---- Point images and covariances ----------------------------------------------------------------------
+
+std::unique_ptr<TmcmImage> chip(uint8_t grey)
+{
+    auto picture = std::make_unique<TmcmImage>(8, 6, IF_GREY8);
+    picture->Fill(grey | (grey << 8) | (grey << 16));
+    return picture;
+}
+
+TEST_F(DamagedSideFiles, PointImageBlocksKeepToTheirBodyAndNameTheDamage)
+{
+    auto a = std::make_unique<TBodyRecord>();
+    a->Body = QStringLiteral("A");
+    a->PointImages = std::make_unique<TPointImageList>();
+    AddPointImage(*a->PointImages, 12, chip(40), false);
+    AddPointImage(*a->PointImages, 7, chip(90), false);
+    auto b = std::make_unique<TBodyRecord>();
+    b->Body = QStringLiteral("B");
+    b->PointImages = std::make_unique<TPointImageList>();
+    AddPointImage(*b->PointImages, 5, chip(200), false);
+    const QString sound = dir.file(QStringLiteral("sound.pim"));
+    ASSERT_EQ(ExportPointImages(sound, a.get(), false), 0);
+    ASSERT_EQ(ExportPointImages(sound, b.get(), true), 0);
+    QFile in(sound);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray pimText = in.readAll();
+
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<std::string> chipsOfA;
+        bool named;
+    };
+    auto replaced = [&](const char* from, const char* to) { return QByteArray(pimText).replace(from, to); };
+    const Case cases[] = {
+        {"sound", pimText, {"12", "7"}, false},
+        {"count too large", replaced("Count=2", "Count=4"), {"12", "7"}, true},
+        {"count too small", replaced("Count=2", "Count=1"), {"12", "7"}, true},
+        {"count with a letter", replaced("Count=2", "Count=O"), {"12", "7"}, true},
+        {"entry number with a letter", replaced("\n12 ", "\n1O "), {"7"}, true},
+        {"unknown key", replaced("Bodyname=A", "Bodyname=A\r\nScale=1"), {"12", "7"}, true},
+        {"line without a key", replaced("Bodyname=A", "Bodyname=A\r\nloose text"), {"12", "7"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            TReadNotes notes;
+            auto body = std::make_unique<TBodyRecord>();
+            body->Body = QStringLiteral("A");
+            EXPECT_EQ(ImportPointImages(file("p.pim", c.text), body.get()), 2);  // the lines of the block
+            EXPECT_EQ(notes.Empty(), !c.named) << notesText(notes);
+            ASSERT_TRUE(body->PointImages);
+            std::vector<std::string> keys;
+            for (int i = 0; i < body->PointImages->Count(); ++i)
+                keys.push_back(body->PointImages->Key(i).toStdString());
+            EXPECT_EQ(keys, c.chipsOfA);
+        }();
+    }
+}
+
+TEST_F(DamagedSideFiles, CovarianceRecordsAreReadWholeOrNamed)
+{
+    const char* const text = "1 1 1 1\n4 0 0\n0 4 0\n0 0 4\n"
+                             "2 2 2 2\n9 0 0\n0 9 0\n0 0 9\n"
+                             "3 3 3 3\n16 0 0\n0 16 0\n0 0 16\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<int> points;
+    };
+    auto replaced = [&](const char* from, const char* to) { return QByteArray(text).replace(from, to); };
+    const Case cases[] = {
+        {"sound", text, {1, 2, 3}},
+        {"row with a letter", replaced("0 9 0", "0 9 O"), {1, 3}},
+        {"row cut short", replaced("0 9 0\n", "0 9\n"), {1, 3}},
+        {"row missing", replaced("0 9 0\n", ""), {1, 3}},
+        {"point line with a letter", replaced("2 2 2 2", "2 2 O 2"), {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            TReadNotes notes;
+            auto body = std::make_unique<TBodyRecord>();
+            EXPECT_EQ(ImportPointCovariances(file("c.cov", c.text), body.get(), cfCovariances), int(c.points.size()));
+            EXPECT_EQ(notes.Count(), c.points.size() == 3 ? 0 : 1) << notesText(notes);
+            ASSERT_TRUE(body->Points);
+            std::vector<int> numbers;
+            for (const ObjectPointRecord& p : body->Points->Points) {
+                numbers.push_back(p.PointNumber);
+                EXPECT_EQ(p.SX, p.X + 1) << p.PointNumber;  // each point keeps its own matrix
+            }
+            EXPECT_EQ(numbers, c.points);
+        }();
+    }
+}
+
 // ---- Image coordinate file ---------------------------------------------------------------------------
 
 const char* const phoText = "           1          101 0.6328556530 1.6328556530 0.0 0.0          0\n"
@@ -209,6 +334,7 @@ TEST_F(DamagedSideFiles, ImagePointsDoNotTakeTheirNeighboursColumns)
         {"x a word", replaced(" 0.6328556530", " x"), {102, 103}, true},
         {"x with two signs", replaced(" 0.6328556530", " --0.6328556530"), {102, 103}, true},
         {"image number -1", replaced("           1          102", "          -1          102"), {101, 103}, true},
+        {"point number 0", replaced("          102 1.5", "            0 1.5"), {101, 103}, true},
         {"NUL in a line", withNul(phoText, "          102"), {101, 103}, true},
         {"CR CR LF", withEnds(phoText, "\r\r\n"), {101, 102, 103}, false},
     };
@@ -241,6 +367,62 @@ TEST_F(DamagedSideFiles, ImagePointsDoNotTakeTheirNeighboursColumns)
     EXPECT_EQ(GetImageRecord(ProjectImages, 1)->ImagePoints->Points.size(), 2u);
 }
 
+// A protocol's table ends at the text after it, which is no damage; a block of a bundle protocol
+// reads on past a damaged line, and its missing end line does not move the next block's points into it.
+TEST_F(DamagedSideFiles, ProtocolTablesNameOnlyTheirDamage)
+{
+    const char* const protocol = "Ax.Ori Version 5 Protocol of bundle adjustment\n*** Image coordinates ***\n"
+                                  "Point Image x y sx sy\n---\n\n41 3 1.5 2.5 0.1 0.2\n42 3 3.5 4.5 0.1 0.2\n\n"
+                                  "Exterior orientation\n44 3 100.0 200.0 300.0 0.1\n";
+    const char* const panorama = "Panoramabild-Punkte von Img_3\nhead\n----\n"
+                                 "101 10.5 11.5 0.1 0.2\n102 20.5 21.5 0.3 0.4\n103 30.5 31.5 0.1 0.1\n---\ntext\n"
+                                 "Panoramabild-Punkte von Img_4\nhead\n====\n104 40.5 41.5 0.1 0.2\n---\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool isProtocol;
+        std::vector<int> pointsOf3;
+        std::vector<int> pointsOf4;
+        int status;
+        int notes;
+    };
+    auto inProtocol = [&](const char* from, const char* to) { return QByteArray(protocol).replace(from, to); };
+    auto inPanorama = [&](const char* from, const char* to) { return QByteArray(panorama).replace(from, to); };
+    const Case cases[] = {
+        {"sound protocol", protocol, true, {41, 42}, {}, -1, 0},
+        {"protocol point with a letter", inProtocol("41 3 1.5", "41 3 1.x"), true, {42}, {}, -1, 1},
+        {"sound panorama", panorama, false, {101, 102, 103}, {104}, 0, 0},
+        {"panorama number with a letter", inPanorama("102 20.5", "1O2 20.5"), false, {101, 103}, {104}, -1, 1},
+        {"panorama point 0", inPanorama("102 20.5", "0 20.5"), false, {101, 103}, {104}, -1, 1},
+        {"panorama end line missing", inPanorama("---\ntext\n", ""), false, {101, 102, 103}, {104}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            ResetProgramState();
+            TImageRecord* three = AddNumberedImage(3);
+            TImageRecord* four = AddNumberedImage(4);
+            TReadNotes notes;
+            const QString name = file("b.txt", c.text);
+            EXPECT_EQ(c.isProtocol ? ImportImageCoordinates(name, three, 3, 7, false)
+                                   : ImportPanoramaImagePoints(name, nullptr, 0),
+                      c.status);
+            EXPECT_EQ(notes.Count(), c.notes) << notesText(notes);
+            auto numbers = [](const TImageRecord* image) {
+                std::vector<int> n;
+                if (image->ImagePoints)
+                    for (const ImagePointRecord& p : image->ImagePoints->Points) {
+                        n.push_back(p.PointNumber);
+                        EXPECT_EQ(p.Y, p.X + 1) << p.PointNumber;
+                    }
+                return n;
+            };
+            EXPECT_EQ(numbers(three), c.pointsOf3);
+            EXPECT_EQ(numbers(four), c.pointsOf4);
+        }();
+    }
+}
+
 // ---- Model file ---------------------------------------------------------------------------------------------
 
 const char* const modelText = "# Tevo\n#\n#Model No. 1\n#\n"
@@ -270,6 +452,7 @@ TEST_F(DamagedSideFiles, ModelLinesAreReadWholeOrNamed)
         {"unknown key", replaced("ModelOriented=1", "ModelOrientQd=1"), "Stereo pair", true, 3.0, true},
         {"left image -1", replaced("LeftImageNumber=1", "LeftImageNumber=-1"), "Stereo pair", false, 3.0, true},
         {"NUL in an orientation line", withNul(modelText, " 2.0"), "Stereo pair", true, 0.0, true},
+        {"index before the name", replaced("ModelName=", "ModelIndex=0\nModelName="), "Stereo pair", true, 3.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,6 +509,7 @@ TEST_F(DamagedSideFiles, ContourLinesAreReadWholeOrNamed)
         {"contour key damaged", replaced("Contour=b", "ContourQb"), {"a"}, 3, 2, 1, true},
         {"image number with a letter", replaced("Image=2", "Image=O"), {"a", "b"}, 3, 2, 0, true},
         {"image key cut", replaced("Image=2", "Imag"), {"a", "b"}, 3, 2, 0, true},
+        {"image key misspelled", replaced("Image=2", "Iamge=2"), {"a", "b"}, 3, 2, 0, true},
         {"NUL in a node line", withNul(contourText, "  2 3.0"), {"a", "b"}, 3, 1, 1, true},
     };
     for (const Case& c : cases) {
@@ -374,6 +558,8 @@ TEST_F(DamagedSideFiles, CameraLinesAreReadWholeOrNamed)
         {"NUL in the camera line", withNul(cameraText, "Camera=C"), "cam", 2, true},
         {"NUL in a text line", withNul(cameraText, "second"), "C", 1, true},
         {"NUL in the format window", withNul(cameraText, "-4 -3"), "C", 2, true},
+        {"key damaged", QByteArray(cameraText).replace("Ck=-8\n", "Ck=-8\nXh:0.12\n"), "C", 2, true},
+        {"key unknown", QByteArray(cameraText).replace("Ck=-8\n", "Ck=-8\nKc=5\n"), "C", 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

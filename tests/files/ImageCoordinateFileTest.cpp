@@ -190,8 +190,8 @@ TEST_F(ImageCoordinateFile, ImportNumbersAndReplaces)
     ASSERT_EQ(points(image).size(), 4u);
     EXPECT_DOUBLE_EQ(points(image)[1].X, 9.5);
     EXPECT_EQ(points(image)[1].PointCode, 4);
-    // Point numbers of 0 and below are dropped.
-    EXPECT_EQ(ImportImageCoordinates(write("z.txt", "0 1 1 0\n-3 1 1 0\n"), image, 1, 2, false), 0);
+    // Point numbers of 0 and below are dropped, and named.
+    EXPECT_EQ(ImportImageCoordinates(write("z.txt", "0 1 1 0\n-3 1 1 0\n"), image, 1, 2, false), -1);
     EXPECT_EQ(points(image).size(), 4u);
 }
 

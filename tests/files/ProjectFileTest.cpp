@@ -13,6 +13,7 @@
 #include "ReadNotes.h"
 #include "Settings.h"
 #include "StatusCodes.h"
+#include "StereoModels.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
@@ -193,6 +194,26 @@ TEST_F(ProjectFileTest, WhatTheReaderDidNotTakeIsNamed)
     signIn();
     EXPECT_EQ(OpenProjectForTest(path), 0);
     EXPECT_TRUE(ProjectReadMessage().isEmpty());
+}
+
+TEST_F(ProjectFileTest, AModelValueRefusedKeepsTheFirstModelSelected)
+{
+    buildProject();
+    auto model = std::make_unique<TModelRecord>();
+    model->ModelName = QStringLiteral("Pair");
+    ProjectModels.Add(QStringLiteral("Pair"), std::move(model));
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QString modelFile = ProjectModels.Object(0)->ModelFile;
+    ASSERT_TRUE(QFileInfo::exists(modelFile));
+    QStringList lines = FileLines(modelFile);
+    lines << QStringLiteral("Method=9");  // out of range: refused
+    ASSERT_TRUE(WriteLines(modelFile, lines));
+
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
+    ASSERT_EQ(ProjectModels.Count(), 1);
+    EXPECT_EQ(CurrentModel, ProjectModels.Object(0));
 }
 
 TEST_F(ProjectFileTest, FileLayout)

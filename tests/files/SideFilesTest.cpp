@@ -322,7 +322,7 @@ TEST_F(SideFilesTest, CovarianceKindsAndSigmaZero)
     }
 }
 
-TEST_F(SideFilesTest, DamagedCovarianceFilesStopAtTheBadRecord)
+TEST_F(SideFilesTest, DamagedCovarianceRecordsAreLeftOut)
 {
     struct Case {
         const char* name;
@@ -334,7 +334,7 @@ TEST_F(SideFilesTest, DamagedCovarianceFilesStopAtTheBadRecord)
     const Case cases[] = {
         {"truncated matrix", cfCovariances, "1 0 0 0\n1 0 0\n0 1 0\n2 0 0 0\n1 0 0\n"sv, 0},
         {"negative variance", cfCovariances, "1 0 0 0\n-1 0 0\n0 1 0\n0 0 1\n"sv, 0},
-        {"garbage point line", cfPointsOnly, "1 0 0 0\nabc\n2 0 0 0\n"sv, 1},
+        {"garbage point line", cfPointsOnly, "1 0 0 0\nabc\n2 0 0 0\n"sv, 2},
         {"binary", cfDetect, "\x00\xff\x10\n\x01"sv, 0},
     };
     for (const Case& c : cases) {
