@@ -668,6 +668,7 @@ int BuildResectionEquations(const TCoordinateListXY& imagePoints, const TCoordin
         // Derivatives of the computed point by the ideal point (identity without distortion terms):
         // the columns of the central projection go through them, which keeps the iteration
         // quadratic when calibration unknowns are estimated.
+        // Unchained, the iteration stopped off the least-squares solution and "+/-" came from a wrong Q.
         double jxx = 1.0, jxy = 0.0, jyx = 0.0, jyy = 1.0;
         if (rad) {
             const double f = io.A1 * rho2 + io.A2 * rho4 + io.A3 * rho4 * rho2;

@@ -652,7 +652,9 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
 {
     aborted_ = false;
     lastPoll_.invalidate();
-    Label1->setText(text);
+    // Lines end at carriage returns, as in the message box: a label breaks only at line feeds and
+    // showed the callers' two lines as one.
+    Label1->setText(splitAtCarriageReturns(text).join(QLatin1Char('\n')));
     CentreOverMainWindow(*this);
     show();
     raise();

@@ -130,8 +130,15 @@ void TListSelectForm::showEvent(QShowEvent* event)
     }
     // The start item is chosen as well as current, also with several allowed: a focused row that
     // is not selected made OK (or Return) choose nothing.
-    if (SelectedIndex >= 0 && SelectedIndex < ListBox1->count())
-        ListBox1->setCurrentRow(SelectedIndex, QItemSelectionModel::ClearAndSelect);
+    int start = SelectedIndex;
+    // Callers count the start item in their own list; a sorted list holds it in another row, and
+    // the kept sort switch made another item the one OK takes.
+    if (SourceItems && ListBox1->isSortingEnabled() && start >= 0 && start < SourceItems->size()) {
+        const QList<QListWidgetItem*> same = ListBox1->findItems(SourceItems->at(start), Qt::MatchExactly);
+        start = same.isEmpty() ? -1 : ListBox1->row(same.first());
+    }
+    if (start >= 0 && start < ListBox1->count())
+        ListBox1->setCurrentRow(start, QItemSelectionModel::ClearAndSelect);
     CheckBox1->setChecked(ActiveOnly);
     CheckBox1->setVisible(OfferActiveOnly);
     Panel1->setFixedHeight(OfferActiveOnly ? 68 : 41);
@@ -290,6 +297,25 @@ TListSelectForm& ListSelectForm()
 TObjectItemsForm& ObjectItemsForm()
 {
     return keptSelect(keptSelectForms().objectItems);
+}
+
+TListSelectUse::~TListSelectUse()
+{
+    form_.SourceItems = nullptr;
+    form_.OfferActiveOnly = false;
+    form_.SetMultiSelect(false);
+}
+
+void DropSelectFormsProject()
+{
+    if (TListSelectForm* list = keptSelectForms().listSelect.get()) {
+        list->SourceItems = nullptr;
+        list->ListBox1->clear();
+        list->SelectedItems.clear();
+        list->SelectedIndex = -1;
+    }
+    if (TObjectItemsForm* objects = keptSelectForms().objectItems.get())
+        objects->ListBox1->clear();
 }
 
 void ResetSelectForms()

@@ -95,5 +95,23 @@ protected:
 // The instances kept for the whole run (made on first use).
 TListSelectForm& ListSelectForm();
 TObjectItemsForm& ObjectItemsForm();
+// The kept list chooser for one use: when the use ends, what it set up for it (the items it points
+// to, several-item choice, the offered "Active objects only" box) goes back to the plain form, so
+// the next caller starts from that. The sort switch stays as the user left it.
+class TListSelectUse {
+public:
+    TListSelectUse() : form_(ListSelectForm()) {}
+    ~TListSelectUse();
+    TListSelectUse(const TListSelectUse&) = delete;
+    TListSelectUse& operator=(const TListSelectUse&) = delete;
+    TListSelectForm& operator*() const { return form_; }
+    TListSelectForm* operator->() const { return &form_; }
+
+private:
+    TListSelectForm& form_;
+};
+// Empties the kept choosers of the closing project's names and choices; forms not yet made stay
+// unmade.
+void DropSelectFormsProject();
 // Destroys the kept forms and the installed number selector (tests).
 void ResetSelectForms();

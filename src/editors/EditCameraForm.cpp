@@ -734,9 +734,8 @@ TCameraRecord* TEditCameraForm::pickCamera()
     form.SelectedIndex = CurrentCamera ? ProjectCameras.IndexOfObject(CurrentCamera) : -1;
     const int result = RunModal(form);
     form.SourceItems = nullptr;
-    if (result != mrOK || !ProjectCameras.IsValidIndex(form.SelectedIndex))
-        return nullptr;
-    return ProjectCameras.Object(form.SelectedIndex);
+    // By its name: with "Sort" on, the chosen row counted in the sorted list gave another camera.
+    return result == mrOK && !form.SelectedItems.isEmpty() ? ProjectCameras.Find(form.SelectedItems.first()) : nullptr;
 }
 
 void TEditCameraForm::SpeedButton8Click()

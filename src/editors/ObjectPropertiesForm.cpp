@@ -637,9 +637,11 @@ void TObjectPropertiesForm::ChooseTextureImage()
     list.SelectedIndex = 0;
     const int result = RunModal(list);
     list.SourceItems = nullptr;
-    if (result != mrOK || !ProjectImages.IsValidIndex(list.SelectedIndex))
+    // By its name: with "Sort" on, the chosen row counted in the sorted list gave another image.
+    TImageRecord* texture = result == mrOK && !list.SelectedItems.isEmpty() ? ProjectImages.Find(list.SelectedItems.first()) : nullptr;
+    if (!texture)
         return;
-    CurrentObject->BodyTexture = ProjectImages.Object(list.SelectedIndex);
+    CurrentObject->BodyTexture = texture;
     CurrentObject->BodyModified = now();
     FillObjectPage();
 }

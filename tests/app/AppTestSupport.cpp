@@ -22,6 +22,7 @@
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
+#include "SelectForms.h"
 #include "ModalRun.h"
 #include "ObjectPoints.h"
 #include "ParameterFile.h"
@@ -114,6 +115,7 @@ void resetAll()
     SetModalHook({});
     ClearRegistry();
     ResetMessageForms();
+    ResetSelectForms();  // the list choosers are kept for the run: no test sees another's sort switch
     ResetSignInForms();
     ResetStartScreenForms();
     ResetUserSettingsState();

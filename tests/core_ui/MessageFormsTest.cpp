@@ -448,7 +448,7 @@ TEST_F(MessageBoxTest, WaitWindowIsANonModalNoteWithADisabledAbortButton)
     EXPECT_FALSE(window.isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(window.BitBtn1->isEnabled());
-    EXPECT_EQ(window.Label1->text(), QStringLiteral("Process running: \rImport"));
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Process running: \nImport"));
 
     QTimer::singleShot(0, window.BitBtn1, [&window] { QTest::mouseClick(window.BitBtn1, Qt::LeftButton); });
     bool aborted = false;
@@ -458,6 +458,27 @@ TEST_F(MessageBoxTest, WaitWindowIsANonModalNoteWithADisabledAbortButton)
     }
     EXPECT_FALSE(aborted);
     EXPECT_TRUE(window.isVisible());  // the caller hides it
+    window.hide();
+}
+
+// The callers' two lines, "Process running: " and what runs, end at a carriage return as in the
+// message box; the note shows them on two lines, not run together on one.
+TEST_F(MessageBoxTest, WaitWindowBreaksItsTextAtCarriageReturns)
+{
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Process running: \rImporting data"), QStringLiteral("Process running: \nImporting data")},
+        {QStringLiteral("Process running: \rVRML export\r"), QStringLiteral("Process running: \nVRML export")},
+        {QStringLiteral("Loading project: \nImages"), QStringLiteral("Loading project: \nImages")},
+    };
+    TMessageWindow& window = MessageWindow();
+    for (const Case& c : cases) {
+        window.ShowWaitMessage(c.text);
+        EXPECT_EQ(window.Label1->text(), c.shown) << c.text.toStdString();
+    }
     window.hide();
 }
 

@@ -149,6 +149,53 @@ TEST_F(SelectFormsTest, SelectedIndexCountsInSortedOrder)
     EXPECT_EQ(shown, (QStringList{"Canon", "Leica", "Nikon"}));
 }
 
+// The caller names its start item in its own list: with the kept sort switch on, that item is the
+// one chosen, not whatever sorted into its row.
+TEST_F(SelectFormsTest, StartItemOfTheCallersListIsChosenInASortedList)
+{
+    const QStringList cameras{"Nikon", "Canon", "Leica"};
+    TListSelectForm& form = ListSelectForm();
+    form.Sortieren1->trigger();
+    form.SourceItems = &cameras;
+    for (int start : {0, 1, 2}) {
+        form.SelectedIndex = start;
+        ScopedModalHook hook([&](QDialog&) { form.BitBtn1->click(); });
+        EXPECT_EQ(RunModal(form), mrOK);
+        EXPECT_EQ(form.SelectedItems, QStringList{cameras[start]}) << start;
+    }
+}
+
+// One use of the kept chooser hands it back plain (its items, several-item choice and offered box
+// go), keeping the sort switch; closing the project empties it of the project's names.
+TEST_F(SelectFormsTest, KeptChooserIsHandedBackPlainAndEmptiedAtProjectClose)
+{
+    {
+        const QStringList local{"7", "3"};
+        TListSelectUse use;
+        use->SourceItems = &local;
+        use->SetMultiSelect(true);
+        use->OfferActiveOnly = true;
+        use->SelectedIndex = 0;
+        use->Sortieren1->trigger();
+        ScopedModalHook hook([&](QDialog&) { use->BitBtn1->click(); });
+        EXPECT_EQ(RunModal(*use), mrOK);
+        EXPECT_EQ(use->SelectedItems, QStringList{"7"});
+    }
+    TListSelectForm& form = ListSelectForm();
+    EXPECT_EQ(form.SourceItems, nullptr);
+    EXPECT_FALSE(form.MultiSelect());
+    EXPECT_FALSE(form.OfferActiveOnly);
+    EXPECT_TRUE(form.Sortieren1->isChecked());
+
+    ObjectItemsForm().ListBox1->addItem(QStringLiteral("House"));
+    DropSelectFormsProject();
+    EXPECT_EQ(form.ListBox1->count(), 0);
+    EXPECT_TRUE(form.SelectedItems.isEmpty());
+    EXPECT_EQ(form.SelectedIndex, -1);
+    EXPECT_EQ(ObjectItemsForm().ListBox1->count(), 0);
+    EXPECT_TRUE(form.Sortieren1->isChecked()) << "the user's switch is no project data";
+}
+
 TEST_F(SelectFormsTest, DoubleClickChoosesOneItemAndCloses)
 {
     TListSelectForm& form = ListSelectForm();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramState.h"
+#include "SelectForms.h"
 #include "SelectionForm.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -23,6 +24,7 @@ protected:
     void TearDown() override
     {
         ResetSelectForm();  // the dialog of the run keeps its entries: no test sees another's
+        ResetSelectForms();  // and the list chooser its sort switch
         ResetTransCoordFormContents();
         ResetProgramState();
     }

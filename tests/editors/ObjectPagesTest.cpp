@@ -777,6 +777,42 @@ TEST_F(ObjectPagesTest, TextureChooserListsImageNumbers)
     EXPECT_EQ(body->BodyTexture->ImageNumber, 7);
 }
 
+// The chooser keeps "Sort" from use to use: the texture is the image picked by its number, not the
+// one that stands in the project at the picked row.
+TEST_F(ObjectPagesTest, TextureChosenInASortedListIsThePickedImage)
+{
+    ModalAnswers answers;
+    for (int number : {3, 12, 7}) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TBodyRecord* body = pagesBody();
+    CurrentObject = body;
+    TObjectPropertiesForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (int picked : {3, 7, 12}) {
+        QStringList offered;
+        answers.other = [&offered, picked](QDialog& dialog) {
+            auto* list = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(list);
+            if (!list->Sortieren1->isChecked())
+                list->Sortieren1->trigger();
+            for (int i = 0; i < list->ListBox1->count(); ++i)
+                offered << list->ListBox1->item(i)->text();
+            const QList<QListWidgetItem*> items = list->ListBox1->findItems(QString::number(picked), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            list->ListBox1->setCurrentItem(items.first(), QItemSelectionModel::ClearAndSelect);
+            list->BitBtn1->click();
+        };
+        form.ChooseTextureImage();
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("12"), QStringLiteral("3"), QStringLiteral("7")}));
+        ASSERT_TRUE(body->BodyTexture) << picked;
+        EXPECT_EQ(body->BodyTexture->ImageNumber, picked);
+    }
+}
+
 // Object points from triangles: shared vertices merged below the minimum distance, a new target
 // made even without triangles, a distance that does not read keeps the dialog open, Help opens
 // the manual.

@@ -378,10 +378,12 @@ void TAnalysisNewForm::buildControls()
         QStringList numbers;
         for (const ObjectPointRecord& p : CurrentObject->Points->Points)
             numbers.append(QString::number(p.PointNumber));
-        TListSelectForm chooser(this);
+        TListSelectUse use;
+        TListSelectForm& chooser = *use;
         chooser.setWindowTitle(QStringLiteral("Points"));
         chooser.SourceItems = &numbers;
         chooser.SetMultiSelect(false);
+        chooser.SelectedIndex = -1;
         if (RunModal(chooser) != QDialog::Accepted || chooser.SelectedItems.isEmpty())
             return;
         ObjectPointRecord p;

@@ -168,7 +168,7 @@ void writeLines(const TObjectStyleControls& c, LineStyleRecord& line)
 {
     line.Show = c.LineShow ? 1 : 0;
     line.Color = c.LineColor;
-    line.LineType = std::uint8_t(std::clamp(c.LineType, 0, 7));
+    line.LineType = std::uint8_t(std::clamp(c.LineType, 0, 6));
     line.LineWidth = std::clamp(c.LineWidth, 1, 99);
 }
 
@@ -221,7 +221,7 @@ bool StoreObjectStyle(TBodyRecord* body, int kind, const TObjectStyleControls& c
         for (int i = 0; i < body->Polygons->Count(); ++i)
             if (TPolygonRecord* polygon = body->Polygons->Object(i)) {
                 writeLines(c, polygon->PolygonStyle.Line);
-                polygon->PolygonStyle.Brush = std::uint8_t(std::clamp(c.Pattern, 0, 6));
+                polygon->PolygonStyle.Brush = std::uint8_t(std::clamp(c.Pattern, 0, 7));
             }
         return true;
     case ekPointCloud:
@@ -231,7 +231,7 @@ bool StoreObjectStyle(TBodyRecord* body, int kind, const TObjectStyleControls& c
         return true;
     case ekTriangles:
         writeLines(c, body->Triangles.MeshStyle.Line);
-        body->Triangles.MeshStyle.Brush = std::uint8_t(std::clamp(c.Pattern, 0, 6));
+        body->Triangles.MeshStyle.Brush = std::uint8_t(std::clamp(c.Pattern, 0, 7));
         return true;
     default:
         return false;
@@ -246,7 +246,7 @@ void AcceptObjectStyle(int kind, const TObjectStyleControls& c, LayoutParameters
         break;
     case ekPolygons:
         writeLines(c, L.Polygon.Line);
-        L.Polygon.Brush = std::uint8_t(std::clamp(c.Pattern, 0, 6));
+        L.Polygon.Brush = std::uint8_t(std::clamp(c.Pattern, 0, 7));
         break;
     case ekPointCloud:
         writePoints(c, L.PointCloud.Point);

@@ -104,11 +104,12 @@ TFrameObjectInfo::TFrameObjectInfo(TMainServices& host, QWidget* parent) : TFram
     GroupBox2 = new QGroupBox(QStringLiteral("Lines"), this);
     auto* lines = new QGridLayout(GroupBox2);
     CheckBox2 = new QCheckBox(QStringLiteral("Display"), GroupBox2);
-    ComboBox3 = new TPatternCombo(PatternKind::Line, 8, GroupBox2);
+    // Seven line types, eight brushes as in every style list: swapped, a cross-hatch turned solid on any change.
+    ComboBox3 = new TPatternCombo(PatternKind::Line, 7, GroupBox2);
     mcmIntSpin2 = new QSpinBox(GroupBox2);
     mcmIntSpin2->setRange(1, 99);
     Panel5 = new TColorPanel(GroupBox2);
-    ComboBox4 = new TPatternCombo(PatternKind::Brush, 7, GroupBox2);
+    ComboBox4 = new TPatternCombo(PatternKind::Brush, 8, GroupBox2);
     lines->addWidget(CheckBox2, 0, 0);
     lines->addWidget(new QLabel(QStringLiteral("Style"), GroupBox2), 1, 0);
     lines->addWidget(ComboBox3, 1, 1);

@@ -18,6 +18,7 @@
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MessageForms.h"
+#include "NumericEdit.h"
 #include "PointImageChips.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -105,6 +106,7 @@ void TPointImagesForm::showEvent(QShowEvent* event)
     ListBox1->selectAll();
     ListBox2->selectAll();
     Edit1->setText(QString::number(LayoutSettings.CatchRadiusPointImages));
+    MarkValidEdit(Edit1);
 }
 
 void TPointImagesForm::listMenu(QListWidget* list, const QPoint& at)
@@ -124,7 +126,8 @@ bool TPointImagesForm::CreateChips()
     int size = 0;
     // A bad size keeps the dialog open: closing on it created nothing yet marked the project modified, unseen.
     if (!TextToInt(Edit1->text().trimmed(), size) || size < 0)
-        return false;
+        return RefuseEdit(Edit1);
+    MarkValidEdit(Edit1);
     LayoutSettings.CatchRadiusPointImages = size;
     TPointChipOptions options;
     options.HalfSize = size;

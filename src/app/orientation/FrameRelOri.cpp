@@ -785,9 +785,13 @@ void TFrameRelOri::ChooseModelClick()
     chooser.SelectedIndex = CurrentModel ? ProjectModels.IndexOfObject(CurrentModel) : -1;
     const int result = RunModal(chooser);
     chooser.SourceItems = nullptr;
-    if (result != QDialog::Accepted || chooser.SelectedIndex < 0 || chooser.SelectedIndex >= ProjectModels.Count())
+    // By its name: with "Sort" on, the chosen row counted in the sorted list gave another model.
+    TModelRecord* model = result == QDialog::Accepted && !chooser.SelectedItems.isEmpty()
+                              ? ProjectModels.Find(chooser.SelectedItems.first())
+                              : nullptr;
+    if (!model)
         return;
-    CurrentModel = ProjectModels.Object(chooser.SelectedIndex);
+    CurrentModel = model;
     PrepareFrame();
 }
 

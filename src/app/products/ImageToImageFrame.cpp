@@ -304,7 +304,8 @@ bool TFrameImageToImage::eventFilter(QObject* watched, QEvent* event)
 void TFrameImageToImage::ChooseImage(int which)
 {
     TImageRecord*& image = which == 1 ? Image1 : Image2;
-    TListSelectForm chooser(this);
+    TListSelectUse use;
+    TListSelectForm& chooser = *use;
     chooser.setWindowTitle(QStringLiteral("Images"));
     const QStringList items = ProjectImageKeys();
     chooser.SourceItems = &items;

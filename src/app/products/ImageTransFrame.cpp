@@ -483,7 +483,8 @@ void TFrameImageTrans::ButtonStackClick()
     if (!SourceImage || !prepareRun(true))
         return;
     ImageTransState& state = ImageTransFrameState();
-    TListSelectForm chooser(this);
+    TListSelectUse use;
+    TListSelectForm& chooser = *use;
     chooser.setWindowTitle(QStringLiteral("Images"));
     const QStringList items = ProjectImageKeys();
     chooser.SourceItems = &items;

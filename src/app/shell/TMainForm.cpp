@@ -70,6 +70,7 @@
 #include "ProjectTree.h"
 #include "SignIn.h"
 #include "StartScreen.h"
+#include "SelectForms.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StereoModels.h"
@@ -1329,6 +1330,7 @@ void TMainForm::ProjectClosing()
     for (const QPointer<QDialog>& dialog : std::as_const(dialogs_))
         if (auto* bound = dynamic_cast<TProjectBound*>(dialog.data()))
             bound->DropProject();
+    DropSelectFormsProject();
 }
 
 // ---- Project tree and caption --------------------------------------------------------------------

@@ -296,7 +296,8 @@ void TMainForm::MiniaturbilderErzeugen1Click()
 bool TMainForm::ChooseImages(std::vector<TImageRecord*>& chosen)
 {
     const QStringList numbers = ProjectImageKeys();
-    TListSelectForm chooser(this);
+    TListSelectUse use;
+    TListSelectForm& chooser = *use;
     chooser.setWindowTitle(QStringLiteral("Images"));
     chooser.SourceItems = &numbers;
     chooser.SetMultiSelect(true);

@@ -126,10 +126,11 @@ QString withDefault(const QString& file, const char* extension)
 }
 
 // The single-choice object chooser of the point-cloud and mesh exports; nil when cancelled.
-TBodyRecord* chooseObject(QWidget* parent)
+TBodyRecord* chooseObject()
 {
     const QStringList names = ProjectObjectKeys();
-    TListSelectForm chooser(parent);
+    TListSelectUse use;
+    TListSelectForm& chooser = *use;
     chooser.setWindowTitle(QStringLiteral("Objects"));
     chooser.SourceItems = &names;
     chooser.SetMultiSelect(false);
@@ -178,7 +179,8 @@ bool TMainForm::ChooseImportFile(const QStringList& filters, int preselected, co
 bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly, bool offerActiveOnly)
 {
     const QStringList numbers = ProjectImageKeys();
-    TListSelectForm chooser(this);
+    TListSelectUse use;
+    TListSelectForm& chooser = *use;
     chooser.setWindowTitle(QStringLiteral("Images"));
     chooser.SourceItems = &numbers;
     chooser.SetMultiSelect(true);
@@ -485,7 +487,8 @@ void TMainForm::ImportBilderausProjekt1Click()
             ShowMessageBoxHelp(QStringLiteral("No images in project"), MessageKind::Error,
                                ButtonSet({MessageButton::OK, MessageButton::Help}), imagesFromProjectHelp);
         } else {
-            TListSelectForm chooser(this);
+            TListSelectUse use;
+            TListSelectForm& chooser = *use;
             chooser.setWindowTitle(QStringLiteral("Images"));
             chooser.SourceItems = entries.get();
             chooser.SetMultiSelect(true);
@@ -637,7 +640,7 @@ void TMainForm::ExportPunktwolke1Click()
 {
     if (!CurrentProject)
         return;
-    TBodyRecord* body = chooseObject(this);
+    TBodyRecord* body = chooseObject();
     if (!body)
         return;
     // The chosen object is now the current one; the menu follows it at once.
@@ -663,7 +666,7 @@ void TMainForm::ExportDreiecksvermaschung1Click()
 {
     if (!CurrentProject)
         return;
-    TBodyRecord* body = chooseObject(this);
+    TBodyRecord* body = chooseObject();
     if (!body)
         return;
     // The chosen object is now the current one; the menu follows it at once.

@@ -265,14 +265,19 @@ void TMainForm::PopupSchalterLaden1Click()
     QStringList names;
     for (const auto& set : buttonSets_)
         names << set->Name;
-    TListSelectForm chooser(this);
+    TListSelectUse use;
+    TListSelectForm& chooser = *use;
     chooser.setWindowTitle(QStringLiteral("Topics"));
     chooser.SourceItems = &names;
     chooser.SelectedIndex = 0;
     chooser.SetMultiSelect(false);
-    if (RunModal(chooser) != mrOK || chooser.SelectedIndex < 0 || chooser.SelectedIndex >= names.size())
+    if (RunModal(chooser) != mrOK || chooser.SelectedItems.isEmpty())
         return;
-    const TExercise& chosen = *buttonSets_[static_cast<size_t>(chooser.SelectedIndex)];
+    // By its name: with "Sort" on, the chosen row counts in the sorted list, not in the file's order.
+    const qsizetype topic = names.indexOf(chooser.SelectedItems.first());
+    if (topic < 0)
+        return;
+    const TExercise& chosen = *buttonSets_[static_cast<size_t>(topic)];
     auto set = std::make_unique<TExercise>();
     set->Name = chosen.Name;
     for (const TButtonAction& action : chosen.Buttons)

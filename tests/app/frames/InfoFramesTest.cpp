@@ -571,6 +571,35 @@ TEST_F(InfoFramesTest, ObjectInformationStoresEveryUserChangeAndNeverWhileShowin
     EXPECT_EQ(host.ended, 1);
 }
 
+// The lines group offers the line types and brushes the drawing knows (seven, eight): a polygon
+// with the last brush (cross-hatch) shows it and keeps it when another control changes.
+TEST_F(InfoFramesTest, ObjectInformationListsEveryBrushAndOnlyKnownLineTypes)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Roof"));
+    body->Polygons = std::make_unique<TPolygonList>();
+    GraphStyle style;
+    style.Line.LineType = 6;
+    style.Brush = 7;
+    body->Polygons->Add(QStringLiteral("P"), std::make_unique<TPolygonRecord>(0, body, style));
+    CurrentObject = body;
+    TFrameObjectInfo frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    frame.ComboBox2->setCurrentIndex(ekPolygons);
+    frame.ComboBox2Select(ekPolygons);
+    EXPECT_EQ(frame.ComboBox3->count(), 7);
+    EXPECT_EQ(frame.ComboBox4->count(), 8);
+    EXPECT_EQ(frame.ComboBox3->currentIndex(), 6);
+    EXPECT_EQ(frame.ComboBox4->currentIndex(), 7);
+
+    frame.mcmIntSpin2->setValue(5);
+    const GraphStyle& stored = body->Polygons->Object(0)->PolygonStyle;
+    EXPECT_EQ(stored.Line.LineWidth, 5);
+    EXPECT_EQ(stored.Line.LineType, 6);
+    EXPECT_EQ(stored.Brush, 7) << "the cross-hatch stays";
+}
+
 TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)
 {
     TFrameResiduals frame(host, nullptr);

@@ -53,6 +53,9 @@ TEST(PointImagesRoad, ObjectChipsThenImagePointFiles)
     LayoutSettings.CatchRadiusPointImages = 9;
 
     bool stayedOpen = false;
+    QStringList refusals;
+    bool markedRed = false, markTakenOff = false;
+    const auto red = [](const QLineEdit* edit) { return edit->palette().color(QPalette::Text) == QColor(Qt::red); };
     dialogs.Then([&](QDialog& dialog) {
         auto* f = qobject_cast<TPointImagesForm*>(&dialog);
         ASSERT_TRUE(f);
@@ -60,15 +63,25 @@ TEST(PointImagesRoad, ObjectChipsThenImagePointFiles)
         EXPECT_EQ(f->ListBox1->count(), control->Points->Count);
         EXPECT_EQ(f->ListBox1->selectedItems().size(), control->Points->Count);
         EXPECT_EQ(f->ListBox2->selectedItems().size(), 4);
-        f->Edit1->setText(QStringLiteral("abc"));
-        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
-        stayedOpen = f->isVisible();
+        // Neither a word nor a negative size is taken; the user is told and the field is marked.
+        for (const char* bad : {"abc", "-3"}) {
+            const qsizetype before = dialogs.shown.size();
+            f->Edit1->setText(QLatin1String(bad));
+            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+            stayedOpen = f->isVisible();
+            refusals << dialogs.shown.mid(before).join(QLatin1Char('|'));
+            markedRed = red(f->Edit1);
+        }
         f->Edit1->setText(QStringLiteral("6"));
         f->CheckBox1->setChecked(true);
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        markTakenOff = !red(f->Edit1);
     });
     form.Command(QStringLiteral("ObjektePunktbildererzeugen1"))->trigger();
     EXPECT_TRUE(stayedOpen) << "a window size that is no number creates nothing";
+    EXPECT_EQ(refusals, QStringList({QStringLiteral("Invalid input"), QStringLiteral("Invalid input")}));
+    EXPECT_TRUE(markedRed) << "the refused window size is marked";
+    EXPECT_TRUE(markTakenOff) << "the accepted one is not";
     EXPECT_EQ(LayoutSettings.CatchRadiusPointImages, 6) << "OK stores the window size back";
     ASSERT_TRUE(control->PointImages);
     EXPECT_EQ(control->PointImages->Count(), due);

@@ -674,6 +674,55 @@ TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
     EXPECT_GT(image(4)->ImagePoints->Count, 0);
 }
 
+// The image choosers of the main window are the one chooser kept for the run: "Sort" stays as the
+// user left it from one use to the next, the exports' "Active objects only" box does not follow
+// into the other choosers, and closing the project empties the chooser of its names.
+TEST_F(ImageCommandsTest, ImageChoosersKeepSortAndForgetTheClosedProject)
+{
+    open();
+    struct Seen {
+        TListSelectForm* chooser = nullptr;
+        bool sorted = false;
+        bool activeOnlyOffered = false;
+    };
+    const auto look = [](Seen& seen, bool switchSort) {
+        return [&seen, switchSort](QDialog& dialog) {
+            seen.chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(seen.chooser) << dialog.windowTitle().toStdString();
+            seen.sorted = seen.chooser->Sortieren1->isChecked() && seen.chooser->ListBox1->isSortingEnabled();
+            seen.activeOnlyOffered = seen.chooser->CheckBox1->isVisible();
+            if (switchSort)
+                seen.chooser->Sortieren1->trigger();
+            dialog.done(mrCancel);
+        };
+    };
+    Seen exported, deleted, again;
+    dialogs.Then(look(exported, true));
+    trigger("ExportBildkoordinaten1");
+    dialogs.Then(look(deleted, false));
+    trigger("BilderBildkoordinatenLoeschen1");
+    dialogs.Then(look(again, true));
+    trigger("ExportBildkoordinaten1");
+    dialogs.Then(look(again, false));
+    trigger("ExportBildkoordinaten1");
+    ASSERT_EQ(dialogs.pending(), 0);
+
+    EXPECT_FALSE(exported.sorted);
+    EXPECT_TRUE(exported.activeOnlyOffered);
+    EXPECT_EQ(deleted.chooser, exported.chooser) << "one chooser for the run";
+    EXPECT_TRUE(deleted.sorted) << "Sort switched on in the export stays on";
+    EXPECT_FALSE(deleted.activeOnlyOffered) << "the box would change nothing here";
+    EXPECT_FALSE(again.sorted) << "switched off again, it stays off";
+
+    ASSERT_GT(ListSelectForm().ListBox1->count(), 0);
+    dialogs.Press(mrNo).Press(mrNo);
+    trigger("Projektschliessen1");
+    EXPECT_FALSE(CurrentProject && CurrentProject->FileName == demo);
+    EXPECT_EQ(ListSelectForm().ListBox1->count(), 0) << "no image names of the closed project";
+    EXPECT_TRUE(ListSelectForm().SelectedItems.isEmpty());
+    EXPECT_EQ(ListSelectForm().SourceItems, nullptr);
+}
+
 TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
 {
     open();
