@@ -220,6 +220,7 @@ void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TCh
     r.Proportional = 1;
     if (in.Images.empty())
         return;
+    // Every vector mode lists the arrow series; only modes 1 and 2 draw arrows and fill columns.
     const bool vectors = rec.VectorMode == 1 || rec.VectorMode == 2;
     // Series are held by index until all are added: adding one may move the others.
     const std::size_t pointsIndex = r.Series.size();
@@ -227,7 +228,7 @@ void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TCh
                                           QStringLiteral("Image coordinates"), rec.PointStyle.Color),
                         rec.PointStyle);
     std::size_t arrowsIndex = 0, bubblesIndex = 0;
-    if (vectors) {
+    if (rec.VectorMode != 0) {
         arrowsIndex = r.Series.size();
         analysisAddSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vectors"), QStringLiteral("Vectors"),
                   rec.PointStyle.Color);
@@ -713,14 +714,16 @@ void analysisImageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TC
     }
     if (!(rec.PointStyle.ShowLabels || rec.ShowImageNumbers))
         r.Series[0].Labels.clear();
-    if (cols[0].empty())
+    // Without an active point in the first image the extent is empty and would put the axes near 1e30.
+    if (extent.Empty())
         return;
     const std::array<QString, 5> titles = {QStringLiteral("Pt.No."), QStringLiteral("x1'"), QStringLiteral("y1'"),
                                            QStringLiteral("x2'"), QStringLiteral("y2'")};
     const std::array<std::uint8_t, 5> roles = {0, 1, 2, 1, 2};
-    for (int c = 0; c < 5; ++c)
-        analysisAddColumn(r, titles[std::size_t(c)], c == 0 ? 0 : 1, roles[std::size_t(c)], r.Series[0].Color, 0).Values =
-            std::move(cols[std::size_t(c)]);
+    if (!cols[0].empty())
+        for (int c = 0; c < 5; ++c)
+            analysisAddColumn(r, titles[std::size_t(c)], c == 0 ? 0 : 1, roles[std::size_t(c)], r.Series[0].Color, 0)
+                .Values = std::move(cols[std::size_t(c)]);
     analysisSetPlanRanges(chart, rec, extent, false);
     r.Drawn = true;
     r.VectorScale = true;
@@ -810,10 +813,8 @@ void analysisObjectToImage(const TAnalysisInput& in, const DiagramRecord& rec, T
         bool projected = false;
         if (body->Points)
             for (const ObjectPointRecord& p : body->Points->Points) {
-                if (p.PointOff) {
-                    row += in.Images.size();
+                if (p.PointOff)
                     continue;
-                }
                 for (const TImageRecord* image : in.Images) {
                     ImagePointRecord q;
                     if (ObjectToImage(p, image->Orientation, q)) {
@@ -1262,6 +1263,7 @@ THistogram CountClasses(const std::vector<double>& values, double x0, double x1,
         if (h.Width > 0) {
             if (v < x0 || v > x1)
                 continue;
+            // Clamped: the largest value sets x1 and would never be counted; a zero width would divide by 0.
             k = std::min(int((v - x0) / h.Width), classes - 1);
         } else if (v != x0) {
             continue;

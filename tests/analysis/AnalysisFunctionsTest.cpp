@@ -250,6 +250,28 @@ TEST_F(AnalysisFunctionsTest, ImagePointVectorsByModeAndCoordinate)
     }
 }
 
+TEST_F(AnalysisFunctionsTest, ImagePointsListTheVectorSeriesInEveryVectorMode)
+{
+    TImageRecord& im = image(1);
+    point(im, 1, 0, 0, 0.003, 0.004);
+    input.Images.push_back(&im);
+    input.CoordinateItem = 0;
+    records[0].VectorMode = 3;  // a mode without image vectors
+    TAnalysisResult r = run(0);
+    const TAnalysisSeries* arrows = r.Find(QStringLiteral("Vectors"));
+    ASSERT_TRUE(arrows) << "listed in the legend";
+    EXPECT_EQ(arrows->Title, QStringLiteral("Vectors"));
+    EXPECT_EQ(arrows->Count(), 0);
+    EXPECT_FALSE(r.Find(QStringLiteral("Ellipse")));
+    EXPECT_FALSE(r.Column(QStringLiteral("sx'")));
+    EXPECT_TRUE(r.VectorScale);
+
+    records[0].VectorMode = 0;
+    r = run(0);
+    EXPECT_FALSE(r.Find(QStringLiteral("Vectors")));
+    EXPECT_FALSE(r.VectorScale);
+}
+
 TEST_F(AnalysisFunctionsTest, HistogramOfImageResidualsCountsTheLargestValue)
 {
     TImageRecord& im = image(1);
@@ -351,6 +373,33 @@ TEST_F(AnalysisFunctionsTest, ImageToImageSkipsPointsWithoutPartnerAndSizesColum
     EXPECT_DOUBLE_EQ(arrows->X2.front(), 1 - 0.5 * 2);
 }
 
+TEST_F(AnalysisFunctionsTest, ImageToImageWithoutAnyPartnerStillSetsRangesAndTheScaleBar)
+{
+    TImageRecord& first = image(1);
+    TImageRecord& last = image(2);
+    point(first, 1, 1, 0);
+    point(first, 2, 3, 2);
+    point(first, 3, 50, 50, 0, 0, true);
+    point(last, 5, 0, 0);
+    input.Images = {&first, &last};
+    const TAnalysisResult r = run(6);
+    EXPECT_TRUE(r.Drawn);
+    EXPECT_TRUE(r.VectorScale);
+    EXPECT_EQ(r.Find(QStringLiteral("Vector"))->Count(), 0);
+    EXPECT_TRUE(r.Columns.empty());
+    EXPECT_TRUE(chart.Axes[AxisBottom].Automatic);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Minimum, 1);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, 3);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisLeft].Minimum, 0);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisLeft].Maximum, 2);
+
+    // No active point at all: nothing to fit the axes to.
+    TImageRecord& dark = image(3);
+    point(dark, 1, 1, 0, 0, 0, true);
+    input.Images = {&dark, &last};
+    EXPECT_FALSE(run(6).Drawn);
+}
+
 TEST_F(AnalysisFunctionsTest, ImageScalesTakeOneMeanPerImageOverAllObjects)
 {
     TImageRecord& im = image(1, 1000);
@@ -418,6 +467,29 @@ TEST_F(AnalysisFunctionsTest, ObjectToImageStopsPolygonsAtAMissingPoint)
 
     input.Focused = nullptr;
     EXPECT_TRUE(run(8).Series.empty());
+}
+
+TEST_F(AnalysisFunctionsTest, ObjectToImageLeavesTheRowsOfInactivePointsZeroAtTheEnd)
+{
+    TImageRecord& left = image(1, 1000);
+    TImageRecord& right = image(2, 2000);
+    input.Images = {&left, &right};
+    input.Focused = &left;
+    TBodyRecord& b = body(QStringLiteral("plate"));
+    objectPoint(b, 1, 100, 0, 0);
+    objectPoint(b, 2, 200, 0, 0);
+    b.Points->Points.back().PointOff = 1;
+    objectPoint(b, 3, 300, 0, 0);
+    input.Objects = {&b};
+    const TAnalysisResult r = run(8);
+    ASSERT_TRUE(r.Drawn);
+    EXPECT_EQ(r.Column(QStringLiteral("Pt.No."))->Values, (std::vector<double>{1, 1, 3, 3, 0, 0}));
+    const std::vector<double>& x = r.Column(QStringLiteral("x'"))->Values;
+    ASSERT_EQ(x.size(), 6u);
+    EXPECT_NEAR(x[0], 2.0, 1e-12) << "100 at a distance of 1000 with c = 20";
+    EXPECT_NEAR(x[3], 3.0, 1e-12) << "300 at a distance of 2000";
+    EXPECT_EQ(x[4], 0.0);
+    EXPECT_EQ(x[5], 0.0);
 }
 
 TEST_F(AnalysisFunctionsTest, ObjectPointsByViewWithColumnsAndSigmaVectors)
