@@ -33,7 +33,8 @@ QString PrefixedImageFileName(const QString& file, const QString& prefix, const 
     const QFileInfo info(file);
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    // A leading dot names a file without extension.
+    // The extension is the part after the last dot (a leading dot names a file without one): cutting
+    // its first occurrence out of the name made another picture's name, overwritten without a question.
     const QString extension = dot > 0 ? name.mid(dot) : QString();
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString folder = file.left(file.size() - name.size());

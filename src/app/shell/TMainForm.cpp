@@ -429,7 +429,9 @@ bool TMainForm::FormShow()
             action->setChecked(on);
     WriteLogLine(QStringLiteral("Initialisation done"));
 
-    // Without a signed-in student nothing more happens: the program ends.
+    // Without a signed-in student nothing more happens: the program ends. The remaining start-up
+    // steps would open the stored student's last project and ask about updates for someone who
+    // cancelled the sign-in.
     if (!SignIn())
         return false;
     UpdateMenuState();
@@ -674,7 +676,8 @@ void TMainForm::wheelEvent(QWheelEvent* event)
 
 bool TMainForm::CheckPreconditions(std::uint16_t bits, const QString& helpKeyword)
 {
-    // A measuring command on an image whose picture is loaded opens the window it measures in.
+    // A measuring command on an image whose picture is loaded opens the window it measures in: the
+    // check refused it as if no picture were loaded, while the user had only closed the window.
     if ((bits & NeedImageWindow) && CurrentImage && !CurrentImage->Window && CurrentImage->Picture &&
         !CurrentImage->Picture->IsEmpty())
         ShowImageWindow(CurrentImage);
@@ -825,7 +828,9 @@ void TMainForm::refreshSwitchStates()
         {"FensterResiduen1", shown("FrameResiduals")},
         {"FensterSchalterleiste1", buttonToolBar_ && !buttonToolBar_->isHidden()},
         {"FensterUebersichtsbilder1", overviewShown},
-        {"tbOverviewWindow", shown("FrameImageInfo")},  // the button opens the Image properties frame
+        // The button opens the Image properties frame: following the overview window, it came up
+        // again at every click.
+        {"tbOverviewWindow", shown("FrameImageInfo")},
     };
     for (const auto& [name, on] : states)
         if (QAction* action = Command(QLatin1String(name))) {

@@ -140,6 +140,7 @@ void TMainForm::AlleBilderspeichern1Click()
         if (many)
             ShowProgressBar();
         MeasureAbortFlag = false;
+        QString movedTo;  // where pictures of a sample's folder went
         for (size_t i = 0; i < modified.size() && !MeasureAbortFlag; ++i) {
             TImageRecord* image = modified[i];
             QString file = PrefixedImageFileName(image->ImageFile, prefix, suffix);
@@ -148,6 +149,7 @@ void TMainForm::AlleBilderspeichern1Click()
             const QString folder = QFileInfo(file).absolutePath();
             const QString outside = PictureFolderOutsideSamples(folder, CurrentProject ? CurrentProject->Directory : QString());
             if (outside != folder) {
+                movedTo = outside;
                 const QFileInfo name(file);
                 file = QDir(outside).filePath(
                     QFileInfo(FreeImageName(name.completeBaseName(), outside, ProjectImages, image)).fileName() +
@@ -182,6 +184,9 @@ void TMainForm::AlleBilderspeichern1Click()
         MeasureAbortFlag = false;
         if (many)
             HideProgressBar();
+        if (!movedTo.isEmpty())
+            ShowStatusText(0, QStringLiteral("Pictures saved in %1: the sample's folder keeps its own")
+                                  .arg(QDir::toNativeSeparators(movedTo)));
     }
     UpdateImageTree();
 }

@@ -512,4 +512,5 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesStartsEmptyAndLeavesTheSamplesFolderA
     EXPECT_TRUE(QFileInfo(image->ImageFile).isFile());
     EXPECT_FALSE(HasUnsavedPicture(*image));
     EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_TRUE(form->StatusText(0).contains(QDir::toNativeSeparators(documents))) << form->StatusText(0).toStdString();  // said where
 }
