@@ -351,6 +351,9 @@ static int importPanoramaImagePoints(const QString& fileName, TImageRecord* imag
         if (target)
             lastTarget = target;
         const bool matches = byLine || (target && number == target->ImageNumber);
+        // Mends dropping the points of a block for an image the project has not in silence: the first
+        // point line of the block names them.
+        bool unplacedNamed = !byLine || target;
         inBlock = false;
         for (;;) {
             bool placeholder = false, ended = false;
@@ -387,6 +390,12 @@ static int importPanoramaImagePoints(const QString& fileName, TImageRecord* imag
                 notePointNumber(file, text);
                 lineLeftOut = tsUnusable;
                 continue;
+            }
+            if (!unplacedNamed) {
+                NoteNotTaken(file.FileName(), file.LineNumber(), text,
+                             QStringLiteral("the project has no image ") + QString::number(number) +
+                                 QStringLiteral("; the points of this block are left out"));
+                unplacedNamed = true;
             }
             if (target && matches && point.PointNumber > 0)
                 storePoint(*target, point, false);

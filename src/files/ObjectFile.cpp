@@ -1202,9 +1202,13 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             } else if (read == 0 && b->Triangles.Triangles.empty()) {
                 refuse(keyText_.toString(), QStringLiteral("the mesh file holds no triangles of body ") + b->Body);
             }
+        } else if (b && path.isEmpty()) {
+            refuse(keyText_.toString(), QStringLiteral("the line names no mesh file"));
         } else if (b) {
-            refuse(keyText_.toString(), path.isEmpty() ? QStringLiteral("the line names no mesh file")
-                                                       : QStringLiteral("the mesh file does not exist"));
+            // Mends forgetting a missing mesh file: the body keeps its name, so that the next save names
+            // the file again.
+            b->Triangles.MeshName = path;
+            refuse(keyText_.toString(), QStringLiteral("the mesh file does not exist"));
         }
         return;
     }
@@ -1877,6 +1881,9 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
             body.Triangles.MeshName = x.storedName(path);
             out.Line(QStringLiteral("Triangles ") + x.listedName(body.Triangles.MeshName));
         }
+    } else if ((x.exportSet & esTriangles) && missingSideFile(x, body.Triangles.MeshName)) {
+        // Mends the save forgetting a mesh file missing at the open.
+        out.Line(QStringLiteral("Triangles ") + x.listedName(body.Triangles.MeshName));
     }
     if ((x.exportSet & esPointImages) && body.PointImages && body.PointImages->Count() > 0) {
         QString path;

@@ -196,7 +196,7 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
     }
 }
 
-TEST_F(DamagedSideFiles, MissingCloudAndPointImageFilesAreNamedAgainByTheSave)
+TEST_F(DamagedSideFiles, MissingSideFilesAreNamedAgainByTheSave)
 {
     ResetProgramState();
     TReadNotes notes;
@@ -204,13 +204,18 @@ TEST_F(DamagedSideFiles, MissingCloudAndPointImageFilesAreNamedAgainByTheSave)
     Transformation3D identity;
     int status = -5;
     const QByteArray text = QByteArray(objectText).replace(
-        "BodyActive 1\n", "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 1\nPointImages a.pim\n");
+        "BodyActive 1\n",
+        "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 1\nTriangles a.tin\nPointImages a.pim\n");
     ReadObjectFile(file("o.xyz", text), &bodies, nullptr, ofInternal, status, identity, nullptr);
-    EXPECT_EQ(notes.Count(), 2) << notesText(notes);
+    EXPECT_EQ(notes.Count(), 3) << notesText(notes);
     const QString saved = dir.file(QStringLiteral("saved.xyz"));
     EXPECT_EQ(ExportObjects(saved, false, false, false, ofInternal, &bodies, -1, 31, nullptr), 0);
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.dtm"))));  // no empty cloud written in its place
+    // No empty side file is written in place of a missing one.
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.dtm"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.tin"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.pim"))));
     const QStringList lines = FileLines(saved);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Triangles .*a\\.tin$"))).size(), 1);
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PointCloud .*a\\.dtm$"))).size(), 1) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PointImages .*a\\.pim$"))).size(), 1);
     EXPECT_TRUE(lines.contains(QStringLiteral("PointCloudFormat 1")));
@@ -395,6 +400,8 @@ TEST_F(DamagedSideFiles, ProtocolTablesNameOnlyTheirDamage)
         {"panorama number with a letter", inPanorama("102 20.5", "1O2 20.5"), false, {101, 103}, {104}, -1, 1},
         {"panorama point 0", inPanorama("102 20.5", "0 20.5"), false, {101, 103}, {104}, -1, 1},
         {"panorama end line missing", inPanorama("---\ntext\n", ""), false, {101, 102, 103}, {104}, 0, 0},
+        // One note names the block's points, not one per line.
+        {"panorama block of an image the project has not", inPanorama("Img_3", "Img_7"), false, {}, {104}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
