@@ -67,6 +67,13 @@ QImage::Format BackingFormat(TmcmImageFormat format) {
 
 }  // namespace
 
+bool IsGreyPalettePicture(const QImage& image) {
+    if (image.format() != QImage::Format_Indexed8) return false;
+    QList<QRgb> table = image.colorTable();
+    if (table.size() > 256) table.resize(256);
+    return IsGreyTable(table);
+}
+
 TmcmImage::TmcmImage() : image_(std::make_unique<QImage>()) {}
 
 TmcmImage::TmcmImage(int width, int height, TmcmImageFormat format) : TmcmImage() {

@@ -182,6 +182,9 @@ private:
     std::unique_ptr<TmcmImage> result_;
 };
 
+// An 8-bit palette picture whose colour table holds only greys: loading makes it 8-bit grey.
+bool IsGreyPalettePicture(const QImage& image);
+
 // Reader allocation limit in MB (the decoder's buffer, 4 bytes per colour pixel): a 500-megapixel
 // colour picture; Qt's own default would refuse ordinary camera pictures.
 constexpr int kImageReadLimitMB = 2048;

@@ -21,6 +21,7 @@
 #include "Services.h"
 #include "Settings.h"
 #include "ThumbnailModel.h"
+#include "TmcmImage.h"
 
 QString ImageColorText(QImage::Format format)
 {
@@ -181,7 +182,15 @@ void TBrowserForm::ThumbClick()
     LabelHeight->setText(size.isValid() ? QString::number(size.height()) : QString());
     LabelDate->setText(time.toString(QStringLiteral("dd.MM.yyyy")));
     LabelTime->setText(time.toString(QStringLiteral("hh:mm:ss")));
-    LabelColor->setText(ImageColorText(reader.imageFormat()));
+    QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Indexed8) {
+        // Qt reports every 8-bit BMP as palette, also a grey one the program loads as grey values.
+        QImageReader picture(file);
+        picture.setAllocationLimit(kImageReadLimitMB);
+        if (IsGreyPalettePicture(picture.read()))
+            format = QImage::Format_Grayscale8;
+    }
+    LabelColor->setText(ImageColorText(format));
 }
 
 void TBrowserForm::ButtonLoadClick()

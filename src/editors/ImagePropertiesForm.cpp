@@ -469,7 +469,18 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
     connect(paste, &QAction::triggered, this, &TImagePropertiesForm::PasteInterior);
     layout->addWidget(GroupInterior);
 
-    connect(CheckBox3, &QCheckBox::toggled, this, [this] { ShowInteriorParameters(); });
+    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool deviations) {
+        // Typed values are taken before the deviations cover their edits, or OK read the deviations back as them.
+        if (deviations && state_.InteriorEdited) {
+            if (!ReadPages(true)) {
+                const QSignalBlocker block(CheckBox3);
+                CheckBox3->setChecked(false);
+                return;
+            }
+            state_.InteriorEdited = false;
+        }
+        ShowInteriorParameters();
+    });
     connect(BitBtn4, &QPushButton::clicked, this, &TImagePropertiesForm::BitBtn4Click);
     connect(BitBtn10, &QPushButton::clicked, this, &TImagePropertiesForm::BitBtn10Click);
     connect(Button5, &QPushButton::clicked, this, &TImagePropertiesForm::Button5Click);

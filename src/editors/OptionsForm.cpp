@@ -1337,7 +1337,8 @@ void TOptionsForm1::buildInterestPage()
         ->setObjectName(QStringLiteral("BlobMinSize"));
     addSpin(search, QStringLiteral("to"), int32Min, int32Max, FIELD(Algorithm.BlobMaxSize))
         ->setObjectName(QStringLiteral("BlobMaxSize"));
-    addSpin(search, QStringLiteral("Contrast"), -2147483647, 2147483647, FIELD(Algorithm.Blob_Contrast));
+    addSpin(search, QStringLiteral("Contrast"), int32Min, int32Max, FIELD(Algorithm.Blob_Contrast))
+        ->setObjectName(QStringLiteral("Blob_Contrast"));
     searchColor_ = addCombo(search, QStringLiteral("Color"), names(TargetColorNames), FIELD(Algorithm.PatternType));
     addChain(search, QStringLiteral("Point code"), "BlobPointcode");
     // Both lists show the same field.

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include <array>
 #include <climits>
 #include <memory>
 
@@ -107,6 +108,7 @@ TSelectForm::TSelectForm(QWidget* parent) : QDialog(parent)
             [this] { Services().OpenManualAt(ApplicationSettings.ManualFile, HelpKeyword); });
     connect(CheckBox7, &QCheckBox::toggled, this, &TSelectForm::coordinatesChanged);
     coordinatesChanged();
+    defaults_ = entries();
 }
 
 TSelectForm::~TSelectForm() = default;
@@ -131,8 +133,55 @@ SelectionRows TSelectForm::TakeRows()
     return model_->TakeRows();
 }
 
+QCheckBox* TSelectForm::rangeBox(int i) const
+{
+    return std::array{CheckBox3, CheckBox4, CheckBox5, CheckBox6}[size_t(i)];
+}
+
+QLineEdit* TSelectForm::rangeEdit(int i) const
+{
+    return std::array{Edit2, Edit9, Edit5, Edit3, Edit4, Edit6, Edit7, Edit8}[size_t(i)];
+}
+
+TSelectForm::Entries TSelectForm::entries() const
+{
+    Entries e;
+    e.Numbers = Edit1->text();
+    e.Coordinates = CheckBox7->isChecked();
+    for (int i = 0; i < 4; ++i)
+        e.RangeTicks[i] = rangeBox(i)->isChecked();
+    for (int i = 0; i < 8; ++i)
+        e.RangeTexts[i] = rangeEdit(i)->text();
+    e.Ascending = ascending_;
+    return e;
+}
+
+void TSelectForm::showEntries(const Entries& e)
+{
+    Edit1->setText(e.Numbers);
+    CheckBox7->setChecked(e.Coordinates);
+    for (int i = 0; i < 4; ++i)
+        rangeBox(i)->setChecked(e.RangeTicks[i]);
+    for (int i = 0; i < 8; ++i)
+        rangeEdit(i)->setText(e.RangeTexts[i]);
+    ascending_ = e.Ascending;
+}
+
+void TSelectForm::ClearEntries()
+{
+    kept_.clear();
+}
+
+void TSelectForm::hideEvent(QHideEvent* event)
+{
+    kept_.insert(HelpKeyword, entries());
+    QDialog::hideEvent(event);
+}
+
 void TSelectForm::showEvent(QShowEvent* event)
 {
+    // Kept per caller: another list's "Coordinates" tick made "1-4" select every row of this one.
+    showEntries(kept_.value(HelpKeyword, defaults_));
     CheckBox1->setChecked(true);
     CheckBox2->setChecked(true);
     if (model_->rowCount() > 0) {
@@ -264,6 +313,12 @@ TSelectForm& SelectForm()
 void ResetSelectForm()
 {
     keptSelectForm().reset();
+}
+
+void ClearSelectFormEntries()
+{
+    if (keptSelectForm())
+        keptSelectForm()->ClearEntries();
 }
 
 bool SelectPointTableRows(TPointRowsModel& table, const QString& helpKeyword)

@@ -1,12 +1,14 @@
 #pragma once
 // "Select points": marks rows of a caller's point list by numbers and ranges and, with
 // "Coordinates", by coordinate and code ranges. The caller hands its rows in as a row model and
-// takes them back on OK. One dialog serves every caller for the whole run (SelectForm), so the
-// number text, the "Coordinates" tick and the range ticks and values stay between shows.
+// takes them back on OK. One dialog serves every caller for the whole run (SelectForm); the number
+// text, the "Coordinates" tick, the range ticks and values and the sort direction stay between the
+// shows of one caller (told apart by the help keyword) until the project closes.
 
 #include "SelectionRows.h"
 
 #include <QDialog>
+#include <QMap>
 
 class QCheckBox;
 class QLabel;
@@ -58,11 +60,26 @@ public:
     void Execute();
     void SelectAll();
     void ToggleSelection();
+    // Forgets what every caller left in the dialog (project closed or opened).
+    void ClearEntries();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    struct Entries {
+        QString Numbers;
+        bool Coordinates = false;
+        bool RangeTicks[4] = {};
+        QString RangeTexts[8];
+        bool Ascending = true;
+    };
+    Entries entries() const;
+    void showEntries(const Entries& entries);
+    QCheckBox* rangeBox(int i) const;
+    QLineEdit* rangeEdit(int i) const;
+
     bool readRanges(SelectionRanges& ranges);
     void showCounts(const SelectionCounts& counts);
     void coordinatesChanged();
@@ -72,12 +89,16 @@ private:
     TSelectionRowModel* model_ = nullptr;
     bool syncing_ = false;
     bool ascending_ = true;
+    Entries defaults_;
+    QMap<QString, Entries> kept_;  // by the caller's help keyword
 };
 
 // The dialog of the run, made on first use without a parent.
 TSelectForm& SelectForm();
 // Frees it (tests; the application's end does it too).
 void ResetSelectForm();
+// Nothing one project typed into the dialog carries into the next: called when a project closes.
+void ClearSelectFormEntries();
 
 // "&Select points" of a point table: its rows (caption, cells and tick, the row's point as reference)
 // go to the dialog of the run with the help keyword; after OK the dialog's rows, in the order it left

@@ -527,6 +527,58 @@ TEST_F(ImagePropertiesFormTest, StandardDeviationsAreTheImagesOwnNeverAnInterior
     }
 }
 
+// A value typed into c stays the image's c when "Standard deviations" is ticked before OK, Copy or the
+// next image: the deviations shown in the same edits are never read back as the interior orientation.
+TEST_F(ImagePropertiesFormTest, TickedDeviationsAreNeverReadBackAsTheInteriorOrientation)
+{
+    enum Action { Ok, Copy, NextImage };
+    for (Action action : {Ok, Copy, NextImage}) {
+        SCOPED_TRACE(int(action));
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        InteriorOrientationClipboardFilled = false;
+        TImageRecord* image = AddImage(1);
+        AddImage(2);
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.Ck = -8.0;
+        io.Xh = 0.12;
+        io.Yh = -0.07;
+        io.A1 = 0.003;
+        io.C2 = -4e-6;
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        QString shownAgain;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            QLineEdit* ck = form.InteriorParameterEdits[EditCk];
+            ck->setText(QString());
+            QTest::keyClicks(ck, QStringLiteral("-8.1"));
+            form.CheckBox3->setChecked(true);
+            EXPECT_EQ(ck->text(), QStringLiteral("0.000000"));
+            form.CheckBox3->setChecked(false);
+            shownAgain = ck->text().trimmed();
+            form.CheckBox3->setChecked(true);
+            if (action == Copy)
+                form.CopyInterior();
+            else if (action == NextImage)
+                form.SpeedButton3->click();
+            form.BitBtn1->click();
+        });
+        EXPECT_TRUE(shownAgain.startsWith(QStringLiteral("-8.100000"))) << shownAgain.toStdString();
+        EXPECT_DOUBLE_EQ(io.Ck, -8.1);
+        EXPECT_DOUBLE_EQ(io.Xh, 0.12);
+        EXPECT_DOUBLE_EQ(io.Yh, -0.07);
+        EXPECT_DOUBLE_EQ(io.A1, 0.003);
+        EXPECT_DOUBLE_EQ(io.C2, -4e-6);
+        if (action == Copy) {
+            ASSERT_TRUE(InteriorOrientationClipboardFilled);
+            EXPECT_DOUBLE_EQ(InteriorOrientationClipboard.Ck, -8.1);
+            EXPECT_DOUBLE_EQ(InteriorOrientationClipboard.A1, 0.003);
+        }
+    }
+}
+
 // "New" on the interior page makes a camera of the image's own interior orientation (not the edited
 // copy), leaves the image unlinked and shows the camera in the project tree at once.
 TEST_F(ImagePropertiesFormTest, NewCameraTakesTheImagesInteriorOrientationAndAppearsInTheTree)

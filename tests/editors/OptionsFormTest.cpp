@@ -1008,24 +1008,28 @@ TEST_F(OptionsFormTest, ImageCatchRadiusIsShownAndHintedInPixels)
     EXPECT_EQ(LayoutSettings.CatchRadiusImage, 23.0);
 }
 
-// "Area" from and to take any Int32, negative values and both ends of the range included.
+// "Area" from and to and "Contrast" take any Int32, negative values and both ends of the range included.
 TEST_F(OptionsFormTest, BlobAreaSpinsTakeTheWholeInt32Range)
 {
     AlgorithmSettings.BlobMinSize = -40;
+    AlgorithmSettings.Blob_Contrast = std::numeric_limits<std::int32_t>::min();
     TOptionsForm1 form(services);
     form.Tag = 13;  // Interest operators
     Run(form, [](TOptionsForm1& f) {
-        for (const char* name : {"BlobMinSize", "BlobMaxSize"}) {
+        for (const char* name : {"BlobMinSize", "BlobMaxSize", "Blob_Contrast"}) {
             auto* spin = f.findChild<QSpinBox*>(QString::fromLatin1(name));
             ASSERT_TRUE(spin) << name;
             EXPECT_EQ(spin->minimum(), std::numeric_limits<std::int32_t>::min()) << name;
             EXPECT_EQ(spin->maximum(), std::numeric_limits<std::int32_t>::max()) << name;
         }
         EXPECT_EQ(f.findChild<QSpinBox*>(QStringLiteral("BlobMinSize"))->value(), -40);
+        EXPECT_EQ(f.findChild<QSpinBox*>(QStringLiteral("Blob_Contrast"))->value(),
+                  std::numeric_limits<std::int32_t>::min());
         f.findChild<QSpinBox*>(QStringLiteral("BlobMinSize"))->setValue(std::numeric_limits<std::int32_t>::min());
         f.findChild<QSpinBox*>(QStringLiteral("BlobMaxSize"))->setValue(-7);
         f.OkButtonClick();
     });
     EXPECT_EQ(AlgorithmSettings.BlobMinSize, std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(AlgorithmSettings.BlobMaxSize, -7);
+    EXPECT_EQ(AlgorithmSettings.Blob_Contrast, std::numeric_limits<std::int32_t>::min());
 }

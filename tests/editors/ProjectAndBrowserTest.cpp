@@ -232,6 +232,38 @@ TEST_F(ImageBrowserTest, ColorTextsByPixelFormat)
     EXPECT_EQ(ImageColorText(QImage::Format_ARGB32), QStringLiteral("Unknown image format"));
 }
 
+// Qt reads every 8-bit BMP as palette: one whose table is grey is shown as grey values, as it loads.
+TEST_F(ImageBrowserTest, EightBitBmpColorFollowsItsColourTable)
+{
+    const QString folder = temp.file(QStringLiteral("bmps"));
+    QDir().mkpath(folder);
+    QImage grey(30, 20, QImage::Format_Grayscale8);
+    grey.fill(90);
+    ASSERT_TRUE(grey.save(QDir(folder).filePath(QStringLiteral("a_grey.bmp"))));
+    QImage palette(30, 20, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(0, 0, 0), qRgb(200, 30, 10)});
+    palette.fill(1);
+    ASSERT_TRUE(palette.save(QDir(folder).filePath(QStringLiteral("b_palette.bmp"))));
+
+    TBrowserForm form;
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.Thumbnails()->rowCount(), 2);
+    EXPECT_WITHIN(10000, !form.Thumbnails()->Running());
+    const struct {
+        int row;
+        const char* file;
+        const char* color;
+    } cases[] = {{0, "a_grey.bmp", "Greyvalues 8 bit"}, {1, "b_palette.bmp", "Color values 8 bit"}};
+    for (const auto& c : cases) {
+        form.SelectThumbnails({c.row});
+        form.ThumbClick();
+        ASSERT_EQ(QFileInfo(form.StatusFile->text()).fileName(), QString::fromLatin1(c.file));
+        EXPECT_EQ(form.LabelColor->text(), QString::fromLatin1(c.color)) << c.file;
+    }
+}
+
 TEST_F(ImageBrowserTest, SelectedThumbnailsBecomeConsecutiveImages)
 {
     const QString folder = temp.file(QStringLiteral("pics"));

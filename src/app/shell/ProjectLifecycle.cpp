@@ -28,6 +28,7 @@
 #include "ProjectInfo.h"
 #include "ProjectScan.h"
 #include "ReadNotes.h"
+#include "SelectionForm.h"
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
@@ -778,6 +779,7 @@ void TProjectLifecycle::ClearProjectData()
     ResetTemplateLists();
     // Mends the bundle input states of one project's images turning up on the next one's numbers.
     ResetAxOriImageStates();
+    ClearSelectFormEntries();
     InitAlgorithmParameters(AlgorithmSettings);
     clearing_ = false;
 }

@@ -23,11 +23,13 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "EventLoopChecks.h"
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "AbsoluteOrientationForm.h"
 #include "ChildForm.h"
 #include "ContrastFrame.h"
 #include "ContrastTables.h"
@@ -384,6 +386,69 @@ TEST_F(InfoFramesTest, SelectPointsMakesTheDialogsSelectionTheTables)
         }
         EXPECT_EQ(CurrentProject->Modified, !c.off.empty());
     }
+}
+
+// The select dialog is one for the run, but what one list leaves in it ("Coordinates" and its ranges)
+// does not change what "1-4" selects in another: after the absolute orientation's model list ticked
+// "Coordinates", the points table's "1-4" with "Activate" unticked selects its rows 1-4 only.
+TEST_F(InfoFramesTest, SelectPointsOfAnotherListLeavesThePointTablesSelectionAlone)
+{
+    RegisterObjectDialogs();
+    TAbsoluteOrientationForm orientation;
+    for (int n = 1; n <= 6; ++n)
+        new QTreeWidgetItem(orientation.ListView3, {QString::number(n), QString::number(10.0 * n, 'f', 3), "1.000",
+                                                    "2.000", "0"});
+    {
+        DialogScript dialogs;
+        dialogs.Then([](QDialog& dialog) {
+            auto* form = qobject_cast<TSelectForm*>(&dialog);
+            ASSERT_NE(form, nullptr);
+            form->CheckBox7->setChecked(true);  // "Coordinates"
+            form->CheckBox4->setChecked(true);  // X 0 .. 1000
+            form->Edit3->setText(QStringLiteral("1000"));
+            form->Edit1->setText(QStringLiteral("2-5"));
+            form->Execute();
+            EXPECT_EQ(form->Label2->text(), QStringLiteral("4 Points"));
+            form->BitBtn1->click();
+        });
+        orientation.SelectPointsClick(orientation.ListView3);
+        ASSERT_EQ(dialogs.shown, QStringList{"Select points"});
+    }
+
+    // List order 5, 1, 3, 2, 6, 4: "1-4" hits the rows 1, 2, 3 and 5.
+    CurrentObject = addBody(QStringLiteral("Wall"), {5, 1, 3, 2, 6, 4});
+    TFramePoints frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    frame.FillTable(ptObjectPoints);
+    bool coordinates = true;
+    DialogScript dialogs;
+    dialogs.Then([&coordinates](QDialog& dialog) {
+        auto* form = qobject_cast<TSelectForm*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        coordinates = form->CheckBox7->isChecked();
+        form->CheckBox1->setChecked(false);  // select only
+        form->Edit1->setText(QStringLiteral("1-4"));
+        form->Execute();
+        form->BitBtn1->click();
+    });
+    frame.Punkteauswaehlen1->trigger();
+    EXPECT_FALSE(coordinates);
+    EXPECT_EQ(selectedRows(frame), (std::vector<int>{1, 2, 3, 5}));
+
+    // The model list finds its own entries again.
+    DialogScript again;
+    QString numbers;
+    again.Then([&](QDialog& dialog) {
+        auto* form = qobject_cast<TSelectForm*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        coordinates = form->CheckBox7->isChecked();
+        numbers = form->Edit1->text();
+        form->BitBtn2->click();
+    });
+    orientation.SelectPointsClick(orientation.ListView3);
+    EXPECT_TRUE(coordinates);
+    EXPECT_EQ(numbers, QStringLiteral("2-5"));
 }
 
 TEST_F(InfoFramesTest, AllImagesFollowTheClickedPointWhereTheyHaveIt)

@@ -37,6 +37,8 @@
 #include "ReadNotes.h"
 #include "ProjectScan.h"
 #include "SaveTransaction.h"
+#include "SelectionForm.h"
+#include "ModalRun.h"
 #include "Settings.h"
 #include "StereoModels.h"
 #include "TemplateList.h"
@@ -183,6 +185,49 @@ TEST_F(ProjectLifecycleTest, BundleInputImageStatesAreNotCarriedIntoTheNext)
     ASSERT_EQ(lifecycle.OpenProject(other, true, ProjectSourceTevo), 0);
     ASSERT_TRUE(GetImageRecord(ProjectImages, 1));
     EXPECT_EQ(AxOriImageState(1), 1);
+}
+
+// What a project's work typed into the point selection dialog (kept for the run) stays with that
+// project: after opening the next, the same list shows the dialog as it was at program start.
+TEST_F(ProjectLifecycleTest, PointSelectionEntriesAreNotCarriedIntoTheNext)
+{
+    TempFolder second;
+    const QString other = CopyDemoProject(second);
+    DialogScript dialogs;
+    struct Shown {
+        bool coordinates = false;
+        QString numbers;
+    };
+    const auto use = [&dialogs](bool type) {
+        Shown shown;
+        TSelectForm& form = SelectForm();
+        form.HelpKeyword = QStringLiteral("Fenster_Punktkoordinaten");
+        SelectionRows rows;
+        for (int n = 1; n <= 3; ++n)
+            rows.push_back(MakeSelectionRow(QString::number(n), {QStringLiteral("1.0")}, nullptr, true));
+        form.SetRows(std::move(rows));
+        dialogs.Then([&](QDialog&) {
+            shown.coordinates = form.CheckBox7->isChecked();
+            shown.numbers = form.Edit1->text();
+            if (type) {
+                form.CheckBox7->setChecked(true);
+                form.Edit1->setText(QStringLiteral("2"));
+            }
+            form.BitBtn1->click();
+        });
+        RunModal(form);
+        form.TakeRows();
+        return shown;
+    };
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    use(true);
+    const Shown kept = use(false);
+    EXPECT_TRUE(kept.coordinates) << "kept between the shows of one project";
+    EXPECT_EQ(kept.numbers, QStringLiteral("2"));
+    ASSERT_EQ(lifecycle.OpenProject(other, true, ProjectSourceTevo), 0);
+    const Shown next = use(false);
+    EXPECT_FALSE(next.coordinates);
+    EXPECT_EQ(next.numbers, QString());
 }
 
 // The measuring templates and weight images belong to their project: the next one starts without
