@@ -31,13 +31,7 @@ TEST(ObjectMeasCalculate, CalculateShowsPyTheWarningAndRefillsTheTableWithObject
     ResetProgramState();
     CurrentProject = std::make_unique<TProjectParameters>();
     TImageRecord* images[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        auto image = std::make_unique<TImageRecord>();
-        image->ImageNumber = k + 1;
-        image->Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, k);
-        images[k] = image.get();
-        AddImageRecord(ProjectImages, std::move(image), false);
-    }
+    AddCloseRangePair(images);
     ObjectPointRecord truth;
     SetObjectPoint(0, truth, 1.2, 0.9, 0.3);
     TableHost host;

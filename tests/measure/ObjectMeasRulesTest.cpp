@@ -21,13 +21,7 @@ protected:
     {
         ResetProgramState();
         CurrentProject = std::make_unique<TProjectParameters>();
-        for (int k = 0; k < 2; ++k) {
-            auto image = std::make_unique<TImageRecord>();
-            image->ImageNumber = k + 1;
-            image->Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, k);
-            images[k] = image.get();
-            AddImageRecord(ProjectImages, std::move(image), false);
-        }
+        AddCloseRangePair(images);
         SetObjectPoint(0, truth, 1.2, 0.9, 0.3);
     }
     void TearDown() override { ResetProgramState(); }

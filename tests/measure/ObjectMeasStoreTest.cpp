@@ -31,13 +31,7 @@ protected:
     {
         ResetProgramState();
         CurrentProject = std::make_unique<TProjectParameters>();
-        for (int k = 0; k < 2; ++k) {
-            auto image = std::make_unique<TImageRecord>();
-            image->ImageNumber = k + 1;
-            image->Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, k);
-            images[k] = image.get();
-            AddImageRecord(ProjectImages, std::move(image), false);
-        }
+        AddCloseRangePair(images);
         FunctionSettings.ObjectMeasureMode = 0;
         FunctionSettings.AdjustmentPar[IntersectionAdjustment].MaxError = 0.0;
         frame.InitFrame();

@@ -1,6 +1,8 @@
 #include "SyntheticCameras.h"
 
 #include "CameraModel.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
 #include "Rotations.h"
 #include "Transform2D.h"
 
@@ -355,4 +357,15 @@ void SetFullFrameFormat(InteriorOrientation& io)
     io.FormatYmax = 12.0;
     io.FormatWidth = 36.0;
     io.FormatHeight = 24.0;
+}
+
+void AddCloseRangePair(TImageRecord* images[2])
+{
+    for (int k = 0; k < 2; ++k) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = k + 1;
+        image->Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, k);
+        images[k] = image.get();
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
 }

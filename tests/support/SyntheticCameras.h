@@ -60,6 +60,10 @@ int SyntheticStationCount(SyntheticCameraKind kind);
 // An oriented image (object coordinates, rotation order 0) at one of the kind's stations, with its
 // image-to-pixel block.
 ImageParameterSet SyntheticImage(SyntheticCameraKind kind, uint8_t model, int station);
+// Adds images 1 and 2 of the close-range pair (default calibration, stations 0 and 1) to the
+// project's images and hands them back.
+struct TImageRecord;
+void AddCloseRangePair(TImageRecord* images[2]);
 
 // The object points that the image sees inside its format window, as measured image points: projected,
 // distorted with the flags (principal point included when the flags say so) and numbered like the
