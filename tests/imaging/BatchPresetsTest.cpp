@@ -5,6 +5,7 @@
 #include "Bodies.h"
 #include "ImagePresets.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -246,8 +247,8 @@ TEST(BatchPresets, TargetObjectsAreMadeAsReadAndTheStepsAreCapped)
     EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("T%1").arg(kMaxPresetSteps), body), 0);
 }
 
-// A line that does not read (a NUL byte) ends the load: no step of the file is added, the name is
-// empty and the status says why; each step read is listed by its kind and the name read.
+// A file that does not open adds nothing and gives no name; a line holding a NUL byte is named and
+// left out, the rest is read; each step read is listed by its kind and the name read.
 TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
 {
     ResetProgramState();
@@ -255,21 +256,25 @@ TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
     const QByteArray good = "PresetName=Two\r\nClass=Image measurement\r\n  IMname=Image measurement (Centroid)\r\n"
                             "Class=3D coordinates\r\n  3Dname=Points\r\n";
     folder.write(QStringLiteral("good.tvr"), good);
-    folder.write(QStringLiteral("broken.tvr"), good + QByteArray("Class=Orientation\r\n  OR") + '\0' + "name=x\r\n");
+    folder.write(QStringLiteral("nul.tvr"), good + QByteArray("Class=Orientation\r\n  OR") + '\0' + "name=x\r\n");
+    const QStringList twoSteps{QStringLiteral("Image measurement (Image measurement (Centroid))"),
+                               QStringLiteral("3D coordinates (Points)")};
     struct Case {
         const char* file;
         const char* name;
         bool read;
         QStringList captions;
+        int notes;
     };
     const Case cases[] = {
-        {"good.tvr", "Two", true,
-         {QStringLiteral("Image measurement (Image measurement (Centroid))"), QStringLiteral("3D coordinates (Points)")}},
-        {"broken.tvr", "", false, {}},
+        {"good.tvr", "Two", true, twoSteps, 0},
+        {"nul.tvr", "Two", true, twoSteps, 1},
+        {"missing.tvr", "", false, {}, 0},
     };
     for (const Case& c : cases) {
         TBatchStepList loaded;
         int status = -7;
+        TReadNotes notes;
         EXPECT_EQ(LoadBatchPreset(folder.file(QLatin1String(c.file)), {1}, loaded, status), QLatin1String(c.name))
             << c.file;
         EXPECT_EQ(status == 0, c.read) << c.file;
@@ -277,6 +282,7 @@ TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
         for (const TBatchStepItem& item : loaded)
             captions << BatchStepCaption(item);
         EXPECT_EQ(captions, c.captions) << c.file;
+        EXPECT_EQ(notes.Count(), c.notes) << c.file;
     }
     ResetProgramState();
 }

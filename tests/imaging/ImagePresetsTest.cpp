@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ImagePresets.h"
+#include "ReadNotes.h"
 #include "TestSupport.h"
 
 #include <QFontDatabase>
@@ -270,7 +271,6 @@ TEST(ImagePresets, AnErrorEndsTheLoadKeepingTheStepsBeforeIt)
         int line;  // the line named: the one that did not read, or the table's "LUT" line
     };
     const Case cases[] = {
-        {"a NUL byte after two steps", twoSteps + "Class=Te" + '\0' + "xt\r\n" + after, 8},
         {"a table of 700 numbers, then the next block", twoSteps + table + after, 10},
         {"a table of 700 numbers at the end of the file", twoSteps + table, 10},
     };
@@ -294,6 +294,19 @@ TEST(ImagePresets, AnErrorEndsTheLoadKeepingTheStepsBeforeIt)
         EXPECT_EQ(std::get<TFuncColorMode>(list[1].Step).ColorMode, 1);
         EXPECT_EQ(std::get<TFuncFilter>(list[2].Step).FilterMethod, 3);
     }
+    // A line holding a NUL byte is no line of a preset: it is named and left out, the rest is read.
+    ASSERT_TRUE(dir.write(QStringLiteral("b.tvr"), twoSteps + "Class=Te" + '\0' + "xt\r\n" + after));
+    TImageStepList list;
+    int status = -1;
+    TReadNotes notes;
+    EXPECT_EQ(LoadPreset(dir.file(QStringLiteral("b.tvr")), list, status, nullptr, nullptr), QStringLiteral("Broken"));
+    EXPECT_EQ(status, 0);
+    QStringList captions;
+    for (const TImageStepItem& item : list)
+        captions << item.Caption;
+    EXPECT_EQ(captions, (QStringList{"Color (Grey)", "Filter (Median)", "Color (After)"}));
+    ASSERT_EQ(notes.Count(), 1);
+    EXPECT_EQ(notes.Notes()[0].Line, 8);
 }
 
 TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
