@@ -1,6 +1,7 @@
 #include "TextFiles.h"
 
 #include "OutputFile.h"
+#include "ReadNotes.h"
 #include "SaveTransaction.h"
 #include "ReaderGuards.h"
 #include "Services.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -235,7 +237,12 @@ struct TTextFile::Impl {
     QByteArray buffer;
     qsizetype pos = 0;
     bool exhausted = false;  // nothing more to read from the device
-    int line = 0;            // lines read since the start
+    int line = 0;            // the number of the line ReadLine gave last
+    int scanned = 0;         // lines of the file passed since the start
+    // A line Eof read ahead to learn whether one is left (lines that are no text are passed over).
+    bool hasPending = false;
+    QString pending;
+    int pendingNumber = 0;
 
     // Writing: through the shared output file (a temporary renamed into place, or the save in
     // progress).
@@ -249,6 +256,7 @@ struct TTextFile::Impl {
     int readHead();
     int rewind();
     bool fill();
+    bool next(QString& text, int& number);
     QString decode(const char* bytes, qsizetype n) const { return decodeTextLine(bytes, n); }
     void closeAll();
 };
@@ -283,6 +291,9 @@ int TTextFile::Impl::rewind()
     exhausted = false;
     pos = 0;
     line = 0;
+    scanned = 0;
+    hasPending = false;
+    pending.clear();
     if (!input.seek(bomSize))
         return tsReadError;
     return tsOk;
@@ -390,57 +401,123 @@ int TTextFile::Status() const
     return d ? d->status : tsOk;
 }
 
-bool TTextFile::ReadLine(QString& line)
+// The next line that is text, with its number; lines that are not are noted and passed over. False
+// at the end of the file or on a read error (status 100).
+bool TTextFile::Impl::next(QString& out, int& number)
 {
-    if (!d || !d->reading() || d->status != tsOk)
-        return false;
-    try {
-        Impl& f = *d;
+    Impl& f = *this;
+    for (;;) {
+        // One line of the file: from f.pos to its end (LF, CR LF, CR CR LF or CR).
         qsizetype scan = f.pos;
+        qsizetype dropped = 0;  // bytes of an overlong line let go already
+        QString head;           // the start of an overlong line, for its note
+        bool nul = false;
+        bool found = false;     // a line, possibly empty, ends before the end of the file
+        qsizetype end = 0;
+        qsizetype next = 0;
         for (;;) {
             const char* data = f.buffer.constData();
             const qsizetype size = f.buffer.size();
-            qsizetype end = scan;
-            while (end < size && data[end] != '\n' && data[end] != '\r' && data[end] != '\0')
+            end = scan;
+            while (end < size && data[end] != '\n' && data[end] != '\r')
                 ++end;
-            if (end - f.pos > MaxTextLineBytes || (end < size && data[end] == '\0')) {
-                // No line of a text file: a line beyond all measure, or text in a wide encoding.
-                f.status = tsReadError;
-                f.buffer.clear();
-                f.pos = 0;
-                f.exhausted = true;
-                return false;
+            if (!nul && std::memchr(data + scan, '\0', size_t(end - scan)))
+                nul = true;
+            if (dropped + (end - f.pos) > MaxTextLineBytes) {
+                if (nul) {
+                    // More than a line's worth of bytes that are no text: no text file from here on.
+                    f.status = tsReadError;
+                    f.buffer.clear();
+                    f.pos = 0;
+                    f.exhausted = true;
+                    return false;
+                }
+                // No line of a text file of ours: only its start is kept for the note.
+                if (dropped == 0)
+                    head = f.decode(data + f.pos, std::min<qsizetype>(end - f.pos, 80));
+                if (end == size) {
+                    dropped += size - f.pos;
+                    f.pos = size;
+                    if (f.exhausted)
+                        break;
+                    if (!f.fill())
+                        return false;
+                    scan = f.pos;
+                    continue;
+                }
             }
             if (end < size) {
-                if (data[end] == '\r' && end + 1 == size && !f.exhausted) {
-                    // A CR at the end of the chunk may be the first half of CR LF.
+                // A CR needs the two bytes after it: CR LF and CR CR LF end one line.
+                if (data[end] == '\r' && end + 2 >= size && !f.exhausted) {
                     const qsizetype consumed = end - f.pos;
                     if (!f.fill())
                         return false;
                     scan = f.pos + consumed;
                     continue;
                 }
-                line = f.decode(data + f.pos, end - f.pos);
-                qsizetype next = end + 1;
-                if (data[end] == '\r' && next < size && data[next] == '\n')
-                    ++next;
-                f.pos = next;
-                ++f.line;
-                return true;
+                next = end + 1;
+                if (data[end] == '\r') {
+                    if (next < size && data[next] == '\n')
+                        next += 1;
+                    else if (next + 1 < size && data[next] == '\r' && data[next + 1] == '\n')
+                        next += 2;
+                }
+                found = true;
+                break;
             }
-            if (f.exhausted) {
-                if (f.pos >= size)
-                    return false;
-                line = f.decode(data + f.pos, size - f.pos);
-                f.pos = size;
-                ++f.line;
-                return true;
-            }
+            if (f.exhausted)
+                break;
             const qsizetype consumed = size - f.pos;
             if (!f.fill())
                 return false;
             scan = f.pos + consumed;
         }
+        const char* data = f.buffer.constData();
+        if (!found) {
+            end = next = f.buffer.size();
+            if (f.pos >= end && dropped == 0)
+                return false;
+        }
+        ++f.scanned;
+        if (dropped > 0 || end - f.pos > MaxTextLineBytes) {
+            head.replace(QChar(0), QChar(0x2400));
+            NoteNotTaken(f.name, f.scanned, head,
+                         QStringLiteral("the line is longer than %1 bytes; it is left out").arg(MaxTextLineBytes));
+            f.pos = next;
+            continue;
+        }
+        QString text = f.decode(data + f.pos, end - f.pos);
+        f.pos = next;
+        if (nul) {
+            // One NUL byte (a damaged sector, a stray binary byte) costs that line, not the file.
+            text.replace(QChar(0), QChar(0x2400));
+            NoteNotTaken(f.name, f.scanned, text, QStringLiteral("the line holds a NUL byte; it is left out"));
+            continue;
+        }
+        out = text;
+        number = f.scanned;
+        return true;
+    }
+}
+
+bool TTextFile::ReadLine(QString& line)
+{
+    if (!d || !d->reading() || d->status != tsOk)
+        return false;
+    try {
+        if (d->hasPending) {
+            d->hasPending = false;
+            line = std::move(d->pending);
+            d->line = d->pendingNumber;
+            return true;
+        }
+        QString text;
+        int number = 0;
+        if (!d->next(text, number))
+            return false;
+        line = std::move(text);
+        d->line = number;
+        return true;
     } catch (...) {
         d->status = tsReadError;
         return false;
@@ -471,13 +548,11 @@ bool TTextFile::Eof()
     if (!d || !d->reading() || d->status != tsOk)
         return true;
     try {
-        while (d->pos >= d->buffer.size()) {
-            if (d->exhausted)
-                return true;
-            if (!d->fill())
-                return true;
-        }
-        return false;
+        if (d->hasPending)
+            return false;
+        // Only a line that is text counts: the rest of the file may hold none.
+        d->hasPending = d->next(d->pending, d->pendingNumber);
+        return !d->hasPending;
     } catch (...) {
         d->status = tsReadError;
         return true;

@@ -2,16 +2,18 @@
 // Text files of every reader, writer and protocol, the program's log and the protocol header.
 //
 // Reading: each line UTF-8 when its bytes are valid UTF-8, otherwise Windows-1252 (a leading BOM is
-// skipped), so one byte of a single-byte editor changes no other line; lines may end with CR LF, LF
-// or CR. Writing: UTF-8 without BOM, lines ended by CR LF.
+// skipped), so one byte of a single-byte editor changes no other line; lines may end with LF, CR LF,
+// CR CR LF (what a second conversion of line ends leaves) or CR. Writing: UTF-8 without BOM, lines ended by CR LF.
 // A writer never touches the file it replaces until it is committed: the text goes to a temporary
 // file that then takes the file's place in one rename, so a failed or abandoned write keeps the
 // previous file whole. Appending copies the old content into the new file first. During a save of
 // many files (TSaveTransaction) a writer writes into that save, which commits all files at once.
 //
-// A line longer than MaxTextLineBytes (bytes of the file) is no line of a text file of ours: reading
-// stops there with status 100, having held at most that much of it in memory. So do a NUL byte and
-// a UTF-16 or UTF-32 byte-order mark (a file in an encoding the program does not read).
+// A line longer than MaxTextLineBytes (bytes of the file) or holding a NUL byte is no line of a text
+// file of ours: it is noted (ReadNotes: file, line number, why) and left out, and reading goes on with
+// the next line, having held at most that much of it in memory. A UTF-16 or UTF-32 byte-order mark
+// (a file in an encoding the program does not read) refuses the file with status 100, and an overlong
+// line holding a NUL byte (binary data) ends the reading there with status 100.
 //
 // File statuses: 0 success, 2 file not found, 3 path not found, 5 access denied, 100 read error or
 // unexpected end, 101 write error (disk full and the like); -1 unusable input (no name, a line that
@@ -68,13 +70,14 @@ public:
     int Status() const;
 
     // Reading. False at the end of the file or on a read error (Status() 100); the line is then
-    // left as it was.
+    // left as it was. Lines that are no text (see above) are noted and passed over.
     bool ReadLine(QString& line);
     // True when no line is left (also after a read error and for writers).
     bool Eof();
     // Back to the first line; the status.
     int Reset();
-    // The number of the line ReadLine gave last (1 for the first line of the file); 0 before any.
+    // The number of the line ReadLine gave last (1 for the first line of the file, as an editor
+    // counts it; lines passed over count); 0 before any.
     int LineNumber() const;
     // Bytes of the file read so far (up to the next line) and left to read; 0 for writers.
     qint64 BytesRead() const;

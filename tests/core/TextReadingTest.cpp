@@ -3,12 +3,15 @@
 #include "StringUnit.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
+#include "ReadNotes.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -107,37 +110,88 @@ TEST_F(TextReading, PointColumnsNeverShiftPastANumberThatDoesNotRead)
     }
 }
 
-TEST_F(TextReading, ALineBeyondTheLimitEndsReadingWithStatus100)
+// Every line end an editor shows as one ends one line, so line numbers are the editor's; a line that
+// is no text (a NUL byte, beyond the length limit) is named and left out, and the lines after it
+// still read. Both once ended the whole file with status 100, and CR CR LF gave an empty line more.
+TEST_F(TextReading, LineEndsAndLinesThatAreNoTextCostOnlyThatLine)
 {
-    QByteArray bytes = "first\r\n";
-    bytes += QByteArray(2 << 20, '7');  // a 2 MB line
-    bytes += "\r\nlast\r\n";
-    ASSERT_TRUE(dir.write(QStringLiteral("long.txt"), bytes));
-    TTextFile file;
-    ASSERT_EQ(file.Open(dir.file(QStringLiteral("long.txt")), tmRead), tsOk);
-    QString line;
-    ASSERT_TRUE(file.ReadLine(line));
-    EXPECT_EQ(line, QStringLiteral("first"));
-    EXPECT_FALSE(file.ReadLine(line));
-    EXPECT_EQ(line, QStringLiteral("first"));  // untouched
-    EXPECT_EQ(file.Status(), tsReadError);
-    EXPECT_TRUE(file.Eof());
-    EXPECT_EQ(file.Close(), tsReadError);
+    const QByteArray big(2 << 20, '7');  // a 2 MB line
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::vector<std::pair<int, QString>> lines;  // line number, text
+        std::vector<int> noted;                       // line numbers named and left out
+    };
+    const std::vector<std::pair<int, QString>> abc = {{1, "a"}, {2, "b"}, {3, ""}, {4, "c"}};
+    const Case cases[] = {
+        {"LF", "a\nb\n\nc\n", abc, {}},
+        {"CR LF", "a\r\nb\r\n\r\nc", abc, {}},
+        {"CR CR LF", "a\r\r\nb\r\r\n\r\r\nc\r\r\n", abc, {}},
+        {"CR", "a\rb\r\rc\r", abc, {}},
+        {"CR CR LF across a chunk", QByteArray(65535, 'y') + "\r\r\nz\r\r\n", {{1, QString(65535, QLatin1Char('y'))}, {2, "z"}}, {}},
+        {"CR CR | LF across a chunk", QByteArray(65534, 'y') + "\r\r\nz", {{1, QString(65534, QLatin1Char('y'))}, {2, "z"}}, {}},
+        {"CR CR and no LF: two lines", "a\r\rb", {{1, "a"}, {2, ""}, {3, "b"}}, {}},
+        {"a NUL mid-file", QByteArray("a\r\nb\0c\r\nd\r\n", 11), {{1, "a"}, {3, "d"}}, {2}},
+        {"a NUL in the last line", QByteArray("a\nb\0", 4), {{1, "a"}}, {2}},
+        {"an overlong line mid-file", "first\r\n" + big + "\r\nlast\r\n", {{1, "first"}, {3, "last"}}, {2}},
+        {"an overlong line at the end", "first\n" + big, {{1, "first"}}, {2}},
+        {"an overlong line, then CR CR LF", "x\r\r\n" + big + "\r\r\ny", {{1, "x"}, {3, "y"}}, {2}},
+        {"a line of the limit still reads", QByteArray(MaxTextLineBytes, 'x') + "\r\nend",
+         {{1, QString(MaxTextLineBytes, QLatin1Char('x'))}, {2, "end"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(dir.write(QStringLiteral("lines.txt"), c.bytes));
+        TReadNotes notes;
+        TTextFile file;
+        ASSERT_EQ(file.Open(dir.file(QStringLiteral("lines.txt")), tmRead), tsOk);
+        std::vector<std::pair<int, QString>> read;
+        QString line;
+        while (file.ReadLine(line))
+            read.emplace_back(file.LineNumber(), line);
+        EXPECT_TRUE(file.Eof());
+        EXPECT_EQ(read, c.lines);
+        // Read again, asking Eof before each line: it is true only when no line that is text is left.
+        ASSERT_EQ(file.Reset(), tsOk);
+        read.clear();
+        while (!file.Eof()) {
+            ASSERT_TRUE(file.ReadLine(line));
+            read.emplace_back(file.LineNumber(), line);
+        }
+        EXPECT_FALSE(file.ReadLine(line));
+        EXPECT_EQ(file.Close(), tsOk);
+        EXPECT_EQ(read, c.lines);
+        std::vector<int> noted;
+        for (const TReadNote& note : notes.Notes()) {
+            EXPECT_EQ(note.File, dir.file(QStringLiteral("lines.txt")));
+            EXPECT_FALSE(note.Why.isEmpty());
+            EXPECT_LE(note.Text.size(), 80);
+            noted.push_back(note.Line);
+        }
+        EXPECT_EQ(noted, c.noted);
+    }
 
-    // A line of exactly the limit still reads, whatever chunk its end falls into.
-    ASSERT_TRUE(dir.write(QStringLiteral("edge.txt"), QByteArray(MaxTextLineBytes, 'x') + "\r\nend"));
-    ASSERT_EQ(file.Open(dir.file(QStringLiteral("edge.txt")), tmRead), tsOk);
-    ASSERT_TRUE(file.ReadLine(line));
-    EXPECT_EQ(line.size(), MaxTextLineBytes);
-    ASSERT_TRUE(file.ReadLine(line));
-    EXPECT_EQ(line, QStringLiteral("end"));
-    EXPECT_EQ(file.Close(), tsOk);
+    // Over a line's worth of bytes holding a NUL is binary data, not a damaged line: the reading ends
+    // there with status 100 (a huge binary file is not read through to its end).
+    ASSERT_TRUE(dir.write(QStringLiteral("binary.txt"), "x\r\n" + big + QByteArray(1, '\0') + "\r\ny"));
+    {
+        TTextFile file;
+        ASSERT_EQ(file.Open(dir.file(QStringLiteral("binary.txt")), tmRead), tsOk);
+        QString line;
+        ASSERT_TRUE(file.ReadLine(line));
+        EXPECT_EQ(line, QStringLiteral("x"));
+        EXPECT_FALSE(file.ReadLine(line));
+        EXPECT_EQ(file.Close(), tsReadError);
+    }
 
-    // The readers built on the line reader pass the status on.
+    // The readers built on the line reader read on past such a line.
+    ASSERT_TRUE(dir.write(QStringLiteral("map.txt"), QByteArray("1 2\r\r\n3\0 4\r\r\n5 6\r\r\n", 19)));
     XYcoordinates table;
     int status = -5;
-    ReadLensMapFile(dir.file(QStringLiteral("long.txt")), table, status);
-    EXPECT_EQ(status, tsReadError);
+    ReadLensMapFile(dir.file(QStringLiteral("map.txt")), table, status);
+    EXPECT_EQ(status, tsOk);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[1].X, 5.0);
 }
 
 TEST_F(TextReading, FilesInWideEncodingsGiveAStatus)
@@ -154,25 +208,34 @@ TEST_F(TextReading, FilesInWideEncodingsGiveAStatus)
     QByteArray utf32le("\xFF\xFE\0\0", 4);
     for (const QChar c : text)
         utf32le += QByteArray(1, char(c.unicode())) + QByteArray(3, '\0');
-    const std::pair<const char*, QByteArray> cases[] = {
-        {"UTF-16 LE with BOM", utf16(false, true)},
-        {"UTF-16 BE with BOM", utf16(true, true)},
-        {"UTF-16 LE without BOM", utf16(false, false)},
-        {"UTF-32 LE with BOM", utf32le},
-        {"UTF-32 BE with BOM", QByteArray("\0\0\xFE\xFF\0\0\0C", 8)},
-        {"a NUL inside", QByteArray("Camera=a\r\nCk=\0-35\r\n", 20)},
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int status;
     };
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(dir.write(QStringLiteral("wide.txt"), bytes));
+    const Case cases[] = {
+        {"UTF-16 LE with BOM", utf16(false, true), tsReadError},
+        {"UTF-16 BE with BOM", utf16(true, true), tsReadError},
+        // Without a mark every line holds NUL bytes: each is named and none is taken.
+        {"UTF-16 LE without BOM", utf16(false, false), tsOk},
+        {"UTF-32 LE with BOM", utf32le, tsReadError},
+        {"UTF-32 BE with BOM", QByteArray("\0\0\xFE\xFF\0\0\0C", 8), tsReadError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dir.write(QStringLiteral("wide.txt"), c.bytes));
+        const TReadNotes notes;
         TTextFile file;
         int status = file.Open(dir.file(QStringLiteral("wide.txt")), tmRead);
         QString line;
-        while (status == tsOk && file.ReadLine(line)) {
-        }
+        int lines = 0;
+        while (status == tsOk && file.ReadLine(line))
+            ++lines;
         if (status == tsOk)
             status = file.Close();
-        EXPECT_EQ(status, tsReadError);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(lines, 0);
+        EXPECT_EQ(notes.Empty(), c.status != tsOk);
     }
 }
 

@@ -277,8 +277,8 @@ TEST_F(CameraFile, FaultyFiles)
     EXPECT_EQ(ProjectCameras.Count(), 0);
     EXPECT_TRUE(CameraImportMessage(status, QStringLiteral("m.cam")).endsWith(QStringLiteral("error 2 (File not found)")));
 
-    // A read error half-way takes nothing either.
-    folder.write(QStringLiteral("cut.cam"), QByteArray("Camera=cut\nCk=20\n") + QByteArray(1, '\0') + "Sx=10\n");
+    // A read error half-way (binary data: more than a line's worth of bytes with NULs) takes nothing either.
+    folder.write(QStringLiteral("cut.cam"), QByteArray("Camera=cut\nCk=20\n") + QByteArray(2 << 20, '\0') + "Sx=10\n");
     slot.Clear();
     ReadCameraFile(folder.file(QStringLiteral("cut.cam")), slot, true, status);
     EXPECT_NE(status, 0);

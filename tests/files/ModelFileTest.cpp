@@ -297,9 +297,9 @@ TEST_F(ModelFileTest, DamagedFilesGiveErrors)
         EXPECT_LE(m.Method, 4) << c.name;
         EXPECT_LE(m.LeftExterior.RotationOrder, 4) << c.name;
     }
-    // Bytes that are no text (a NUL) end the reading before any model.
+    // Binary data (more than a line's worth of bytes with NULs) ends the reading before any model.
     ResetStereoModels();
-    writeText("bad.mod", "\x00\xff=\x01\nModelName=\x80\x81\n\xfe"sv);
+    writeText("bad.mod", std::string(2 << 20, '\0') + "\xff=\x01\nModelName=\x80\x81\n\xfe");
     int error = -5;
     ReadModelFile(dir.file("bad.mod"), nullptr, error);
     EXPECT_EQ(error, 100);

@@ -643,8 +643,8 @@ TEST_F(ObjectFileTest, CovarianceFileIsReadBackWithItsMatrices)
 }
 
 // A value outside its range or a file that ends inside a key's lines costs only that value: the body
-// being read and the one before it stay; a file whose bytes are no text ends the reading and takes the
-// body being read away again.
+// being read and the one before it stay; binary data (more than a line's worth of bytes with NULs)
+// ends the reading and takes the body being read away again.
 TEST_F(ObjectFileTest, DamagedValuesCostOnlyThemselvesAndReadErrorsLeaveNoHalfBody)
 {
     writeText(QStringLiteral("bad.tin"), "Bodyname=Broken\nCount=2\n0 0 0\n1 0 0\n0 1 0\n");
@@ -655,6 +655,7 @@ TEST_F(ObjectFileTest, DamagedValuesCostOnlyThemselvesAndReadErrorsLeaveNoHalfBo
         int bodies;
     };
     using namespace std::literals;
+    static const std::string binary = "Body Broken\n1 1 2 3\n" + std::string(2 << 20, '\0') + "\x01\n";
     const Case cases[] = {
         {"truncated borders", "Body Broken\n1 1 2 3\nObjectborders 1\n0 1\n0 1\n"sv, 1004, 2},
         {"truncated reference points", "Body Broken\nReferencePoints 4\n1 2 3\n"sv, 1004, 2},
@@ -664,7 +665,7 @@ TEST_F(ObjectFileTest, DamagedValuesCostOnlyThemselvesAndReadErrorsLeaveNoHalfBo
         {"cloud format out of range", "Body Broken\nPointCloud bad.tin\nPointCloudFormat 5\n"sv, 1004, 2},
         {"reference plane out of range", "Body Broken\n1 1 1 1\nReferencePlane 200\n"sv, 1004, 2},
         {"damaged mesh file", "Body Broken\nTriangles bad.tin\n"sv, 1004, 2},
-        {"bytes that are no text", "Body Broken\n1 1 2 3\n\x00\x01\n"sv, 100, 1},
+        {"bytes that are no text", binary, 100, 1},
     };
     for (const Case& c : cases) {
         writeText(QStringLiteral("bad.xyz"), std::string("Body Good\n5 1 2 3\n") + std::string(c.text));
@@ -684,9 +685,9 @@ TEST_F(ObjectFileTest, DamagedValuesCostOnlyThemselvesAndReadErrorsLeaveNoHalfBo
     }
 
     // Garbage is skipped: no body from lines that are no keys, points without numbers not stored;
-    // bytes that are no text (a NUL) end the reading.
+    // binary data (more than a line's worth of bytes with NULs) ends the reading.
     const std::pair<std::string_view, int> garbage[] = {
-        {"\x00\x01\x02\xff\xfe garbage\n\x80\n"sv, 100},
+        {std::string_view(binary).substr(20), 100},  // the body lines of the case above cut off
         {"Body\nPolygonActive x\nPoint\nPoint a b c\n0 1 2 3\nUnit parsec\n-- -\nBodyColor 99999999999\n"sv, 0},
         {"Polygon lonely\n1 2 3\nMinMax 2\n1 1 1\n2 2 2\nLayer 1\n1 2 3\n"sv, 0},
     };

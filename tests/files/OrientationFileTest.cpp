@@ -185,6 +185,8 @@ TEST_F(OrientationFileTest, DamagedBlocksGiveStatusesAndNeverBadMatrices)
         std::vector<int> notedLines;  // the lines named as not taken
     };
     using namespace std::literals;
+    // Binary data: more than a line's worth of bytes with NULs among them.
+    static const std::string binary = std::string(2 << 20, '\0') + "\x01\x02\xff\xfe=ImageNumber=\x80";
     const Case cases[] = {
         {"truncated after the key", "ImageNumber=4\r\nExteriorOrient=6\r\n 1.5\r\n"sv, 1, 0, 1.5, 0, 3, {}},
         {"short group followed by a key",
@@ -198,7 +200,7 @@ TEST_F(OrientationFileTest, DamagedBlocksGiveStatusesAndNeverBadMatrices)
         {"non-integer values are absent keys", "ImageNumber=x\nImageNumber=4\nRotationOrder=1.5\n"sv, 1, 0, 99, 0, 3,
          {}},
         {"matrix with missing rows", "ImageNumber=4\nRotationMatrix=9\n1 0 0\n"sv, 1, 0, 99, 0, 3, {}},
-        {"binary noise", "\x01\x02\xff\xfe=\x00\x00ImageNumber=\x80"sv, 0, 100, 99, 0, 3, {}},  // a NUL: no text
+        {"binary noise", binary, 0, 100, 99, 0, 3, {}},  // no text
         {"empty", ""sv, 0, 0, 99, 0, 3, {}},
     };
     for (const Case& c : cases) {

@@ -228,7 +228,9 @@ TEST_F(ProjectAccessTest, DamagedFilesSaySoInsteadOfRefusing)
         {"an identity decoded wrongly", with(3, misread), AccessLinesDamaged},
         {"the block cut after the access time", lines.mid(0, 3).join(QStringLiteral("\r\n")).toUtf8(),
          AccessLinesDamaged},
-        {"a NUL byte before the access lines", QByteArray(saved).insert(2, '\0'), tsReadError},
+        // One NUL byte costs its line, not the project; binary data ends the reading.
+        {"a NUL byte before the access lines", QByteArray(saved).insert(2, '\0'), 0},
+        {"binary data before the access lines", QByteArray(saved).insert(2, QByteArray(2 << 20, '\0')), tsReadError},
         {"cut off before the access lines", lines.mid(0, 2).join(QStringLiteral("\r\n")).toUtf8(), ProjectFileDamaged},
         {"cut in its first line", saved.left(5), ProjectFileDamaged},
         {"an empty file", QByteArray(), ProjectFileDamaged},

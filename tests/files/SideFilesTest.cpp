@@ -107,12 +107,14 @@ TEST_F(SideFilesTest, DamagedPointCloudKeepsThePointsBeforeTheBadLine)
         int count;
     };
     using namespace std::literals;
+    // Binary data: more than a line's worth of bytes with NULs among them.
+    static const std::string binary = std::string(2 << 20, '\0') + "\x01\x02\xff\n";
     const Case cases[] = {
         {"short line", 0, "1 2 3\n4 5\n7 8 9\n"sv, 1004, 1},
         {"garbage", 2, "1 2 3 4 5 6\nabc\n"sv, 1004, 1},
         {"missing colour", 2, "1 2 3 4 5\n"sv, 1004, 0},
         {"format out of range", 3, "1 2 3\n"sv, 1004, -1},
-        {"binary", 0, "\x00\x01\x02\xff\n"sv, 100, 0},  // a NUL byte: no text file
+        {"binary", 0, binary, 100, 0},  // no text file
     };
     for (const Case& c : cases) {
         writeText(QStringLiteral("bad.dtm"), c.text);

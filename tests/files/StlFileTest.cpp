@@ -207,6 +207,8 @@ TEST_F(StlFileTest, DamagedFilesGiveStatusesNotCrashes)
         std::vector<int> notedLines;  // the lines named as not taken, in file order
     };
     using namespace std::literals;
+    // Binary data: more than a line's worth of bytes with NULs among them.
+    static const std::string binary = std::string(2 << 20, '\0') + "\xff\xfe solid\x01\n\x80\x81";
     const Case cases[] = {
         {"empty", ""sv, 0, 0, {}},
         {"facets without a solid", " facet normal 1 2 3\n vertex 1 1 1\n"sv, 1004, 0, {1, 2}},
@@ -218,7 +220,7 @@ TEST_F(StlFileTest, DamagedFilesGiveStatusesNotCrashes)
         {"unreadable normal only", "solid\nfacet normal 0 0 1,5e\nvertex 1 2 3\n"sv, 1004, 1, {2}},
         {"out-of-range corner", "solid\nfacet normal 0 0 1\nvertex 1 2 1e400\n"sv, 1004, 1, {3}},
         {"truncated mid-facet", "solid\nfacet normal 0 0 1\nouter loop\nvertex 1 2"sv, 1004, 1, {4}},
-        {"binary noise", "\x00\xff\xfe solid\x01\n\x80\x81"sv, 100, 0, {}},  // a NUL byte: no text file
+        {"binary noise", binary, 100, 0, {}},  // no text file
     };
     for (const Case& c : cases) {
         writeText("bad.stl", c.text);

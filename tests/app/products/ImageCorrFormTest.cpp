@@ -460,8 +460,8 @@ TEST(ImageCorrForm, PresetsSayWhatTheyDidNotReadOrWrite)
         bool said;
     };
     const Case cases[] = {
-        {"a NUL byte in a line", QByteArray("PresetName=Broken\r\nClass=Color\r\n  ColorName=Grey\r\n  Color") + '\0' +
-                                     QByteArray("Mode=1\r\n"),
+        {"binary data in a line", QByteArray("PresetName=Broken\r\nClass=Color\r\n  ColorName=Grey\r\n  Color") +
+                                      QByteArray(2 << 20, '\0') + QByteArray("Mode=1\r\n"),
          true},
         {"no file", QByteArray(), false},
     };

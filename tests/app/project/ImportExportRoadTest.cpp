@@ -374,7 +374,7 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
     // A read error in the second triangle, after the object's mesh was emptied for the block.
     const QString brokenMesh = folder.file(QStringLiteral("broken.tin"));
     ASSERT_TRUE(folder.write(QStringLiteral("broken.tin"),
-                             QByteArray("2\n0 0 0\n1 0 0\n1 1 0\n0 0 0\n1 ") + QByteArray(1, '\0') + "0\n0 1 0\n"));
+                             QByteArray("2\n0 0 0\n1 0 0\n1 1 0\n0 0 0\n1 ") + QByteArray(2 << 20, '\0') + "0\n0 1 0\n"));
 
     struct Case {
         const char* Name;

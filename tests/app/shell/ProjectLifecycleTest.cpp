@@ -1373,12 +1373,12 @@ TEST_F(ProjectLifecycleTest, AddProjectAddsAllOfItOrNothingAndSaysWhich)
         EXPECT_EQ(image->ImagePoints->Count, points[(number - 1) % 4 + 1]);
     }
 
-    // Bytes that are no text in the middle of the file: nothing of it joins.
+    // Binary data in the middle of the file: nothing of it joins.
     QFile file(other);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
     file.close();
-    bytes.insert(bytes.indexOf("ImageNumber=3"), QByteArray("\0\0", 2));
+    bytes.insert(bytes.indexOf("ImageNumber=3"), QByteArray(2 << 20, '\0'));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
     file.close();
@@ -1486,7 +1486,7 @@ TEST_F(ProjectLifecycleTest, AProjectFileThatDoesNotReadOpensNothingAndIsNamed)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
     file.close();
-    bytes.insert(bytes.indexOf("ImageNumber=3"), QByteArray("\0\0", 2));
+    bytes.insert(bytes.indexOf("ImageNumber=3"), QByteArray(2 << 20, '\0'));  // binary data
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
     file.close();

@@ -316,9 +316,9 @@ TEST_F(UserSettingsTest, UnreadableOrIncompleteUserFileKeepsTheProgramPathsAndSa
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"NUL byte", QByteArray("PDFreader=\r\nBrowser=\r\nHello") + QByteArray(1, 0) + "x\r\n",
+        {"binary data before the keys", QByteArray("Hello") + QByteArray(MaxTextLineBytes + 1, 0) + "x\r\nPDFreader=\r\nBrowser=\r\n",
          "could not be read"},
-        {"over-long line", "PDFreader=\r\nBrowser=\r\nImageFile=" + QByteArray(MaxTextLineBytes + 10, 'a') + "\r\n",
+        {"binary data after the keys", "PDFreader=\r\nBrowser=\r\nImageFile=" + QByteArray(MaxTextLineBytes + 10, '\0') + "\r\n",
          "could not be read"},
         {"keys missing", "Background=1\r\n", "has no PDFreader, Browser"},
     };
