@@ -50,6 +50,7 @@ void keyReal(TTextFile& f, const char* name, double value)
     key(f, name, real(value));
 }
 
+// Mends a line break in a value ("ImageDescription=", "CameraName=") corrupting the project file.
 QString imageOneLine(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));

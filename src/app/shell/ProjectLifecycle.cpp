@@ -456,6 +456,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     laterReads.removeDuplicates();
     reading->Release(laterReads);
     for (int i = 0; i < images; ++i) {
+        // Mends a project kept without ".con" and ".pho" after an abort, which a later save wrote without its image points.
         if (host_.WaitAborted())
             return failOpen(OpenCancelled, replace);
         int imageStatus = 0;
