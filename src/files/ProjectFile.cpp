@@ -69,14 +69,99 @@ QString safeFileName(const QString& text, const QString& fallback)
     return safe.isEmpty() ? fallback : safe;
 }
 
+// The files of the project folder that a save must leave as they are: a file the open did not read
+// whole (a note named it), and a file the project would write that it did not read (its naming line
+// was damaged). The project's data then go under a free name beside it, which the project names.
+class TSaveGuard {
+public:
+    TSaveGuard(const TProjectParameters& project, const QString& projectFile)
+        : record_(project.FilesRead), projectFile_(FilesReadKey(projectFile))
+    {
+    }
+
+    bool active() const { return record_ != nullptr; }
+    // The open named the file as not read whole.
+    bool damaged(const QString& path) const
+    {
+        return record_ && QFileInfo(path).isFile() && record_->NotWhole.contains(FilesReadKey(path));
+    }
+    // The file is there and the project holds less than it (or other data): it stays as it is.
+    bool kept(const QString& path) const
+    {
+        if (!record_ || !QFileInfo(path).isFile())
+            return false;
+        const QString key = FilesReadKey(path);
+        return key != projectFile_ && (record_->NotWhole.contains(key) || !record_->Read.contains(key));
+    }
+    // A file bound to the project's name (points, contours): the open reads it only when the project
+    // file names it, so an unread one counts only when the project file itself did not read whole.
+    bool keptBound(const QString& path) const
+    {
+        return damaged(path) ||
+               (kept(path) && record_->NotWhole.contains(projectFile_) && !record_->Read.contains(FilesReadKey(path)));
+    }
+    // Where the data meant for the target go: the target, or "name-1.ext", "name-2.ext" ... beside it.
+    QString place(const QString& target, const QString& what, const TSaveTransaction& save)
+    {
+        if (!kept(target))
+            return target;
+        const QString key = FilesReadKey(target);
+        QString chosen = record_->SavedInstead.value(key);
+        if (chosen.isEmpty() || kept(chosen) || save.Writes(chosen)) {
+            const QFileInfo info(target);
+            for (int n = 1;; ++n) {
+                chosen = QDir(info.absolutePath())
+                             .filePath(info.completeBaseName() + QLatin1Char('-') + QString::number(n) +
+                                       (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix()));
+                if (!kept(chosen) && !save.Writes(chosen))
+                    break;
+            }
+        }
+        tell(target, chosen, what);
+        saved_.insert(key, chosen);
+        return chosen;
+    }
+    // Says once where data went instead of a file that stays.
+    void tell(const QString& kept, const QString& instead, const QString& what)
+    {
+        if (record_->SavedInstead.value(FilesReadKey(kept)) == instead)
+            return;
+        told_ << QStringLiteral("\"%1\" was not read whole when the project was opened and stays as it is: %2 %3 "
+                                "saved in \"%4\".")
+                     .arg(QDir::toNativeSeparators(kept), what,
+                          what.endsWith(QLatin1Char('s')) ? QStringLiteral("are") : QStringLiteral("is"),
+                          FileNameOnly(instead));
+        saved_.insert(FilesReadKey(kept), instead);
+    }
+    // The save committed: what it wrote holds the project's data.
+    void committed(const QStringList& targets)
+    {
+        if (!record_)
+            return;
+        for (const QString& target : targets) {
+            record_->Read.insert(FilesReadKey(target));
+            record_->NotWhole.remove(FilesReadKey(target));
+        }
+        for (auto it = saved_.constBegin(); it != saved_.constEnd(); ++it)
+            record_->SavedInstead.insert(it.key(), it.value());
+    }
+    QString message() const { return told_.join(QLatin1Char('\n')); }
+
+private:
+    std::shared_ptr<TFilesRead> record_;
+    QString projectFile_;
+    QHash<QString, QString> saved_;
+    QStringList told_;
+};
+
 // The camera file for the camera name in the folder: the name with ".cam", replacing a file left
 // there by an earlier save; numbered only when that file belongs to another camera of the project or
 // this save already writes it.
 QString cameraFilePath(const TSaveTransaction& save, const QString& folder, const QString& name,
-                       const TCameraRecord* camera)
+                       const TCameraRecord* camera, const TSaveGuard& guard)
 {
     const auto taken = [&](const QString& path) {
-        if (save.Writes(path))
+        if (save.Writes(path) || guard.damaged(path))
             return true;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         for (int i = 0; i < ProjectCameras.Count(); ++i) {
@@ -289,6 +374,18 @@ QString& lastSaveMessage()
     return message;
 }
 
+QString& lastSaveNotice()
+{
+    static QString message;
+    return message;
+}
+
+QString& lastSavedName()
+{
+    static QString name;
+    return name;
+}
+
 // What the last ReadProjectFile did not take, and why it read nothing when it failed as a whole.
 QString& lastReadMessage()
 {
@@ -318,7 +415,7 @@ QString& lastOpenMessage()
 // Writes every file of the save into the transaction; complete is set when the save got to its
 // end (and may be committed). The status of the object export, else of a side file.
 int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const QString& name, bool archive,
-                      bool& complete)
+                      bool& complete, TSaveGuard& guard)
 {
     complete = false;
     const QString folder = QFileInfo(name).absolutePath();
@@ -348,8 +445,11 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
         if (inFolder)
             save.CheckTarget(camera->CameraFile);
         const bool exists = !camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile);
+        // Mends a project naming a camera file that did not read whole at every later open: the camera
+        // is written to a file of its own, and the damaged one stays as it is.
+        const bool damaged = guard.damaged(camera->CameraFile);
         // Mends edits lost on reopening: an edited camera was listed with its old file, unwritten.
-        if (exists && !camera->Modified) {
+        if (exists && !camera->Modified && !damaged) {
             cameraFiles.insert(camera);
             continue;
         }
@@ -357,11 +457,15 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
             camera->CameraFile = old;
             camera->Modified = modified;
         });
-        if (!(exists && inFolder)) {
+        if (!(exists && inFolder) || damaged) {
+            const QString before = camera->CameraFile;
             const QString base = camera->CameraFile.isEmpty()
                                      ? camera->Camera
                                      : QFileInfo(FileNameOnly(camera->CameraFile)).completeBaseName();
-            camera->CameraFile = cameraFilePath(save, folder, safeFileName(base, QStringLiteral("camera")), camera);
+            camera->CameraFile =
+                cameraFilePath(save, folder, safeFileName(base, QStringLiteral("camera")), camera, guard);
+            if (damaged)
+                guard.tell(before, camera->CameraFile, QStringLiteral("the camera \"%1\"").arg(camera->Camera));
         }
         int cameraStatus = tsOk;
         WriteCameraFile(camera->CameraFile, camera, cameraStatus);
@@ -373,8 +477,11 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
 
     // The side files, then the archive's copies: no copy takes the name of a file of the project.
     const int sideStatus = WriteImageSideFiles(name);
-    const QString modelFile = withExtension(name, ".mod");
-    const QString objectFile = withExtension(name, ".xyz");
+    // Mends a save emptying a sound object or model file that the project did not read (its line damaged).
+    const QString modelFile = ProjectModels.Count() > 0
+                                  ? guard.place(withExtension(name, ".mod"), QStringLiteral("the stereo models"), save)
+                                  : withExtension(name, ".mod");
+    const QString objectFile = guard.place(withExtension(name, ".xyz"), QStringLiteral("the objects"), save);
     const int objectStatus = writeModelAndObjectFiles(modelFile, objectFile, archive, namesOnly);
 
     TArchive copies(folder, save);
@@ -514,9 +621,21 @@ QString ProjectNameRefusal(const QString& fileName)
     return {};
 }
 
+QString ProjectSaveNotice()
+{
+    return lastSaveNotice();
+}
+
+QString ProjectSavedFileName()
+{
+    return lastSavedName();
+}
+
 int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
 {
     lastSaveMessage().clear();
+    lastSaveNotice().clear();
+    lastSavedName().clear();
     if (!project)
         return -1;
     // Mends a name with a line break: the project reopened without its objects and the next save
@@ -525,26 +644,53 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
         lastSaveMessage() = refusal;
         return Status::InvalidValue;
     }
-    const QString name = absolutePath(withExtension(fileName, ".tvj"));
+    QString name = absolutePath(withExtension(fileName, ".tvj"));
     if (project->WriteProtected && !project->FileName.isEmpty() &&
         name.compare(absolutePath(withExtension(project->FileName, ".tvj")), Qt::CaseInsensitive) == 0)
         return -1;
     try {
+        TSaveGuard guard(*project, name);
+        // The point and contour files are read by the project file's name: when one of them must stay
+        // as it is, the whole project goes under a free name.
+        const auto keptBound = [&](const QString& tvj) {
+            for (const char* extension : {".pho", ".con"})
+                if (const QString side = withExtension(tvj, extension); guard.keptBound(side))
+                    return side;
+            return QString();
+        };
+        if (const QString kept = keptBound(name); !kept.isEmpty()) {
+            const QFileInfo info(name);
+            QString free;
+            for (int n = 1;; ++n) {
+                free = QDir(info.absolutePath())
+                           .filePath(info.completeBaseName() + QLatin1Char('-') + QString::number(n) + QStringLiteral(".tvj"));
+                if (!guard.kept(free) && keptBound(free).isEmpty())
+                    break;
+            }
+            guard.tell(kept, free, QStringLiteral("the project"));
+            name = free;
+        }
         // Every file of the save is committed at once, or none is.
         TSaveTransaction save(QFileInfo(name).absolutePath(), QFileInfo(name).completeBaseName());
         bool complete = false;
         int status = tsOk;
         {
             const TSaveScope scope(&save);
-            status = writeProjectFiles(save, *project, name, archive, complete);
+            status = writeProjectFiles(save, *project, name, archive, complete, guard);
         }
         int failure = save.Status();
         if (failure == tsOk && !complete)
             failure = status != tsOk ? status : tsWriteError;
+        const QStringList targets = save.Targets();
         if (failure == tsOk)
             failure = save.Commit();
         else
             save.Abandon();
+        if (failure == tsOk) {
+            guard.committed(targets);
+            lastSaveNotice() = guard.message();
+            lastSavedName() = name;
+        }
         if (failure != tsOk) {
             lastSaveMessage() = save.Message();
             if (!lastSaveMessage().isEmpty())
@@ -625,8 +771,8 @@ bool isProjectKey(const QString& upperKey)
         QStringLiteral("CAMERA"),         QStringLiteral("CURRENTOBJECT"),   QStringLiteral("OBJECT"),
         QStringLiteral("OBJECTFORMAT"),   QStringLiteral("OBJECTFILE"),      QStringLiteral("CURRENTBODYNAME"),
         QStringLiteral("OBJECTCOORDS"),   QStringLiteral("MODELFILE"),
-        // Written in the image blocks, not read back.
-        QStringLiteral("CALIBRATIONMODEL"), QStringLiteral("MEANSCALE"),
+        // Written, not read back: in the image blocks, and the main menu's items in the layout block.
+        QStringLiteral("CALIBRATIONMODEL"), QStringLiteral("MEANSCALE"), QStringLiteral("MENU0"), QStringLiteral("MENU1"),
     };
     return own.contains(upperKey) || IsParameterKey(upperKey) || IsImageBlockUpperKey(upperKey);
 }
@@ -1074,6 +1220,10 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
         return;
     // One save throughout; a save that was cut short is finished first, or read where it stands.
     const TProjectReadScope reading(fileName);
+    // What the open reads of the project's files, and what not whole: its saves never write over those.
+    if (!project->FilesRead)
+        project->FilesRead = std::make_shared<TFilesRead>();
+    RecordProjectReads(project->FilesRead);
     lastOpenMessage() = reading.Message();
     status = reading.Status();
     if (status != tsOk)
