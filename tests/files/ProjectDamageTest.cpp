@@ -149,18 +149,6 @@ protected:
 
 }  // namespace
 
-TEST_F(ProjectDamageTest, SoundExamplesOpenWithoutANote)
-{
-    for (const char* name : {"demo", "facade"}) {
-        SCOPED_TRACE(name);
-        TempFolder copy;
-        const QString path = CopyExampleProject(copy, QLatin1String(name));
-        QString message;
-        EXPECT_EQ(open(path, &message), 0);
-        EXPECT_EQ(message.toStdString(), "");
-    }
-}
-
 // Each damage of one line of an example's project file: the project reads whole, or the one message
 // of the open names the line (or the file it names) and nothing else changes. Before, each of these
 // was passed over in silence, moved a block's lines into another image, or took other values.
@@ -226,6 +214,7 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         const QString path = CopyExampleProject(copy, QLatin1String(name));
         QString message;
         ASSERT_EQ(open(path, &message), 0) << name;
+        ASSERT_EQ(message.toStdString(), "");  // the sound example reads whole
         const ProjectContent sound = content();
         const QByteArray bytes = copy.read(QFileInfo(path).fileName());
         for (const Case& c : cases) {
