@@ -13,6 +13,8 @@
 
 #include <memory>
 
+struct TFilesRead;
+
 // The open project. Dates are TDateTime values (days since 1899-12-30).
 class TProjectParameters {
 public:
@@ -38,6 +40,8 @@ public:
     QString AccessInfo;                        // the "AccessInfo" value as read (scrambled)
     QString AccessTimeText;                    // the "AccessTime" value unscrambled
     QString AccessTime;                        // the "AccessTime" value as read (scrambled)
+    // The files the open read and which of them not whole; nil for a project not read from a file.
+    std::shared_ptr<TFilesRead> FilesRead;
 };
 
 extern TImageListStructure ProjectImages;

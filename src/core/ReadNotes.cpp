@@ -4,6 +4,7 @@
 #include "TextFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ const char* const NoteRefused = "a value is missing, does not read or lies outsi
 namespace {
 
 thread_local std::vector<TReadNotes*> collections;
+thread_local std::vector<TFilesRead*> recordings;
 // Notes written to the log since the outermost collection began (or, without one, ever): a file
 // full of damage must not fill the log.
 thread_local int logged = 0;
@@ -63,6 +65,11 @@ QString ReadNoteLine(const TReadNote& note)
 void NoteNotTaken(const QString& file, int line, const QString& text, const QString& why)
 {
     const TReadNote note{file, line, text.trimmed(), why};
+    if (!recordings.empty() && !file.isEmpty()) {
+        const QString key = FilesReadKey(file);
+        for (TFilesRead* record : recordings)
+            record->NotWhole.insert(key);
+    }
     if (logged < loggedAtMost) {
         ++logged;
         WriteLogLine(QStringLiteral("Not taken (status ") + QString::number(Status::FieldUnreadable) +
@@ -100,4 +107,31 @@ QString FileNotReadText(const QString& file, int status)
 void NoteFileNotRead(const QString& file, int status)
 {
     NoteNotTaken(file, 0, QString(), fileNotReadWhy(status));
+}
+
+QString FilesReadKey(const QString& file)
+{
+    return file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+}
+
+void NoteFileRead(const QString& file)
+{
+    if (recordings.empty() || file.isEmpty())
+        return;
+    const QString key = FilesReadKey(file);
+    for (TFilesRead* record : recordings)
+        record->Read.insert(key);
+}
+
+TFilesReadRecording::TFilesReadRecording(std::shared_ptr<TFilesRead> record) : record_(std::move(record))
+{
+    if (record_)
+        recordings.push_back(record_.get());
+}
+
+TFilesReadRecording::~TFilesReadRecording()
+{
+    const auto it = std::find(recordings.begin(), recordings.end(), record_.get());
+    if (record_ && it != recordings.end())
+        recordings.erase(it);
 }

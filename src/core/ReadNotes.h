@@ -5,8 +5,11 @@
 // place is noted with its file, line and text; the note goes to the log and to every collection
 // open on this thread, from which the command that read the files tells the user in one message.
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 struct TReadNote {
@@ -52,4 +55,31 @@ private:
     friend void NoteNotTaken(const QString&, int, const QString&, const QString&);
     std::vector<TReadNote> kept_;
     int count_ = 0;
+};
+
+// Which files a reading took in: each file a text reader opened, and each file a note named (one that
+// did not read whole). An open of a project keeps one for its saves, which never write over a file
+// the project did not read whole. Paths are absolute and clean.
+struct TFilesRead {
+    QSet<QString> Read;
+    QSet<QString> NotWhole;
+    // Saves of the project: where a file that stayed untouched had its data put instead.
+    QHash<QString, QString> SavedInstead;
+};
+
+// The absolute, clean path the records keep.
+QString FilesReadKey(const QString& file);
+// A text reader opened the file: every record taking files on this thread learns so.
+void NoteFileRead(const QString& file);
+
+// While it lives, the files opened and noted on this thread go into the record as well.
+class TFilesReadRecording {
+public:
+    explicit TFilesReadRecording(std::shared_ptr<TFilesRead> record);
+    ~TFilesReadRecording();
+    TFilesReadRecording(const TFilesReadRecording&) = delete;
+    TFilesReadRecording& operator=(const TFilesReadRecording&) = delete;
+
+private:
+    std::shared_ptr<TFilesRead> record_;
 };

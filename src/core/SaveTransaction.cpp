@@ -1,6 +1,7 @@
 #include "SaveTransaction.h"
 
 #include "OutputFile.h"
+#include "ReadNotes.h"
 #include "TextFiles.h"
 
 #include <QDir>
@@ -807,10 +808,17 @@ TProjectReadScope::TProjectReadScope(const QString& projectFile)
     }
 }
 
+void RecordProjectReads(std::shared_ptr<TFilesRead> record)
+{
+    if (activeRead && record)
+        activeRead->recording_ = std::make_unique<TFilesReadRecording>(std::move(record));
+}
+
 TProjectReadScope::~TProjectReadScope()
 {
     if (nested_)
         return;
+    recording_.reset();
     if (fd_ >= 0)
         ::close(fd_);
     for (const int fd : held_)

@@ -48,6 +48,8 @@
 #include <vector>
 
 class QFile;
+class TFilesReadRecording;
+struct TFilesRead;
 
 class TSaveTransaction {
 public:
@@ -176,6 +178,7 @@ public:
     bool Release(const QStringList& laterReads);
 
 private:
+    friend void RecordProjectReads(std::shared_ptr<TFilesRead> record);
     QString readPathOf(const QString& path) const;
     bool holdsThisJournal(const QString& folder) const;
 
@@ -191,9 +194,14 @@ private:
     QString journalName_;               // the cut-short save read where it left its files
     QByteArray journalBytes_;
     mutable QHash<QString, bool> sameFolders_;  // other paths seen: whether they lead into this folder
+    std::unique_ptr<TFilesReadRecording> recording_;  // what the project's readers take in
 
     friend QString ReadPathOf(const QString& path);
 };
+
+// The files read and noted on this thread go into the record until the outermost read scope of this
+// thread ends (the open of a project reads its side files after its project file); without one, nothing.
+void RecordProjectReads(std::shared_ptr<TFilesRead> record);
 
 // The file a reader opens for the path: the path itself, or, while a read scope reads a save that was
 // cut short after its commit, that save's temporary (a path that does not exist for a file the save

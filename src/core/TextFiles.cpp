@@ -269,7 +269,10 @@ int TTextFile::Impl::openRead()
     st = readHead();
     if (st != tsOk)
         return st;
-    return rewind();
+    st = rewind();
+    if (st == tsOk)
+        NoteFileRead(name);
+    return st;
 }
 
 // The byte-order mark: a UTF-8 one is skipped, a wide one refuses the file.

@@ -358,11 +358,21 @@ void TAlgorithmKeys::build()
 
 }  // namespace
 
+static const TAlgorithmKeys& algorithmKeys()
+{
+    static const TAlgorithmKeys keys;
+    return keys;
+}
+
+bool IsAlgorithmKey(const QString& upperKey)
+{
+    return algorithmKeys().find(upperKey) != nullptr;
+}
+
 bool ReadAlgorithmParameter(TParameterReader& reader, const QString& upperKey, const QString& value,
                             const QString& baseFolder)
 {
-    static const TAlgorithmKeys keys;
-    const Handler* handler = keys.find(upperKey);
+    const Handler* handler = algorithmKeys().find(upperKey);
     if (!handler)
         return false;
     (*handler)(value, reader, baseFolder);

@@ -47,3 +47,5 @@ void WriteAlgorithmParameters(TTextFile& file, bool namesOnly, const QHash<QStri
 // as its key in capitals (KeyOfLine) and its value (ValueOfLine).
 bool ReadAlgorithmParameter(TParameterReader& reader, const QString& upperKey, const QString& value,
                             const QString& baseFolder);
+// The key (in capitals) is one of the block's.
+bool IsAlgorithmKey(const QString& upperKey);

@@ -495,9 +495,28 @@ void readGroupMembers(TParameterReader& reader, const QString& prefix, int n, Ta
 {
     int counted = 0;
     QString raw, line;
+    const QString upperPrefix = prefix.toUpper();
     while (counted < n && reader.NextDataLine(raw, line)) {
+        const int lineNumber = reader.LineNumber();
+        if (IsKeyFragment(line)) {
+            // Mends a line break inside a member's key ending the group and giving its value to another key.
+            QString nextRaw, next;
+            if (reader.NextDataLine(nextRaw, next)) {
+                const QString joined =
+                    SplitKeyOf(line, next, [&](const QString& key) { return key.startsWith(upperPrefix); });
+                if (!joined.isEmpty()) {
+                    const QString why = QStringLiteral("a line break inside the key \"") + joined +
+                                        QStringLiteral("\"; its value is not taken");
+                    NoteNotTaken(reader.FileName(), lineNumber, line, why);
+                    reader.Refuse("a line break inside the key; its value is not taken");
+                    ++counted;
+                    continue;
+                }
+                reader.HandBack(nextRaw);
+            }
+        }
         if (!line.startsWith(prefix, Qt::CaseInsensitive)) {
-            reader.HandBack(raw);
+            reader.HandBack(raw, lineNumber);
             return;
         }
         if (take(KeyOfLine(line).mid(prefix.size()), ValueOfLine(line)))
@@ -868,10 +887,20 @@ void TLayoutKeys::build()
 
 }  // namespace
 
-bool ReadLayoutParameter(TParameterReader& reader, const QString& upperKey, const QString& value)
+static const TLayoutKeys& layoutKeys()
 {
     static const TLayoutKeys keys;
-    const LayoutHandler* handler = keys.find(upperKey);
+    return keys;
+}
+
+bool IsLayoutKey(const QString& upperKey)
+{
+    return layoutKeys().find(upperKey) != nullptr;
+}
+
+bool ReadLayoutParameter(TParameterReader& reader, const QString& upperKey, const QString& value)
+{
+    const LayoutHandler* handler = layoutKeys().find(upperKey);
     if (!handler)
         return false;
     (*handler)(value, reader);

@@ -71,6 +71,8 @@ void WriteLayoutParameters(TTextFile& file);
 // a style group (which reads its member lines from the reader). True when the key was the block's.
 // The line comes as its key in capitals (KeyOfLine) and its value (ValueOfLine).
 bool ReadLayoutParameter(TParameterReader& reader, const QString& upperKey, const QString& value);
+// The key (in capitals) is one of the block's.
+bool IsLayoutKey(const QString& upperKey);
 
 // The column-separator setting as written (blanks as "<SPACE>" so that trimming keeps them) and
 // as read back (also "<TAB>" to a tab), at most 10 characters.

@@ -3,6 +3,7 @@
 
 #include "AlgorithmBlock.h"
 #include "LayoutBlock.h"
+#include "ProjectImageBlocks.h"
 #include "ReaderGuards.h"
 #include "Services.h"
 #include "Settings.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -73,6 +75,8 @@ bool TParameterReader::ReadRawLine(QString& line)
         return false;
     line_ = line;
     lineNumber_ = file_.LineNumber();
+    if (recorded_)
+        recorded_->insert(lineNumber_);
     return true;
 }
 
@@ -109,9 +113,12 @@ bool TParameterReader::ReadValueLine(QString& line)
     return true;
 }
 
-void TParameterReader::HandBack(const QString& rawLine)
+void TParameterReader::HandBack(const QString& rawLine, int lineNumber)
 {
-    back_.emplace_back(rawLine, lineNumber_);
+    const int number = lineNumber > 0 ? lineNumber : lineNumber_;
+    if (recorded_)
+        recorded_->remove(number);
+    back_.emplace_back(rawLine, number);
 }
 
 bool IsKeyLine(const QString& trimmedLine)
@@ -419,10 +426,39 @@ void TFunctionKeys::build()
 
 }  // namespace
 
-bool ReadFunctionParameter(TParameterReader& reader, const QString& upperKey, const QString& value, int& adjustment)
+static const TFunctionKeys& functionKeys()
 {
     static const TFunctionKeys keys;
-    const TFunctionKeys::Handler* handler = keys.find(upperKey);
+    return keys;
+}
+
+bool IsParameterKey(const QString& upperKey)
+{
+    return upperKey == QLatin1String("VERSION") || upperKey == QLatin1String("USERBUTTONS") ||
+           upperKey == QLatin1String("BUTTON") || IsLayoutKey(upperKey) || functionKeys().find(upperKey) ||
+           IsAlgorithmKey(upperKey);
+}
+
+bool IsKeyFragment(const QString& trimmedLine)
+{
+    if (trimmedLine.isEmpty() || trimmedLine.size() > 64)
+        return false;
+    return std::all_of(trimmedLine.begin(), trimmedLine.end(),
+                       [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); });
+}
+
+QString SplitKeyOf(const QString& previousTrimmed, const QString& trimmedLine,
+                   const std::function<bool(const QString&)>& isKey)
+{
+    if (!IsKeyFragment(previousTrimmed) || !IsKeyLine(trimmedLine))
+        return {};
+    const QString joined = previousTrimmed + trimmedLine.left(trimmedLine.indexOf(QLatin1Char('=')));
+    return isKey(UpperKey(joined)) ? joined : QString();
+}
+
+bool ReadFunctionParameter(TParameterReader& reader, const QString& upperKey, const QString& value, int& adjustment)
+{
+    const TFunctionKeys::Handler* handler = functionKeys().find(upperKey);
     if (!handler)
         return false;
     (*handler)(value, reader, adjustment);
@@ -476,7 +512,7 @@ int WriteParameterFile()
     return f.Commit();
 }
 
-static void readParameterFile(const QString& fileName, int& status)
+static void readParameterFile(const QString& fileName, int& status, QSet<int>* taken)
 {
     TTextFile f;
     bool opened = false;
@@ -489,6 +525,8 @@ static void readParameterFile(const QString& fileName, int& status)
     int adjustment = -1;
     bool buttonsStarted = false;
     QString raw;
+    QString previous;  // the data line before
+    const auto isKey = [](const QString& upperKey) { return IsParameterKey(upperKey) || IsImageBlockUpperKey(upperKey); };
     while (reader.ReadRawLine(raw)) {
         if (raw.contains(QLatin1String("SeparatorChars")))
             raw.replace(QLatin1Char('\t'), QLatin1String("<TAB>"));
@@ -497,11 +535,18 @@ static void readParameterFile(const QString& fileName, int& status)
             break;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.contains(QLatin1String("//")))
             continue;
+        const QString before = std::exchange(previous, line);
+        // Mends a line break inside a key giving its value to another key ("PointBanner" + "PointColor=0").
+        if (!SplitKeyOf(before, line, isKey).isEmpty())
+            continue;
         const QString key = KeyOfLine(line);
         if (key.isEmpty())
             continue;
         const QString value = ValueOfLine(line);
         int v = 0;
+        if (taken && (key == QLatin1String("VERSION") || key == QLatin1String("USERBUTTONS") ||
+                      key == QLatin1String("BUTTON")))
+            taken->insert(reader.LineNumber());
         if (key == QLatin1String("VERSION"))
             continue;
         if (key == QLatin1String("USERBUTTONS")) {
@@ -527,11 +572,14 @@ static void readParameterFile(const QString& fileName, int& status)
             continue;
         }
         // The key is taken from the line once for all three blocks.
-        if (ReadLayoutParameter(reader, key, value))
-            continue;
-        if (ReadFunctionParameter(reader, key, value, adjustment))
-            continue;
-        ReadAlgorithmParameter(reader, key, value, baseFolder);
+        const int keyLine = reader.LineNumber();
+        reader.RecordLines(taken);
+        const bool known = ReadLayoutParameter(reader, key, value) ||
+                           ReadFunctionParameter(reader, key, value, adjustment) ||
+                           ReadAlgorithmParameter(reader, key, value, baseFolder);
+        reader.RecordLines(nullptr);
+        if (known && taken)
+            taken->insert(keyLine);
     }
     f.Close();
     if (const TExercise* buttons = UserButtons())
@@ -545,8 +593,13 @@ static void readParameterFile(const QString& fileName, int& status)
 
 void ReadParameterFile(const QString& fileName, int& status)
 {
+    ReadParameterFile(fileName, status, nullptr);
+}
+
+void ReadParameterFile(const QString& fileName, int& status, QSet<int>* takenLines)
+{
     status = CatchAllocationFailure([&] {
-        readParameterFile(fileName, status);
+        readParameterFile(fileName, status, takenLines);
         return status;
     });
 }

@@ -8,8 +8,10 @@
 // first "=" equals it without regard to letter case; the value is the trimmed rest. A value that
 // does not parse, an unknown key and a value out of range are ignored.
 
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -43,8 +45,9 @@ public:
     // The next line is a value line of the key just read (numbers after a count). A line that is a
     // key line ("Name=...") is handed back instead: false.
     bool ReadValueLine(QString& line);
-    // The line is read again by the next ReadRawLine (with its number: the line read last).
-    void HandBack(const QString& rawLine);
+    // The line is read again by the next ReadRawLine (with its number: the line read last, or the
+    // number given).
+    void HandBack(const QString& rawLine, int lineNumber = 0);
     // The file and the number of the line ReadRawLine gave last (1 for the first line).
     QString FileName() const;
     int LineNumber() const { return lineNumber_; }
@@ -56,8 +59,11 @@ public:
     // Images of this read that the next-free rule numbered (their block gave 0 and below, a number
     // past 2147483647 or a number already taken): a later block naming such a number takes it back.
     std::vector<TImageRecord*> RenumberedImages;
+    // While set, the numbers of the lines read (and not handed back) go into the set.
+    void RecordLines(QSet<int>* lines) { recorded_ = lines; }
 
 private:
+    QSet<int>* recorded_ = nullptr;
     TTextFile& file_;
     std::vector<std::pair<QString, int>> back_;
     QString line_;  // read last
@@ -106,6 +112,17 @@ void WriteFunctionParameters(TTextFile& file);
 // capitals (KeyOfLine) and its value (ValueOfLine).
 bool ReadFunctionParameter(TParameterReader& reader, const QString& upperKey, const QString& value, int& adjustment);
 
+// The key (in capitals) is one of the parameter file's: of the three blocks, "Version", "UserButtons"
+// or "Button".
+bool IsParameterKey(const QString& upperKey);
+// The trimmed line could be the front of a key cut by a line break: letters, digits and "_" only.
+bool IsKeyFragment(const QString& trimmedLine);
+// A key line whose key, joined to the line before (a key fragment), makes a key that isKey knows: a
+// line break inside that key. The joined key as written; empty otherwise. The line's value belongs to
+// the joined key and must not be taken for its own.
+QString SplitKeyOf(const QString& previousTrimmed, const QString& trimmedLine,
+                   const std::function<bool(const QString&)>& isKey);
+
 // ---- The parameter file --------------------------------------------------------------------------
 
 // Writes "# Tevo", the header lines, "Version=Tevo Version" and the three blocks (template files
@@ -117,6 +134,9 @@ int WriteParameterFile();
 // after a line "EXIT". status: 0, the open error, or 1004 when keys were refused because their
 // value did not read or lay outside its range (those keep their value, the rest is read; logged).
 void ReadParameterFile(const QString& fileName, int& status);
+// The same; takenLines (when given) receives the numbers of the lines the three blocks took: their
+// key lines and the value lines after them, so that a reader of the rest of the file knows them.
+void ReadParameterFile(const QString& fileName, int& status, QSet<int>* takenLines);
 
 // Back to the start state: no user tool-bar set.
 void ResetParameterFile();

@@ -69,14 +69,99 @@ QString safeFileName(const QString& text, const QString& fallback)
     return safe.isEmpty() ? fallback : safe;
 }
 
+// The files of the project folder that a save must leave as they are: a file the open did not read
+// whole (a note named it), and a file the project would write that it did not read (its naming line
+// was damaged). The project's data then go under a free name beside it, which the project names.
+class TSaveGuard {
+public:
+    TSaveGuard(const TProjectParameters& project, const QString& projectFile)
+        : record_(project.FilesRead), projectFile_(FilesReadKey(projectFile))
+    {
+    }
+
+    bool active() const { return record_ != nullptr; }
+    // The open named the file as not read whole.
+    bool damaged(const QString& path) const
+    {
+        return record_ && QFileInfo(path).isFile() && record_->NotWhole.contains(FilesReadKey(path));
+    }
+    // The file is there and the project holds less than it (or other data): it stays as it is.
+    bool kept(const QString& path) const
+    {
+        if (!record_ || !QFileInfo(path).isFile())
+            return false;
+        const QString key = FilesReadKey(path);
+        return key != projectFile_ && (record_->NotWhole.contains(key) || !record_->Read.contains(key));
+    }
+    // A file bound to the project's name (points, contours): the open reads it only when the project
+    // file names it, so an unread one counts only when the project file itself did not read whole.
+    bool keptBound(const QString& path) const
+    {
+        return damaged(path) ||
+               (kept(path) && record_->NotWhole.contains(projectFile_) && !record_->Read.contains(FilesReadKey(path)));
+    }
+    // Where the data meant for the target go: the target, or "name-1.ext", "name-2.ext" ... beside it.
+    QString place(const QString& target, const QString& what, const TSaveTransaction& save)
+    {
+        if (!kept(target))
+            return target;
+        const QString key = FilesReadKey(target);
+        QString chosen = record_->SavedInstead.value(key);
+        if (chosen.isEmpty() || kept(chosen) || save.Writes(chosen)) {
+            const QFileInfo info(target);
+            for (int n = 1;; ++n) {
+                chosen = QDir(info.absolutePath())
+                             .filePath(info.completeBaseName() + QLatin1Char('-') + QString::number(n) +
+                                       (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix()));
+                if (!kept(chosen) && !save.Writes(chosen))
+                    break;
+            }
+        }
+        tell(target, chosen, what);
+        saved_.insert(key, chosen);
+        return chosen;
+    }
+    // Says once where data went instead of a file that stays.
+    void tell(const QString& kept, const QString& instead, const QString& what)
+    {
+        if (record_->SavedInstead.value(FilesReadKey(kept)) == instead)
+            return;
+        told_ << QStringLiteral("\"%1\" was not read whole when the project was opened and stays as it is: %2 %3 "
+                                "saved in \"%4\".")
+                     .arg(QDir::toNativeSeparators(kept), what,
+                          what.endsWith(QLatin1Char('s')) ? QStringLiteral("are") : QStringLiteral("is"),
+                          FileNameOnly(instead));
+        saved_.insert(FilesReadKey(kept), instead);
+    }
+    // The save committed: what it wrote holds the project's data.
+    void committed(const QStringList& targets)
+    {
+        if (!record_)
+            return;
+        for (const QString& target : targets) {
+            record_->Read.insert(FilesReadKey(target));
+            record_->NotWhole.remove(FilesReadKey(target));
+        }
+        for (auto it = saved_.constBegin(); it != saved_.constEnd(); ++it)
+            record_->SavedInstead.insert(it.key(), it.value());
+    }
+    QString message() const { return told_.join(QLatin1Char('\n')); }
+
+private:
+    std::shared_ptr<TFilesRead> record_;
+    QString projectFile_;
+    QHash<QString, QString> saved_;
+    QStringList told_;
+};
+
 // The camera file for the camera name in the folder: the name with ".cam", replacing a file left
 // there by an earlier save; numbered only when that file belongs to another camera of the project or
 // this save already writes it.
 QString cameraFilePath(const TSaveTransaction& save, const QString& folder, const QString& name,
-                       const TCameraRecord* camera)
+                       const TCameraRecord* camera, const TSaveGuard& guard)
 {
     const auto taken = [&](const QString& path) {
-        if (save.Writes(path))
+        if (save.Writes(path) || guard.damaged(path))
             return true;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         for (int i = 0; i < ProjectCameras.Count(); ++i) {
@@ -289,6 +374,18 @@ QString& lastSaveMessage()
     return message;
 }
 
+QString& lastSaveNotice()
+{
+    static QString message;
+    return message;
+}
+
+QString& lastSavedName()
+{
+    static QString name;
+    return name;
+}
+
 // What the last ReadProjectFile did not take, and why it read nothing when it failed as a whole.
 QString& lastReadMessage()
 {
@@ -318,7 +415,7 @@ QString& lastOpenMessage()
 // Writes every file of the save into the transaction; complete is set when the save got to its
 // end (and may be committed). The status of the object export, else of a side file.
 int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const QString& name, bool archive,
-                      bool& complete)
+                      bool& complete, TSaveGuard& guard)
 {
     complete = false;
     const QString folder = QFileInfo(name).absolutePath();
@@ -348,8 +445,11 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
         if (inFolder)
             save.CheckTarget(camera->CameraFile);
         const bool exists = !camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile);
+        // Mends a project naming a camera file that did not read whole at every later open: the camera
+        // is written to a file of its own, and the damaged one stays as it is.
+        const bool damaged = guard.damaged(camera->CameraFile);
         // Mends edits lost on reopening: an edited camera was listed with its old file, unwritten.
-        if (exists && !camera->Modified) {
+        if (exists && !camera->Modified && !damaged) {
             cameraFiles.insert(camera);
             continue;
         }
@@ -357,11 +457,15 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
             camera->CameraFile = old;
             camera->Modified = modified;
         });
-        if (!(exists && inFolder)) {
+        if (!(exists && inFolder) || damaged) {
+            const QString before = camera->CameraFile;
             const QString base = camera->CameraFile.isEmpty()
                                      ? camera->Camera
                                      : QFileInfo(FileNameOnly(camera->CameraFile)).completeBaseName();
-            camera->CameraFile = cameraFilePath(save, folder, safeFileName(base, QStringLiteral("camera")), camera);
+            camera->CameraFile =
+                cameraFilePath(save, folder, safeFileName(base, QStringLiteral("camera")), camera, guard);
+            if (damaged)
+                guard.tell(before, camera->CameraFile, QStringLiteral("the camera \"%1\"").arg(camera->Camera));
         }
         int cameraStatus = tsOk;
         WriteCameraFile(camera->CameraFile, camera, cameraStatus);
@@ -373,8 +477,11 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
 
     // The side files, then the archive's copies: no copy takes the name of a file of the project.
     const int sideStatus = WriteImageSideFiles(name);
-    const QString modelFile = withExtension(name, ".mod");
-    const QString objectFile = withExtension(name, ".xyz");
+    // Mends a save emptying a sound object or model file that the project did not read (its line damaged).
+    const QString modelFile = ProjectModels.Count() > 0
+                                  ? guard.place(withExtension(name, ".mod"), QStringLiteral("the stereo models"), save)
+                                  : withExtension(name, ".mod");
+    const QString objectFile = guard.place(withExtension(name, ".xyz"), QStringLiteral("the objects"), save);
     const int objectStatus = writeModelAndObjectFiles(modelFile, objectFile, archive, namesOnly);
 
     TArchive copies(folder, save);
@@ -514,9 +621,21 @@ QString ProjectNameRefusal(const QString& fileName)
     return {};
 }
 
+QString ProjectSaveNotice()
+{
+    return lastSaveNotice();
+}
+
+QString ProjectSavedFileName()
+{
+    return lastSavedName();
+}
+
 int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
 {
     lastSaveMessage().clear();
+    lastSaveNotice().clear();
+    lastSavedName().clear();
     if (!project)
         return -1;
     // Mends a name with a line break: the project reopened without its objects and the next save
@@ -525,26 +644,53 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
         lastSaveMessage() = refusal;
         return Status::InvalidValue;
     }
-    const QString name = absolutePath(withExtension(fileName, ".tvj"));
+    QString name = absolutePath(withExtension(fileName, ".tvj"));
     if (project->WriteProtected && !project->FileName.isEmpty() &&
         name.compare(absolutePath(withExtension(project->FileName, ".tvj")), Qt::CaseInsensitive) == 0)
         return -1;
     try {
+        TSaveGuard guard(*project, name);
+        // The point and contour files are read by the project file's name: when one of them must stay
+        // as it is, the whole project goes under a free name.
+        const auto keptBound = [&](const QString& tvj) {
+            for (const char* extension : {".pho", ".con"})
+                if (const QString side = withExtension(tvj, extension); guard.keptBound(side))
+                    return side;
+            return QString();
+        };
+        if (const QString kept = keptBound(name); !kept.isEmpty()) {
+            const QFileInfo info(name);
+            QString free;
+            for (int n = 1;; ++n) {
+                free = QDir(info.absolutePath())
+                           .filePath(info.completeBaseName() + QLatin1Char('-') + QString::number(n) + QStringLiteral(".tvj"));
+                if (!guard.kept(free) && keptBound(free).isEmpty())
+                    break;
+            }
+            guard.tell(kept, free, QStringLiteral("the project"));
+            name = free;
+        }
         // Every file of the save is committed at once, or none is.
         TSaveTransaction save(QFileInfo(name).absolutePath(), QFileInfo(name).completeBaseName());
         bool complete = false;
         int status = tsOk;
         {
             const TSaveScope scope(&save);
-            status = writeProjectFiles(save, *project, name, archive, complete);
+            status = writeProjectFiles(save, *project, name, archive, complete, guard);
         }
         int failure = save.Status();
         if (failure == tsOk && !complete)
             failure = status != tsOk ? status : tsWriteError;
+        const QStringList targets = save.Targets();
         if (failure == tsOk)
             failure = save.Commit();
         else
             save.Abandon();
+        if (failure == tsOk) {
+            guard.committed(targets);
+            lastSaveNotice() = guard.message();
+            lastSavedName() = name;
+        }
         if (failure != tsOk) {
             lastSaveMessage() = save.Message();
             if (!lastSaveMessage().isEmpty())
@@ -563,9 +709,10 @@ namespace {
 
 class TProjectReader {
 public:
-    TProjectReader(TProjectParameters& project, const QString& fileName, bool importMode, int& status)
+    TProjectReader(TProjectParameters& project, const QString& fileName, bool importMode, int& status,
+                   QSet<int> settingsLines)
         : project_(project), fileName_(fileName), folder_(QFileInfo(fileName).absolutePath()), import_(importMode),
-          status_(status)
+          status_(status), settingsLines_(std::move(settingsLines))
     {
     }
 
@@ -580,6 +727,11 @@ private:
     QString resolve(const QString& value, const QString& importFolder, bool retryBare) const;
     void finalIdentityCheck();
     void adoptPendingBody(int status);
+    bool readDescription(TParameterReader& reader, const QString& line, const QString& value);
+    void notePending(const QString& why = QString());
+    void startUnnumbered(TParameterReader& reader, int lineNumber, const QString& line);
+    void readImageLine(TParameterReader& reader, const QString& raw, const QString& line, int imageKey);
+    void noteMissing(const QString& file, const QString& what);
 
     TProjectParameters& project_;
     QString fileName_;
@@ -599,7 +751,51 @@ private:
     int pendingFormat_ = 0;
     Transformation3D transformation_{0, 0, 0, 0, 0, 0, 0};
     TFolderListings listings_;  // the image blocks' files, looked for folder by folder
+    QSet<int> settingsLines_;   // the lines the settings blocks took
+    QSet<QString> blockKeys_;   // the keys the current image block gave so far
+    QHash<int, bool> fileNumbers_;  // the image numbers the file's blocks gave
+    bool sawImageBlock_ = false;
+    // A line holding no key, named once the next line shows what it was.
+    int pendingLine_ = 0;
+    QString pendingText_;
 };
+
+// Every key of a project file: its own, the settings blocks' and the image blocks'.
+bool isProjectKey(const QString& upperKey)
+{
+    static const QSet<QString> own = {
+        QStringLiteral("VERSION"),        QStringLiteral("PROJECTNAME"),     QStringLiteral("COUNTRY"),
+        QStringLiteral("DESCRIPTION"),    QStringLiteral("IMAGEDIRECTORY"),  QStringLiteral("DATADIRECTORY"),
+        QStringLiteral("CAMERADIRECTORY"), QStringLiteral("IGNOREPATHNAMES"), QStringLiteral("ACCESSTIME"),
+        QStringLiteral("ACCESSINFO"),     QStringLiteral("DONOTDELETE"),     QStringLiteral("CAMERAS"),
+        QStringLiteral("CAMERA"),         QStringLiteral("CURRENTOBJECT"),   QStringLiteral("OBJECT"),
+        QStringLiteral("OBJECTFORMAT"),   QStringLiteral("OBJECTFILE"),      QStringLiteral("CURRENTBODYNAME"),
+        QStringLiteral("OBJECTCOORDS"),   QStringLiteral("MODELFILE"),
+        // Written, not read back: in the image blocks, and the main menu's items in the layout block.
+        QStringLiteral("CALIBRATIONMODEL"), QStringLiteral("MEANSCALE"), QStringLiteral("MENU0"), QStringLiteral("MENU1"),
+    };
+    return own.contains(upperKey) || IsParameterKey(upperKey) || IsImageBlockUpperKey(upperKey);
+}
+
+const char* const NoKeyHere = "the line holds no key of the project file; it is left out";
+
+void TProjectReader::notePending(const QString& why)
+{
+    if (pendingLine_ > 0)
+        NoteNotTaken(fileName_, pendingLine_, pendingText_, why.isEmpty() ? QLatin1String(NoKeyHere) : why);
+    pendingLine_ = 0;
+    pendingText_.clear();
+}
+
+// A file the project names that is not there (or no name at all): said, instead of passed over.
+void TProjectReader::noteMissing(const QString& file, const QString& what)
+{
+    status_ = tsFieldUnreadable;
+    if (file.isEmpty())
+        NoteNotTaken(fileName_, 0, QString(), QStringLiteral("no ") + what + QStringLiteral(" is named"));
+    else
+        NoteFileNotRead(file, tsFileNotFound);
+}
 
 QString TProjectReader::resolve(const QString& value, const QString& importFolder, bool retryBare) const
 {
@@ -615,9 +811,11 @@ QString TProjectReader::resolve(const QString& value, const QString& importFolde
 
 void TProjectReader::readCamera(const QString& value, bool retryBare)
 {
-    const QString file = resolve(value, LayoutSettings.CameraDirectory, retryBare);
-    if (!QFileInfo::exists(ReadPathOf(file)))
+    const QString file = value.isEmpty() ? QString() : resolve(value, LayoutSettings.CameraDirectory, retryBare);
+    if (file.isEmpty() || !QFileInfo(ReadPathOf(file)).isFile()) {
+        noteMissing(file, QStringLiteral("camera file"));
         return;
+    }
     TCameraSlot slot;
     auto camera = std::make_unique<TCameraRecord>();
     InitCameraRecord(*camera, 0);
@@ -649,17 +847,8 @@ bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
             locale_ = LocaleOfIdentifier(v);
         return true;
     }
-    if (key == QLatin1String("DESCRIPTION")) {
-        if (!ParameterInt(value, v))
-            return true;
-        if (!project_.Description)
-            project_.Description = std::make_unique<QStringList>();
-        project_.Description->clear();
-        QString text;
-        for (int i = 0; i < v && reader.ReadRawLine(text); ++i)
-            project_.Description->append(text);
-        return true;
-    }
+    if (key == QLatin1String("DESCRIPTION"))
+        return readDescription(reader, line, value);
     for (const auto& [k, field] : {std::pair{"IMAGEDIRECTORY", &LayoutSettings.ImageDirectory},
                                    std::pair{"DATADIRECTORY", &LayoutSettings.DataDirectory},
                                    std::pair{"CAMERADIRECTORY", &LayoutSettings.CameraDirectory}})
@@ -700,6 +889,45 @@ bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     return false;
+}
+
+// The description's lines follow its count. Mends a damaged count losing them without a word (and a
+// count too large taking the file's next lines): the lines end at the separator written after them.
+bool TProjectReader::readDescription(TParameterReader& reader, const QString& line, const QString& value)
+{
+    const int lineNumber = reader.LineNumber();
+    int count = 0;
+    const bool counted = ParameterInt(value, count) && count >= 0;
+    if (!project_.Description)
+        project_.Description = std::make_unique<QStringList>();
+    project_.Description->clear();
+    const QString separator = ParameterSeparatorLine();
+    QString text;
+    int taken = 0;
+    while ((!counted || taken < count) && reader.ReadRawLine(text)) {
+        const QString trimmed = text.trimmed();
+        // With a count, only the separator ends the lines early (a line may look like a key).
+        const bool ends = counted ? trimmed == separator
+                                  : trimmed.startsWith(QLatin1Char('#')) ||
+                                        (IsKeyLine(trimmed) && isProjectKey(KeyOfLine(trimmed)));
+        if (ends) {
+            reader.HandBack(text);
+            break;
+        }
+        project_.Description->append(text);
+        ++taken;
+    }
+    if (!counted)
+        NoteNotTaken(fileName_, lineNumber, line,
+                     QStringLiteral("the count of description lines does not read; the %1 lines up to the next "
+                                    "separator are the description")
+                         .arg(taken));
+    else if (taken < count)
+        NoteNotTaken(fileName_, lineNumber, line,
+                     QStringLiteral("the description has %1 lines, not %2").arg(taken).arg(count));
+    if (!counted || taken < count)
+        status_ = tsFieldUnreadable;
+    return true;
 }
 
 bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
@@ -743,9 +971,11 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     if (key == QLatin1String("OBJECTFILE")) {
-        const QString file = resolve(value, LayoutSettings.DataDirectory, true);
-        if (!QFileInfo::exists(ReadPathOf(file)))
+        const QString file = value.isEmpty() ? QString() : resolve(value, LayoutSettings.DataDirectory, true);
+        if (file.isEmpty() || !QFileInfo(ReadPathOf(file)).isFile()) {
+            noteMissing(file, QStringLiteral("object file"));
             return true;
+        }
         InitTransform3D(transformation_);
         int status = tsOk;
         Transformation3D used = transformation_;
@@ -781,9 +1011,12 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     if (key == QLatin1String("MODELFILE")) {
-        const QString file = resolve(value, LayoutSettings.DataDirectory, true);
-        if (!QFileInfo::exists(ReadPathOf(file)))
+        // Mends an empty name read as the project folder: "error 5 (Access denied)" for a missing name.
+        const QString file = value.isEmpty() ? QString() : resolve(value, LayoutSettings.DataDirectory, true);
+        if (file.isEmpty() || !QFileInfo(ReadPathOf(file)).isFile()) {
+            noteMissing(file, QStringLiteral("model file"));
             return true;
+        }
         int error = tsOk;
         const TReadNotes notes;
         ReadModelFile(file, nullptr, error);
@@ -829,6 +1062,100 @@ void TProjectReader::finalIdentityCheck()
         status_ = AccessRefused;
 }
 
+// A block whose "ImageNumber" line is damaged or missing: its lines start an image of the next free
+// number. Mends such a block overwriting the image before it, and the next image's points and a
+// model's image being dropped.
+void TProjectReader::startUnnumbered(TParameterReader& reader, int lineNumber, const QString& line)
+{
+    static const QString unnumbered = QStringLiteral("ImageNumber=0");
+    int ignored = tsOk;
+    ReadImageBlockLine(reader, unnumbered, ImageBlockKeyOf(unnumbered), 0, ignored, image_, import_, 0, folder_,
+                       &listings_);
+    fileImage_ = image_ ? image_->ImageNumber : 0;
+    blockKeys_.clear();
+    sawImageBlock_ = true;
+    status_ = tsFieldUnreadable;
+    const QString why = QStringLiteral("an image block without a readable image number; it is read as image ") +
+                        QString::number(fileImage_);
+    if (pendingLine_ > 0)
+        notePending(why);
+    else
+        NoteNotTaken(fileName_, lineNumber, line, why);
+}
+
+void TProjectReader::readImageLine(TParameterReader& reader, const QString& raw, const QString& line, int imageKey)
+{
+    static const int imageNumberKey = ImageBlockKeyOf(QStringLiteral("ImageNumber=1"));
+    const QString key = KeyOfLine(line);
+    const QString value = ValueOfLine(line);
+    const int lineNumber = reader.LineNumber();
+    if (imageKey == imageNumberKey) {
+        notePending();
+        int number = 0;
+        const bool readable = ParameterInt(value, number);
+        // "ImageNumber=3" twice in a row: one block, not an empty image and a renumbered one.
+        if (readable && image_ && blockKeys_.isEmpty() && number == fileImage_) {
+            NoteNotTaken(fileName_, lineNumber, raw, QStringLiteral("the image number stands twice; it is taken once"));
+            status_ = tsFieldUnreadable;
+            return;
+        }
+        if (!readable || number < 1) {
+            startUnnumbered(reader, lineNumber, raw);
+            return;
+        }
+        fileImage_ = number;
+        bool& numbered = fileNumbers_[number];
+        blockKeys_.clear();
+        sawImageBlock_ = true;
+        int lineStatus = tsOk;
+        ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
+        // A number an earlier block of this file gave (one of a project added to may take another).
+        const bool again = std::exchange(numbered, true);
+        if (image_ && image_->ImageNumber != number && again) {
+            NoteNotTaken(fileName_, lineNumber, raw,
+                         QStringLiteral("image %1 is there already; this block is read as image %2")
+                             .arg(number)
+                             .arg(image_->ImageNumber));
+            status_ = tsFieldUnreadable;
+        }
+        return;
+    }
+    // A key the block gave already, or a block key with no block open: a new block whose number line
+    // is damaged.
+    if ((image_ && blockKeys_.contains(key)) || (!image_ && (sawImageBlock_ || pendingLine_ > 0)))
+        startUnnumbered(reader, lineNumber, raw);
+    notePending();
+    blockKeys_.insert(key);
+    const int number = fileImage_;
+    int lineStatus = tsOk;
+    ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
+    if (lineStatus != tsOk) {
+        status_ = lineStatus;
+        NoteNotTaken(fileName_, lineNumber, line,
+                     QStringLiteral("image ") + QString::number(number) + QStringLiteral(", ") + QLatin1String(NoteRefused));
+    }
+    if (!image_)
+        return;
+    if (key == QLatin1String("IMAGEFILE") && value.isEmpty()) {
+        // Mends a cut name leaving the image without its picture and without a word.
+        NoteNotTaken(fileName_, lineNumber, raw,
+                     QStringLiteral("image %1 names no picture file; its picture is missing").arg(number));
+        status_ = tsFieldUnreadable;
+    } else if (key == QLatin1String("IMAGECOORDS") && !value.isEmpty() && image_->ImageCoords.isEmpty()) {
+        // The image points are read from the project's own point file; a name of a file that is not
+        // there must not keep them from being read.
+        QString own;
+        ForceExtension(fileName_, QStringLiteral(".pho"), true, own);
+        const bool ownThere = QFileInfo(ReadPathOf(own)).isFile();
+        if (ownThere)
+            image_->ImageCoords = QFileInfo(own).absoluteFilePath();
+        NoteNotTaken(fileName_, lineNumber, raw,
+                     ownThere ? QStringLiteral("the file is not there; the image points are read from ") + FileNameOnly(own)
+                              : QStringLiteral("the file is not there; image %1 has no image points").arg(number));
+        status_ = tsFieldUnreadable;
+    }
+}
+
 void TProjectReader::run(TTextFile& file)
 {
     if (import_)
@@ -836,43 +1163,46 @@ void TProjectReader::run(TTextFile& file)
             if (field->isEmpty())
                 *field = folder_;
     TParameterReader reader(file);
-    static const int imageNumberKey = ImageBlockKeyOf(QStringLiteral("ImageNumber=1"));
     QString raw;
+    QString previous;  // the data line before
     while (reader.ReadRawLine(raw)) {
         const QString line = raw.trimmed();
         // The character test first: the case-blind search on every line cost more than the rest of it.
         if (line.contains(QLatin1Char('#')) && line.contains(QLatin1String("## TEVO"), Qt::CaseInsensitive))
             project_.WriteProtected = true;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString before = std::exchange(previous, line);
+        // Mends a line break inside a key giving its value to another key ("PointBanner" + "PointColor=0").
+        if (const QString joined = SplitKeyOf(before, line, isProjectKey); !joined.isEmpty()) {
+            const QString why = QStringLiteral("a line break inside the key \"") + joined +
+                                QStringLiteral("\"; its value is not taken");
+            notePending(why);
+            NoteNotTaken(fileName_, reader.LineNumber(), line, why);
+            status_ = tsFieldUnreadable;
+            continue;
+        }
         // Most lines of a large project are image block keys, which neither group below knows: they
         // go to the image reader straight away.
         const int imageKey = ImageBlockKeyOf(line);
-        if (imageKey < 0) {
-            // No image key: the image reader would pass the line over.
-            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
-                if (line.compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0)
-                    break;
-                if (firstGroup(reader, line))
-                    continue;
-            }
-            secondGroup(reader, line);
+        if (imageKey >= 0) {
+            readImageLine(reader, raw, line, imageKey);
             continue;
         }
-        // The image as the file numbers it (an added project's images may take other numbers).
-        if (imageKey == imageNumberKey && !ParameterInt(ValueOfLine(line), fileImage_))
-            fileImage_ = 0;
-        const int number = fileImage_;
-        const int lineNumber = reader.LineNumber();
-        int lineStatus = tsOk;
-        ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
-        if (lineStatus != tsOk) {
-            status_ = lineStatus;
-            NoteNotTaken(fileName_, lineNumber, line,
-                         KeyOfLine(line) == QLatin1String("IMAGENUMBER")
-                             ? QStringLiteral("the image number does not read; its block is left out")
-                             : QStringLiteral("image ") + QString::number(number) + QStringLiteral(", ") +
-                                   QLatin1String(NoteRefused));
-        }
+        notePending();
+        if (line.compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0)
+            break;
+        if (firstGroup(reader, line) || secondGroup(reader, line))
+            continue;
+        if (settingsLines_.contains(reader.LineNumber()) || (IsKeyLine(line) && isProjectKey(KeyOfLine(line))) ||
+            line.contains(QLatin1String("//")))
+            continue;
+        // Mends a damaged key ("ObjectFileOdemo.xyz", "Exterior") passed over without a word.
+        pendingLine_ = reader.LineNumber();
+        pendingText_ = raw;
+        status_ = tsFieldUnreadable;
     }
+    notePending();
     const int closeStatus = file.Close();
     fileStatus_ = closeStatus;
     if (status_ == tsOk)
@@ -891,6 +1221,10 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
         return;
     // One save throughout; a save that was cut short is finished first, or read where it stands.
     const TProjectReadScope reading(fileName);
+    // What the open reads of the project's files, and what not whole: its saves never write over those.
+    if (!project->FilesRead)
+        project->FilesRead = std::make_shared<TFilesRead>();
+    RecordProjectReads(project->FilesRead);
     lastOpenMessage() = reading.Message();
     status = reading.Status();
     if (status != tsOk)
@@ -901,7 +1235,8 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
     // Refused settings keys do not stop the project: they keep their values, the rest is read, and
     // each refusal is noted.
     int blockStatus = tsOk;
-    ReadParameterFile(fileName, blockStatus);
+    QSet<int> settingsLines;
+    ReadParameterFile(fileName, blockStatus, &settingsLines);
     if (blockStatus != tsOk && blockStatus != tsFieldUnreadable) {
         status = blockStatus;
         lastFileFailure() = FileNotReadText(fileName, status);
@@ -915,7 +1250,7 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
         return;
     }
     status = tsOk;
-    TProjectReader reader(*project, fileName, importMode, status);
+    TProjectReader reader(*project, fileName, importMode, status, std::move(settingsLines));
     reader.run(file);
     if (reader.FileStatus() != tsOk)
         lastFileFailure() = FileNotReadText(fileName, reader.FileStatus());
@@ -945,5 +1280,8 @@ void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& 
     // Memory that ran out on the way leaves no project to speak of.
     if (status == StatusOutOfMemory && lastFileFailure().isEmpty())
         lastFileFailure() = FileNotReadText(fileName, status);
+    // A line the text reader left out (a NUL byte, an overlong line) is a value not taken.
+    if (status == tsOk && !notes.Empty())
+        status = tsFieldUnreadable;
     lastReadMessage() = notes.Text();
 }

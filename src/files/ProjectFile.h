@@ -41,6 +41,15 @@ QString ProjectNameRefusal(const QString& fileName);
 // Why the last WriteProjectFile failed, for the message the user sees; empty when it did not fail
 // or no reason is known.
 QString ProjectSaveMessage();
+// A save never writes over a file of the project's folder that the project did not read whole: a
+// file a note named at the open (or a camera file), or one it would write but did not read (its
+// naming line was damaged). Such a file stays as it is; the data go under a free name beside it
+// ("demo-1.xyz", a camera "name_2.cam"), which the project then names; when the point or contour
+// file must stay, the whole project goes under a free name ("demo-1.tvj"). What the last successful
+// WriteProjectFile put elsewhere, for the user (once per file); empty otherwise.
+QString ProjectSaveNotice();
+// The project file the last successful WriteProjectFile wrote (absolute); empty after a failure.
+QString ProjectSavedFileName();
 
 // Reads a project file into the global settings and lists. status: 0; 4004 refused by the access
 // check (nothing read) or by the final identity check; the open error; 9005 for an unreadable

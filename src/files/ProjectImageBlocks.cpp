@@ -50,6 +50,7 @@ void keyReal(TTextFile& f, const char* name, double value)
     key(f, name, real(value));
 }
 
+// Mends a line break in a value ("ImageDescription=", "CameraName=") corrupting the project file.
 QString imageOneLine(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -121,7 +122,10 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     // by no file, so the project names none for it.
     if (PictureNeverWritten(image, QFileInfo(base).absolutePath()))
         listedImageFile.clear();
-    key(f, "ImageFile", listedImageFile);
+    // An image without a picture file has no "ImageFile=" line: an empty one is a name cut short,
+    // which the reader names as a missing picture.
+    if (!listedImageFile.isEmpty())
+        key(f, "ImageFile", listedImageFile);
     if (image.Camera)
         key(f, "CameraName", imageOneLine(image.Camera->Camera));
     key(f, "NumRefPoints", static_cast<int>(io.RefPoints.size()));

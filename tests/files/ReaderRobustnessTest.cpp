@@ -328,6 +328,9 @@ TEST(ReaderRobustness, DamagedFilesGiveAStatusAndNothingElse)
     FakeLayoutHost layout;
     FakeTemplateHost templates;
     std::mt19937 random(20240611);
+    // The files the demo project names are there: a project naming files that are not is named.
+    for (const char* side : {"demo.xyz", "DemoCamera.cam", "demo.pho"})
+        folder.write(QLatin1String(side), demoBytes(side));
     for (const Reader& reader : allReaders()) {
         ASSERT_FALSE(reader.valid.isEmpty()) << reader.name;
         ResetEverything();

@@ -457,6 +457,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     laterReads.removeDuplicates();
     reading->Release(laterReads);
     for (int i = 0; i < images; ++i) {
+        // Mends a project kept without ".con" and ".pho" after an abort, which a later save wrote without its image points.
         if (host_.WaitAborted())
             return failOpen(OpenCancelled, replace);
         int imageStatus = 0;
@@ -639,6 +640,9 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             restoreSideFiles(sampleSideFiles);
         if (status == 0) {
             target = withExtension(target, ".tvj");
+            // A file that must stay as it is put the whole project under a free name.
+            if (const QString saved = ProjectSavedFileName(); !saved.isEmpty())
+                target = saved;
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
                 CurrentProject->WriteProtected = false;
             CurrentProject->FileName = target;
@@ -652,6 +656,9 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
                 if (TImageRecord* image = ProjectImages.Object(i))
                     image->Modified = false;
             host_.AddToHistory(CurrentProject->FileName);
+            // Where the save put data instead of a file that did not read whole, said once.
+            if (const QString notice = ProjectSaveNotice(); !notice.isEmpty())
+                ShowMessageBox(notice, MessageKind::Warning, ButtonBit(MessageButton::OK));
         } else {
             // Nothing was saved: the project stays open and modified, and is not listed as recent.
             showError(SaveFailureText(*CurrentProject, target, ProjectSaveMessage()), saveHelp);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CameraFile.h"
@@ -175,7 +176,11 @@ int WriteBackupCopy(TProjectParameters& project)
         }
     }
 
+    // The backup's own files are the program's: the rule that keeps files the open did not read whole
+    // is for the project's saves (and would move the project's data in the backup's favour).
+    const auto filesRead = std::exchange(project.FilesRead, nullptr);
     const int status = WriteProjectFile(&project, BackupFileName(project), false);
+    project.FilesRead = filesRead;
 
     for (const auto& [camera, file] : editedCameras) {
         camera->Modified = true;

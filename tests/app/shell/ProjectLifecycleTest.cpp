@@ -44,6 +44,7 @@
 #include "TemplateList.h"
 #include "AxOriInput.h"
 #include "AlgorithmBlock.h"
+#include "AlgorithmParameters.h"
 #include "TextFiles.h"
 
 namespace {
@@ -410,7 +411,7 @@ TEST_F(ProjectLifecycleTest, FiveImageBlocksListingFourImagesAskBeforeGoingOn)
         ASSERT_FALSE(dialogs.shown.isEmpty());
         EXPECT_EQ(dialogs.shown.first(), QStringLiteral("Inconsistent number of images in project file"));
         if (answer == mrIgnore) {
-            EXPECT_EQ(status, 0);
+            EXPECT_EQ(status, Status::FieldUnreadable);  // the block repeating image 4 is named
             EXPECT_GE(ProjectImages.Count(), 4);
         } else {
             EXPECT_EQ(status, OpenCancelled);

@@ -1,0 +1,254 @@
+// One damaged line of a project file: it is read whole, or what was not taken is named, and no
+// damage changes another value.
+
+#include "Bodies.h"
+#include "DemoProject.h"
+#include "FakeServices.h"
+#include "FileTestHosts.h"
+#include "ImageCoordinateFile.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "ReadNotes.h"
+#include "SaveTransaction.h"
+#include "StringUnit.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+// What an open of a project gives, for comparing two opens.
+struct ProjectContent {
+    int images = 0;
+    int cameras = 0;
+    int objects = 0;
+    int objectPoints = 0;
+    int models = 0;
+    int imagePoints = 0;
+    QStringList description;
+    QStringList imageBlocks;  // per image: number, file, description, camera, orientation, points
+    QString pointBannerPointColor;
+    QString pointColor;
+    QStringList modelImages;  // per model: its left and right image numbers
+};
+
+bool operator==(const ProjectContent& a, const ProjectContent& b)
+{
+    return a.images == b.images && a.cameras == b.cameras && a.objects == b.objects &&
+           a.objectPoints == b.objectPoints && a.models == b.models && a.imagePoints == b.imagePoints &&
+           a.description == b.description && a.imageBlocks == b.imageBlocks &&
+           a.pointBannerPointColor == b.pointBannerPointColor && a.pointColor == b.pointColor &&
+           a.modelImages == b.modelImages;
+}
+
+void PrintTo(const ProjectContent& c, std::ostream* os)
+{
+    *os << "images " << c.images << ", cameras " << c.cameras << ", objects " << c.objects << " ("
+        << c.objectPoints << " points), models " << c.models << ", image points " << c.imagePoints
+        << ", description [" << c.description.join(QStringLiteral(" | ")).toStdString() << "], point colours "
+        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", model images "
+        << c.modelImages.join(QLatin1Char(' ')).toStdString() << "\n"
+        << c.imageBlocks.join(QLatin1Char('\n')).toStdString();
+}
+
+ProjectContent content()
+{
+    ProjectContent c;
+    c.images = ProjectImages.Count();
+    c.cameras = ProjectCameras.Count();
+    c.objects = ProjectObjects.Count();
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        if (const TBodyRecord* body = ProjectObjects.Object(i); body && body->Points)
+            c.objectPoints += body->Points->Count;
+    c.models = ProjectModels.Count();
+    if (CurrentProject && CurrentProject->Description)
+        c.description = *CurrentProject->Description;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        if (!image)
+            continue;
+        const int points = image->ImagePoints ? int(image->ImagePoints->Points.size()) : 0;
+        c.imagePoints += points;
+        const ExteriorOrientation& e = image->Orientation.Exterior;
+        c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points")
+                             .arg(image->ImageNumber)
+                             .arg(QFileInfo(image->ImageFile).fileName(), image->ImageDescription,
+                                  image->Camera ? image->Camera->Camera : QStringLiteral("-"))
+                             .arg(e.X0)
+                             .arg(e.Kappa)
+                             .arg(image->Orientation.Interior.RefPoints.size())
+                             .arg(points);
+    }
+    for (int i = 0; i < ProjectModels.Count(); ++i)
+        if (const TModelRecord* model = ProjectModels.Object(i))
+            c.modelImages << QStringLiteral("%1/%2")
+                                 .arg(model->LeftImage ? model->LeftImage->ImageNumber : 0)
+                                 .arg(model->RightImage ? model->RightImage->ImageNumber : 0);
+    const GraphStyle& banner = LayoutSettings.PointBanner;
+    c.pointBannerPointColor = QStringList{QString::number(banner.Point.Color), QString::number(banner.Point.Size),
+                                          QString::number(banner.Point.Type), QString::number(banner.Line.Color)}
+                                  .join(QLatin1Char('/'));
+    c.pointColor = QString::number(LayoutSettings.PointColor);
+    return c;
+}
+
+class ProjectDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetEverything();
+        CurrentUser.Name = QStringLiteral("Student");
+        CurrentUser.FirstName = QStringLiteral("Any");
+        CurrentUser.RegNumber = QStringLiteral("123456");
+    }
+    void TearDown() override { ResetEverything(); }
+
+    // Opens the project as the main window does, side files included, whatever the reader's status.
+    int open(const QString& path, QString* message = nullptr)
+    {
+        ResetEverything();
+        CurrentUser.Name = QStringLiteral("Student");
+        CurrentUser.FirstName = QStringLiteral("Any");
+        CurrentUser.RegNumber = QStringLiteral("123456");
+        const TReadNotes notes;
+        CurrentProject = std::make_unique<TProjectParameters>();
+        const TProjectReadScope reading(path);
+        int status = -7;
+        ReadProjectFile(CurrentProject.get(), path, status, false);
+        CurrentProject->FileName = path;
+        int flags = 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            LoadProjectImage(i, false, true, flags, true);
+        QString side;
+        ForceExtension(path, QStringLiteral(".pho"), true, side);
+        bool named = false;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            named = named || (ProjectImages.Object(i) && !ProjectImages.Object(i)->ImageCoords.isEmpty());
+        if (named && QFileInfo::exists(side))
+            ImportImageCoordinates(side, nullptr, 0, 0, false);
+        if (message)
+            *message = notes.Text();
+        return status;
+    }
+
+    TempFolder folder;
+    FakeServices services;
+};
+
+}  // namespace
+
+// Each damage of one line of an example's project file: the project reads whole, or the one message
+// of the open names the line (or the file it names) and nothing else changes. Before, each of these
+// was passed over in silence, moved a block's lines into another image, or took other values.
+TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
+{
+    struct Case {
+        const char* what;
+        const char* project;
+        const char* after;  // the damaged line is the first one after this text
+        const char* from;
+        QByteArray to;
+        const char* named;  // the open's message names this; empty: it reads whole and says nothing
+        std::function<void(ProjectContent&)> lost;
+    };
+    const auto nothing = [](ProjectContent&) {};
+    const auto noObjects = [](ProjectContent& c) { c.objects = c.objectPoints = 0; };
+    const auto noDescription = [](ProjectContent& c) { c.description.clear(); };
+    const Case cases[] = {
+        {"object file key damaged", "demo", "", "ObjectFile=demo.xyz", "ObjectFileOdemo.xyz", "\"ObjectFileOdemo.xyz\"",
+         noObjects},
+        {"object file key cut", "demo", "", "ObjectFile=demo.xyz", "ObjectFil", "\"ObjectFil\"", noObjects},
+        {"object file name damaged", "demo", "", "ObjectFile=demo.xyz", "ObjectFile=demo.xyQ",
+         "demo.xyQ: the file could not be read: error 2", noObjects},
+        {"camera key damaged", "demo", "", "Camera=DemoCamera.cam", "CameraQDemoCamera.cam",
+         "\"CameraQDemoCamera.cam\"",
+         [](ProjectContent& c) {
+             c.cameras = 0;
+             c.imageBlocks.replaceInStrings(QStringLiteral("\" DemoCamera "), QStringLiteral("\" - "));
+         }},
+        {"model file name damaged", "facade", "", "ModelFile=facade.mod", "ModelFile=Oacade.mod",
+         "Oacade.mod: the file could not be read: error 2", [](ProjectContent& c) { c.models = 0, c.modelImages.clear(); }},
+        {"model file name cut", "facade", "", "ModelFile=facade.mod", "ModelFile=", "no model file is named",
+         [](ProjectContent& c) { c.models = 0, c.modelImages.clear(); }},
+        {"description count a letter", "demo", "", "Description=3", "Description=O", "\"Description=O\"", nothing},
+        {"description count negative", "demo", "", "Description=3", "Description=-1", "\"Description=-1\"", nothing},
+        {"description count too large", "demo", "", "Description=3", "Description=2147483648",
+         "\"Description=2147483648\"", nothing},
+        {"description count cut", "demo", "", "Description=3", "Description=", "\"Description=\"", nothing},
+        {"description count larger", "demo", "", "Description=3", "Description=9", "the description has 3 lines, not 9",
+         nothing},
+        {"description key cut", "demo", "", "Description=3", "Descr", "\"Descr\"", noDescription},
+        {"image number cut", "demo", "", "ImageNumber=3", "ImageNu", "\"ImageNu\"", nothing},
+        {"image number a letter", "demo", "", "ImageNumber=3", "ImageNumber=O", "\"ImageNumber=O\"", nothing},
+        {"image number cut to empty", "demo", "", "ImageNumber=3", "ImageNumber=", "\"ImageNumber=\"", nothing},
+        {"image number doubled", "demo", "", "ImageNumber=3", "ImageNumber=3\r\nImageNumber=3", "stands twice", nothing},
+        {"image number key damaged", "facade", "", "ImageNumber=8", "IQageNumber=8", "\"IQageNumber=8\"", nothing},
+        {"exterior orientation cut", "demo", "ImageNumber=3", "ExteriorOrient=6", "Exterior", "\"Exterior\"",
+         [](ProjectContent& c) {
+             // Image 3 keeps no orientation; its value lines are named as well.
+             c.imageBlocks[2].replace(QRegularExpression(QStringLiteral("DemoCamera \\S+ \\S+ ")),
+                                      QStringLiteral("DemoCamera 0 0 "));
+         }},
+        {"line feed inside a key", "demo", "", "PointBannerPointColor=0", "PointBanner\nPointColor=0",
+         "a line break inside the key \"PointBannerPointColor\"", nothing},
+        {"picture name cut", "demo", "", "ImageFile=demo2.png", "ImageFile=", "image 2 names no picture file",
+         [](ProjectContent& c) { c.imageBlocks[1].replace(QStringLiteral(" demo2.png "), QStringLiteral("  ")); }},
+        {"a NUL byte in a value", "demo", "", "ImageDescription=Station 2", QByteArray("ImageDescription=Stat\0ion 2", 27),
+         "the line holds a NUL byte",
+         [](ProjectContent& c) { c.imageBlocks[1].replace(QStringLiteral("\"Station 2\""), QStringLiteral("\"\"")); }},
+    };
+    for (const char* name : {"demo", "facade"}) {
+        TempFolder copy;
+        const QString path = CopyExampleProject(copy, QLatin1String(name));
+        QString message;
+        ASSERT_EQ(open(path, &message), 0) << name;
+        ASSERT_EQ(message.toStdString(), "");  // the sound example reads whole
+        const ProjectContent sound = content();
+        const QByteArray bytes = copy.read(QFileInfo(path).fileName());
+        for (const Case& c : cases) {
+            if (qstrcmp(c.project, name) != 0)
+                continue;
+            SCOPED_TRACE(c.what);
+            const qsizetype anchor = bytes.indexOf(c.after);
+            const qsizetype at = bytes.indexOf(QByteArray(c.from) + "\r\n", anchor);
+            ASSERT_GE(at, 0);
+            ASSERT_TRUE(copy.write(QFileInfo(path).fileName(),
+                                   QByteArray(bytes).replace(at, qstrlen(c.from), c.to)));
+            const int status = open(path, &message);
+            ProjectContent expected = sound;
+            c.lost(expected);
+            EXPECT_EQ(content(), expected);
+            EXPECT_TRUE(message.contains(QLatin1String(c.named))) << message.toStdString();
+            EXPECT_EQ(status, Status::FieldUnreadable) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("Access denied"))) << message.toStdString();
+            // The images the file names are counted as the reader takes them.
+            int declared = 0, scanStatus = 0;
+            std::int64_t memory = 0;
+            const auto listed = ScanProject(path, QString(), declared, scanStatus, memory);
+            ASSERT_TRUE(listed);
+            EXPECT_EQ(declared, int(listed->size()));
+        }
+    }
+
+    // Lines ended by CR CR LF (a second line-end conversion) read as the file was.
+    const QString path = CopyDemoProject(folder);
+    QString message;
+    ASSERT_EQ(open(path, &message), 0);
+    const ProjectContent sound = content();
+    ASSERT_TRUE(folder.write(QStringLiteral("demo.tvj"), folder.read(QStringLiteral("demo.tvj")).replace("\r\n", "\r\r\n")));
+    EXPECT_EQ(open(path, &message), 0);
+    EXPECT_EQ(message.toStdString(), "");
+    EXPECT_EQ(content(), sound);
+}
