@@ -246,8 +246,9 @@ TEST(BatchPresets, TargetObjectsAreMadeAsReadAndTheStepsAreCapped)
     EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("T%1").arg(kMaxPresetSteps), body), 0);
 }
 
-// A line that does not read (a NUL byte) ends the load: no step of the file is added, the name is
-// empty and the status says why; each step read is listed by its kind and the name read.
+// A file that does not read (binary data: more than a line's worth of bytes with NULs) ends the load:
+// no step of the file is added, the name is empty and the status says why; each step read is listed
+// by its kind and the name read.
 TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
 {
     ResetProgramState();
@@ -255,7 +256,8 @@ TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
     const QByteArray good = "PresetName=Two\r\nClass=Image measurement\r\n  IMname=Image measurement (Centroid)\r\n"
                             "Class=3D coordinates\r\n  3Dname=Points\r\n";
     folder.write(QStringLiteral("good.tvr"), good);
-    folder.write(QStringLiteral("broken.tvr"), good + QByteArray("Class=Orientation\r\n  OR") + '\0' + "name=x\r\n");
+    folder.write(QStringLiteral("broken.tvr"),
+                 good + QByteArray("Class=Orientation\r\n  OR") + QByteArray(2 << 20, '\0') + "name=x\r\n");
     struct Case {
         const char* file;
         const char* name;
