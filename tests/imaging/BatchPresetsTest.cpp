@@ -247,8 +247,9 @@ TEST(BatchPresets, TargetObjectsAreMadeAsReadAndTheStepsAreCapped)
     EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("T%1").arg(kMaxPresetSteps), body), 0);
 }
 
-// A file that does not open adds nothing and gives no name; a line holding a NUL byte is named and
-// left out, the rest is read; each step read is listed by its kind and the name read.
+// A file that does not open or read (binary data: more than a line's worth of bytes with NULs) adds
+// nothing and gives no name; a line holding a NUL byte is named and left out, the rest is read; each
+// step read is listed by its kind and the name read.
 TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
 {
     ResetProgramState();
@@ -257,6 +258,8 @@ TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
                             "Class=3D coordinates\r\n  3Dname=Points\r\n";
     folder.write(QStringLiteral("good.tvr"), good);
     folder.write(QStringLiteral("nul.tvr"), good + QByteArray("Class=Orientation\r\n  OR") + '\0' + "name=x\r\n");
+    folder.write(QStringLiteral("binary.tvr"),
+                 good + QByteArray("Class=Orientation\r\n  OR") + QByteArray(2 << 20, '\0') + "name=x\r\n");
     const QStringList twoSteps{QStringLiteral("Image measurement (Image measurement (Centroid))"),
                                QStringLiteral("3D coordinates (Points)")};
     struct Case {
@@ -270,6 +273,7 @@ TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
         {"good.tvr", "Two", true, twoSteps, 0},
         {"nul.tvr", "Two", true, twoSteps, 1},
         {"missing.tvr", "", false, {}, 0},
+        {"binary.tvr", "", false, {}, -1},
     };
     for (const Case& c : cases) {
         TBatchStepList loaded;
@@ -282,7 +286,8 @@ TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
         for (const TBatchStepItem& item : loaded)
             captions << BatchStepCaption(item);
         EXPECT_EQ(captions, c.captions) << c.file;
-        EXPECT_EQ(notes.Count(), c.notes) << c.file;
+        if (c.notes >= 0)
+            EXPECT_EQ(notes.Count(), c.notes) << c.file;
     }
     ResetProgramState();
 }
