@@ -325,6 +325,18 @@ IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool
     return result;
 }
 
+void TIntersectionModel::ChoosePointNumbers(std::vector<int> numbers, std::optional<int> currentNumber)
+{
+    IntersectionPointNumbers = std::move(numbers);
+    // Mends the chooser's row in the whole list being taken as a place among the chosen numbers.
+    IntersectionPointIndex = 0;
+    if (!currentNumber)
+        return;
+    const auto at = std::find(IntersectionPointNumbers.begin(), IntersectionPointNumbers.end(), *currentNumber);
+    if (at != IntersectionPointNumbers.end())
+        IntersectionPointIndex = int(at - IntersectionPointNumbers.begin());
+}
+
 bool TIntersectionModel::Navigate(Step step, int& status, double& parallax)
 {
     const int count = int(IntersectionPointNumbers.size());

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TBodyRecord;
@@ -70,6 +71,9 @@ public:
     void SelectAllImages();
     void SetImages(std::vector<TImageRecord*> images);
     void CollectPointNumbers();
+    // The numbers chosen in the point chooser; the index is the place among them of the chooser's
+    // current number (the first place when that one is not chosen).
+    void ChoosePointNumbers(std::vector<int> numbers, std::optional<int> currentNumber);
     void BuildPointImages();
 
     // The list's rows: none unless display; limit 0 stands for the number of point records. Rows

@@ -42,6 +42,21 @@ void TObjectMeasSession::DeleteRows(std::vector<int> rows)
     }
 }
 
+void TObjectMeasSession::TakePoint(const ObjectPointRecord& point)
+{
+    CurrentPoint = point;
+    PointPending = true;
+}
+
+void TObjectMeasSession::PlaceMark(const ObjectPointRecord& mark)
+{
+    // Mends a mark moved by its buttons being stored with the precisions and code of the point before.
+    ObjectPointRecord placed;
+    placed.PointNumber = CurrentPoint.PointNumber;
+    SetObjectPointXYZ(placed, mark.X, mark.Y, mark.Z);
+    TakePoint(placed);
+}
+
 void TObjectMeasSession::Clear()
 {
     Rows.clear();
@@ -141,6 +156,8 @@ TObjectStoreOutcome StoreComputedPoint(TBodyRecord& output, TObjectMeasSession& 
     ObjectPointRecord result = session.CurrentPoint;
     if (method == 0)
         out.Status = IntersectRays(session.ImageRays, result, out.IntersectionError);
+    else if (!session.PointPending)
+        out.Status = Status::TooFewObservations;  // mends Save storing the last point again under the next number
     if (out.Status != 0)
         return out;
     int number = 0;
@@ -164,6 +181,7 @@ TObjectStoreOutcome StoreComputedPoint(TBodyRecord& output, TObjectMeasSession& 
     session.CurrentPoint = result;
     out.NextNumber = NextFreeNumberXYZ(browsed ? *browsed : list, number);
     session.CurrentPoint.PointNumber = out.NextNumber.value_or(number);
+    session.PointPending = false;
     session.Clear();
     MarkProjectModifiedFlag();
     return out;

@@ -32,6 +32,13 @@ public:
     std::vector<TRayRow> Rows;
     ObjectPointRecord CurrentPoint;  // the last computed point; its number is the frame's
     ObjectPointRecord WorkPoint;     // moved by the floating-mark buttons
+    bool PointPending = false;       // CurrentPoint was computed or placed since the last store
+
+    // The point just computed becomes the one Save stores.
+    void TakePoint(const ObjectPointRecord& point);
+    // The mark placed by its buttons: its X, Y, Z under the current number, without precisions or
+    // code of its own, becomes the one Save stores.
+    void PlaceMark(const ObjectPointRecord& mark);
 
     // The image's row is removed and appended anew.
     void AddRow(int imageNumber, double x, double y);
@@ -89,7 +96,8 @@ struct TObjectStoreOutcome {
 };
 
 // Stores the session's CurrentPoint (method 0: intersected again from the rays) under the number of
-// the text into the output list (created when missing). The number must be one the files keep
+// the text into the output list (created when missing). Methods 1..5 store only a point computed or
+// placed since the last store; else TooFewObservations and nothing stored. The number must be one the files keep
 // (ReadStorableNumber: a whole number from 1 up), else NumberRefused; with
 // warning and the number present confirm(number) must say yes. After a store the session's rays and
 // rows are empty and its CurrentPoint's number has advanced to the first number above the stored one

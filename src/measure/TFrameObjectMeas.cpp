@@ -595,6 +595,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     // Mends a point of another method taking the last intersected point's precisions: number only.
     Session.CurrentPoint = ObjectPointRecord{};
     Session.CurrentPoint.PointNumber = number;
+    Session.PointPending = false;  // a failed computation leaves nothing for Save
     const int method = FunctionSettings.ObjectMeasureMode;
     TObjectMeasInput in;
     in.Method = method;
@@ -664,7 +665,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     }
     if (r.Status == 0) {
         ShowObjectPoint(r.Point, false);
-        Session.CurrentPoint = r.Point;
+        Session.TakePoint(r.Point);
         Session.WorkPoint = r.Point;
         if (!EditPolygon->text().trimmed().isEmpty() && OutputObject)
             AppendPolygonPoint(*OutputObject, EditPolygon->text(), number);
@@ -984,9 +985,7 @@ void TFrameObjectMeas::StepButtonUp()
     StepSign = 0;
     StepFactor = 1.0;
     TimerButton->stop();
-    Session.CurrentPoint.X = Session.WorkPoint.X;
-    Session.CurrentPoint.Y = Session.WorkPoint.Y;
-    Session.CurrentPoint.Z = Session.WorkPoint.Z;
+    Session.PlaceMark(Session.WorkPoint);
 }
 
 bool TFrameObjectMeas::EnterKey()

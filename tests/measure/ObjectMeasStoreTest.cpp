@@ -1,7 +1,8 @@
 // The object point frame storing points one after another without retyping the number: each store
 // is a point of its own and the number moves on, whichever body is browsed; a refused number is
 // marked until a store takes one; the floating-mark buttons keep the typed number; a point of another
-// method takes no precisions from an intersected one; Calculate and Save carry their pictures; a
+// method or a mark moved by its buttons takes no precisions from an intersected one; Save without a
+// new point stores no duplicate; Calculate and Save carry their pictures; a
 // frame whose object went measures into "New object".
 #include "Bodies.h"
 #include "CameraModel.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -209,6 +211,120 @@ TEST_F(ObjectMeasStore, MovingTheMarkByItsButtonsKeepsTheTypedNumberForSave)
     ASSERT_GE(FindPointXYZ(*output->Points, 55, stored), 0);
     EXPECT_DOUBLE_EQ(stored.X, 1.0);
     EXPECT_DOUBLE_EQ(stored.Z, -1.0);
+}
+
+// A mark moved by its buttons after an intersected store is a point of its own: no sX, covariance
+// or code of the point stored before.
+TEST_F(ObjectMeasStore, AMarkMovedByItsButtonsTakesNoPrecisionsFromTheStoredPoint)
+{
+    MessageAnswerer answers(mrOK);
+    TBodyRecord* output = ProjectObjects.NewBody(QStringLiteral("Measured"));
+    frame.StartObjectKind(output);
+    frame.PrepareFrame();
+    FunctionSettings.AdjustmentPar[IntersectionAdjustment].ErrorModel = 1;  // with its covariance
+    LayoutSettings.DeltaFloatingMarkX = 0.5;
+    ObjectPointRecord point;
+    SetObjectPoint(0, point, 1.2, 0.9, 0.3);
+    frame.EditPoint->setText(QStringLiteral("70"));
+    ASSERT_NO_FATAL_FAILURE(MeasureBoth(point, 0.05));
+    frame.ButtonCalc->click();
+    ObjectPointRecord stored;
+    ASSERT_GE(FindPointXYZ(*output->Points, 70, stored), 0);
+    ASSERT_GT(stored.SX, 0.0) << "the intersected point has precisions";
+    ASSERT_NE(stored.PointCode, 0);
+
+    FunctionSettings.ObjectMeasureMode = 1;
+    frame.UpdateControls();
+    frame.MoveFloatingMark(2.0, 0.0, 0.0);
+    frame.StepButtonUp();
+    frame.ButtonCalc->click();
+    ASSERT_GE(FindPointXYZ(*output->Points, 71, stored), 0);
+    EXPECT_DOUBLE_EQ(stored.X, 1.0);
+    EXPECT_EQ(stored.SX, 0.0);
+    EXPECT_EQ(stored.SY, 0.0);
+    EXPECT_EQ(stored.SZ, 0.0);
+    EXPECT_EQ(stored.PointCode, 0);
+    for (double e : stored.Covariance.e)
+        EXPECT_EQ(e, 0.0);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(QLatin1Char('|')).toStdString();
+}
+
+// Save with nothing computed or placed since the last store (or since the frame opened) stores
+// nothing and says so; the next computed point is stored as usual.
+TEST_F(ObjectMeasStore, SaveWithoutANewPointStoresNoDuplicate)
+{
+    MessageAnswerer answers(mrOK);
+    LayoutSettings.DeltaFloatingMarkY = 0.5;
+    ObjectPointRecord point;
+    SetObjectPoint(0, point, 1.2, 0.9, 0.3);
+    struct Case {
+        const char* name;
+        int method;
+        bool buttons;  // the mark placed by its buttons, not by Enter
+        bool saveTicked;
+    };
+    const Case cases[] = {
+        {"3D floating mark, by Enter", 1, false, false},
+        {"3D floating mark, by its buttons", 1, true, false},
+        {"projective transformation, by a click", 4, false, false},
+        {"projective transformation, Save ticked", 4, false, true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBodyRecord* output = ProjectObjects.NewBody(QStringLiteral("Body %1").arg(++run));
+        frame.StartObjectKind(output);
+        frame.PrepareFrame();
+        frame.CheckBox1->setChecked(c.saveTicked);
+        FunctionSettings.ObjectMeasureMode = std::uint8_t(c.method);
+        frame.UpdateControls();
+        frame.EditPoint->setText(QStringLiteral("10"));
+        const auto count = [&] { return output->Points ? output->Points->Count : 0; };
+        const auto refused = [&] {
+            return !frame.Label19->isHidden() && frame.Label19->text() == QStringLiteral("Error=2003");
+        };
+
+        frame.ButtonCalc->click();  // nothing measured yet
+        EXPECT_EQ(count(), 0);
+        EXPECT_TRUE(refused());
+
+        const auto measure = [&](double shift) {
+            if (c.buttons) {
+                frame.MoveFloatingMark(0.0, shift, 0.0);
+                frame.StepButtonUp();
+            } else if (c.method == 1) {
+                ObjectPointRecord at = point;
+                at.Y += shift;
+                ASSERT_TRUE(StartFloatingMark(at, nullptr));
+                frame.CalculatePoint(nullptr);  // as the main window's Enter does
+                StopFloatingMark();
+            } else {
+                TMeasureClick click;
+                click.Mode = TMeasureMode::MeasureMonoPlotting;
+                click.Image = images[0];
+                SetImagePoint(0, 0, click.ImagePoint, 3.0 + shift, -2.0);
+                click.Corrected = click.ImagePoint;
+                frame.CalculatePoint(&click);
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(measure(1.0));
+        if (!c.saveTicked)
+            frame.ButtonCalc->click();
+        ASSERT_EQ(count(), 1);
+        EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("11"));
+
+        frame.ButtonCalc->click();  // again, without a new point
+        EXPECT_EQ(count(), 1) << "the last point again under the next number";
+        EXPECT_TRUE(refused());
+        EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("11"));
+
+        ASSERT_NO_FATAL_FAILURE(measure(2.0));
+        if (!c.saveTicked)
+            frame.ButtonCalc->click();
+        EXPECT_EQ(count(), 2);
+        EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("12"));
+    }
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ObjectMeasStore, CalculateAndSaveShowTheirPicturesBesideTheText)

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -326,15 +327,19 @@ void TIntersectForm::Button3Click()
     chooser.SetMultiSelect(true);
     chooser.SelectedIndex = -1;
     if (RunModal(chooser) == QDialog::Accepted) {
-        model_.IntersectionPointIndex = chooser.SelectedIndex;
         RadioButton4->setChecked(true);
-        model_.IntersectionPointNumbers.clear();
+        std::vector<int> chosen;
         for (const QString& text : chooser.SelectedItems) {
             bool ok = false;
             const int number = text.toInt(&ok);
             if (ok)
-                model_.IntersectionPointNumbers.push_back(number);
+                chosen.push_back(number);
         }
+        // The chooser's index counts the rows of the whole, perhaps sorted, list.
+        const QListWidgetItem* current = chooser.ListBox1->item(chooser.SelectedIndex);
+        bool ok = false;
+        const int number = current ? current->text().toInt(&ok) : 0;
+        model_.ChoosePointNumbers(std::move(chosen), ok ? std::optional<int>(number) : std::nullopt);
     }
     chooser.SetMultiSelect(false);
     chooser.SourceItems = nullptr;

@@ -1,5 +1,6 @@
 // The intersection dialog on the demo: the observation list's row limit, Calculate with "Save"
-// unticked, the overwrite questions ended by All, and the navigation buttons at both ends.
+// unticked, the overwrite questions ended by All, the navigation buttons at both ends and after
+// choosing points.
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
 
 #include "FrameRegistry.h"
 #include "IntersectionForm.h"
 #include "ResectionDemoWindow.h"
+#include "SelectForms.h"
 #include "Settings.h"
 #include "StringUnit.h"
 
@@ -186,4 +190,58 @@ TEST(IntersectionForm, PyIsARatioWithoutUnit)
     ASSERT_GT(parallax, 0.0);
     ASSERT_LT(parallax, 0.01);
     EXPECT_NEAR(shown, parallax, parallax * 0.05);
+}
+
+// After choosing points, the navigation starts at the chooser's current point among the chosen ones
+// (at the first chosen one when the current point was not chosen), not at its row in the whole list.
+TEST(IntersectionForm, NavigationAfterChoosingPointsStartsAtTheChoosersPoint)
+{
+    OrientationDemoWindow w;
+    CurrentObject = w.body(QStringLiteral("Control points"));
+    std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TIntersectForm")))(*w.form, w.form.get()));
+    auto* form = dynamic_cast<TIntersectForm*>(made.get());
+    ASSERT_TRUE(form);
+
+    struct Case {
+        const char* name;
+        int currentRow;
+        int index;  // expected place among the two chosen numbers
+    };
+    const Case cases[] = {{"current point chosen", 7, 1}, {"current point not chosen", 9, 0}};
+    QStringList chosen[2];
+    int run = 0;
+    w.dialogs.Then([&](QDialog&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QTest::mouseClick(form->Button3, Qt::LeftButton);
+            EXPECT_TRUE(form->RadioButton4->isChecked());
+            ASSERT_EQ(chosen[run].size(), 2);
+            EXPECT_EQ(IntersectionState().IntersectionPointIndex, c.index);
+            // Previous from the second chosen point shows the first, from the first stays there.
+            QTest::mouseClick(form->sbPrevious, Qt::LeftButton);
+            EXPECT_EQ(form->Label7->text(), chosen[run][0]);
+            QTest::mouseClick(form->sbNext, Qt::LeftButton);
+            EXPECT_EQ(form->Label7->text(), chosen[run][1]);
+            ++run;
+        }
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    for (const Case& c : cases) {
+        w.dialogs.Then([&, c](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Points"));
+            QListWidget* list = chooser->ListBox1;
+            ASSERT_GT(list->count(), 9);
+            list->clearSelection();
+            list->item(5)->setSelected(true);
+            list->item(7)->setSelected(true);
+            list->setCurrentRow(c.currentRow, QItemSelectionModel::NoUpdate);
+            chosen[run] = QStringList{list->item(5)->text(), list->item(7)->text()};
+            chooser->BitBtn1->click();
+        });
+    }
+    RunModal(*form);
+    EXPECT_EQ(run, 2);
+    EXPECT_EQ(w.dialogs.pending(), 0);
 }
