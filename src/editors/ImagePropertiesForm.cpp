@@ -1075,6 +1075,13 @@ void TImagePropertiesForm::ShowInteriorParameters()
         const int edits[] = {EditA1, EditA2, EditA3, EditB1, EditB2, EditC1, EditC2};
         for (int k = 0; k < 7; ++k)
             e[size_t(edits[k])]->setText(exponentText(values[k]));
+        // The edits without a deviation show this image's values: kept as they stood, they showed
+        // the previous image's after Next or Previous.
+        e[EditR0]->setText(lengthText(io.R0, unit, 4));
+        const std::pair<int, double> others[] = {{EditK0, io.K0}, {EditA4, io.A4}, {EditA5, io.A5},
+                                                 {EditA6, io.A6}, {EditA7, io.A7}, {EditC3, io.C3}};
+        for (const auto& [edit, value] : others)
+            e[size_t(edit)]->setText(exponentText(value));
     } else {
         e[EditCk]->setText(lengthText(io.Ck, unit, 6));
         e[EditXh]->setText(lengthText(io.Xh, unit, 6));
@@ -1083,8 +1090,8 @@ void TImagePropertiesForm::ShowInteriorParameters()
         const double values[] = {io.K0, io.A1, io.A2, io.A3, io.A4, io.A5, io.A6, io.A7, io.B1, io.B2, io.C1, io.C2, io.C3};
         for (int k = EditK0; k <= EditC3; ++k)
             e[size_t(k)]->setText(exponentText(values[k - EditK0]));
-        e[EditFocal]->setText(lengthText(io.Focal, unit, 4));
     }
+    e[EditFocal]->setText(lengthText(io.Focal, unit, 4));
     EditRadius->setText(FloatToText(0, 4, io.Pr));
     EditSector->setText(FloatToText(0, 4, io.Ps));
     LabelTransformation->setText(io.TransMode < InteriorTransTypeNames.size() ? InteriorTransTypeNames[io.TransMode]

@@ -579,6 +579,38 @@ TEST_F(ImagePropertiesFormTest, TickedDeviationsAreNeverReadBackAsTheInteriorOri
     }
 }
 
+// With the deviations shown, Next shows the next image's focal length, r0, K0, A4..A7 and C3, not
+// the values of the image before.
+TEST_F(ImagePropertiesFormTest, TickedDeviationsShowTheOtherValuesOfTheImageShown)
+{
+    CurrentImage = nullptr;
+    ClearImageList(ProjectImages);
+    TImageRecord* first = AddImage(1);
+    TImageRecord* second = AddImage(2);
+    first->Orientation.Interior.Focal = 11.0;
+    first->Orientation.Interior.A4 = 0.5;
+    second->Orientation.Interior.Focal = 22.0;
+    second->Orientation.Interior.A4 = 0.25;
+    CurrentImage = first;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    QString focal[2], a4[2];
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        form.CheckBox3->setChecked(true);
+        focal[0] = form.InteriorParameterEdits[EditFocal]->text();
+        a4[0] = form.InteriorParameterEdits[EditA4]->text();
+        form.SpeedButton3->click();
+        focal[1] = form.InteriorParameterEdits[EditFocal]->text();
+        a4[1] = form.InteriorParameterEdits[EditA4]->text();
+        form.BitBtn1->click();
+    });
+    EXPECT_TRUE(focal[0].startsWith(QStringLiteral("11."))) << focal[0].toStdString();
+    EXPECT_TRUE(focal[1].startsWith(QStringLiteral("22."))) << focal[1].toStdString();
+    EXPECT_NE(a4[0], a4[1]);
+    EXPECT_DOUBLE_EQ(second->Orientation.Interior.A4, 0.25);  // nothing read back from the shown values
+}
+
 // "New" on the interior page makes a camera of the image's own interior orientation (not the edited
 // copy), leaves the image unlinked and shows the camera in the project tree at once.
 TEST_F(ImagePropertiesFormTest, NewCameraTakesTheImagesInteriorOrientationAndAppearsInTheTree)
