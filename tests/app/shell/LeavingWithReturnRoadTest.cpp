@@ -94,6 +94,21 @@ protected:
         ASSERT_TRUE(window.windowTitle().contains(QLatin1Char('*'))) << window.windowTitle().toStdString();
     }
 
+    // Opens the sample and draws on image 1 with the pencil; nothing else is changed.
+    void openSampleAndDrawOnImage1(TImageRecord*& image)
+    {
+        dialogs.Choose(other);
+        form->Command(QStringLiteral("Projektladen1"))->trigger();
+        ASSERT_TRUE(CurrentProject && CurrentProject->WriteProtected);
+        image = GetImageRecord(ProjectImages, 1);
+        ASSERT_TRUE(image);
+        form->ShowImageWindow(image);
+        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        ASSERT_TRUE(window);
+        ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
+        CurrentProject->Modified = false;  // only the picture changed
+    }
+
     // A change the file shows once saved.
     void change(const QString& mark)
     {
@@ -433,17 +448,9 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesSavesAPencilDrawingInPlace)
 // copy names it. The sample's folder gets no file and no change.
 TEST_F(LeavingWithReturnRoad, APencilDrawingOnASampleIsSavedBesideACopyOfTheSample)
 {
-    dialogs.Choose(other);
-    form->Command(QStringLiteral("Projektladen1"))->trigger();
-    ASSERT_TRUE(CurrentProject && CurrentProject->WriteProtected);
     const auto sampleBefore = FolderSnapshot(otherFolder.path());
-    TImageRecord* image = GetImageRecord(ProjectImages, 1);
-    ASSERT_TRUE(image);
-    form->ShowImageWindow(image);
-    auto* window = dynamic_cast<TChildForm1*>(image->Window);
-    ASSERT_TRUE(window);
-    ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
-    CurrentProject->Modified = false;  // only the picture changed
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openSampleAndDrawOnImage1(image));
     dialogs.shown.clear();
 
     QStringList stayed;
@@ -476,17 +483,9 @@ TEST_F(LeavingWithReturnRoad, APencilDrawingOnASampleIsSavedBesideACopyOfTheSamp
 // sample's folder under its own name; the project names it and is marked modified.
 TEST_F(LeavingWithReturnRoad, SaveAllImagesStartsEmptyAndLeavesTheSamplesFolderAlone)
 {
-    dialogs.Choose(other);
-    form->Command(QStringLiteral("Projektladen1"))->trigger();
-    ASSERT_TRUE(CurrentProject && CurrentProject->WriteProtected);
     const auto sampleBefore = FolderSnapshot(otherFolder.path());
-    TImageRecord* image = GetImageRecord(ProjectImages, 1);
-    ASSERT_TRUE(image);
-    form->ShowImageWindow(image);
-    auto* window = dynamic_cast<TChildForm1*>(image->Window);
-    ASSERT_TRUE(window);
-    ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
-    CurrentProject->Modified = false;
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openSampleAndDrawOnImage1(image));
 
     // An earlier question's value, kept in the form as the user left it.
     QString name = QStringLiteral("Rectification from image 1");
