@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,10 @@ TEST_F(DamagedSideFiles, CloudColoursAreWholeNumbers)
     EXPECT_EQ(ImportPointCloud(file("c.dtm", "1 2 3 10 20 30\n4 5 6 12.5 20 30\n7 8 9 1 2 3\n"), body.get(), 2,
                                nullptr, identity),
               1004);
+    // The damaged line alone is left out: the point after it is read.
     ASSERT_TRUE(body->PointCloud);
-    EXPECT_EQ(body->PointCloud->CloudCount, 1);
+    ASSERT_EQ(body->PointCloud->CloudCount, 2);
+    EXPECT_EQ(body->PointCloud->CloudPoints[1].X, 7.0);
     EXPECT_EQ(notes.Count(), 1) << notesText(notes);
 }
 
@@ -196,29 +199,56 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
     }
 }
 
-TEST_F(DamagedSideFiles, MissingSideFilesAreNamedAgainByTheSave)
+TEST_F(DamagedSideFiles, SideFilesThatDoNotReadAreNamedAndNamedAgainByTheSave)
 {
-    ResetProgramState();
-    TReadNotes notes;
-    TBodyStructure bodies;
-    Transformation3D identity;
-    int status = -5;
-    const QByteArray text = QByteArray(objectText).replace(
-        "BodyActive 1\n",
-        "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 1\nTriangles a.tin\nPointImages a.pim\n");
-    ReadObjectFile(file("o.xyz", text), &bodies, nullptr, ofInternal, status, identity, nullptr);
-    EXPECT_EQ(notes.Count(), 3) << notesText(notes);
-    const QString saved = dir.file(QStringLiteral("saved.xyz"));
-    EXPECT_EQ(ExportObjects(saved, false, false, false, ofInternal, &bodies, -1, 31, nullptr), 0);
-    // No empty side file is written in place of a missing one.
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.dtm"))));
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.tin"))));
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.pim"))));
-    const QStringList lines = FileLines(saved);
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Triangles .*a\\.tin$"))).size(), 1);
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PointCloud .*a\\.dtm$"))).size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PointImages .*a\\.pim$"))).size(), 1);
-    EXPECT_TRUE(lines.contains(QStringLiteral("PointCloudFormat 1")));
+    const QByteArray binary = QByteArray(2 << 20, '\0') + "\n4 5 6\n";
+    struct Case {
+        const char* name;
+        std::map<QString, QByteArray> present;  // side files on disk; the others are missing
+    };
+    const Case cases[] = {
+        {"missing", {}},
+        {"binary data", {{"a.dtm", binary}, {"a.pim", binary}, {"a.cov", binary}}},
+        {"covariance file without a point", {{"a.cov", "\n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            TempFolder folder;
+            for (const auto& [name, bytes] : c.present)
+                ASSERT_TRUE(folder.write(name, bytes));
+            ResetProgramState();
+            TReadNotes notes;
+            TBodyStructure bodies;
+            Transformation3D identity;
+            int status = -5;
+            const QByteArray text = QByteArray(objectText)
+                                        .replace("BodyActive 1\n", "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 1\n"
+                                                                   "Triangles a.tin\nPointImages a.pim\n")
+                                        .replace("Body New points\n", "BodyCovariances a.cov\nBody New points\n");
+            ASSERT_TRUE(folder.write(QStringLiteral("o.xyz"), text));
+            ReadObjectFile(folder.file(QStringLiteral("o.xyz")), &bodies, nullptr, ofInternal, status, identity, nullptr);
+            // The mesh, the cloud, the point images and the covariances: each is named.
+            const QString named = notes.Text();
+            EXPECT_EQ(notes.Count(), 4) << named.toStdString();
+            for (const char* file : {"a.tin", "a.dtm", "a.pim", "a.cov"})
+                EXPECT_TRUE(named.contains(QLatin1String(file))) << file;
+            const QString saved = folder.file(QStringLiteral("saved.xyz"));
+            EXPECT_EQ(ExportObjects(saved, false, false, false, ofInternal, &bodies, -1, 31, nullptr), 0);
+            // No side file is written in place of one that is missing or did not read.
+            for (const char* name : {"a.dtm", "a.tin", "a.pim", "a.cov"}) {
+                const QString key = QLatin1String(name);
+                EXPECT_EQ(QFileInfo::exists(folder.file(key)), c.present.count(key) == 1) << name;
+                if (c.present.count(key))
+                    EXPECT_EQ(folder.read(key), c.present.at(key)) << name;
+            }
+            const QStringList lines = FileLines(saved);
+            for (const char* key : {"Triangles", "PointCloud", "PointImages", "BodyCovariances"})
+                EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^%1 .*a\\.(tin|dtm|pim|cov)$").arg(QLatin1String(key)))).size(), 1)
+                    << key << "\n" << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines.contains(QStringLiteral("PointCloudFormat 1")));
+        }();
+    }
 }
 
 // ---- Point images and covariances ----------------------------------------------------------------------
