@@ -517,6 +517,53 @@ TEST_F(DamagedSideFiles, ModelLinesAreReadWholeOrNamed)
     }
 }
 
+TEST_F(DamagedSideFiles, ModelPointsAreTheirLines)
+{
+    const QByteArray text = QByteArray("ModelName=Stereo pair\nModelPoints=3\n"
+                                       " 1  1.0  2.0  3.0\n 2  2.0  3.0  4.0\n 3  3.0  4.0  5.0\n"
+                                       "RightImageNumber=2\n");
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<int> points;
+        bool named;
+    };
+    auto replaced = [&](const char* from, const char* to) { return QByteArray(text).replace(from, to); };
+    const Case cases[] = {
+        {"sound", text, {1, 2, 3}, false},
+        {"a damaged point line", replaced(" 2  2.0", " 2  2.O"), {1, 3}, true},
+        {"a point line cut short", replaced("3.0  4.0\n", "3.0\n"), {1, 3}, true},
+        {"count below its lines", replaced("ModelPoints=3", "ModelPoints=2"), {1, 2, 3}, true},
+        {"count above its lines", replaced("ModelPoints=3", "ModelPoints=5"), {1, 2, 3}, true},
+        {"count with a letter", replaced("ModelPoints=3", "ModelPoints=O"), {1, 2, 3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            ResetProgramState();
+            ResetStereoModels();
+            AddNumberedImage(2);
+            TReadNotes notes;
+            int error = -5;
+            ReadModelFile(file("m.mod", c.text), nullptr, error);
+            EXPECT_EQ(notes.Count(), c.named ? 1 : 0) << notesText(notes);
+            ASSERT_EQ(ProjectModels.Count(), 1);
+            const TModelRecord& m = *ProjectModels.Object(0);
+            ASSERT_TRUE(m.ModelPoints && m.ModelPoints->Points);
+            std::vector<int> numbers;
+            for (const ObjectPointRecord& p : m.ModelPoints->Points->Points) {
+                numbers.push_back(p.PointNumber);
+                EXPECT_EQ(p.X, double(p.PointNumber)) << p.PointNumber;  // each point keeps its own line
+                EXPECT_EQ(p.Z, p.PointNumber + 2.0) << p.PointNumber;
+            }
+            EXPECT_EQ(numbers, c.points);
+            // The key after the list is read as a key.
+            ASSERT_TRUE(m.RightImage);
+            EXPECT_EQ(m.RightImage->ImageNumber, 2);
+        }();
+    }
+}
+
 // ---- Contour file ---------------------------------------------------------------------------------------------
 
 const char* const contourText = "Image=1\n"
