@@ -595,6 +595,9 @@ TEST_F(DamagedSideFiles, ContourLinesAreReadWholeOrNamed)
         {"image key cut", replaced("Image=2", "Imag"), {"a", "b"}, 3, 2, 0, true},
         {"image key misspelled", replaced("Image=2", "Iamge=2"), {"a", "b"}, 3, 2, 0, true},
         {"NUL in a node line", withNul(contourText, "  2 3.0"), {"a", "b"}, 3, 1, 1, true},
+        {"a contour before any image", "Contour=z\n  Nodes=1\n  9 9.0 9.0\n  Points=0\n" + QByteArray(contourText),
+         {"a", "b"}, 3, 2, 1, true},
+        {"keys before any contour", replaced("Image=2\n", "Image=2\n  Mode=1\n  4 4.0 4.0\n"), {"a", "b"}, 3, 2, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -605,6 +608,9 @@ TEST_F(DamagedSideFiles, ContourLinesAreReadWholeOrNamed)
             TReadNotes notes;
             EXPECT_EQ(ReadContourFile(file("c.con", c.text)), 0);
             EXPECT_EQ(notes.Empty(), !c.named) << notesText(notes);
+            // A group left out is named once, not line by line.
+            if (QByteArray(c.name).startsWith("a contour before"))
+                EXPECT_EQ(notes.Count(), 1) << notesText(notes);
             ASSERT_TRUE(one->Contours);
             std::vector<std::string> names;
             for (int i = 0; i < one->Contours->Count(); ++i)
