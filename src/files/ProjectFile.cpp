@@ -1128,9 +1128,16 @@ void TProjectReader::readImageLine(TParameterReader& reader, const QString& raw,
     blockKeys_.insert(key);
     const int number = fileImage_;
     int lineStatus = tsOk;
-    ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
+    bool namedThere = false;
+    {
+        const TReadNotes named;  // what the block line named itself, on its own lines
+        ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
+        namedThere = !named.Empty();
+    }
     if (lineStatus != tsOk) {
         status_ = lineStatus;
+    }
+    if (lineStatus != tsOk && !namedThere) {
         NoteNotTaken(fileName_, lineNumber, line,
                      QStringLiteral("image ") + QString::number(number) + QStringLiteral(", ") + QLatin1String(NoteRefused));
     }
