@@ -13,6 +13,7 @@
 class TPointImageList : public TKeyedList<TmcmImage> {
 public:
     QString FileName;  // the list file the chips were read from or written to
+    bool FileNotRead = false;  // the open could not read FileName: a save names it again, untouched
 };
 
 // With replace the first entry of that number is removed and its chip freed; the chip is then

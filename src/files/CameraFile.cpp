@@ -94,14 +94,14 @@ bool readFormatWindow(TLineSource& lines, std::array<double, 4>& values)
     return n == 4;
 }
 
-// Reads the marks behind "Fiducials=": at most count lines, and only while they are mark lines, so
-// that a count without marks leaves the following keys alone. A mark line whose numbers do not read
-// is taken off and left out (refused gets its line).
-void readMarks(TLineSource& lines, int count, XYcoordinates& marks, const std::function<void(const QString&)>& refused)
+// Reads the marks behind "Fiducials=": the mark lines up to the next line that is none, so that a
+// count without marks leaves the following keys alone. A mark line whose numbers do not read is
+// taken off and left out (refused gets its line). Returns the mark lines, taken or not.
+int readMarks(TLineSource& lines, XYcoordinates& marks, const std::function<void(const QString&)>& refused)
 {
     QString line;
     int read = 0;
-    while (read < count && lines.Next(line)) {
+    while (lines.Next(line)) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
@@ -109,7 +109,7 @@ void readMarks(TLineSource& lines, int count, XYcoordinates& marks, const std::f
         if (!isMarkLine(trimmed, mark)) {
             if (trimmed.contains(eq) || !IsNumberLike(trimmed.section(QLatin1Char(' '), 0, 0))) {
                 lines.PutBack();
-                return;
+                return read;
             }
             refused(line);
             ++read;
@@ -118,6 +118,7 @@ void readMarks(TLineSource& lines, int count, XYcoordinates& marks, const std::f
         marks.push_back(mark);
         ++read;
     }
+    return read;
 }
 
 // An integer of the file within min..max; otherwise false with why naming the reason.
@@ -244,7 +245,17 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
                 camera.FiducialCount = number;
                 if (number > 0) {
                     camera.Fiducials.clear();
-                    readMarks(lines, number, camera.Fiducials, refuseMark);
+                    // Mends a count that differs from its mark lines keeping marks that are not there
+                    // or losing those beyond it: the lines decide, and the count is named.
+                    const int read = readMarks(lines, camera.Fiducials, refuseMark);
+                    if (read > 0)
+                        camera.FiducialCount = int(camera.Fiducials.size());
+                    if (read > 0 && read != number) {
+                        notTaken.push_back({fileName, keyLine, keyText,
+                                            QStringLiteral("the file holds %1 of %2 mark lines; those are read")
+                                                .arg(read)
+                                                .arg(number)});
+                    }
                 }
             }
         } else if (isKey(line, "TYPE", value)) {

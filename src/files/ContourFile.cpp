@@ -220,6 +220,8 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
     };
 
     constexpr int maxInt = std::numeric_limits<int>::max();
+    // Lines left out with a group already named are not named one by one.
+    bool groupNamed = false;
     QString raw;
     while (nextLine(raw)) {
         const QString line = raw.trimmed();
@@ -236,6 +238,7 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
                               : GetImageRecord(ProjectImages, number);
             if (image && !image->Contours)
                 image->Contours = std::make_unique<TKeyedList<TContour>>();
+            groupNamed = !image;
             if (!image)
                 refuse(lineNumber, raw,
                        (readable ? QStringLiteral("the project has no image of this number")
@@ -243,6 +246,11 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
                            QStringLiteral("; the contours up to the next \"Image=\" line are left out"));
         } else if (isKey(line, QStringLiteral("Contour"), value)) {
             contour = nullptr;
+            // What cannot be placed is named: a contour before any "Image=" line.
+            if (!image && !groupNamed) {
+                refuse(lineNumber, raw, QStringLiteral("no \"Image=\" line stands before the contour; it is left out"));
+                groupNamed = true;
+            }
             if (image && image->Contours) {
                 auto created = std::make_unique<TContour>();
                 created->Name = value;
@@ -251,6 +259,8 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
                 image->Contours->Add(value, std::move(created));
             }
         } else if (!contour && !line.contains(contourEq) && IsNumberLike(line.section(QLatin1Char(' '), 0, 0))) {
+            if (!groupNamed)
+                refuse(lineNumber, raw, QStringLiteral("the line stands before any \"Contour=\" line; it is left out"));
             continue;  // a node or point line of a skipped contour
         } else if (!isContourKey(line)) {
             // A damaged or unknown line. One that stands where "Image=" or "Contour=" lines stand (not
@@ -264,8 +274,11 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
             if (top) {
                 contour = nullptr;
                 image = nullptr;
+                groupNamed = true;
             }
         } else if (!contour) {
+            if (!groupNamed)
+                refuse(lineNumber, raw, QStringLiteral("the line stands before any \"Contour=\" line; it is left out"));
             continue;  // keys of a skipped contour, or before any
         } else if (isKey(line, QStringLiteral("ContourType"), value)) {
             setInt(value, 0, 1, contour->ContourType);

@@ -398,7 +398,7 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             continue;
 
         bool integerKey = false;
-        for (const char* k : {"ModelOriented", "NumModelPoints", "Method", "StartPoint", "ModelPoints"})
+        for (const char* k : {"ModelOriented", "NumModelPoints", "Method", "StartPoint"})
             integerKey = integerKey || isKey(key, k);
         for (const char* k : {"ImageNumber", "OrientPar", "RotationMatrix", "Order", "System"})
             integerKey = integerKey || isSideKey(key, k, left);
@@ -476,23 +476,46 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             else if (isInt)
                 refuse();
         } else if (isKey(key, "ModelPoints")) {
-            if (!isInt || n <= 0)
-                continue;
-            if (!m.ModelPoints)
-                m.ModelPoints = std::make_unique<TBodyRecord>();
-            if (!m.ModelPoints->Points)
-                m.ModelPoints->Points = std::make_unique<TCoordinateListXYZ>(m.ModelPoints.get());
-            // No room is reserved by the count: the points are appended as they are read.
-            for (int k = 0; k < n; ++k) {
-                ObjectPointRecord point;
-                if (!numbers.Integer(point.PointNumber, error) || !numbers.Real(point.X, error) ||
-                    !numbers.Real(point.Y, error) || !numbers.Real(point.Z, error)) {
-                    numbers.EndGroup();
+            const int countLine = lines.Number();
+            // Mends one damaged point line ending the list, and a count below its lines costing the points
+            // after it: the points are the lines up to the next key or comment line, a damaged one is named
+            // and left out, and a count they disagree with is named.
+            int read = 0;
+            QString pointLine;
+            while (lines.Next(pointLine)) {
+                const QStringView t = QStringView(pointLine).trimmed();
+                if (t.isEmpty())
+                    continue;
+                if (t.contains(QLatin1Char('=')) || t.startsWith(QLatin1Char('#'))) {
+                    lines.PutBack();
                     break;
                 }
-                numbers.EndGroup();
+                ++read;
+                ObjectPointRecord point;
+                TNumberCutter cutter(pointLine, QLatin1Char(' '));
+                if (!cutter.Int(point.PointNumber) || !cutter.Real(point.X) || !cutter.Real(point.Y) ||
+                    !cutter.Real(point.Z)) {
+                    setError(error, Status::FieldUnreadable);
+                    NoteNotTaken(fileName, lines.Number(), pointLine,
+                                 QLatin1String(NoteUnreadable) + QStringLiteral("; the point is left out"));
+                    continue;
+                }
+                if (!m.ModelPoints)
+                    m.ModelPoints = std::make_unique<TBodyRecord>();
+                if (!m.ModelPoints->Points)
+                    m.ModelPoints->Points = std::make_unique<TCoordinateListXYZ>(m.ModelPoints.get());
                 AddPointXYZ(*m.ModelPoints->Points, point);
             }
+            if (!isInt || n < 0)
+                NoteNotTaken(fileName, countLine, raw,
+                             QLatin1String(isInt ? NoteOutOfRange : NoteUnreadable) +
+                                 (read == 0 ? QString()
+                                            : QStringLiteral("; the ") + QString::number(read) +
+                                                  QStringLiteral(" point lines that follow are read")));
+            else if (read != n)
+                NoteNotTaken(fileName, countLine, raw,
+                             QStringLiteral("the list holds ") + QString::number(read) + QStringLiteral(" of ") +
+                                 QString::number(n) + QStringLiteral(" points; those are read"));
         }
     }
     if (error == 0)

@@ -1215,22 +1215,45 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     if (isKeyWord(key, "PointImages")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
         if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
-            ImportPointImages(path, b);
+            const int st = ImportPointImages(path, b);
+            // A file that does not open is named and keeps its name for the next save, as a missing one.
+            if (!b->PointImages || b->PointImages->FileName != path) {
+                if (!b->PointImages)
+                    b->PointImages = std::make_unique<TPointImageList>();
+                b->PointImages->FileName = path;
+                b->PointImages->FileNotRead = true;
+                NoteFileNotRead(path, st);
+            }
         } else if (b && !path.isEmpty()) {
             // Mends forgetting a missing point-image file in silence: it is named, and the empty list
             // keeps its name, so that the next save names the file again.
             if (!b->PointImages)
                 b->PointImages = std::make_unique<TPointImageList>();
             b->PointImages->FileName = path;
+            b->PointImages->FileNotRead = true;
             refuse(keyText_.toString(), QStringLiteral("the point-image file does not exist"));
         }
         return;
     }
     if (isKeyWord(key, "BodyCovariances")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
+        if (!b || !b->Points)
+            return;
+        if (path.isEmpty()) {
+            refuse(keyText_.toString(), QStringLiteral("the line names no covariance file"));
+            return;
+        }
         // The file's own kind: kind 0 would zero every point's deviations and read matrix rows as points.
-        if (b && b->Points && ImportPointCovariances(path, b, cfDetect) > 0)
-            b->BodyCovariances = path;
+        const int read = QFileInfo(ReadPathOf(path)).isFile() ? ImportPointCovariances(path, b, cfDetect) : -2;
+        // Mends a covariance file that is missing or gives no point passing in silence and being dropped by
+        // the next save: it is named, and the body keeps its name.
+        b->BodyCovariances = path;
+        if (read == -2)
+            refuse(keyText_.toString(), QStringLiteral("the covariance file does not exist"));
+        else if (read < 0)
+            NoteFileNotRead(path, tsAccessDenied);
+        else if (read == 0)
+            refuse(keyText_.toString(), QStringLiteral("the covariance file holds no point"));
         return;
     }
     if (isKeyWord(key, "BodyTexture")) {
@@ -1302,7 +1325,10 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
                 outOfRange();
             if (cloudFileExists_) {
                 const Transformation3D own = cloud.PointCloudTrans;
-                ImportPointCloud(cloud.PointCloud, b, cloud.PointCloudFormat, progress_, own);
+                const int st = ImportPointCloud(cloud.PointCloud, b, cloud.PointCloudFormat, progress_, own);
+                // Its lines were named by the reader; a file that does not open or read is named here.
+                if (st != 0 && st != Status::FieldUnreadable)
+                    NoteFileNotRead(cloud.PointCloud, st);
                 cloudFileExists_ = false;
             }
         } else if (isKeyWord(key, "PointCloudOrder")) {
@@ -1870,8 +1896,10 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
     }
     if ((x.exportSet & esPointCloud) && body.PointCloud && CloudPointsInUse(*body.PointCloud) > 0)
         writeCloudSideFile(x, body);
-    else if ((x.exportSet & esPointCloud) && body.PointCloud && missingSideFile(x, body.PointCloud->PointCloud))
-        writeCloudKeys(x, *body.PointCloud);  // mends the save forgetting a cloud file missing at the open
+    else if ((x.exportSet & esPointCloud) && body.PointCloud &&
+             (missingSideFile(x, body.PointCloud->PointCloud) ||
+              (!body.PointCloud->PointCloud.isEmpty() && !body.PointCloud->CloudModified)))
+        writeCloudKeys(x, *body.PointCloud);  // mends the save forgetting a cloud file missing or not read at the open
     if ((x.exportSet & esTriangles) && !body.Triangles.Triangles.empty()) {
         QString path;
         const bool append = sideFilePath(x, body.Triangles.MeshName, ".tin", path);
@@ -1892,10 +1920,12 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
         x.fail(st);
         if (st == 0) {
             body.PointImages->FileName = x.storedName(path);
+            body.PointImages->FileNotRead = false;
             out.Line(QStringLiteral("PointImages ") + x.listedName(body.PointImages->FileName));
         }
-    } else if ((x.exportSet & esPointImages) && body.PointImages && missingSideFile(x, body.PointImages->FileName)) {
-        // Mends the save forgetting a point-image file missing at the open.
+    } else if ((x.exportSet & esPointImages) && body.PointImages &&
+               (missingSideFile(x, body.PointImages->FileName) || body.PointImages->FileNotRead)) {
+        // Mends the save forgetting a point-image file missing or not read at the open.
         out.Line(QStringLiteral("PointImages ") + x.listedName(body.PointImages->FileName));
     }
 }

@@ -732,6 +732,12 @@ private:
     void startUnnumbered(TParameterReader& reader, int lineNumber, const QString& line);
     void readImageLine(TParameterReader& reader, const QString& raw, const QString& line, int imageKey);
     void noteMissing(const QString& file, const QString& what);
+    // A value that does not read is named with its line; the field keeps its value.
+    void refuseLine(const TParameterReader& reader, const QString& line)
+    {
+        NoteNotTaken(fileName_, reader.LineNumber(), line, QLatin1String(NoteUnreadable));
+        status_ = tsFieldUnreadable;
+    }
 
     TProjectParameters& project_;
     QString fileName_;
@@ -845,6 +851,8 @@ bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
     if (key == QLatin1String("COUNTRY")) {
         if (ParameterInt(value, v))
             locale_ = LocaleOfIdentifier(v);
+        else
+            refuseLine(reader, line);
         return true;
     }
     if (key == QLatin1String("DESCRIPTION"))
@@ -860,6 +868,8 @@ bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
     if (key == QLatin1String("IGNOREPATHNAMES")) {
         if (ParameterInt(value, v))
             LayoutSettings.IgnorePathNames = static_cast<std::uint8_t>(v & 0xFF);
+        else
+            refuseLine(reader, line);
         return true;
     }
     if (key == QLatin1String("ACCESSTIME")) {
@@ -917,6 +927,33 @@ bool TProjectReader::readDescription(TParameterReader& reader, const QString& li
         project_.Description->append(text);
         ++taken;
     }
+    // A count below its lines: plain lines up to the separator are the description's as well (a line
+    // that looks like a key or a comment before any separator means there is none, and all goes back).
+    if (counted && taken == count) {
+        std::vector<std::pair<QString, int>> extra;
+        bool separated = false;
+        while (reader.ReadRawLine(text)) {
+            extra.emplace_back(text, reader.LineNumber());
+            const QString trimmed = text.trimmed();
+            if (trimmed == separator) {
+                separated = true;
+                break;
+            }
+            if (trimmed.startsWith(QLatin1Char('#')) || (IsKeyLine(trimmed) && isProjectKey(KeyOfLine(trimmed))))
+                break;
+        }
+        if (separated)
+            for (size_t i = 0; i + 1 < extra.size(); ++i)
+                project_.Description->append(extra[i].first);
+        for (size_t i = extra.size(); i-- > (separated ? extra.size() - 1 : 0);)
+            reader.HandBack(extra[i].first, extra[i].second);
+        if (separated && extra.size() > 1) {
+            taken += int(extra.size()) - 1;
+            NoteNotTaken(fileName_, lineNumber, line,
+                         QStringLiteral("the description has %1 lines, not %2; they are read").arg(taken).arg(count));
+            status_ = tsFieldUnreadable;
+        }
+    }
     if (!counted)
         NoteNotTaken(fileName_, lineNumber, line,
                      QStringLiteral("the count of description lines does not read; the %1 lines up to the next "
@@ -936,17 +973,26 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
     const QString value = ValueOfLine(line);
     int v = 0;
     if (key == QLatin1String("CAMERAS")) {
-        if (!ParameterInt(value, v))
-            return true;
+        const int countLine = reader.LineNumber();
+        const bool counted = ParameterInt(value, v) && v >= 0;
+        // The camera lines that follow decide; a count that differs from them is named.
+        int read = 0;
         QString raw;
-        for (int i = 0; i < v && reader.ReadRawLine(raw); ++i) {
+        while (reader.ReadRawLine(raw)) {
             const QString cameraLine = raw.trimmed();
             if (KeyOfLine(cameraLine) != QLatin1String("CAMERA")) {
-                // Fewer camera lines than announced: the line belongs to the main reader.
                 reader.HandBack(raw);
                 break;
             }
             readCamera(ValueOfLine(cameraLine), true);
+            ++read;
+        }
+        if (!counted || read != v) {
+            NoteNotTaken(fileName_, countLine, line,
+                         counted ? QStringLiteral("the list holds %1 of %2 camera lines; those are read").arg(read).arg(v)
+                                 : QLatin1String(NoteUnreadable) +
+                                       QStringLiteral("; the %1 camera lines that follow are read").arg(read));
+            status_ = tsFieldUnreadable;
         }
         return true;
     }
@@ -955,7 +1001,9 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     if (key == QLatin1String("CURRENTOBJECT")) {
-        if (ParameterInt(value, v) && v >= 0 && v < ProjectObjects.Count())
+        if (!ParameterInt(value, v))
+            refuseLine(reader, line);
+        else if (v >= 0 && v < ProjectObjects.Count())
             CurrentObject = ProjectObjects.Object(v);
         return true;
     }
@@ -966,7 +1014,9 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     if (key == QLatin1String("OBJECTFORMAT")) {
-        if (pendingBody_ && ParameterInt(value, v))
+        if (!ParameterInt(value, v))
+            refuseLine(reader, line);
+        else if (pendingBody_)
             pendingFormat_ = v;
         return true;
     }
@@ -1128,9 +1178,16 @@ void TProjectReader::readImageLine(TParameterReader& reader, const QString& raw,
     blockKeys_.insert(key);
     const int number = fileImage_;
     int lineStatus = tsOk;
-    ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
+    bool namedThere = false;
+    {
+        const TReadNotes named;  // what the block line named itself, on its own lines
+        ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
+        namedThere = !named.Empty();
+    }
     if (lineStatus != tsOk) {
         status_ = lineStatus;
+    }
+    if (lineStatus != tsOk && !namedThere) {
         NoteNotTaken(fileName_, lineNumber, line,
                      QStringLiteral("image ") + QString::number(number) + QStringLiteral(", ") + QLatin1String(NoteRefused));
     }

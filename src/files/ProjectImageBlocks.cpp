@@ -1,4 +1,5 @@
 #include "ProjectImageBlocks.h"
+#include "ReadNotes.h"
 
 #include "ContourFile.h"
 #include "FolderListings.h"
@@ -637,31 +638,48 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
             break;
         io.RefPoints.clear();
         io.NumRefPoints = iv;
-        for (int i = 0; i < iv; ++i) {
-            QString pointLine;
-            if (!reader.ReadValueLine(pointLine)) {
-                unreadable();
-                break;
-            }
+        const int countLine = reader.LineNumber();
+        // Mends a count that differs from its mark lines losing marks or the key after them, and a
+        // damaged mark being named on the count's line: the mark lines decide, each damaged one is named
+        // on its own line, and a count they disagree with is named.
+        int lines = 0;
+        QString pointLine;
+        while (reader.ReadValueLine(pointLine)) {
+            ++lines;
             int imageNumber = 0, number = 0, code = 0;
             double x = 0, y = 0, z = 0, sx = 0, sy = 0, sz = 0;
             const int lineStatus = ParsePointColumns(pointLine, QStringLiteral("PXYC"), imageNumber, number, code,
                                                      x, y, z, sx, sy, sz);
-            // Not the last line's status: a good line after a dropped mark would report the loss as success.
-            if (lineStatus != tsOk)
-                status = lineStatus;
-            if (lineStatus == tsOk) {
-                ImagePointRecord p;
-                p.PointNumber = number;
-                p.PointCode = code;
-                p.X = x;
-                p.Y = y;
-                io.RefPoints.push_back(p);
+            if (lineStatus != tsOk) {
+                status = ImageBlockFieldUnreadable;
+                NoteNotTaken(reader.FileName(), reader.LineNumber(), pointLine.trimmed(),
+                             QLatin1String(NoteUnreadable) + QStringLiteral("; the mark is left out"));
+                continue;
             }
+            ImagePointRecord p;
+            p.PointNumber = number;
+            p.PointCode = code;
+            p.X = x;
+            p.Y = y;
+            io.RefPoints.push_back(p);
+        }
+        if (lines != iv) {
+            status = ImageBlockFieldUnreadable;
+            io.NumRefPoints = lines;
+            NoteNotTaken(reader.FileName(), countLine, QStringLiteral("NumRefPoints=") + QString::number(iv),
+                         QStringLiteral("the block holds %1 of %2 mark lines; those are read").arg(lines).arg(iv));
         }
         break;
     }
-    case Key::TransMode: if (intOk() && iv >= 0 && iv <= 8) io.TransMode = static_cast<std::uint8_t>(iv); break;
+    // An enumeration outside its range is refused and named; the field keeps its value.
+    case Key::TransMode:
+        if (intOk()) {
+            if (iv >= 0 && iv <= 8)
+                io.TransMode = static_cast<std::uint8_t>(iv);
+            else
+                unreadable();
+        }
+        break;
     case Key::NumTransPar: {
         if (!countInRange(static_cast<int>(io.ImageToPixelPar.size())))
             break;
@@ -756,7 +774,15 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
     case Key::PixelSizeY: if (realOk()) io.Py = dv == 0.0 ? 1.0 : dv; break;
     case Key::PixelScaleX: if (realOk()) io.PixelScaleX = dv == 0.0 ? 1.0 : dv; break;
     case Key::PixelScaleY: if (realOk()) io.PixelScaleY = dv == 0.0 ? 1.0 : dv; break;
-    case Key::RotationOrder: if (intOk()) eo.RotationOrder = lowByte(iv); break;
+    case Key::RotationOrder:
+        // Mends an order outside 0..4 leaving the matrix of the angles unmade without a word.
+        if (intOk()) {
+            if (iv >= 0 && iv <= 4)
+                eo.RotationOrder = lowByte(iv);
+            else
+                unreadable();
+        }
+        break;
     case Key::ExteriorOrient:
         if (readValues(reader, 6, v)) {
             eo.X0 = v[0];
@@ -782,10 +808,21 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
             unreadable();
         }
         break;
-    case Key::CoordSystem: if (intOk() && iv >= 0 && iv <= 5) eo.CoordSystem = static_cast<std::uint8_t>(iv); break;
+    case Key::CoordSystem:
+        if (intOk()) {
+            if (iv >= 0 && iv <= 5)
+                eo.CoordSystem = static_cast<std::uint8_t>(iv);
+            else
+                unreadable();
+        }
+        break;
     case Key::ReferencePlane:
-        if (intOk() && iv >= 0 && iv <= 3)
-            eo.ReferencePlane = static_cast<std::uint8_t>(iv);
+        if (intOk()) {
+            if (iv >= 0 && iv <= 3)
+                eo.ReferencePlane = static_cast<std::uint8_t>(iv);
+            else
+                unreadable();
+        }
         break;
     case Key::RectificationPar:
         if (!countInRange(static_cast<int>(eo.ProjectivePar.size())))

@@ -123,11 +123,11 @@ static int importPointCloud(const QString& fileName, TBodyRecord* body, int form
             if (ok && format == 2)
                 ok = cutter.Int(r) && cutter.Int(g) && cutter.Int(b);
         }
+        // One damaged line costs only that line: the sound points after it are read as well.
         if (!ok) {
-            NoteNotTaken(fileName, file.LineNumber(), line,
-                         QLatin1String(NoteUnreadable) + QStringLiteral("; reading ends here, the points before it are kept"));
+            NoteNotTaken(fileName, file.LineNumber(), line, QLatin1String(NoteUnreadable) + QStringLiteral("; the line is left out"));
             status = Status::FieldUnreadable;
-            break;
+            continue;
         }
         PointCloudPoint p;
         p.X = (x + trans.ShiftX) * s;
@@ -542,6 +542,11 @@ static int importPointImages(const QString& fileName, TBodyRecord* body)
                              QString::number(count) + QStringLiteral(" entries; those are read"));
         lastBlock = read;
         accepted = false;
+    }
+    // A file that stops reading part way (binary data) is named, so that a save keeps it as it is.
+    if (file.Status() != tsOk) {
+        list.FileNotRead = true;
+        NoteFileNotRead(fileName, file.Status());
     }
     file.Close();
     return lastBlock;

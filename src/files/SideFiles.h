@@ -23,7 +23,7 @@ enum CovarianceFileKind : int {
 // (PointCloudFormatNames: 0 X Y Z, 1 Z, 2 X Y Z R G B), each coordinate c stored as
 // (c + shift) x scale of the transformation. Returns 0, the open or read status, -1 for a nil body,
 // or 1004 for a format out of range (nothing changed) or a line that does not hold the format's
-// numbers (noted, ReadNotes; reading ends there; the points read so far stay).
+// numbers (noted, ReadNotes, and left out; the lines after it are read).
 int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
                      const Transformation3D& transformation);
 

@@ -237,10 +237,10 @@ TEST_F(CameraFile, MarkCountWithoutMarksLeavesTheTextAlone)
     EXPECT_EQ(slot.Camera->FiducialCount, 2);
     EXPECT_EQ(slot.Camera->Fiducials.size(), 2u);
 
-    // A count above the marks there are: the marks present, then the keys go on.
+    // A count above the marks there are: the marks present decide, then the keys go on.
     const TCameraRecord& short_ = readText("Camera=a\nFiducials=3\n1 -1.0 1.0\n\n2 1.0 1.0\nText=1\nline\nSx=10\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(short_.FiducialCount, 3);
+    EXPECT_EQ(short_.FiducialCount, 2);
     EXPECT_EQ(short_.Fiducials.size(), 2u);
     ASSERT_NE(short_.Text, nullptr);
     EXPECT_EQ(short_.Text->size(), 1);
@@ -335,9 +335,24 @@ TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
          }},
         {"Camera=a\nFiducials=3\n1 1.5 2.5\n2 nan 2.5\n3 4.5 5.5\nSx=10\n", {{4, "2 nan 2.5", unreadable}},
          [](const TCameraRecord& c) {
-             EXPECT_EQ(c.FiducialCount, 3);
+             EXPECT_EQ(c.FiducialCount, 2);
              ASSERT_EQ(c.Fiducials.size(), 2u);
              EXPECT_EQ(c.Fiducials[1].PointNumber, 3);
+         }},
+        {"Camera=a\nFiducials=4\n1 1.5 2.5\n2 4.5 5.5\nSx=10\n",
+         {{2, "Fiducials=4", QStringLiteral("the file holds 2 of 4 mark lines; those are read")}},
+         [](const TCameraRecord& c) {
+             EXPECT_EQ(c.FiducialCount, 2);
+             EXPECT_EQ(c.Fiducials.size(), 2u);
+             EXPECT_EQ(c.Interior.Sx, 10);
+         }},
+        {"Camera=a\nFiducials=2\n1 1.5 2.5\n2 4.5 5.5\n3 6.5 7.5\nSx=10\n",
+         {{2, "Fiducials=2", QStringLiteral("the file holds 3 of 2 mark lines; those are read")}},
+         [](const TCameraRecord& c) {
+             EXPECT_EQ(c.FiducialCount, 3);
+             ASSERT_EQ(c.Fiducials.size(), 3u);
+             EXPECT_EQ(c.Fiducials[2].PointNumber, 3);
+             EXPECT_EQ(c.Interior.Sx, 10);
          }},
     };
     for (const auto& c : cases) {

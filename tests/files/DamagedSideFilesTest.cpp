@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,10 @@ TEST_F(DamagedSideFiles, CloudColoursAreWholeNumbers)
     EXPECT_EQ(ImportPointCloud(file("c.dtm", "1 2 3 10 20 30\n4 5 6 12.5 20 30\n7 8 9 1 2 3\n"), body.get(), 2,
                                nullptr, identity),
               1004);
+    // The damaged line alone is left out: the point after it is read.
     ASSERT_TRUE(body->PointCloud);
-    EXPECT_EQ(body->PointCloud->CloudCount, 1);
+    ASSERT_EQ(body->PointCloud->CloudCount, 2);
+    EXPECT_EQ(body->PointCloud->CloudPoints[1].X, 7.0);
     EXPECT_EQ(notes.Count(), 1) << notesText(notes);
 }
 
@@ -196,29 +199,56 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
     }
 }
 
-TEST_F(DamagedSideFiles, MissingSideFilesAreNamedAgainByTheSave)
+TEST_F(DamagedSideFiles, SideFilesThatDoNotReadAreNamedAndNamedAgainByTheSave)
 {
-    ResetProgramState();
-    TReadNotes notes;
-    TBodyStructure bodies;
-    Transformation3D identity;
-    int status = -5;
-    const QByteArray text = QByteArray(objectText).replace(
-        "BodyActive 1\n",
-        "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 1\nTriangles a.tin\nPointImages a.pim\n");
-    ReadObjectFile(file("o.xyz", text), &bodies, nullptr, ofInternal, status, identity, nullptr);
-    EXPECT_EQ(notes.Count(), 3) << notesText(notes);
-    const QString saved = dir.file(QStringLiteral("saved.xyz"));
-    EXPECT_EQ(ExportObjects(saved, false, false, false, ofInternal, &bodies, -1, 31, nullptr), 0);
-    // No empty side file is written in place of a missing one.
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.dtm"))));
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.tin"))));
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a.pim"))));
-    const QStringList lines = FileLines(saved);
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Triangles .*a\\.tin$"))).size(), 1);
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PointCloud .*a\\.dtm$"))).size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^PointImages .*a\\.pim$"))).size(), 1);
-    EXPECT_TRUE(lines.contains(QStringLiteral("PointCloudFormat 1")));
+    const QByteArray binary = QByteArray(2 << 20, '\0') + "\n4 5 6\n";
+    struct Case {
+        const char* name;
+        std::map<QString, QByteArray> present;  // side files on disk; the others are missing
+    };
+    const Case cases[] = {
+        {"missing", {}},
+        {"binary data", {{"a.dtm", binary}, {"a.pim", binary}, {"a.cov", binary}}},
+        {"covariance file without a point", {{"a.cov", "\n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            TempFolder folder;
+            for (const auto& [name, bytes] : c.present)
+                ASSERT_TRUE(folder.write(name, bytes));
+            ResetProgramState();
+            TReadNotes notes;
+            TBodyStructure bodies;
+            Transformation3D identity;
+            int status = -5;
+            const QByteArray text = QByteArray(objectText)
+                                        .replace("BodyActive 1\n", "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 1\n"
+                                                                   "Triangles a.tin\nPointImages a.pim\n")
+                                        .replace("Body New points\n", "BodyCovariances a.cov\nBody New points\n");
+            ASSERT_TRUE(folder.write(QStringLiteral("o.xyz"), text));
+            ReadObjectFile(folder.file(QStringLiteral("o.xyz")), &bodies, nullptr, ofInternal, status, identity, nullptr);
+            // The mesh, the cloud, the point images and the covariances: each is named.
+            const QString named = notes.Text();
+            EXPECT_EQ(notes.Count(), 4) << named.toStdString();
+            for (const char* file : {"a.tin", "a.dtm", "a.pim", "a.cov"})
+                EXPECT_TRUE(named.contains(QLatin1String(file))) << file;
+            const QString saved = folder.file(QStringLiteral("saved.xyz"));
+            EXPECT_EQ(ExportObjects(saved, false, false, false, ofInternal, &bodies, -1, 31, nullptr), 0);
+            // No side file is written in place of one that is missing or did not read.
+            for (const char* name : {"a.dtm", "a.tin", "a.pim", "a.cov"}) {
+                const QString key = QLatin1String(name);
+                EXPECT_EQ(QFileInfo::exists(folder.file(key)), c.present.count(key) == 1) << name;
+                if (c.present.count(key))
+                    EXPECT_EQ(folder.read(key), c.present.at(key)) << name;
+            }
+            const QStringList lines = FileLines(saved);
+            for (const char* key : {"Triangles", "PointCloud", "PointImages", "BodyCovariances"})
+                EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^%1 .*a\\.(tin|dtm|pim|cov)$").arg(QLatin1String(key)))).size(), 1)
+                    << key << "\n" << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines.contains(QStringLiteral("PointCloudFormat 1")));
+        }();
+    }
 }
 
 // ---- Point images and covariances ----------------------------------------------------------------------
@@ -487,6 +517,53 @@ TEST_F(DamagedSideFiles, ModelLinesAreReadWholeOrNamed)
     }
 }
 
+TEST_F(DamagedSideFiles, ModelPointsAreTheirLines)
+{
+    const QByteArray text = QByteArray("ModelName=Stereo pair\nModelPoints=3\n"
+                                       " 1  1.0  2.0  3.0\n 2  2.0  3.0  4.0\n 3  3.0  4.0  5.0\n"
+                                       "RightImageNumber=2\n");
+    struct Case {
+        const char* name;
+        QByteArray text;
+        std::vector<int> points;
+        bool named;
+    };
+    auto replaced = [&](const char* from, const char* to) { return QByteArray(text).replace(from, to); };
+    const Case cases[] = {
+        {"sound", text, {1, 2, 3}, false},
+        {"a damaged point line", replaced(" 2  2.0", " 2  2.O"), {1, 3}, true},
+        {"a point line cut short", replaced("3.0  4.0\n", "3.0\n"), {1, 3}, true},
+        {"count below its lines", replaced("ModelPoints=3", "ModelPoints=2"), {1, 2, 3}, true},
+        {"count above its lines", replaced("ModelPoints=3", "ModelPoints=5"), {1, 2, 3}, true},
+        {"count with a letter", replaced("ModelPoints=3", "ModelPoints=O"), {1, 2, 3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            ResetProgramState();
+            ResetStereoModels();
+            AddNumberedImage(2);
+            TReadNotes notes;
+            int error = -5;
+            ReadModelFile(file("m.mod", c.text), nullptr, error);
+            EXPECT_EQ(notes.Count(), c.named ? 1 : 0) << notesText(notes);
+            ASSERT_EQ(ProjectModels.Count(), 1);
+            const TModelRecord& m = *ProjectModels.Object(0);
+            ASSERT_TRUE(m.ModelPoints && m.ModelPoints->Points);
+            std::vector<int> numbers;
+            for (const ObjectPointRecord& p : m.ModelPoints->Points->Points) {
+                numbers.push_back(p.PointNumber);
+                EXPECT_EQ(p.X, double(p.PointNumber)) << p.PointNumber;  // each point keeps its own line
+                EXPECT_EQ(p.Z, p.PointNumber + 2.0) << p.PointNumber;
+            }
+            EXPECT_EQ(numbers, c.points);
+            // The key after the list is read as a key.
+            ASSERT_TRUE(m.RightImage);
+            EXPECT_EQ(m.RightImage->ImageNumber, 2);
+        }();
+    }
+}
+
 // ---- Contour file ---------------------------------------------------------------------------------------------
 
 const char* const contourText = "Image=1\n"
@@ -518,6 +595,9 @@ TEST_F(DamagedSideFiles, ContourLinesAreReadWholeOrNamed)
         {"image key cut", replaced("Image=2", "Imag"), {"a", "b"}, 3, 2, 0, true},
         {"image key misspelled", replaced("Image=2", "Iamge=2"), {"a", "b"}, 3, 2, 0, true},
         {"NUL in a node line", withNul(contourText, "  2 3.0"), {"a", "b"}, 3, 1, 1, true},
+        {"a contour before any image", "Contour=z\n  Nodes=1\n  9 9.0 9.0\n  Points=0\n" + QByteArray(contourText),
+         {"a", "b"}, 3, 2, 1, true},
+        {"keys before any contour", replaced("Image=2\n", "Image=2\n  Mode=1\n  4 4.0 4.0\n"), {"a", "b"}, 3, 2, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,6 +608,9 @@ TEST_F(DamagedSideFiles, ContourLinesAreReadWholeOrNamed)
             TReadNotes notes;
             EXPECT_EQ(ReadContourFile(file("c.con", c.text)), 0);
             EXPECT_EQ(notes.Empty(), !c.named) << notesText(notes);
+            // A group left out is named once, not line by line.
+            if (QByteArray(c.name).startsWith("a contour before"))
+                EXPECT_EQ(notes.Count(), 1) << notesText(notes);
             ASSERT_TRUE(one->Contours);
             std::vector<std::string> names;
             for (int i = 0; i < one->Contours->Count(); ++i)

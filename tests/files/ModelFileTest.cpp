@@ -279,8 +279,8 @@ TEST_F(ModelFileTest, DamagedFilesGiveErrors)
         {"truncated start point", "ModelName=M\nStartPoint=4\n1 2"sv, 100, -1},
         {"garbage orientation", "ModelName=M\nLeftOrientPar=6\n1\nx\n3\n"sv, 1004, -1},
         {"method out of range", "ModelName=M\nMethod=9\nLeftOrder=7\nRightSystem=-1\n"sv, 1004, -1},
-        {"huge point count", "ModelName=M\nModelPoints=2000000000\n1 1 2 3\n2 4 5 6\n"sv, 100, 2},
-        {"bad point line", "ModelName=M\nModelPoints=3\n1 1 2 3\nzz 4 5 6\n3 1 1 1\n"sv, 1004, 1},
+        {"huge point count", "ModelName=M\nModelPoints=2000000000\n1 1 2 3\n2 4 5 6\n"sv, 0, 2},
+        {"bad point line", "ModelName=M\nModelPoints=3\n1 1 2 3\nzz 4 5 6\n3 1 1 1\n"sv, 1004, 2},
     };
     for (const Case& c : cases) {
         ResetStereoModels();

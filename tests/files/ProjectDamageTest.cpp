@@ -82,14 +82,19 @@ ProjectContent content()
         const int points = image->ImagePoints ? int(image->ImagePoints->Points.size()) : 0;
         c.imagePoints += points;
         const ExteriorOrientation& e = image->Orientation.Exterior;
-        c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points")
+        c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points, modes %9")
                              .arg(image->ImageNumber)
                              .arg(QFileInfo(image->ImageFile).fileName(), image->ImageDescription,
                                   image->Camera ? image->Camera->Camera : QStringLiteral("-"))
                              .arg(e.X0)
                              .arg(e.Kappa)
                              .arg(image->Orientation.Interior.RefPoints.size())
-                             .arg(points);
+                             .arg(points)
+                             .arg(QStringLiteral("%1/%2/%3/%4")
+                                      .arg(image->Orientation.Interior.TransMode)
+                                      .arg(e.RotationOrder)
+                                      .arg(e.CoordSystem)
+                                      .arg(e.ReferencePlane));
     }
     for (int i = 0; i < ProjectModels.Count(); ++i)
         if (const TModelRecord* model = ProjectModels.Object(i))
@@ -189,6 +194,12 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         {"description count cut", "demo", "", "Description=3", "Description=", "\"Description=\"", nothing},
         {"description count larger", "demo", "", "Description=3", "Description=9", "the description has 3 lines, not 9",
          nothing},
+        {"description count below its lines", "demo", "", "Description=3", "Description=2",
+         "the description has 3 lines, not 2", nothing},
+        {"country does not read", "demo", "", "Country=1033", "Country=1O33", "\"Country=1O33\"", nothing},
+        {"path rule does not read", "demo", "", "IgnorePathNames=1", "IgnorePathNames=l", "\"IgnorePathNames=l\"", nothing},
+        {"object format does not read", "demo", "", "ObjectFormat=0", "ObjectFormat=O", "\"ObjectFormat=O\"", nothing},
+        {"current object does not read", "demo", "", "CurrentObject=0", "CurrentObject=O", "\"CurrentObject=O\"", nothing},
         {"description key cut", "demo", "", "Description=3", "Descr", "\"Descr\"", noDescription},
         {"image number cut", "demo", "", "ImageNumber=3", "ImageNu", "\"ImageNu\"", nothing},
         {"image number a letter", "demo", "", "ImageNumber=3", "ImageNumber=O", "\"ImageNumber=O\"", nothing},
@@ -205,6 +216,18 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "a line break inside the key \"PointBannerPointColor\"", nothing},
         {"picture name cut", "demo", "", "ImageFile=demo2.png", "ImageFile=", "image 2 names no picture file",
          [](ProjectContent& c) { c.imageBlocks[1].replace(QStringLiteral(" demo2.png "), QStringLiteral("  ")); }},
+        {"transformation mode out of range", "demo", "", "TransMode=1", "TransMode=9", "\"TransMode=9\"", nothing},
+        {"rotation order out of range", "demo", "", "RotationOrder=0", "RotationOrder=7", "\"RotationOrder=7\"", nothing},
+        {"coordinate system out of range", "demo", "", "CoordSystem=2", "CoordSystem=6", "\"CoordSystem=6\"", nothing},
+        {"mark count below its lines", "demo", "", "NumRefPoints=4", "NumRefPoints=3",
+         "the block holds 4 of 3 mark lines", nothing},
+        {"mark count above its lines", "demo", "", "NumRefPoints=4", "NumRefPoints=6",
+         "the block holds 4 of 6 mark lines", nothing},
+        {"a mark that does not read", "demo", "NumRefPoints=4", "1002   8.00000000000000E+0002   0.00000000000000E+0000",
+         "1002   8.00000000000000E+0002   O.00000000000000E+0000", "\"1002   8.00000000000000E+0002   O.0",
+         [](ProjectContent& c) {
+             c.imageBlocks[0].replace(QRegularExpression(QStringLiteral(" 4 (\\d+) points")), QStringLiteral(" 3 \\1 points"));
+         }},
         {"a NUL byte in a value", "demo", "", "ImageDescription=Station 2", QByteArray("ImageDescription=Stat\0ion 2", 27),
          "the line holds a NUL byte",
          [](ProjectContent& c) { c.imageBlocks[1].replace(QStringLiteral("\"Station 2\""), QStringLiteral("\"\"")); }},

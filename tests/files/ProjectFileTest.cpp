@@ -259,23 +259,34 @@ TEST_F(ProjectFileTest, WriteProtectedSampleIsSavedOnlyUnderAnotherName)
     EXPECT_TRUE(FileLines(folder.file(QStringLiteral("mine.tvj"))).value(0).startsWith(QStringLiteral("# Tevo")));
 }
 
-TEST_F(ProjectFileTest, ShortCameraListLeavesTheNextKeyToTheReader)
+// The camera lines decide: a count that differs from them is named, and the key after them is read.
+TEST_F(ProjectFileTest, CameraLinesDecideAndADifferentCountIsNamed)
 {
-    buildProject();
-    const QString path = save(QStringLiteral("project.tvj"));
-    QStringList lines = FileLines(path);
-    const qsizetype at = lines.indexOf(QStringLiteral("Cameras=1"));
-    ASSERT_GT(at, 0);
-    lines[at] = QStringLiteral("Cameras=3");
-    // The camera line is followed directly by the first image block's number.
-    lines.remove(at + 2, lines.indexOf(QStringLiteral("ImageNumber=101")) - at - 2);
-    ASSERT_TRUE(WriteLines(path, lines));
-    ResetEverything();
-    signIn();
-    ASSERT_EQ(OpenProjectForTest(path, true), 0);
-    EXPECT_EQ(ProjectCameras.Count(), 1);
-    ASSERT_EQ(ProjectImages.Count(), 2);
-    EXPECT_EQ(ProjectImages.Object(0)->ImageNumber, 101);
+    struct Case {
+        const char* count;
+        bool named;
+    };
+    const Case cases[] = {{"Cameras=1", false}, {"Cameras=3", true}, {"Cameras=0", true}, {"Cameras=O", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        buildProject();
+        const QString path = save(QStringLiteral("project.tvj"));
+        QStringList lines = FileLines(path);
+        const qsizetype at = lines.indexOf(QStringLiteral("Cameras=1"));
+        ASSERT_GT(at, 0);
+        lines[at] = QLatin1String(c.count);
+        // The camera line is followed directly by the first image block's number.
+        lines.remove(at + 2, lines.indexOf(QStringLiteral("ImageNumber=101")) - at - 2);
+        ASSERT_TRUE(WriteLines(path, lines));
+        ResetEverything();
+        signIn();
+        const TReadNotes notes;
+        EXPECT_EQ(OpenProjectForTest(path, true), c.named ? Status::FieldUnreadable : 0);
+        EXPECT_EQ(notes.Text().contains(QLatin1String(c.count)), c.named) << notes.Text().toStdString();
+        EXPECT_EQ(ProjectCameras.Count(), 1);
+        ASSERT_EQ(ProjectImages.Count(), 2);
+        EXPECT_EQ(ProjectImages.Object(0)->ImageNumber, 101);
+    }
 }
 
 TEST_F(ProjectFileTest, AccessOfOwnerOtherUserCopiesAndBackups)

@@ -121,6 +121,7 @@ TEST_F(ProjectImageBlocksTest, ReadingRulesOfSingleKeys)
         QStringList lines;
         std::function<bool(const TImageRecord&)> check;
         const char* what;
+        int status = 0;
     };
     const std::vector<Case> cases = {
         {{QStringLiteral("ImageWidth=2000"), QStringLiteral("ImageHeight=1000"), QStringLiteral("SensorFormat=4"),
@@ -148,7 +149,9 @@ TEST_F(ProjectImageBlocksTest, ReadingRulesOfSingleKeys)
              return i.Orientation.Interior.TransMode == 0 && i.Orientation.Exterior.CoordSystem == 2 &&
                     i.Orientation.Exterior.ReferencePlane == 3;
          },
-         "out of range ignored"},
+         "out of range: the field keeps its value and the line is refused", Status::FieldUnreadable},
+        {{QStringLiteral("RotationOrder=7")}, [](const TImageRecord& i) { return i.Orientation.Exterior.RotationOrder == 0; },
+         "a rotation order out of range is refused", Status::FieldUnreadable},
         {{QStringLiteral("CameraName=Nobody")}, [](const TImageRecord& i) { return i.Camera == nullptr; },
          "unknown camera"},
         {{QStringLiteral("PrincipalPoint=3"), QStringLiteral("-30.5 0.25"), QStringLiteral("-0.5 rest ignored")},
@@ -180,7 +183,7 @@ TEST_F(ProjectImageBlocksTest, ReadingRulesOfSingleKeys)
         ResetProgramState();
         QStringList lines = {QStringLiteral("ImageNumber=1")};
         lines << c.lines;
-        EXPECT_EQ(readLines(lines), 0) << c.what;
+        EXPECT_EQ(readLines(lines), c.status) << c.what;
         ASSERT_EQ(ProjectImages.Count(), 1) << c.what;
         EXPECT_TRUE(c.check(*ProjectImages.Object(0))) << c.what;
     }

@@ -96,7 +96,7 @@ TEST_F(SideFilesTest, PointCloudExtentGoesIntoTheBodysPointList)
     EXPECT_EQ(bare->Points, nullptr);
 }
 
-TEST_F(SideFilesTest, DamagedPointCloudKeepsThePointsBeforeTheBadLine)
+TEST_F(SideFilesTest, DamagedPointCloudLinesCostOnlyThemselves)
 {
     Transformation3D trans;
     struct Case {
@@ -110,7 +110,7 @@ TEST_F(SideFilesTest, DamagedPointCloudKeepsThePointsBeforeTheBadLine)
     // Binary data: more than a line's worth of bytes with NULs among them.
     static const std::string binary = std::string(2 << 20, '\0') + "\x01\x02\xff\n";
     const Case cases[] = {
-        {"short line", 0, "1 2 3\n4 5\n7 8 9\n"sv, 1004, 1},
+        {"short line", 0, "1 2 3\n4 5\n7 8 9\n"sv, 1004, 2},
         {"garbage", 2, "1 2 3 4 5 6\nabc\n"sv, 1004, 1},
         {"missing colour", 2, "1 2 3 4 5\n"sv, 1004, 0},
         {"format out of range", 3, "1 2 3\n"sv, 1004, -1},

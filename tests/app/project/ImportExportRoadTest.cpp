@@ -455,8 +455,8 @@ TEST_F(ImportExportRoad, ImportsReadInPartKeepWhatTheyReadAndNameWhatIsLeftOut)
         bool Modified;
     };
     const Case cases[] = {
-        {"cloud cut at a value that does not read", "ImportPunktwolke1", badCloud, 1,
-         {QStringLiteral("1 points read; not taken:\n"), here(badCloud, 2), QStringLiteral("\"4 x 6\"")}, true},
+        {"cloud line with a value that does not read", "ImportPunktwolke1", badCloud, 1,
+         {QStringLiteral("2 points read; not taken:\n"), here(badCloud, 2), QStringLiteral("\"4 x 6\"")}, true},
         {"cloud file that does not open", "ImportPunktwolke1", missing, 1, {QStringLiteral("Error ")}, false},
         {"object points with a value that does not read", "ImportObjektelemente1", badPoints, 6,
          {QStringLiteral("The object elements were imported; not taken:\n"), here(badPoints, 2)}, true},
@@ -487,9 +487,9 @@ TEST_F(ImportExportRoad, ImportsReadInPartKeepWhatTheyReadAndNameWhatIsLeftOut)
         if (QLatin1String(c.Command) == QLatin1String("ImportObjektelemente1"))
             readInPart = CurrentObject;
     }
-    // What was read before the line not taken stayed.
+    // The line not taken cost only itself: the points before and after it stayed.
     ASSERT_TRUE(body->PointCloud);
-    EXPECT_EQ(body->PointCloud->CloudCount, 1);
+    EXPECT_EQ(body->PointCloud->CloudCount, 2);
     EXPECT_NE(body->PointCloud->CloudModified, 0) << "the next save writes the cloud as it was read";
     ASSERT_TRUE(readInPart);
     EXPECT_EQ(readInPart->BodyFile, badPoints) << "the body read in part becomes current";
