@@ -332,7 +332,7 @@ int RunIntervalSteps(const std::vector<double>& values, const std::function<bool
         if (!step(values[i]))
             break;
         ++done;
-        if (asking && i + 1 < values.size()) {
+        if (asking) {
             const IntervalAnswer answer = ask();
             if (answer == IntervalAnswer::Abort)
                 break;
@@ -373,8 +373,8 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& p, const Objec
 }
 
 int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
-                    const XYZcoordinates& points, bool store, TCoordinateListXYZ* target,
-                    std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
+                    const ExteriorOrientation* exterior, const XYZcoordinates& points, bool store,
+                    TCoordinateListXYZ* target, std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
                     const std::function<bool(int done, int count)>& progress)
 {
     TTextFile file;
@@ -391,7 +391,7 @@ int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulation
         centre.Y = point.Y;
         centre.Z = point.Z;
         file.WriteLine(EllipseCircleLine(settings));
-        if (SimulateEllipses(images, settings, nullptr, store, &file, records, centreTrack) != 0)
+        if (SimulateEllipses(images, settings, exterior, store, &file, records, centreTrack) != 0)
             break;
         if (images.size() < 2)
             continue;
@@ -399,6 +399,7 @@ int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulation
         const int intersected = IntersectEllipseCentres(records, centre.PointNumber, ellipsePoint, circlePoint);
         file.WriteLine(EllipseXYZLine("XYZ Circle", circlePoint, centre));
         file.WriteLine(EllipseXYZLine("XYZ Ellipse", ellipsePoint, centre));
+        // A failed intersection's point and differences would be stored as measured data.
         if (target && intersected <= 0) {
             ObjectPointRecord q = ellipsePoint;
             q.SX = centre.X - q.X;

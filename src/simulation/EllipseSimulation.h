@@ -106,7 +106,7 @@ QString IntervalValueText(double value);
 
 // Answers of the step-wise question.
 enum class IntervalAnswer { Yes, Abort, All };
-// Runs step(value) for every value; with ask, after each step but the last the answer decides:
+// Runs step(value) for every value; with ask, after each step (the last too) the answer decides:
 // Abort ends, All goes on without asking. step returning false ends the run. The steps run.
 int RunIntervalSteps(const std::vector<double>& values, const std::function<bool(double)>& step,
                      const std::function<IntervalAnswer()>& ask);
@@ -119,11 +119,13 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& point, const O
 // The batch: for every chosen point of the source the circle is centred there; "3D-Circle" and the
 // "Ellipse" lines, and with two or more images the intersection's "XYZ Circle" and "XYZ Ellipse"
 // lines and the ellipse-based point appended to the target (nil: none; not when the intersection
-// failed) with the nominal minus intersected differences as its deviations. "Eccentricity.txt" into the project folder. The file
-// status; the batch stops at a failed projection, and when progress (after each point) returns false.
+// failed) with the nominal minus intersected differences as its deviations. The images are simulated
+// as by SimulateEllipses with the exterior orientation given (nil: their own). "Eccentricity.txt" into
+// the project folder. The file status; the batch stops at a failed projection, and when progress
+// (after each point) returns false.
 int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
-                    const XYZcoordinates& points, bool store, TCoordinateListXYZ* target,
-                    std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
+                    const ExteriorOrientation* exterior, const XYZcoordinates& points, bool store,
+                    TCoordinateListXYZ* target, std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
                     const std::function<bool(int done, int count)>& progress = {});
 
 // The output log: opened on the first write after it was closed; one header of the chosen groups,

@@ -1,7 +1,6 @@
 #include "ImageCoordinateSimulation.h"
 
 #include "Bodies.h"
-#include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
@@ -15,10 +14,11 @@
 
 namespace {
 
-// A line of layouts 0 and 9: image and point number, x, y, p, q (reals in width 12 with 6 decimals
-// and "."), code; one blank between columns whatever the configured separator, none between p and q
-// or before the code.
-QString imageCoordSimInternalLine(const ImagePointRecord& p)
+// A simulated point's line in an export layout: integers right-aligned in their widths (image and
+// point number 12, code 10), reals right-aligned in width 12 with 6 decimals and ".", one blank where
+// the layout has a separator whatever the configured one, none between p and q or before what follows
+// them. Empty for the layouts that are only read (6, 7, 10, 11).
+QString imageCoordSimLine(const ImagePointRecord& p, int layout)
 {
     auto real = [](double value) {
         QString text = FloatToText(12, 6, value);
@@ -27,8 +27,20 @@ QString imageCoordSimInternalLine(const ImagePointRecord& p)
         return text;
     };
     const QChar blank = QLatin1Char(' ');
-    return IntToText(p.ImageNumber, 12) + blank + IntToText(p.PointNumber, 12) + blank + real(p.X) + blank +
-           real(p.Y) + blank + real(p.SX) + real(p.SY) + IntToText(p.PointCode, 10);
+    const QString image = IntToText(p.ImageNumber, 12), point = IntToText(p.PointNumber, 12);
+    const QString xy = real(p.X) + blank + real(p.Y), pq = real(p.SX) + real(p.SY);
+    const QString code = IntToText(p.PointCode, 10);
+    switch (layout) {
+    case 0:
+    case 9: return image + blank + point + blank + xy + blank + pq + code;
+    case 1: return image + blank + point + blank + xy + blank + code;
+    case 2: return point + blank + xy + blank + code;
+    case 3: return point + blank + xy;
+    case 4: return xy;
+    case 5: return point + blank + xy + blank + pq + code;
+    case 8: return image + blank + point + blank + xy + blank + pq + QStringLiteral("  0.0  0.0  1 1 1");
+    default: return QString();
+    }
 }
 
 // The simulated point of one object point in one image; false when it is left out.
@@ -51,6 +63,7 @@ bool imageCoordSimPoint(const TImageCoordinateSimulation& s, const TImageRecord&
     } else if (!ProjectObjectPoint(image, point, A, s.ApplyInterior, pixel)) {
         return false;
     }
+    // Each image's own principal distance: the current image's c put other cameras' points off their place.
     if (s.Sensor)
         ApplySensorTransformation(s.SensorValues, image.Orientation.Interior.Ck, A);
     if (s.ExistingOnly) {
@@ -136,20 +149,15 @@ int SimulationExportLayout(int filterIndex, QString& fileName)
 
 int ExportSimulatedPoints(const QString& fileName, int layout, const TSimulatedPoints& points)
 {
-    if (layout == 0 || layout == 9) {
-        TTextFile file;
-        if (const int status = file.Open(fileName, tmRewrite))
-            return status;
-        for (const ImagePointRecord& p : points)
-            file.WriteLine(imageCoordSimInternalLine(p));
-        return file.Close();
+    TTextFile file;
+    if (const int status = file.Open(fileName, tmRewrite))
+        return status;
+    for (const ImagePointRecord& p : points) {
+        const QString line = imageCoordSimLine(p, layout);
+        if (!line.isEmpty())
+            file.WriteLine(line);
     }
-    TCoordinateListXY list;
-    list.Points = points;
-    list.Count = int(points.size());
-    int status = 0;
-    ExportImageCoordinates(fileName, false, false, layout, 0, &list, status);
-    return status;
+    return file.Close();
 }
 
 void ImageToPreview(double x, double y, double W, double H, int pw, int ph, int& px, int& py)

@@ -45,9 +45,9 @@ int RunImageCoordinateSimulation(const TImageCoordinateSimulation& settings,
 // program-wide image-coordinate output format); the file name gets the filter's extension.
 int SimulationExportLayout(int filterIndex, QString& fileName);
 // Writes the points (each with its own image number) in the layout, replacing the file; 0 or the
-// file status. Layouts 0 and 9 are written by the simulation's own rule (reals in width 12 with 6
-// decimals, single blanks, p, q and code run together); the others as the image-coordinate export
-// writes them. Layouts that are only read (6, 7, 10, 11) leave an empty file.
+// file status. Every layout by the simulation's own rule: reals in width 12 with 6 decimals, single
+// blanks whatever the configured separator, p, q and what follows them run together; layout 8 ends
+// with "  0.0  0.0  1 1 1". Layouts that are only read (6, 7, 10, 11) leave an empty file.
 int ExportSimulatedPoints(const QString& fileName, int layout, const TSimulatedPoints& points);
 
 // Position of an image point in a preview of pw x ph pixels of a W x H format: the image origin at

@@ -440,6 +440,7 @@ TBodyRecord* StoreSimulationObject(const QString& name, bool rms, bool withCloud
             q.SZ = p.Nominal.SZ;
         }
         AddPointXYZ(*body->Points, q);
+        // Runs holds the successful runs only: a failed run's 0,0,0 was a false point in the cloud.
         if (withCloud)
             for (const TSimulationRunPoint& run : p.Runs)
                 body->PointCloud->CloudPoints.push_back({0, run.X, run.Y, run.Z});

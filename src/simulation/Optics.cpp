@@ -174,6 +174,7 @@ void DrawOpticsDiagram(QPainter& painter, const QSize& size, const OpticsValues&
     const double w = interior.FormatWidth;
     const double h = interior.FormatHeight;
     const int y0 = size.height() / 2;
+    // h or f of 0 and an infinite a' or scale handed infinite coordinates to the painter.
     if (!(h > 0.0) || !(f != 0.0) || !std::isfinite(v.ImageDistance) || !std::isfinite(v.ImageScale)) {
         painter.restore();
         return;

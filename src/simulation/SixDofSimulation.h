@@ -68,7 +68,9 @@ int CreateSixDofImagePoints(TImageRecord& image, const TCoordinateListXYZ& refer
 
 // The object's points with code 0 that are measured in the image.
 TResectionPointPairs CollectSixDofPairs(const TImageRecord& image, const TCoordinateListXYZ& object);
-// One collinearity resection on the working set with the noise given; 2003 below 4 points. A
+// One collinearity resection on the working set with the noise given; 2003 below 4 points. With
+// ApplyDistortion the points are corrected with the image's camera, then the working camera's
+// distortion is put on and the image's own taken off again, so that camera noise reaches them. A
 // verbosity above 0 writes "resection.txt".
 int ResectFromObject(const TSixDofInput& input, const TResectionPointPairs& pairs, ImageParameterSet& working,
                      const NoiseSetting& imageNoise, const NoiseSetting& objectNoise, bool startValues,

@@ -216,7 +216,7 @@ TEST_F(EllipseSimulationTest, BatchWritesXYZLinesOnlyWithTwoImages)
         SCOPED_TRACE(c.name);
         TCoordinateListXYZ target;
         const std::vector<TImageRecord*> chosen(images.begin(), images.begin() + long(c.images));
-        ASSERT_EQ(RunEllipseBatch(chosen, settings, points, false, &target, records, track), 0);
+        ASSERT_EQ(RunEllipseBatch(chosen, settings, nullptr, points, false, &target, records, track), 0);
         const QStringList lines = ellipseSimLines(folder.file(QStringLiteral("Eccentricity.txt")));
         ASSERT_EQ(lines.size(), c.lines);
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("3D-Circle;11;0.10000000;0.00000000;")));
@@ -280,9 +280,12 @@ TEST_F(EllipseSimulationTest, StepWiseAnswersDecideHowManyStepsRun)
         int questions;
     } cases[] = {
         {"not step-wise", {}, false, 4, 0},
-        {"yes every time", {IntervalAnswer::Yes, IntervalAnswer::Yes, IntervalAnswer::Yes}, true, 4, 3},
+        {"yes every time, the last step too",
+         {IntervalAnswer::Yes, IntervalAnswer::Yes, IntervalAnswer::Yes, IntervalAnswer::Yes}, true, 4, 4},
         {"all runs the remaining steps", {IntervalAnswer::Yes, IntervalAnswer::All}, true, 4, 2},
         {"abort ends", {IntervalAnswer::Abort}, true, 1, 1},
+        {"abort after the last step", {IntervalAnswer::Yes, IntervalAnswer::Yes, IntervalAnswer::Yes,
+                                       IntervalAnswer::Abort}, true, 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

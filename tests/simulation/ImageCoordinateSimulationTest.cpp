@@ -238,10 +238,10 @@ TEST(ImageCoordinateSimulation, ExportLayouts)
     EXPECT_EQ(QString::fromUtf8(folder.read(QStringLiteral("points.pho"))).count(QStringLiteral("\r\n")), 32);
 }
 
-// Layouts 0 and 9: image and point number in width 12, reals in width 12 with 6 decimals and ".",
-// one blank between columns whatever the configured separator and decimal sign, none between p and
-// q or before the code (width 10).
-TEST(ImageCoordinateSimulation, InternalLayoutLinesHaveFixedColumns)
+// Every written layout by its table: image and point number in width 12, reals in width 12 with 6
+// decimals and ".", one blank where the table has a separator whatever the configured separator and
+// decimal sign, none between p and q or before the code (width 10) or the AICON literal.
+TEST(ImageCoordinateSimulation, ExportLayoutLinesHaveFixedColumns)
 {
     CoordSimScene scene;
     TImageCoordinateSimulation s;
@@ -250,6 +250,8 @@ TEST(ImageCoordinateSimulation, InternalLayoutLinesHaveFixedColumns)
     TSimulatedPoints points;
     RunImageCoordinateSimulation(s, {&scene.body}, scene.all(), false, &points);
     ASSERT_EQ(points.size(), 32u);
+    points[3].SX = -0.25;  // a second pair that is not 0
+    points[3].SY = 1.5;
     struct Restore {
         ~Restore()
         {
@@ -260,27 +262,36 @@ TEST(ImageCoordinateSimulation, InternalLayoutLinesHaveFixedColumns)
     LayoutSettings.SeparatorChars = QStringLiteral(";");
     SetDecimalSign(QLatin1Char(','));
     TempFolder folder;
-    const QRegularExpression real(QStringLiteral("^ *-?\\d+\\.\\d{6}$"));
-    for (int layout : {0, 9}) {
-        SCOPED_TRACE(layout);
-        const QString name = QStringLiteral("layout%1.pho").arg(layout);
-        ASSERT_EQ(ExportSimulatedPoints(folder.file(name), layout, points), 0);
+    // Fields: i image, n point, x, y, p, q reals, c code, ' ' one blank, A the AICON literal.
+    const struct {
+        int layout;
+        const char* fields;
+    } layouts[] = {{0, "i n x y pqc"}, {1, "i n x y c"}, {2, "n x y c"},   {3, "n x y"},
+                   {4, "x y"},         {5, "n x y pqc"}, {8, "i n x y pqA"}, {9, "i n x y pqc"}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        const QString name = QStringLiteral("layout%1.txt").arg(l.layout);
+        ASSERT_EQ(ExportSimulatedPoints(folder.file(name), l.layout, points), 0);
         const QStringList lines = QString::fromUtf8(folder.read(name)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 32);
         for (int i = 0; i < 32; ++i) {
-            const QString& line = lines[i];
             const ImagePointRecord& p = points[size_t(i)];
-            ASSERT_EQ(line.size(), 12 + 1 + 12 + 1 + 12 + 1 + 12 + 1 + 12 + 12 + 10) << line.toStdString();
-            EXPECT_EQ(line.mid(0, 12), QStringLiteral("%1").arg(p.ImageNumber, 12));
-            EXPECT_EQ(line.mid(13, 12), QStringLiteral("%1").arg(p.PointNumber, 12));
-            for (int at : {12, 25, 38, 51})
-                EXPECT_EQ(line[at], QLatin1Char(' ')) << line.toStdString();
-            for (int at : {26, 39, 52, 64})
-                EXPECT_TRUE(real.match(line.mid(at, 12)).hasMatch()) << line.toStdString();
-            EXPECT_NEAR(line.mid(26, 12).toDouble(), p.X, 5e-7);
-            EXPECT_NEAR(line.mid(39, 12).toDouble(), p.Y, 5e-7);
-            EXPECT_EQ(line.mid(52, 24), QStringLiteral("    0.000000    0.000000"));
-            EXPECT_EQ(line.mid(76), QStringLiteral("         7"));
+            const auto real = [](double v) { return QStringLiteral("%1").arg(v, 12, 'f', 6); };
+            QString expected;
+            for (const char* f = l.fields; *f; ++f) {
+                switch (*f) {
+                case 'i': expected += QStringLiteral("%1").arg(p.ImageNumber, 12); break;
+                case 'n': expected += QStringLiteral("%1").arg(p.PointNumber, 12); break;
+                case 'x': expected += real(p.X); break;
+                case 'y': expected += real(p.Y); break;
+                case 'p': expected += real(p.SX); break;
+                case 'q': expected += real(p.SY); break;
+                case 'c': expected += QStringLiteral("%1").arg(p.PointCode, 10); break;
+                case 'A': expected += QStringLiteral("  0.0  0.0  1 1 1"); break;
+                default: expected += QLatin1Char(' ');
+                }
+            }
+            ASSERT_EQ(lines[i], expected) << i;
         }
     }
 }

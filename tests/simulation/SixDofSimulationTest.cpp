@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 // A probe of eight targets (code 0) about 0.6 x 0.4 x 0.2 m and its tip (code 1) below.
@@ -85,10 +87,16 @@ TEST_F(SixDofSimulationTest, WithoutNoiseEveryRunGivesTheNominalPose)
     struct Case {
         const char* name;
         bool resectionOnly;
-    } cases[] = {{"reference and probe", false}, {"resection only with pose 0: the identity", true}};
+        bool distortion;
+        double tolerance;  // the distortion correction is an approximate inverse of the distortion
+    } cases[] = {{"reference and probe", false, false, 1e-7},
+                 {"resection only with pose 0: the identity", true, false, 1e-7},
+                 {"distortion applied and removed", false, true, 2e-6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TSixDofInput run = input;
+        run.ApplyDistortion = c.distortion;
+        run.Corrections = LayoutSettings.ImageCorrections;
         if (c.resectionOnly) {
             run.LocatorImage = &scene.reference;
             run.Nominal = SixDofNominalPose(0, 0, 0, 0, 0, 0);
@@ -100,15 +108,15 @@ TEST_F(SixDofSimulationTest, WithoutNoiseEveryRunGivesTheNominalPose)
         const ExteriorOrientation& n = run.Nominal;
         const double expected[6] = {n.X0, n.Y0, n.Z0, n.Omega, n.Phi, n.Kappa};
         for (int k = 0; k < 6; ++k) {
-            EXPECT_NEAR(s.Mean[size_t(k)], expected[k], 1e-7) << k;
+            EXPECT_NEAR(s.Mean[size_t(k)], expected[k], c.tolerance) << k;
             EXPECT_NEAR(s.Sigma[size_t(k)], 0.0, 1e-7) << k;
             EXPECT_NEAR(s.Span(k), 0.0, 1e-7) << k;
         }
         ObjectPointRecord local, global;
         SetObjectPoint(1, local, 0.0, 0.0, -0.3);
         TransformObjectPoint(local, n, global);
-        EXPECT_NEAR(s.TipMean[0], global.X, 1e-7);
-        EXPECT_NEAR(s.TipMean[2], global.Z, 1e-7);
+        EXPECT_NEAR(s.TipMean[0], global.X, c.tolerance);
+        EXPECT_NEAR(s.TipMean[2], global.Z, c.tolerance);
         EXPECT_NEAR(s.TipSigma[1], 0.0, 1e-7);
     }
 }
@@ -174,6 +182,28 @@ TEST_F(SixDofSimulationTest, NoiseScattersThePoseAndTheLogHoldsThirteenLinesPerR
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("0  Lokator   ")));
     EXPECT_TRUE(lines[8].startsWith(QStringLiteral("0  6DOF   ")));
     EXPECT_TRUE(lines[12].startsWith(QStringLiteral("Probing tip   ")));
+}
+
+// With "Noise to camera data" and "Apply distortion", noise on a distortion term alone reaches both
+// resections: the working camera's distortion is put on the points and the image's own taken off.
+TEST_F(SixDofSimulationTest, NoiseOnTheDistortionTermsScattersThePose)
+{
+    FunctionParameters& f = FunctionSettings;
+    for (OptionalValue* v : {&f.PrincDistNoise, &f.PrincPtXNoise, &f.PrincPtYNoise, &f.A1Noise, &f.A2Noise, &f.A3Noise,
+                             &f.B1Noise, &f.B2Noise, &f.C1Noise, &f.C2Noise})
+        *v = SetNoiseValue(false, 0.0);
+    const double a1 = scene.image->Orientation.Interior.A1;
+    ASSERT_NE(a1, 0.0);
+    f.A1Noise = SetNoiseValue(true, 0.2 * std::abs(a1));
+    input.InteriorNoise = true;
+    input.ApplyDistortion = true;
+    input.Corrections = LayoutSettings.ImageCorrections;
+    std::vector<TSixDofRun> runs;
+    ASSERT_EQ(CalculateSixDof(input, runs), 0);
+    const TSixDofStatistics s = ComputeSixDofStatistics(runs);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_GT(s.Sigma[size_t(k)], 1e-7) << k;
+    EXPECT_GT(s.TipSigma[0] + s.TipSigma[1] + s.TipSigma[2], 1e-7);
 }
 
 TEST_F(SixDofSimulationTest, AnAbortPutsTheImagePointsBack)

@@ -58,22 +58,24 @@ struct PatternControls {
     bool Shape;
     bool Palette;
     bool Smooth;
+    // The colours the pattern uses: background (the fill it leaves where it draws nothing), 1 and 2.
+    bool Background, Color1, Color2;
 };
 const PatternControls createImagesControls[14] = {
-    {{"", "", "", ""}, false, false, false},                                       // empty
-    {{"Line width", "Distance", "", ""}, false, false, false},                     // grid
-    {{"Count", "", "", ""}, false, false, false},                                  // chess board
-    {{"Size", "", "", ""}, false, false, false},                                   // raster
-    {{"Size x", "Distance x", "Size y", "Distance y"}, true, false, false},        // point grid
-    {{"Count", "", "", ""}, false, false, false},                                  // grey wedge
-    {{"", "", "", ""}, false, true, false},                                        // colour scale
-    {{"Line width", "", "", ""}, false, false, true},                              // wave pattern
-    {{"", "", "", ""}, false, false, true},                                        // frequency pattern
-    {{"Count", "", "", ""}, false, false, false},                                  // Siemens star
-    {{"Size x", "Size y", "", ""}, true, false, false},                            // point patterns
-    {{"Size x", "Size y", "", ""}, true, false, false},                            // object targets
-    {{"", "", "", ""}, false, false, false},                                       // polar coordinates
-    {{"Sigma", "", "", ""}, false, false, true},                                   // noise
+    {{"", "", "", ""}, false, false, false, true, false, false},                                 // empty
+    {{"Line width", "Distance", "", ""}, false, false, false, true, true, false},               // grid
+    {{"Count", "", "", ""}, false, false, false, true, true, false},                            // chess board
+    {{"Size", "", "", ""}, false, false, false, true, true, false},                             // raster
+    {{"Size x", "Distance x", "Size y", "Distance y"}, true, false, false, true, true, true},   // point grid
+    {{"Count", "", "", ""}, false, false, false, false, false, false},                          // grey wedge
+    {{"", "", "", ""}, false, true, false, false, true, true},                                  // colour scale
+    {{"Line width", "", "", ""}, false, false, true, false, true, true},                        // wave pattern
+    {{"", "", "", ""}, false, false, true, false, true, true},                                  // frequency pattern
+    {{"Count", "", "", ""}, false, false, false, true, true, true},                             // Siemens star
+    {{"Size x", "Size y", "", ""}, true, false, false, true, true, true},                      // point patterns
+    {{"Size x", "Size y", "", ""}, true, false, false, true, true, true},                      // object targets
+    {{"", "", "", ""}, false, false, false, false, false, false},                               // polar coordinates
+    {{"Sigma", "", "", ""}, false, false, true, false, false, false},                           // noise
 };
 
 }  // namespace
@@ -298,9 +300,9 @@ void TCreateImagesForm::ShowPatternControls()
     ShapeBox->setVisible(controls.Shape);
     PaletteBox->setVisible(controls.Palette);
     SmoothButton->setVisible(controls.Smooth);
-    const bool colours = pattern >= 1 && pattern <= 11;
-    for (QToolButton* panel : {BackgroundPanel, Color1Panel, Color2Panel})
-        panel->setVisible(colours);
+    BackgroundPanel->setVisible(controls.Background);
+    Color1Panel->setVisible(controls.Color1);
+    Color2Panel->setVisible(controls.Color2);
 }
 
 TestPatternSettings TCreateImagesForm::Settings() const

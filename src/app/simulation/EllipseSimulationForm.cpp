@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "Bodies.h"
 #include "CameraModel.h"
@@ -471,7 +472,8 @@ bool TSimuEllipseForm::ReadParameters()
 {
     const int objectUnit = LayoutSettings.MetricUnitsObject, angleUnit = LayoutSettings.AngleUnits;
     CircleParameters& c = Settings.Circle;
-    bool ok = ReadIntFromEdit(NumberEdit, c.Centre.PointNumber, 0, 0, NumberFamily, 0);
+    // Points stored under a number of 0 or below were dropped when the project was read again.
+    bool ok = ReadIntFromEdit(NumberEdit, c.Centre.PointNumber, 1, std::numeric_limits<int>::max(), NumberFamily, 0);
     ok = ok && ReadFloatFromEdit(CentreEdits[0], c.Centre.X, LengthFamily, objectUnit, 0, 0);
     ok = ok && ReadFloatFromEdit(CentreEdits[1], c.Centre.Y, LengthFamily, objectUnit, 0, 0);
     ok = ok && ReadFloatFromEdit(CentreEdits[2], c.Centre.Z, LengthFamily, objectUnit, 0, 0);
@@ -651,7 +653,7 @@ int TSimuEllipseForm::BatchClick()
     int status = 0;
     {
         TSimulationLoopGuard guard(this, host_, {BatchButton, CloseButton});
-        status = RunEllipseBatch(images, Settings, points, store, target, Records, CentreTrack,
+        status = RunEllipseBatch(images, Settings, intervalExterior(), points, store, target, Records, CentreTrack,
                                  [&](int done, int count) { return guard.Step(done, count); });
     }
     if (store)

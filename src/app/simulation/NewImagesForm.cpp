@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <numbers>
 
 #include "Bodies.h"
 #include "CameraRecord.h"
@@ -70,8 +71,6 @@ std::array<NewImagesEditRole, 3> newImagesRoles(int scheme)
         return {{{"Imaging distance", newImgEditLength, &P::Distance},
                  {"Base length", newImgEditLength, &P::BaseLength},
                  {"Angle", newImgEditAngle, &P::HorizontalAngle}}};
-    case SchemeObjectPoints:
-        return {{unused, unused, unused}};
     default:
         return {{{"Imaging distance", newImgEditLength, &P::Distance}, unused, unused}};
     }
@@ -97,18 +96,22 @@ void newImagesShow(QLineEdit* edit, NewImagesEditKind kind, double value)
     }
 }
 
-bool newImagesRead(QLineEdit* edit, NewImagesEditKind kind, double& value)
+// Reads the edit within [min, max] in base units (both 0: no limit; fractions for percentages); an
+// edit whose text is no number or out of range is marked.
+bool newImagesRead(QLineEdit* edit, NewImagesEditKind kind, double& value, double min = 0.0, double max = 0.0)
 {
     switch (kind) {
     case newImgEditLength:
-        return ReadLengthFromEdit(edit, value, LayoutSettings.MetricUnitsObject, 0, 0);
+        return ReadLengthFromEdit(edit, value, LayoutSettings.MetricUnitsObject, min, max);
     case newImgEditAngle:
-        return ReadAngleFromEdit(edit, value, LayoutSettings.AngleUnits, 0, 0);
-    case newImgEditPercent:
-        if (!ReadFloatFromEdit(edit, value, NumberFamily, 0, 0, 0))
+        return ReadAngleFromEdit(edit, value, LayoutSettings.AngleUnits, min, max);
+    case newImgEditPercent: {
+        double percent = value * 100.0;
+        if (!ReadFloatFromEdit(edit, percent, NumberFamily, 0, min * 100.0, max * 100.0))
             return false;
-        value /= 100.0;
+        value = percent / 100.0;
         return true;
+    }
     default:
         return true;
     }
@@ -406,21 +409,54 @@ void TNewImagesForm::showParameters()
 
 bool TNewImagesForm::readParameters(TImageBlockParameters& p)
 {
-    if (!newImagesRead(EditPositionNoise, newImgEditLength, p.PositionNoise) || !newImagesRead(EditAngleNoise, newImgEditAngle, p.AngleNoise))
+    // In the order of the scheme's values, each within its range; the first that fails is marked
+    // and ends the reading.
+    constexpr double big = 1e30, tiny = 1e-30, pi = std::numbers::pi;
+    const auto length = [](QLineEdit* edit, double& value, double min, double max) {
+        return newImagesRead(edit, newImgEditLength, value, min, max);
+    };
+    const auto angle = [](QLineEdit* edit, double& value, double min, double max) {
+        return newImagesRead(edit, newImgEditAngle, value, min, max);
+    };
+    if (!length(EditPositionNoise, p.PositionNoise, 0, 0) || !angle(EditAngleNoise, p.AngleNoise, 0, 0))
         return false;
-    const std::array<NewImagesEditRole, 3> roles = newImagesRoles(scheme_);
-    for (size_t i = 0; i < 3; ++i)
-        if (roles[i].Value && !newImagesRead(ParamEdits[i], roles[i].Kind, p.*(roles[i].Value)))
-            return false;
-    if (scheme_ == SchemeAerial || scheme_ == SchemeOblique) {
-        if (!newImagesRead(EditXFrom, newImgEditLength, p.XFrom) || !newImagesRead(EditXTo, newImgEditLength, p.XTo)
-            || !newImagesRead(EditYFrom, newImgEditLength, p.YFrom) || !newImagesRead(EditYTo, newImgEditLength, p.YTo)
-            || !newImagesRead(EditDirection, newImgEditAngle, p.Direction))
-            return false;
-        if (scheme_ == SchemeOblique && !newImagesRead(EditOblique, newImgEditAngle, p.ObliqueAngle))
-            return false;
+    QLineEdit* distance = ParamEdits[0];
+    QLineEdit* second = ParamEdits[1];
+    QLineEdit* third = ParamEdits[2];
+    bool ok = true;
+    switch (scheme_) {
+    case SchemeAerial:
+    case SchemeOblique:
+        ok = length(distance, p.Distance, tiny, big) && length(EditXFrom, p.XFrom, -big, big)
+             && length(EditYFrom, p.YFrom, -big, big) && length(EditXTo, p.XTo, p.XFrom, big)
+             && length(EditYTo, p.YTo, p.YFrom, big) && newImagesRead(second, newImgEditPercent, p.Overlap, tiny, 1.0)
+             && newImagesRead(third, newImgEditPercent, p.Sidelap, tiny, 1.0)
+             && (scheme_ != SchemeOblique || angle(EditOblique, p.ObliqueAngle, 0.01, pi))
+             && angle(EditDirection, p.Direction, 0.0, pi / 2.0);
+        break;
+    case SchemeClosed:
+        ok = length(distance, p.Distance, tiny, big) && angle(second, p.HorizontalAngle, 0.001, 2.0 * pi);
+        break;
+    case SchemeSemiSphere:
+        ok = length(distance, p.Distance, tiny, big) && angle(second, p.HorizontalAngle, 0.001, pi)
+             && angle(third, p.ObliqueAngle, 0.001, pi / 2.0);
+        break;
+    case SchemeSphere:
+        ok = length(distance, p.Distance, tiny, big) && angle(second, p.HorizontalAngle, 0.001, pi / 2.0)
+             && angle(third, p.ObliqueAngle, 0.001, pi);
+        break;
+    case SchemeAllAround:
+    case SchemeSingleImage:
+        ok = length(distance, p.Distance, tiny, big);
+        break;
+    case SchemeStereoModel:
+        ok = length(distance, p.Distance, tiny, big) && length(second, p.BaseLength, tiny, big)
+             && angle(third, p.HorizontalAngle, 0, 0);
+        break;
+    default:  // object points: nothing further
+        break;
     }
-    return CheckBlockParameters(scheme_, p);
+    return ok && CheckBlockParameters(scheme_, p);
 }
 
 TCameraRecord* TNewImagesForm::camera() const
@@ -452,6 +488,11 @@ int TNewImagesForm::generate(bool preview)
     if (!readParameters(p) || !cam)
         return 0;
     params_ = p;
+    // A preview replaces the previous one also when it makes no images.
+    if (preview && DeletePreviewImages() > 0) {
+        host_.UpdateImageTree();
+        redraw();
+    }
     const TBlockPlan plan =
         PlanImageBlock(scheme_, p, BlockCameraOf(*cam), CurrentObject ? CurrentObject->Points.get() : nullptr);
     if (plan.Refused) {

@@ -213,6 +213,7 @@ TOpticsForm::TOpticsForm(TMainServices* /*host*/, QWidget* parent)
     for (const QString& name : ShutterTypeNames)
         ShutterBox->addItem(name);
     SpeedEdit = opticsEdit(exposure);
+    // The blurs follow from t, v and the scale: a typed blur was stored against them.
     ImageBlurEdit = opticsEdit(exposure, true);
     ObjectBlurEdit = opticsEdit(exposure, true);
     ExposureButton = new QPushButton(QStringLiteral("Calculate"), exposure);
@@ -422,31 +423,34 @@ void TOpticsForm::ShowOpticsValues()
     Diagram->update();
 }
 
-bool TOpticsForm::ReadOpticsValues(bool report)
+bool TOpticsForm::ReadOpticsValues(bool report, int groups)
 {
     OpticsValues& v = *values_;
     InteriorOrientation& io = *interior_;
     const int object = LayoutSettings.MetricUnitsObject;
     bool ok = opticsRead(FocalEdit, io.Focal, LengthFamily, opticsMm, 0.1, 10000);
-    ok = ok && opticsRead(ImageCircleEdit, v.ImageCircle, LengthFamily, opticsMm, 0, 0) &&
-         opticsRead(ApertureEdit, v.Aperture, NumberFamily, 0, 0.01, 1000) &&
-         opticsRead(DistanceEdit, v.Distance, LengthFamily, object, 0, 0) &&
-         opticsRead(ConfusionEdit, v.CircleOfConfusion, LengthFamily, opticsMm, 0, 0) &&
-         opticsRead(NearEdit, v.MinFocus, LengthFamily, object, 0, 0) &&
-         opticsRead(FarEdit, v.MaxFocus, LengthFamily, object, 0, 0) &&
-         opticsRead(DepthEdit, v.DepthOfField, LengthFamily, object, 0, 0);
-    if (ok && opticsRead(WidthEdit, io.FormatWidth, LengthFamily, opticsMm, 0.0001, 1e30) &&
-        opticsRead(HeightEdit, io.FormatHeight, LengthFamily, opticsMm, 0.0001, 1e30)) {
-        io.FormatXmin = -io.FormatWidth / 2.0;
-        io.FormatXmax = io.FormatWidth / 2.0;
-        io.FormatYmin = -io.FormatHeight / 2.0;
-        io.FormatYmax = io.FormatHeight / 2.0;
-    } else {
-        ok = false;
+    if (ok && (groups & FocusGroup))
+        ok = opticsRead(ImageCircleEdit, v.ImageCircle, LengthFamily, opticsMm, 0, 0) &&
+             opticsRead(ApertureEdit, v.Aperture, NumberFamily, 0, 0.01, 1000) &&
+             opticsRead(DistanceEdit, v.Distance, LengthFamily, object, 0, 0) &&
+             opticsRead(ConfusionEdit, v.CircleOfConfusion, LengthFamily, opticsMm, 0, 0) &&
+             opticsRead(NearEdit, v.MinFocus, LengthFamily, object, 0, 0) &&
+             opticsRead(FarEdit, v.MaxFocus, LengthFamily, object, 0, 0) &&
+             opticsRead(DepthEdit, v.DepthOfField, LengthFamily, object, 0, 0);
+    if (ok && (groups & AngleGroup)) {
+        ok = opticsRead(WidthEdit, io.FormatWidth, LengthFamily, opticsMm, 0.0001, 1e30) &&
+             opticsRead(HeightEdit, io.FormatHeight, LengthFamily, opticsMm, 0.0001, 1e30);
+        if (ok) {
+            io.FormatXmin = -io.FormatWidth / 2.0;
+            io.FormatXmax = io.FormatWidth / 2.0;
+            io.FormatYmin = -io.FormatHeight / 2.0;
+            io.FormatYmax = io.FormatHeight / 2.0;
+        }
     }
-    ok = ok && opticsRead(PixelSizeEdit, io.Px, LengthFamily, opticsMm, 0.0001, 1) &&
-         opticsRead(KellEdit, v.KellFactor, NumberFamily, 0, 0.0001, 1e30);
-    if (ok) {
+    if (ok && (groups & ResolutionGroup))
+        ok = opticsRead(PixelSizeEdit, io.Px, LengthFamily, opticsMm, 0.0001, 1) &&
+             opticsRead(KellEdit, v.KellFactor, NumberFamily, 0, 0.0001, 1e30);
+    if (ok && (groups & ExposureGroup)) {
         v.ShutterType = static_cast<uint8_t>(std::max(0, ShutterBox->currentIndex()));
         ok = opticsRead(TimeEdit, v.ShutterTime, TimeFamily, LayoutSettings.TimeUnits, 1e-7, 1e30) &&
              opticsRead(SpeedEdit, v.Speed, opticsSpeedFamily, LayoutSettings.VelocityUnits, 0, 0) &&
@@ -461,7 +465,7 @@ bool TOpticsForm::ReadOpticsValues(bool report)
 
 void TOpticsForm::CalculateFocus()
 {
-    if (!ReadOpticsValues(true))
+    if (!ReadOpticsValues(true, FocusGroup))
         return;
     const auto calculation = static_cast<FocusCalculation>(std::max(0, CalculationBox->currentIndex()));
     const int status = ::CalculateFocus(calculation, *values_, *interior_);
@@ -476,19 +480,26 @@ void TOpticsForm::CalculateFocus()
 
 void TOpticsForm::CalculateAngles()
 {
-    if (ReadOpticsValues(true))
+    if (ReadOpticsValues(true, AngleGroup))
         ShowOpticsValues();
 }
 
 void TOpticsForm::CalculateResolution()
 {
-    if (ReadOpticsValues(true))
-        ShowOpticsValues();
+    // The resolution group, then the focus distance the scale and the object pixel come from.
+    if (!ReadOpticsValues(true, ResolutionGroup))
+        return;
+    if (!opticsRead(DistanceEdit, values_->Distance, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 0)) {
+        ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), opticsHelp);
+        return;
+    }
+    ShowOpticsValues();
 }
 
 void TOpticsForm::CalculateExposure()
 {
-    if (ReadOpticsValues(true) && values_->ImageScale != 0.0)
+    if (ReadOpticsValues(true, ExposureGroup) && values_->ImageScale != 0.0)
         ShowOpticsValues();
 }
 
@@ -499,6 +510,7 @@ void TOpticsForm::Accept()
     TImageRecord* image = chosenImage();
     if (!image)
         return;
+    // Values typed and taken with OK without a calculation stored a stale a', scale and blur.
     UpdateOpticsValues(*values_, *interior_);
     StoreOpticsValues(*values_, *image);
     image->Modified = true;

@@ -28,8 +28,11 @@ public:
     // Copies the image's optics values and orientation, fills in defaults and shows them.
     void LoadImage(TImageRecord* image);
     void ShowOpticsValues();
-    // Group by group (each only when the earlier ones were valid); report shows "Invalid input".
-    bool ReadOpticsValues(bool report);
+    // The groups of the edits, for ReadOpticsValues.
+    enum OpticsGroup { FocusGroup = 1, AngleGroup = 2, ResolutionGroup = 4, ExposureGroup = 8, AllGroups = 15 };
+    // Always f, then the groups asked for in this order, each only when the earlier reads were valid;
+    // report shows "Invalid input".
+    bool ReadOpticsValues(bool report, int groups = AllGroups);
     void CalculateFocus();
     void CalculateAngles();
     void CalculateResolution();

@@ -294,12 +294,15 @@ int TSimuResectForm::RechnenButtonClick()
                                   LayoutSettings.MetricUnitsObject) && valid;
     TImageRecord* simulated = chosenImage();
     int count = 0;
-    if (!body || !body->Points || !valid || !simulated || !TextToInt(CountEdit->text().trimmed(), count) || count < 1)
+    // N = 0 showed means of 0/0 and a span of -2e30.
+    if (!body || !valid || !simulated || !TextToInt(CountEdit->text().trimmed(), count) || count < 1)
         return 0;
 
+    // An object with no point list (only a cloud, or new) has no usable points: 2003 is said, not nothing.
+    const TCoordinateListXYZ noPoints;
     TResectionSimulationInput input;
     input.Image = simulated;
-    input.Reference = body->Points.get();
+    input.Reference = body->Points ? body->Points.get() : &noPoints;
     input.Numbers = CheckedNumbers();
     input.Method = ResectionButton->isChecked() ? 1 : 0;
     input.CreateImagePoints = CreateBox->isChecked();

@@ -195,6 +195,25 @@ int TSimuImageCoordsForm::RunImageCoordinateSimulation(bool preview)
 {
     if (int code = 0; TextToInt(Edit1->text().trimmed(), code))
         code_ = code;
+
+    // The box of the current image's format, refilled with its axes before anything is asked.
+    int pw = PaintBox1->width(), ph = PaintBox1->height();
+    const InteriorOrientation* format = CurrentImage ? &CurrentImage->Orientation.Interior : nullptr;
+    const double W = format ? format->FormatXmax - format->FormatXmin : 0.0;
+    const double H = format ? format->FormatYmax - format->FormatYmin : 0.0;
+    if (W > 0.0 && H > 0.0) {
+        QRect fitted;
+        FitRectToAspect(QPoint(0, 0), pw, ph, int(std::lrint(W * 1000)), int(std::lrint(H * 1000)), fitted);
+        pw = std::max(1, fitted.width());
+        ph = std::max(1, fitted.height());
+    }
+    PreviewImage = QImage(pw, ph, QImage::Format_RGB32);
+    PreviewImage.fill(Qt::white);
+    const bool drawn = CurrentImage && W != 0.0 && H != 0.0;
+    if (drawn)
+        drawAxes(*CurrentImage, pw, ph);
+    PaintBox1->setPixmap(QPixmap::fromImage(PreviewImage));
+
     const bool exporting = ComboBox1->currentIndex() == SimulationExport;
     QString fileName;
     int layout = 0;
@@ -239,30 +258,15 @@ int TSimuImageCoordsForm::RunImageCoordinateSimulation(bool preview)
                            MessageKind::Error, ButtonSet({MessageButton::OK}));
     }
 
-    // The preview of the current image's format with the points of the run, in the format's shape.
-    int pw = PaintBox1->width(), ph = PaintBox1->height();
-    const InteriorOrientation* format = CurrentImage ? &CurrentImage->Orientation.Interior : nullptr;
-    const double W = format ? format->FormatXmax - format->FormatXmin : 0.0;
-    const double H = format ? format->FormatYmax - format->FormatYmin : 0.0;
-    if (W > 0.0 && H > 0.0) {
-        QRect fitted;
-        FitRectToAspect(QPoint(0, 0), pw, ph, int(std::lrint(W * 1000)), int(std::lrint(H * 1000)), fitted);
-        pw = std::max(1, fitted.width());
-        ph = std::max(1, fitted.height());
-    }
-    PreviewImage = QImage(pw, ph, QImage::Format_RGB32);
-    PreviewImage.fill(Qt::white);
-    if (CurrentImage) {
-        if (W != 0.0 && H != 0.0) {
-            drawAxes(*CurrentImage, pw, ph);
-            QPainter painter(&PreviewImage);
-            painter.setPen(Qt::red);
-            for (const ImagePointRecord& p : points) {
-                int px = 0, py = 0;
-                ImageToPreview(p.X, p.Y, W, H, pw, ph, px, py);
-                if (PreviewImage.rect().contains(px, py))
-                    painter.drawRect(px - 1, py - 1, 2, 2);
-            }
+    // The points of the run in the box.
+    if (drawn) {
+        QPainter painter(&PreviewImage);
+        painter.setPen(Qt::red);
+        for (const ImagePointRecord& p : points) {
+            int px = 0, py = 0;
+            ImageToPreview(p.X, p.Y, W, H, pw, ph, px, py);
+            if (PreviewImage.rect().contains(px, py))
+                painter.drawRect(px - 1, py - 1, 2, 2);
         }
     }
     PaintBox1->setPixmap(QPixmap::fromImage(PreviewImage));

@@ -343,6 +343,7 @@ bool TSimuIntersectForm::Calculate()
     if (running_)
         return false;
     int runs = 0;
+    // N = 0 read run 0 of empty result arrays in the statistics.
     if (!TextToInt(EditRuns->text(), runs) || runs < 1)
         return false;
     TIntersectionSimulationInput input;

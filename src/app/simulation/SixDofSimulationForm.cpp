@@ -159,10 +159,13 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : TPoseSimula
     });
     for (QComboBox* box : {ReferenceImageBox, LocatorImageBox, ReferenceObjectBox, LocatorObjectBox})
         connect(box, &QComboBox::currentIndexChanged, this, [this](int) { fillTips(); });
+    // Under "Resection only" the locator for image coordinates stays the reference object.
+    connect(ReferenceImageBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (ResectionOnlyBox->isChecked())
+            LocatorImageBox->setCurrentIndex(index);
+    });
     connect(TipBox, &QComboBox::currentIndexChanged, this, [this](int) {
-        const TBodyRecord* locator = chosen(LocatorObjectBox, true);
-        if (!locator)
-            locator = chosen(LocatorImageBox, false);
+        const TBodyRecord* locator = tipLocator();
         ObjectPointRecord p;
         int number = 0;
         const bool found = locator && locator->Points && TextToInt(TipBox->currentText(), number) &&
@@ -217,11 +220,16 @@ TBodyRecord* TSimu6dofForm::chosen(QComboBox* box, bool optional) const
     return ProjectObjects.IsValidIndex(index) ? ProjectObjects.Object(index) : nullptr;
 }
 
+TBodyRecord* TSimu6dofForm::tipLocator() const
+{
+    if (TBodyRecord* locator = chosen(LocatorObjectBox, true); locator && locator->Points)
+        return locator;
+    return ResectionOnlyBox->isChecked() ? chosen(ReferenceImageBox, false) : chosen(LocatorImageBox, false);
+}
+
 void TSimu6dofForm::fillTips()
 {
-    const TBodyRecord* locator = chosen(LocatorObjectBox, true);
-    if (!locator)
-        locator = ResectionOnlyBox->isChecked() ? chosen(ReferenceImageBox, false) : chosen(LocatorImageBox, false);
+    const TBodyRecord* locator = tipLocator();
     const QString kept = TipBox->currentText();
     const QSignalBlocker block(TipBox);
     TipBox->clear();

@@ -47,6 +47,8 @@ protected:
 
 private:
     TBodyRecord* chosen(QComboBox* box, bool optional) const;
+    // The object whose coded points are offered and shown as the probing tip: the one Calculate takes.
+    TBodyRecord* tipLocator() const;
     void fillTips();
     void resectionOnlyChanged();
 };

@@ -203,6 +203,38 @@ TEST(CreateImagesDialog, EveryPatternShapePaletteAndCombination)
     }
 }
 
+// The colour panels stand where the pattern uses their colour: the background where a pattern leaves
+// pixels unset ("Empty image" is nothing but background), none for the patterns that set every
+// pixel from their own values (grey wedge, polar coordinates, noise).
+TEST(CreateImagesDialog, ColourPanelsShowWhereThePatternUsesThem)
+{
+    AppEnvironment environment;
+    TCreateImagesForm f(nullptr);
+    f.show();
+    const struct {
+        const char* pattern;
+        bool background, color1, color2;
+    } cases[] = {
+        {"Empty image", true, false, false},      {"Grid", true, true, false},
+        {"Chess board", true, true, false},       {"Raster", true, true, false},
+        {"Point grid", true, true, true},         {"Grey wedge", false, false, false},
+        {"Color scale", false, true, true},       {"Wave pattern", false, true, true},
+        {"Frequency pattern", false, true, true}, {"Siemens star", true, true, true},
+        {"Point patterns", true, true, true},     {"Object targets", true, true, true},
+        {"Polar coordinates", false, false, false}, {"Noise", false, false, false},
+    };
+    ASSERT_EQ(f.MethodBox->count(), 14);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const int index = f.MethodBox->findText(QLatin1String(c.pattern));
+        ASSERT_GE(index, 0);
+        f.MethodBox->setCurrentIndex(index);
+        EXPECT_EQ(f.BackgroundPanel->isVisible(), c.background);
+        EXPECT_EQ(f.Color1Panel->isVisible(), c.color1);
+        EXPECT_EQ(f.Color2Panel->isVisible(), c.color2);
+    }
+}
+
 // A reference image beyond the size limit: the size edits take the limit and the dialog says so, in
 // words that name the reference's size and the limit. Within the limits nothing is said.
 TEST(CreateImagesDialog, ReferenceBeyondTheSizeLimitIsClampedAndSaid)

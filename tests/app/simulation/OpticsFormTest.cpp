@@ -177,13 +177,78 @@ TEST(OpticsDialog, FocusCalculationsAndGroupButtons)
     EXPECT_NEAR(f.Values().ImageBlur, 100.0 * 50.0 / (5000.0 - 50.0), 1e-6);
     EXPECT_FALSE(f.ImageBlurEdit->text().isEmpty());
 
-    // A focus distance of 0 keeps the image distance and the scale as they were.
+    // A focus distance of 0 (read by the resolution button) keeps the image distance and the scale as
+    // they were.
     const QString imageDistance = f.ImageDistanceEdit->text(), scale = f.ScaleEdit->text();
     opticsType(f.DistanceEdit, QStringLiteral("0"));
-    QTest::mouseClick(f.AngleButton, Qt::LeftButton);
+    QTest::mouseClick(f.ResolutionButton, Qt::LeftButton);
+    EXPECT_EQ(f.Values().Distance, 0.0);
     EXPECT_FALSE(imageDistance.isEmpty());
     EXPECT_EQ(f.ImageDistanceEdit->text(), imageDistance);
     EXPECT_EQ(f.ScaleEdit->text(), scale);
+}
+
+// Each calculate button reads f and its own group (the resolution button the focus distance too): a
+// bad entry in another group neither stops it nor is reported. OK reads every group.
+TEST(OpticsDialog, EachButtonReadsItsOwnGroup)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Orientation.Interior.Ck = -50.0;
+    image->Orientation.Interior.FormatWidth = 36.0;
+    image->Orientation.Interior.FormatHeight = 24.0;
+    image->Orientation.Interior.Px = 0.005;
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+
+    TOpticsForm f(nullptr);
+    f.show();
+    DialogScript dialogs;
+    opticsType(f.FocalEdit, QStringLiteral("50"));
+    opticsType(f.ApertureEdit, QStringLiteral("8"));
+    opticsType(f.DistanceEdit, QStringLiteral("5000"));
+    opticsType(f.ConfusionEdit, QStringLiteral("0.03"));
+    f.CalculationBox->setCurrentIndex(0);
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        QLineEdit* bad;
+        std::function<void()> type;
+        std::function<double()> value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"focus with a bad velocity", f.FocusButton, f.SpeedEdit, [] {}, [&] { return f.Values().MinFocus; }, 3389.4},
+        {"angles with a bad aperture", f.AngleButton, f.ApertureEdit, [] {}, [&] { return f.Values().HorAngle; },
+         2.0 * std::atan(18.0 / 50.0)},
+        {"resolution with a bad exposure time", f.ResolutionButton, f.TimeEdit,
+         [&] { opticsType(f.KellEdit, QStringLiteral("2")); },
+         [&] { return f.Values().ImageResolution; }, 100.0},
+        {"exposure with a bad format width", f.ExposureButton, f.WidthEdit,
+         [&] {
+             opticsType(f.TimeEdit, QStringLiteral("0.01 s"));
+             opticsType(f.SpeedEdit, QStringLiteral("10 m/s"));
+         },
+         [&] { return f.Values().ObjectBlur; }, 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.type();
+        const QString kept = c.bad->text();
+        opticsType(c.bad, QStringLiteral("abc"));
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_NEAR(c.value(), c.expected, 0.05);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        opticsType(c.bad, kept);
+    }
+    // OK reads them all: a bad velocity keeps the dialog open with "Invalid input".
+    opticsType(f.SpeedEdit, QStringLiteral("abc"));
+    QTest::mouseClick(f.OkButton, Qt::LeftButton);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Invalid input")});
 }
 
 // The diagram follows its sliders and switches, and its pop-up "Copy" puts it on the clipboard.

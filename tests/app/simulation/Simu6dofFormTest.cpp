@@ -107,3 +107,34 @@ TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
     EXPECT_TRUE(dialogs.shown.join(QLatin1Char('\n'))
                     .contains(QStringLiteral("Transformation can not be computed, error: 2003")));
 }
+
+// With "Resection only" the locator for image coordinates is the reference object, also after another
+// reference is chosen: the probing tip offered and shown is that object's point, the one Calculate uses.
+TEST(Simu6dofForm, ResectionOnlyShowsTheTipOfTheChosenReference)
+{
+    AppEnvironment environment;
+    const struct {
+        const char* name;
+        double x;
+    } objects[] = {{"A", 1.0}, {"B", 2.0}};
+    for (const auto& o : objects) {
+        TBodyRecord* body = ProjectObjects.NewBody(QLatin1String(o.name));
+        ASSERT_TRUE(body);
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        ObjectPointRecord target, tip;
+        SetObjectPoint(1, target, 0.0, 0.0, 0.0);
+        SetObjectPoint(900, tip, o.x, 0.5, -0.25);
+        tip.PointCode = 1;
+        AddPointXYZ(*body->Points, target);
+        AddPointXYZ(*body->Points, tip);
+    }
+    TSimu6dofForm f(nullptr);
+    f.ReferenceImageBox->setCurrentIndex(f.ReferenceImageBox->findText(QStringLiteral("A")));
+    f.ResectionOnlyBox->setChecked(true);
+    f.ReferenceImageBox->setCurrentIndex(f.ReferenceImageBox->findText(QStringLiteral("B")));
+    EXPECT_EQ(f.LocatorImageBox->currentText(), QStringLiteral("B"));
+    ASSERT_EQ(f.TipBox->count(), 1);
+    f.TipBox->setCurrentIndex(0);
+    EXPECT_EQ(f.TipLabels[0]->text(), FormatValueUnit(2.0, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
+                                                      LayoutSettings.DecimalsObject, false));
+}

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
@@ -22,10 +23,56 @@
 #include "ProgramState.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "NumericEdit.h"
+#include "Rotations.h"
+#include "SyntheticCameras.h"
 #include "TMainForm.h"
+#include "TestSupport.h"
 #include "Units.h"
 
 namespace {
+
+// Two oriented images of the synthetic close-range camera and a source object with point 7, where the
+// circle is put.
+struct EllipseFormScene {
+    EllipseFormScene()
+    {
+        CurrentProject = std::make_unique<TProjectParameters>();
+        ReportFolder = folder.path() + QLatin1Char('/');
+        for (int station = 0; station < 2; ++station) {
+            auto image = std::make_unique<TImageRecord>();
+            image->ImageNumber = station + 1;
+            image->Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, station);
+            AddImageRecord(ProjectImages, std::move(image), false);
+        }
+        source = ProjectObjects.NewBody(QStringLiteral("Source"));
+        source->Points = std::make_unique<TCoordinateListXYZ>(source);
+        ObjectPointRecord p;
+        SetObjectPoint(7, p, 0.2, -0.1, 0.3);
+        AddPointXYZ(*source->Points, p);
+        CurrentObject = source;
+    }
+    AppEnvironment environment;
+    TempFolder folder;
+    TBodyRecord* source = nullptr;
+};
+
+void ellipseFormLength(QLineEdit* edit, double value)
+{
+    edit->setText(FormatValueUnit(value, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 9, false));
+}
+
+// The circle of radius 0.05 at point 7, n = 16.
+void ellipseFormCircle(TSimuEllipseForm& f)
+{
+    f.NumberEdit->setText(QStringLiteral("7"));
+    ellipseFormLength(f.CentreEdits[0], 0.2);
+    ellipseFormLength(f.CentreEdits[1], -0.1);
+    ellipseFormLength(f.CentreEdits[2], 0.3);
+    ellipseFormLength(f.RadiusEdit, 0.05);
+    f.AngleEdits[0]->setText(QStringLiteral("20"));
+    f.CountEdit->setText(QStringLiteral("16"));
+}
 
 void ellipseFormCheck(TSimuEllipseForm& f, std::initializer_list<int> rows)
 {
@@ -262,4 +309,95 @@ TEST(SimuEllipseForm, FieldsStandUnderTheirSubCaptions)
         ASSERT_TRUE(outer);
         EXPECT_EQ(outer->title(), QString::fromLatin1(c.group));
     }
+}
+
+// "Pt.No." of 0 or below is refused where it is typed: the files keep only positive numbers, so image
+// and object points stored under it were dropped when the project was read again.
+TEST(SimuEllipseForm, PointNumbersOfZeroOrBelowAreRefused)
+{
+    EllipseFormScene scene;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ASSERT_EQ(f.ImageList->count(), 2);
+    f.ImageList->item(0)->setCheckState(Qt::Checked);
+    f.ImageList->item(1)->setCheckState(Qt::Checked);
+    ellipseFormCircle(f);
+    const struct {
+        const char* number;
+        bool taken;
+    } cases[] = {{"0", false}, {"-3", false}, {"7", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        f.NumberEdit->setText(QLatin1String(c.number));
+        const int objectPoints = scene.source->Points->Count;
+        EXPECT_EQ(f.CalculateClick(true), c.taken ? 1 : 0);
+        EXPECT_EQ(f.Records.size(), c.taken ? 2u : 0u);
+        EXPECT_EQ(f.NumberEdit->palette().color(QPalette::Base) == QColor(0xFF, 0x80, 0x00), !c.taken);
+        f.StoreCentresClick(true);
+        EXPECT_EQ(f.StorePointClick(), c.taken);
+        EXPECT_EQ(scene.source->Points->Count, objectPoints + (c.taken ? 1 : 0));
+    }
+    for (int number = 1; number <= 2; ++number) {
+        const TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image->ImagePoints);
+        ASSERT_EQ(image->ImagePoints->Count, 1);
+        EXPECT_EQ(image->ImagePoints->Points.front().PointNumber, 7);
+    }
+    for (const ObjectPointRecord& p : scene.source->Points->Points)
+        EXPECT_GE(p.PointNumber, 1);
+}
+
+// With an interval on and one image checked and clicked, the batch simulates that image with the
+// orientation in the "Exterior orientation" edits, as "Calculate ellipses" does.
+TEST(SimuEllipseForm, BatchWithAnIntervalUsesTheEditedOrientation)
+{
+    EllipseFormScene scene;
+    DialogScript dialogs;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCircle(f);
+    f.ImageList->item(0)->setCheckState(Qt::Checked);
+    f.ImageClicked(0);
+    const TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ellipseFormLength(f.OrientationEdits[0], image->Orientation.Exterior.X0 + 0.05);
+    dialogs.Then([](QDialog& d) {
+        auto* i = qobject_cast<TSimuIntervalForm*>(&d);
+        ASSERT_TRUE(i);
+        i->MinimumEdit->setText(QStringLiteral("16"));
+        i->MaximumEdit->setText(QStringLiteral("20"));
+        i->DeltaEdit->setText(QStringLiteral("2"));
+        QTest::mouseClick(i->OkButton, Qt::LeftButton);
+    });
+    f.IntervalClick(f.CountEdit);  // an interval on n, which shows its minimum 16
+    ASSERT_TRUE(f.Interval.Active);
+    ASSERT_EQ(f.CountEdit->text(), QStringLiteral("16"));
+    dialogs.Then([](QDialog& d) {  // the batch's point list
+        auto* list = qobject_cast<TListSelectForm*>(&d);
+        ASSERT_TRUE(list);
+        list->ListBox1->item(0)->setSelected(true);
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    });
+    ASSERT_EQ(f.BatchClick(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    const QStringList ellipses =
+        ReadLines(ProtocolFileName(QStringLiteral("Eccentricity.txt"))).filter(QRegularExpression(QStringLiteral("^Ellipse;")));
+    ASSERT_EQ(ellipses.size(), 1);
+
+    // The orientation as the form reads it from its edits.
+    ExteriorOrientation edited = image->Orientation.Exterior;
+    const int objectUnit = LayoutSettings.MetricUnitsObject, angleUnit = LayoutSettings.AngleUnits;
+    double* values[6] = {&edited.X0, &edited.Y0, &edited.Z0, &edited.Omega, &edited.Phi, &edited.Kappa};
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(ReadFloatFromEdit(f.OrientationEdits[size_t(k)], *values[k], k < 3 ? LengthFamily : AngleFamily,
+                                      k < 3 ? objectUnit : angleUnit, 0, 0));
+    edited.RotationOrder = 0;
+    RotationMatrix(edited.RotationMatrix, 0, edited.Omega, edited.Phi, edited.Kappa);
+    TEllipseSimulationSettings settings = f.Settings;
+    std::vector<TEllipseRecord> records, own;
+    XYcoordinates track;
+    TImageRecord* chosen = GetImageRecord(ProjectImages, 1);
+    ASSERT_EQ(SimulateEllipses({chosen}, settings, &edited, false, nullptr, records, track), 0);
+    ASSERT_EQ(SimulateEllipses({chosen}, settings, nullptr, false, nullptr, own, track), 0);
+    EXPECT_EQ(ellipses.front(), EllipseRecordLine(7, records.front()));
+    EXPECT_NE(ellipses.front(), EllipseRecordLine(7, own.front()));
 }

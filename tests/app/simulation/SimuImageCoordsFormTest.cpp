@@ -19,6 +19,7 @@
 #include "Bodies.h"
 #include "CameraModel.h"
 #include "ExposureDialogs.h"
+#include "ImageCoordinateSimulation.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
@@ -178,9 +179,11 @@ TEST(SimuImageCoordsDialogs, SensorFormCornersAndIdentity)
     EXPECT_FALSE(form.ReadValues());
 }
 
-TEST(SimuImageCoordsDialogs, ExposureAndSensorButtonsTakeTheirDialogsValues)
+namespace {
+
+// Two images of a 36 x 24 mm format 1000 mm above five object points, image 1 and the points current.
+void simuCoordsScene()
 {
-    AppEnvironment environment;
     CurrentProject = std::make_unique<TProjectParameters>();
     for (int n = 1; n <= 2; ++n) {
         auto image = std::make_unique<TImageRecord>();
@@ -207,6 +210,23 @@ TEST(SimuImageCoordsDialogs, ExposureAndSensorButtonsTakeTheirDialogsValues)
     }
     CurrentImage = GetImageRecord(ProjectImages, 1);
     CurrentObject = body;
+}
+
+int simuCoordsCount(const QImage& picture, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixel(x, y) == colour;
+    return count;
+}
+
+}  // namespace
+
+TEST(SimuImageCoordsDialogs, ExposureAndSensorButtonsTakeTheirDialogsValues)
+{
+    AppEnvironment environment;
+    ASSERT_NO_FATAL_FAILURE(simuCoordsScene());
 
     TSimuImageCoordsForm form(nullptr);
     form.show();
@@ -258,4 +278,26 @@ TEST(SimuImageCoordsDialogs, ExposureAndSensorButtonsTakeTheirDialogsValues)
     EXPECT_NEAR(form.Sensor.Ox, 1.0, 1e-12);
     // Previews stored nothing.
     EXPECT_FALSE(GetImageRecord(ProjectImages, 1)->ImagePoints);
+}
+
+// A cancelled export ends the run with the box refilled and its axes drawn, but no points: the points
+// of the run before do not stay as if they were this run's. The count stays.
+TEST(SimuImageCoordsDialogs, ACancelledExportLeavesTheAxesWithoutPoints)
+{
+    AppEnvironment environment;
+    ASSERT_NO_FATAL_FAILURE(simuCoordsScene());
+    TSimuImageCoordsForm form(nullptr);
+    form.show();
+    form.ListBoxImages->actions()[0]->trigger();  // both images: a preview with points
+    ASSERT_GT(simuCoordsCount(form.PreviewImage, qRgb(255, 0, 0)), 0);
+    const QString count = form.Label18->text();
+    form.ComboBox1->setCurrentIndex(SimulationExport);
+    DialogScript dialogs;
+    dialogs.Reject();
+    EXPECT_EQ(form.RunImageCoordinateSimulation(false), -1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(simuCoordsCount(form.PreviewImage, qRgb(255, 0, 0)), 0);
+    EXPECT_GT(simuCoordsCount(form.PreviewImage, qRgb(0, 0, 0)), 0);  // the axes
+    EXPECT_EQ(form.PaintBox1->pixmap().toImage().convertToFormat(QImage::Format_RGB32), form.PreviewImage);
+    EXPECT_EQ(form.Label18->text(), count);
 }

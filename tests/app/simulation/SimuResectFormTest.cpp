@@ -195,3 +195,35 @@ TEST(SimuResectRoad, ComputesOnTheImageOfItsBoxWhenAnotherImageWindowBecomesActi
     form.Command(QStringLiteral("SimulationRueckwaertsschnitt1"))->trigger();
     EXPECT_EQ(road.dialogs.pending(), 0);
 }
+
+// A reference object without a point list (a new object, or one with only a cloud) has no usable
+// points: Calculate says 2003 as for too few points, instead of doing nothing.
+TEST(SimuResectRoad, AReferenceWithoutAPointListSays2003)
+{
+    DemoRoad road([] { RegisterSimuResectForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ResectAndMakeCurrent(road, 2, image));
+    TBodyRecord* empty = ProjectObjects.NewBody(QStringLiteral("Empty"));
+    ASSERT_TRUE(empty);
+    ASSERT_FALSE(empty->Points);
+    int status = 0;
+    QString label;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuResectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ObjectBox->setCurrentIndex(f->ObjectBox->findText(QStringLiteral("Empty")));
+        ASSERT_EQ(f->ObjectBox->currentText(), QStringLiteral("Empty"));
+        f->CountEdit->setText(QStringLiteral("10"));
+        status = f->RechnenButtonClick();
+        label = f->ErrorLabel->text();
+        QTest::mouseClick(f->CloseButton, Qt::LeftButton);
+    });
+    road.dialogs.Press(mrOK);
+    road.form->Command(QStringLiteral("SimulationRueckwaertsschnitt1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(status, 2003);
+    EXPECT_EQ(label, QStringLiteral("Error = 2003"));
+    EXPECT_TRUE(road.dialogs.shown.contains(QStringLiteral("Transformation can not be computed, error: 2003")))
+        << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
+}

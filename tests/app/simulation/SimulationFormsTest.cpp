@@ -35,6 +35,7 @@
 #include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Noise.h"
+#include "Units.h"
 #include "Random.h"
 #include "Settings.h"
 #include "Viewer3D.h"
@@ -61,6 +62,24 @@ void simFormsAngle(QLineEdit* edit, double degrees)
     ShowValueInEdit(edit, degrees * std::numbers::pi / 180.0, 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0, 6,
                     false);
     emit edit->textEdited(edit->text());
+}
+
+// The edit readers mark a refused value: red text, or an orange field.
+bool simFormsMarked(const QLineEdit* edit)
+{
+    const QPalette palette = edit->palette();
+    return palette.color(QPalette::Text) == QColor(Qt::red) || palette.color(QPalette::Base) == QColor(0xFF, 0x80, 0x00);
+}
+
+void simFormsBlockCamera()
+{
+    auto camera = std::make_unique<TCameraRecord>();
+    camera->Camera = QStringLiteral("Block");
+    camera->Interior.Ck = -100;
+    camera->Interior.FormatXmin = camera->Interior.FormatYmin = -50;
+    camera->Interior.FormatXmax = camera->Interior.FormatYmax = 50;
+    camera->Interior.Sx = camera->Interior.Sy = 100;
+    ProjectCameras.AddCamera(std::move(camera));
 }
 
 TImageRecord* simFormsImage(int number, int points)
@@ -146,6 +165,10 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
         EXPECT_EQ(shown, stations);
         simFormsAngle(form.ParamEdits[1], 180);
         EXPECT_EQ(form.LabelCount->text(), QStringLiteral("0 Images"));
+        // A Preview that makes no images still removes the previous one.
+        EXPECT_EQ(form.PreviewClick(), 0);
+        EXPECT_EQ(form.PreviewCount(), 0);
+        EXPECT_EQ(ProjectImages.Count(), 1);
 
         // A stereo pair for real (Yes); the preview goes first.
         simFormsSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
@@ -186,6 +209,97 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
     EXPECT_TRUE(GetImageRecord(ProjectImages, 12) && GetImageRecord(ProjectImages, 13));
     EXPECT_FALSE(right->PreviewImage);
     EXPECT_GT(host.imageTrees, 0);
+}
+
+// A value outside its scheme's range gives "0 Images" and marks its edit, as a text that is no number
+// does; the reading stops there, so a later bad value is not marked. A value within the range takes
+// the mark off again.
+TEST(NewImagesForm, OutOfRangeValuesAreMarkedWhereTheyAreTyped)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    simFormsBlockCamera();
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    dialogs.Then([&](QDialog&) {
+        const auto typed = [](QLineEdit* edit, const QString& text) {
+            edit->setText(text);
+            emit edit->textEdited(text);
+        };
+        const auto degrees = [](double value) {
+            return FormatValueUnit(value * std::numbers::pi / 180.0, AngleFamily, LayoutSettings.AngleUnits, 0, 6,
+                                   false);
+        };
+        struct Case {
+            const char* category;
+            const char* scheme;
+            QLineEdit* edit;
+            QString refused;
+            QString taken;
+        };
+        const Case cases[] = {
+            {"Aerial image flight", "Default", form.ParamEdits[1], QStringLiteral("150"), QStringLiteral("60")},
+            {"Aerial image flight", "Default", form.EditDirection, degrees(100), degrees(10)},
+            {"Aerial image flight", "Oblique images", form.EditOblique, degrees(0), degrees(30)},
+            {"Close range", "Closed", form.ParamEdits[1], degrees(400), degrees(90)},
+            {"Close range", "Semi sphere", form.ParamEdits[2], degrees(95), degrees(80)},
+            {"Close range", "Sphere", form.ParamEdits[1], degrees(100), degrees(60)},
+            {"Miscellaneous", "Stereo model", form.ParamEdits[1], QStringLiteral("-5"), QStringLiteral("200")},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.scheme) + " " + c.refused.toStdString());
+            simFormsSelect(form.ComboCategory, QLatin1String(c.category));
+            simFormsSelect(form.ComboScheme, QLatin1String(c.scheme));
+            if (form.Scheme() == SchemeSemiSphere || form.Scheme() == SchemeSphere || form.Scheme() == SchemeClosed)
+                typed(form.ParamEdits[1], degrees(60));
+            typed(c.edit, c.refused);
+            EXPECT_EQ(form.LabelCount->text(), QStringLiteral("0 Images"));
+            EXPECT_TRUE(simFormsMarked(c.edit));
+            typed(c.edit, c.taken);
+            EXPECT_FALSE(simFormsMarked(c.edit));
+            EXPECT_NE(form.LabelCount->text(), QStringLiteral("0 Images"));
+        }
+        // Two bad values: the first in reading order is marked, the later one is not read.
+        simFormsSelect(form.ComboCategory, QStringLiteral("Aerial image flight"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Default"));
+        typed(form.EditDirection, degrees(100));
+        EXPECT_TRUE(simFormsMarked(form.EditDirection));
+        typed(form.EditDirection, degrees(0));
+        typed(form.ParamEdits[1], QStringLiteral("150"));
+        typed(form.EditDirection, degrees(100));
+        EXPECT_TRUE(simFormsMarked(form.ParamEdits[1]));
+        EXPECT_FALSE(simFormsMarked(form.EditDirection));
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    RunModal(form);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// "Object points" places the stations itself, but its first edit stays the imaging distance, enabled
+// and showing the stored value; the two others are not used.
+TEST(NewImagesForm, ObjectPointsKeepsTheDistanceEdit)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    simFormsBlockCamera();
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    dialogs.Then([&](QDialog&) {
+        simFormsSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Single image"));
+        const QString distance = form.ParamEdits[0]->text();
+        ASSERT_FALSE(distance.isEmpty());
+        simFormsSelect(form.ComboScheme, QStringLiteral("Object points"));
+        EXPECT_EQ(form.Scheme(), SchemeObjectPoints);
+        EXPECT_TRUE(form.ParamEdits[0]->isEnabled());
+        EXPECT_EQ(form.ParamEdits[0]->text(), distance);
+        EXPECT_EQ(form.ParamLabels[0]->text(), QStringLiteral("Imaging distance"));
+        EXPECT_FALSE(form.ParamEdits[1]->isEnabled());
+        EXPECT_FALSE(form.ParamEdits[2]->isEnabled());
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    RunModal(form);
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 // Every showing fills the camera list afresh with the first camera chosen, whichever was chosen before.
