@@ -307,6 +307,7 @@ bool CopyImageRecord(const TImageRecord& source, TImageRecord* target)
     target->ImageMode = source.ImageMode;
     target->ImageActive = source.ImageActive;
     target->StationNumber = source.StationNumber;
+    target->StereoModelNumber = source.StereoModelNumber;
     target->ImageColor = source.ImageColor;
     target->Camera = source.Camera;
     target->OpticAperture = source.OpticAperture;

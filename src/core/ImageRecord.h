@@ -102,6 +102,7 @@ public:
     QString TextureFile;  // the 160-pixel texture bitmap
     int ImageNumber = 0;  // the key in the image list
     int StationNumber = 0;
+    int StereoModelNumber = 0;  // the model counter at the last "Build stereo model" that took the image
     ImageParameterSet Orientation;
     // Statistics of the residuals (SX, SY) of the image points.
     double ResidualRMSX = 0.0;

@@ -60,6 +60,8 @@ QString HistoryFileName(const QString& caption)
 
 int ProjectTypeOfFile(const QString& fileName)
 {
+    // A ".prj" opens as a stereo project: as an import of the program's own kind its missing access lines
+    // would refuse every such file.
     return fileName.endsWith(QLatin1String(".prj")) ? ProjectSourceStereo : ProjectSourceTevo;
 }
 

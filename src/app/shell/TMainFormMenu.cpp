@@ -133,6 +133,7 @@ const TCommandBinding commandBindings[] = {
     {"Bildentzerrung1", nullptr, "TRectificationForm"},
     {"BildzuBild1", nullptr, "FrameImageToImage"},
     {"Bildtransformation1", nullptr, "FrameImageTrans"},
+    // Shown, not hidden: it is the only way to the plane transformation dialog.
     {"Transformationen1", nullptr, "TImageTransForm"},
     {"Normalbilder1", nullptr, "TNormalImagesForm"},
     {"Anaglyphenbild1", nullptr, "TAnaglyphForm"},

@@ -655,8 +655,12 @@ void TMainForm::PopupBildKopieren1Click()
     for (const QModelIndex& node : SelectedTreeNodes()) {
         if (isUnder(model, node, TreeNodeKind::Objects) && model.Record(node))
             bodies.push_back(recordOf<TBodyRecord>(model, node));
-        else if (model.Kind(node) == TreeNodeKind::Image && model.Record(node))
-            images.push_back(recordOf<TImageRecord>(model, node));
+        else if (imageNodeWithRecord(node)) {
+            // A sub-node ("Bitmap", "Camera", ...) carries its image's record.
+            TImageRecord* image = recordOf<TImageRecord>(model, node);
+            if (std::find(images.begin(), images.end(), image) == images.end())
+                images.push_back(image);
+        }
     }
     CopyObjectsToClipboard(ObjectClipboard, bodies);
     CopyImagesToClipboard(ImageClipboard, images);

@@ -378,6 +378,7 @@ TModelRecord* BuildStereoModel(TModelListStructure& models, TImageRecord* left, 
     model->ModelName = name;
     model->LeftImage = left;
     model->RightImage = right;
+    left->StereoModelNumber = right->StereoModelNumber = modelCounter;
     TModelRecord* made = model.get();
     models.Add(name, std::move(model));
     return made;

@@ -115,6 +115,7 @@ struct StereoImagePair {
 // The first two selected images in tree order.
 StereoImagePair PickStereoImages(const std::vector<bool>& selectedInTreeOrder);
 // A new model of the two images under "Model" + the model counter (increased until the name is
-// free), added to the list; the counter is the new stereo-model number. Nil for a missing image.
+// free), added to the list; the counter is the new stereo-model number of both images. Nil for a
+// missing image.
 TModelRecord* BuildStereoModel(TModelListStructure& models, TImageRecord* left, TImageRecord* right,
                                int& modelCounter);

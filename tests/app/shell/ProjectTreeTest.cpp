@@ -257,3 +257,49 @@ TEST_F(ProjectTreeTest, UpdatesKeepWhatTheUserCollapsedAndSelected)
     for (const QModelIndex& index : selected)
         EXPECT_EQ(model().Kind(index), TreeNodeKind::Image);
 }
+
+// Copy on a node under an image ("Bitmap", "Camera", ...) copies that image, once, as the image's own
+// node does; Paste then adds it under a new number.
+TEST_F(ProjectTreeTest, CopyOnANodeUnderAnImageCopiesTheImage)
+{
+    TImageRecord* image = ProjectImages.Object(2);
+    const QModelIndex imageNode = model().ImageIndex(image);
+    ASSERT_GT(model().rowCount(imageNode), 0);
+    struct Case {
+        const char* what;
+        QList<QModelIndex> nodes;
+    };
+    const Case cases[] = {
+        {"the image node", {imageNode}},
+        {"its first sub-node", {model().index(0, 0, imageNode)}},
+        {"the image and its sub-node", {imageNode, model().index(0, 0, imageNode)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(c.nodes);
+        form->Command(QStringLiteral("PopupBildKopieren1"))->trigger();
+        ASSERT_EQ(ImageClipboard.Count(), 1);
+        EXPECT_EQ(ImageClipboard.Object(0)->ImageFile, image->ImageFile);
+    }
+    const int before = ProjectImages.Count();
+    form->Command(QStringLiteral("PopupBildEinfuegen1"))->trigger();
+    EXPECT_EQ(ProjectImages.Count(), before + 1);
+}
+
+// Build stereo model on three selected images takes the first two in tree order; both get the new
+// model's number as their stereo-model number.
+TEST_F(ProjectTreeTest, BuildStereoModelGivesBothImagesTheNewModelNumber)
+{
+    form->NewModelCounter = 1;
+    TImageRecord* first = ProjectImages.Object(0);
+    TImageRecord* second = ProjectImages.Object(1);
+    TImageRecord* third = ProjectImages.Object(2);
+    select({model().ImageIndex(first), model().ImageIndex(second), model().ImageIndex(third)});
+    form->Command(QStringLiteral("PopupBildStereomodellbilden1"))->trigger();
+    ASSERT_TRUE(CurrentModel);
+    EXPECT_EQ(CurrentModel->LeftImage, first);
+    EXPECT_EQ(CurrentModel->RightImage, second);
+    EXPECT_EQ(first->StereoModelNumber, 2);
+    EXPECT_EQ(second->StereoModelNumber, 2);
+    EXPECT_EQ(third->StereoModelNumber, 0);
+}

@@ -309,9 +309,14 @@ TEST_F(TreeCommandRulesTest, StereoModelFromTheFirstTwoSelectedWithANewNumber)
     EXPECT_EQ(model->ModelName, "Model2");
     EXPECT_EQ(model->LeftImage, a);
     EXPECT_EQ(model->RightImage, b);
+    // Both images carry the new stereo-model number.
+    EXPECT_EQ(a->StereoModelNumber, 2);
+    EXPECT_EQ(b->StereoModelNumber, 2);
     EXPECT_EQ(ProjectModels.IndexOf("Model2"), 1);
     TModelRecord* next = BuildStereoModel(ProjectModels, b, a, counter);
     EXPECT_EQ(next->ModelName, "Model3");
+    EXPECT_EQ(a->StereoModelNumber, 3);
+    EXPECT_EQ(b->StereoModelNumber, 3);
     EXPECT_FALSE(BuildStereoModel(ProjectModels, a, nullptr, counter));
 }
 
