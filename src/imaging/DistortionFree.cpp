@@ -122,11 +122,9 @@ int RenderDistortionFreeImage(const TImageRecord* source, TImageRecord* target, 
     // written and clearing it to the background first would be a wasted pass.
     const TmcmImageFormat format = source->Picture->ImageFormat();
     const bool rowForm = format == IF_GREY8 || format == IF_RGB24;
-    auto picture = CreateImage(format, area.Width, area.Height, rowForm ? 0 : background);
+    auto picture = CreateImageAs(*source->Picture, area.Width, area.Height, rowForm ? 0 : background);
     if (!picture)
         return -1;
-    if (source->Picture->ImageFormat() == IF_GREY8 && !source->Picture->Palette().empty())
-        picture->SetPalette(source->Picture->Palette());
     const TmcmImage& from = *source->Picture;
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     const int method = FunctionSettings.ResamplingType;

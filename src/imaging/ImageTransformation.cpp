@@ -226,13 +226,11 @@ std::unique_ptr<TImageRecord> CreateTransformedRecord(const TImageRecord& frameS
     auto record = std::make_unique<TImageRecord>();
     record->Orientation = frameSource.Orientation;
     InitInteriorOrientation(record->Orientation.Interior);
-    record->Picture = CreateImage(image.Picture->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
+    record->Picture = CreateImageAs(*image.Picture, area.Width, area.Height, LayoutSettings.BackgroundColor);
     if (!record->Picture) {
         status = Status::NoPicture;
         return nullptr;
     }
-    if (image.Picture->ImageFormat() == IF_GREY8 && !image.Picture->Palette().empty())
-        record->Picture->SetPalette(image.Picture->Palette());
     status = ResampleTransformedImage(&image, record.get(), area, state, progress, abort);
     if (status != 0)
         return nullptr;

@@ -1674,11 +1674,7 @@ bool TRectificationForm::buildMeshIndex(const TRectificationArea& area, double d
 
 std::unique_ptr<TmcmImage> TRectificationForm::targetPicture(const TmcmImage& reference, int width, int height)
 {
-    std::unique_ptr<TmcmImage> picture =
-        CreateImage(reference.ImageFormat(), width, height, LayoutSettings.BackgroundColor);
-    if (picture && reference.BytesPerPixel() == 1)
-        picture->SetPalette(reference.Palette());
-    return picture;
+    return CreateImageAs(reference, width, height, LayoutSettings.BackgroundColor);
 }
 
 // The run of the preview and of Create: the settings' options over the given images and area.
