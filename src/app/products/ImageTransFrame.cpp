@@ -433,7 +433,7 @@ void TFrameImageTrans::ButtonPreviewClick()
     else
         pw = std::max(1, ph * Area.Width / Area.Height);
     TImageRecord target;
-    target.Picture = CreateImage(SourceImage->Picture->ImageFormat(), pw, ph, LayoutSettings.BackgroundColor);
+    target.Picture = CreateImageAs(*SourceImage->Picture, pw, ph, LayoutSettings.BackgroundColor);
     if (!target.Picture)
         return;
     if (ResampleTransformedImage(SourceImage, &target, Area, state, nullptr) == 0) {
