@@ -958,14 +958,19 @@ void TRectificationForm::Calculate()
         TTextFile report;
         bool opened = false;
         int openStatus = 0;
-        if (code <= 4 && code != 3)
-            OpenTextFile(report, ProtocolFileName(QStringLiteral("rectification.txt")), tmRewrite, opened, openStatus);
+        const QString protocol = ProtocolFileName(QStringLiteral("rectification.txt"));
+        OpenTextFile(report, protocol, tmRewrite, opened, openStatus);
         // The residuals stay with the dialog for its plan view: written into the object points'
         // deviation fields they replaced the points' standard deviations.
         status = CalculateRectificationFit(code, degree, imagePairs, planePairs, opened ? &report : nullptr, fit_,
                                            residuals_);
-        if (opened)
-            report.Close();
+        // Said when it failed: unseen, the log button showed the previous fit's protocol as this one's.
+        const int written = opened ? report.Close() : openStatus;
+        if (written != tsOk)
+            QApplication::restoreOverrideCursor();
+        ReportProtocolStatus(protocol, written);
+        if (written != tsOk)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     if (status != 0) {
         QApplication::restoreOverrideCursor();
