@@ -824,6 +824,15 @@ void TRectificationForm::refreshMethod()
     ControlGroup->setVisible(single && code < 5);
     TransformationGroup->setVisible(single && code < 5);
     ObjectGroup->setVisible(code >= 5 || !single);
+    // A mosaic's images are picked several at a time (Ctrl, Shift); a single image alone.
+    const auto selection = single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection;
+    if (ImageList->selectionMode() != selection) {
+        ImageList->setSelectionMode(selection);
+        if (single && ImageList->currentItem()) {
+            ImageList->clearSelection();
+            ImageList->currentItem()->setSelected(true);
+        }
+    }
     CombinationLabel->setText(rectCombinationNames().value(FunctionSettings.ColorCombinations));
     ResamplingLabel->setText(rectResamplingNames().value(FunctionSettings.ResamplingType));
     ObjectButton->setText(QStringLiteral("Object: ") + (body_ ? body_->Body : QString()));
