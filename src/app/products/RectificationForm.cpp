@@ -554,8 +554,7 @@ void TRectificationForm::buildControls()
         connect(areaEdits[i], &QLineEdit::editingFinished, this, [this, e = areaEdits[i], i] {
             if (readAreaEdit(e, i)) {
                 showArea();
-                if (DimensionsIsPlot->isChecked())
-                    applyPlotArea(area_, false);
+                areaChanged();
                 SchedulePreview();
             }
         });
@@ -563,11 +562,13 @@ void TRectificationForm::buildControls()
     connect(enlargeDims, &QPushButton::clicked, this, [this] {
         ZoomRectificationArea(area_, 10);
         showArea();
+        areaChanged();
         SchedulePreview();
     });
     connect(reduceDims, &QPushButton::clicked, this, [this] {
         ZoomRectificationArea(area_, -10);
         showArea();
+        areaChanged();
         SchedulePreview();
     });
     connect(enlargeArea, &QPushButton::clicked, this, [this] {
@@ -1058,6 +1059,7 @@ void TRectificationForm::loadAreaFromBody()
     // Also an object that spans nothing in this plane: the edits show its own extent, not the one of
     // the object or plane chosen before.
     area_ = area;
+    areaChanged();
 }
 
 void TRectificationForm::storeAreaInBody(const TRectificationArea& area) const
@@ -1208,6 +1210,7 @@ void TRectificationForm::takeBoundingBox(const std::vector<QPointF>& points)
     if (confirmRegion(area)) {
         area_ = area;
         showArea();
+        areaChanged();
         SchedulePreview();
     }
 }
@@ -1312,6 +1315,7 @@ void TRectificationForm::AutoScaling()
     }
     area_ = area;
     showArea();
+    areaChanged();
     Preview();
 }
 
@@ -1455,14 +1459,21 @@ void TRectificationForm::Preview()
     RedrawView();
 }
 
-// The plot area follows the area while "Dimensions = plot area" is down, and takes it while it is
-// not valid; otherwise it stays as the user set it.
+// The plot area takes the area while it is not valid; otherwise it stays as the user set it (or as
+// the area's last change set it while "Dimensions = plot area" is down).
 void TRectificationForm::takeAreaAsPlot()
 {
-    if (DimensionsIsPlot->isChecked() || !plotValid_) {
+    if (!plotValid_) {
         plot_ = area_;
         plotValid_ = true;
     }
+}
+
+// Every change of the area is copied into the plot area while "Dimensions = plot area" is down.
+void TRectificationForm::areaChanged()
+{
+    if (DimensionsIsPlot->isChecked())
+        applyPlotArea(area_, false);
 }
 
 void TRectificationForm::RedrawView()
@@ -1749,8 +1760,7 @@ void TRectificationForm::ViewDragged(const QPointF& from, const QPointF& to)
     }
     area_ = area;
     showArea();
-    if (DimensionsIsPlot->isChecked())
-        plot_ = area_;
+    areaChanged();
     RedrawView();
     drawAreaRed(area_);
 }
