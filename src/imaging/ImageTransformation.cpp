@@ -24,9 +24,14 @@ void imageTransSetBlock(TransParameterSet& A, double a1, double a2, double b1, d
 
 }  // namespace
 
-void ResetImageTransBlocks(ImageTransState& state)
+void ResetImageTransPlane(ImageTransState& state)
 {
     imageTransSetBlock(state.A, 1.0, 0.0, 0.0, 1.0);
+}
+
+void ResetImageTransBlocks(ImageTransState& state)
+{
+    ResetImageTransPlane(state);
     state.B = {0, 1, 0, 0, 0, 0};
     state.C = {0, 0, 1, 0, 0, 0};
 }
