@@ -216,6 +216,11 @@ std::vector<std::vector<QPointF>> DistFreeGridLines(const ImageParameterSet& ori
     constexpr int kGridColumns = 11;
     const int gridRows = std::max(2, int(std::lround(kGridColumns * double(rows) / double(columns))));
     InteriorOrientation io = orientation.Interior;
+    const std::uint16_t flags = LayoutSettings.ImageCorrections;
+    // Grid points about the principal point, which the model adds back; only where its term is on,
+    // since reduced without it the grid was drawn shifted by it.
+    const bool principal = (flags & (DistortionPrincipalPoint | DistortionAll)) != 0;
+    const double xh = principal ? io.Xh : 0.0, yh = principal ? io.Yh : 0.0;
     std::vector<std::vector<QPointF>> grid(static_cast<size_t>(gridRows), std::vector<QPointF>(kGridColumns));
     for (int r = 0; r < gridRows; ++r) {
         for (int c = 0; c < kGridColumns; ++c) {
@@ -223,7 +228,9 @@ std::vector<std::vector<QPointF>> DistFreeGridLines(const ImageParameterSet& ori
             pixel.X = double(columns) * c / (kGridColumns - 1);
             pixel.Y = double(rows) * r / (gridRows - 1);
             TransformPointAffineInverse(pixel, point, orientation.ImageToPixel);
-            ApplyDistortion(point, distorted, io, LayoutSettings.ImageCorrections);
+            point.X -= xh;
+            point.Y -= yh;
+            ApplyDistortion(point, distorted, io, flags);
             TransformPointAffine(distorted, moved, orientation.ImageToPixel);
             grid[size_t(r)][size_t(c)] = QPointF(moved.X * zoom, moved.Y * zoom);
         }
