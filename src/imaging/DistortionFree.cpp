@@ -179,6 +179,7 @@ void SetDistortionFreeOrientation(const ImageParameterSet& source, const DistFre
         out.Interior.Py = source.Interior.Py;
         out.Interior.TransMode = 1;
     }
+    // The new picture's format and size also with Inverse: the source's did not fit a picture of another extent.
     out.Interior.FormatXmin = area.MinX;
     out.Interior.FormatXmax = area.MaxX;
     out.Interior.FormatYmin = area.MinY;

@@ -243,6 +243,7 @@ std::unique_ptr<TImageRecord> CreateTransformedRecord(const TImageRecord& frameS
     record->Orientation.Exterior.CoordSystem = 3;
     record->Orientation.Exterior.ProjectivePar = CreatedImagePlaneBlock(area);
     SetTransform2D(record->Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    // Its own pixel counts: the frame source's, kept by the reset, described a picture of another size.
     record->Orientation.Interior.Sx = area.Width;
     record->Orientation.Interior.Sy = area.Height;
     record->Modified = true;

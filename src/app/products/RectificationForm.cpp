@@ -1134,6 +1134,7 @@ bool TRectificationForm::checkInput(TRectificationArea& area, double& spacing, b
     check.LengthUnit = rectUnit();
     check.AngleUnit = LayoutSettings.AngleUnits;
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
+    // The model's extent in plane coordinates, as the area: its X, Y refused or passed a wall's area.
     auto surfaceFrom = [&](const ObjectPointRecord& min, const ObjectPointRecord& max) {
         const QPointF a = rectPlanePoint(min, plane);
         const QPointF b = rectPlanePoint(max, plane);
