@@ -1463,8 +1463,9 @@ TEST(RectificationRoad, CalculateRewritesItsProtocolOrSaysWhyNot)
         {mrOK});  // the protocol that was not written
     EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
     const QStringList told = demo.dialogs.shown.filter(QStringLiteral("was not written"));
-    ASSERT_EQ(told.size(), 1) << demo.dialogs.shown.join('|').toStdString();
-    EXPECT_TRUE(told.first().contains(QStringLiteral("rectification.txt"))) << told.first().toStdString();
+    EXPECT_EQ(told.size(), 1) << demo.dialogs.shown.join('|').toStdString();
+    for (const QString& text : told)
+        EXPECT_TRUE(text.contains(QStringLiteral("rectification.txt"))) << text.toStdString();
     EXPECT_GT(projective, 0);
     EXPECT_EQ(bilinearCode, 3);
     EXPECT_EQ(bilinear, 0);
