@@ -467,10 +467,9 @@ void ComputeTransformation2D(XYcoordinates& A, XYcoordinates& B, uint8_t type, i
     }
     TTextFile protocol;
     bool opened = false;
-    if (level > 0) {
-        int openStatus = 0;
+    int openStatus = 0;
+    if (level > 0)
         OpenTextFile(protocol, ProtocolFileName(QStringLiteral("transformation.txt")), tmRewrite, opened, openStatus);
-    }
     if (opened) {
         QString stamp;
         DateTimeToText(false, SystemFormatSettings(), stamp,
@@ -496,9 +495,10 @@ void ComputeTransformation2D(XYcoordinates& A, XYcoordinates& B, uint8_t type, i
     default:
         break;
     }
-    if (opened) {
-        // A protocol that could not be written turns a usable result into the file's error.
-        const int fileStatus = protocol.Close();
+    if (level > 0) {
+        // A protocol that could not be written turns a usable result into the file's error; one that
+        // could not even be opened as well (it passed unseen, leaving the previous fit's protocol).
+        const int fileStatus = opened ? protocol.Close() : openStatus;
         if (fileStatus != 0 && status <= 0)
             status = fileStatus;
     }

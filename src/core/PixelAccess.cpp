@@ -19,6 +19,48 @@ std::unique_ptr<TmcmImage> CreateImage(TmcmImageFormat format, int width, int he
     return image;
 }
 
+std::unique_ptr<TmcmImage> CreateImageAs(const TmcmImage& like, int width, int height, TColor fill) {
+    const bool palette = like.BytesPerPixel() == 1;
+    auto image = CreateImage(like.ImageFormat(), width, height, palette ? 0 : fill);
+    if (!image || !palette) return image;
+    // The palette first: filled under the grey one, the background took another entry's colour.
+    image->SetPalette(like.Palette());
+    if (fill != 0 || like.ImageFormat() == IF_PAL8) image->Fill(fill);
+    return image;
+}
+
+TColor InterpolatePalettePixel(const TmcmImage& image, double x, double y, int method) {
+    const std::vector<std::uint32_t>& palette = image.Palette();
+    const int c = int(x), r = int(y);
+    if (method == 0) return palette[image.ScanLine(r)[c]];
+    // Channel k (0 red, 1 green, 2 blue) of pixel (c + i, r + j).
+    const auto channel = [&](int i, int j, int k) {
+        return pixel_detail::Byte(std::uint8_t(palette[image.ScanLine(r + j)[c + i]] >> (8 * k)));
+    };
+    int rgb[3];
+    if (method == 1) {
+        const double fx = x - c, fy = y - r;
+        const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = pixel_detail::RoundByteMean(w00 * channel(0, 0, k) + w10 * channel(1, 0, k) +
+                                                 w01 * channel(0, 1, k) + w11 * channel(1, 1, k));
+    } else {
+        double wx[4], wy[4];
+        pixel_detail::CubicWeights(x - c, wx);
+        pixel_detail::CubicWeights(y - r, wy);
+        for (int k = 0; k < 3; ++k) {
+            double sum = 0;
+            for (int j = 0; j < 4; ++j) {
+                const double row = wx[0] * channel(-1, j - 1, k) + wx[1] * channel(0, j - 1, k) +
+                                   wx[2] * channel(1, j - 1, k) + wx[3] * channel(2, j - 1, k);
+                sum += wy[j] * row;
+            }
+            rgb[k] = pixel_detail::ClampTruncate(sum);
+        }
+    }
+    return TColor(rgb[0]) | (TColor(rgb[1]) << 8) | (TColor(rgb[2]) << 16);
+}
+
 std::unique_ptr<TmcmImage> CreateImageLike(const TmcmImage* image, TmcmImageFormat format) {
     if (!image || image->IsEmpty()) return nullptr;
     if (format == IF_NONE) format = image->ImageFormat();

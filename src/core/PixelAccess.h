@@ -30,6 +30,9 @@ std::unique_ptr<TmcmImage> CreateImage(TmcmImageFormat format, int width, int he
 // Same width, height and palette, in the format (IF_NONE: the image's own; 8-bit grey gets the grey
 // palette); pixels not copied. Nil for a nil or empty image.
 std::unique_ptr<TmcmImage> CreateImageLike(const TmcmImage* image, TmcmImageFormat format);
+// A new picture of that size in the format of `like`, an 8-bit one with its palette, filled with the
+// colour (a palette picture with the nearest entry). Nil as CreateImage.
+std::unique_ptr<TmcmImage> CreateImageAs(const TmcmImage& like, int width, int height, TColor fill);
 // The target takes the source's format, size, pixels and palette; nothing when either is nil.
 void CopyImage(const TmcmImage* source, TmcmImage* target);
 // A copy marked modified; nil for nil.
@@ -228,6 +231,10 @@ inline TColor InterpolateColorCubic(const TmcmImage& image, double x, double y, 
     return TColor(r) | (TColor(gr) << 8) | (TColor(b) << 16);
 }
 
+// A palette picture's value at (x, y), inside the range of method 0 nearest, 1 bilinear or 2 cubic:
+// the colours of its pixels' palette entries, interpolated channel by channel as a colour picture's.
+TColor InterpolatePalettePixel(const TmcmImage& image, double x, double y, int method);
+
 namespace pixel_detail {
 // Whether (x, y) lies in the range of method 0, 1 or 2 (other methods: 2's). Whole parts are compared
 // as integers (cheaper than converting the bounds); the tests against the integer limit keep NaN and
@@ -245,7 +252,8 @@ namespace pixel_detail {
 // range and for other methods. The ranges are those where the method's pixels exist: nearest
 // 0 <= x <= size-1, bilinear 0 <= x < size-1 (whole part up to size-2), cubic 1 <= x < size-2 (whole
 // part 1..size-3). Bilinear takes (8.5, 8.5) on a 10 x 10 picture, as its whole-part limit gives; a
-// limit of size-2 on x itself would refuse the last half pixel that still has its neighbours. Formats other than 8-bit grey and 24-bit colour give clNone inside the range.
+// limit of size-2 on x itself would refuse the last half pixel that still has its neighbours. A palette
+// picture gives its palette's colours (InterpolatePalettePixel); a picture of no format clNone.
 [[gnu::always_inline]] inline TColor InterpolatePixelAt(const TmcmImage& image, double x, double y, int method,
                                                      TColor defaultColor) {
     const TmcmImageFormat format = image.ImageFormat();
@@ -256,23 +264,26 @@ namespace pixel_detail {
             return defaultColor;
         if (format == IF_GREY8) return NearestGreyPixel(image, x, y);
         if (format == IF_RGB24) return NearestColorPixel(image, x, y);
-        return clNone;
+        break;
     case 1:
         if (!pixel_detail::InMethodRange(image, x, y, 1)) [[unlikely]]
             return defaultColor;
         // Colour tested first: measurably better code layout for 24-bit loops, no loss for grey ones.
         if (format == IF_RGB24) return InterpolateColorBilinear(image, x, y, g);
         if (format == IF_GREY8) return InterpolateGreyBilinear(image, x, y, g);
-        return clNone;
+        break;
     case 2:
         if (!pixel_detail::InMethodRange(image, x, y, 2)) [[unlikely]]
             return defaultColor;
         if (format == IF_GREY8) return InterpolateGreyCubic(image, x, y, g);
         if (format == IF_RGB24) return InterpolateColorCubic(image, x, y, g);
-        return clNone;
+        break;
     default:
         return defaultColor;
     }
+    // Read through the palette: taken as no colour, a palette picture covered nothing and every
+    // rectified or transformed image of one came out empty.
+    return format == IF_PAL8 ? InterpolatePalettePixel(image, x, y, method) : clNone;
 }
 // InterpolatePixelAt at n positions (xs[i], ys[i]) at once, for 8-bit grey and 24-bit colour
 // pictures: a position inside the method's range writes its value in the picture's own layout at

@@ -24,24 +24,6 @@ int ColourMean(std::uint32_t colour) {
     return (int(colour & 0xFF) + int((colour >> 8) & 0xFF) + int((colour >> 16) & 0xFF)) / 3;
 }
 
-int NearestPaletteIndex(const std::vector<std::uint32_t>& palette, std::uint32_t colour) {
-    const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
-    int best = 0;
-    int bestDistance = 1 << 30;
-    for (int i = 0; i < int(palette.size()); ++i) {
-        const int dr = r - int(palette[i] & 0xFF);
-        const int dg = g - int((palette[i] >> 8) & 0xFF);
-        const int db = b - int((palette[i] >> 16) & 0xFF);
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-            if (d == 0) break;
-        }
-    }
-    return best;
-}
-
 std::vector<std::uint32_t> GreyPalette() {
     std::vector<std::uint32_t> palette(256);
     for (std::uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
@@ -66,6 +48,24 @@ QImage::Format BackingFormat(TmcmImageFormat format) {
 }
 
 }  // namespace
+
+int NearestPaletteIndex(const std::vector<std::uint32_t>& palette, std::uint32_t colour) {
+    const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < int(palette.size()); ++i) {
+        const int dr = r - int(palette[i] & 0xFF);
+        const int dg = g - int((palette[i] >> 8) & 0xFF);
+        const int db = b - int((palette[i] >> 16) & 0xFF);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+            if (d == 0) break;
+        }
+    }
+    return best;
+}
 
 bool IsGreyPalettePicture(const QImage& image) {
     if (image.format() != QImage::Format_Indexed8) return false;

@@ -182,6 +182,10 @@ private:
     std::unique_ptr<TmcmImage> result_;
 };
 
+// The index of the palette entry nearest to the colour (red, green, blue distance; the first of
+// equals).
+int NearestPaletteIndex(const std::vector<std::uint32_t>& palette, std::uint32_t colour);
+
 // An 8-bit palette picture whose colour table holds only greys: loading makes it 8-bit grey.
 bool IsGreyPalettePicture(const QImage& image);
 

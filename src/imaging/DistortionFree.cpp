@@ -122,11 +122,9 @@ int RenderDistortionFreeImage(const TImageRecord* source, TImageRecord* target, 
     // written and clearing it to the background first would be a wasted pass.
     const TmcmImageFormat format = source->Picture->ImageFormat();
     const bool rowForm = format == IF_GREY8 || format == IF_RGB24;
-    auto picture = CreateImage(format, area.Width, area.Height, rowForm ? 0 : background);
+    auto picture = CreateImageAs(*source->Picture, area.Width, area.Height, rowForm ? 0 : background);
     if (!picture)
         return -1;
-    if (source->Picture->ImageFormat() == IF_GREY8 && !source->Picture->Palette().empty())
-        picture->SetPalette(source->Picture->Palette());
     const TmcmImage& from = *source->Picture;
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     const int method = FunctionSettings.ResamplingType;
@@ -181,6 +179,7 @@ void SetDistortionFreeOrientation(const ImageParameterSet& source, const DistFre
         out.Interior.Py = source.Interior.Py;
         out.Interior.TransMode = 1;
     }
+    // The new picture's format and size also with Inverse: the source's did not fit a picture of another extent.
     out.Interior.FormatXmin = area.MinX;
     out.Interior.FormatXmax = area.MaxX;
     out.Interior.FormatYmin = area.MinY;
@@ -218,6 +217,11 @@ std::vector<std::vector<QPointF>> DistFreeGridLines(const ImageParameterSet& ori
     constexpr int kGridColumns = 11;
     const int gridRows = std::max(2, int(std::lround(kGridColumns * double(rows) / double(columns))));
     InteriorOrientation io = orientation.Interior;
+    const std::uint16_t flags = LayoutSettings.ImageCorrections;
+    // Grid points about the principal point, which the model adds back; only where its term is on,
+    // since reduced without it the grid was drawn shifted by it.
+    const bool principal = (flags & (DistortionPrincipalPoint | DistortionAll)) != 0;
+    const double xh = principal ? io.Xh : 0.0, yh = principal ? io.Yh : 0.0;
     std::vector<std::vector<QPointF>> grid(static_cast<size_t>(gridRows), std::vector<QPointF>(kGridColumns));
     for (int r = 0; r < gridRows; ++r) {
         for (int c = 0; c < kGridColumns; ++c) {
@@ -225,7 +229,9 @@ std::vector<std::vector<QPointF>> DistFreeGridLines(const ImageParameterSet& ori
             pixel.X = double(columns) * c / (kGridColumns - 1);
             pixel.Y = double(rows) * r / (gridRows - 1);
             TransformPointAffineInverse(pixel, point, orientation.ImageToPixel);
-            ApplyDistortion(point, distorted, io, LayoutSettings.ImageCorrections);
+            point.X -= xh;
+            point.Y -= yh;
+            ApplyDistortion(point, distorted, io, flags);
             TransformPointAffine(distorted, moved, orientation.ImageToPixel);
             grid[size_t(r)][size_t(c)] = QPointF(moved.X * zoom, moved.Y * zoom);
         }

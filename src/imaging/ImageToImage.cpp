@@ -232,13 +232,11 @@ std::unique_ptr<TImageRecord> CreateImageToImageRecord(const TImageRecord& image
         return nullptr;
     auto record = std::make_unique<TImageRecord>();
     record->Orientation = ImageToImageTargetOrientation(image1, image2, distortionFree);
-    record->Picture = CreateImage(image1.Picture->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
+    record->Picture = CreateImageAs(*image1.Picture, area.Width, area.Height, LayoutSettings.BackgroundColor);
     if (!record->Picture) {
         status = Status::NoPicture;
         return nullptr;
     }
-    if (image1.Picture->ImageFormat() == IF_GREY8 && !image1.Picture->Palette().empty())
-        record->Picture->SetPalette(image1.Picture->Palette());
     status = ResampleImageToImage(&image1, record.get(), area, fit, method, order, distortionFree, flipRows, progress,
                                   abort);
     if (status != 0)

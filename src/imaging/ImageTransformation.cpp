@@ -24,9 +24,14 @@ void imageTransSetBlock(TransParameterSet& A, double a1, double a2, double b1, d
 
 }  // namespace
 
-void ResetImageTransBlocks(ImageTransState& state)
+void ResetImageTransPlane(ImageTransState& state)
 {
     imageTransSetBlock(state.A, 1.0, 0.0, 0.0, 1.0);
+}
+
+void ResetImageTransBlocks(ImageTransState& state)
+{
+    ResetImageTransPlane(state);
     state.B = {0, 1, 0, 0, 0, 0};
     state.C = {0, 0, 1, 0, 0, 0};
 }
@@ -226,13 +231,11 @@ std::unique_ptr<TImageRecord> CreateTransformedRecord(const TImageRecord& frameS
     auto record = std::make_unique<TImageRecord>();
     record->Orientation = frameSource.Orientation;
     InitInteriorOrientation(record->Orientation.Interior);
-    record->Picture = CreateImage(image.Picture->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
+    record->Picture = CreateImageAs(*image.Picture, area.Width, area.Height, LayoutSettings.BackgroundColor);
     if (!record->Picture) {
         status = Status::NoPicture;
         return nullptr;
     }
-    if (image.Picture->ImageFormat() == IF_GREY8 && !image.Picture->Palette().empty())
-        record->Picture->SetPalette(image.Picture->Palette());
     status = ResampleTransformedImage(&image, record.get(), area, state, progress, abort);
     if (status != 0)
         return nullptr;
@@ -240,6 +243,7 @@ std::unique_ptr<TImageRecord> CreateTransformedRecord(const TImageRecord& frameS
     record->Orientation.Exterior.CoordSystem = 3;
     record->Orientation.Exterior.ProjectivePar = CreatedImagePlaneBlock(area);
     SetTransform2D(record->Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    // Its own pixel counts: the frame source's, kept by the reset, described a picture of another size.
     record->Orientation.Interior.Sx = area.Width;
     record->Orientation.Interior.Sy = area.Height;
     record->Modified = true;

@@ -56,6 +56,8 @@ struct ImageTransArea {
     int Height = 0;
 };
 
+// A := identity (Reset; the polynomial blocks stay).
+void ResetImageTransPlane(ImageTransState& state);
 // A := identity, B := identity column, C := identity row.
 void ResetImageTransBlocks(ImageTransState& state);
 // For the source image: its interior orientation into the distortion copy, rotation 0, scale 1,

@@ -216,8 +216,9 @@ struct PixelCombination {
     }
 };
 
-inline void StorePixel(std::uint8_t* line, TmcmImageFormat format, int column, TColor value)
+inline void StorePixel(const TmcmImage& target, std::uint8_t* line, int column, TColor value)
 {
+    const TmcmImageFormat format = target.ImageFormat();
     if (format == IF_GREY8) {
         line[column] = std::uint8_t(value);
     } else if (format == IF_RGB24) {
@@ -225,6 +226,9 @@ inline void StorePixel(std::uint8_t* line, TmcmImageFormat format, int column, T
         p[0] = std::uint8_t(value >> 16);
         p[1] = std::uint8_t(value >> 8);
         p[2] = std::uint8_t(value);
+    } else if (format == IF_PAL8) {
+        // The nearest entry of the target's palette: left unwritten, a palette result held only the fill.
+        line[column] = std::uint8_t(NearestPaletteIndex(target.Palette(), value));
     }
 }
 
@@ -311,8 +315,9 @@ struct Run {
     int Left = 0, Top = 0;
     std::vector<double> Us, Vs;   // sampling positions of the columns and rows
     int Columns = 0;              // Us has three more (padding for the four-lane mapping)
-    // Every source's picture holds its resampling area, in 8-bit grey or 24-bit colour, and the
-    // resampling is one of the three: positions that pass the tests are sampled a row chunk at a time.
+    // Every source's picture holds its resampling area, in 8-bit grey or 24-bit colour, so does the
+    // target, and the resampling is one of the three: positions that pass the tests are sampled a row
+    // chunk at a time.
     bool RowSampling = false;
     bool SameLayout = false;      // every source's picture in the same format
     bool FirstOnly = false;       // single-image mode or "First image": the first covering source's value
@@ -865,7 +870,7 @@ private:
                 continue;
             if (mosaic)
                 value = combination_.FinishPixelCombination(value, covered);
-            StorePixel(line, run_.Format, tj, value);
+            StorePixel(*run_.Target, line, tj, value);
         }
     }
 
@@ -1053,7 +1058,7 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
             run.Sources.push_back(std::move(source));
     }
 
-    run.RowSampling = !run.Sources.empty() && run.Resampling <= 2 &&
+    run.RowSampling = !run.Sources.empty() && run.Resampling <= 2 && (run.Format == IF_GREY8 || run.Format == IF_RGB24) &&
                       std::all_of(run.Sources.begin(), run.Sources.end(),
                                   [](const SourceImage& source) { return source.Direct; });
     run.SameLayout = std::all_of(run.Sources.begin(), run.Sources.end(), [&](const SourceImage& source) {
@@ -1169,7 +1174,6 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     const TmcmImage& sourcePicture = *source->Picture;
     ImageParameterSet& set = source->Orientation;
-    const TmcmImageFormat format = picture.ImageFormat();
     const double h = area.MinZ;
 
     // Pictures in 8-bit grey or 24-bit colour are sampled a row at a time: the positions within the
@@ -1251,7 +1255,7 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
                                                                  : BgrToColor(samples.data() + 3 * size_t(j));
         }
         for (int j = 0; j < width; ++j)
-            StorePixel(line, format, mirrorColumns ? width - 1 - j : j, values[size_t(j)]);
+            StorePixel(picture, line, mirrorColumns ? width - 1 - j : j, values[size_t(j)]);
         if (progress && (i + 1) % kProgressRows == 0)
             progress->SetProgressPosition(ProgressPosition(i + 1, height));
     }

@@ -267,7 +267,8 @@ void TOrientationBackup::Keep(TImageRecord& image)
         entries_[&image] = std::move(entry);
         return;
     }
-    // Only the assigned plane transformation survives; what else changed while open goes back.
+    // Only the assigned plane transformation survives: kept whole, the orientation type a preview set
+    // for its run (plane) stayed the image's.
     Entry& entry = *found->second;
     entry.Exterior.ProjectivePar = image.Orientation.Exterior.ProjectivePar;
     entry.Saved.ProjectivePar = image.Orientation.Exterior.ProjectivePar;
@@ -370,6 +371,7 @@ TRectificationButtonReasons RectificationButtonReasons(const TRectificationButto
         why.Preview = QStringLiteral("Orthophoto DTM needs a point cloud: ") + object;
     if (input.MethodCode == 7 && !input.HasMesh)
         why.Preview = QStringLiteral("Orthophoto TIN needs a triangle mesh: ") + object;
+    // Greyed with its reason: run, the best-fit plane without a fitted plane failed without a word.
     if (input.MethodCode >= 5 && input.Plane == 3 && !input.HasFittedPlane && why.Preview.isEmpty())
         why.Preview = QStringLiteral("Best-fit plane needs a fitted plane: ") + object
                       + QStringLiteral(" (Objects > Calculations)");

@@ -68,6 +68,17 @@ TEST(PixelAccess, CreateImageLikeTakesSizeAndPalette) {
     const auto colour = CreateImageLike(&pal, IF_RGB24);
     EXPECT_EQ(colour->ImageFormat(), IF_RGB24);
     EXPECT_EQ(CreateImageLike(nullptr, IF_NONE), nullptr);
+
+    // Another size in the same format and palette, filled through that palette.
+    const auto sized = CreateImageAs(pal, 4, 3, Rgb(0, 190, 10));
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->ImageFormat(), IF_PAL8);
+    EXPECT_EQ(sized->Width(), 4);
+    EXPECT_EQ(sized->Palette(), pal.Palette());
+    EXPECT_EQ(sized->Pixel(3, 2), Rgb(0, 200, 0));
+    const auto greySized = CreateImageAs(*grey, 2, 2, GreyColor(40));
+    EXPECT_EQ(greySized->ImageFormat(), IF_GREY8);
+    EXPECT_EQ(greySized->ScanLine(1)[1], 40);
 }
 
 TEST(PixelAccess, CopiesAndClonesAreDeep) {
@@ -180,8 +191,19 @@ TEST(PixelAccess, InterpolatePixelRanges) {
     EXPECT_EQ(InterpolatePixel(image, At(3.7, 4.2), 0, none), GreyColor(34));
     EXPECT_EQ(InterpolatePixel(image, At(std::nan(""), 4), 1, none), none);
 
+    // A palette picture through its palette: the entries' colours, interpolated as a colour picture's.
     TmcmImage pal(10, 10, IF_PAL8);
-    EXPECT_EQ(InterpolatePixel(pal, At(3, 3), 1, none), clNone);
+    pal.SetPalette({Rgb(200, 0, 10), Rgb(0, 100, 30)});
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) pal.ScanLine(y)[x] = std::uint8_t(x >= 5);
+    TmcmImage colour(10, 10, IF_RGB24);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) colour.SetPixel(x, y, pal.Pixel(x, y));
+    EXPECT_EQ(InterpolatePixel(pal, At(5.2, 3), 0, none), Rgb(0, 100, 30));
+    EXPECT_EQ(InterpolatePixel(pal, At(4.5, 3), 1, none), Rgb(100, 50, 20));
+    for (const auto& [x, method] : {std::pair{4.25, 1}, {4.7, 2}, {3.3, 2}, {2.0, 0}})
+        EXPECT_EQ(InterpolatePixel(pal, At(x, 3.6), method, none), InterpolatePixel(colour, At(x, 3.6), method, none))
+            << x << " method " << method;
     EXPECT_EQ(InterpolatePixel(pal, At(30, 3), 1, none), none);
 }
 

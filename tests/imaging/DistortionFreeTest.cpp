@@ -10,6 +10,9 @@
 #include "Settings.h"
 #include "Transform2D.h"
 
+#include <QPointF>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -198,6 +201,59 @@ TEST_F(DistortionFreeTest, TrackBarValues)
         const double v = DistFreeTrackValue(c.position, c.exponent);
         EXPECT_NEAR(v, c.value, 1e-20) << c.position;
         EXPECT_EQ(DistFreeValueText(v, c.exponent), c.text);
+    }
+}
+
+// The grid over a 200 x 150 picture of 0.01 mm with the principal point 0.5 mm right of and 0.3 mm
+// above the centre: its points move only by the distortion, radially about the principal point.
+TEST_F(DistortionFreeTest, GridMovesAboutThePrincipalPoint)
+{
+    auto image = distFreeImage(200, 150, 0.0, nullptr);
+    InteriorOrientation& io = image->Orientation.Interior;
+    io.Xh = 0.5;
+    io.Yh = 0.3;
+    ImagePointRecord principal, principalPixel, origin, originPixel;
+    principal.X = io.Xh;
+    principal.Y = io.Yh;
+    TransformPointAffine(principal, principalPixel, image->Orientation.ImageToPixel);
+    TransformPointAffine(origin, originPixel, image->Orientation.ImageToPixel);
+    struct Case {
+        const char* name;
+        std::uint16_t flags;
+        double a1;
+    };
+    const Case cases[] = {{"principal point only", DistortionAll, 0.0},
+                          {"principal point term off", DistortionRadial, 0.0},
+                          {"radial about the principal point", DistortionAll, 0.05},
+                          {"radial, principal point term off", DistortionRadial, 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutSettings.ImageCorrections = c.flags;
+        io.A1 = c.a1;
+        const double zoom = 2.0;
+        const auto lines = DistFreeGridLines(image->Orientation, 200, 150, zoom);
+        ASSERT_EQ(lines.size(), 8u + 11u);  // round(11 x 150 / 200) rows, 11 columns
+        // About the principal point when its term is on, else about the origin the model then uses.
+        const QPointF centre = c.flags == DistortionAll ? QPointF(principalPixel.X, principalPixel.Y)
+                                                        : QPointF(originPixel.X, originPixel.Y);
+        double largest = 0;
+        for (int r = 0; r < 8; ++r)
+            for (int k = 0; k < 11; ++k) {
+                const QPointF grid(200.0 * k / 10, 150.0 * r / 7);
+                const QPointF shift = lines[size_t(r)][size_t(k)] / zoom - grid;
+                const QPointF radius = grid - centre;
+                largest = std::max(largest, std::hypot(shift.x(), shift.y()));
+                if (c.a1 == 0.0) {
+                    EXPECT_NEAR(shift.x(), 0.0, 1e-9) << r << "," << k;
+                    EXPECT_NEAR(shift.y(), 0.0, 1e-9) << r << "," << k;
+                } else {
+                    // Along the radius, outwards.
+                    EXPECT_NEAR(shift.x() * radius.y() - shift.y() * radius.x(), 0.0, 1e-6) << r << "," << k;
+                    EXPECT_GE(shift.x() * radius.x() + shift.y() * radius.y(), 0.0) << r << "," << k;
+                }
+            }
+        if (c.a1 != 0.0)
+            EXPECT_GT(largest, 5.0);
     }
 }
 

@@ -142,6 +142,14 @@ TEST_F(ImageToImageTest, FitStatusByMethodAndPairs)
     EXPECT_EQ(polynomial.A, identity);
     EXPECT_NE(polynomial.B[1], 0.0);
     EXPECT_TRUE(QFile::exists(QDir(folder_.path()).filePath("transformation.txt")));
+
+    // A protocol that cannot even be opened (a folder in its place) is the fit's file error, as one
+    // that cannot be committed: nothing is created from a fit whose protocol is missing.
+    QDir folder(folder_.path());
+    ASSERT_TRUE(folder.remove("transformation.txt"));
+    ASSERT_TRUE(folder.mkdir("transformation.txt"));
+    ImageToImagePairs blocked = pairs;
+    EXPECT_EQ(FitImageToImage(rmProjective, 1, blocked).Status, 5);
 }
 
 TEST_F(ImageToImageTest, OutputChoices)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "CameraModel.h"
+#include "DistortionFree.h"
 #include "FakeServices.h"
 #include "ImageRecord.h"
+#include "ImageToImage.h"
+#include "ImageTransformation.h"
 #include "Orientation.h"
 #include "PixelAccess.h"
 #include "Rectification.h"
@@ -477,4 +480,87 @@ TEST_F(RectificationSettings, SingleImageWritesEveryPixelWithTheGlobalSettings) 
     area.MaxX = area.MinX;  // no width: after the background fill
     EXPECT_EQ(RectifySingleImage(source.get(), target.get(), area, nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_TRUE(AllPixels(*target->Picture, kFill));
+}
+
+// ---- Palette pictures in every product ----------------------------------------------------------
+
+// A palette picture of 32 x 24 pixels in blocks of 8 x 8, each block its own (not grey) palette entry;
+// the fill colour is an entry too. Image coordinates are pixel positions.
+namespace {
+std::unique_ptr<TImageRecord> PaletteImage() {
+    std::vector<std::uint32_t> palette(256, Rgb(255, 255, 255));
+    for (int k = 0; k < 12; ++k) palette[size_t(k)] = Rgb(20 * k + 15, 220 - 17 * k, (61 * k + 40) % 256);
+    palette[12] = kFill;
+    auto image = ShiftedImage(32, 24, 0, 0, [](int, int) { return TColor(0); }, IF_PAL8);
+    image->Picture->SetPalette(palette);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) image->Picture->ScanLine(y)[x] = std::uint8_t(x / 8 + 4 * (y / 8));
+    return image;
+}
+}  // namespace
+
+TEST_F(RectificationSettings, PalettePictureKeepsItsColoursInEveryProduct) {
+    LayoutSettings.BackgroundColor = kFill;
+    LayoutSettings.ImageCorrections = 0;
+    FunctionSettings.ResamplingType = 1;
+    const auto source = PaletteImage();
+    struct Case {
+        const char* name;
+        // The product of the source, its pixel (x, y) made from the source's pixel (x, y).
+        std::function<std::unique_ptr<TmcmImage>(TImageRecord&)> make;
+    };
+    const Case cases[] = {
+        {"rectification",
+         [](TImageRecord& image) {
+             TImageRecord target;
+             target.Picture = std::make_unique<TmcmImage>(32, 24, IF_PAL8);
+             target.Picture->SetPalette(image.Picture->Palette());
+             auto p = PlaneRun({&image}, &target);
+             p.Resampling = 1;
+             EXPECT_EQ(RectifyImages(p, nullptr), 0);
+             return std::move(target.Picture);
+         }},
+        {"image transformation",
+         [](TImageRecord& image) {
+             ImageTransState state;
+             PrepareImageTrans(state, image);
+             ImageTransArea area;
+             EXPECT_TRUE(ComputeImageTransArea(image, state, area));
+             int status = -5;
+             auto record = CreateTransformedRecord(image, image, area, state, nullptr, nullptr, status);
+             EXPECT_EQ(status, 0);
+             return record ? std::move(record->Picture) : nullptr;
+         }},
+        {"image to image",
+         [](TImageRecord& image) {
+             const ImageToImageArea area{0, 0, 32, 24, 1, 1, 32, 24};
+             int status = -5;
+             auto record = CreateImageToImageRecord(image, image, ImageToImageFit{}, area, rmProjective, 1, true,
+                                                    false, nullptr, nullptr, status);
+             EXPECT_EQ(status, 0);
+             return record ? std::move(record->Picture) : nullptr;
+         }},
+        {"distortion-free",
+         [](TImageRecord& image) {
+             // Rows run from the maximum y down: with y up the rows keep their order.
+             TImageRecord upward;
+             upward.Orientation = image.Orientation;
+             SetTransform2D(upward.Orientation.ImageToPixel, 0, 1, 0, 0, 0, -1, 0, 0);
+             upward.Picture = CloneImage(image.Picture.get());
+             const DistFreeArea area{0, -23, 32, 0, 1, 1, 32, 24};
+             TImageRecord target;
+             EXPECT_EQ(RenderDistortionFreeImage(&upward, &target, area, false, nullptr), 0);
+             return std::move(target.Picture);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TmcmImage> result = c.make(*source);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ImageFormat(), IF_PAL8);
+        EXPECT_EQ(result->Palette(), source->Picture->Palette());
+        for (int y = 4; y < 24; y += 8)
+            for (int x = 4; x < 32; x += 8)
+                EXPECT_EQ(result->Pixel(x, y), source->Picture->Pixel(x, y)) << x << "," << y;
+    }
 }

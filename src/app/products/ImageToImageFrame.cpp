@@ -534,7 +534,7 @@ void TFrameImageToImage::ButtonPreviewClick()
         pw = std::max(1, ph * Area.Width / Area.Height);
     TImageRecord target;
     target.Orientation = ImageToImageTargetOrientation(*Image1, *Image2, CheckBox2->isChecked());
-    target.Picture = CreateImage(Image1->Picture->ImageFormat(), pw, ph, LayoutSettings.BackgroundColor);
+    target.Picture = CreateImageAs(*Image1->Picture, pw, ph, LayoutSettings.BackgroundColor);
     if (!target.Picture)
         return;
     if (ResampleImageToImage(Image1, &target, Area, Fit, FunctionSettings.RectificationOptions.RectificationMethod,

@@ -373,7 +373,7 @@ void TFrameImageTrans::SpeedButtonClick(int button)
 
 void TFrameImageTrans::Button1Click()
 {
-    ResetImageTransBlocks(ImageTransFrameState());
+    ResetImageTransPlane(ImageTransFrameState());
     Edit11->setText(QStringLiteral("0"));
     Edit12->setText(QStringLiteral("1"));
     ShowParameters();
@@ -433,7 +433,7 @@ void TFrameImageTrans::ButtonPreviewClick()
     else
         pw = std::max(1, ph * Area.Width / Area.Height);
     TImageRecord target;
-    target.Picture = CreateImage(SourceImage->Picture->ImageFormat(), pw, ph, LayoutSettings.BackgroundColor);
+    target.Picture = CreateImageAs(*SourceImage->Picture, pw, ph, LayoutSettings.BackgroundColor);
     if (!target.Picture)
         return;
     if (ResampleTransformedImage(SourceImage, &target, Area, state, nullptr) == 0) {
@@ -470,7 +470,9 @@ void TFrameImageTrans::ButtonCreateClick()
         host_.AddImageToProject(raw, state.NewImageName, 0);
         if (ProjectImages.IndexOfObject(raw) < 0)
             record.reset(raw);
-        SourceImage->Orientation.Exterior.ProjectivePar = state.A;
+        // The block the image was made with: A with the hidden c1, c2 of an affine kind made the
+        // stored block projective while the image was affine.
+        SourceImage->Orientation.Exterior.ProjectivePar = EffectiveImageTransBlock(state);
         if (CurrentProject)
             CurrentProject->Modified = true;
     }

@@ -554,8 +554,7 @@ void TRectificationForm::buildControls()
         connect(areaEdits[i], &QLineEdit::editingFinished, this, [this, e = areaEdits[i], i] {
             if (readAreaEdit(e, i)) {
                 showArea();
-                if (DimensionsIsPlot->isChecked())
-                    applyPlotArea(area_, false);
+                areaChanged();
                 SchedulePreview();
             }
         });
@@ -563,11 +562,13 @@ void TRectificationForm::buildControls()
     connect(enlargeDims, &QPushButton::clicked, this, [this] {
         ZoomRectificationArea(area_, 10);
         showArea();
+        areaChanged();
         SchedulePreview();
     });
     connect(reduceDims, &QPushButton::clicked, this, [this] {
         ZoomRectificationArea(area_, -10);
         showArea();
+        areaChanged();
         SchedulePreview();
     });
     connect(enlargeArea, &QPushButton::clicked, this, [this] {
@@ -824,6 +825,15 @@ void TRectificationForm::refreshMethod()
     ControlGroup->setVisible(single && code < 5);
     TransformationGroup->setVisible(single && code < 5);
     ObjectGroup->setVisible(code >= 5 || !single);
+    // A mosaic's images are picked several at a time (Ctrl, Shift); a single image alone.
+    const auto selection = single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection;
+    if (ImageList->selectionMode() != selection) {
+        ImageList->setSelectionMode(selection);
+        if (single && ImageList->currentItem()) {
+            ImageList->clearSelection();
+            ImageList->currentItem()->setSelected(true);
+        }
+    }
     CombinationLabel->setText(rectCombinationNames().value(FunctionSettings.ColorCombinations));
     ResamplingLabel->setText(rectResamplingNames().value(FunctionSettings.ResamplingType));
     ObjectButton->setText(QStringLiteral("Object: ") + (body_ ? body_->Body : QString()));
@@ -958,14 +968,19 @@ void TRectificationForm::Calculate()
         TTextFile report;
         bool opened = false;
         int openStatus = 0;
-        if (code <= 4 && code != 3)
-            OpenTextFile(report, ProtocolFileName(QStringLiteral("rectification.txt")), tmRewrite, opened, openStatus);
+        const QString protocol = ProtocolFileName(QStringLiteral("rectification.txt"));
+        OpenTextFile(report, protocol, tmRewrite, opened, openStatus);
         // The residuals stay with the dialog for its plan view: written into the object points'
         // deviation fields they replaced the points' standard deviations.
         status = CalculateRectificationFit(code, degree, imagePairs, planePairs, opened ? &report : nullptr, fit_,
                                            residuals_);
-        if (opened)
-            report.Close();
+        // Said when it failed: unseen, the log button showed the previous fit's protocol as this one's.
+        const int written = opened ? report.Close() : openStatus;
+        if (written != tsOk)
+            QApplication::restoreOverrideCursor();
+        ReportProtocolStatus(protocol, written);
+        if (written != tsOk)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     if (status != 0) {
         QApplication::restoreOverrideCursor();
@@ -1044,6 +1059,7 @@ void TRectificationForm::loadAreaFromBody()
     // Also an object that spans nothing in this plane: the edits show its own extent, not the one of
     // the object or plane chosen before.
     area_ = area;
+    areaChanged();
 }
 
 void TRectificationForm::storeAreaInBody(const TRectificationArea& area) const
@@ -1118,6 +1134,7 @@ bool TRectificationForm::checkInput(TRectificationArea& area, double& spacing, b
     check.LengthUnit = rectUnit();
     check.AngleUnit = LayoutSettings.AngleUnits;
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
+    // The model's extent in plane coordinates, as the area: its X, Y refused or passed a wall's area.
     auto surfaceFrom = [&](const ObjectPointRecord& min, const ObjectPointRecord& max) {
         const QPointF a = rectPlanePoint(min, plane);
         const QPointF b = rectPlanePoint(max, plane);
@@ -1194,6 +1211,7 @@ void TRectificationForm::takeBoundingBox(const std::vector<QPointF>& points)
     if (confirmRegion(area)) {
         area_ = area;
         showArea();
+        areaChanged();
         SchedulePreview();
     }
 }
@@ -1298,6 +1316,7 @@ void TRectificationForm::AutoScaling()
     }
     area_ = area;
     showArea();
+    areaChanged();
     Preview();
 }
 
@@ -1441,14 +1460,21 @@ void TRectificationForm::Preview()
     RedrawView();
 }
 
-// The plot area follows the area while "Dimensions = plot area" is down, and takes it while it is
-// not valid; otherwise it stays as the user set it.
+// The plot area takes the area while it is not valid; otherwise it stays as the user set it (or as
+// the area's last change set it while "Dimensions = plot area" is down).
 void TRectificationForm::takeAreaAsPlot()
 {
-    if (DimensionsIsPlot->isChecked() || !plotValid_) {
+    if (!plotValid_) {
         plot_ = area_;
         plotValid_ = true;
     }
+}
+
+// Every change of the area is copied into the plot area while "Dimensions = plot area" is down.
+void TRectificationForm::areaChanged()
+{
+    if (DimensionsIsPlot->isChecked())
+        applyPlotArea(area_, false);
 }
 
 void TRectificationForm::RedrawView()
@@ -1674,11 +1700,7 @@ bool TRectificationForm::buildMeshIndex(const TRectificationArea& area, double d
 
 std::unique_ptr<TmcmImage> TRectificationForm::targetPicture(const TmcmImage& reference, int width, int height)
 {
-    std::unique_ptr<TmcmImage> picture =
-        CreateImage(reference.ImageFormat(), width, height, LayoutSettings.BackgroundColor);
-    if (picture && reference.BytesPerPixel() == 1)
-        picture->SetPalette(reference.Palette());
-    return picture;
+    return CreateImageAs(reference, width, height, LayoutSettings.BackgroundColor);
 }
 
 // The run of the preview and of Create: the settings' options over the given images and area.
@@ -1739,8 +1761,7 @@ void TRectificationForm::ViewDragged(const QPointF& from, const QPointF& to)
     }
     area_ = area;
     showArea();
-    if (DimensionsIsPlot->isChecked())
-        plot_ = area_;
+    areaChanged();
     RedrawView();
     drawAreaRed(area_);
 }

@@ -190,6 +190,7 @@ private:
     bool checkInput(TRectificationArea& area, double& spacing, bool quiet = false);
     bool takeInput();
     void takeAreaAsPlot();
+    void areaChanged();
     void drawAreaRed(const TRectificationArea& area);
     bool confirmRegion(const TRectificationArea& area);
     void takeBoundingBox(const std::vector<QPointF>& points);

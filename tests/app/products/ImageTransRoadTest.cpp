@@ -533,6 +533,95 @@ TEST(ImageTransRoad, ImageToImageSizesAndSelectPointsPreviewsOnlyLinked)
     EXPECT_TRUE(road.form->DockOf(dock)->isHidden());
 }
 
+// Reset turns the plane block back to the identity and leaves the typed polynomial; Create stores in
+// image 1 the block its new image was made with: an affine kind without the c1 typed for the
+// projective kind before.
+TEST(ImageTransRoad, ResetKeepsThePolynomialAndCreateStoresTheBlockItUsed)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.ImageCorrections = 0;
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    ImageTransState& state = ImageTransFrameState();
+    state.Kind = itPolynomial;
+    frame->ShowSettings();
+    type(frame->EditX[4], QStringLiteral("0.0001"));  // the X column's X² term
+    type(frame->EditY[0], QStringLiteral("3"));
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    EXPECT_NEAR(frame->EditX[4]->text().toDouble(), 0.0001, 1e-12);
+    EXPECT_NEAR(frame->EditY[0]->text().toDouble(), 3.0, 1e-12);
+    EXPECT_EQ(state.B[3], 0.0001);
+    EXPECT_EQ(state.C[0], 3.0);
+
+    state.Kind = itProjective;
+    frame->ShowSettings();
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    type(frame->EditX[3], QStringLiteral("0.0001"));  // c1
+    EXPECT_EQ(state.A[6], 0.0001);
+    QTest::mouseClick(frame->Label30, Qt::LeftButton);  // on to "Affine": c1 is hidden
+    ASSERT_EQ(state.Kind, itAffine);
+    const int before = ProjectImages.Count();
+    road.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    const TransParameterSet& stored = road.image->Orientation.Exterior.ProjectivePar;
+    EXPECT_EQ(stored[6], 0.0);
+    EXPECT_EQ(stored[7], 0.0);
+    EXPECT_EQ(stored[1], 1.0);
+    EXPECT_EQ(stored[5], 1.0);
+}
+
+// The previews show a picture of 8-bit values with a colour palette in its colours, as the created
+// image does.
+TEST(ImageTransRoad, PreviewsShowThePicturesPalette)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    ASSERT_TRUE(road.image->Picture);
+    ASSERT_EQ(road.image->Picture->BytesPerPixel(), 1);
+    std::vector<std::uint32_t> palette(256);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        palette[i] = i | ((255 - i) << 8) | (64u << 16);  // red rises, green falls
+    road.image->Picture->SetPalette(palette);
+    FunctionSettings.RectificationOptions.RectificationMethod = 0;
+    // Whether the preview holds a colour of the palette that no grey has.
+    const auto coloured = [](const QLabel* preview) {
+        const QImage shown = preview->pixmap().toImage();
+        for (int y = 0; y < shown.height(); y += 3)
+            for (int x = 0; x < shown.width(); x += 3) {
+                const QRgb c = shown.pixel(x, y);
+                if (qBlue(c) == 64 && qRed(c) + qGreen(c) == 255 && qRed(c) != qGreen(c))
+                    return true;
+            }
+        return false;
+    };
+
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* transformation = road.frame();
+    ASSERT_TRUE(transformation && road.shown());
+    QTest::mouseClick(transformation->ButtonPreview, Qt::LeftButton);
+    ASSERT_FALSE(transformation->PreviewImageCtrl->isHidden());
+    EXPECT_TRUE(coloured(transformation->PreviewImageCtrl)) << "image transformation";
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();  // closes it
+
+    road.form->Command(QStringLiteral("BildzuBild1"))->trigger();
+    TFrame* dock = road.form->Frame(QStringLiteral("FrameImageToImage"));
+    auto* toImage = dock ? dock->findChild<TFrameImageToImage*>() : nullptr;
+    ASSERT_TRUE(toImage);
+    toImage->Image2 = GetImageRecord(ProjectImages, 2);
+    toImage->PrepareFrame();
+    QTest::mouseClick(toImage->BitBtn7, Qt::LeftButton);  // every point: the preview runs
+    ASSERT_FALSE(toImage->PreviewImageCtrl->isHidden());
+    EXPECT_TRUE(coloured(toImage->PreviewImageCtrl)) << "image to image";
+}
+
 // The image transformation frame closes from the "Close" under it as from its title row.
 TEST(ImageTransRoad, ImageTransformationClosesFromItsClosePanel)
 {

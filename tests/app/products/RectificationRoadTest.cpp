@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEnterEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QApplication>
 #include <QLabel>
@@ -35,6 +37,7 @@
 #include "RectificationModel.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "TextFiles.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
 #include "UiHelpers.h"
@@ -1429,4 +1432,117 @@ TEST(RectificationRoad, AutoScalingOnTheWallPlaneTakesTheFootprintOnTheWall)
     // Image 7 looks at the wall from about 13 m with 8 mm over 8 x 6 mm: some 13 x 10 m of it (mm).
     EXPECT_NEAR(area.ExtentU(), 13000.0, 2000.0) << area.MinU << ".." << area.MaxU;
     EXPECT_NEAR(area.ExtentV(), 9750.0, 1500.0) << area.MinV << ".." << area.MaxV;
+}
+
+// Calculate rewrites the fit's protocol "rectification.txt" each time, for "Bilinear" too (which
+// computes nothing, so it is left empty); a protocol that cannot be written is named in a message
+// instead of passing unseen while the log button shows the previous fit's.
+TEST(RectificationRoad, CalculateRewritesItsProtocolOrSaysWhyNot)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    const QString protocol = ProtocolFileName(QStringLiteral("rectification.txt"));
+    QFile::remove(protocol);
+    ASSERT_TRUE(QDir().mkdir(protocol));  // a folder where the protocol goes
+    qint64 projective = -1, bilinear = -1;
+    int bilinearCode = -1;
+    rectRoadRun(
+        *demo.form, demo.dialogs,
+        [&](TRectificationForm& form) {
+            rectRoadSetUp(form);
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            QDir().rmdir(protocol);
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            projective = QFileInfo(protocol).size();
+            form.FunctionCombo->setCurrentIndex(3);
+            emit form.FunctionCombo->activated(3);
+            bilinearCode = form.MethodCode();
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            bilinear = QFileInfo::exists(protocol) ? QFileInfo(protocol).size() : -1;
+        },
+        {mrOK});  // the protocol that was not written
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    const QStringList told = demo.dialogs.shown.filter(QStringLiteral("was not written"));
+    EXPECT_EQ(told.size(), 1) << demo.dialogs.shown.join('|').toStdString();
+    for (const QString& text : told)
+        EXPECT_TRUE(text.contains(QStringLiteral("rectification.txt"))) << text.toStdString();
+    EXPECT_GT(projective, 0);
+    EXPECT_EQ(bilinearCode, 3);
+    EXPECT_EQ(bilinear, 0);
+}
+
+// Image mosaic picks its images several at a time (Ctrl-click); single image one alone.
+TEST(RectificationRoad, MosaicListTakesSeveralImages)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    int mosaicSelected = 0, singleSelected = 0, singleAfterClicks = 0;
+    rectRoadRun(*demo.form, demo.dialogs, [&](TRectificationForm& form) {
+        QListWidget* list = form.ImageList;
+        ASSERT_GE(list->count(), 3);
+        const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                              list->visualItemRect(list->item(row)).center());
+        };
+        form.ModeCombo->setCurrentIndex(1);
+        emit form.ModeCombo->activated(1);
+        click(0, Qt::NoModifier);
+        click(2, Qt::ControlModifier);
+        mosaicSelected = int(list->selectedItems().size());
+        form.ModeCombo->setCurrentIndex(0);
+        emit form.ModeCombo->activated(0);
+        singleSelected = int(list->selectedItems().size());
+        click(0, Qt::NoModifier);
+        click(1, Qt::ControlModifier);
+        singleAfterClicks = int(list->selectedItems().size());
+    });
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(mosaicSelected, 2);
+    EXPECT_EQ(singleSelected, 1);
+    EXPECT_EQ(singleAfterClicks, 1);
+}
+
+// With "Dimensions = plot area" down every change of the area is copied into the plot area at once,
+// also without the automatic preview; the plot area's own buttons then change it and the view, and
+// their change stays through Preview until the area changes again.
+TEST(RectificationRoad, DimensionsEqualPlotAreaFollowsTheAreaNotThePreview)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    struct Extent {
+        double minU, maxU;
+    };
+    Extent afterEdit{}, afterEnlarge{}, afterPreview{}, afterDims{}, afterSecondEdit{};
+    rectRoadRun(*demo.form, demo.dialogs, [&](TRectificationForm& form) {
+        form.AutoPreview->setChecked(false);
+        rectRoadSetUp(form);
+        form.DimensionsIsPlot->setChecked(true);
+        const auto plot = [&form] { return Extent{form.PlotArea().MinU, form.PlotArea().MaxU}; };
+        const auto press = [&form](const QString& text) {
+            for (QPushButton* button : form.findChildren<QPushButton*>())
+                if (button->text() == text)
+                    QTest::mouseClick(button, Qt::LeftButton);
+        };
+        rectRoadType(form.MaxU, QStringLiteral("1.8"));
+        afterEdit = plot();
+        press(QStringLiteral("Enlarge area"));
+        afterEnlarge = plot();
+        QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+        afterPreview = plot();
+        press(QStringLiteral("-"));  // the area a tenth narrower on each side
+        afterDims = plot();
+        rectRoadType(form.MinU, QStringLiteral("0.2"));
+        afterSecondEdit = plot();
+    });
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_NEAR(afterEdit.minU, 0.0, 1e-9);
+    EXPECT_NEAR(afterEdit.maxU, 1800.0, 1e-9);
+    EXPECT_NEAR(afterEnlarge.minU, -180.0, 1e-9);
+    EXPECT_NEAR(afterEnlarge.maxU, 1980.0, 1e-9);
+    EXPECT_NEAR(afterPreview.minU, -180.0, 1e-9);
+    EXPECT_NEAR(afterPreview.maxU, 1980.0, 1e-9);
+    EXPECT_NEAR(afterDims.minU, 180.0, 1e-9);
+    EXPECT_NEAR(afterDims.maxU, 1620.0, 1e-9);
+    EXPECT_NEAR(afterSecondEdit.minU, 200.0, 1e-9);
+    EXPECT_NEAR(afterSecondEdit.maxU, 1620.0, 1e-9);
 }
