@@ -266,16 +266,15 @@ QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images,
         }
     }
     const int closeStatus = cut ? 0 : file.Close();
-    // A read error ends the load: nothing is added and the caller says so.
-    if (closeStatus != 0) {
-        status = closeStatus;
-        return QString();
-    }
-    // The list takes the steps as they stand at the end of the file, each shown by its kind and the
-    // name read.
+    // The list takes the steps as they stand where the reading ended, each shown by its kind and the
+    // name read: a read error keeps the steps named before it.
     for (const std::shared_ptr<TBatchStep>& step : entries)
         steps.push_back({*step, true, BatchKindText(*step) + QStringLiteral(" (") + BatchFunctionOf(*step).Name +
                                           QLatin1Char(')')});
+    if (closeStatus != 0) {
+        status = closeStatus;  // the caller says so
+        return QString();
+    }
     status = cut ? Status::FieldUnreadable : 0;
     if (capped)
         *capped = cut;

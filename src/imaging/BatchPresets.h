@@ -21,7 +21,8 @@ int SaveBatchPreset(const TBatchStepList& steps, const QString& name, const QStr
 
 // Appends the file's steps (selected, on the given images) and returns the preset's name: the
 // "PresetName" value, else the file's name without folder; empty, with nothing added, when the file
-// does not open or a line does not read (status: the file status). Each step's list text is its kind
+// does not open; empty when a line does not read (status: the file status), the steps named before
+// it added. Each step's list text is its kind
 // and the name read: "Orientation (" + name + ")".
 // A target object named by a step and missing in the project is created when its line is read.
 // Fields a preset does not carry stay at their start values ("Replace" off, "Existing points", no

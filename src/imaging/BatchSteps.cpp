@@ -1092,6 +1092,8 @@ TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options)
         // on the stacks the steps before it (or an earlier run) left.
         if (processing && index == 0)
             batchClearAllStacks(context.Snapshot);
+        if (options.StepStarting)
+            options.StepStarting(index);
         total = std::max<long long>(1, (long long)BatchFunctionOf(item.Step).Images.size());
         done = 0;
         progress();

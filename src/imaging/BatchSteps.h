@@ -214,6 +214,7 @@ struct TBatchRunOptions {
     bool Test = false;                 // stores nothing; stacks are cleared afterwards
     int ReportLevel = 1;
     TBatchReportSink Report;           // each line as it is written; may be empty
+    std::function<void(size_t index)> StepStarting;  // a selected step (its index in the list) is about to run
     std::function<bool()> Aborted;     // asked between images
     std::function<void(int percent)> Progress;  // through the images of each step, from 0 to 100
     // A step ended with a non-zero status: true stops the run before the next step. Empty: go on.

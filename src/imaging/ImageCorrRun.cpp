@@ -20,14 +20,15 @@ int corrRunRound(double v)
 
 }  // namespace
 
-std::vector<int> MoveStepBlock(TImageStepList& steps, std::vector<int> selected, bool up)
+std::vector<int> MoveStepBlock(TImageStepList& steps, std::vector<int> selected, int focused, bool up)
 {
     const int n = int(steps.size());
     std::sort(selected.begin(), selected.end());
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     selected.erase(std::remove_if(selected.begin(), selected.end(), [n](int i) { return i < 0 || i >= n; }),
                    selected.end());
-    if (selected.empty() || (up && selected.front() == 0) || (!up && selected.back() == n - 1))
+    const int target = focused + (up ? -1 : 1);
+    if (selected.empty() || focused < 0 || focused >= n || target < 0 || target > n - 1)
         return selected;
     TImageStepList block;
     block.reserve(selected.size());
@@ -35,7 +36,7 @@ std::vector<int> MoveStepBlock(TImageStepList& steps, std::vector<int> selected,
         block.push_back(std::move(steps[size_t(i)]));
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         steps.erase(steps.begin() + *it);
-    const int at = std::clamp(selected.front() + (up ? -1 : 1), 0, int(steps.size()));
+    const int at = std::clamp(target, 0, int(steps.size()));
     steps.insert(steps.begin() + at, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
     std::vector<int> moved(selected.size());
     for (size_t k = 0; k < moved.size(); ++k)

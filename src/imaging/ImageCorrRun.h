@@ -15,9 +15,10 @@ class TevoServices;
 class TImageRecord;
 
 // Takes the selected steps (indices, any order) out and puts them back as one block, in their order,
-// one place above (up) or below the first of them. Nothing moves when a selected step is already at
-// that end. Returns the block's new indices.
-std::vector<int> MoveStepBlock(TImageStepList& steps, std::vector<int> selected, bool up);
+// at the place one above (up) or below the focused step's former place (counted in the list without
+// the block, at most its end). Nothing moves when the focused step is at that end of the list or
+// there is none. Returns the block's new indices.
+std::vector<int> MoveStepBlock(TImageStepList& steps, std::vector<int> selected, int focused, bool up);
 
 // A view shows the picture at zoom with the picture's corner at origin (view pixels; panning moves
 // it). The area under a frame in image pixels, corners inclusive and clipped to the picture; empty

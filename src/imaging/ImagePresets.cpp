@@ -140,18 +140,40 @@ private:
         const QString w = word.toLower();
         for (int k = 0; k < 6; ++k)
             if (w == QLatin1String(words[k])) {
-                TImageStep step;
-                switch (k) {
-                case 0: step = TFuncLookupTable(); break;
-                case 1: step = TFuncFilter(); break;
-                case 2: step = TFuncColorMode(); break;
-                case 3: step = TFuncLightFallOff(); break;
-                case 4: step = TFuncTextMode(); break;
-                default: step = TFuncCorrelation(); break;
-                }
-                current_[size_t(k)] = std::make_shared<TImageStep>(std::move(step));
+                current_[size_t(k)] = std::make_shared<TImageStep>(emptyStep(k));
                 return;
             }
+    }
+
+    // A step of the kind (0 contrast .. 5 correlation) as a file starts it: every field zero or empty,
+    // not the dialog's defaults; what the file does not set stays so.
+    static TImageStep emptyStep(int kind)
+    {
+        switch (kind) {
+        case 0: {
+            TFuncLookupTable s;
+            s.Gain = s.Gamma = 0;
+            s.Gmax = s.Nsteps = 0;
+            s.Red.fill(0);
+            s.Green.fill(0);
+            s.Blue.fill(0);
+            return s;
+        }
+        case 1: {
+            TFuncFilter s;
+            s.FilterSize = 0;
+            return s;
+        }
+        case 2: return TFuncColorMode();
+        case 3: return TFuncLightFallOff();
+        case 4: {
+            TFuncTextMode s;
+            s.Font.Size = 0;
+            s.BrushStyle = 0;
+            return s;
+        }
+        default: return TFuncCorrelation();
+        }
     }
 
     // The kind a key belongs to: 0 contrast .. 5 correlation; -1 for no key of a step.
@@ -281,6 +303,7 @@ private:
             if (readTables(s))
                 return;
             FailedLine = lutLine;
+            // Dropped: kept, its table read only in part would turn every picture the step meets wrong.
             const std::shared_ptr<TImageStep>& step = current_[0];
             std::erase_if(entries_, [&step](const Entry& entry) { return entry.Step == step; });
         }
@@ -302,7 +325,9 @@ private:
     {
         if (key == QLatin1String("textfont")) {
             if (!s.HasFont) {
+                // A new font: the system's, at its usual size.
                 s.HasFont = true;
+                s.Font = TTextFont();
                 s.Font.Name = QGuiApplication::font().family();
             }
             if (QFontDatabase::hasFamily(value))

@@ -4,7 +4,8 @@
 // indentation ignored). Contrast, filter, colour, text and light fall-off steps are written; a
 // correlation block is read as well (its template is found by name when the step runs).
 //
-// Reading keeps one current step per kind: a "Class=" line starts a new one, and every key line acts
+// Reading keeps one current step per kind: a "Class=" line starts a new one with every field zero or
+// empty (not the dialog's defaults), and every key line acts
 // on the current step of its kind, also after a block of another kind. A step joins the list when
 // its name line is read (a block without one adds nothing). A line that does not read, or whose code
 // names nothing the step can do, is ignored; other values are held to the ranges of the step fields.

@@ -490,6 +490,7 @@ int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, Tmc
     if (f != IF_GREY8 && f != IF_RGB24)
         return kStepFormatRefused;
     const double c = std::fabs(step.Parameters.Interior.Ck);
+    // Refused: with c = 0, r / c brightened every pixel fourfold (NaN at the principal point).
     if (!(c > 0) || !std::isfinite(c))
         return kStepBadParameter;
     // The pixel -> image mapping is affine: its value at (0, 0) and its two column vectors.

@@ -268,13 +268,11 @@ int RenderNormalImage(TImageRecord* source, TImageRecord* target, const NormalCa
         }
         const int rows = std::min(kNormalBandRows, height - first);
         if (!band.Picture || band.Picture->Height() != rows) {
-            band.Picture = CreateImage(picture.ImageFormat(), width, rows, 0);
+            band.Picture = NormalPictureLike(picture, width, rows, 0);
             if (!band.Picture) {
                 status = Status::NoPicture;
                 break;
             }
-            if (picture.ImageFormat() == IF_GREY8)
-                band.Picture->SetPalette(picture.Palette());
         }
         // The band's rows: mirrored, row r shows the plane line MaxY - r dY (so that the new image's
         // pixel block, whose row 0 is the top edge MaxY, meets its content); unmirrored MinY + r dY.
@@ -301,6 +299,18 @@ int RenderNormalImage(TImageRecord* source, TImageRecord* target, const NormalCa
     return status;
 }
 
+std::unique_ptr<TmcmImage> NormalPictureLike(const TmcmImage& input, int width, int height, TColor fill)
+{
+    const bool palette = input.BytesPerPixel() == 1;
+    auto picture = CreateImage(input.ImageFormat(), width, height, palette ? 0 : fill);
+    if (!picture || !palette)
+        return picture;
+    // The palette before the fill: an indexed-colour picture under the grey palette came out in greys.
+    picture->SetPalette(input.Palette());
+    picture->Fill(fill);
+    return picture;
+}
+
 std::unique_ptr<TImageRecord> CreateNormalImage(TImageRecord* source, const NormalCaseArea& area, double factor,
                                                 const ExteriorOrientation& E, TevoServices* progress,
                                                 const std::atomic<bool>* abort, int& status)
@@ -323,13 +333,11 @@ std::unique_ptr<TImageRecord> CreateNormalImage(TImageRecord* source, const Norm
         return nullptr;
     }
     const TmcmImage& input = *source->Picture;
-    record->Picture = CreateImage(input.ImageFormat(), reduced.Width, reduced.Height, LayoutSettings.BackgroundColor);
+    record->Picture = NormalPictureLike(input, reduced.Width, reduced.Height, LayoutSettings.BackgroundColor);
     if (!record->Picture) {
         status = Status::NoPicture;
         return nullptr;
     }
-    if (input.ImageFormat() == IF_GREY8)
-        record->Picture->SetPalette(input.Palette());
     status = RenderNormalImage(source, record.get(), reduced, progress, abort);
     if (status != 0)
         return nullptr;
@@ -350,6 +358,7 @@ std::unique_ptr<TModelRecord> MakeNormalCaseModel(const QString& name, TImageRec
     model->ModelName = name;
     model->LeftImage = left;
     model->RightImage = right;
+    // Mends a wrongly oriented model: the inputs' rotations (or no orientations) do not fit unrotated pictures.
     SetModelExterior(model->LeftExterior, 1, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     SetModelExterior(model->RightExterior, 1, 0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     model->ApproxBaseLength = 1.0;

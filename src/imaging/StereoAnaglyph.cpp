@@ -8,6 +8,7 @@
 
 int StereoReductionFactor(int leftWidth, int leftHeight)
 {
+    // The 24-bit output's size for every left picture: an 8-bit one's own size let the build fail the limit.
     return AnaglyphReductionFactor(leftWidth, leftHeight);
 }
 

@@ -30,10 +30,12 @@ StereoHeightResult SearchBestHeight(const ObjectPointRecord& mark, double step, 
     result.Heights.resize(size_t(count));
     result.Coefficients.assign(size_t(count), 0.0);
     result.Evaluated.assign(size_t(count), false);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+        result.Heights[size_t(i)] = mark.Z + (i - n) * step;
+    // Heights from Z0 - n step while below Z0 + n step: the last entry is never reached.
+    for (int i = 0; i < 2 * n; ++i) {
         // Each height from its index: no drift from adding the step again and again.
-        const double z = mark.Z + (i - n) * step;
-        result.Heights[size_t(i)] = z;
+        const double z = result.Heights[size_t(i)];
         ObjectPointRecord at = mark;
         at.Z = z;
         QPointF l, r;
@@ -46,6 +48,7 @@ StereoHeightResult SearchBestHeight(const ObjectPointRecord& mark, double step, 
         result.Evaluated[size_t(i)] = true;
     }
     double best = threshold;
+    // Only evaluated heights compete: the unreached last entry's 0 would move the mark there with a threshold of 0 or below.
     for (int i = 0; i < count; ++i)
         if (result.Evaluated[size_t(i)] && result.Coefficients[size_t(i)] >= best) {
             best = result.Coefficients[size_t(i)];

@@ -1,7 +1,8 @@
 #pragma once
 // The floating mark lowered or raised to the height of best correlation: the mark is set to each of
-// the 2n + 1 heights Z0 - n step .. Z0 + n step, projected into both pictures, and the windows around
-// the two positions are correlated. A height at which the mark leaves a picture is left out. The best
+// the 2n heights Z0 - n step .. Z0 + (n - 1) step, projected into both pictures, and the windows around
+// the two positions are correlated; the result holds 2n + 1 entries, the last one never evaluated. A
+// height at which the mark leaves a picture is left out. The best
 // height is the last one whose coefficient reaches the best so far, starting from the threshold; when
 // none reaches the threshold the mark keeps Z0. The correlation is passed in, so the search runs
 // without pictures in tests.
@@ -24,9 +25,9 @@ using StereoWindowCorrelation = std::function<double(QPoint leftCentre, QPoint r
 using StereoHeightVisit = std::function<void(int index, const ObjectPointRecord& mark, QPoint left, QPoint right)>;
 
 struct StereoHeightResult {
-    std::vector<double> Heights;       // 2n + 1 values
+    std::vector<double> Heights;       // 2n + 1 values, Z0 - n step .. Z0 + n step
     std::vector<double> Coefficients;  // 0 where left out
-    std::vector<bool> Evaluated;       // false where the mark left a picture
+    std::vector<bool> Evaluated;       // false where the mark left a picture, and for the last entry
     int Best = -1;                     // index of the chosen height, -1 none
     double BestR = 0.0;                // its coefficient, the threshold when none
     double Threshold = 0.0;

@@ -247,9 +247,10 @@ TEST(BatchPresets, TargetObjectsAreMadeAsReadAndTheStepsAreCapped)
     EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("T%1").arg(kMaxPresetSteps), body), 0);
 }
 
-// A file that does not open or read (binary data: more than a line's worth of bytes with NULs) adds
-// nothing and gives no name; a line holding a NUL byte is named and left out, the rest is read; each
-// step read is listed by its kind and the name read.
+// A file that does not open adds nothing and gives no name; one whose reading fails (binary data: more
+// than a line's worth of bytes with NULs) gives no name and keeps the steps named before the failure;
+// a line holding a NUL byte is named and left out, the rest is read; each step read is listed by its
+// kind and the name read.
 TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
 {
     ResetProgramState();
@@ -273,7 +274,7 @@ TEST(BatchPresets, AFileThatDoesNotReadAddsNothingAndReadStepsShowTheirKind)
         {"good.tvr", "Two", true, twoSteps, 0},
         {"nul.tvr", "Two", true, twoSteps, 1},
         {"missing.tvr", "", false, {}, 0},
-        {"binary.tvr", "", false, {}, -1},
+        {"binary.tvr", "", false, twoSteps, -1},
     };
     for (const Case& c : cases) {
         TBatchStepList loaded;

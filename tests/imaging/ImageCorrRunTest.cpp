@@ -40,27 +40,34 @@ QStringList corrRunNames(const TImageStepList& steps)
     return names;
 }
 
+// The block goes one place above or below the focused step's former place, counted in the list
+// without the block.
 TEST(ImageCorrRules, MoveStepBlockKeepsTheOrderOfTheSelectedSteps)
 {
     struct Case {
         std::vector<int> selected;
+        int focused;
         bool up;
         QString order;
         std::vector<int> moved;
     };
     const Case cases[] = {
-        {{1, 2}, false, "adbce", {2, 3}},
-        {{2, 1}, true, "bcade", {0, 1}},
-        {{1, 3}, false, "acbde", {2, 3}},
-        {{3, 1}, true, "bdace", {0, 1}},
-        {{0, 1}, true, "abcde", {0, 1}},   // already at the top
-        {{2, 4}, false, "abcde", {2, 4}},  // already at the bottom
-        {{}, false, "abcde", {}},
-        {{7}, true, "abcde", {}},          // out of range is dropped
+        {{1, 2}, 1, false, "adbce", {2, 3}},
+        {{2, 1}, 1, true, "bcade", {0, 1}},
+        {{1, 3}, 1, false, "acbde", {2, 3}},
+        {{3, 1}, 1, true, "bdace", {0, 1}},
+        {{1, 3}, 3, true, "acbde", {2, 3}},   // from the focused d, not the first selected b
+        {{1, 3}, 3, false, "acebd", {3, 4}},  // at most the end of the list
+        {{2, 4}, 2, false, "abdce", {3, 4}},
+        {{0, 1}, 0, true, "abcde", {0, 1}},   // the focused step at the top
+        {{2, 4}, 4, false, "abcde", {2, 4}},  // the focused step at the bottom
+        {{2}, -1, true, "abcde", {2}},        // no focused step
+        {{}, 2, false, "abcde", {}},
+        {{7}, 2, true, "abcde", {}},          // out of range is dropped
     };
     for (const Case& c : cases) {
         TImageStepList steps = corrRunNamedSteps({"a", "b", "c", "d", "e"});
-        const std::vector<int> moved = MoveStepBlock(steps, c.selected, c.up);
+        const std::vector<int> moved = MoveStepBlock(steps, c.selected, c.focused, c.up);
         EXPECT_EQ(corrRunNames(steps).join(QString()), c.order) << c.order.toStdString();
         EXPECT_EQ(moved, c.moved) << c.order.toStdString();
     }

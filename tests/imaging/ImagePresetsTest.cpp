@@ -3,9 +3,12 @@
 #include "ImagePresets.h"
 #include "ReadNotes.h"
 #include "TestSupport.h"
+#include "TmcmImage.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+
+#include <tuple>
 
 namespace {
 
@@ -349,6 +352,40 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
     TFuncLookupTable rebuilt = lut;
     BuildLookupTable(rebuilt, lcIntensity, 4);
     EXPECT_EQ(rebuilt.Red[100], 100);
+}
+
+// A step read from a file starts with every field zero or empty, not with the dialog's defaults:
+// what its block leaves out stays zero (a contrast step without tables maps everything to 0, a text
+// step without "TextBrushStyle" is opaque). A font made by "TextFont" is the system's at its usual size.
+TEST(ImagePresets, StepsReadStartFromZeroFields)
+{
+    TempFolder dir;
+    ASSERT_TRUE(dir.write(QStringLiteral("z.tvr"), "PresetName=zero\r\nClass=Contrast\r\nLUTname=c\r\n"
+                                                   "Class=Filter\r\nFilterName=f\r\n"
+                                                   "Class=Text\r\nTextName=t\r\n"
+                                                   "Class=Text\r\nTextName=u\r\nTextFont=x\r\n"));
+    TImageStepList list;
+    int status = -1;
+    EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("z.tvr")), list, status), QStringLiteral("zero"));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(list.size(), 4u);
+    const auto& lut = std::get<TFuncLookupTable>(list[0].Step);
+    EXPECT_EQ(std::tie(lut.Gain, lut.Offset, lut.Gamma), std::make_tuple(0.0, 0.0, 0.0));
+    EXPECT_EQ(std::tie(lut.Gmin, lut.Gmax, lut.Nsteps), std::make_tuple(0, 0, 0));
+    EXPECT_EQ(lut.Red[200], 0);
+    EXPECT_EQ(lut.Blue[255], 0);
+    EXPECT_EQ(std::get<TFuncFilter>(list[1].Step).FilterSize, 0);
+    const auto& t = std::get<TFuncTextMode>(list[2].Step);
+    EXPECT_EQ(t.BrushStyle, 0);
+    EXPECT_FALSE(t.HasFont);
+    const auto& u = std::get<TFuncTextMode>(list[3].Step);
+    EXPECT_TRUE(u.HasFont);
+    EXPECT_EQ(u.Font.Size, TTextFont().Size);
+    // A filter of size 0 says so when it runs, instead of filtering with a size nobody chose.
+    TmcmImage picture(8, 8, IF_GREY8), out(8, 8, IF_GREY8);
+    TFuncFilter mean = std::get<TFuncFilter>(list[1].Step);
+    mean.FilterMethod = 1;
+    EXPECT_EQ(ApplyFilterStep(mean, &picture, &out, TImageStepContext()), kStepBadParameter);
 }
 
 TEST(ImagePresets, StepsPastTheCapAreLeftOutAndSaid)

@@ -318,6 +318,45 @@ TEST_F(NormalImagesTest, AbortStopsTheResampling)
     EXPECT_DOUBLE_EQ(made->Orientation.Interior.Px, 2 * kNormalTestPixel);
 }
 
+// An indexed-colour pair: the normal-case picture and the bands it is resampled in keep the input's
+// palette (not the grey one), so its background and pixels are the input's colours.
+TEST_F(NormalImagesTest, APalettePictureKeepsItsPalette)
+{
+    makePair();
+    std::vector<std::uint32_t> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = std::uint32_t(i) | (std::uint32_t(255 - i) << 8) | (std::uint32_t(i / 2) << 16);
+    ASSERT_TRUE(left->Picture->ConvertTo(IF_PAL8));
+    left->Picture->SetPalette(palette);
+    LayoutSettings.BackgroundColor = palette[200];  // a colour far from every grey
+    ExteriorOrientation ML, MR;
+    const ExteriorOrientation EL = left->Orientation.Exterior;
+    ASSERT_EQ(NormalCasePair(EL, right->Orientation.Exterior, ML, MR), 0);
+    ML.X0 = ML.Y0 = ML.Z0 = 0.0;
+    left->Orientation.Exterior = ML;
+    NormalCaseArea leftArea, rightArea;
+    ASSERT_TRUE(ComputeNormalFormat(nfOptimalSize, *left, *right, leftArea, rightArea));
+    // Wider than the footprint, so that the corners show the background.
+    const double wide = leftArea.MaxX - leftArea.MinX;
+    leftArea.MinX -= wide;
+    leftArea.MaxX += wide;
+    ComputeNormalAreaSize(leftArea);
+    int status = -7;
+    auto made = CreateNormalImage(left.get(), leftArea, 2.0, EL, nullptr, nullptr, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(made && made->Picture);
+    EXPECT_EQ(made->Picture->ImageFormat(), IF_PAL8);
+    EXPECT_EQ(made->Picture->Palette(), palette);
+    EXPECT_EQ(made->Picture->Pixel(0, 0), palette[200]);
+    EXPECT_EQ(made->Picture->Pixel(made->Picture->Width() - 1, made->Picture->Height() - 1), palette[200]);
+    EXPECT_EQ(*made->Picture->ScanLine(made->Picture->Height() / 2), 200);
+
+    auto like = NormalPictureLike(*left->Picture, 7, 5, palette[30]);
+    ASSERT_TRUE(like);
+    EXPECT_EQ(like->Palette(), palette);
+    EXPECT_EQ(like->Pixel(6, 4), palette[30]);
+}
+
 TEST(NormalImagesGeometry, BackupRestoresTheImagesItKept)
 {
     ResetProgramState();

@@ -32,17 +32,27 @@ StereoMarkProjection stereoHeightProbe(std::vector<double>& seen, std::vector<in
 
 }  // namespace
 
-TEST(StereoHeightSearch, EvaluatesAllTwoNPlusOneHeights)
+// n = 5 evaluates 10 heights, Z0 - 5 step .. Z0 + 4 step; the result keeps an eleventh entry, never
+// evaluated, which stays 0 and is not chosen even when 0 reaches the threshold.
+TEST(StereoHeightSearch, EvaluatesTwoNHeightsBelowTheTopOne)
 {
     std::vector<double> seen;
     ObjectPointRecord mark;
     mark.Z = 100.0;
     const StereoHeightResult result = SearchBestHeight(
         mark, 0.5, 5, 0.7, stereoHeightProbe(seen, {}, 100.0, 0.5), [](QPoint, QPoint) { return 0.2; });
-    ASSERT_EQ(seen.size(), 11u);
+    ASSERT_EQ(seen.size(), 10u);
     EXPECT_DOUBLE_EQ(seen.front(), 97.5);
-    EXPECT_DOUBLE_EQ(seen.back(), 102.5);
+    EXPECT_DOUBLE_EQ(seen.back(), 102.0);
     EXPECT_EQ(result.Heights.size(), 11u);
+    ASSERT_EQ(result.Coefficients.size(), 11u);
+    EXPECT_EQ(result.Coefficients[10], 0.0);
+    EXPECT_FALSE(result.Evaluated[10]);
+    std::vector<double> again;
+    const StereoHeightResult negative = SearchBestHeight(
+        mark, 0.5, 5, 0.0, stereoHeightProbe(again, {}, 100.0, 0.5), [](QPoint, QPoint) { return -0.3; });
+    EXPECT_EQ(negative.Best, -1);
+    EXPECT_DOUBLE_EQ(negative.Z, 100.0);
     // Nothing reaches the threshold: the mark keeps its height and the status shows the threshold.
     EXPECT_EQ(result.Best, -1);
     EXPECT_DOUBLE_EQ(result.Z, 100.0);
@@ -64,7 +74,8 @@ TEST(StereoHeightSearch, ChoosesTheLastBestHeightAndLeavesOutHeightsOffThePictur
         {"exactly the threshold counts", {{-3, 0.6}}, {}, -3, 0.6},
         {"best is off the picture", {{1, 0.95}, {-2, 0.7}}, {1}, -2, 0.7},
         {"only off the picture reaches it", {{4, 0.99}}, {4}, -99, 0.6},
-        {"last height counts too", {{5, 0.65}}, {}, 5, 0.65},
+        {"last height counts too", {{4, 0.65}}, {}, 4, 0.65},
+        {"Z0 + n step is not evaluated", {{5, 0.99}}, {}, -99, 0.6},
     };
     for (const Case& c : cases) {
         std::vector<double> seen;
@@ -78,7 +89,7 @@ TEST(StereoHeightSearch, ChoosesTheLastBestHeightAndLeavesOutHeightsOffThePictur
                 return it == c.r.end() ? 0.1 : it->second;
             },
             [&visited](int, const ObjectPointRecord&, QPoint, QPoint) { ++visited; });
-        EXPECT_EQ(visited, 11 - static_cast<int>(c.outside.size())) << c.name;
+        EXPECT_EQ(visited, 10 - static_cast<int>(c.outside.size())) << c.name;
         if (c.wantOffset == -99) {
             EXPECT_EQ(result.Best, -1) << c.name;
             EXPECT_DOUBLE_EQ(result.Z, 10.0) << c.name;

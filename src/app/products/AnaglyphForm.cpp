@@ -228,7 +228,7 @@ QString TAnaglyphForm::picturesMissing() const
             lacking << QStringLiteral("choose the ") + which + QStringLiteral(" image");
         else if (!anaglyphHasPicture(images[side]))
             lacking << QStringLiteral("the picture of the ") + which + QStringLiteral(" image ")
-                           + QString::number(images[side]->ImageNumber) + QStringLiteral(" could not be loaded");
+                           + QString::number(images[side]->ImageNumber) + QStringLiteral(" is not loaded (show it first)");
     }
     if (lacking.isEmpty())
         return {};
@@ -287,11 +287,8 @@ void TAnaglyphForm::hideEvent(QHideEvent* event)
 
 void TAnaglyphForm::ChooseImage(int side, int imageNumber)
 {
+    // Only a loaded picture is used: an image not shown yet keeps Preview and Create greyed.
     TImageRecord* image = GetImageRecord(ProjectImages, imageNumber);
-    // An image chosen before it was ever shown is read from its file, as the other stereo windows do;
-    // the picture stays loaded in the record.
-    if (image && !anaglyphHasPicture(image))
-        LoadImagePicture(*image);
     (side == 0 ? LeftImage : RightImage) = image;
     QComboBox* combo = ImageCombos[size_t(side)];
     const int index = combo->findData(imageNumber);

@@ -870,12 +870,11 @@ void TBatchProcessForm::BuildBatchStep(bool replace, int index)
         steps_[size_t(index)].Caption.clear();
         QListWidgetItem* item = ListBox2->item(index);
         item->setText(BatchStepCaption(steps_[size_t(index)]));
-        ListBox2->clearSelection();
+        // The other steps keep their selection: only selected steps run.
         item->setSelected(true);
     } else {
         steps_.push_back({std::move(step), true});
         addStepItem(ListBox2->count(), steps_.back());
-        ListBox2->clearSelection();
         ListBox2->item(ListBox2->count() - 1)->setSelected(true);
         ListBox2->setCurrentRow(ListBox2->count() - 1, QItemSelectionModel::Current);
     }
@@ -1005,21 +1004,14 @@ void TBatchProcessForm::RunBatch(bool test)
     syncStepSelection();
     abort_ = false;
     setRunning(true);
-    QStringList started;
-    for (const TBatchStepItem& item : steps_)
-        started << BatchFunctionOf(item.Step).Name + QStringLiteral(" started");
-
     TBatchRunOptions options;
     options.Test = test;
     options.ReportLevel = std::max(0, ComboDetails->currentIndex());
     options.BatchArea = batchArea_;
     options.ReportFile = reportFile_;
-    options.Report = [this, &started](const QString& line) {
-        const int step = static_cast<int>(started.indexOf(line));
-        if (step >= 0) {
-            StatusPanel0->setText(BatchFunctionOf(steps_[size_t(step)].Step).Name);
-            StatusPanel0->repaint();
-        }
+    options.StepStarting = [this](size_t index) {
+        StatusPanel0->setText(BatchFunctionOf(steps_[index].Step).Name);
+        StatusPanel0->repaint();
     };
     options.Aborted = [this] { return abort_ || host_.ProgressAborted(); };
     options.Progress = [this](int percent) {

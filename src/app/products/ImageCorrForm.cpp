@@ -107,6 +107,14 @@ void imageCorrShowRow(QWidget* w, bool on)
         label->widget()->setVisible(on);
 }
 
+// A refused colour conversion (or another step refusing the picture's format) says so; other codes
+// are named by number.
+QString imageCorrErrorText(int status)
+{
+    return status == kStepFormatRefused ? kStepFormatRefusedText
+                                        : QStringLiteral("Image processing error ") + QString::number(status);
+}
+
 }  // namespace
 
 // One of the two linked views: the form's picture at the shared zoom and pan.
@@ -126,14 +134,15 @@ protected:
         p.fillRect(rect(), Qt::darkGray);
         const TmcmImage* picture = Picture();
         double zoom = form_.ViewZoom();
-        if (result_ && form_.LivePicture() && form_.InputPicture()) {
-            // The live thumbnail stands for the whole input picture at the views' zoom.
+        QPointF origin = form_.ViewOrigin();
+        if (result_ && form_.LivePicture()) {
+            // The live thumbnail is the input fitted to the view: shown whole, at zoom 1.
             picture = form_.LivePicture();
-            zoom *= double(form_.InputPicture()->Width()) / std::max(1, picture->Width());
+            zoom = 1.0;
+            origin = QPointF(0, 0);
         }
         if (!picture || picture->IsEmpty())
             return;
-        const QPointF origin = form_.ViewOrigin();
         // Only the visible part is drawn, so large pictures stay quick.
         const QRectF visible = QRectF(-origin.x() / zoom, -origin.y() / zoom, width() / zoom, height() / zoom)
                                    .intersected(QRectF(0, 0, picture->Width(), picture->Height()));
@@ -891,10 +900,12 @@ void TImageCorrForm::ChooseImage(int imageNumber)
         if (ImageList->item(i)->data(Qt::UserRole).toInt() == imageNumber && !ImageList->item(i)->isSelected())
             ImageList->item(i)->setSelected(true);
     FitViews();
-    if (WorkLut.LUTmethod == 8 || WorkLut.LUTmethod == 9)
+    if (WorkLut.LUTmethod == 8 || WorkLut.LUTmethod == 9) {
         UpdateLookupTable();
-    else
+    } else {
         mapThumbnail();
+        Diagram->update();  // the new image's histogram when "Histogram" is checked
+    }
     updateButtons();
 }
 
@@ -1255,7 +1266,14 @@ void TImageCorrForm::MoveSteps(bool up)
 {
     if (running_)
         return;
-    fillStepList(MoveStepBlock(Steps, selectedSteps(), up));
+    const std::vector<int> selected = selectedSteps();
+    const int focused = StepList->currentRow();
+    const std::vector<int> moved = MoveStepBlock(Steps, selected, focused, up);
+    fillStepList(moved);
+    // The focus stays on its step.
+    const auto rank = std::find(selected.begin(), selected.end(), focused);
+    if (rank != selected.end() && moved.size() == selected.size())
+        StepList->setCurrentRow(moved[size_t(rank - selected.begin())], QItemSelectionModel::Current);
 }
 
 void TImageCorrForm::ShowStep(int index)
@@ -1370,8 +1388,8 @@ void TImageCorrForm::showPipelineError(int status, bool message)
 {
     ShowErrorStatus(ErrorLabel, status);
     if (status != 0 && message)
-        ShowMessageBoxHelp(QStringLiteral("Image processing error ") + QString::number(status), MessageKind::Error,
-                           ButtonSet({MessageButton::OK}), kImageCorrHelp);
+        ShowMessageBoxHelp(imageCorrErrorText(status), MessageKind::Error, ButtonSet({MessageButton::OK}),
+                           kImageCorrHelp);
 }
 
 void TImageCorrForm::showResult(std::unique_ptr<TmcmImage> picture, bool fit)
@@ -1487,7 +1505,7 @@ void TImageCorrForm::Start()
         return;  // aborted: nothing changed, the dialog stays
     if (r.Status != 0) {
         ShowErrorStatus(ErrorLabel, r.Status);
-        QString text = QStringLiteral("Image processing error ") + QString::number(r.Status);
+        QString text = imageCorrErrorText(r.Status);
         if (r.Failed)
             text += QStringLiteral("\nImage ") + QString::number(r.Failed->ImageNumber) + QStringLiteral(": ") +
                     FileNameOnly(r.Failed->ImageFile);

@@ -40,6 +40,7 @@ namespace {
 
 const QString kNormalHelpKeyword = QStringLiteral("Entzerrung_Normalbilder");
 constexpr int kNormalLargePicture = 10000000;  // pixels shown directly up to this, a reduced copy above
+constexpr int kNormalMarkerMargin = 16;        // the marker lines keep this far from the views' edges
 
 // The dialog's own progress bar in its status bar.
 class NormalFormProgress : public TevoServices {
@@ -494,6 +495,7 @@ void TNormalImagesForm::ComboBox1Select(int index)
 {
     if (index <= 0) {
         ModelMode = false;
+        ChosenModel = nullptr;
         const int l = ComboBox3->currentIndex(), r = ComboBox4->currentIndex();
         TImageRecord* left = ProjectImages.IsValidIndex(l) ? ProjectImages.Object(l) : nullptr;
         TImageRecord* right = ProjectImages.IsValidIndex(r) ? ProjectImages.Object(r) : nullptr;
@@ -504,6 +506,7 @@ void TNormalImagesForm::ComboBox1Select(int index)
     if (!model)
         return;
     CurrentModel = model;
+    ChosenModel = model;
     ModelMode = true;
     LoadPair(model->LeftImage, model->RightImage, &model->LeftExterior, &model->RightExterior);
 }
@@ -511,6 +514,7 @@ void TNormalImagesForm::ComboBox1Select(int index)
 void TNormalImagesForm::ComboBox3Select(int index)
 {
     ModelMode = false;
+    ChosenModel = nullptr;
     ComboBox1->setCurrentIndex(0);
     TImageRecord* left = ProjectImages.IsValidIndex(index) ? ProjectImages.Object(index) : nullptr;
     const int r = ComboBox4->currentIndex();
@@ -521,6 +525,7 @@ void TNormalImagesForm::ComboBox3Select(int index)
 void TNormalImagesForm::ComboBox4Select(int index)
 {
     ModelMode = false;
+    ChosenModel = nullptr;
     ComboBox1->setCurrentIndex(0);
     const int l = ComboBox3->currentIndex();
     TImageRecord* left = ProjectImages.IsValidIndex(l) ? ProjectImages.Object(l) : nullptr;
@@ -558,11 +563,9 @@ void TNormalImagesForm::Preview()
         else
             w = std::max(1, int(std::int64_t(h) * area.Width / area.Height));
         TImageRecord temporary;
-        temporary.Picture = CreateImage(input->Picture->ImageFormat(), std::max(1, w), h, LayoutSettings.BackgroundColor);
+        temporary.Picture = NormalPictureLike(*input->Picture, std::max(1, w), h, LayoutSettings.BackgroundColor);
         if (!temporary.Picture)
             continue;
-        if (input->Picture->ImageFormat() == IF_GREY8)
-            temporary.Picture->SetPalette(input->Picture->Palette());
         if (RenderNormalImage(input, &temporary, area, &progress, nullptr) == 0) {
             previews_[size_t(k)] = std::move(temporary.Picture);
             views[k]->SetPicture(previews_[size_t(k)].get());
@@ -575,8 +578,9 @@ void TNormalImagesForm::Preview()
 const ExteriorOrientation& TNormalImagesForm::exteriorForCreate(int side) const
 {
     TImageRecord* input = side == 0 ? LeftImage : RightImage;
-    if (ModelMode && CurrentModel)
-        return side == 0 ? CurrentModel->LeftExterior : CurrentModel->RightExterior;
+    // Mends wrong orientations: "Steromodell" makes its new model current, which is not this pair's.
+    if (ModelMode && ChosenModel)
+        return side == 0 ? ChosenModel->LeftExterior : ChosenModel->RightExterior;
     const ExteriorOrientation* saved = orientations_.SavedExterior(input);
     return saved ? *saved : input->Orientation.Exterior;
 }
@@ -621,9 +625,9 @@ void TNormalImagesForm::Create()
         else
             orientations_.Keep(raw);  // loading it as a pair later must not change it for good
     }
+    if (CurrentProject)
+        CurrentProject->Modified = true;
     if (!made.empty()) {
-        if (CurrentProject)
-            CurrentProject->Modified = true;
         fillLists();
         host_.UpdateImageTree();
     }
@@ -645,6 +649,7 @@ void TNormalImagesForm::CreateStereoModel()
     NormalFormProgress bar(ProgressBar);
     for (int k = 0; k < 2; ++k) {
         // With a model the new images stay in the base system: no rotation, the right one at the base.
+        // Mends both new images sharing centre 0: the inputs' present orientations have it at the origin.
         const ExteriorOrientation& E = ModelMode ? (k == 0 ? baseLeft_ : baseRight_) : exteriorForCreate(k);
         int status = 0;
         {
@@ -768,7 +773,8 @@ bool TNormalImagesForm::eventFilter(QObject* watched, QEvent* event)
 void TNormalImagesForm::MoveMarkers(int top)
 {
     const int height = LeftNormalImageCtrl1->ClientSize().height();
-    MarkerTop = std::clamp(top, 0, std::max(0, height - 1));
+    const int marker = std::max(1, int(LayoutSettings.EpipolarLine.LineWidth));
+    MarkerTop = std::clamp(top, kNormalMarkerMargin, std::max(kNormalMarkerMargin, height - marker - kNormalMarkerMargin));
     LeftNormalImageCtrl1->Invalidate();
     RightNormalImageCtrl1->Invalidate();
 }
@@ -816,13 +822,13 @@ void TNormalImagesForm::connectView(TmcmImageCtrl* view, int pair)
                 if (button != Qt::LeftButton)
                     return;
                 pressViewport_ = view->ToViewport(display);
-                if (pair == 0 && WindowsShown)
-                    return;  // the picture stays put under its window rectangle
                 if (pair == 1 && LayoutSettings.EpipolarLine.Show && previews_[0] &&
                     std::abs(pressViewport_.y() - MarkerTop) <= 3) {
                     markerDrag_ = true;
                     return;
                 }
+                if (ComboBox2->currentIndex() == nfWindow)
+                    return;  // no panning in mode Window: the pictures stay put under the window rectangles
                 dragPair_ = pair;
                 pressScroll_[0] = (pair == 0 ? LeftImageCtrl1 : LeftNormalImageCtrl1)->ScrollPosition();
                 pressScroll_[1] = (pair == 0 ? RightImageCtrl1 : RightNormalImageCtrl1)->ScrollPosition();

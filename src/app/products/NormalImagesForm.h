@@ -23,6 +23,7 @@ class QStatusBar;
 class QToolButton;
 class TImageRecord;
 class TMainServices;
+class TModelRecord;
 class TmcmImage;
 class TmcmImageCtrl;
 
@@ -64,6 +65,7 @@ public:
     NormalCaseArea LeftReference, RightReference;
     double Factor = 1.0;
     bool ModelMode = false;
+    TModelRecord* ChosenModel = nullptr;  // the model of ComboBox1 whose pair is loaded
     bool PairValid = false;     // both images in the base system
     bool WindowsShown = false;  // the window rectangles over the input views
     QRect LeftWindow, RightWindow;  // display pixels of the input views

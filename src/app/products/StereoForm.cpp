@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -369,6 +371,7 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
     BitBtn4 = stereoPushButton(QStringLiteral("Help"), this);
     ZoomInButton = stereoToolButton(QStringLiteral("+"), QStringLiteral("Zoom in"), this);
     ZoomOutButton = stereoToolButton(QStringLiteral("-"), QStringLiteral("Zoom out"), this);
+    // Without "; right mouse click: all images": no right click does that, and the hint must not promise it.
     SpeedButton4 = stereoToolButton(QStringLiteral("100%"), QStringLiteral("Zoom image to 100%"), this);
     BitBtn5 = stereoToolButton(QStringLiteral("Center"), QStringLiteral("Center"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn3, BitBtn1, BitBtn4, ZoomInButton, ZoomOutButton,
@@ -480,9 +483,6 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kStereoBlinkMs);
-    WindowTimer = new QTimer(this);
-    WindowTimer->setSingleShot(true);
-    WindowTimer->setInterval(kStereoWindowsMs);
 
     // The mark: point 1 at the origin, step 1, colours from the layout.
     SetObjectPoint(1, State.Mark.Point, 0, 0, 0);
@@ -503,11 +503,7 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
         Navigate(StereoNavigation::First);
         repaintViews();
     });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        CheckBox1->setChecked(true);
-        CheckBox2->setChecked(true);
-        LoadAnaglyph();
-    });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { LoadAnaglyph(); });
     for (QCheckBox* box : {CheckBox1, CheckBox2})
         connect(box, &QCheckBox::clicked, this, [this] { LoadAnaglyph(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { openOptions(); });
@@ -562,10 +558,6 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
     connect(Timer1, &QTimer::timeout, this, [this] {
         ButtonMeasure->setText(ButtonMeasure->text() == QLatin1String("Measure") ? QStringLiteral("Active")
                                                                                  : QStringLiteral("Measure"));
-    });
-    connect(WindowTimer, &QTimer::timeout, this, [this] {
-        SearchWindows[0] = SearchWindows[1] = QImage();
-        PaintBox1->update();
     });
 
     // Maximised. A display without a window manager shows the window at its normal place, which is
@@ -719,6 +711,7 @@ void TStereoForm::applyParallax()
 
 void TStereoForm::syncScrollBars()
 {
+    // Ranges of the zoomed picture: the picture's own size cut off part of a zoomed-in one and scrolled past a zoomed-out one.
     const int maxX = std::max(0, static_cast<int>(State.Picture.width() * State.Zoom) - State.View.width());
     const int maxY = std::max(0, static_cast<int>(State.Picture.height() * State.Zoom) - State.View.height());
     const QSignalBlocker blockX(ScrollBar1), blockY(ScrollBar2);
@@ -983,8 +976,23 @@ double TStereoForm::defaultCorrelation(QPoint left, QPoint right) const
     return status == 0 ? r : 0.0;
 }
 
+void TStereoForm::pauseSearch(int ms)
+{
+    if (Pause) {
+        Pause(ms);
+        return;
+    }
+    // Painting goes on; the user's keys and clicks wait.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TStereoForm::AutoHeight()
 {
+    if (searching_)
+        return;
+    const QScopedValueRollback<bool> searching(searching_, true);
     if (!State.Left || !State.Right || !State.Left->Picture || !State.Right->Picture ||
         State.Left->Picture->IsEmpty() || State.Right->Picture->IsEmpty())
         return;
@@ -1006,11 +1014,13 @@ void TStereoForm::AutoHeight()
             RedrawMark();
         }
         if (first) {
-            // The first windows stay on screen for a while; nothing waits for them.
+            // The first windows are shown and the search waits while they are looked at.
             first = false;
             SearchWindows[0] = stereoWindowImage(State.Left->Picture.get(), l, hx, hy);
             SearchWindows[1] = stereoWindowImage(State.Right->Picture.get(), r, hx, hy);
-            WindowTimer->start();
+            PaintBox1->repaint();
+            pauseSearch(kStereoWindowsMs);
+            SearchWindows[0] = SearchWindows[1] = QImage();
         }
     };
     const StereoHeightResult result =
@@ -1081,10 +1091,18 @@ void TStereoForm::keyReleaseEvent(QKeyEvent* event)
             SetZoom(State.Zoom * 2);
         break;
     case Qt::Key_Minus:
+    case Qt::Key_Insert:
         if (ZoomOutButton->isEnabled())
             SetZoom(State.Zoom * 0.5);
         break;
     case Qt::Key_C:
+        AutoHeight();
+        break;
+    case Qt::Key_3:
+        if (!(event->modifiers() & Qt::KeypadModifier)) {
+            QDialog::keyReleaseEvent(event);
+            return;
+        }
         AutoHeight();
         break;
     default:

@@ -102,7 +102,6 @@ public:
     QLabel* Panel[3] = {};
     QProgressBar* ProgressBar1 = nullptr;
     QTimer* Timer1 = nullptr;  // blinks the Measure caption while measuring
-    QTimer* WindowTimer = nullptr;  // keeps the first correlation windows on screen
 
     TStereoState State;
     std::unique_ptr<TmcmImage> Anaglyph;
@@ -111,8 +110,11 @@ public:
     StereoWindowCorrelation Correlation;
     // Shown after a height search with the show switch on.
     std::optional<StereoHeightDiagram> Diagram;
-    // The first correlation windows of a height search while WindowTimer runs.
+    // The first correlation windows of a height search while the search waits.
     QImage SearchWindows[2];
+    // The wait of a height search after its first windows (ms); empty: a wait in which the window
+    // paints but takes no input.
+    std::function<void(int ms)> Pause;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -131,9 +133,11 @@ private:
     void openOptions();
     void openHelp();
     double defaultCorrelation(QPoint left, QPoint right) const;
+    void pauseSearch(int ms);
 
     TMainServices* host_ = nullptr;
     bool shown_ = false;
+    bool searching_ = false;      // a height search runs (it waits in an event loop)
     bool returnPressed_ = false;  // an Enter pressed in this window waits for its release
     std::unique_ptr<TmcmImage> reduced_[2];  // small-view copies of large pictures
 };

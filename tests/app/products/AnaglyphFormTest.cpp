@@ -470,20 +470,33 @@ TEST(AnaglyphRoad, DemoImagesOneAndTwoMakeAnAnaglyphImage)
     QAction* command = form->Command(QStringLiteral("Anaglyphenbild1"));
     ASSERT_TRUE(command && command->isVisible());
     const int before = ProjectImages.Count();
-    // As after opening the project: no picture loaded yet; choosing the images reads them. Unloaded
-    // as the program does it, so their windows close instead of keeping a freed picture.
+    // As after opening the project: no picture loaded yet. Unloaded as the program does it, so their
+    // windows close instead of keeping a freed picture.
     for (int number : {1, 2})
         UnloadImage(*GetImageRecord(ProjectImages, number));
     dialogs.Then([](QDialog& dialog) {
         auto* anaglyphs = qobject_cast<TAnaglyphForm*>(&dialog);
         ASSERT_TRUE(anaglyphs);
-        for (int side = 0; side < 2; ++side) {
-            QComboBox* combo = anaglyphs->ImageCombos[size_t(side)];
-            const int index = combo->findData(side + 1);
-            ASSERT_GE(index, 0);
-            combo->setCurrentIndex(index);
-            emit combo->activated(index);
-        }
+        const auto choose = [anaglyphs] {
+            for (int side = 0; side < 2; ++side) {
+                QComboBox* combo = anaglyphs->ImageCombos[size_t(side)];
+                const int index = combo->findData(side + 1);
+                ASSERT_GE(index, 0);
+                combo->setCurrentIndex(index);
+                emit combo->activated(index);
+            }
+        };
+        // Only loaded pictures are used: chosen before they are shown, the images are not read.
+        choose();
+        EXPECT_FALSE(GetImageRecord(ProjectImages, 1)->Picture);
+        EXPECT_FALSE(anaglyphs->ButtonCreate->isEnabled());
+        EXPECT_FALSE(anaglyphs->ButtonPreview->isEnabled());
+        EXPECT_TRUE(anaglyphs->ButtonCreate->toolTip().contains(QStringLiteral("left image 1 is not loaded")))
+            << anaglyphs->ButtonCreate->toolTip().toStdString();
+        // Shown (their pictures loaded), they are taken.
+        for (int number : {1, 2})
+            ASSERT_TRUE(LoadImagePicture(*GetImageRecord(ProjectImages, number)));
+        choose();
         ASSERT_TRUE(anaglyphs->ButtonCreate->isEnabled());
         QTest::mouseClick(anaglyphs->ButtonCreate, Qt::LeftButton);
     });

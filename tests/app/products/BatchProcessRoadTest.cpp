@@ -573,6 +573,10 @@ TEST(BatchProcessRoad, StepListMovesDropsAndChoosesTheOutputFile)
         EXPECT_EQ(names(), (QStringList{"Contrast/Negative", "Contrast/Threshold", "Manually"}));
 
         // The last step moves up twice, then no further; the first cannot move up, the last not down.
+        EXPECT_EQ(f.ListBox2->selectedItems().size(), 3) << "added steps stay selected";
+        f.ListBox2->clearSelection();
+        f.ListBox2->item(2)->setSelected(true);
+        f.ListBox2->setCurrentRow(2, QItemSelectionModel::Current);
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
         EXPECT_EQ(names(), (QStringList{"Manually", "Contrast/Negative", "Contrast/Threshold"}));
@@ -626,4 +630,46 @@ TEST(BatchProcessRoad, StartNeedsAnOpenProject)
     f.Start();
     EXPECT_EQ(host.trees, 0);
     EXPECT_FALSE(QFileInfo::exists(f.ReportFile()));
+}
+
+// Steps added one after another all stay selected and all run; each step's name is in status panel 0
+// while it runs, also when it fails before it reports a line.
+TEST(BatchProcessRoad, AddedStepsStaySelectedAndEachNamesItselfAsItStarts)
+{
+    BatchRoad road;
+    road.open([&](TBatchProcessForm& f) {
+        f.PageControl1->setCurrentIndex(BatchPageImageProcessing);
+        batchRoadChoose(f.ComboBox14, QStringLiteral("Contrast"));
+        for (int method : {1, 2, 3}) {
+            f.ComboBox15->setCurrentIndex(method);
+            emit f.ComboBox15->activated(method);
+            QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        }
+        ASSERT_EQ(f.Steps().size(), 3u) << f.ErrorLabel->text().toStdString();
+        EXPECT_EQ(f.ListBox2->selectedItems().size(), 3);
+        // Replacing the last one keeps the others selected.
+        QTest::mouseClick(f.BitBtn5, Qt::LeftButton);
+        EXPECT_EQ(f.ListBox2->selectedItems().size(), 3);
+        QStringList names;
+        for (const TBatchStepItem& item : f.Steps())
+            names << BatchFunctionOf(item.Step).Name;
+        QTest::mouseClick(f.BitBtn8, Qt::LeftButton);  // Test
+        const QString report = f.Memo1->toPlainText();
+        for (const QString& name : names)
+            EXPECT_TRUE(report.contains(name + QStringLiteral(" started"))) << name.toStdString();
+        EXPECT_EQ(f.StatusPanel0->text(), names[2]);
+
+        // The last step on no images fails before it writes a line; the panel still names it.
+        f.ListBox1->clearSelection();
+        f.ListBox2->clearSelection();
+        f.ListBox2->item(2)->setSelected(true);
+        QTest::mouseClick(f.BitBtn6, Qt::LeftButton);  // reassign: no images
+        f.ListBox2->selectAll();
+        road.dialogs.Press(mrNo);  // "Abort batch processing?"
+        QTest::mouseClick(f.BitBtn8, Qt::LeftButton);
+        EXPECT_EQ(road.dialogs.pending(), 0);
+        EXPECT_EQ(f.StatusPanel0->text(), names[2]);
+        EXPECT_EQ(f.ErrorLabel->text(), QStringLiteral("Error=") + QString::number(kBatchNoImages));
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
 }

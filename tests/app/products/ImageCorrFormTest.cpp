@@ -24,6 +24,7 @@
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
+#include "EventLoopChecks.h"
 #include "FrameRegistry.h"
 #include "ImageCorrForm.h"
 #include "ImageCorrRun.h"
@@ -76,6 +77,26 @@ void imageCorrDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to)
     send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
+
+// Counts the paint events a widget gets while it lives.
+class ImageCorrPaintCounter : public QObject {
+public:
+    ImageCorrPaintCounter(QWidget& widget, int& paints) : widget_(widget), paints_(paints)
+    {
+        widget_.installEventFilter(this);
+    }
+    ~ImageCorrPaintCounter() override { widget_.removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &widget_ && event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    int& paints_;
+};
 
 struct ImageCorrFixture {
     AppEnvironment environment;
@@ -170,7 +191,8 @@ TEST(ImageCorrForm, StepListCommandsKeepOrderAndFollowTheSelection)
     f.selectSteps({1, 2});
     EXPECT_FALSE(form.ButtonReplace->isEnabled());
 
-    // Two selected steps moved down keep their order and stay selected.
+    // Two selected steps moved down from the focused one keep their order and stay selected.
+    form.StepList->setCurrentRow(1, QItemSelectionModel::Current);
     QTest::mouseClick(form.ButtonDown, Qt::LeftButton);
     EXPECT_EQ(f.captions(), (QStringList{added[0], added[3], added[1], added[2], added[4]}));
     EXPECT_TRUE(form.StepList->item(2)->isSelected());
@@ -180,6 +202,16 @@ TEST(ImageCorrForm, StepListCommandsKeepOrderAndFollowTheSelection)
     EXPECT_EQ(f.captions(), (QStringList{added[1], added[2], added[0], added[3], added[4]}));
     QTest::mouseClick(form.ButtonUp, Qt::LeftButton);  // at the top: nothing moves
     EXPECT_EQ(f.captions(), (QStringList{added[1], added[2], added[0], added[3], added[4]}));
+    // The block follows the focused step, not the first selected one.
+    f.selectSteps({1, 3});
+    form.StepList->setCurrentRow(3, QItemSelectionModel::Current);
+    QTest::mouseClick(form.ButtonUp, Qt::LeftButton);
+    EXPECT_EQ(f.captions(), (QStringList{added[1], added[0], added[2], added[3], added[4]}));
+    EXPECT_EQ(form.StepList->currentRow(), 3);
+    f.selectSteps({1, 2});
+    form.StepList->setCurrentRow(1, QItemSelectionModel::Current);
+    QTest::mouseClick(form.ButtonDown, Qt::LeftButton);
+    EXPECT_EQ(f.captions(), (QStringList{added[1], added[3], added[0], added[2], added[4]}));
 
     // Replace the single selected step by the page's current one; Remove the selected ones.
     f.selectSteps({2});
@@ -190,7 +222,7 @@ TEST(ImageCorrForm, StepListCommandsKeepOrderAndFollowTheSelection)
     EXPECT_EQ(f.captions()[2], QStringLiteral("Color (No changes)"));
     f.selectSteps({0, 4});
     QTest::mouseClick(form.ButtonRemove, Qt::LeftButton);
-    EXPECT_EQ(f.captions(), (QStringList{added[2], "Color (No changes)", added[3]}));
+    EXPECT_EQ(f.captions(), (QStringList{added[3], "Color (No changes)", added[2]}));
     EXPECT_EQ(form.Steps.size(), 3u);
 }
 
@@ -326,11 +358,17 @@ TEST(ImageCorrForm, StartSkipsInactiveImagesAndAFailureOrAbortChangesNothing)
     f.dialogs.Press(mrOK);
     QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
     ASSERT_EQ(f.dialogs.shown.size(), 1);
-    EXPECT_EQ(f.dialogs.shown[0], QStringLiteral("Image processing error 5001\nImage 2: corr2.png"));
+    EXPECT_EQ(f.dialogs.shown[0], QStringLiteral("Operation not allowed for this image type\nImage 2: corr2.png"));
     EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=5001"));
     EXPECT_TRUE(form.isVisible());
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(f.unchanged(n)) << n;
+    // Preview of the colour image says the same.
+    form.ChooseImage(2);
+    f.dialogs.Press(mrOK);
+    QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
+    ASSERT_EQ(f.dialogs.shown.size(), 2);
+    EXPECT_EQ(f.dialogs.shown[1], QStringLiteral("Operation not allowed for this image type"));
 
     // Abort pressed while the run goes: nothing changes and the dialog stays.
     form.StepList->clearSelection();
@@ -542,8 +580,28 @@ TEST(ImageCorrForm, ContrastPageFreeHandPathLivePreviewAndPickedBackground)
     ASSERT_EQ(form.LivePicture()->Width(), 320);
     for (int x = 0; x < 320; x += 37)
         EXPECT_EQ(form.LivePicture()->ScanLine(100)[x], 255 - thumb->ScanLine(100)[x]) << x;
+    // With the views zoomed in, the result view still shows the whole thumbnail at zoom 1.
+    form.SetViewZoom(20.0, QPointF(-400, -300));
+    {
+        const QImage shown = form.ResultView->grab().toImage();
+        for (const QPoint at : {QPoint(10, 10), QPoint(100, 100), QPoint(250, 30), QPoint(300, 200)})
+            EXPECT_EQ(qGray(shown.pixel(at)), form.LivePicture()->ScanLine(at.y())[at.x()]) << at.x() << "," << at.y();
+    }
+    form.FitViews();
     form.ButtonLive->setChecked(false);
     EXPECT_FALSE(form.LivePicture());
+
+    // Another image clicked with "Histogram" checked: the diagram is drawn again for it at once.
+    {
+        form.CheckHistogram->setChecked(true);
+        QApplication::processEvents();
+        int paints = 0;
+        ImageCorrPaintCounter counter(*form.Diagram, paints);
+        form.ChooseImage(3);
+        EXPECT_SOON(paints > 0);
+        form.ChooseImage(1);
+        form.CheckHistogram->setChecked(false);
+    }
 
     // "Background color": a click on a pixel sets the swatch and every table entry.
     form.LutMethod->setCurrentIndex(14);

@@ -306,6 +306,71 @@ TEST(NormalImagesRoad, ASideThatFailsIsNamedAndTheOtherIsAdded)
     EXPECT_EQ(road.dialogs.pending(), 0);
 }
 
+// Created from a chosen model, the images take that model's orientations, also after "Steromodell"
+// has made its new model the current one; Create marks the project modified even when both names
+// are declined.
+TEST(NormalImagesRoad, CreateAfterStereoModelKeepsTheChosenModelsOrientations)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    // A model whose system is the object system: its orientations are the resected ones.
+    auto chosen = std::make_unique<TModelRecord>();
+    chosen->ModelName = QStringLiteral("Object model");
+    chosen->LeftImage = road.one;
+    chosen->RightImage = road.two;
+    chosen->LeftExterior = road.one->Orientation.Exterior;
+    chosen->RightExterior = road.two->Orientation.Exterior;
+    chosen->ModelOriented = 1;
+    const QString chosenName = chosen->ModelName;
+    ProjectModels.Add(chosenName, std::move(chosen));
+    const int images = ProjectImages.Count();
+    const ExteriorOrientation objectLeft = road.one->Orientation.Exterior;
+    const ExteriorOrientation objectRight = road.two->Orientation.Exterior;
+
+    road.run([&](TNormalImagesForm& f) {
+        const int m = f.ComboBox1->findText(QStringLiteral("Object model"));
+        ASSERT_GE(m, 0);
+        f.ComboBox1->setCurrentIndex(m);
+        emit f.ComboBox1->activated(m);
+        ASSERT_TRUE(f.PairValid);
+
+        CurrentProject->Modified = false;
+        road.dialogs.Then(normalRoadButton(false)).Then(normalRoadButton(false));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(ProjectImages.Count(), images);
+        EXPECT_TRUE(CurrentProject->Modified);
+
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        ASSERT_EQ(ProjectImages.Count(), images + 2);
+        const ExteriorOrientation first[2] = {ProjectImages.Object(images)->Orientation.Exterior,
+                                              ProjectImages.Object(images + 1)->Orientation.Exterior};
+        // In the object system: each new image sits at its input's centre there.
+        EXPECT_DOUBLE_EQ(first[0].X0, objectLeft.X0);
+        EXPECT_DOUBLE_EQ(first[1].Z0, objectRight.Z0);
+
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(false));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(ProjectImages.Count(), images + 4);
+        ASSERT_NE(CurrentModel, ProjectModels.Find(QStringLiteral("Object model")));
+        EXPECT_EQ(f.ComboBox1->currentText(), QStringLiteral("Object model"));
+
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        ASSERT_EQ(ProjectImages.Count(), images + 6);
+        for (int k = 0; k < 2; ++k) {
+            const ExteriorOrientation& again = ProjectImages.Object(images + 4 + k)->Orientation.Exterior;
+            EXPECT_NEAR(again.X0, first[k].X0, 1e-9) << k;
+            EXPECT_NEAR(again.Y0, first[k].Y0, 1e-9) << k;
+            EXPECT_NEAR(again.Z0, first[k].Z0, 1e-9) << k;
+            for (int r = 1; r <= 3; ++r)
+                for (int c = 1; c <= 3; ++c)
+                    EXPECT_NEAR(again.RotationMatrix(r, c), first[k].RotationMatrix(r, c), 1e-12) << k;
+        }
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+}
+
 namespace {
 
 void normalRoadMouse(TmcmImageCtrl* view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
@@ -435,6 +500,31 @@ TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
         normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseMove, QPoint(20, top + 30), Qt::LeftButton);
         normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonRelease, QPoint(20, top + 30), Qt::NoButton);
         EXPECT_EQ(f.MarkerTop, top + 30);
+        // They keep 16 pixels from the views' edges.
+        const int viewHeight = f.LeftNormalImageCtrl1->ClientSize().height();
+        const int lineHeight = std::max(1, int(LayoutSettings.EpipolarLine.LineWidth));
+        for (const auto& [to, want] : {std::pair{viewHeight + 50, viewHeight - lineHeight - 16}, std::pair{-40, 16}}) {
+            const int from = f.MarkerTop;
+            normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonPress, QPoint(20, from), Qt::LeftButton);
+            normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseMove, QPoint(20, to), Qt::LeftButton);
+            normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonRelease, QPoint(20, to), Qt::NoButton);
+            EXPECT_EQ(f.MarkerTop, want) << to;
+        }
+        // In mode Window dragging pans neither pair, zoomed in or not.
+        {
+            QWheelEvent in(QPointF(30, 30), f.LeftNormalImageCtrl1->viewport()->mapToGlobal(QPointF(30, 30)), QPoint(),
+                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            for (int turn = 0; turn < 4; ++turn)
+                QApplication::sendEvent(f.LeftNormalImageCtrl1->viewport(), &in);
+            ASSERT_FALSE(f.LeftNormalImageCtrl1->ScaleToFit());
+            const QPoint scrolled = f.LeftNormalImageCtrl1->ScrollPosition();
+            const QPoint at(100, f.MarkerTop + 60);
+            normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseMove, at - QPoint(20, 10), Qt::LeftButton);
+            normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonRelease, at - QPoint(20, 10), Qt::NoButton);
+            EXPECT_EQ(f.LeftNormalImageCtrl1->ScrollPosition(), scrolled);
+            EXPECT_EQ(f.MarkerTop, 16);
+        }
 
         // The wheel zooms both views of a pair alike.
         const double scale = f.LeftImageCtrl1->Scale();

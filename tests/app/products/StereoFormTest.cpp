@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StereoAnaglyph.h"
 #include "StereoForm.h"
 #include "StereoModels.h"
 #include "TMainForm.h"
@@ -36,6 +38,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 QString stereoShownLength(double value)
@@ -92,6 +95,20 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         EXPECT_EQ(f->Anaglyph->ImageFormat(), IF_RGB24);
         EXPECT_DOUBLE_EQ(f->State.Reduction, 1.0);
         EXPECT_TRUE(f->ButtonMeasure->isEnabled());
+        // "Load" leaves the Display boxes as they are: with the left one off, its side stays black.
+        f->CheckBox1->setChecked(false);
+        QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+        EXPECT_FALSE(f->CheckBox1->isChecked());
+        {
+            std::unique_ptr<TmcmImage> rightOnly;
+            ASSERT_EQ(BuildStereoAnaglyph(images[0]->Picture.get(), images[1]->Picture.get(), f->State.Parallax, 1,
+                                          false, true, rightOnly),
+                      0);
+            ASSERT_TRUE(f->Anaglyph);
+            EXPECT_TRUE(f->Anaglyph->Image() == rightOnly->Image());
+        }
+        f->CheckBox1->click();
+        EXPECT_TRUE(f->CheckBox1->isChecked());
 
         f->EditNumber->setText(QStringLiteral("106"));
         QTest::mouseClick(f->spGotoPoint, Qt::LeftButton);
@@ -154,7 +171,8 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         EXPECT_DOUBLE_EQ(f->State.Zoom, 4.0);
         QTest::keyClick(f, Qt::Key_Plus);  // 8 is beyond the limit
         EXPECT_DOUBLE_EQ(f->State.Zoom, 4.0);
-        QTest::keyClick(f, Qt::Key_Minus);
+        QTest::keyClick(f, Qt::Key_Insert);  // Insert zooms out as well
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 2.0);
         QTest::keyClick(f, Qt::Key_Minus);
         EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
         // Keys typed into the code or a spin stay there; a click on the anaglyph takes the keys from
@@ -241,18 +259,38 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         QPointF peakLeft, peakRight;
         ASSERT_TRUE(ProjectMarkInside(f->State, peak, peakLeft, peakRight));
         const QPoint want(static_cast<int>(std::lrint(peakLeft.x())), static_cast<int>(std::lrint(peakLeft.y())));
-        f->Correlation = [want](QPoint left, QPoint) { return left == want ? 0.95 : 0.2; };
+        int correlations = 0;
+        f->Correlation = [want, &correlations](QPoint left, QPoint) {
+            ++correlations;
+            return left == want ? 0.95 : 0.2;
+        };
+        // The search waits 2000 ms with the first windows shown, before the first correlation.
+        std::vector<int> pauses;
+        bool windowsShown = false;
+        int correlatedBefore = -1;
+        f->Pause = [&](int ms) {
+            pauses.push_back(ms);
+            windowsShown = !f->SearchWindows[0].isNull() && !f->SearchWindows[1].isNull();
+            correlatedBefore = correlations;
+        };
         QTest::keyClick(f, Qt::Key_C);
+        EXPECT_EQ(pauses, std::vector<int>{2000});
+        EXPECT_TRUE(windowsShown);
+        EXPECT_EQ(correlatedBefore, 0);
+        EXPECT_EQ(correlations, 8);  // 2n heights
         EXPECT_DOUBLE_EQ(f->State.Mark.Point.Z, z0 + 2 * step);
         EXPECT_EQ(f->Panel[2]->text(), QStringLiteral("r=0.95"));
         ASSERT_TRUE(f->Diagram);
         EXPECT_EQ(f->Diagram->Curve.size(), 9u);
         EXPECT_TRUE(f->Diagram->HasBest);
         EXPECT_EQ(f->Diagram->BestFrom.x(), 2 * 6 + 100);
-        // The first windows are on screen without a wait, and go by the timer.
-        EXPECT_FALSE(f->SearchWindows[0].isNull());
-        EXPECT_TRUE(f->WindowTimer->isActive());
-        EXPECT_WITHIN(5000, f->SearchWindows[0].isNull());
+        EXPECT_TRUE(f->SearchWindows[0].isNull());
+        // Keypad 3 searches as well (the mark is at the peak already); the 3 above the letters does not.
+        QTest::keyClick(f, Qt::Key_3);
+        EXPECT_EQ(pauses.size(), 1u);
+        QTest::keyClick(f, Qt::Key_3, Qt::KeypadModifier);
+        EXPECT_EQ(pauses.size(), 2u);
+        EXPECT_DOUBLE_EQ(f->State.Mark.Point.Z, z0 + 2 * step);
         saved = f->State.Mark.Point;
 
         // Enter in the number edit saves as 900 (answered Yes); 106 exists and asks first (answered No).
