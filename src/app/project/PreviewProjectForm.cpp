@@ -41,6 +41,17 @@
 #include "TextFiles.h"
 #include "UiHelpers.h"
 
+namespace {
+
+// The file filter lives for the run: a later preview filters as the last one was set.
+FileFilterRecord& previewFilter()
+{
+    static FileFilterRecord filter;
+    return filter;
+}
+
+}  // namespace
+
 TPreviewProjectForm::TPreviewProjectForm(TMainServices& host, QWidget* parent)
     : QDialog(parent), host_(host), preview_(std::make_unique<TProjectParameters>())
 {
@@ -104,6 +115,7 @@ TPreviewProjectForm::TPreviewProjectForm(TMainServices& host, QWidget* parent)
     row->addWidget(kind, 1);
     BitBtn2 = new QPushButton(QStringLiteral("Load"), right);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setDefault(true);  // Return loads the selected project
     BitBtn3 = new QPushButton(QStringLiteral("Abort"), right);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn4 = new QPushButton(QStringLiteral("Help"), right);
@@ -141,7 +153,7 @@ TPreviewProjectForm::TPreviewProjectForm(TMainServices& host, QWidget* parent)
     status->addWidget(StatusPanel1, 1);
     outer->addLayout(status);
 
-    filter_.Active = false;
+    previewFilter().Active = false;
     connect(ShellTreeView1, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         followStartNode_ = false;
         ListFolder(folders_->filePath(index));
@@ -199,12 +211,12 @@ void TPreviewProjectForm::fillList()
     const QScopedValueRollback<bool> busy(listing_, true);
     Memo1->clear();
     ListView1->clear();
-    filter_.Active = CheckBox2->isChecked();
+    previewFilter().Active = CheckBox2->isChecked();
     // Large trees are read beside the window, which shows a wait note with an abort button meanwhile.
     std::atomic_bool abort{false};
     const QString folder = folder_;
     const bool subFolders = CheckBox1->isChecked();
-    const FileFilterRecord filter = filter_;
+    const FileFilterRecord filter = previewFilter();
     QFutureWatcher<TPreviewListing> watcher;
     QEventLoop wait;
     connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
@@ -337,10 +349,10 @@ void TPreviewProjectForm::BitBtn1Click()
     if (RunModal(form) != mrOK)
         return;
     CheckBox2->setChecked(true);
-    filter_.Text = form.FilterText;
-    filter_.DateFrom = EncodeDateTime(form.CreatedAfter.date(), form.CreatedAfter.time());
-    filter_.DateTo = EncodeDateTime(form.CreatedBefore.date(), form.CreatedBefore.time());
-    filter_.Extension = form.Extension;
+    previewFilter().Text = form.FilterText;
+    previewFilter().DateFrom = EncodeDateTime(form.CreatedAfter.date(), form.CreatedAfter.time());
+    previewFilter().DateTo = EncodeDateTime(form.CreatedBefore.date(), form.CreatedBefore.time());
+    previewFilter().Extension = form.Extension;
     fillList();
 }
 

@@ -71,7 +71,6 @@ private:
     QFileSystemModel* folders_ = nullptr;
     QScrollArea* thumbs_ = nullptr;
     std::unique_ptr<TProjectParameters> preview_;
-    FileFilterRecord filter_;
     QString folder_;
     QString chosen_;
     int generation_ = 0;  // a new preview stops the pictures of the old one

@@ -84,8 +84,8 @@ QImage DecodePreviewPicture(const QString& file, QSize box, QSize* fullSize)
     const QSize full = reader.size();
     if (fullSize)
         *fullSize = full;
-    if (full.isValid() && box.width() > 0 && box.height() > 0 &&
-        (full.width() > box.width() || full.height() > box.height()))
+    // Small pictures grow to the box as large ones shrink to it.
+    if (full.isValid() && box.width() > 0 && box.height() > 0)
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return reader.read();
 }

@@ -136,7 +136,7 @@ TEST(ProjectPreview, TilesRunFromTheLastImageAndSkipMissingFiles)
     EXPECT_EQ(captions.size(), 11u);
 }
 
-TEST(ProjectPreview, PicturesAreDecodedReducedToTheBox)
+TEST(ProjectPreview, PicturesAreDecodedFittedToTheBox)
 {
     TempFolder folder;
     QImage(400, 300, QImage::Format_RGB32).save(folder.file(QStringLiteral("wide.png")));
@@ -148,7 +148,7 @@ TEST(ProjectPreview, PicturesAreDecodedReducedToTheBox)
     };
     const Case cases[] = {{"wide.png", QSize(100, 100), QSize(100, 75)},
                           {"wide.png", QSize(200, 50), QSize(66, 50)},
-                          {"small.png", QSize(100, 100), QSize(30, 20)}};
+                          {"small.png", QSize(100, 100), QSize(100, 66)}};
     for (const Case& c : cases)
         EXPECT_EQ(DecodePreviewPicture(folder.file(QLatin1String(c.file)), c.box).size(), c.expected) << c.file;
     EXPECT_TRUE(DecodePreviewPicture(folder.file(QStringLiteral("none.png")), QSize(100, 100)).isNull());
