@@ -458,6 +458,7 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
         }
         made.insert(file.toLower(), &c);
         // The camera's id + 1, or the next free number above the id when that is taken.
+        // Mends the orientation replacing the project's image that already has number id + 1.
         TargetSlot slot;
         TImageRecord* target = nullptr;
         const long long wanted = c.validId ? static_cast<long long>(c.id) + 1 : 0;
