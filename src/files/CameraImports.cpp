@@ -277,6 +277,7 @@ bool readTabLine(TTextFile& file, std::initializer_list<double*> reals, QString*
 
 // Skips blank lines; false when the file has nothing else. The first line that is not blank is
 // then read again from the start of the block.
+// Mends a sound file that ends in an empty line being reported as holding a value that does not read.
 bool skipToBlock(TTextFile& file, QString& first)
 {
     while (file.ReadLine(first))
@@ -925,6 +926,7 @@ static void importPix4dCamera(const QString& fileName, TCameraSlot& slot, bool a
     takeRead(io.Ck, -(k1[0] * io.Px + k2[1] * io.Py) / 2.0);
     io.Focal = std::fabs(io.Ck);
     // Image x runs to the right from the picture centre like the columns, y upwards against the rows.
+    // Not Sx/2 - K13, which puts the principal point on the mirrored side of the pixel transform.
     takeRead(io.Xh, (k1[2] - io.Sx / 2.0) * io.Px);
     takeRead(io.Yh, (io.Sy / 2.0 - k2[2]) * io.Py);
     takeRead(io.A1, radial[0]);
@@ -945,6 +947,17 @@ void ImportPix4dCamera(const QString& fileName, TCameraSlot& slot, bool add, int
 }
 
 // ---- Keyword and label texts ------------------------------------------------------------------------
+
+// A line of one of the panorama keys, whatever its value.
+static bool isPanoramaKey(const QString& line)
+{
+    for (const char* key : {"BildNr", "BildSektor_in_Pixel", "Bildhoehe_in_Pixel", "Pixel_Delta", "ZylinderHorizont"}) {
+        QString l = line, value;
+        if (ReadKeyString(QLatin1Char('='), l, QLatin1String(key), value))
+            return true;
+    }
+    return false;
+}
 
 static void importPanoramaCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
@@ -976,6 +989,9 @@ static void importPanoramaCamera(const QString& fileName, TCameraSlot& slot, boo
             delta = r;
         } else if ((l = line, ReadKeyFloat(eq, l, QStringLiteral("ZylinderHorizont"), r))) {
             horizon = r;
+        } else if (isPanoramaKey(line)) {
+            // Named, not passed over: the camera would come with a sector or height of 0 unsaid.
+            noteUnreadable(file, line);
         }
     }
     status = file.Close();

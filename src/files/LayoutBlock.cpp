@@ -681,8 +681,8 @@ void TLayoutKeys::build()
     });
     addColor(QStringLiteral("SelectColor"), &l->SelectColor);
     add(QStringLiteral("Font"), [l](const QString& value, TParameterReader&) {
-        // The font keeps its other properties; only a family the system knows is taken.
-        QFont font = l->Font;
+        // A new font object; only a family the system knows is taken.
+        QFont font;
         if (!qGuiApp || QFontDatabase::families().contains(value, Qt::CaseInsensitive))
             font.setFamily(value);
         l->Font = font;

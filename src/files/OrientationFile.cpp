@@ -64,9 +64,10 @@ bool orientationIsKey(QStringView key, const char* name)
     return key.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
 }
 
-// Up to count numbers, one group per line; a line that does not begin with a number ends the group
-// and is handed back. Values not read are 0.
-void readNumberLines(DataLines& lines, double* values, int lineCount, int perLine)
+// lineCount lines of perLine numbers each. A key line met early ends the group and is handed back;
+// the values after it stay 0. A line that holds no key is taken as the group's next line: a number of
+// it that does not read stays 0 and the line is named, so that one damaged line costs only its values.
+void readNumberLines(DataLines& lines, const TTextFile& file, double* values, int lineCount, int perLine)
 {
     for (int k = 0; k < lineCount * perLine; ++k)
         values[k] = 0.0;
@@ -74,18 +75,21 @@ void readNumberLines(DataLines& lines, double* values, int lineCount, int perLin
         QString line;
         if (!lines.Next(line))
             return;
-        TNumberCutter cutter(line, QLatin1Char(' '));
-        double first = 0;
-        if (!cutter.Real(first)) {
+        if (line.contains(QLatin1Char('='))) {
             lines.Unread(line);
             return;
         }
-        values[l * perLine] = first;
-        for (int k = 1; k < perLine; ++k) {
+        TNumberCutter cutter(line, QLatin1Char(' '));
+        bool whole = true;
+        for (int k = 0; k < perLine; ++k) {
             double v = 0;
             if (cutter.Real(v))
                 values[l * perLine + k] = v;
+            else
+                whole = false;
         }
+        if (!whole)
+            NoteNotTaken(file.FileName(), file.LineNumber(), line, QLatin1String(NoteUnreadable));
     }
 }
 
@@ -214,7 +218,7 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
                 NoteNotTaken(fileName, file.LineNumber(), line, QLatin1String(NoteOutOfRange));
         } else if (orientationIsKey(key, "ExteriorOrient")) {
             double v[6];
-            readNumberLines(lines, v, 6, 1);
+            readNumberLines(lines, file, v, 6, 1);
             e.X0 = v[0];
             e.Y0 = v[1];
             e.Z0 = v[2];
@@ -225,7 +229,7 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
         } else if (orientationIsKey(key, "RotationMatrix")) {
             if (n > 0) {
                 Matrix3x3 R;
-                readNumberLines(lines, R.e, 3, 3);
+                readNumberLines(lines, file, R.e, 3, 3);
                 if (Matrix33Determinant(R) == 0.0)
                     Matrix33Identity(R);
                 e.RotationMatrix = R;

@@ -62,15 +62,55 @@ QString withJpg(const QString& label)
     return base + QStringLiteral(".jpg");
 }
 
-// The name rule of FindImageByFileName for one image.
-bool imageHasFileName(const TImageRecord& image, const QString& name)
+// The label names the image's file: its whole name, with or without the extension, whatever the folder.
+// Mends "the file name contains the label", which gave image IMG_10 the orientation of IMG_1.
+bool labelNamesImage(const TImageRecord& image, const QString& label)
 {
+    const QString name = FileNameOnly(label.trimmed());
     if (name.isEmpty())
         return false;
-    if (image.ImageFile.contains(name, Qt::CaseInsensitive))
+    const QString file = FileNameOnly(image.ImageFile);
+    if (file.compare(name, Qt::CaseInsensitive) == 0)
         return true;
-    const QString bare = QFileInfo(name).fileName();
-    return !bare.isEmpty() && QFileInfo(image.ImageFile).fileName().compare(bare, Qt::CaseInsensitive) == 0;
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && QStringView(file).left(dot).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The first of the project's first count images whose file the label names.
+TImageRecord* imageNamed(const QString& label, int count)
+{
+    count = std::min(count, ProjectImages.Count());
+    for (int i = 0; i < count; ++i)
+        if (TImageRecord* image = ProjectImages.Object(i); image && labelNamesImage(*image, label))
+            return image;
+    return nullptr;
+}
+
+// The label holds the number as one whole run of digits, leading zeros aside ("IMG_0042.jpg" for 42).
+// Mends "the label contains the number", which gave image 1 the line of IMG_0010.
+bool labelHoldsNumber(const QString& label, int number)
+{
+    QString name = FileNameOnly(label.trimmed());
+    if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot > 0)
+        name.truncate(dot);
+    const QString wanted = QString::number(number);
+    const auto digit = [&](qsizetype i) { return name[i] >= QLatin1Char('0') && name[i] <= QLatin1Char('9'); };
+    for (qsizetype i = 0; i < name.size();) {
+        if (!digit(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < name.size() && digit(end))
+            ++end;
+        QStringView run = QStringView(name).mid(i, end - i);
+        while (run.size() > 1 && run[0] == QLatin1Char('0'))
+            run = run.mid(1);
+        if (run == wanted)
+            return true;
+        i = end;
+    }
+    return false;
 }
 
 void applyAngles(ExteriorOrientation& e, double x, double y, double z, double omega, double phi, double kappa,
@@ -357,22 +397,6 @@ int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& came
     return sawList ? 0 : StatusFieldUnreadable;
 }
 
-// The project's image that the file-name rule finds for the label, among the images that were there
-// before the import (the file's own cameras are matched by their whole label instead).
-TImageRecord* imageBefore(const QString& label, int before)
-{
-    if (label.isEmpty())
-        return nullptr;
-    before = std::min(before, ProjectImages.Count());
-    for (int i = 0; i < before; ++i)
-        if (TImageRecord* image = ProjectImages.Object(i); image && image->ImageFile.contains(label, Qt::CaseInsensitive))
-            return image;
-    for (int i = 0; i < before; ++i)
-        if (TImageRecord* image = ProjectImages.Object(i); image && imageHasFileName(*image, label))
-            return image;
-    return nullptr;
-}
-
 void applyAgisoftCamera(const AgisoftCamera& c, TImageRecord& target, double s, bool cameraFlag)
 {
     if (!c.hasTransform)
@@ -410,12 +434,17 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
             continue;
         ++count;
         if (image) {
-            if (!imageHasFileName(*image, c.label))
+            if (!labelNamesImage(*image, c.label))
                 continue;
+            // An id that does not read costs the camera name it gives, not the orientation.
+            if (cameraFlag && !c.validId)
+                NoteNotTaken(text.FileName, c.line, QStringLiteral("id=\"") + c.idText + QLatin1Char('"'),
+                             QLatin1String(NoteUnreadable));
             applyAgisoftCamera(c, *image, s, cameraFlag);
             break;
         }
-        if (imageBefore(c.label, before))
+        // Among the images that were there before the import: the file's own are matched below.
+        if (imageNamed(c.label, before))
             continue;  // an image of the project keeps its orientation
         const QString file = withJpg(c.label);
         // Cameras dropped without a word: a repeated label, and an id that does not read or gives no
@@ -429,6 +458,7 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
         }
         made.insert(file.toLower(), &c);
         // The camera's id + 1, or the next free number above the id when that is taken.
+        // Mends the orientation replacing the project's image that already has number id + 1.
         TargetSlot slot;
         TImageRecord* target = nullptr;
         const long long wanted = c.validId ? static_cast<long long>(c.id) + 1 : 0;
@@ -458,21 +488,22 @@ int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& s
     status = text.Status;
     const double s = ImportUnitScale();
     int count = 0;
-    const QString number = image ? QString::number(image->ImageNumber) : QString();
     for (qsizetype i = 2; i < text.Lines.size(); ++i) {
         const QString& line = text.Lines[i];
+        if (line.trimmed().isEmpty())
+            continue;
         const QString label = line.left(line.indexOf(QLatin1Char('\t'))).trimmed();
-        if (image && !label.toUpper().contains(number))
+        if (image && !labelHoldsNumber(label, image->ImageNumber))
             continue;
         const QStringList columns = line.split(QLatin1Char('\t'));
-        if (columns.size() < 7)
-            continue;
         double v[6];
-        bool ok = !label.isEmpty();
+        bool ok = !label.isEmpty() && columns.size() >= 7;
         for (int k = 0; k < 6 && ok; ++k)
             ok = real(columns[k + 1], v[k]);
-        if (!ok)
+        if (!ok) {
+            noteRecordNotTaken(text, i);  // not passed over unsaid
             continue;
+        }
         int camera = 0;
         if (columns.size() > 16)
             integer(columns[16], camera);
@@ -481,8 +512,7 @@ int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& s
         if (image) {
             target = image;
         } else {
-            int index = -1;
-            if (FindImageByFileName(ProjectImages, label, index))
+            if (imageNamed(label, ProjectImages.Count()))
                 continue;  // an image of the project keeps its orientation
             const std::optional<int> number = ForeignImageNumber(ProjectImages, std::nullopt).Number;
             if (!number) {
@@ -525,6 +555,7 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
     const double s = ImportUnitScale();
     int count = 0;
     while (i < lines.size()) {
+        // A blank line is no name line: taken as one, it would shift every later block by one line.
         if (lines[i].trimmed().isEmpty()) {
             ++i;
             continue;
@@ -538,11 +569,10 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
         TargetSlot slot;
         TImageRecord* target = nullptr;
         if (image) {
-            if (imageHasFileName(*image, name))
+            if (labelNamesImage(*image, name))
                 target = image;
         } else {
-            int index = -1;
-            if (!name.isEmpty() && !FindImageByFileName(ProjectImages, name, index)) {
+            if (!name.isEmpty() && !imageNamed(name, ProjectImages.Count())) {
                 if (const std::optional<int> number = ForeignImageNumber(ProjectImages, std::nullopt).Number)
                     target = slot.make(*number, name);
                 else
@@ -823,16 +853,22 @@ int aiconImageList(const TImportText& text, const QString& imageFolder, int& sta
     int count = 0;
     for (qsizetype at = 0; at < text.Lines.size(); ++at) {
         const QString& line = text.Lines[at];
-        const auto w = BlankSeparatedWords(line, 8);
-        if (w.size() < 8)
+        if (line.trimmed().isEmpty())
             continue;
+        const auto w = BlankSeparatedWords(line, 8);
         int v[7];
-        bool ok = true;
+        bool ok = w.size() >= 8;
         for (int k = 1; k < 7 && ok; ++k)
             ok = integer(w[size_t(k)].text, v[k]);
-        const std::optional<long long> number = ReadWholeNumber(w[0].text);
-        if (!ok || !number)
+        const std::optional<long long> number = w.empty() ? std::nullopt : ReadWholeNumber(w[0].text);
+        // Lines of images the project does not have are skipped, damaged or not.
+        if (number && IsImageNumber(*number) && !GetImageRecord(ProjectImages, static_cast<int>(*number)))
             continue;
+        if (!ok || !number) {
+            // Unsaid, the image would stay without its file and no missing file would be reported.
+            noteLine(text, int(at + 1), QStringLiteral("the line does not read; its image file was not taken"));
+            continue;
+        }
         // No image can have such a number: the line's file is said instead of dropped without a word.
         if (!IsImageNumber(*number)) {
             noteLine(text, int(at + 1),

@@ -6,7 +6,9 @@
 //
 // Every importer takes the file (or a TImportText read once for many calls), an image or nil, and
 // returns the number of orientations applied. With an image only the file's record of that image is
-// applied (by number, or by file name where the format names images by file). Without one the
+// applied (by number, or by file name where the format names images by file: the whole file name,
+// with or without its extension; an Agisoft text line by the number as a whole run of digits of its
+// label). Without one the
 // importer finds the project image of the record's number or name, or makes a new one; the add flag
 // puts new images into ProjectImages (images made but not added are dropped), the camera flag sets
 // the image's camera name from the file's camera number. X0, Y0, Z0 are scaled by the import options'

@@ -133,7 +133,13 @@ static std::unique_ptr<QStringList> scanProject(const QString& fileName, const Q
         }
     }
     finishImage();
-    file.Close();
+    // A read that fails after opening ends the scan with its status and no list, whatever was found.
+    if (const int closed = file.Close(); closed != tsOk) {
+        imageCount = 0;
+        memory = 0;
+        status = closed;
+        return nullptr;
+    }
     if (!search.isEmpty()) {
         list->clear();
         imageCount = 0;
@@ -204,8 +210,7 @@ static int readProjectSummary(const QString& fileName, TProjectParameters& proje
         }
     }
     project.ImageCount = std::max(imageLines, numberLines);
-    file.Close();
-    return tsOk;
+    return file.Close();  // a read that fails after opening: its status, not a summary of part of the file
 }
 
 int ReadProjectSummary(const QString& fileName, TProjectParameters& project)

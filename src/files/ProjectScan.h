@@ -29,12 +29,13 @@ enum : int {
 // application setting LoadWindows: 0 and 1 twice the picture, 2 once for pictures loaded without a
 // window, twice for pictures shown in one; a sum beyond 64 bits stays at the largest value); status 0.
 // With a search text: an empty list and status := the number of lines holding the text (letter case
-// ignored). Nil (count, status and memory 0) when the file does not open.
+// ignored). Nil (count, status and memory 0) when the file does not open; nil with the read status
+// (100; count and memory 0) when a read fails after opening.
 std::unique_ptr<QStringList> ScanProject(const QString& fileName, const QString& searchText, int& imageCount,
                                          int& status, std::int64_t& memory);
 
 // Description, image file names and the numbers of images, cameras and objects of a project file for
-// the preview. 0 or the open error.
+// the preview. 0, the open error, or the read error of a read that fails after opening.
 int ReadProjectSummary(const QString& fileName, TProjectParameters& project);
 
 // Reads the block of the image number from another project file into ProjectImages under newNumber

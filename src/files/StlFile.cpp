@@ -232,8 +232,7 @@ int WriteStlFile(const QString& fileName, const TBodyRecord& body, int exportSet
             const TriangleList& triangles = body.Triangles.Triangles;
             const size_t count = triangles.size();
             for (size_t i = 0; i < count; ++i) {
-                if (i % 1000 == 0)
-                    bar.Step((long long)i, (long long)count);
+                bar.Step((long long)i, (long long)count);
                 const TriangleRecord& t = triangles[i];
                 out.Ascii(" facet normal ");
                 triple(t.Normal.X, t.Normal.Y, t.Normal.Z);

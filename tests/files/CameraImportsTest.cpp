@@ -560,6 +560,7 @@ TEST_F(CameraImports, AValueThatDoesNotReadIsNamedAndTheRestTaken)
         double keptValue;  // the field's start value (with a sign change still applied)
         double InteriorOrientation::*read;
         double readValue;  // a value of another line
+        const char* camera = nullptr;  // the camera's name afterwards, where the case says
     } cases[] = {
         {"lps.cam", 7, "Focal Length: 153.456", "Focal Length: 15x.456", &InteriorOrientation::Ck, 0.0,
          &InteriorOrientation::A1, -1.2e-5},
@@ -568,6 +569,14 @@ TEST_F(CameraImports, AValueThatDoesNotReadIsNamedAndTheRestTaken)
          2.5e-7},
         {"agisoft_calibration.xml", 12, "  <k1>-0.0512</k1>", "  <k1>-0.05l2</k1>", &InteriorOrientation::A1, 0.0,
          &InteriorOrientation::A2, 0.0123},
+        // A panorama field made from a key that does not read is made from the key's start value 0.
+        {"panorama.txt", 4, "BildSektor_in_Pixel=20000", "BildSektor_in_Pixel=20000.5", &InteriorOrientation::FormatWidth,
+         0.0, &InteriorOrientation::Yh, 100.0},
+        {"panorama.txt", 4, "Bildhoehe_in_Pixel=3000", "Bildhoehe_in_Pixel=3000.0", &InteriorOrientation::FormatHeight,
+         0.0, &InteriorOrientation::FormatWidth, 20000.0},
+        {"panorama.txt", 4, "ZylinderHorizont=1400", "ZylinderHorizont=14OO", &InteriorOrientation::Yh, 1500.0,
+         &InteriorOrientation::FormatHeight, 3000.0},
+        {"panorama.txt", 4, "BildNr=12", "BildNr=12a", nullptr, 0.0, &InteriorOrientation::FormatWidth, 20000.0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damaged);
@@ -587,8 +596,11 @@ TEST_F(CameraImports, AValueThatDoesNotReadIsNamedAndTheRestTaken)
         EXPECT_EQ(ImportCamera(name, taken, c.code, status, false), 1);
         EXPECT_EQ(status, 0);
         ASSERT_NE(taken.Camera, nullptr);
-        EXPECT_EQ(taken.Camera->Interior.*c.kept, c.keptValue);
+        if (c.kept)
+            EXPECT_EQ(taken.Camera->Interior.*c.kept, c.keptValue);
         EXPECT_DOUBLE_EQ(taken.Camera->Interior.*c.read, c.readValue);
+        if (c.camera)
+            EXPECT_EQ(taken.Camera->Camera, QLatin1String(c.camera));
         ASSERT_EQ(notes.Notes().size(), 1u);
         EXPECT_EQ(notes.Notes()[0].File, name);
         EXPECT_EQ(notes.Notes()[0].Line, at + 1);
@@ -598,7 +610,7 @@ TEST_F(CameraImports, AValueThatDoesNotReadIsNamedAndTheRestTaken)
     // The samples as they are name nothing.
     const TReadNotes notes;
     for (const auto& [file, code] : {std::pair{"lps.cam", 7}, {"iwitness.txt", 10}, {"agisoft_calibration.xml", 12},
-                                     {"agisoft_sensors.xml", 11}}) {
+                                     {"agisoft_sensors.xml", 11}, {"panorama.txt", 4}}) {
         TCameraSlot taken;
         EXPECT_EQ(ImportCamera(sample(file), taken, code, status, false), 1) << file;
     }

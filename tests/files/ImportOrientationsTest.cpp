@@ -8,6 +8,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StatusCodes.h"
+#include "StringUnit.h"
 #include "SyntheticCameras.h"
 #include "TestSupport.h"
 
@@ -243,6 +244,11 @@ TEST_F(ImportOrientations, RecordsThatDoNotReadAreNamedAndChangeNothing)
         {"Ax.Ori", "      Drehwinkel:     -0.010000000000 -0.005000000000 0.020000000000",
          "      Drehwinkel:     -0.010000000000 -0.00500000000O 0.020000000000"},
         {"Bundle", "Kappa           : 1.2732395447", "Kappa           : 1.27323954x7"},
+        {"Agisoft text",
+         "IMG_0002.jpg\t1400.000000\t789.671355\t1756.316441\t-0.5729577951\t-0.2864788976\t1.1459155903\t"
+         "0.999787509193\t-0.019998416711\t-0.004999979167\t0.020047655727\t0.999749017170\t0.009999708337\t"
+         "0.004798745923\t-0.010097821351\t0.999937501068",
+         "IMG_0002.jpg\t1400.000000\t789.67l355\t1756.316441"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -513,22 +519,120 @@ TEST_F(ImportOrientations, AiconImageListResolvesNamesInTheGivenFolderOnly)
     EXPECT_EQ(GetImageRecord(ProjectImages, 2)->ImageFile, folder.file(QStringLiteral("IMG_0002.jpg")));
 }
 
-// A line of the AICON image list whose number no image can have is named, not dropped unsaid.
-TEST_F(ImportOrientations, AiconImageListNamesNumbersOutsideTheRange)
+// A line of the AICON image list whose number no image can have, or that does not read, is named, not
+// dropped unsaid; a line of an image the project does not have is skipped, and an empty line too.
+TEST_F(ImportOrientations, AiconImageListNamesTheLinesItDoesNotTake)
 {
     addImage(1);
     ASSERT_TRUE(folder.write(QStringLiteral("list.pin"), "0  640  480  0 0 0 0  a.jpg\r\n"
+                                                        "1  640  48O  0 0 0 0  d.jpg\r\n"
                                                         "1  640  480  0 0 0 0  b.jpg\r\n"
-                                                        "4294967297  640  480  0 0 0 0  c.jpg\r\n"));
+                                                        "4294967297  640  480  0 0 0 0  c.jpg\r\n"
+                                                        "\r\n"
+                                                        "9  640  4x0  0 0 0 0  e.jpg\r\n"
+                                                        "1  640\r\n"));
     TakeImportNotes();
     int status = -1;
     EXPECT_EQ(ImportAiconImageList(folder.file(QStringLiteral("list.pin")), folder.path(), status), 1);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(FileNameOnly(GetImageRecord(ProjectImages, 1)->ImageFile), QStringLiteral("b.jpg"));
+    const QString unread = QStringLiteral("the line does not read; its image file was not taken");
     EXPECT_EQ(TakeImportNotes(),
               QStringList({QStringLiteral("list.pin, line 1: image number 0 lies outside 1 to 2147483647; its image "
                                           "file was not taken"),
-                           QStringLiteral("list.pin, line 3: image number 4294967297 lies outside 1 to 2147483647; "
-                                          "its image file was not taken")}));
+                           QStringLiteral("list.pin, line 2: ") + unread,
+                           QStringLiteral("list.pin, line 4: image number 4294967297 lies outside 1 to 2147483647; "
+                                          "its image file was not taken"),
+                           QStringLiteral("list.pin, line 7: ") + unread}));
+}
+
+// A label or image name of the file gives its orientation to the image whose file it names as a whole
+// (with or without the extension), an Agisoft text line to the image whose number it holds as a whole:
+// image IMG_10 never takes the record of IMG_1, image 1 never the line of IMG_0010. Records are told
+// apart by X0; the images are listed as file name -> X0 afterwards.
+TEST_F(ImportOrientations, ARecordGoesToTheImageItsLabelNamesWhole)
+{
+    const auto xml = [](std::initializer_list<std::tuple<const char*, const char*, int>> cameras) {
+        QByteArray text = "<document><chunk><cameras next_id=\"9\">\n";
+        for (const auto& [id, label, x] : cameras)
+            text += QByteArray("<camera id=\"") + id + "\" label=\"" + label + "\"><transform>1 0 0 " +
+                    QByteArray::number(x) + " 0 1 0 0 0 0 1 0 0 0 0 1</transform></camera>\n";
+        return text + "</cameras></chunk></document>\n";
+    };
+    const auto pix4d = [](std::initializer_list<std::pair<const char*, int>> blocks) {
+        QByteArray text = "camera model\nimageName imageWidth imageHeight\n";
+        for (const auto& [name, x] : blocks)
+            text += QByteArray(name) + " 100 100\n1\n2\n3\n4\n5\n" + QByteArray::number(x) + " 0 0\n1 0 0\n0 1 0\n0 0 1\n";
+        return text;
+    };
+    const auto agisoftText = [](std::initializer_list<std::pair<const char*, int>> lines) {
+        QByteArray text = "# Cameras\n#Label\tX\tY\tZ\tOmega\tPhi\tKappa\n";
+        for (const auto& [label, x] : lines)
+            text += QByteArray(label) + "\t" + QByteArray::number(x) + "\t0\t0\t0\t0\t0\n";
+        return text;
+    };
+    using Import = std::function<int(const QString&, TImageRecord*)>;
+    const Import fromXml = [](const QString& f, TImageRecord* i) {
+        int s = 0;
+        return ImportAgisoftXmlOrientations(f, i, s, true, true);
+    };
+    const Import fromPix4d = [](const QString& f, TImageRecord* i) {
+        int s = 0;
+        return ImportPix4dOrientations(f, i, s, true, true);
+    };
+    const Import fromText = [](const QString& f, TImageRecord* i) {
+        int s = 0;
+        return ImportAgisoftTextOrientations(f, i, s, true, true);
+    };
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<int, const char*>> Project;  // number, file
+        bool Given;  // the project's first image is given, else none
+        QByteArray Text;
+        Import Run;
+        std::map<std::string, double> Images;
+        int Notes = 0;  // values named as not taken
+    };
+    const Case cases[] = {
+        {"Agisoft XML, given image", {{10, "/x/IMG_10.jpg"}}, true, xml({{"0", "IMG_1", 11}, {"1", "IMG_10", 21}}),
+         fromXml, {{"IMG_10.jpg", 21}}},
+        {"Agisoft XML, label with extension", {{10, "/x/IMG_10.JPG"}}, true,
+         xml({{"0", "IMG_1.JPG", 11}, {"1", "img_10.jpg", 21}}), fromXml, {{"IMG_10.JPG", 21}}},
+        {"Agisoft XML, no image", {{1, "/x/IMG_10.jpg"}}, false, xml({{"4", "IMG_1", 11}}), fromXml,
+         {{"IMG_10.jpg", 0}, {"IMG_1.jpg", 11}}},
+        // An id that does not read costs the camera name, not the orientation; the id is named.
+        {"Agisoft XML, id that does not read", {{5, "/x/IMG_5.jpg"}}, true, xml({{"x", "IMG_5", 30}}), fromXml,
+         {{"IMG_5.jpg", 30}}, 1},
+        {"Pix4D, given image", {{10, "/x/IMG_10.jpg"}}, true, pix4d({{"IMG_1", 1}, {"IMG_10", 7}}), fromPix4d,
+         {{"IMG_10.jpg", 7}}},
+        {"Pix4D, no image", {{1, "/x/OLD_IMG_1.jpg"}}, false, pix4d({{"IMG_1.jpg", 3}}), fromPix4d,
+         {{"OLD_IMG_1.jpg", 0}, {"IMG_1.jpg", 3}}},
+        {"Agisoft text, given image", {{1, "/x/IMG_0001.jpg"}}, true,
+         agisoftText({{"IMG_0010.jpg", 10}, {"IMG_0001.jpg", 1}}), fromText, {{"IMG_0001.jpg", 1}}},
+        {"Agisoft text, no image", {{1, "/x/OLD_IMG_1.jpg"}}, false, agisoftText({{"IMG_1", 5}}), fromText,
+         {{"OLD_IMG_1.jpg", 0}, {"IMG_1.jpg", 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetProgramState();
+        for (const auto& [number, file] : c.Project)
+            addImage(number, QLatin1String(file));
+        TImageRecord* given = c.Given ? ProjectImages.Object(0) : nullptr;
+        const QString cameraName = QStringLiteral("kept");
+        if (given)
+            given->Orientation.Interior.CameraName = cameraName;
+        ASSERT_TRUE(folder.write(QStringLiteral("o.txt"), c.Text));
+        const TReadNotes notes;
+        c.Run(folder.file(QStringLiteral("o.txt")), given);
+        std::map<std::string, double> images;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            images[FileNameOnly(ProjectImages.Object(i)->ImageFile).toStdString()] =
+                ProjectImages.Object(i)->Orientation.Exterior.X0;
+        EXPECT_EQ(images, c.Images);
+        EXPECT_EQ(notes.Count(), c.Notes) << notes.Text().toStdString();
+        if (c.Notes && given)
+            EXPECT_EQ(given->Orientation.Interior.CameraName, cameraName);
+    }
 }
 
 // Damaged input gives a status and never hangs; what was applied before stays.

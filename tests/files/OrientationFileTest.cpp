@@ -1,6 +1,7 @@
 #include "OrientationFile.h"
 
 #include "ImageRecord.h"
+#include "Matrix33.h"
 #include "Orientation.h"
 #include "ProgramState.h"
 #include "ReadNotes.h"
@@ -183,6 +184,8 @@ TEST_F(OrientationFileTest, DamagedBlocksGiveStatusesAndNeverBadMatrices)
         int rotationOrder;  // afterwards
         int coordSystem;    // afterwards; it is 3 before
         std::vector<int> notedLines;  // the lines named as not taken
+        const char* why = NoteOutOfRange;
+        std::vector<double> exterior = {};  // X0 .. Kappa afterwards, where the case says
     };
     using namespace std::literals;
     // Binary data: more than a line's worth of bytes with NULs among them.
@@ -192,7 +195,15 @@ TEST_F(OrientationFileTest, DamagedBlocksGiveStatusesAndNeverBadMatrices)
         {"short group followed by a key",
          "ImageNumber=4\nExteriorOrient=6\n10\n20\nRotationMatrix=9\n0 0 0\n0 0 0\n0 0 0\nRotationOrder=1\n"sv, 1, 0,
          10, 1, 3, {}},
-        {"garbage value lines", "ImageNumber=4\nExteriorOrient=6\nabc\nxyz\n"sv, 1, 0, 0, 0, 3, {}},
+        // A value line that does not read is named and costs only its own values.
+        {"garbage value lines", "ImageNumber=4\nExteriorOrient=6\nabc\nxyz\n"sv, 1, 0, 0, 0, 3, {3, 4}, NoteUnreadable},
+        {"one damaged value line", "ImageNumber=4\nExteriorOrient=6\n1.0\nabc\n3.0\n0.1\n0.2\n0.3\n"sv, 1, 0, 1, 0, 3,
+         {4}, NoteUnreadable, {1, 0, 3, 0.1, 0.2, 0.3}},
+        {"a number with a tail", "ImageNumber=4\nExteriorOrient=6\n1.0x\n2\n3\n0\n0\n0.5\nCoordSystem=1\n"sv, 1, 0, 0,
+         0, 1, {3}, NoteUnreadable, {0, 2, 3, 0, 0, 0.5}},
+        {"matrix rows with a damaged and a missing value",
+         "ImageNumber=4\nRotationMatrix=9\n1 0 x\n0 1\n0 0 1\nCoordSystem=2\n"sv, 1, 0, 99, 0, 2, {3, 4},
+         NoteUnreadable},
         // Values outside their range are named and left; the block's other values are read.
         {"rotation order out of range", "ImageNumber=4\nRotationOrder=77\nCoordSystem=9\n"sv, 1, 0, 99, 0, 3, {2, 3}},
         {"out of range between good values",
@@ -215,7 +226,7 @@ TEST_F(OrientationFileTest, DamagedBlocksGiveStatusesAndNeverBadMatrices)
         std::vector<int> noted;
         for (const TReadNote& note : notes.Notes()) {
             EXPECT_EQ(note.File, dir.file("bad.tvj")) << c.name;
-            EXPECT_EQ(note.Why, QLatin1String(NoteOutOfRange)) << c.name;
+            EXPECT_EQ(note.Why, QLatin1String(c.why)) << c.name;
             noted.push_back(note.Line);
         }
         EXPECT_EQ(noted, c.notedLines) << c.name;
@@ -223,10 +234,18 @@ TEST_F(OrientationFileTest, DamagedBlocksGiveStatusesAndNeverBadMatrices)
         EXPECT_DOUBLE_EQ(e.X0, c.x0) << c.name;
         EXPECT_EQ(e.RotationOrder, c.rotationOrder) << c.name;
         EXPECT_EQ(e.CoordSystem, c.coordSystem) << c.name;
-        // Every case leaves (or makes) the identity: no zero matrix survives.
+        if (!c.exterior.empty()) {
+            const std::vector<double> values = {e.X0, e.Y0, e.Z0, e.Omega, e.Phi, e.Kappa};
+            EXPECT_EQ(values, c.exterior) << c.name;
+        }
+        // Every other case leaves (or makes) the identity: no zero matrix survives.
+        Matrix3x3 expected;
+        Matrix33Identity(expected);
+        if (!c.exterior.empty())
+            RotationMatrix(expected, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j)
-                EXPECT_NEAR(e.RotationMatrix(i, j), i == j ? 1.0 : 0.0, 1e-15) << c.name;
+                EXPECT_NEAR(e.RotationMatrix(i, j), expected(i, j), 1e-15) << c.name;
     }
 }
 

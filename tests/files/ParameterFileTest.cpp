@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QSet>
 
 namespace {
@@ -437,6 +438,34 @@ TEST_F(ParameterFileTest, WritingToAMissingFolderKeepsNothingAndReportsIt)
 {
     ApplicationSettings.ParameterFile = folder.file(QStringLiteral("no/such/Tevo.ini"));
     EXPECT_EQ(WriteParameterFile(), tsPathNotFound);
+}
+
+// "Font" makes a new font: the application's default with the named family when the system has it, the
+// default itself for a family it lacks. Nothing of the font read or chosen before is kept.
+TEST_F(ParameterFileTest, FontKeyMakesANewFont)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty()) << "the test needs one installed font";
+    const QString known = families.first();
+    QFont named;
+    named.setFamily(known);
+    const struct {
+        QString line;
+        QFont font;
+    } cases[] = {
+        {QStringLiteral("Font=") + known, named},
+        {QStringLiteral("Font=No Such Font Family"), QFont()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QFont before(known == QStringLiteral("Serif") ? QStringLiteral("Sans") : QStringLiteral("Serif"), 31);
+        before.setBold(true);
+        before.setItalic(true);
+        LayoutSettings.Font = before;
+        EXPECT_EQ(readText({c.line}), tsOk);
+        EXPECT_EQ(LayoutSettings.Font.toString().toStdString(), c.font.toString().toStdString());
+        EXPECT_EQ(LayoutSettings.Font, c.font);
+    }
 }
 
 // A key whose value does not read, or an enumeration outside its range, is refused: the field keeps

@@ -115,6 +115,38 @@ TEST_F(ProjectScanTest, SummaryOfAProject)
     EXPECT_EQ(ReadProjectSummary(folder.file(QStringLiteral("none.tvj")), project), tsFileNotFound);
 }
 
+// A read that fails after opening (more than a line's worth of binary bytes) ends the scan and the
+// summary with the read status, whatever they found before: no list and no counts that look whole.
+TEST_F(ProjectScanTest, AReadErrorAfterOpeningEndsTheScanAndTheSummary)
+{
+    const QByteArray binary = QByteArray(2 << 20, '\0') + "\x01\x02\xff";
+    const QByteArray head = "Cameras=2\r\nImageNumber=1\r\nImageWidth=10\r\nImageHeight=10\r\nImageFile=a.jpg\r\n";
+    const QByteArray tail = "\r\nImageNumber=2\r\nImageFile=b.jpg\r\nCameras=5\r\n";
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"binary between the blocks", head + binary + tail},
+        {"binary at the end", head + binary},
+        {"binary at the start", binary + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(folder.write(QStringLiteral("bad.tvj"), c.text));
+        const QString path = folder.file(QStringLiteral("bad.tvj"));
+        for (const QString& search : {QString(), QStringLiteral("IMAGEFILE")}) {
+            int count = -1, status = -1;
+            std::int64_t memory = -1;
+            EXPECT_FALSE(ScanProject(path, search, count, status, memory)) << search.toStdString();
+            EXPECT_EQ(status, tsReadError);
+            EXPECT_EQ(count, 0);
+            EXPECT_EQ(memory, 0);
+        }
+        TProjectParameters project;
+        EXPECT_EQ(ReadProjectSummary(path, project), tsReadError);
+    }
+}
+
 TEST_F(ProjectScanTest, OneImageImportedFromAnotherProject)
 {
     QStringList lines = {QStringLiteral("Version=Tevo 2.5")};

@@ -2,6 +2,7 @@
 
 #include "Bodies.h"
 #include "BodyFixtures.h"
+#include "FakeServices.h"
 #include "ProgramState.h"
 #include "ReadNotes.h"
 #include "Settings.h"
@@ -160,6 +161,28 @@ TEST_F(StlFileTest, WrittenMeshReadsBackWithTenDecimals)
                 EXPECT_NEAR(a.Vertices[size_t(c)](k), b.Vertices[size_t(c)](k), 0.6e-10);
         for (int k = 1; k <= 3; ++k)
             EXPECT_NEAR(a.Normal(k), b.Normal(k), 0.6e-10);
+    }
+}
+
+// The bar moves with every triangle written, at round(i x 100 / count), whatever the count.
+TEST_F(StlFileTest, TheBarFollowsEveryTriangleWritten)
+{
+    const struct {
+        size_t triangles;
+        std::vector<int> positions;  // empty: every position from 0 to 100
+    } cases[] = {{3, {0, 33, 67}}, {200, {}}, {5000, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.triangles);
+        auto body = MakeFixtureBody();
+        body->Triangles.Triangles.assign(c.triangles, TriangleRecord{});
+        FakeServices services;
+        ASSERT_EQ(WriteStlFile(dir.file("bar.stl"), *body, StlTriangles, &services), 0);
+        std::vector<int> expected = c.positions;
+        if (expected.empty())
+            for (int p = 0; p <= 100; ++p)
+                expected.push_back(p);
+        EXPECT_EQ(services.progressPositions, expected);
+        EXPECT_FALSE(services.progressVisible);
     }
 }
 
