@@ -224,7 +224,8 @@ int TriangulateObject(TBodyRecord* body, uint8_t sources, int& count, TevoServic
             mesh.MeshStyle.Line = LayoutSettings.TriangulationLine;
             mesh.MeshStyle.Line.Show = 1;
             mesh.Triangles.resize(static_cast<size_t>(count));
-            // The extent is the new mesh's own, not widened from an earlier one.
+            // Points and polygons: the new mesh's own extent, not widened from an earlier one; a cloud's
+            // mesh spans the cloud's extent.
             Vector3 lo{Huge, Huge, Huge}, hi{-Huge, -Huge, -Huge};
             for (int k = 1; k <= count; ++k) {
                 int v[3] = {0, 0, 0};
@@ -236,12 +237,17 @@ int TriangulateObject(TBodyRecord* body, uint8_t sources, int& count, TevoServic
                     UpdateMinMax3D(triangle.Vertices[static_cast<size_t>(j)], lo, hi);
                 }
             }
-            mesh.MinPoint.X = lo.X;
-            mesh.MinPoint.Y = lo.Y;
-            mesh.MinPoint.Z = lo.Z;
-            mesh.MaxPoint.X = hi.X;
-            mesh.MaxPoint.Y = hi.Y;
-            mesh.MaxPoint.Z = hi.Z;
+            if (kind == TriangulatePointCloud) {
+                mesh.MinPoint = body->PointCloud->MinPoint;
+                mesh.MaxPoint = body->PointCloud->MaxPoint;
+            } else {
+                mesh.MinPoint.X = lo.X;
+                mesh.MinPoint.Y = lo.Y;
+                mesh.MinPoint.Z = lo.Z;
+                mesh.MaxPoint.X = hi.X;
+                mesh.MaxPoint.Y = hi.Y;
+                mesh.MaxPoint.Z = hi.Z;
+            }
             UpdateTriangleNormals(mesh);
         }
         mesh.TriangleCount = static_cast<int>(mesh.Triangles.size());

@@ -999,10 +999,10 @@ QString logLine(const QString& text)
 QString LogFileNameFromArgument(const QString& firstArgument)
 {
     QString name = QStringLiteral("tevo.log");
-    const qsizetype p = firstArgument.indexOf(QLatin1String("/D="), 0, Qt::CaseInsensitive);
-    if (p >= 0) {
-        // Only a file name is taken: the log stays in the user's data folder.
-        QString given = firstArgument.mid(p + 3).trimmed();
+    if (firstArgument.contains(QLatin1String("/D="), Qt::CaseInsensitive)) {
+        // The argument from its fourth character on; only a file name is taken: the log stays in the
+        // user's data folder.
+        QString given = firstArgument.mid(3).trimmed();
         given = given.mid(given.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
         if (!given.isEmpty() && given != QLatin1String(".") && given != QLatin1String(".."))
             name = given;

@@ -216,7 +216,8 @@ QString ReportProtocolStatus(const QString& path, int status);
 extern QString LogFileName;
 
 // The log file name for the program's first command-line argument: the per-user data folder and
-// "tevo.log", or the file name after "/D=" (letter case ignored; its folder part is dropped).
+// "tevo.log", or, when the argument holds "/D=" (letter case ignored), the argument from its fourth
+// character on (its folder part dropped).
 QString LogFileNameFromArgument(const QString& firstArgument);
 
 // Appends "<date and time>: <text>" to the log (system date and time format). A log that cannot be

@@ -169,19 +169,13 @@ void TSelectForm::showEntries(const Entries& e)
 
 void TSelectForm::ClearEntries()
 {
-    kept_.clear();
-}
-
-void TSelectForm::hideEvent(QHideEvent* event)
-{
-    kept_.insert(HelpKeyword, entries());
-    QDialog::hideEvent(event);
+    showEntries(defaults_);
 }
 
 void TSelectForm::showEvent(QShowEvent* event)
 {
-    // Kept per caller: another list's "Coordinates" tick made "1-4" select every row of this one.
-    showEntries(kept_.value(HelpKeyword, defaults_));
+    // The entries stay as the last show left them, whichever list it served; only the targets are
+    // ticked again.
     CheckBox1->setChecked(true);
     CheckBox2->setChecked(true);
     if (model_->rowCount() > 0) {

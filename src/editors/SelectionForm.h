@@ -2,13 +2,12 @@
 // "Select points": marks rows of a caller's point list by numbers and ranges and, with
 // "Coordinates", by coordinate and code ranges. The caller hands its rows in as a row model and
 // takes them back on OK. One dialog serves every caller for the whole run (SelectForm); the number
-// text, the "Coordinates" tick, the range ticks and values and the sort direction stay between the
-// shows of one caller (told apart by the help keyword) until the project closes.
+// text, the "Coordinates" tick, the range ticks and values and the sort direction stay between its
+// shows, from one caller to the next, until the project closes.
 
 #include "SelectionRows.h"
 
 #include <QDialog>
-#include <QMap>
 
 class QCheckBox;
 class QLabel;
@@ -60,12 +59,11 @@ public:
     void Execute();
     void SelectAll();
     void ToggleSelection();
-    // Forgets what every caller left in the dialog (project closed or opened).
+    // Puts the entries back as they were at the start (project closed or opened).
     void ClearEntries();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Entries {
@@ -90,7 +88,6 @@ private:
     bool syncing_ = false;
     bool ascending_ = true;
     Entries defaults_;
-    QMap<QString, Entries> kept_;  // by the caller's help keyword
 };
 
 // The dialog of the run, made on first use without a parent.

@@ -80,7 +80,7 @@ TColor ColourAt(const TmcmImage* bitmap, QPoint pixel)
 }  // namespace
 
 int LastOperatorStatus = 0;
-TColor PaintColor = 0x0000FF;
+TColor PaintColor = 0xFFFFFF;
 
 void RegisterMeasureReceiver(TMeasureMode mode, TMeasureReceiver receiver)
 {

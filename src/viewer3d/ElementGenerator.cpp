@@ -267,8 +267,8 @@ int64_t ElementPointCount(int kind, const TElementParameters& p)
     case ekScaleBars:
         return 7 * int64_t(std::max(p.BarPoints, 0));
     case ekPlane:
-        return product({ElementAxisCount(p.PlaneXmin, p.PlaneXmax, p.PlaneDeltaX),
-                        ElementAxisCount(p.PlaneYmin, p.PlaneYmax, p.PlaneDeltaY)});
+        return product({ElementAxisCount(p.Xmin, p.Xmax, p.DeltaX),
+                        ElementAxisCount(p.Ymin, p.Ymax, p.DeltaY)});
     default:
         return 0;
     }
@@ -303,9 +303,9 @@ bool SetElementPlane(TElementParameters& p, const TBodyRecord* object)
 
 void ElementPlaneExtents(TElementParameters& p)
 {
-    p.PlaneXmin = p.PlaneYmin = 0.0;
-    p.PlaneXmax = Distance3D(elementVector(p.Point1), elementVector(p.Point2));
-    p.PlaneYmax = PointLineDistance(elementVector(p.Point3), elementVector(p.Point1), elementVector(p.Point2));
+    p.Xmin = p.Ymin = p.Zmin = 0.0;
+    p.Xmax = Distance3D(elementVector(p.Point1), elementVector(p.Point2));
+    p.Ymax = PointLineDistance(elementVector(p.Point3), elementVector(p.Point1), elementVector(p.Point2));
 }
 
 int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int start, XYZcoordinates& points,
@@ -381,8 +381,7 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
         } else if (p.Data == edObjectPoints) {
             if (!object->Points || object->Points->Count == 0)
                 return esNothing;
-            const TCoordinateListXYZ& l = *object->Points;
-            BoxCorners(MakeObjectPoint(0, l.MinX, l.MinY, l.MinZ), MakeObjectPoint(0, l.MaxX, l.MaxY, l.MaxZ), corners);
+            BoxCorners(object->MinPoint, object->MaxPoint, corners);
         } else if (p.Data == edPointCloud) {
             if (!object->PointCloud || CloudPointsInUse(*object->PointCloud) == 0)
                 return esNothing;
@@ -619,12 +618,12 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
         Matrix3x3 R;
         if (!elementPlaneFrame(p, origin, R))
             return esNothing;
-        const int nx = int(ElementAxisCount(p.PlaneXmin, p.PlaneXmax, p.PlaneDeltaX));
-        const int ny = int(ElementAxisCount(p.PlaneYmin, p.PlaneYmax, p.PlaneDeltaY));
+        const int nx = int(ElementAxisCount(p.Xmin, p.Xmax, p.DeltaX));
+        const int ny = int(ElementAxisCount(p.Ymin, p.Ymax, p.DeltaY));
         points.reserve(size_t(nx) * size_t(ny));
         for (int i = 0; i < nx; ++i)
             for (int j = 0; j < ny; ++j) {
-                const Vector3 local{p.PlaneXmin + i * p.PlaneDeltaX, p.PlaneYmin + j * p.PlaneDeltaY, 0.0};
+                const Vector3 local{p.Xmin + i * p.DeltaX, p.Ymin + j * p.DeltaY, 0.0};
                 Vector3 turned, placed;
                 Vector3RotateInPlane(local, 0, turned, p.Alpha);
                 Matrix33Ax(R, turned, placed);

@@ -71,6 +71,7 @@ struct TElementParameters {
     CircleParameters Circle;  // centre, angles, radius, step angle; LimitAngle of the sphere
     double Height = 0.0;      // focal length of the paraboloid
     bool CenterPoint = false;
+    // The raster box: the raster, cube, surface and scale-bar pages and the plane's X and Y extents.
     double Xmin = 0.0, Ymin = 0.0, Zmin = 0.0;
     double Xmax = 0.0, Ymax = 0.0, Zmax = 0.0;
     double DeltaX = 0.0, DeltaY = 0.0, DeltaZ = 0.0;
@@ -78,8 +79,6 @@ struct TElementParameters {
     int BarPoints = 5;
     int PlaneSource = 0;      // 0 three points, 1 best-fit plane of the object's points
     ElementAdjustedPar Plane; // PlaneA .. PlaneD and the rotation of a best fit
-    double PlaneXmin = 0.0, PlaneXmax = 0.0, PlaneDeltaX = 0.0;
-    double PlaneYmin = 0.0, PlaneYmax = 0.0, PlaneDeltaY = 0.0;
     double Alpha = 0.0;
     int Data = edObjectPoints;
     bool NumberByImage = false;                 // "Pt.No. = Image.No."
@@ -118,8 +117,8 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
 // The plane of three points, or the object's fitted plane (a plane body's stored one, else a fit
 // of its points), into p.Plane; false when it cannot be made.
 bool SetElementPlane(TElementParameters& p, const TBodyRecord* object);
-// Plane extents from the three points: X to the distance of points 1 and 2, Y to point 3's distance
-// from their line, minima 0.
+// The raster box from the three points: Xmax to the distance of points 1 and 2, Ymax to point 3's
+// distance from their line, Xmin, Ymin and Zmin 0.
 void ElementPlaneExtents(TElementParameters& p);
 
 // Adds the polygons to the body (its polygon list made when missing), each with the style and an

@@ -328,6 +328,7 @@ std::array<double, 3> CameraBoxSizes(const LayoutParameters& layout, const Inter
 {
     const double size = layout.CameraSize;
     double s2 = size;
+    // Without a sensor width the box stays square: the height / width ratio gave GL an infinite box.
     if (layout.UseCameraSize && interior.FormatWidth != 0.0)
         s2 = size * interior.FormatHeight / interior.FormatWidth;
     return {size, s2, size * 0.25};

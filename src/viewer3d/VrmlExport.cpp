@@ -66,10 +66,12 @@ Vector3 vrmlTriangleNormal(const TriangleRecord& t, bool stored)
 bool vrmlTextureCoordinates(const TImageRecord& image, PolyDataRecord& record, bool write)
 {
     const InteriorOrientation& io = image.Orientation.Interior;
+    // A picture size of 0 wrote "inf" texture coordinates, which viewers refuse.
     const double width = io.Sx > 0 ? io.Sx : 1.0;
     const double height = io.Sy > 0 ? io.Sy : 1.0;
     for (size_t v = 0; v < record.Points.size(); ++v) {
         ImagePointRecord imagePoint, pixel;
+        // By image type: collinearity on a plane-type image's unused exterior orientation gave wrong pixels.
         if (!ProjectObjectPoint(image.Orientation, record.Points[v], imagePoint, true, pixel))
             return false;
         if (write) {
@@ -129,6 +131,7 @@ void ChooseTriangleTextures(const TriangleData& mesh, const TImageListStructure&
             if (!image.ImageActive)
                 continue;
             ImagePointRecord p, pixel;
+            // A rectified (plane-type) image maps by its plane: collinearity on its unused orientation misplaced it.
             if (!ProjectObjectPoint(image.Orientation, r.Centroid, p, true, pixel))
                 continue;
             // A triangle is textured from an image only when all its corners have a place in it.
@@ -431,6 +434,7 @@ void WriteVrmlCameras(TVrmlSink& out, const TImageListStructure& images, const L
             continue;
         const InteriorOrientation& io = image.Orientation.Interior;
         double w = l.CameraSize, h = 0.75 * l.CameraSize;
+        // Without a format height the box keeps these sizes: W / H wrote "inf" into the camera group.
         if (l.UseCameraSize && io.FormatHeight != 0.0) {
             w = l.CameraSize * io.FormatWidth / io.FormatHeight;
             h = l.CameraSize;
@@ -453,6 +457,7 @@ void WriteVrmlCameras(TVrmlSink& out, const TImageListStructure& images, const L
         if (l.ShowCameraImage)
             vrmlCameraPicture(out, image, l.FullPathName != 0, w, h, d);
         const double z2 = d / 2.0 + 0.2;
+        // No image points without a format: -x w / W divided by zero in the file.
         if (l.ShowImagePoints && image.ImagePoints && io.FormatWidth != 0.0 && io.FormatHeight != 0.0) {
             for (const ImagePointRecord& p : image.ImagePoints->Points) {
                 out.Line(4, "Transform {").Line(6, "children [").Line(8, "USE ImagePt").Line(6, "]");
@@ -819,6 +824,7 @@ int WriteVrmlScene(TVrmlSink& out, TVrmlScene& scene, TVrmlCounts& counts)
             WriteVrmlTriangles(out, mesh, l.TriangulationLine.Color);
         if (l.ShowPolygons && body.Polygons)
             for (int k = 0; k < body.Polygons->Count(); ++k)
+                // Only what was written counts: a body without points wrote no polygon, yet the report counted it.
                 if (WriteVrmlPolygon(out, body, k, l.Transparency))
                     ++counts.Polygons;
         if (l.ShowPointClouds && body.PointCloud)

@@ -116,6 +116,28 @@ TEST(TriangulateObject, PointCloudOfThreePointsGivesOneTriangleOverTheCloudsExte
     }
 }
 
+// The mesh of a cloud spans the cloud's extent also where a cloud point is no vertex: the second
+// point at (5, 7) is dropped by the triangulation, yet its Z belongs to the extent.
+TEST(TriangulateObject, CloudMeshSpansTheCloudsExtentBeyondItsVertices)
+{
+    auto body = std::make_unique<TBodyRecord>();
+    body->PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *body->PointCloud;
+    cloud.CloudPoints = {{0, 0, 0, 0}, {0, 10, 0, 0}, {0, 5, 7, -2}, {0, 5, 7, 9}};
+    cloud.CloudCount = 4;
+    UpdatePointCloudExtent(cloud);
+    int count = 0;
+    ASSERT_EQ(TriangulateObject(body.get(), TriangulatePointCloud, count, nullptr), 0);
+    ASSERT_EQ(count, 1);
+    const TriangleData& mesh = body->Triangles;
+    EXPECT_EQ(vertexSet(mesh).size(), 3u);
+    EXPECT_EQ(mesh.MinPoint.Z, -2.0);
+    EXPECT_EQ(mesh.MaxPoint.Z, 9.0);
+    EXPECT_EQ(mesh.MaxPoint.X, 10.0);
+    EXPECT_EQ(mesh.MaxPoint.Y, 7.0);
+    EXPECT_EQ(mesh.Corners[6].Z, 9.0);  // the box corners follow it
+}
+
 TEST(TriangulateObject, PolygonVerticesGoInOnceAndMissingPointsAreSkipped)
 {
     auto body = bodyWithPoints({{1, 0, 0, 1}, {2, 4, 0, 2}, {3, 4, 4, 3}, {4, 0, 4, 4}, {5, 2, 9, 5}, {6, 9, 9, 6}});

@@ -715,6 +715,7 @@ TEST_F(TextFiles, LogFileNameStaysInTheUserDataFolder)
         {u"/D=../../etc/cron.d/x"_qs, u"x"_qs},
         {u"/D=C:\\logs\\run.log"_qs, u"run.log"_qs},
         {u"/D=logs/.."_qs, u"tevo.log"_qs},
+        {u"ab/D=run.log"_qs, u"D=run.log"_qs},  // from the fourth character, wherever "/D=" stands
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument.toStdString());

@@ -35,8 +35,6 @@ TElementParameters elementTestParameters()
     p.Xmin = 0, p.Xmax = 10, p.DeltaX = 5;
     p.Ymin = 0, p.Ymax = 20, p.DeltaY = 10;
     p.Zmin = 0, p.Zmax = 5, p.DeltaZ = 5;
-    p.PlaneXmin = 0, p.PlaneXmax = 10, p.PlaneDeltaX = 5;
-    p.PlaneYmin = 0, p.PlaneYmax = 10, p.PlaneDeltaY = 5;
     return p;
 }
 
@@ -280,12 +278,17 @@ TEST(ElementGenerator, CentroidAndBoxOfEachData)
         ASSERT_EQ(GenerateElement(ekCircumscribingBox, p, body.get(), 50, points, nullptr), esDone);
         EXPECT_EQ(points.size(), 8u);
     }
+    // "Object points" boxes the object's own corners, which take in its cloud (X 10 .. 16, Y 20 .. 26).
     TElementParameters p;
     XYZcoordinates points;
     ASSERT_EQ(GenerateElement(ekCircumscribingBox, p, body.get(), 1, points, nullptr), esDone);
-    EXPECT_DOUBLE_EQ(points[6].X, 3.0);
-    EXPECT_DOUBLE_EQ(points[6].Y, 4.0);
-    EXPECT_DOUBLE_EQ(points[6].Z, 12.0);
+    ASSERT_EQ(body->MaxPoint.X, 16.0);
+    ASSERT_EQ(body->MaxPoint.Y, 26.0);
+    for (const auto& [corner, at] : {std::pair{0, body->MinPoint}, std::pair{6, body->MaxPoint}}) {
+        EXPECT_DOUBLE_EQ(points[size_t(corner)].X, at.X) << corner;
+        EXPECT_DOUBLE_EQ(points[size_t(corner)].Y, at.Y) << corner;
+        EXPECT_DOUBLE_EQ(points[size_t(corner)].Z, at.Z) << corner;
+    }
     // An object without the chosen data makes nothing.
     TBodyRecord empty;
     for (int data : {edObjectPoints, edPointCloud, edTriangles}) {
@@ -415,8 +418,8 @@ TEST(ElementGenerator, BestFitPlaneIsTheOneTheObjectHolds)
         ASSERT_EQ(points.size(), 9u);
         for (const ObjectPointRecord& q : points)
             EXPECT_NEAR(q.Z, -c.D, 1e-9);
-        // A grid, not one spot: its corners lie the extents apart.
-        EXPECT_NEAR(DistancePointsXYZ(points.front(), points.back()), std::hypot(10.0, 10.0), 1e-9);
+        // A grid, not one spot: its corners lie the raster box's X and Y extents apart.
+        EXPECT_NEAR(DistancePointsXYZ(points.front(), points.back()), std::hypot(10.0, 20.0), 1e-9);
     }
 }
 
@@ -427,11 +430,16 @@ TEST(ElementGenerator, PlaneGridLiesInThePlane)
     p.Point2 = ObjectPointAt(11, 1, 11, 2);
     p.Point3 = ObjectPointAt(1, 8, 1, 3);
     ASSERT_TRUE(SetElementPlane(p, nullptr));
+    // The extents go into the one raster box, its minima to 0.
+    p.Xmin = p.Ymin = p.Zmin = -3.0;
     ElementPlaneExtents(p);
-    EXPECT_NEAR(p.PlaneXmax, std::sqrt(200.0), 1e-9);
-    EXPECT_NEAR(p.PlaneYmax, 7.0, 1e-9);
-    p.PlaneDeltaX = p.PlaneXmax;
-    p.PlaneDeltaY = p.PlaneYmax;
+    EXPECT_EQ(p.Xmin, 0.0);
+    EXPECT_EQ(p.Ymin, 0.0);
+    EXPECT_EQ(p.Zmin, 0.0);
+    EXPECT_NEAR(p.Xmax, std::sqrt(200.0), 1e-9);
+    EXPECT_NEAR(p.Ymax, 7.0, 1e-9);
+    p.DeltaX = p.Xmax;
+    p.DeltaY = p.Ymax;
     XYZcoordinates points;
     ASSERT_EQ(GenerateElement(ekPlane, p, nullptr, 1, points, nullptr), esDone);
     ASSERT_EQ(points.size(), 4u);

@@ -8,6 +8,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "Viewer3D.h"
+#include "EventLoopChecks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -247,6 +248,39 @@ TEST_F(View3dWindow, EachShowResetsTheViewAndTakesTheTestGraphicsSwitch)
         v.Zoom = 4;
         form->close();
     }
+}
+
+// View settings changed while the window is open (the main menu's Options) show at its next paint,
+// and a paint with nothing changed does not ask for the next one.
+TEST_F(View3dWindow, APaintAppliesChangedViewSettings)
+{
+    LayoutSettings.BackgroundColor = 0x00102030;
+    LayoutSettings.Shading = 0;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(form->Viewer().SceneBackground, TColor(0x00102030));
+    LayoutSettings.BackgroundColor = 0x00C08040;
+    LayoutSettings.Shading = 2;
+    form->update();
+    EXPECT_SOON(form->Viewer().SceneBackground == TColor(0x00C08040));
+    EXPECT_EQ(form->Viewer().RenderMode, 2);
+    EXPECT_DOUBLE_EQ(form->Viewer().BackgroundRed, 0x40 / 255.0);
+    EXPECT_DOUBLE_EQ(form->Viewer().BackgroundBlue, 0xC0 / 255.0);
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::UpdateRequest;
+            return false;
+        }
+    } counter;
+    form->installEventFilter(&counter);
+    form->update();
+    QTest::qWait(300);
+    form->removeEventFilter(&counter);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, 3) << "each paint asked for the next";
 }
 
 TEST_F(View3dWindow, ParametersDialogEnablesAnglesByKindAndAcceptReopens)

@@ -410,7 +410,7 @@ void TFramePoints::Punkteauswaehlen1Click()
 {
     if (!IsRegistered(QStringLiteral("TSelectForm")))
         return;
-    // The one dialog of the run, which keeps its texts and ticks between the callers' shows.
+    // The one dialog of the run: its number text, ticks and ranges come as the last caller left them.
     TSelectForm& form = SelectForm();
     QStringList captions;
     for (int c = 0; c < PointTableColumns; ++c)

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <climits>
 #include <cmath>
@@ -397,6 +398,16 @@ void TCreateElementsForm::showEvent(QShowEvent* event)
     ListBox2->setCurrentRow(element_);
 }
 
+void TCreateElementsForm::wheelEvent(QWheelEvent* event)
+{
+    // The wheel over the dialog turns the preview as over the view itself.
+    bool handled = false;
+    viewer_->ViewerMouseWheel(ViewerShiftState(event->buttons(), event->modifiers()), event->angleDelta().y(),
+                              handled);
+    if (!handled)
+        QDialog::wheelEvent(event);
+}
+
 void TCreateElementsForm::done(int result)
 {
     // The working points, the preview body and the view's binding end with the dialog.
@@ -528,7 +539,7 @@ void TCreateElementsForm::showPlanePage()
     const double coefficients[] = {p.Plane.PlaneA, p.Plane.PlaneB, p.Plane.PlaneC, p.Plane.PlaneD};
     for (size_t k = 0; k < 4; ++k)
         PlaneCoefficients[k]->setText(QString::number(coefficients[k], 'f', 8));
-    const double extents[] = {p.PlaneXmin, p.PlaneXmax, p.PlaneDeltaX, p.PlaneYmin, p.PlaneYmax, p.PlaneDeltaY};
+    const double extents[] = {p.Xmin, p.Xmax, p.DeltaX, p.Ymin, p.Ymax, p.DeltaY};
     for (size_t k = 0; k < 6; ++k)
         elementsShowLength(PlaneExtentEdits[k], extents[k]);
     elementsShowAngle(AlphaEdit, p.Alpha);
@@ -539,8 +550,8 @@ void TCreateElementsForm::showRasterCounts()
     const TElementParameters& p = *parameters_;
     if (element_ == ekPlane) {
         ReadPage();
-        const int64_t nx = ElementAxisCount(p.PlaneXmin, p.PlaneXmax, p.PlaneDeltaX);
-        const int64_t ny = ElementAxisCount(p.PlaneYmin, p.PlaneYmax, p.PlaneDeltaY);
+        const int64_t nx = ElementAxisCount(p.Xmin, p.Xmax, p.DeltaX);
+        const int64_t ny = ElementAxisCount(p.Ymin, p.Ymax, p.DeltaY);
         PlaneCounts[0]->setText(QStringLiteral("nx=") + QString::number(nx));
         PlaneCounts[1]->setText(QStringLiteral("ny=") + QString::number(ny));
     } else {
@@ -615,13 +626,10 @@ bool TCreateElementsForm::ReadPage()
         for (size_t k = 0; k < 4; ++k)
             if (!ValidateFloatEdit(PlaneCoefficients[k], *coefficients[k], 0, 0))
                 return noteRefused(PlaneCoefficients[k]);
-        return length(PlaneExtentEdits[0], p.PlaneXmin)
-               && length(PlaneExtentEdits[1], p.PlaneXmax, p.PlaneXmin, 1e30)
-               && length(PlaneExtentEdits[2], p.PlaneDeltaX, 0.0, p.PlaneXmax - p.PlaneXmin)
-               && length(PlaneExtentEdits[3], p.PlaneYmin)
-               && length(PlaneExtentEdits[4], p.PlaneYmax, p.PlaneYmin, 1e30)
-               && length(PlaneExtentEdits[5], p.PlaneDeltaY, 0.0, p.PlaneYmax - p.PlaneYmin)
-               && angle(AlphaEdit, p.Alpha);
+        return length(PlaneExtentEdits[0], p.Xmin) && length(PlaneExtentEdits[1], p.Xmax, p.Xmin, 1e30)
+               && length(PlaneExtentEdits[2], p.DeltaX, 0.0, p.Xmax - p.Xmin) && length(PlaneExtentEdits[3], p.Ymin)
+               && length(PlaneExtentEdits[4], p.Ymax, p.Ymin, 1e30)
+               && length(PlaneExtentEdits[5], p.DeltaY, 0.0, p.Ymax - p.Ymin) && angle(AlphaEdit, p.Alpha);
     }
     default:
         return true;
@@ -757,7 +765,7 @@ void TCreateElementsForm::Preview()
         body.MinPoint = CurrentObject->MinPoint;
         body.MaxPoint = CurrentObject->MaxPoint;
     }
-    // The current object stays the source of centroids, boxes and the fitted plane.
+    // The current object stays the source: the empty preview body gave Centroid and the best-fit plane nothing.
     generate(&body, CurrentObject, start, false);
     redrawPreview(true);
 }

@@ -217,8 +217,6 @@ int TDeformationsForm::ExportTo(const QString& file, int filterIndex)
 
 void TDeformationsForm::Export()
 {
-    if (deformationList().Count() == 0)
-        return;
     QFileDialog dialog(this, QStringLiteral("Save"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -561,7 +561,7 @@ private:
     std::unique_ptr<TImageWindowProvider> imageWindows_;
     std::function<bool()> newerVersionCheck_;
     bool bitmapsOffThisRun_ = false;
-    TColor paintColor_ = 0x000000FF;
+    TColor paintColor_ = 0x00FFFFFF;  // the pencil starts white
     QToolBar* toolBar2_ = nullptr;
     QLineEdit* editZoom_ = nullptr;
     QToolButton* panelColor_ = nullptr;

@@ -37,6 +37,7 @@
 #include "MenuState.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "Photo3DViewForm.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "SignIn.h"
@@ -893,6 +894,9 @@ void TMainForm::Einstellungen1Click()
                           // The image graphics are drawn again with the new settings.
                           if (TImageWindowManager* windows = ImageWindows())
                               windows->RedrawAllImageWindows();
+                          // The 3D window takes them at its next paint, also while the 3D frame is hidden.
+                          if (TPhoto3DViewForm1* view = Photo3DViewWindow())
+                              view->update();
                       }});
 }
 

@@ -39,6 +39,7 @@
 #include "ProgramState.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StringUnit.h"
 #include "StyleLists.h"
 #include "Units.h"
 
@@ -227,9 +228,8 @@ TFootprintForm::TFootprintForm(TMainServices* host, QWidget* parent) : QDialog(p
         DrawPlot();
     });
     connect(EditFactor, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok) {
+        double value = 0.0;
+        if (TypedTextToFloat(text.trimmed(), value)) {
             footprintState().Factor = value;
             DrawPlot();
         }
@@ -440,6 +440,7 @@ bool TFootprintForm::readDimensions()
 void TFootprintForm::TakeFootprintMinima()
 {
     FootprintPlotState& state = footprintState();
+    // No footprint in the last drawing: its start extents of 1e30 would leave the plot blank.
     if (state.MinX > state.MaxX)
         return;
     state.Area.Xmin = state.MinX;
@@ -450,6 +451,7 @@ void TFootprintForm::TakeFootprintMinima()
 void TFootprintForm::TakeFootprintMaxima()
 {
     FootprintPlotState& state = footprintState();
+    // As for the minima: no footprint, no change.
     if (state.MinX > state.MaxX)
         return;
     state.Area.Xmax = state.MaxX;
@@ -489,6 +491,7 @@ void TFootprintForm::DrawPlot()
     QPainter painter(&Picture);
 
     // Ticks, values and grid.
+    // In the plot unit: in the object unit, relative model coordinates (-2 .. 2) read as +-0.002 m.
     const int unit = footprintUnit();
     const double g = FootprintGridSpacing(a, CheckBox1->isChecked(), state.Grid);
     const double unitSize = GetUnitFactor(LengthFamily, unit, 0.0);
@@ -573,7 +576,9 @@ void TFootprintForm::DrawPlot()
                 axisPen.setStyle(Qt::DashDotLine);
                 painter.setPen(axisPen);
                 painter.drawLine(camera, axis);
-                painter.drawText(axis + QPoint(4, -4), QString::number(images[i]->ImageNumber));
+                TCanvas canvas(painter);
+                DrawLabelledSymbol(canvas, axis, LayoutSettings.ObjectPoint, QString::number(images[i]->ImageNumber),
+                                   false);
             }
             painter.setPen(fieldPen);
             for (const QPoint& corner : outline)

@@ -402,6 +402,20 @@ void TPhoto3DViewForm1::keyReleaseEvent(QKeyEvent* event)
     QDialog::keyReleaseEvent(event);
 }
 
+bool TPhoto3DViewForm1::event(QEvent* event)
+{
+    // Each paint of the window (it comes as one update request, whatever part is drawn) first takes
+    // view settings changed elsewhere, such as the main menu's Options. Unchanged ones are not
+    // applied again: their redraw would ask for the next paint without end.
+    if (event->type() == QEvent::UpdateRequest) {
+        const LayoutParameters& l = LayoutSettings;
+        if (viewer_->Viewport != &CurrentView() || viewer_->RenderMode != l.Shading
+            || viewer_->SceneBackground != l.BackgroundColor)
+            applyViewSettings();
+    }
+    return QDialog::event(event);
+}
+
 void TPhoto3DViewForm1::wheelEvent(QWheelEvent* event)
 {
     bool handled = false;

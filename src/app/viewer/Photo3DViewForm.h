@@ -90,6 +90,7 @@ public:
     QWidget* PaintBox2 = nullptr;     // labels
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -388,10 +388,11 @@ TEST_F(InfoFramesTest, SelectPointsMakesTheDialogsSelectionTheTables)
     }
 }
 
-// The select dialog is one for the run, but what one list leaves in it ("Coordinates" and its ranges)
-// does not change what "1-4" selects in another: after the absolute orientation's model list ticked
-// "Coordinates", the points table's "1-4" with "Activate" unticked selects its rows 1-4 only.
-TEST_F(InfoFramesTest, SelectPointsOfAnotherListLeavesThePointTablesSelectionAlone)
+// The select dialog is one for the run and keeps what the last list left in it: after the absolute
+// orientation's model list typed "2-5" and ticked "Coordinates" with an X range, the points table's
+// dialog shows them. There "1-4" with "Activate" unticked and the coordinate step on selects every
+// checked row inside the X range; the model list then finds what the points table left.
+TEST_F(InfoFramesTest, SelectPointsKeepsItsEntriesFromOneListToTheNext)
 {
     RegisterObjectDialogs();
     TAbsoluteOrientationForm orientation;
@@ -415,30 +416,35 @@ TEST_F(InfoFramesTest, SelectPointsOfAnotherListLeavesThePointTablesSelectionAlo
         ASSERT_EQ(dialogs.shown, QStringList{"Select points"});
     }
 
-    // List order 5, 1, 3, 2, 6, 4: "1-4" hits the rows 1, 2, 3 and 5.
+    // List order 5, 1, 3, 2, 6, 4, every point active and inside X 0 .. 1000.
     CurrentObject = addBody(QStringLiteral("Wall"), {5, 1, 3, 2, 6, 4});
     TFramePoints frame(host, nullptr);
     frame.InitFrame();
     frame.show();
     frame.FillTable(ptObjectPoints);
-    bool coordinates = true;
+    bool coordinates = false, xTicked = false;
+    QString numbers, xMax;
     DialogScript dialogs;
-    dialogs.Then([&coordinates](QDialog& dialog) {
+    dialogs.Then([&](QDialog& dialog) {
         auto* form = qobject_cast<TSelectForm*>(&dialog);
         ASSERT_NE(form, nullptr);
         coordinates = form->CheckBox7->isChecked();
+        xTicked = form->CheckBox4->isChecked();
+        numbers = form->Edit1->text();
+        xMax = form->Edit3->text();
         form->CheckBox1->setChecked(false);  // select only
         form->Edit1->setText(QStringLiteral("1-4"));
         form->Execute();
         form->BitBtn1->click();
     });
     frame.Punkteauswaehlen1->trigger();
-    EXPECT_FALSE(coordinates);
-    EXPECT_EQ(selectedRows(frame), (std::vector<int>{1, 2, 3, 5}));
+    EXPECT_TRUE(coordinates);
+    EXPECT_TRUE(xTicked);
+    EXPECT_EQ(numbers, QStringLiteral("2-5"));
+    EXPECT_EQ(xMax, QStringLiteral("1000"));
+    EXPECT_EQ(selectedRows(frame), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 
-    // The model list finds its own entries again.
     DialogScript again;
-    QString numbers;
     again.Then([&](QDialog& dialog) {
         auto* form = qobject_cast<TSelectForm*>(&dialog);
         ASSERT_NE(form, nullptr);
@@ -448,7 +454,7 @@ TEST_F(InfoFramesTest, SelectPointsOfAnotherListLeavesThePointTablesSelectionAlo
     });
     orientation.SelectPointsClick(orientation.ListView3);
     EXPECT_TRUE(coordinates);
-    EXPECT_EQ(numbers, QStringLiteral("2-5"));
+    EXPECT_EQ(numbers, QStringLiteral("1-4"));
 }
 
 TEST_F(InfoFramesTest, AllImagesFollowTheClickedPointWhereTheyHaveIt)

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -382,6 +384,82 @@ TEST(CreateElementsRoad, PreviewFitsTheElementIntoTheView)
         GTEST_SKIP() << "no OpenGL view here (run under xvfb-run)";
     EXPECT_EQ(previewed, 12);
     EXPECT_EQ(inside, previewed);
+}
+
+// The plane page edits the one raster box: it opens with the object's X and Y bounds as the raster
+// page does, and its "Extents" set the box that the "Point raster" page then shows. Ctrl and the
+// wheel over the dialog, outside the view, zoom the preview.
+TEST(CreateElementsRoad, PlaneAndRasterShareTheirBoxAndTheWheelZoomsThePreview)
+{
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    CurrentObject = road.control;
+    const TCoordinateListXYZ& list = *road.control->Points;
+    ASSERT_GT(list.Count, 2);
+    ASSERT_NE(list.MaxX, list.MinX);
+    const auto text = [](QLineEdit* edit) { return edit->text(); };
+    QStringList planeOnOpening, rasterOnOpening, planeAfterExtents, rasterAfterExtents;
+    double zmin = -1.0, zoomBefore = 0.0, zoomAfter = 0.0;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ListBox2->setCurrentRow(ekPlane);
+        // Xmin Xmax dX Ymin Ymax dY on both pages.
+        const auto planeTexts = [&] {
+            QStringList t;
+            for (QLineEdit* edit : f->PlaneExtentEdits)
+                t << text(edit);
+            return t;
+        };
+        const auto rasterTexts = [&] {
+            QStringList t;
+            for (size_t k : {0, 1, 2, 3, 4, 5})
+                t << text(f->RasterEdits[k]);
+            return t;
+        };
+        planeOnOpening = planeTexts();
+        rasterOnOpening = rasterTexts();
+        // Points 1 and 2 500 mm apart, point 3 700 mm from their line: a box unlike the object's.
+        TElementParameters& p = f->Parameters();
+        p.Point1.X = p.Point1.Y = p.Point1.Z = 0.0;
+        p.Point2 = p.Point1;
+        p.Point2.X = 300.0;
+        p.Point2.Y = 400.0;
+        p.Point3 = p.Point1;
+        p.Point3.Z = 700.0;
+        p.Zmin = -250.0;
+        QTest::mouseClick(f->ExtentsButton, Qt::LeftButton);
+        planeAfterExtents = planeTexts();
+        f->ListBox2->setCurrentRow(ekPointRaster);
+        rasterAfterExtents = rasterTexts();
+        zmin = p.Zmin;
+
+        zoomBefore = f->PreviewViewport()->Zoom;
+        const QPoint free(2, 2);
+        QWheelEvent wheel(free, f->mapToGlobal(QPointF(free)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f, &wheel);
+        zoomAfter = f->PreviewViewport()->Zoom;
+        dialog.reject();
+    });
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(planeOnOpening, rasterOnOpening) << "the object's bounds on both pages";
+    EXPECT_EQ(rasterAfterExtents, planeAfterExtents);
+    ASSERT_EQ(rasterAfterExtents.size(), 6);
+    // Xmin Xmax Ymin Ymax as the raster page shows them.
+    const std::pair<int, double> expected[] = {{0, 0.0}, {1, 500.0}, {3, 0.0}, {4, 700.0}};
+    for (const auto& [k, value] : expected) {
+        QLineEdit edit;
+        edit.setText(rasterAfterExtents[k]);
+        double shown = -1.0;
+        ASSERT_TRUE(ReadLengthFromEdit(&edit, shown, LayoutSettings.MetricUnitsObject, 0, 0)) << k;
+        EXPECT_NEAR(shown, value, 0.5) << rasterAfterExtents[k].toStdString();
+    }
+    EXPECT_EQ(zmin, 0.0);
+    EXPECT_GT(zoomAfter, zoomBefore);
 }
 
 // The circle centre typed as a careless user would: values that are no finite length in the object

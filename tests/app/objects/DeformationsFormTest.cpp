@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -86,4 +87,25 @@ TEST(DeformationsRoad, ShiftedCopyIsMeasuredSavedAndSynchronized)
     const QStringList protocol = ReadLines(ProtocolFileName(QStringLiteral("deformations.txt")));
     EXPECT_TRUE(protocol.contains(QString::number(matched) + QStringLiteral(" Points")));
     CurrentProject->Modified = false;
+}
+
+// Export before any Calculate still asks for the file and writes it, without lines.
+TEST(DeformationsRoad, ExportBeforeCalculatingWritesAnEmptyFile)
+{
+    DemoRoad road([] { RegisterDeformationDialogs(); });
+    ASSERT_TRUE(road.opened);
+    DialogScript& dialogs = road.dialogs;
+    const QString file = road.folder.file(QStringLiteral("nothing.txt"));
+    dialogs.Then([](QDialog& dialog) {
+        auto* f = qobject_cast<TDeformationsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        QTest::mouseClick(f->BitBtn5, Qt::LeftButton);
+        QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+    });
+    dialogs.Choose(file);
+    road.form->Command(QStringLiteral("ObjekteDeformationen1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Save")));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
 }

@@ -32,6 +32,7 @@
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
 #include "ImageCommandRules.h"
+#include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -231,9 +232,13 @@ TEST_F(ImageCommandsTest, ToolBarsFitAllStepOverWindowsAndShowThePencilColour)
     for (TChildForm1* window : form->ImageWindowList())
         EXPECT_EQ(window->WindowSize(), active->WindowSize()) << window->Image()->ImageNumber;
 
-    form->SetPaintColor(0x000000FF);
+    // The pencil starts white; the panel shows what is set.
     auto* panel = form->findChild<QToolButton*>(QStringLiteral("PanelColor"));
     ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->toolTip(), QStringLiteral("R=255 G=255 B=255"));
+    EXPECT_EQ(form->PaintColor(), 0x00FFFFFFu);
+    EXPECT_EQ(PaintColor, TColor(0xFFFFFF)) << "the image windows' pencil";
+    form->SetPaintColor(0x000000FF);
     EXPECT_EQ(panel->toolTip(), QStringLiteral("R=255 G=0 B=0"));
     EXPECT_EQ(form->PaintColor(), 0x000000FFu);
 }

@@ -44,6 +44,8 @@
 #include "ImageWindows.h"
 #include "ObjectInfoFrame.h"
 #include "ObjectPoints.h"
+#include "Photo3DViewForm.h"
+#include "Viewer3D.h"
 #include "MenuState.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -469,6 +471,36 @@ TEST_F(MainMenuTest, CameraCommandsRunTheirDialogsBetweenBeginAndEnd)
     form.Command(QStringLiteral("tbOptions"))->trigger();
     EXPECT_EQ(made.size(), 2u);
     EXPECT_EQ(dialogs.shown.mid(dialogs.shown.size() - 2), (QStringList{"Options", "Options"}));
+    form.close();
+}
+
+// Options from the main menu while the 3D window is open and the 3D frame hidden: the window shows
+// the new background and shading at once, not only after its own "Update" (here, on a screen too small
+// for it, with its contents in a scroll area).
+TEST_F(MainMenuTest, OptionsFromTheMenuReachTheOpen3DWindow)
+{
+    registerFake("TOptionsForm1", {}, "Options");
+    RegisterPhoto3DViewForm();
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+    LayoutSettings.BackgroundColor = 0x00102030;
+    LayoutSettings.Shading = 0;
+    form.Grafik3DViewer1Click();
+    TPhoto3DViewForm1* view = Photo3DViewWindow();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_EQ(view->Viewer().SceneBackground, TColor(0x00102030));
+    dialogs.Then([](QDialog& dialog) {
+        LayoutSettings.BackgroundColor = 0x00C08040;
+        LayoutSettings.Shading = 2;
+        dialog.accept();
+    });
+    form.Command(QStringLiteral("Einstellungen1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_SOON(view->Viewer().SceneBackground == TColor(0x00C08040));
+    EXPECT_EQ(view->Viewer().RenderMode, 2);
+    view->close();
     form.close();
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -278,4 +279,48 @@ TEST(FootprintRoad, StereoModelsImagePointsAndOptions)
     EXPECT_GT(withPoints, 0) << "image points mapped into the footprint";
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Options")));
     EXPECT_DOUBLE_EQ(image1->Orientation.Exterior.X0, x0) << "closing restores the orientation";
+}
+
+// "Optical axis" marks the point where each image's axis meets the plane with the object point symbol
+// and the image number; the factor edit takes a typed "0,5" as the program's other number fields do.
+TEST(FootprintRoad, OpticalAxisPointsAndATypedFactor)
+{
+    DemoResectedRoad road(RegisterFootprintForm);
+    ASSERT_TRUE(road.ready);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    DialogScript& dialogs = road.dialogs;
+    CurrentObject = road.control;
+    LayoutSettings.ObjectPoint.Color = 0x0000FF;
+    LayoutSettings.ObjectPoint.BrushColor = 0xFFFF00;  // cyan, which nothing else in the plot uses
+    LayoutSettings.ObjectPoint.BrushType = 0;
+    LayoutSettings.ObjectPoint.Type = 0;
+    LayoutSettings.ObjectPoint.Size = 9;
+    LayoutSettings.ObjectPoint.ShowLabels = 1;
+    int without = -1, with = 0;
+    double factor = 0.0;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TFootprintForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ListBox1->selectAll();
+        f->CheckBox5->setChecked(false);
+        f->CheckBox7->setChecked(false);
+        f->DrawPlot();
+        QTest::mouseClick(f->Label11, Qt::LeftButton);
+        QTest::mouseClick(f->Label12, Qt::LeftButton);
+        f->CheckBox2->setChecked(false);
+        f->DrawPlot();
+        without = footprintPixelsOf(f->Picture, qRgb(0, 255, 255));
+        f->CheckBox2->setChecked(true);
+        f->DrawPlot();
+        with = footprintPixelsOf(f->Picture, qRgb(0, 255, 255));
+        f->EditFactor->clear();
+        QTest::keyClicks(f->EditFactor, QStringLiteral("0,5"));
+        factor = f->Factor();
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("GrafikFootprints1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(without, 0);
+    EXPECT_GT(with, 4 * 10) << "a filled symbol at each of the four axis points";
+    EXPECT_DOUBLE_EQ(factor, 0.5);
 }
