@@ -327,7 +327,14 @@ void InstallNumberSelectors()
 
 namespace {
 constexpr int columnTagRole = Qt::UserRole + 77;
+
+// The conversion error of a sort or a reorder, reported with its message.
+void reportConversionError(const QString& error)
+{
+    if (!error.isEmpty())
+        ShowMessageBox(error, MessageKind::Error, ButtonSet({MessageButton::OK}));
 }
+}  // namespace
 
 void SetColumnTag(QTreeWidget* view, int column, int tag)
 {
@@ -353,6 +360,14 @@ void TListViewSorter::ColumnClick(QTreeWidget* view, int column)
     SortKind = tag;
     SortSign = (tag > 0) - (tag < 0);
     SortColumn = column;
+    QStringList texts;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        texts << view->topLevelItem(i)->text(column);
+    // A refused conversion ends the click: the order and the column's direction stay.
+    if (const QString error = SortConversionError(tag, texts); !error.isEmpty()) {
+        reportConversionError(error);
+        return;
+    }
 
     QTreeWidgetItem* current = view->currentItem();
     std::vector<QTreeWidgetItem*> selected;
@@ -390,13 +405,13 @@ TListViewSorter& ListViewSorter()
 void ReorderImagePoints(const QTreeWidget* view, std::vector<ImagePointRecord>* points)
 {
     if (view && points)
-        ReorderPointsByRows(viewCaptions(view), *points);
+        reportConversionError(ReorderPointsByRows(viewCaptions(view), *points));
 }
 
 void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>* points)
 {
     if (view && points)
-        ReorderPointsByRows(viewCaptions(view), *points);
+        reportConversionError(ReorderPointsByRows(viewCaptions(view), *points));
 }
 
 // ---- Programs, documents, manual and web site --------------------------------------------------

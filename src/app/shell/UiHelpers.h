@@ -104,7 +104,8 @@ public:
     int SortColumn = 0;  // the clicked column
 
     // Sorts the view by the column (stable, so equal rows keep their order; checks, selection and
-    // the current row go along), then negates the column's Tag.
+    // the current row go along), then negates the column's Tag. A kind-5 column holding a text that
+    // is no number reports the conversion error and leaves the order and the Tag as they are.
     void ColumnClick(QTreeWidget* view, int column);
     // -1, 0, +1 of two rows by the last click.
     int Compare(const QTreeWidgetItem* item1, const QTreeWidgetItem* item2) const;
@@ -117,6 +118,7 @@ TListViewSorter& ListViewSorter();
 
 // ---- Point arrays in the order of a list view --------------------------------------------------
 
+// A caption that is no number stops the reorder at its row and reports the conversion error.
 void ReorderImagePoints(const QTreeWidget* view, std::vector<ImagePointRecord>* points);
 void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>* points);
 
