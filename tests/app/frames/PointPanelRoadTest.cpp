@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,6 +319,41 @@ TEST(QuickHelpFrame, ShippedFileHasEveryTopicAndTheFrameFollowsItsRules)
     ApplicationSettings.QuickHelpFile = QStringLiteral("/nonexistent/help.rtf");
     frame.UpdateQuickHelpTopic(4, QString());
     EXPECT_EQ(helpText(frame), QStringLiteral("Help file not found: /nonexistent/help.rtf"));
+}
+
+// Topic 2 shows the section [StartProject] also while a project is open; a help file that is
+// missing or cannot be read leaves the buttons as they were, one that reads updates them, also when
+// it lacks the topic's section.
+TEST(QuickHelpFrame, WelcomeWithAProjectOpenAndButtonsKeptWhenTheFileDoesNotRead)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("h.rtf"), "[StartProject]\nwelcome\n[ProjectOpen]\nopen\n"));
+    const QString file = folder.file(QStringLiteral("h.rtf"));
+    ApplicationSettings.QuickHelpFile = file;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    PanelHost host;
+    TFrameHelp frame(host, nullptr);
+    TeachingDocument = QStringLiteral("/lessons/lesson.pdf");
+    frame.ShowQuickHelpTopic(2, QString());
+    EXPECT_EQ(helpText(frame), QStringLiteral("welcome"));
+    EXPECT_TRUE(frame.Button3->isEnabled());
+
+    TeachingDocument.clear();
+    const QString unreadable = folder.file(QStringLiteral("dir.rtf"));
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    ApplicationSettings.QuickHelpFile = unreadable;
+    frame.UpdateQuickHelpTopic(4, QString());
+    EXPECT_EQ(helpText(frame), QStringLiteral("File could not be loaded: ") + unreadable);
+    EXPECT_TRUE(frame.Button3->isEnabled());
+    EXPECT_EQ(frame.Button3->toolTip(), QStringLiteral("/lessons/lesson.pdf"));
+
+    ApplicationSettings.QuickHelpFile = file;
+    frame.UpdateQuickHelpTopic(4, QString());
+    EXPECT_EQ(helpText(frame), QStringLiteral("No quick help available for this function"));
+    EXPECT_FALSE(frame.Button3->isEnabled());
+    EXPECT_TRUE(frame.Button3->toolTip().isEmpty());
+    CurrentProject.reset();
 }
 
 // The road on a copy of the demo: image 1's window, read-outs, point stepping with a zoom box, the
