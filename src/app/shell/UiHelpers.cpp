@@ -93,13 +93,13 @@ void open(QGroupBox* box, QWidget* shape)
 // The corner shape: a small filled square that toggles its box on mouse up.
 class GroupBoxCorner : public QWidget {
 public:
-    explicit GroupBoxCorner(QGroupBox* box) : QWidget(box)
+    GroupBoxCorner(QGroupBox* box, int side, int top, int right) : QWidget(box), top_(top), right_(right)
     {
         setAutoFillBackground(true);
-        setFixedSize(9, 9);
+        setFixedSize(side, side);
         setCursor(Qt::PointingHandCursor);
         setShapeColor(this, boxColor(box));
-        move(box->width() - width() - 3, 3);
+        place();
         box->installEventFilter(this);
     }
 
@@ -119,16 +119,22 @@ protected:
     {
         // Keeps the shape in the box's upper right corner.
         if (event->type() == QEvent::Resize && watched == parentWidget())
-            move(parentWidget()->width() - width() - 3, 3);
+            place();
         return QWidget::eventFilter(watched, event);
     }
+
+private:
+    void place() { move(parentWidget()->width() - width() - right_, top_); }
+
+    int top_;
+    int right_;
 };
 
 }  // namespace
 
-QWidget* AddGroupBoxCorner(QGroupBox* box)
+QWidget* AddGroupBoxCorner(QGroupBox* box, int side, int top, int right)
 {
-    return box ? new GroupBoxCorner(box) : nullptr;
+    return box ? new GroupBoxCorner(box, side, top, right) : nullptr;
 }
 
 bool IsGroupBoxCollapsed(const QWidget* shape)

@@ -57,8 +57,9 @@ Form& KeptForm(std::unique_ptr<Form>& slot, void (*reset)())
 
 inline constexpr int CollapsedGroupBoxHeight = 16;
 
-// Makes the corner shape of the box; a click on it (mouse up) toggles the box.
-QWidget* AddGroupBoxCorner(QGroupBox* box);
+// Makes the corner shape of the box, side x side pixels, its top at `top` and its right edge `right`
+// pixels inside the box's; a click on it (mouse up) toggles the box.
+QWidget* AddGroupBoxCorner(QGroupBox* box, int side = 9, int top = 3, int right = 3);
 // Toggles the box of the shape; nothing unless the shape's parent is a group box.
 void ToggleGroupBox(QWidget* shape);
 // 0 collapse, 1 open (whatever the state), 2 toggle (nothing when the shape has neither colour).

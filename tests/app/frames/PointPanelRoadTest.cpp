@@ -102,8 +102,7 @@ TEST(PointPanelFrame, ZoomBoxesAreSquareAndCollapseAtTheirCornerShape)
         const int open = box->height();
         ASSERT_NE(box->Shape, nullptr);
         EXPECT_EQ(box->Shape->parentWidget(), box);
-        EXPECT_GT(box->Shape->x(), box->width() / 2);  // at the top right
-        EXPECT_LT(box->Shape->y(), 16);
+        EXPECT_EQ(box->Shape->geometry(), QRect(box->width() - 15, 0, 13, 13));  // at the top right
         QTest::mouseClick(box->Shape, Qt::LeftButton);
         EXPECT_TRUE(heightBecomes(box, CollapsedGroupBoxHeight)) << box->height();
         QTest::mouseClick(box->Shape, Qt::LeftButton);
