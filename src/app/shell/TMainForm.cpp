@@ -219,6 +219,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     auto* imageLabel = new QLabel(toolBar);
     imageLabel->setObjectName(QStringLiteral("Label6"));
+    imageLabel->setContentsMargins(6, 0, 4, 0);
     toolBar->addWidget(imageLabel);
     cbImageList_ = new QComboBox(toolBar);
     cbImageList_->setMinimumContentsLength(6);

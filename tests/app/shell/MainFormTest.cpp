@@ -460,9 +460,15 @@ TEST_F(MainFormTest, TheImageComboHasItsLabelAndLoadImageTitlesItsDialog)
     DialogScript dialogs;
     dialogs.SignIn();
     TMainForm form(mainFormProgramOnly);
+    form.resize(1366, 768);
     form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     auto* bar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
     ASSERT_TRUE(bar);
+    // The bar keeps every button in view on a 1366 pixel screen, none behind its extension arrow.
+    for (QAction* item : bar->actions())
+        if (QWidget* widget = bar->widgetForAction(item); widget && !item->isSeparator())
+            EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
     auto* label = bar->findChild<QLabel*>(QStringLiteral("Label6"));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), QStringLiteral("Image"));
