@@ -395,6 +395,7 @@ void InitApplicationParameters(ApplicationParameters& p)
     p.Background = 1;
     p.MemoryWarningPending = 1;
     p.SearchUpdates = 0;
+    p.LoginPassword = QStringLiteral("tandem14");
 }
 
 void InitUserParameters(UserParameters& p)

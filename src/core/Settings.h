@@ -381,6 +381,7 @@ struct ApplicationParameters {
     std::uint8_t SearchUpdates = 0;
     QString UserDataDirectory;          // per-user data folder: log, settings, camera library
     QString UserSettingsFile;           // the user settings file
+    QString LoginPassword;              // the password prompt's; a secret: never logged or shown
 };
 
 // The signed-in user.

@@ -279,7 +279,7 @@ TPasswordForm::~TPasswordForm() = default;
 
 void TPasswordForm::BitBtn1Click()
 {
-    if (Edit1->text() == QLatin1String("tandem14")) {
+    if (Edit1->text() == ApplicationSettings.LoginPassword) {
         QDialog::done(mrOK);
         return;
     }

@@ -96,8 +96,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// The password prompt: OK closes it only for the password "tandem14" (exact, letter case counts); any
-// other entry is emptied and the prompt stays open.
+// The password prompt: OK closes it only for the password of the settings
+// (ApplicationSettings.LoginPassword); any other entry is emptied and the prompt stays open.
 class TPasswordForm : public QDialog {
     Q_OBJECT
 public:

@@ -178,6 +178,9 @@ void ReadRegistrySettings(QSettings& registry, QStringList& history)
             AddToHistoryList(history, registry.value(historyKey(k)).toString(), true);
     }
     ApplyStoredIdentity(text("Access"), text("Info"), text("Login"));
+    // Read only: the password is never written back or logged.
+    if (has("LoginPassword"))
+        ApplicationSettings.LoginPassword = text("LoginPassword");
     registry.endGroup();
 }
 

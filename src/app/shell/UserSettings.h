@@ -46,7 +46,8 @@ inline constexpr const char* RegistryGroup = "Software/Tevo";
 // ---- The four steps, on explicit stores ---------------------------------------------------------
 
 // Reads the values present under RegistryGroup. The programs count only when the named file
-// exists; the history only when "ImageFile" is present.
+// exists; the history only when "ImageFile" is present. "LoginPassword" replaces the password
+// prompt's default (it is read, never written).
 void ReadRegistrySettings(QSettings& registry, QStringList& history);
 // Reads the key=value file when it exists; its values replace those of the registry (the program
 // paths as they stand, numbers only when they read as whole numbers). History and hints stay.

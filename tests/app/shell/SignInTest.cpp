@@ -506,11 +506,12 @@ TEST_F(SignInTest, NumberDialogSaysWhenARangeIsTooLongAndStaysOpen)
     EXPECT_EQ(form.Numbers, (PointNumberArray{3, 1, 2}));
 }
 
-// The password prompt closes with OK only for "tandem14"; any other entry, one differing only in
-// letter case among them, is emptied and the prompt stays open.
-TEST_F(SignInTest, PasswordPromptTakesOnlyItsPassword)
+// The password prompt closes with OK only for the password of the settings; any other entry,
+// one differing only in letter case among them, is emptied and the prompt stays open.
+TEST_F(SignInTest, PasswordPromptTakesOnlyTheSettingsPassword)
 {
-    const QString password = QStringLiteral("tandem14");
+    const QString password = ApplicationSettings.LoginPassword;
+    ASSERT_FALSE(password.isEmpty());
     TPasswordForm& form = PasswordForm();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Login"));
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Passwort"));
@@ -538,7 +539,14 @@ TEST_F(SignInTest, PasswordPromptTakesOnlyItsPassword)
     EXPECT_EQ(RunModal(form), mrOK);
     EXPECT_EQ(tries, 4);
 
-    // Cancel closes with nothing.
-    ScopedModalHook other([&](QDialog&) { form.BitBtn2->click(); });
+    // Another password in the settings is the one it takes; Cancel closes with nothing.
+    ApplicationSettings.LoginPassword = QStringLiteral("other-one");
+    ScopedModalHook other([&](QDialog&) {
+        form.Edit1->setText(password);
+        form.BitBtn1->click();
+        EXPECT_TRUE(form.isVisible());
+        form.BitBtn2->click();
+    });
     EXPECT_EQ(RunModal(form), mrCancel);
+    ApplicationSettings.LoginPassword = password;
 }

@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QDialog>
 #include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
 
-#include "../core_ui/DialogTestSupport.h"
-#include "ModalRun.h"
 #include "ProgramState.h"
 #include "ProgramCommands.h"
 #include "ProjectAccess.h"
 #include "Settings.h"
-#include "StartScreen.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
@@ -121,22 +115,16 @@ TEST_F(UserSettingsTest, FileNumbersReplaceRegistryNumbersOnlyWhenTheyRead)
     EXPECT_EQ(ApplicationSettings.SearchUpdates, 1);
 }
 
-// The password prompt has its one password: a registry value "LoginPassword" does not replace it,
-// and it never goes into the settings written.
-TEST_F(UserSettingsTest, ARegistryValueDoesNotReplaceThePromptsPassword)
+// The password prompt's password comes from the settings and never goes back into them.
+TEST_F(UserSettingsTest, ThePasswordIsReadFromTheSettingsAndNeverWritten)
 {
+    const QString standard = ApplicationSettings.LoginPassword;
+    EXPECT_FALSE(standard.isEmpty());
+    ReadRegistrySettings(*registry, history);
+    EXPECT_EQ(ApplicationSettings.LoginPassword, standard);
     setRegistry(QStringLiteral("LoginPassword"), QStringLiteral("kept-elsewhere"));
     ReadRegistrySettings(*registry, history);
-    TPasswordForm& form = PasswordForm();
-    ScopedModalHook hook([&](QDialog&) {
-        form.Edit1->setText(QStringLiteral("kept-elsewhere"));
-        form.BitBtn1->click();
-        EXPECT_TRUE(form.isVisible());
-        form.Edit1->setText(QStringLiteral("tandem14"));
-        form.BitBtn1->click();
-    });
-    EXPECT_EQ(RunModal(form), mrOK);
-    ResetStartScreenForms();
+    EXPECT_EQ(ApplicationSettings.LoginPassword, QStringLiteral("kept-elsewhere"));
 
     QSettings written(folder.file(QStringLiteral("written.ini")), QSettings::IniFormat);
     WriteRegistrySettings(written, history);
