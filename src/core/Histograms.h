@@ -25,6 +25,15 @@ static_assert(sizeof(HistogramChannel) == 264 * 4, "a channel block is 264 words
 // Grey pictures fill block 0; colour pictures red, green and blue in this order.
 using HistogramRecord = std::array<HistogramChannel, 3>;
 
+// Only an 8-bit grey picture has block 0 alone; a palette picture counts its colours per channel
+// like a colour picture, so taking it for grey gives every channel red's values.
+inline bool HistogramIsGrey(TmcmImageFormat format) { return format == IF_GREY8; }
+// The block that holds channel c (0 red, 1 green, 2 blue) of a picture in this format.
+inline size_t HistogramBlock(TmcmImageFormat format, size_t channel)
+{
+    return HistogramIsGrey(format) ? 0 : channel;
+}
+
 // Target patterns as the template dialog lists them.
 enum TargetPatternType : int {
     tpEllipse = 0,

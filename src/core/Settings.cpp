@@ -395,6 +395,7 @@ void InitApplicationParameters(ApplicationParameters& p)
     p.Background = 1;
     p.MemoryWarningPending = 1;
     p.SearchUpdates = 0;
+    // A setting, not a password built into the code: the registry value "LoginPassword" replaces it.
     p.LoginPassword = QStringLiteral("tandem14");
 }
 

@@ -172,6 +172,7 @@ namespace {
 
 using Handler = std::function<void(const QString& value, TParameterReader& reader, const QString& base)>;
 
+// The file's own folder first: an archive's bare names, opened from another working folder, lost their templates.
 QString resolveTemplateFile(const QString& name, const QString& base)
 {
     if (name.isEmpty() || QFileInfo(name).isAbsolute() || base.isEmpty())

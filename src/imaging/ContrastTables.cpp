@@ -102,7 +102,7 @@ void StoreLut(TLookupTables& tables, std::uint8_t channel, const LookupTable& ta
 }
 
 bool BuildLookupAction(int action, const TContrastSliders& sliders, std::uint8_t channel,
-                       const HistogramRecord* histogram, bool grey, int colorMap, unsigned colorLeft,
+                       const HistogramRecord* histogram, TmcmImageFormat format, int colorMap, unsigned colorLeft,
                        unsigned colorRight, TLookupTables& tables)
 {
     LookupTable table{};
@@ -126,12 +126,12 @@ bool BuildLookupAction(int action, const TContrastSliders& sliders, std::uint8_t
     case caEqualize: {
         if (!histogram)
             return false;
-        // Table 0 red, 1 green, 2 blue; a grey picture has block 0 only.
+        // Table 0 red, 1 green, 2 blue.
         LookupTable* targets[3] = {&tables.R, &tables.G, &tables.B};
         for (int c = 0; c < 3; ++c) {
             if (channel != ccAll && channel != c + 1)
                 continue;
-            const HistogramChannel& block = (*histogram)[grey ? 0 : size_t(c)];
+            const HistogramChannel& block = (*histogram)[HistogramBlock(format, size_t(c))];
             if (action == caStretch)
                 StretchLut(block, *targets[c]);
             else

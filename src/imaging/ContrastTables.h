@@ -68,11 +68,11 @@ void EqualizeLut(const HistogramChannel& channel, LookupTable& table);
 void StoreLut(TLookupTables& tables, std::uint8_t channel, const LookupTable& table);
 
 // Builds the action's tables into `tables` for the selected channel(s). Stretch and equalisation need
-// the picture's histogram (grey pictures use block 0 for every table); without it they change
-// nothing and return false. False colour takes the palette entries of the colour map with
-// threshold 127 and the two colours.
+// the histogram of the picture in `format` (each channel's table from its own block, an 8-bit grey
+// picture's from block 0); without it they change nothing and return false. False colour takes the
+// palette entries of the colour map with threshold 127 and the two colours.
 bool BuildLookupAction(int action, const TContrastSliders& sliders, std::uint8_t channel,
-                       const HistogramRecord* histogram, bool grey, int colorMap, unsigned colorLeft,
+                       const HistogramRecord* histogram, TmcmImageFormat format, int colorMap, unsigned colorLeft,
                        unsigned colorRight, TLookupTables& tables);
 
 // Maps the source's rectangle (clipped to it) through the tables into the target with its top-left

@@ -166,7 +166,7 @@ void BuildLookupTable(TFuncLookupTable& step, std::uint8_t channels, int method,
     if (method == 8 || method == 9) {
         if (!source || source->IsEmpty())
             return;
-        const bool grey = source->ImageFormat() == IF_GREY8;
+        const TmcmImageFormat format = source->ImageFormat();
         HistogramRecord own;
         if (!histogram) {
             ComputeHistograms(source, QRect(0, 0, source->Width(), source->Height()), 0, own);
@@ -175,15 +175,17 @@ void BuildLookupTable(TFuncLookupTable& step, std::uint8_t channels, int method,
         const HistogramRecord& h = *histogram;
         if (method == 8) {
             // A grey picture has block 0 only (its other blocks would give a threshold): every table from it.
-            BuildStepStretchTable(h[0].HistMin, h[0].HistMax, step.Red);
-            BuildStepStretchTable(h[grey ? 0 : 1].HistMin, h[grey ? 0 : 1].HistMax, step.Green);
-            BuildStepStretchTable(h[grey ? 0 : 2].HistMin, h[grey ? 0 : 2].HistMax, step.Blue);
+            TStepTable* tables[3] = {&step.Red, &step.Green, &step.Blue};
+            for (size_t c = 0; c < 3; ++c) {
+                const HistogramChannel& block = h[HistogramBlock(format, c)];
+                BuildStepStretchTable(block.HistMin, block.HistMax, *tables[c]);
+            }
             return;
         }
-        if (source->ImageFormat() != IF_GREY8 && source->ImageFormat() != IF_RGB24)
+        if (format != IF_GREY8 && format != IF_RGB24)
             return;
         EqualizeLut(h[0], step.Red);
-        if (!grey) {
+        if (!HistogramIsGrey(format)) {
             EqualizeLut(h[1], step.Green);
             EqualizeLut(h[2], step.Blue);
         }

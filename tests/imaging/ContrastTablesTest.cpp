@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ContrastTables.h"
+#include "PictureMakers.h"
 #include "PixelAccess.h"
 #include "TmcmImage.h"
 
@@ -30,7 +31,7 @@ bool allEqual(const LookupTable& t, int value)
 TLookupTables build(int action, TContrastSliders sliders = {}, std::uint8_t channel = ccAll)
 {
     TLookupTables tables;
-    EXPECT_TRUE(BuildLookupAction(action, sliders, channel, nullptr, false, 0, 0, 0, tables));
+    EXPECT_TRUE(BuildLookupAction(action, sliders, channel, nullptr, IF_RGB24, 0, 0, 0, tables));
     return tables;
 }
 
@@ -124,15 +125,15 @@ TEST(ContrastTables, ContrastAndGammaShapes)
 TEST(ContrastTables, SingleChannelsAccumulate)
 {
     TLookupTables tables;
-    ASSERT_TRUE(BuildLookupAction(caNegative, {}, ccRed, nullptr, false, 0, 0, 0, tables));
+    ASSERT_TRUE(BuildLookupAction(caNegative, {}, ccRed, nullptr, IF_RGB24, 0, 0, 0, tables));
     EXPECT_EQ(tables.R[0], 255);
     EXPECT_EQ(tables.G, identity());
     EXPECT_EQ(tables.B, identity());
-    ASSERT_TRUE(BuildLookupAction(caThreshold, {50, 50, 10, 50}, ccBlue, nullptr, false, 0, 0, 0, tables));
+    ASSERT_TRUE(BuildLookupAction(caThreshold, {50, 50, 10, 50}, ccBlue, nullptr, IF_RGB24, 0, 0, 0, tables));
     EXPECT_EQ(tables.R[0], 255);  // red keeps its negative
     EXPECT_EQ(tables.B[200], 255);
     EXPECT_EQ(tables.B[100], 0);
-    ASSERT_TRUE(BuildLookupAction(caPositive, {}, ccAll, nullptr, false, 0, 0, 0, tables));
+    ASSERT_TRUE(BuildLookupAction(caPositive, {}, ccAll, nullptr, IF_RGB24, 0, 0, 0, tables));
     EXPECT_EQ(tables.R, identity());
     EXPECT_EQ(tables.G, identity());
     EXPECT_EQ(tables.B, identity());
@@ -153,17 +154,17 @@ TEST(ContrastTables, HistogramActions)
     hist[1].HistCount = 1010;
 
     TLookupTables tables;
-    EXPECT_FALSE(BuildLookupAction(caStretch, {}, ccAll, nullptr, false, 0, 0, 0, tables));
+    EXPECT_FALSE(BuildLookupAction(caStretch, {}, ccAll, nullptr, IF_RGB24, 0, 0, 0, tables));
     EXPECT_EQ(tables.R, identity());  // nothing without a histogram
 
-    ASSERT_TRUE(BuildLookupAction(caStretch, {}, ccAll, &hist, false, 0, 0, 0, tables));
+    ASSERT_TRUE(BuildLookupAction(caStretch, {}, ccAll, &hist, IF_RGB24, 0, 0, 0, tables));
     EXPECT_EQ(tables.R[50], 0);
     EXPECT_EQ(tables.R[100], 128);  // 127.5 to even
     EXPECT_EQ(tables.R[150], 255);
     EXPECT_EQ(tables.G[79], 0);  // a single value: a step there
     EXPECT_EQ(tables.G[80], 255);
 
-    ASSERT_TRUE(BuildLookupAction(caEqualize, {}, ccRed, &hist, false, 0, 0, 0, tables));
+    ASSERT_TRUE(BuildLookupAction(caEqualize, {}, ccRed, &hist, IF_RGB24, 0, 0, 0, tables));
     EXPECT_EQ(tables.R[49], 0);
     EXPECT_EQ(tables.R[150], 255);
     EXPECT_NEAR(tables.R[100], 51.0 / 101.0 * 255.0, 1.0);
@@ -171,16 +172,59 @@ TEST(ContrastTables, HistogramActions)
 
     // A grey picture takes block 0 for every table.
     TLookupTables greyTables;
-    ASSERT_TRUE(BuildLookupAction(caStretch, {}, ccAll, &hist, true, 0, 0, 0, greyTables));
+    ASSERT_TRUE(BuildLookupAction(caStretch, {}, ccAll, &hist, IF_GREY8, 0, 0, 0, greyTables));
     EXPECT_EQ(greyTables.B, greyTables.R);
     EXPECT_EQ(greyTables.B[150], 255);
+}
+
+// A palette picture counts its colours per channel: each table comes from its own channel's
+// histogram, so green and blue keep their own ranges and the mapped colours spread over 0..255.
+TEST(ContrastTables, PalettePictureTakesEachChannelsOwnHistogram)
+{
+    const auto picture = MakePalettePicture(64, 32);
+    HistogramRecord hist{};
+    ASSERT_TRUE(ComputeHistograms(picture.get(), QRect(0, 0, 64, 32), 0, hist));
+
+    TLookupTables stretch;
+    ASSERT_TRUE(BuildLookupAction(caStretch, {}, ccAll, &hist, IF_PAL8, 0, 0, 0, stretch));
+    struct Case {
+        const LookupTable& table;
+        int low;
+        int high;
+    };
+    const Case cases[] = {{stretch.R, 0, 63}, {stretch.G, 100, 163}, {stretch.B, 129, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        EXPECT_EQ(c.table[size_t(c.low)], 0);
+        EXPECT_EQ(c.table[size_t(c.high)], 255);
+    }
+
+    // Equalisation: green's 64 equal values climb from 1/64 of the range at 100 to the top at 163.
+    TLookupTables equal;
+    ASSERT_TRUE(BuildLookupAction(caEqualize, {}, ccAll, &hist, IF_PAL8, 0, 0, 0, equal));
+    EXPECT_EQ(equal.G[99], 0);
+    EXPECT_EQ(equal.G[100], 4);
+    EXPECT_EQ(equal.G[163], 255);
+    EXPECT_EQ(equal.B[128], 0);
+    EXPECT_EQ(equal.B[255], 255);
+
+    // The stretched palette: colour 0 black, colour 63 white, colour 32 grey in every channel.
+    TmcmImage mapped(64, 32, IF_PAL8);
+    ASSERT_TRUE(ApplyLookupTables(*picture, QRect(0, 0, 64, 32), mapped, QPoint(0, 0), stretch, 1));
+    EXPECT_EQ(mapped.Palette()[0], 0u);
+    EXPECT_EQ(mapped.Palette()[63], 0xFFFFFFu);
+    int r = 0, g = 0, b = 0;
+    SplitColorRGB(mapped.Palette()[32], r, g, b);
+    EXPECT_EQ(r, 130);
+    EXPECT_EQ(g, 130);
+    EXPECT_EQ(b, 130);
 }
 
 TEST(ContrastTables, FalseColourFollowsThePalette)
 {
     TLookupTables tables;
     // Two colours: red (0x0000FF) up to 127, blue (0xFF0000) above.
-    ASSERT_TRUE(BuildLookupAction(caFalseColor, {}, ccAll, nullptr, false, cmTwoColours, 0x0000FF, 0xFF0000, tables));
+    ASSERT_TRUE(BuildLookupAction(caFalseColor, {}, ccAll, nullptr, IF_RGB24, cmTwoColours, 0x0000FF, 0xFF0000, tables));
     EXPECT_EQ(tables.R[127], 255);
     EXPECT_EQ(tables.B[127], 0);
     EXPECT_EQ(tables.R[128], 0);

@@ -3,6 +3,7 @@
 #include "Transform2D.h"
 
 #include <cstdint>
+#include <vector>
 
 std::unique_ptr<TmcmImage> MakeGreyPicture(int width, int height)
 {
@@ -19,6 +20,19 @@ std::unique_ptr<TmcmImage> MakeColourPicture(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             picture->SetPixel(x, y, TColor(x & 0xFF) | (TColor(y & 0xFF) << 8) | (0x40u << 16));
+    return picture;
+}
+
+std::unique_ptr<TmcmImage> MakePalettePicture(int width, int height)
+{
+    auto picture = std::make_unique<TmcmImage>(width, height, IF_PAL8);
+    std::vector<std::uint32_t> colours(256, 0);
+    for (std::uint32_t k = 0; k < 64; ++k)
+        colours[k] = k | ((100 + k) << 8) | ((129 + 2 * k) << 16);
+    picture->SetPalette(colours);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture->ScanLine(y)[x] = std::uint8_t(x % 64);
     return picture;
 }
 

@@ -8,6 +8,9 @@
 // A grey picture of the size, pixel value (x + y) mod 256.
 std::unique_ptr<TmcmImage> MakeGreyPicture(int width, int height);
 std::unique_ptr<TmcmImage> MakeColourPicture(int width, int height);
+// A palette picture of 64 colours whose channels differ in range: index k = column mod 64, colour k
+// red k, green 100 + k, blue 129 + 2k (over whole rows of 64 columns the means are 31.5, 131.5, 192).
+std::unique_ptr<TmcmImage> MakePalettePicture(int width, int height);
 
 // An image record with a picture of that size and ImageToPixel the identity, not in any list.
 std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height);

@@ -304,7 +304,7 @@ void TFrameContrast::ApplyLookup(int action)
     const TContrastSliders sliders{TrackBar4->value(), TrackBar5->value(), TrackBar7->value(), TrackBar6->value()};
     TImageRecord* image = CurrentImage;
     const HistogramRecord* histogram = nullptr;
-    bool grey = false;
+    TmcmImageFormat format = IF_NONE;
     if (action == caStretch || action == caEqualize) {
         if (!image || !image->Picture || image->Picture->IsEmpty())
             return;
@@ -312,10 +312,10 @@ void TFrameContrast::ApplyLookup(int action)
             ComputeImageHistogram(*image, nullptr,
                                   QRect(0, 0, image->Picture->Width(), image->Picture->Height()));
         histogram = image->Histogram.get();
-        grey = image->Picture->ImageFormat() != IF_RGB24;
+        format = image->Picture->ImageFormat();
     }
     const LayoutParameters& L = LayoutSettings;
-    if (!BuildLookupAction(action, sliders, state().Channel, histogram, grey, L.ColorMap, L.ColorLeft, L.ColorRight,
+    if (!BuildLookupAction(action, sliders, state().Channel, histogram, format, L.ColorMap, L.ColorLeft, L.ColorRight,
                            state().Tables))
         return;
     Redisplay();

@@ -340,7 +340,7 @@ void TFrameImageInfo::DrawHistogram()
     const TImageRecord* image = CurrentImage;
     if (!image || !image->Picture || image->Picture->IsEmpty() || !image->Histogram)
         return;
-    const THistogramLabels labels = HistogramLabels(*image->Histogram, image->Picture->ImageFormat() != IF_RGB24);
+    const THistogramLabels labels = HistogramLabels(*image->Histogram, image->Picture->ImageFormat());
     for (size_t c = 0; c < 3; ++c) {
         MeanLabels[c]->setText(labels.Mean[c]);
         StdDevLabels[c]->setText(labels.StdDev[c]);
@@ -372,7 +372,7 @@ void TFrameImageInfo::paintHistogram(QWidget* box)
     const int H = box->height() - 2;
     const int W = box->width();
     const HistogramRecord& h = *image->Histogram;
-    const bool grey = image->Picture->ImageFormat() != IF_RGB24;
+    const bool grey = HistogramIsGrey(image->Picture->ImageFormat());
     auto curve = [&](const std::array<std::array<int, 2>, 256>& points, const QColor& colour) {
         QPolygon line;
         for (const auto& p : points)

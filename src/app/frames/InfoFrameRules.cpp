@@ -26,11 +26,11 @@ QString PictureKindText(TmcmImageFormat format)
     }
 }
 
-THistogramLabels HistogramLabels(const HistogramRecord& histogram, bool grey)
+THistogramLabels HistogramLabels(const HistogramRecord& histogram, TmcmImageFormat format)
 {
     THistogramLabels labels;
     for (size_t c = 0; c < 3; ++c) {
-        const HistogramChannel& block = histogram[grey ? 0 : c];
+        const HistogramChannel& block = histogram[HistogramBlock(format, c)];
         labels.Mean[c] = QStringLiteral("m=") + FloatToText(0, 1, block.HistMean).trimmed();
         labels.StdDev[c] = QStringLiteral("s=") + FloatToText(0, 2, block.HistStdDev).trimmed();
     }

@@ -20,12 +20,13 @@ class TBodyRecord;
 // "Greyvalues 8 bit", "Color values 8 bit", "RGB 24 bit" or "unknown".
 QString PictureKindText(TmcmImageFormat format);
 
-// The red, green and blue columns' "m=" and "s=" labels: a grey picture shows channel 0 in all three.
+// The red, green and blue columns' "m=" and "s=" labels of a picture in that format: an 8-bit grey
+// picture shows channel 0 in all three, other pictures each column its own channel.
 struct THistogramLabels {
     std::array<QString, 3> Mean;
     std::array<QString, 3> StdDev;
 };
-THistogramLabels HistogramLabels(const HistogramRecord& histogram, bool grey);
+THistogramLabels HistogramLabels(const HistogramRecord& histogram, TmcmImageFormat format);
 // The curve's points (round(i W / 255), H - round(H count(i) / peak)) of one channel; a flat line at
 // H when the peak is 0.
 std::array<std::array<int, 2>, 256> HistogramCurve(const HistogramChannel& channel, int peak, int width, int height);

@@ -66,7 +66,7 @@ TImageBox::TImageBox(int index, QWidget* parent) : QGroupBox(QStringLiteral("Ima
     ImageCtrl->hide();
     layout->addWidget(ImageCtrl, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    Shape = AddGroupBoxCorner(this);
+    Shape = AddGroupBoxCorner(this, 13, 0, 2);
     Shape->setObjectName(QStringLiteral("Shape"));
     Shape->raise();
 }

@@ -79,6 +79,7 @@ bool TZoomBoxes::ForgetMissingImages()
             clearPicture(box);
             changed = true;
         }
+    // Cleared, not kept: the box captioned with the chosen image showed another image's pixels and values.
     for (TZoomBoxState& box : boxes_)
         if (box.ImageNumber != 0 && box.Visible && box.ShownImage != box.ImageNumber) {
             clearPicture(box);

@@ -54,7 +54,8 @@ public:
     void ApplyBrightnessContrast(int brightness, int contrastPosition);
     // Clears every box's picture (the frame closes).
     void ClearPictures();
-    // Boxes whose image is gone show nothing.
+    // Boxes whose image is gone, and boxes whose picture came from another image than the chosen
+    // one, show nothing.
     bool ForgetMissingImages();
 
 private:

@@ -14,8 +14,6 @@ public:
     virtual void ShowQuickHelpTopic(int topic, const QString& keyword) = 0;
     // Shows the topic's section only while the frame is shown.
     virtual void UpdateQuickHelpTopic(int /*topic*/, const QString& /*keyword*/) {}
-    // A project was opened or closed: a shown welcome text changes with it.
-    virtual void FollowProjectState(bool /*projectOpen*/) {}
 };
 
 // The exercise frame: 0 assistant, 1 exercises.

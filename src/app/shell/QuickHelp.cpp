@@ -396,15 +396,12 @@ QString QuickHelpMenuKeyword(const QString& menuItemPath)
     return levels.join(QStringLiteral(" > "));
 }
 
-QStringList QuickHelpSectionNames(int topic, const QString& keyword, bool projectOpen)
+QStringList QuickHelpSectionNames(int topic, const QString& keyword)
 {
     const QString name = QuickHelpSectionName(topic, keyword);
     if (name.isEmpty())
         return {};
-    QStringList names;
-    if (topic == QuickHelpWelcomeTopic && projectOpen)
-        names << QLatin1String(WelcomeSectionWithProject);
-    names << name;
+    QStringList names{name};
     if (topic == 18) {
         const qsizetype last = keyword.lastIndexOf(QStringLiteral(" > "));
         if (last >= 0)
@@ -465,16 +462,20 @@ const std::vector<TRichParagraph>& TQuickHelpCache::Paragraphs(const QString& fi
 }
 
 std::vector<TRichParagraph> LoadQuickHelp(TQuickHelpCache& cache, const QString& fileName, int topic,
-                                          const QString& keyword, bool projectOpen)
+                                          const QString& keyword, bool* fileRead)
 {
+    if (fileRead)
+        *fileRead = false;
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return singleLine(QStringLiteral("Help file not found: ") + fileName);
     int status = 0;
     const std::vector<TRichParagraph>& paragraphs = cache.Paragraphs(fileName, status);
     if (status != 0)
         return singleLine(QStringLiteral("File could not be loaded: ") + fileName);
+    if (fileRead)
+        *fileRead = true;
     TQuickHelpSection section;
-    for (const QString& name : QuickHelpSectionNames(topic, keyword, projectOpen)) {
+    for (const QString& name : QuickHelpSectionNames(topic, keyword)) {
         section = FindQuickHelpSection(paragraphs, name);
         if (section.Heading >= 0)
             break;

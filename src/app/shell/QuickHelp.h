@@ -33,9 +33,8 @@ std::vector<TRichParagraph> ReadRichText(const QByteArray& data);
 // "Menu_" + keyword for topic 18, else the topic's mode name; empty for a topic outside 0..38.
 QString QuickHelpSectionName(int topic, const QString& keyword);
 
-// The welcome topic (F1, Help > Help window) and its section while a project is open.
+// The welcome topic (F1, Help > Help window), with or without a project.
 inline constexpr int QuickHelpWelcomeTopic = 2;
-inline constexpr const char* WelcomeSectionWithProject = "ProjectOpen";
 
 // The keyword of a menu command's topic: its menu path with the levels joined by " > "
 // ("Measure:Image coordinates:" gives "Measure > Image coordinates"), so that commands of the same
@@ -43,9 +42,8 @@ inline constexpr const char* WelcomeSectionWithProject = "ProjectOpen";
 QString QuickHelpMenuKeyword(const QString& menuItemPath);
 
 // The sections a topic is looked for under, the first found wins: a menu command's path, then its
-// caption alone (help files that name commands by caption); the welcome topic's project-open
-// section before the general one.
-QStringList QuickHelpSectionNames(int topic, const QString& keyword, bool projectOpen);
+// caption alone (help files that name commands by caption).
+QStringList QuickHelpSectionNames(int topic, const QString& keyword);
 
 // Where a section lies in the paragraphs: heading index (-1 when not found) and the half-open range
 // [First, End) of its text, empty lines at its end left out.
@@ -72,9 +70,10 @@ private:
 };
 
 // What the help frame's text area shows for a topic: the section's paragraphs, or one of the three
-// messages as a single paragraph.
+// messages as a single paragraph. fileRead (when given) tells whether the file was read: false for
+// "Help file not found: " and "File could not be loaded: ".
 std::vector<TRichParagraph> LoadQuickHelp(TQuickHelpCache& cache, const QString& fileName, int topic,
-                                          const QString& keyword, bool projectOpen = false);
+                                          const QString& keyword, bool* fileRead = nullptr);
 
 // The paragraphs as HTML for a rich-text view (text escaped).
 QString QuickHelpHtml(const std::vector<TRichParagraph>& paragraphs);

@@ -23,6 +23,7 @@
 #include "Settings.h"
 #include "StringUnit.h"
 #include "UiHelperRules.h"
+#include "UpdateCheck.h"
 #include "UserSettings.h"
 
 #include <memory>
@@ -130,8 +131,9 @@ void THelloForm::Timer1Timer()
 
 void THelloForm::Panel2Click()
 {
-    if (OpenUpdateDialog)
-        OpenUpdateDialog();
+    TCheckVersionForm updates(this);
+    updates.setObjectName(QStringLiteral("TCheckVersionForm"));
+    RunModal(updates);
 }
 
 void THelloForm::done(int result)

@@ -41,9 +41,6 @@ public:
     QLabel* Panel2 = nullptr;   // opens the update dialog
     QTimer* Timer1 = nullptr;
 
-    // Opens the update dialog (set by the main window; nothing while empty).
-    std::function<void()> OpenUpdateDialog;
-
     // Shown without blocking, centred on the window, the closing timer restarted.
     void ShowStartScreen(QWidget* mainWindow);
     // The about command: the timer stopped, shown modally until a click. The modal result.
@@ -51,6 +48,7 @@ public:
 
     void FormClick();
     void Timer1Timer();
+    // The update dialog, modal over this form, freed when it closes.
     void Panel2Click();
 
 public slots:

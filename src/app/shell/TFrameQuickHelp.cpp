@@ -107,12 +107,6 @@ void TFrameHelp::UpdateQuickHelpTopic(int topic, const QString& keyword)
     LoadQuickHelp(topic, keyword);
 }
 
-void TFrameHelp::FollowProjectState(bool projectOpen)
-{
-    if (topic_ == QuickHelpWelcomeTopic && projectOpen != shownProjectOpen_ && IsShown())
-        LoadQuickHelp(topic_, keyword_);
-}
-
 void TFrameHelp::showEvent(QShowEvent* event)
 {
     TFrame::showEvent(event);
@@ -123,14 +117,12 @@ void TFrameHelp::showEvent(QShowEvent* event)
 
 void TFrameHelp::LoadQuickHelp(int topic, const QString& keyword)
 {
-    const QString file = ApplicationSettings.QuickHelpFile;
-    const bool present = !file.isEmpty() && QFileInfo::exists(file);
     topic_ = topic;
-    keyword_ = keyword;
-    shownProjectOpen_ = CurrentProject != nullptr;
-    RichEdit1->setHtml(QuickHelpHtml(::LoadQuickHelp(cache_, file, topic, keyword, shownProjectOpen_)));
-    if (!present)
-        return;  // a missing file leaves the buttons as they were
+    bool read = false;
+    const QString file = ApplicationSettings.QuickHelpFile;
+    RichEdit1->setHtml(QuickHelpHtml(::LoadQuickHelp(cache_, file, topic, keyword, &read)));
+    if (!read)
+        return;  // a file missing or unreadable leaves the buttons as they were
     const QAction* manual = window() ? window()->findChild<QAction*>(QStringLiteral("Handbuch1")) : nullptr;
     Button1->setEnabled(!manual || manual->isEnabled());
     Button3->setEnabled(!TeachingDocument.isEmpty());

@@ -20,7 +20,6 @@ public:
 
     void ShowQuickHelpTopic(int topic, const QString& keyword) override;
     void UpdateQuickHelpTopic(int topic, const QString& keyword) override;
-    void FollowProjectState(bool projectOpen) override;
     void LoadQuickHelp(int topic, const QString& keyword);
     // The topic shown last; -1 before the first.
     int ShownTopic() const { return topic_; }
@@ -49,6 +48,4 @@ protected:
 private:
     TQuickHelpCache cache_;
     int topic_ = -1;
-    QString keyword_;
-    bool shownProjectOpen_ = false;
 };

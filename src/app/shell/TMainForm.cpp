@@ -217,6 +217,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     projectTree_ = new TProjectTreeView(pageControl_);
     auto* toolBar = addToolBar(QStringLiteral("Tools"));
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    auto* imageLabel = new QLabel(toolBar);
+    imageLabel->setObjectName(QStringLiteral("Label6"));
+    imageLabel->setContentsMargins(6, 0, 4, 0);
+    toolBar->addWidget(imageLabel);
     cbImageList_ = new QComboBox(toolBar);
     cbImageList_->setMinimumContentsLength(6);
     toolBar->addWidget(cbImageList_);

@@ -21,6 +21,7 @@
 #include "BrowserForm.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
+#include "EnglishCaptions.h"
 #include "ImageCommandRules.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
@@ -52,7 +53,7 @@ void TMainForm::Bildladen1Click()
     if (!CurrentProject)
         return;
     BeginMenuCommand(Command(QStringLiteral("Bildladen1")), 0);
-    QFileDialog dialog(this, QStringLiteral("Load image"));
+    QFileDialog dialog(this, EnglishCaption(QStringLiteral("OpenImageDialog1")));
     dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);

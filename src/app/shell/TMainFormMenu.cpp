@@ -642,10 +642,6 @@ void TMainForm::UpdateMenuState()
         if (QMenu* menu = menuAction->menu())
             menuAction->setVisible(showMenuByItems(menu) && menuAction->property("ruleVisible").toBool());
 
-    // The help frame's welcome text says what to do with or without a project.
-    if (auto* help = dynamic_cast<TQuickHelpView*>(Frame(QStringLiteral("FrameHelp"))))
-        help->FollowProjectState(CurrentProject != nullptr);
-
     // A running exercise's buttons follow the items they are bound to.
     for (const auto& [button, item] : exerciseButtons_) {
         if (!button)

@@ -18,6 +18,7 @@
 #include "CameraRecord.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
+#include "EnglishCaptions.h"
 #include "ImageCommandRules.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
@@ -299,7 +300,7 @@ void TMainForm::PopupBilddateiOeffnen1Click()
         return;
     BeginMenuCommand(Command(QStringLiteral("PopupBilddateiOeffnen1")), 0);
     TImageRecord* image = CurrentImage;
-    QFileDialog dialog(this, QStringLiteral("Open image file"));
+    QFileDialog dialog(this, EnglishCaption(QStringLiteral("OpenImageDialog1")));
     dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);

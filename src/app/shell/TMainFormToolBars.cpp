@@ -110,7 +110,7 @@ QColor qColorOf(TColor color)
 void TMainForm::createToolBars()
 {
     auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-    QAction* comboAction = bar->actions().value(0);
+    QAction* comboAction = bar->actions().value(0);  // the image combo's label "Image", then the combo
     auto insert = [bar, comboAction](QAction* action) { bar->insertAction(comboAction, action); };
     auto insertWidget = [bar, comboAction](QWidget* widget) { bar->insertWidget(comboAction, widget); };
     auto tool = [this](const char* name, const QString& text, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
@@ -161,6 +161,8 @@ void TMainForm::createToolBars()
     bar->insertSeparator(comboAction);
     cbImageList_->setObjectName(QStringLiteral("cbImageList"));
     cbImageList_->setToolTip(QStringLiteral("Current image"));
+    if (auto* label = bar->findChild<QLabel*>(QStringLiteral("Label6")))
+        label->setBuddy(cbImageList_);
     bar->addWidget(new TMouseUpButton(QStringLiteral("tbPreviousImage"), QStringLiteral("<"), bar,
                                       [this](Qt::MouseButton b) { tbPreviousImageMouseUp(b); }));
     bar->addWidget(new TMouseUpButton(QStringLiteral("tbNextImage"), QStringLiteral(">"), bar,

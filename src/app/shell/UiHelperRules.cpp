@@ -66,6 +66,26 @@ int CompareSortTexts(int kind, int sign, const QString& text1, const QString& te
     return sign * ((*value1 > *value2) - (*value1 < *value2));
 }
 
+QString SortConversionError(int kind, const QStringList& texts)
+{
+    if (std::abs(kind) != 5 || texts.size() < 2)
+        return {};
+    for (const QString& text : texts)
+        if (!sortValue(5, text))
+            return FloatConversionError(text);
+    return {};
+}
+
+QString FloatConversionError(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+
+QString IntegerConversionError(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
 NumberSelection NumberSelectionKind(const QString& numberText)
 {
     const QString upper = numberText.toUpper();

@@ -23,8 +23,15 @@ using TDateTime = double;
 
 // -1, 0 or +1 for the order of two texts, multiplied by sign (+1 ascending, -1 descending, 0
 // all equal). A text that does not read as the kind's value comes after every readable one in
-// both directions; two such texts are equal.
+// both directions; two such texts are equal. (Kind 5 never gets one: see SortConversionError.)
 int CompareSortTexts(int kind, int sign, const QString& text1, const QString& text2);
+// Kind 5 reads its texts with the system's conversion, which refuses a text that is no number: the
+// conversion error of the first such text of a column that is sorted (two rows or more), reported
+// instead of sorting; empty when the column sorts.
+QString SortConversionError(int kind, const QStringList& texts);
+// The conversion errors as the program reports them.
+QString FloatConversionError(const QString& text);
+QString IntegerConversionError(const QString& text);
 
 // ---- Selection by a typed number list ----------------------------------------------------------
 
@@ -39,22 +46,24 @@ std::vector<bool> NumberSelectionMarks(const QString& numberText, const PointNum
 // ---- Point arrays in the order of a list's rows ------------------------------------------------
 
 // For each row r (captions are point numbers) every array entry with that number is exchanged with
-// entry r, so that the array ends in the order of the rows. A caption that is no number and a row
-// beyond the array leave the array as it is at that place.
+// entry r, so that the array ends in the order of the rows. A row beyond the array leaves it as it
+// is. A caption that is no number stops the reordering at its row with the conversion error, which
+// is returned (empty when every row was taken).
 template <class Point>
-void ReorderPointsByRows(const QStringList& rowCaptions, std::vector<Point>& points)
+QString ReorderPointsByRows(const QStringList& rowCaptions, std::vector<Point>& points)
 {
     const int count = static_cast<int>(points.size());
     for (int r = 0; r < rowCaptions.size() && r < count; ++r) {
         bool ok = false;
         const int number = rowCaptions[r].trimmed().toInt(&ok);
         if (!ok)
-            continue;
+            return IntegerConversionError(rowCaptions[r]);
         for (int i = 0; i < count; ++i) {
             if (points[static_cast<size_t>(i)].PointNumber == number)
                 std::swap(points[static_cast<size_t>(i)], points[static_cast<size_t>(r)]);
         }
     }
+    return {};
 }
 
 // ---- Manual ------------------------------------------------------------------------------------

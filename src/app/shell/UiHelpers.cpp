@@ -93,13 +93,13 @@ void open(QGroupBox* box, QWidget* shape)
 // The corner shape: a small filled square that toggles its box on mouse up.
 class GroupBoxCorner : public QWidget {
 public:
-    explicit GroupBoxCorner(QGroupBox* box) : QWidget(box)
+    GroupBoxCorner(QGroupBox* box, int side, int top, int right) : QWidget(box), top_(top), right_(right)
     {
         setAutoFillBackground(true);
-        setFixedSize(9, 9);
+        setFixedSize(side, side);
         setCursor(Qt::PointingHandCursor);
         setShapeColor(this, boxColor(box));
-        move(box->width() - width() - 3, 3);
+        place();
         box->installEventFilter(this);
     }
 
@@ -119,16 +119,22 @@ protected:
     {
         // Keeps the shape in the box's upper right corner.
         if (event->type() == QEvent::Resize && watched == parentWidget())
-            move(parentWidget()->width() - width() - 3, 3);
+            place();
         return QWidget::eventFilter(watched, event);
     }
+
+private:
+    void place() { move(parentWidget()->width() - width() - right_, top_); }
+
+    int top_;
+    int right_;
 };
 
 }  // namespace
 
-QWidget* AddGroupBoxCorner(QGroupBox* box)
+QWidget* AddGroupBoxCorner(QGroupBox* box, int side, int top, int right)
 {
-    return box ? new GroupBoxCorner(box) : nullptr;
+    return box ? new GroupBoxCorner(box, side, top, right) : nullptr;
 }
 
 bool IsGroupBoxCollapsed(const QWidget* shape)
@@ -327,7 +333,14 @@ void InstallNumberSelectors()
 
 namespace {
 constexpr int columnTagRole = Qt::UserRole + 77;
+
+// The conversion error of a sort or a reorder, reported with its message.
+void reportConversionError(const QString& error)
+{
+    if (!error.isEmpty())
+        ShowMessageBox(error, MessageKind::Error, ButtonSet({MessageButton::OK}));
 }
+}  // namespace
 
 void SetColumnTag(QTreeWidget* view, int column, int tag)
 {
@@ -353,6 +366,14 @@ void TListViewSorter::ColumnClick(QTreeWidget* view, int column)
     SortKind = tag;
     SortSign = (tag > 0) - (tag < 0);
     SortColumn = column;
+    QStringList texts;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        texts << view->topLevelItem(i)->text(column);
+    // A refused conversion ends the click: the order and the column's direction stay.
+    if (const QString error = SortConversionError(tag, texts); !error.isEmpty()) {
+        reportConversionError(error);
+        return;
+    }
 
     QTreeWidgetItem* current = view->currentItem();
     std::vector<QTreeWidgetItem*> selected;
@@ -390,13 +411,13 @@ TListViewSorter& ListViewSorter()
 void ReorderImagePoints(const QTreeWidget* view, std::vector<ImagePointRecord>* points)
 {
     if (view && points)
-        ReorderPointsByRows(viewCaptions(view), *points);
+        reportConversionError(ReorderPointsByRows(viewCaptions(view), *points));
 }
 
 void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>* points)
 {
     if (view && points)
-        ReorderPointsByRows(viewCaptions(view), *points);
+        reportConversionError(ReorderPointsByRows(viewCaptions(view), *points));
 }
 
 // ---- Programs, documents, manual and web site --------------------------------------------------

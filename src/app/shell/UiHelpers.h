@@ -57,8 +57,9 @@ Form& KeptForm(std::unique_ptr<Form>& slot, void (*reset)())
 
 inline constexpr int CollapsedGroupBoxHeight = 16;
 
-// Makes the corner shape of the box; a click on it (mouse up) toggles the box.
-QWidget* AddGroupBoxCorner(QGroupBox* box);
+// Makes the corner shape of the box, side x side pixels, its top at `top` and its right edge `right`
+// pixels inside the box's; a click on it (mouse up) toggles the box.
+QWidget* AddGroupBoxCorner(QGroupBox* box, int side = 9, int top = 3, int right = 3);
 // Toggles the box of the shape; nothing unless the shape's parent is a group box.
 void ToggleGroupBox(QWidget* shape);
 // 0 collapse, 1 open (whatever the state), 2 toggle (nothing when the shape has neither colour).
@@ -104,7 +105,8 @@ public:
     int SortColumn = 0;  // the clicked column
 
     // Sorts the view by the column (stable, so equal rows keep their order; checks, selection and
-    // the current row go along), then negates the column's Tag.
+    // the current row go along), then negates the column's Tag. A kind-5 column holding a text that
+    // is no number reports the conversion error and leaves the order and the Tag as they are.
     void ColumnClick(QTreeWidget* view, int column);
     // -1, 0, +1 of two rows by the last click.
     int Compare(const QTreeWidgetItem* item1, const QTreeWidgetItem* item2) const;
@@ -117,6 +119,7 @@ TListViewSorter& ListViewSorter();
 
 // ---- Point arrays in the order of a list view --------------------------------------------------
 
+// A caption that is no number stops the reorder at its row and reports the conversion error.
 void ReorderImagePoints(const QTreeWidget* view, std::vector<ImagePointRecord>* points);
 void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>* points);
 

@@ -47,16 +47,21 @@ TEST_F(InfoFrameRulesTest, HistogramLabelsPerColumn)
     h[2].HistMean = 7.04;
     h[2].HistStdDev = 0.005;
     // A grey picture shows channel 0 in every column.
-    const THistogramLabels grey = HistogramLabels(h, true);
+    const THistogramLabels grey = HistogramLabels(h, IF_GREY8);
     for (size_t c = 0; c < 3; ++c) {
         EXPECT_EQ(grey.Mean[c], "m=100.2");
         EXPECT_EQ(grey.StdDev[c], "s=3.14");
     }
-    const THistogramLabels colour = HistogramLabels(h, false);
-    EXPECT_EQ(colour.Mean[1], "m=20.0");
-    EXPECT_EQ(colour.StdDev[1], "s=1.00");
-    EXPECT_EQ(colour.Mean[2], "m=7.0");
-    EXPECT_EQ(colour.StdDev[2], "s=0.01");
+    // Colour and palette pictures: each column its own channel.
+    for (const TmcmImageFormat format : {IF_RGB24, IF_PAL8}) {
+        SCOPED_TRACE(int(format));
+        const THistogramLabels colour = HistogramLabels(h, format);
+        EXPECT_EQ(colour.Mean[0], "m=100.2");
+        EXPECT_EQ(colour.Mean[1], "m=20.0");
+        EXPECT_EQ(colour.StdDev[1], "s=1.00");
+        EXPECT_EQ(colour.Mean[2], "m=7.0");
+        EXPECT_EQ(colour.StdDev[2], "s=0.01");
+    }
 
     // Curve ends and an empty channel.
     h[0].Counts[0] = 10;

@@ -52,6 +52,7 @@
 #include "ObjectDialogs.h"
 #include "ObjectInfoFrame.h"
 #include "ObjectPoints.h"
+#include "PictureMakers.h"
 #include "PixelAccess.h"
 #include "PointEditForm.h"
 #include "ProgramState.h"
@@ -540,6 +541,36 @@ TEST_F(InfoFramesTest, ImageInformationOfNothingOfAGreyPictureAndTheColourBar)
     EXPECT_FALSE(bar.isNull());
 }
 
+// A palette picture counts its colours per channel: three curves, and each column shows its own
+// channel's mean and deviation (taken for grey, all three showed red's).
+TEST_F(InfoFramesTest, ImageInformationOfAPalettePictureShowsEachChannel)
+{
+    TFrameImageInfo frame(host, nullptr);
+    frame.InitFrame();
+    frame.resize(600, 900);
+    frame.show();
+    TImageRecord* image = addImage(4, {});
+    image->Picture = MakePalettePicture(64, 32);
+    CurrentImage = image;
+    frame.ShowImageInfo(image);
+    EXPECT_EQ(frame.LabelColor->text(), "Color values 8 bit");
+    const char* means[] = {"m=31.5", "m=131.5", "m=192.0"};
+    const char* deviations[] = {"s=18.47", "s=18.47", "s=36.95"};
+    for (size_t c = 0; c < 3; ++c) {
+        EXPECT_EQ(frame.MeanLabels[c]->text(), means[c]) << c;
+        EXPECT_EQ(frame.StdDevLabels[c]->text(), deviations[c]) << c;
+    }
+    const QImage curves = frame.PaintBox1->grab().toImage();
+    ASSERT_FALSE(curves.isNull());
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+        bool drawn = false;
+        for (int y = 0; y < curves.height() && !drawn; ++y)
+            for (int x = 0; x < curves.width() && !drawn; ++x)
+                drawn = curves.pixelColor(x, y) == colour;
+        EXPECT_TRUE(drawn) << colour.name().toStdString();
+    }
+}
+
 // Every box has its corner with the hint "klein"; the four top boxes share their height by splitters;
 // Close resets the image windows and ends the command, also with a measuring frame beside it.
 TEST_F(InfoFramesTest, ImageInformationCornersSplittersAndClose)
@@ -805,6 +836,30 @@ TEST_F(InfoFramesTest, ContrastSliderMovesAreDrawnOnceWithTheLatestValue)
     EXPECT_SOON(!frame.Pending());
     EXPECT_EQ(ContrastLookupTables().R, identity);
     EXPECT_EQ(ContrastLookupTables().B, identity);
+}
+
+// Histogram stretch and equalisation of a palette picture: every channel by its own histogram, so
+// green and blue keep their colours (stretched by red's range they all turned white).
+TEST_F(InfoFramesTest, ContrastStretchOfAPalettePictureTakesEachChannelsRange)
+{
+    TFrameContrast frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    TImageRecord* image = addImage(4, {});
+    image->Picture = MakePalettePicture(64, 32);
+    CurrentImage = image;
+    frame.sbHistStretch->click();
+    const TLookupTables& stretched = ContrastLookupTables();
+    EXPECT_EQ(stretched.R[0], 0);
+    EXPECT_EQ(stretched.R[63], 255);
+    EXPECT_EQ(stretched.G[100], 0);
+    EXPECT_EQ(stretched.G[163], 255);
+    EXPECT_EQ(stretched.B[129], 0);
+    EXPECT_EQ(stretched.B[255], 255);
+    frame.sbHistEqual->click();
+    EXPECT_EQ(ContrastLookupTables().G[99], 0);
+    EXPECT_EQ(ContrastLookupTables().G[163], 255);
+    EXPECT_EQ(ContrastLookupTables().B[128], 0);
 }
 
 TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSize)

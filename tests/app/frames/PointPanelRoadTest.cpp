@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,8 +102,7 @@ TEST(PointPanelFrame, ZoomBoxesAreSquareAndCollapseAtTheirCornerShape)
         const int open = box->height();
         ASSERT_NE(box->Shape, nullptr);
         EXPECT_EQ(box->Shape->parentWidget(), box);
-        EXPECT_GT(box->Shape->x(), box->width() / 2);  // at the top right
-        EXPECT_LT(box->Shape->y(), 16);
+        EXPECT_EQ(box->Shape->geometry(), QRect(box->width() - 15, 0, 13, 13));  // at the top right
         QTest::mouseClick(box->Shape, Qt::LeftButton);
         EXPECT_TRUE(heightBecomes(box, CollapsedGroupBoxHeight)) << box->height();
         QTest::mouseClick(box->Shape, Qt::LeftButton);
@@ -318,6 +318,41 @@ TEST(QuickHelpFrame, ShippedFileHasEveryTopicAndTheFrameFollowsItsRules)
     ApplicationSettings.QuickHelpFile = QStringLiteral("/nonexistent/help.rtf");
     frame.UpdateQuickHelpTopic(4, QString());
     EXPECT_EQ(helpText(frame), QStringLiteral("Help file not found: /nonexistent/help.rtf"));
+}
+
+// Topic 2 shows the section [StartProject] also while a project is open; a help file that is
+// missing or cannot be read leaves the buttons as they were, one that reads updates them, also when
+// it lacks the topic's section.
+TEST(QuickHelpFrame, WelcomeWithAProjectOpenAndButtonsKeptWhenTheFileDoesNotRead)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("h.rtf"), "[StartProject]\nwelcome\n[ProjectOpen]\nopen\n"));
+    const QString file = folder.file(QStringLiteral("h.rtf"));
+    ApplicationSettings.QuickHelpFile = file;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    PanelHost host;
+    TFrameHelp frame(host, nullptr);
+    TeachingDocument = QStringLiteral("/lessons/lesson.pdf");
+    frame.ShowQuickHelpTopic(2, QString());
+    EXPECT_EQ(helpText(frame), QStringLiteral("welcome"));
+    EXPECT_TRUE(frame.Button3->isEnabled());
+
+    TeachingDocument.clear();
+    const QString unreadable = folder.file(QStringLiteral("dir.rtf"));
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    ApplicationSettings.QuickHelpFile = unreadable;
+    frame.UpdateQuickHelpTopic(4, QString());
+    EXPECT_EQ(helpText(frame), QStringLiteral("File could not be loaded: ") + unreadable);
+    EXPECT_TRUE(frame.Button3->isEnabled());
+    EXPECT_EQ(frame.Button3->toolTip(), QStringLiteral("/lessons/lesson.pdf"));
+
+    ApplicationSettings.QuickHelpFile = file;
+    frame.UpdateQuickHelpTopic(4, QString());
+    EXPECT_EQ(helpText(frame), QStringLiteral("No quick help available for this function"));
+    EXPECT_FALSE(frame.Button3->isEnabled());
+    EXPECT_TRUE(frame.Button3->toolTip().isEmpty());
+    CurrentProject.reset();
 }
 
 // The road on a copy of the demo: image 1's window, read-outs, point stepping with a zoom box, the

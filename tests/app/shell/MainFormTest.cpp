@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -449,6 +450,50 @@ TEST_F(MainFormTest, TheOverviewTabsNoteClosesByItsButton)
     EXPECT_TRUE(note->isHidden());
     form.RefreshViews();
     EXPECT_TRUE(note->isHidden());
+    form.close();
+}
+
+// The image combo of the tool bar carries its label "Image"; Images > Load image titles its file
+// dialog "Open image file", as the tree's "Open image file" does.
+TEST_F(MainFormTest, TheImageComboHasItsLabelAndLoadImageTitlesItsDialog)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    form.resize(1366, 768);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* bar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(bar);
+    // The bar keeps every button in view on a 1366 pixel screen, none behind its extension arrow.
+    for (QAction* item : bar->actions())
+        if (QWidget* widget = bar->widgetForAction(item); widget && !item->isSeparator())
+            EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("Label6"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Image"));
+    EXPECT_TRUE(label->isVisible());
+    QWidget* combo = bar->findChild<QWidget*>(QStringLiteral("cbImageList"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(label->buddy(), combo);
+    // Beside the combo, to its left.
+    const QList<QAction*> items = bar->actions();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (bar->widgetForAction(items[i]) == label)
+            at = i;
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(bar->widgetForAction(items.value(at + 1)), combo);
+
+    CurrentProject = std::make_unique<TProjectParameters>();
+    QString title;
+    dialogs.Then([&title](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    });
+    form.Bildladen1Click();
+    EXPECT_EQ(title, QStringLiteral("Open image file"));
+    CurrentProject.reset();
     form.close();
 }
 

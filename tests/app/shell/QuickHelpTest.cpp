@@ -165,9 +165,8 @@ TEST(QuickHelpSections, SectionNamesFollowTheTopics)
 
 // A menu command's topic is named by its menu path, so that the commands of one caption in several
 // menus (Image coordinates, Properties, Filter, Resection ...) each have their own; a help file that
-// names them by caption alone is still read. The welcome topic has a second section for an open
-// project.
-TEST(QuickHelpSections, MenuPathKeywordsWithTheCaptionAndWelcomeFallbacks)
+// names them by caption alone is still read. The welcome topic has its one section.
+TEST(QuickHelpSections, MenuPathKeywordsWithTheCaptionFallback)
 {
     struct KeywordCase {
         const char* path;
@@ -183,37 +182,37 @@ TEST(QuickHelpSections, MenuPathKeywordsWithTheCaptionAndWelcomeFallbacks)
     for (const KeywordCase& c : keywords)
         EXPECT_EQ(QuickHelpMenuKeyword(QLatin1String(c.path)), QLatin1String(c.keyword)) << c.path;
 
-    EXPECT_EQ(QuickHelpSectionNames(18, QStringLiteral("Measure > Image coordinates"), false),
+    EXPECT_EQ(QuickHelpSectionNames(18, QStringLiteral("Measure > Image coordinates")),
               (QStringList{"Menu_Measure > Image coordinates", "Menu_Image coordinates"}));
-    EXPECT_EQ(QuickHelpSectionNames(18, QStringLiteral("New project"), true), QStringList{"Menu_New project"});
-    EXPECT_EQ(QuickHelpSectionNames(2, QString(), false), QStringList{"StartProject"});
-    EXPECT_EQ(QuickHelpSectionNames(2, QString(), true), (QStringList{"ProjectOpen", "StartProject"}));
-    EXPECT_EQ(QuickHelpSectionNames(4, QString(), true), QStringList{"MeasureImagePoints"});
-    EXPECT_TRUE(QuickHelpSectionNames(40, QString(), false).isEmpty());
+    EXPECT_EQ(QuickHelpSectionNames(18, QStringLiteral("New project")), QStringList{"Menu_New project"});
+    EXPECT_EQ(QuickHelpSectionNames(2, QString()), QStringList{"StartProject"});
+    EXPECT_EQ(QuickHelpSectionNames(4, QString()), QStringList{"MeasureImagePoints"});
+    EXPECT_TRUE(QuickHelpSectionNames(40, QString()).isEmpty());
 
     TempFolder folder;
-    ASSERT_TRUE(folder.write(QStringLiteral("h.rtf"), "[StartProject]\nno project\n[Menu_Image coordinates]\nany\n"
+    ASSERT_TRUE(folder.write(QStringLiteral("h.rtf"), "[StartProject]\nwelcome\n[Menu_Image coordinates]\nany\n"
                                                       "[Menu_Measure > Image coordinates]\nmeasure\n"));
     const QString file = folder.file(QStringLiteral("h.rtf"));
     TQuickHelpCache cache;
     struct LoadCase {
         int topic;
         const char* keyword;
-        bool projectOpen;
         const char* expected;
     };
     const LoadCase loads[] = {
-        {18, "Measure > Image coordinates", false, "measure"},
-        {18, "Project > Import > Image coordinates", false, "any"},
-        {18, "Image coordinates", false, "any"},
-        {18, "Project > Export > VRML", false, "No quick help available for this function"},
-        {2, "", false, "no project"},
-        {2, "", true, "no project"},  // a file without the open-project section
+        {18, "Measure > Image coordinates", "measure"},
+        {18, "Project > Import > Image coordinates", "any"},
+        {18, "Image coordinates", "any"},
+        {18, "Project > Export > VRML", "No quick help available for this function"},
+        {2, "", "welcome"},
     };
-    for (const LoadCase& c : loads)
-        EXPECT_EQ(joined(LoadQuickHelp(cache, file, c.topic, QLatin1String(c.keyword), c.projectOpen)),
+    for (const LoadCase& c : loads) {
+        bool read = false;
+        EXPECT_EQ(joined(LoadQuickHelp(cache, file, c.topic, QLatin1String(c.keyword), &read)),
                   QLatin1String(c.expected))
-            << c.topic << " " << c.keyword << " " << c.projectOpen;
+            << c.topic << " " << c.keyword;
+        EXPECT_TRUE(read) << c.topic << " " << c.keyword;
+    }
 }
 
 TEST(QuickHelpSections, SectionRulesTable)
@@ -258,7 +257,9 @@ TEST(QuickHelpFile, MessagesForMissingFileMissingSectionAndUnreadableFile)
     TempFolder folder;
     TQuickHelpCache cache;
     const QString missing = folder.file(QStringLiteral("none.rtf"));
-    EXPECT_EQ(plain(LoadQuickHelp(cache, missing, 2, {})), QStringList{"Help file not found: " + missing});
+    bool read = true;
+    EXPECT_EQ(plain(LoadQuickHelp(cache, missing, 2, {}, &read)), QStringList{"Help file not found: " + missing});
+    EXPECT_FALSE(read);
 
     ASSERT_TRUE(folder.write(QStringLiteral("help.rtf"), "{\\rtf1 [StartProject]\\par Start here.\\par}"));
     const QString file = folder.file(QStringLiteral("help.rtf"));
@@ -268,7 +269,9 @@ TEST(QuickHelpFile, MessagesForMissingFileMissingSectionAndUnreadableFile)
     // A folder of the help file's name cannot be read as a file.
     const QString dirName = folder.file(QStringLiteral("dir.rtf"));
     ASSERT_TRUE(QDir().mkpath(dirName));
-    EXPECT_EQ(plain(LoadQuickHelp(cache, dirName, 2, {})), QStringList{"File could not be loaded: " + dirName});
+    read = true;
+    EXPECT_EQ(plain(LoadQuickHelp(cache, dirName, 2, {}, &read)), QStringList{"File could not be loaded: " + dirName});
+    EXPECT_FALSE(read);
 }
 
 TEST(QuickHelpFile, ReadAgainOnlyWhenTheFileChanges)
@@ -346,43 +349,41 @@ TEST(QuickHelpShipped, EveryMenuCommandHasItsOwnTopicAndNoneIsFiller)
     EXPECT_TRUE(stale.isEmpty()) << stale.join(QLatin1Char('\n')).toStdString();
 }
 
-// The welcome text (F1, Help > Help window) says what to do without a project and with one: where
-// the exercises are, and that they wait until the project is closed; what a double click in the
-// project tree does as the tree does it.
-TEST(QuickHelpShipped, WelcomeTextFollowsWhetherAProjectIsOpen)
+// The welcome text (F1, Help > Help window), one text with or without a project, says what to do
+// in both states: where the exercises are, and that they wait until the project is closed; what a
+// double click in the project tree does as the tree does it.
+TEST(QuickHelpShipped, WelcomeTextSaysWhatToDoWithAndWithoutAProject)
 {
     TQuickHelpCache cache;
-    const QString none = joined(LoadQuickHelp(cache, shippedQuickHelp(), QuickHelpWelcomeTopic, {}, false));
-    const QString open = joined(LoadQuickHelp(cache, shippedQuickHelp(), QuickHelpWelcomeTopic, {}, true));
-    EXPECT_NE(none, open);
-    for (const char* phrase : {"No project is open", "Project > Open project", "Project > New project", "Help > Exercises"})
-        EXPECT_TRUE(none.contains(QLatin1String(phrase))) << phrase << "\n" << none.toStdString();
-    for (const char* phrase : {"A project is open", "close the project first", "Help > Exercises", "\"Bitmap:\"",
+    const QString welcome = joined(LoadQuickHelp(cache, shippedQuickHelp(), QuickHelpWelcomeTopic, {}));
+    for (const char* phrase : {"Without a project", "Project > Open project", "Project > New project",
+                               "Help > Exercises", "With a project open", "close the project first", "\"Bitmap:\"",
                                "right-click > Activate"})
-        EXPECT_TRUE(open.contains(QLatin1String(phrase))) << phrase << "\n" << open.toStdString();
+        EXPECT_TRUE(welcome.contains(QLatin1String(phrase))) << phrase << "\n" << welcome.toStdString();
     // A double click on the image itself opens its properties, not its window.
-    EXPECT_FALSE(open.contains(QStringLiteral("double-clicking an image")));
+    EXPECT_FALSE(welcome.contains(QStringLiteral("double-clicking an image")));
 }
 
-// On the main window: the welcome text of F1 follows the project as it is opened and closed; a menu
-// command shows the topic of its own path, also one that begins no command (Windows > Cascade) and
-// one whose caption other menus share (Project > Import > Image coordinates).
-TEST(QuickHelpShipped, FrameShowsTheWelcomeByStateAndEachCommandsOwnTopic)
+// On the main window: F1 shows the welcome text with or without a project; a menu command shows the
+// topic of its own path, also one that begins no command (Windows > Cascade) and one whose caption
+// other menus share (Project > Import > Image coordinates).
+TEST(QuickHelpShipped, FrameShowsTheWelcomeAndEachCommandsOwnTopic)
 {
     QuickHelpWindow window;
     ASSERT_TRUE(window.shown);
     TMainForm& form = *window.form;
     form.Command(QStringLiteral("Hilfefenster1"))->trigger();
     ASSERT_FALSE(form.DockOf(window.help)->isHidden());
-    EXPECT_TRUE(window.text().contains(QStringLiteral("No project is open"))) << window.text().toStdString();
+    const QString welcome = window.text();
+    EXPECT_TRUE(welcome.startsWith(QStringLiteral("Welcome."))) << welcome.toStdString();
 
-    // The demo's window layout hides the help frame; F1 shows it again, greeting the open project.
+    // The demo's window layout hides the help frame; F1 shows it again with the same welcome.
     TempFolder folder;
     const QString demo = CopyDemoProject(folder);
     ASSERT_EQ(form.OpenProject(demo, true, 1), 0);
     form.HandleShortcutKey(Qt::Key_F1, 0);
     ASSERT_FALSE(form.DockOf(window.help)->isHidden());
-    EXPECT_TRUE(window.text().contains(QStringLiteral("A project is open"))) << window.text().toStdString();
+    EXPECT_EQ(window.text(), welcome);
 
     QString during;
     window.dialogs.Then([&](QDialog& dialog) {
@@ -396,12 +397,13 @@ TEST(QuickHelpShipped, FrameShowsTheWelcomeByStateAndEachCommandsOwnTopic)
     EXPECT_TRUE(window.text().contains(QStringLiteral("Lays all image windows over each other")))
         << window.text().toStdString();
 
-    // F1 greets anew; the greeting follows the project as it is closed.
+    // F1 greets anew, also after the project is closed.
     form.HandleShortcutKey(Qt::Key_F1, 0);
-    EXPECT_TRUE(window.text().contains(QStringLiteral("A project is open"))) << window.text().toStdString();
+    EXPECT_EQ(window.text(), welcome);
     ASSERT_TRUE(form.SaveOrCloseProject(false, false, true, false));
     form.UpdateMenuState();
-    EXPECT_TRUE(window.text().contains(QStringLiteral("No project is open"))) << window.text().toStdString();
+    form.HandleShortcutKey(Qt::Key_F1, 0);
+    EXPECT_EQ(window.text(), welcome);
 }
 
 // Help > Exercises and Help > Assistant keep their rule (greyed while a project is open) and then

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -19,6 +20,7 @@
 #include "Settings.h"
 #include "SignIn.h"
 #include "StartScreen.h"
+#include "UpdateCheck.h"
 #include "UserSettings.h"
 
 namespace {
@@ -407,17 +409,52 @@ TEST_F(SignInTest, StartScreenClosesByItselfAndOnAClick)
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.Timer1->isActive());
 
-    int updates = 0;
-    form.OpenUpdateDialog = [&] { ++updates; };
     ScopedModalHook hook([&](QDialog&) {
         EXPECT_FALSE(form.Timer1->isActive());  // the about window waits for a click
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
-        QCoreApplication::sendEvent(form.Panel2, &press);
         QCoreApplication::sendEvent(form.Label3, &press);
     });
     EXPECT_EQ(form.ShowAbout(), mrOK);
-    EXPECT_EQ(updates, 1);
+}
+
+// "Check for updates" (hand cursor) opens the update dialog modally over the start screen and over the
+// about window; the dialog is freed when it closes, and the about window stays until its own click.
+TEST_F(SignInTest, CheckForUpdatesOpensTheUpdateDialog)
+{
+    THelloForm& form = HelloForm();
+    EXPECT_EQ(form.Panel2->text(), QStringLiteral("Check for updates"));
+    EXPECT_EQ(form.Panel2->cursor().shape(), Qt::PointingHandCursor);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QStringList shown;
+    QPointer<QDialog> updates;
+    auto answer = [&](QDialog& dialog) {
+        if (&dialog == &form) {
+            QCoreApplication::sendEvent(form.Panel2, &press);
+            EXPECT_TRUE(form.isVisible());
+            QCoreApplication::sendEvent(form.Label3, &press);
+            return;
+        }
+        shown << dialog.windowTitle();
+        EXPECT_TRUE(dialog.isModal());
+        EXPECT_EQ(dialog.parentWidget(), &form);
+        EXPECT_NE(qobject_cast<TCheckVersionForm*>(&dialog), nullptr);
+        updates = &dialog;
+        dialog.accept();
+    };
+    ScopedModalHook hook(answer);
+
+    form.ShowStartScreen(nullptr);
+    QCoreApplication::sendEvent(form.Panel2, &press);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Updates")});
+    EXPECT_TRUE(updates.isNull());
+    form.close();
+
+    EXPECT_EQ(form.ShowAbout(), mrOK);
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Updates"), QStringLiteral("Updates")}));
+    EXPECT_TRUE(updates.isNull());
+    EXPECT_EQ(hook.runs, 3);  // two update dialogs and the about window
 }
 
 TEST_F(SignInTest, NumberDialogOffersTheLastEntryAgain)

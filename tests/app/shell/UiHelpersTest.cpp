@@ -153,14 +153,46 @@ TEST_F(UiHelpersTest, ColumnClicksSortDatesUpThenDownAndKeepChecks)
     EXPECT_EQ(column(*view, 0), QStringList({"1", "2", "4", "3"}));  // tag 0 leaves the order
 }
 
-TEST_F(UiHelpersTest, SystemNumberColumnWithTextsDoesNotFail)
+// A column of the system's numbers (kind 5) reads with the system's conversion: a text that is no
+// number is refused with the conversion error, the order and the column's direction stay.
+TEST(SortTexts, SystemNumbersRefuseATextThatIsNoNumber)
+{
+    struct Case {
+        int kind;
+        QStringList texts;
+        const char* error;
+    } cases[] = {
+        {5, {"3", "n/a", "x"}, "'n/a' is not a valid floating point value"},
+        {-5, {"", "3"}, "'' is not a valid floating point value"},
+        {5, {"3", "12"}, ""},
+        {5, {"n/a"}, ""},  // one row is never compared
+        {2, {"3", "n/a"}, ""},
+        {1, {"x", "2"}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SortConversionError(c.kind, c.texts), QLatin1String(c.error))
+            << c.kind << " " << c.texts.join(',').toStdString();
+}
+
+TEST_F(UiHelpersTest, SystemNumberColumnWithATextReportsTheConversionError)
 {
     std::unique_ptr<QTreeWidget> view(makeView({{"a", "n/a"}, {"b", "12"}, {"c", "3"}}));
     SetColumnTag(view.get(), 1, -5);
+    QStringList reported;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        reported << static_cast<TMessageForm1&>(dialog).MessageLines().join(QLatin1Char(' '));
+        dialog.done(mrOK);
+    });
     ListViewSorter().ColumnClick(view.get(), 1);
-    EXPECT_EQ(column(*view, 0), QStringList({"b", "c", "a"}));
+    EXPECT_EQ(reported, QStringList{"'n/a' is not a valid floating point value"});
+    EXPECT_EQ(column(*view, 0), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(ColumnTag(view.get(), 1), -5);
+
+    view->topLevelItem(0)->setText(1, QStringLiteral("7"));
     ListViewSorter().ColumnClick(view.get(), 1);
-    EXPECT_EQ(column(*view, 0), QStringList({"c", "b", "a"}));
+    EXPECT_EQ(column(*view, 0), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(ColumnTag(view.get(), 1), 5);
+    EXPECT_EQ(hook.runs, 1);
 }
 
 // ---- Selection by number -----------------------------------------------------------------------
@@ -255,7 +287,7 @@ TEST_F(UiHelpersTest, CheckedItemsMatchByExactText)
 
 // ---- Point order -------------------------------------------------------------------------------
 
-TEST(PointOrder, ArrayFollowsTheRowsAndSkipsRowsThatAreNoNumbers)
+TEST_F(UiHelpersTest, PointArrayFollowsTheRowsAndStopsAtARowThatIsNoNumber)
 {
     auto numbers = [](const XYcoordinates& points) {
         std::vector<int> result;
@@ -269,23 +301,35 @@ TEST(PointOrder, ArrayFollowsTheRowsAndSkipsRowsThatAreNoNumbers)
         points[i].PointNumber = initial[i];
         points[i].X = initial[i] * 10.0;
     }
-    ReorderPointsByRows({"11", "5", "9", "7"}, points);
+    EXPECT_TRUE(ReorderPointsByRows({"11", "5", "9", "7"}, points).isEmpty());
     EXPECT_EQ(numbers(points), (std::vector<int>{11, 5, 9, 7}));
     EXPECT_DOUBLE_EQ(points[0].X, 110.0);  // whole records move
 
-    ReorderPointsByRows({"7", "x", "9", "11", "5", "extra"}, points);
-    EXPECT_EQ(numbers(points).front(), 7);
-    EXPECT_EQ(numbers(points).size(), 4u);
+    // The conversion error at the row "x": the row before it is taken, the rows after it are not.
+    EXPECT_EQ(ReorderPointsByRows({"7", "x", "11", "5"}, points), "'x' is not a valid integer value");
+    EXPECT_EQ(numbers(points), (std::vector<int>{7, 5, 9, 11}));
+    EXPECT_TRUE(ReorderPointsByRows({"9", "5", "7", "11", "extra"}, points).isEmpty());  // rows beyond the array
+    EXPECT_EQ(numbers(points), (std::vector<int>{9, 5, 7, 11}));
 
     std::unique_ptr<QTreeWidget> view(makeView({{"9"}, {"7"}, {"11"}, {"5"}}));
     XYZcoordinates objectPoints(4);
     for (size_t i = 0; i < objectPoints.size(); ++i)
         objectPoints[i].PointNumber = initial[i];
+    QStringList reported;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        reported << static_cast<TMessageForm1&>(dialog).MessageLines().join(QLatin1Char(' '));
+        dialog.done(mrOK);
+    });
     ReorderObjectPoints(view.get(), &objectPoints);
     EXPECT_EQ(objectPoints[0].PointNumber, 9);
     EXPECT_EQ(objectPoints[3].PointNumber, 5);
+    EXPECT_TRUE(reported.isEmpty());
+    view->topLevelItem(2)->setText(0, QStringLiteral("P11"));
+    ReorderImagePoints(view.get(), &points);
+    EXPECT_EQ(reported, QStringList{"'P11' is not a valid integer value"});
     ReorderObjectPoints(nullptr, &objectPoints);
     ReorderImagePoints(view.get(), nullptr);
+    EXPECT_EQ(hook.runs, 1);
 }
 
 // ---- Manual, documents and web -----------------------------------------------------------------
