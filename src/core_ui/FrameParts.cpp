@@ -1,6 +1,7 @@
 #include "FrameParts.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -76,4 +77,12 @@ QAbstractButton* FindFrameClose(const QWidget& frame)
         if (button->property(kFrameCloseProperty).toBool() && button->isEnabled())
             return button;
     return nullptr;
+}
+
+void NoDefaultButton(QWidget& dialog)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        button->setDefault(false);
+        button->setAutoDefault(false);
+    }
 }

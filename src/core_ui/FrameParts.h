@@ -38,3 +38,5 @@ int FrameFullHeight(const QWidget& frame);
 void MarkFrameClose(QAbstractButton* button);
 // The frame's marked close button that is enabled; nil when it has none.
 QAbstractButton* FindFrameClose(const QWidget& frame);
+// No button of the dialog takes a Return meant for an edit: none is its default, none becomes one.
+void NoDefaultButton(QWidget& dialog);

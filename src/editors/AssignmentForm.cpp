@@ -1,5 +1,7 @@
 #include "AssignmentForm.h"
 
+#include "FrameParts.h"
+
 #include "AssignmentRules.h"
 #include "CameraRecord.h"
 #include "EditorFileDialogs.h"
@@ -134,6 +136,8 @@ TImageListForm::TImageListForm(QWidget* parent) : QDialog(parent)
     connect(ButtonClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(help, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, HelpKeyword); });
+    // Each edit has its own accept button: Return in an edit opens nothing ("Help" was the default).
+    NoDefaultButton(*this);
 }
 
 void TImageListForm::showEvent(QShowEvent* event)

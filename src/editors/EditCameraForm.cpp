@@ -323,10 +323,24 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
     // Enter on an edit must not close the dialog through the default button.
     for (QLineEdit* edit : edits_)
         edit->installEventFilter(this);
+    UpDown1->installEventFilter(this);
     resize(640, 620);
 }
 
 TEditCameraForm::~TEditCameraForm() = default;
+
+bool TEditCameraForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            watched->event(event);  // the edit's own Return (the mark count sets its rows)
+            event->accept();        // an ignored key would still go on to the dialog
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 int TEditCameraForm::lengthUnit() const
 {

@@ -1,5 +1,7 @@
 #include "ImagePropertiesForm.h"
 
+#include "FrameParts.h"
+
 #include "Bodies.h"
 #include "CameraNewForm.h"
 #include "CameraRecord.h"
@@ -141,7 +143,7 @@ private:
         if (!Image || !Image->Picture || Image->Picture->IsEmpty() || !Image->Histogram || !Image->HistogramValid)
             return;
         const HistogramRecord& h = *Image->Histogram;
-        const bool grey = Image->Picture->ImageFormat() != IF_RGB24;
+        const bool grey = Image->Picture->ImageFormat() == IF_GREY8;  // a palette picture has three channels
         const int channels = grey ? 1 : 3;
         double n = 0;
         if (Auto)
@@ -232,6 +234,8 @@ TImagePropertiesForm::TImagePropertiesForm(QWidget* parent) : QDialog(parent)
         else if (page == PageExterior)
             ShowOrientation(0);
     });
+    // Return in an edit is the edit's (the number field jumps); no button ("Rename") takes it.
+    NoDefaultButton(*this);
 }
 
 TImagePropertiesForm::~TImagePropertiesForm() = default;
@@ -1035,7 +1039,7 @@ void TImagePropertiesForm::Button1Click()
     if (!image || !image->Picture || image->Picture->IsEmpty())
         return;
     ComputeImageHistogram(*image, nullptr, QRect(0, 0, image->Picture->Width(), image->Picture->Height()));
-    const bool grey = image->Picture->ImageFormat() != IF_RGB24;
+    const bool grey = image->Picture->ImageFormat() == IF_GREY8;
     const QColor colours[3] = {grey ? Qt::gray : Qt::red, Qt::darkGreen, Qt::blue};
     for (int c = 0; c < 3; ++c) {
         const HistogramChannel& h = (*image->Histogram)[size_t(c)];

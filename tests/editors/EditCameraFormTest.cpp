@@ -350,3 +350,25 @@ TEST_F(EditCameraFormTest, ImportCopiesTheImageCoordinateSystemOrSaysWhyNot)
         form->hide();
     }
 }
+
+// Return in the mark count sets the count and the grid's rows and leaves the editor open, without a
+// message; the marks already there stay.
+TEST_F(EditCameraFormTest, ReturnInTheMarkCountSetsTheRowsAndKeepsTheEditorOpen)
+{
+    for (const char* count : {"2", "6"}) {
+        SCOPED_TRACE(count);
+        TCameraRecord camera;
+        InitCameraRecord(camera, 1);
+        camera.Interior.Sx = 800;
+        camera.Interior.Sy = 600;
+        ModalAnswers answers;
+        open(camera);
+        setText(FieldFiducialCount, count);
+        QTest::keyClick(form->Edit(FieldFiducialCount), Qt::Key_Return);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->result(), 0);
+        EXPECT_EQ(form->UpDown1->value(), QString::fromLatin1(count).toInt());
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+        form->hide();
+    }
+}

@@ -167,6 +167,42 @@ TEST_F(ImagePropertiesFormTest, DemoProjectRoad)
     EXPECT_DOUBLE_EQ(first->Orientation.Interior.Ck, ck);
 }
 
+// Return in the number field jumps to the typed image and asks nothing (no button takes the Return);
+// a palette picture's histogram shows its three channels, not red as grey.
+TEST_F(ImagePropertiesFormTest, ReturnInTheNumberFieldJumpsAndAPalettePictureShowsThreeChannels)
+{
+    TImageRecord* one = AddImage(1);
+    TImageRecord* two = AddImage(2);
+    auto picture = std::make_unique<TmcmImage>(4, 2, IF_PAL8);
+    std::vector<std::uint32_t> palette(256, 0);
+    palette[0] = 0x0000FF;  // red
+    palette[1] = 0xFF0000;  // blue
+    picture->SetPalette(palette);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture->ScanLine(y)[x] = std::uint8_t(x % 2);
+    two->Picture = std::move(picture);
+    CurrentImage = one;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageImage);
+        form.Edit34->setText(QStringLiteral("2"));
+        QTest::keyClick(form.Edit34, Qt::Key_Return);
+        EXPECT_EQ(CurrentImage, two);
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+        form.Button1->click();
+        // Per channel (red, green, blue): minimum, then maximum.
+        const QStringList minima = {form.HistogramLabels[0]->text(), form.HistogramLabels[1]->text(),
+                                    form.HistogramLabels[2]->text()};
+        const QStringList maxima = {form.HistogramLabels[3]->text(), form.HistogramLabels[4]->text(),
+                                    form.HistogramLabels[5]->text()};
+        EXPECT_EQ(minima, QStringList({"0", "0", "0"}));
+        EXPECT_EQ(maxima, QStringList({"255", "0", "255"}));
+        form.BitBtn2->click();
+    });
+}
+
 TEST_F(ImagePropertiesFormTest, OkStoresTheCopyAndRenumbersPreviousWrapsAround)
 {
     TImageRecord* one = AddImage(1);
@@ -1076,6 +1112,26 @@ TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)
     ASSERT_TRUE(GetImageRecord(ProjectImages, 12));
     EXPECT_FALSE(GetImageRecord(ProjectImages, 12)->ImageActive);
     EXPECT_TRUE(CurrentImage->ImageActive);
+}
+
+// Return in an edit of the assignments dialog opens no manual and closes nothing: no button is its
+// default ("Help" was).
+TEST_F(ImagePropertiesFormTest, ReturnInAnAssignmentEditPressesNoButton)
+{
+    FakeServices services;
+    AddImage(1);
+    AddImage(2);
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    ModalAnswers answers;
+    TImageListForm form;
+    Run(form, answers, [&] {
+        form.Edit1->setText(QStringLiteral("7"));
+        QTest::keyClick(form.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(services.manualTopics.isEmpty()) << services.manualTopics.join('|').toStdString();
+        EXPECT_TRUE(form.isVisible());
+        form.ButtonClose->click();
+    });
+    EXPECT_TRUE(answers.messages.isEmpty());
 }
 
 // A single number the project file cannot hold, or text that is no number, is refused with "Invalid
