@@ -87,6 +87,7 @@ TOptionsForm1::TOptionsForm1(TevoServices& services, QWidget* parent) : QDialog(
     chainEdits_.assign(OptionsValidationChain().size(), nullptr);
     shownTexts_.assign(OptionsValidationChain().size(), QString());
     chainBoxes_.assign(OptionsValidationChain().size(), nullptr);
+    chainHints_.assign(OptionsValidationChain().size(), QString());
 
     auto* outer = new QHBoxLayout(this);
     tree_ = new QTreeWidget(this);
@@ -341,7 +342,8 @@ void TOptionsForm1::ShowOptions()
         shownTexts_[i] = ChainText(chain[i], copies_);
         edit->setText(shownTexts_[i]);
         edit->setStyleSheet(QString());
-        edit->setToolTip(chainToolTip(chain[i], copies_));
+        const QString range = chainToolTip(chain[i], copies_);
+        edit->setToolTip(chainHints_[i].isEmpty() ? range : chainHints_[i] + QLatin1Char(' ') + range);
         if (chainBoxes_[i] && chain[i].Opt)
             chainBoxes_[i]->setChecked(chain[i].Opt(copies_)->Active);
     }
@@ -954,12 +956,14 @@ void TOptionsForm1::buildGraphicsPage()
     const Row axes = lineRow(QStringLiteral("Object coordinate system"), FIELD(Layout.XYZSystemLine), false);
     QLineEdit* axisLength = addChain(nullptr, QString(), "AxisLength");
     axisLength->setPlaceholderText(QStringLiteral("Length"));
+    chainHints_[std::size_t(ChainIndex("AxisLength"))] = QStringLiteral("Length");
     grid->addWidget(axisLength, row, 4);
     stores_.push_back([this, axes] { copies_.Layout.ShowCoordinateAxes = axes.show->isChecked(); });
     ++row;
     lineRow(QStringLiteral("Grid lines"), FIELD(Layout.RasterLine), true);
     QLineEdit* spacing = addChain(nullptr, QString(), "GridSpacing");
     spacing->setPlaceholderText(QStringLiteral("Length"));
+    chainHints_[std::size_t(ChainIndex("GridSpacing"))] = QStringLiteral("Length");
     grid->addWidget(spacing, row, 4);
     ++row;
     lineRow(QStringLiteral("Field of view"), FIELD(Layout.FieldOfViewLine), false);

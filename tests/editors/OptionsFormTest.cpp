@@ -982,6 +982,26 @@ TEST_F(OptionsFormTest, RefusedIntegerTurnsRedAndItsHintGivesTheIntegerRange)
     });
 }
 
+// The axis length and grid spacing edits are hinted as lengths, their range after the word, also when
+// the dialog is shown again.
+TEST_F(OptionsFormTest, AxisLengthAndGridSpacingAreHintedAsLengths)
+{
+    TOptionsForm1 form(services);
+    form.Tag = 2;  // Graphics
+    Run(form, [](TOptionsForm1& f) {
+        for (int showing = 0; showing < 2; ++showing) {
+            for (const char* name : {"AxisLength", "GridSpacing"}) {
+                QLineEdit* edit = f.ChainEdit(name);
+                ASSERT_TRUE(edit);
+                EXPECT_TRUE(edit->isVisible()) << name;
+                EXPECT_EQ(edit->toolTip(), QStringLiteral("Length [m]: 0 ... 1e+30")) << name;
+            }
+            f.ShowOptions();
+        }
+        f.BitBtn2Click();
+    });
+}
+
 // The image catch radius is a number of pixels: shown with "px" and no decimals, hinted in px, read
 // with or without the unit; the range holds.
 TEST_F(OptionsFormTest, ImageCatchRadiusIsShownAndHintedInPixels)
