@@ -37,6 +37,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -1482,12 +1483,18 @@ void TOptionsForm1::buildTemplatePage()
     templates->addRow(buttons);
     addChain(templates, QStringLiteral("Point code"), "TMPointcode");
 
-    connect(templateList_, &QListWidget::itemClicked, this, [this] {
-        copies_.Algorithm.TM_Template = TemplateHost().Template(TemplateListTemplates, templateList_->currentRow());
+    // A row chosen by the keys counts like a click: otherwise OK would store the highlighted row's
+    // index beside the record chosen before.
+    connect(templateList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (showingTemplates_)
+            return;
+        copies_.Algorithm.TM_Template = TemplateHost().Template(TemplateListTemplates, row);
         showTemplates();
     });
-    connect(weightList_, &QListWidget::itemClicked, this, [this] {
-        copies_.Algorithm.TM_Weight = TemplateHost().Template(TemplateListWeights, weightList_->currentRow());
+    connect(weightList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (showingTemplates_)
+            return;
+        copies_.Algorithm.TM_Weight = TemplateHost().Template(TemplateListWeights, row);
         showTemplates();
     });
     connect(templateRadio_, &QRadioButton::toggled, this, [this] { showTemplates(); });
@@ -1529,13 +1536,14 @@ void TOptionsForm1::buildTemplatePage()
 
 void TOptionsForm1::showTemplates()
 {
+    const QScopedValueRollback<bool> showing(showingTemplates_, true);
     TTemplateHost& host = TemplateHost();
+    // Refilled lists select only the current records below.
     auto fill = [&host](QListWidget* list, int kind) {
-        const int row = list->currentRow();
         list->clear();
         for (const QString& file : host.TemplateFiles(kind))
             list->addItem(QFileInfo(file).fileName());
-        list->setCurrentRow(std::min(row, list->count() - 1));
+        list->setCurrentRow(-1);
     };
     fill(templateList_, TemplateListTemplates);
     fill(weightList_, TemplateListWeights);

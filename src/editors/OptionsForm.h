@@ -130,6 +130,7 @@ private:
     std::vector<QString> chainHints_;  // a chain edit's own hint, put before its range
     int shownNode_ = 0;
     bool showingOptions_ = false;  // ShowOptions is filling the controls
+    bool showingTemplates_ = false;  // the template lists are being refilled
 
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* mainPages_ = nullptr;
