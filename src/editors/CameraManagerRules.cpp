@@ -205,6 +205,7 @@ int CopyCameraToLibrary(TCameraRecord* camera, const QString& folder, QString& f
 
 int RemoveProjectCamera(TCameraRecord* camera)
 {
+    // Images are unlinked by record, not by name: another camera of the same name keeps its images.
     const int index = camera ? ProjectCameras.IndexOfObject(camera) : -1;
     if (index >= 0)
         DeleteProjectCamera(index);

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -455,8 +456,8 @@ void TCameraNewForm::BitBtn3Click()
 
 void TCameraNewForm::BitBtn2Click()
 {
-    const QModelIndex index = ListBoxCameras->currentIndex();
-    if (index.isValid() && ProjectCameras.IsValidIndex(index.row()))
-        CurrentCamera = ProjectCameras.Object(index.row());
+    const QModelIndexList selected = ListBoxCameras->selectionModel()->selectedIndexes();
+    if (!selected.isEmpty() && ProjectCameras.IsValidIndex(selected.first().row()))
+        CurrentCamera = ProjectCameras.Object(selected.first().row());
     accept();
 }

@@ -767,6 +767,7 @@ void TEditCameraForm::SpeedButton7Click()
     if (!Camera)
         return;
     const TFileChoice choice = ChooseOpenFile(this, QStringLiteral("Import"), CameraNameFilters(), QString());
+    // Entries 6 and 7 read nothing and report no error: a blank camera's format would replace this one's.
     if (choice.File.isEmpty() || !CameraFilterReadable(choice.FilterIndex))
         return;
     TCameraSlot slot;

@@ -37,6 +37,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -87,6 +88,7 @@ TOptionsForm1::TOptionsForm1(TevoServices& services, QWidget* parent) : QDialog(
     chainEdits_.assign(OptionsValidationChain().size(), nullptr);
     shownTexts_.assign(OptionsValidationChain().size(), QString());
     chainBoxes_.assign(OptionsValidationChain().size(), nullptr);
+    chainHints_.assign(OptionsValidationChain().size(), QString());
 
     auto* outer = new QHBoxLayout(this);
     tree_ = new QTreeWidget(this);
@@ -341,7 +343,8 @@ void TOptionsForm1::ShowOptions()
         shownTexts_[i] = ChainText(chain[i], copies_);
         edit->setText(shownTexts_[i]);
         edit->setStyleSheet(QString());
-        edit->setToolTip(chainToolTip(chain[i], copies_));
+        const QString range = chainToolTip(chain[i], copies_);
+        edit->setToolTip(chainHints_[i].isEmpty() ? range : chainHints_[i] + QLatin1Char(' ') + range);
         if (chainBoxes_[i] && chain[i].Opt)
             chainBoxes_[i]->setChecked(chain[i].Opt(copies_)->Active);
     }
@@ -954,12 +957,14 @@ void TOptionsForm1::buildGraphicsPage()
     const Row axes = lineRow(QStringLiteral("Object coordinate system"), FIELD(Layout.XYZSystemLine), false);
     QLineEdit* axisLength = addChain(nullptr, QString(), "AxisLength");
     axisLength->setPlaceholderText(QStringLiteral("Length"));
+    chainHints_[std::size_t(ChainIndex("AxisLength"))] = QStringLiteral("Length");
     grid->addWidget(axisLength, row, 4);
     stores_.push_back([this, axes] { copies_.Layout.ShowCoordinateAxes = axes.show->isChecked(); });
     ++row;
     lineRow(QStringLiteral("Grid lines"), FIELD(Layout.RasterLine), true);
     QLineEdit* spacing = addChain(nullptr, QString(), "GridSpacing");
     spacing->setPlaceholderText(QStringLiteral("Length"));
+    chainHints_[std::size_t(ChainIndex("GridSpacing"))] = QStringLiteral("Length");
     grid->addWidget(spacing, row, 4);
     ++row;
     lineRow(QStringLiteral("Field of view"), FIELD(Layout.FieldOfViewLine), false);
@@ -1478,12 +1483,18 @@ void TOptionsForm1::buildTemplatePage()
     templates->addRow(buttons);
     addChain(templates, QStringLiteral("Point code"), "TMPointcode");
 
-    connect(templateList_, &QListWidget::itemClicked, this, [this] {
-        copies_.Algorithm.TM_Template = TemplateHost().Template(TemplateListTemplates, templateList_->currentRow());
+    // A row chosen by the keys counts like a click: otherwise OK would store the highlighted row's
+    // index beside the record chosen before.
+    connect(templateList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (showingTemplates_)
+            return;
+        copies_.Algorithm.TM_Template = TemplateHost().Template(TemplateListTemplates, row);
         showTemplates();
     });
-    connect(weightList_, &QListWidget::itemClicked, this, [this] {
-        copies_.Algorithm.TM_Weight = TemplateHost().Template(TemplateListWeights, weightList_->currentRow());
+    connect(weightList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (showingTemplates_)
+            return;
+        copies_.Algorithm.TM_Weight = TemplateHost().Template(TemplateListWeights, row);
         showTemplates();
     });
     connect(templateRadio_, &QRadioButton::toggled, this, [this] { showTemplates(); });
@@ -1525,13 +1536,14 @@ void TOptionsForm1::buildTemplatePage()
 
 void TOptionsForm1::showTemplates()
 {
+    const QScopedValueRollback<bool> showing(showingTemplates_, true);
     TTemplateHost& host = TemplateHost();
+    // Refilled lists select only the current records below.
     auto fill = [&host](QListWidget* list, int kind) {
-        const int row = list->currentRow();
         list->clear();
         for (const QString& file : host.TemplateFiles(kind))
             list->addItem(QFileInfo(file).fileName());
-        list->setCurrentRow(std::min(row, list->count() - 1));
+        list->setCurrentRow(-1);
     };
     fill(templateList_, TemplateListTemplates);
     fill(weightList_, TemplateListWeights);

@@ -127,8 +127,10 @@ private:
     std::vector<QLineEdit*> chainEdits_;
     std::vector<QString> shownTexts_;  // what each chain edit was given to show
     std::vector<QCheckBox*> chainBoxes_;
+    std::vector<QString> chainHints_;  // a chain edit's own hint, put before its range
     int shownNode_ = 0;
     bool showingOptions_ = false;  // ShowOptions is filling the controls
+    bool showingTemplates_ = false;  // the template lists are being refilled
 
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* mainPages_ = nullptr;

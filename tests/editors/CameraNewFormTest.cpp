@@ -295,6 +295,44 @@ TEST_F(CameraNewFormTest, NewNamesDoNotEvictExistingCameras)
     EXPECT_EQ(ProjectCameras.Key(2), QStringLiteral("New camera 3"));
 }
 
+// OK takes a camera only from a selected row: after New is aborted no row is selected, and the row
+// clicked before must not become the current camera.
+TEST_F(CameraNewFormTest, OkWithNoRowSelectedLeavesTheCurrentCamera)
+{
+    ModalAnswers answers;
+    answers.other = [](QDialog& dialog) {
+        if (auto* editor = dynamic_cast<TEditCameraForm*>(&dialog))
+            editor->BitBtn9->click();
+    };
+    for (const char* name : {"A", "B"}) {
+        auto camera = std::make_unique<TCameraRecord>();
+        InitCameraRecord(*camera, 0);
+        camera->Camera = QString::fromLatin1(name);
+        camera->Modified = false;
+        AddProjectCamera(std::move(camera));
+    }
+    TCameraRecord* b = ProjectCameras.Object(1);
+    CurrentCamera = nullptr;
+    open();
+    QListView* list = form->ListBoxCameras;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    ASSERT_EQ(form->SelectedCamera, b);
+    form->BitBtn4->click();
+    EXPECT_EQ(ProjectCameras.Count(), 2);
+    EXPECT_EQ(form->SelectedCamera, nullptr);
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
+    form->BitBtn2->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(CurrentCamera, nullptr);
+
+    // A selected row is still taken.
+    open();
+    list = form->ListBoxCameras;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    form->BitBtn2->click();
+    EXPECT_EQ(CurrentCamera, b);
+}
+
 // ---- The main road on the demo project --------------------------------------------------------------
 
 namespace {

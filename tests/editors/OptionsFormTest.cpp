@@ -566,6 +566,54 @@ TEST_F(OptionsFormTest, ALoadedTemplateStaysCurrentAfterOkAndCanBeDeleted)
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
 }
 
+// A row chosen with the arrow keys counts like a click: size and current record follow it, OK stores
+// the record with its own index, and Delete removes that row and leaves no current template.
+TEST_F(OptionsFormTest, KeyboardChoiceOfATemplateOrWeightRowMakesItCurrent)
+{
+    ListHost host;
+    InstallTemplateHost(&host);
+    host.Add(TemplateListTemplates, QStringLiteral("first.bmp"), 11);
+    TTemplateRecord* second = host.Add(TemplateListTemplates, QStringLiteral("second.bmp"), 15);
+    host.Add(TemplateListWeights, QStringLiteral("w1.bmp"), 11);
+    TTemplateRecord* w2 = host.Add(TemplateListWeights, QStringLiteral("w2.bmp"), 15);
+    auto rowOf = [](QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); };
+    auto label = [](QWidget& f, const char* name) { return f.findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    TOptionsForm1 form(services);
+    form.Tag = 11;
+    Run(form, [&](TOptionsForm1& f) {
+        for (const char* name : {"TemplateList", "WeightList"}) {
+            auto* list = f.findChild<QListWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(list);
+            const char* size = QByteArray(name) == "TemplateList" ? "TemplateSize" : "WeightSize";
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowOf(list, 0));
+            EXPECT_EQ(label(f, size), "11 x 11") << name;
+            QTest::keyClick(list, Qt::Key_Down);
+            EXPECT_EQ(list->currentRow(), 1) << name;
+            EXPECT_EQ(label(f, size), "15 x 15") << name;
+        }
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(AlgorithmSettings.TM_Template, second);
+    EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, 1);
+    EXPECT_EQ(AlgorithmSettings.TM_Weight, w2);
+    EXPECT_EQ(AlgorithmSettings.TM_CurrentWeight, 1);
+
+    Run(form, [&](TOptionsForm1& f) {
+        auto* list = f.findChild<QListWidget*>(QStringLiteral("TemplateList"));
+        QTest::keyClick(list, Qt::Key_Up);
+        EXPECT_EQ(label(f, "TemplateSize"), "11 x 11");
+        button(f, "DeleteTemplate")->click();
+        EXPECT_EQ(label(f, "TemplateSize"), "0 x 0");
+        f.OkButtonClick();
+    });
+    InstallTemplateHost(nullptr);
+    ASSERT_EQ(host.TemplateCount(TemplateListTemplates), 1);
+    EXPECT_EQ(host.Template(TemplateListTemplates, 0), second);
+    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
+    EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
+    EXPECT_EQ(AlgorithmSettings.TM_Weight, w2);
+}
+
 TEST_F(OptionsFormTest, RecipeButtonsInsertTheirLetterAndSwitchToTheRecipe)
 {
     TOptionsForm1 form(services);
@@ -978,6 +1026,26 @@ TEST_F(OptionsFormTest, RefusedIntegerTurnsRedAndItsHintGivesTheIntegerRange)
         f.ShowOptions();
         f.ChainEdit("ManPointcode")->setText(QStringLiteral("0"));
         EXPECT_TRUE(f.ReadOptions());
+        f.BitBtn2Click();
+    });
+}
+
+// The axis length and grid spacing edits are hinted as lengths, their range after the word, also when
+// the dialog is shown again.
+TEST_F(OptionsFormTest, AxisLengthAndGridSpacingAreHintedAsLengths)
+{
+    TOptionsForm1 form(services);
+    form.Tag = 2;  // Graphics
+    Run(form, [](TOptionsForm1& f) {
+        for (int showing = 0; showing < 2; ++showing) {
+            for (const char* name : {"AxisLength", "GridSpacing"}) {
+                QLineEdit* edit = f.ChainEdit(name);
+                ASSERT_TRUE(edit);
+                EXPECT_TRUE(edit->isVisible()) << name;
+                EXPECT_EQ(edit->toolTip(), QStringLiteral("Length [m]: 0 ... 1e+30")) << name;
+            }
+            f.ShowOptions();
+        }
         f.BitBtn2Click();
     });
 }

@@ -656,6 +656,7 @@ void TCurvesForm::DrawDistortionMap()
     const bool angular = (LayoutSettings.ImageCorrections & 0x80) != 0;
     scene.Flags = MapFlags(t, curveInterior_, angular);
     scene.TermNames = DistortionTermNames(t);
+    scene.Font = LayoutSettings.Font;
     scene.VectorScale = vectorScale_;
     scene.ColorFactor = colorScaleFactor_;
     scene.Options = mapOptions_;
@@ -676,8 +677,9 @@ void TCurvesForm::DrawDistortionMap()
         SetTransform2D(scene.ImageToPixel, -io.FormatXmin / io.Px, 1 / io.Px, 0, io.FormatYmax / io.Py, 0, -1 / io.Py,
                        0, 0);
     }
-    scene.Valid = std::abs(w) > 1e-30 && std::abs(h) > 1e-30 && io.Px != 0 && io.Py != 0 && w / io.Px != 0 &&
-                  h / io.Py != 0 && MapSpacing(w, h, pointDistance_);
+    // The spacing is adjusted before the pixel size is looked at: the field export takes it too.
+    const bool spaced = MapSpacing(w, h, pointDistance_);
+    scene.Valid = spaced && io.Px != 0 && io.Py != 0 && w / io.Px != 0 && h / io.Py != 0;
     if (scene.Valid) {
         scene.Nodes = ComputeMapNodes(io, scene.Flags, pointDistance_);
         const double fdr = GetUnitFactor(LengthFamily, distortionUnit_, 0) / pixelFactor(distortionUnit_, false);

@@ -60,7 +60,7 @@ QRect TDistortionMapView::MapRect() const
         return {};
     const double wpx = mapViewPictureWidth(scene_.Interior);
     const double hpx = mapViewPictureHeight(scene_.Interior);
-    const int textHeight = fontMetrics().height();
+    const int textHeight = QFontMetrics(scene_.Font, this).height();
     QRect rect;
     FitRectToAspect(QPoint(16, 2 * textHeight + 16), width() - 32, height() - 4 * kMapBarHeight - 16,
                     int(std::lround(wpx)), int(std::lround(hpx)), rect);
@@ -166,7 +166,7 @@ void TDistortionMapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.setFont(LayoutSettings.Font);
+    painter.setFont(scene_.Font);
     const int textHeight = painter.fontMetrics().height();
     painter.setPen(Qt::blue);
     painter.drawText(QRect(0, 1, width(), textHeight), Qt::AlignHCenter, QStringLiteral("Distortion"));

@@ -4,6 +4,7 @@
 // Painted from a scene the window hands over; the colour map is computed when the scene or the
 // size changes, never by a repaint alone.
 
+#include <QFont>
 #include <QImage>
 #include <QWidget>
 
@@ -29,6 +30,7 @@ struct DistortionMapScene {
     TColor PaletteLeft = 0;
     TColor PaletteRight = 0;
     QString TermNames;
+    QFont Font;  // titles, labels and the map's top are all measured in it
     QImage Picture;
     bool Valid = false;  // a format with width, height and pixel size
 };

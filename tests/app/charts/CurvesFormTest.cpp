@@ -276,3 +276,66 @@ TEST(CurvesForm, VectorScalingFollowsAMouseDragAndACameraLessImageStaysCurrent)
     form.hide();
     ProjectImages.Object(0)->Camera = nullptr;
 }
+
+// The spacing is adjusted as soon as the format has a width, even when no map can be drawn: the
+// field export takes the same spacing. 36 x 24 mm at 0.5 gives 0.7; a zero width keeps 0.5.
+TEST(CurvesForm, PointDistanceIsAdjustedBeforeAMissingPictureSizeStopsTheMap)
+{
+    const struct {
+        const char* what;
+        double px, py, ymax;
+        double xmax;
+        double spacing;
+    } cases[] = {
+        {"no pixel width", 0, 0.01, 12, 18, 0.7},
+        {"no pixel height", 0.01, 0, 12, 18, 0.7},
+        {"no format height", 0.01, 0.01, -12, 18, 0.7},
+        {"no format width", 0.01, 0.01, 12, -18, 0.5},
+    };
+    for (const auto& c : cases) {
+        AppEnvironment environment;
+        auto image = curvesLensImage(1);
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.Px = c.px;
+        io.Py = c.py;
+        io.FormatXmin = -18;
+        io.FormatXmax = c.xmax;
+        io.FormatYmin = -12;
+        io.FormatYmax = c.ymax;
+        ProjectImages.Add(QStringLiteral("1"), std::move(image));
+        CurrentImage = ProjectImages.Object(0);
+        LayoutSettings.MetricUnitsImage = 1;
+        CurvesHost host;
+        TCurvesForm form(host);
+        form.resize(1100, 800);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << c.what;
+        EXPECT_FALSE(form.Map()->Scene().Valid) << c.what;
+        EXPECT_NEAR(form.PointDistance(), c.spacing, 1e-12) << c.what;
+        form.hide();
+    }
+}
+
+// A text font larger than the dialog's: both title lines and the scale labels are in it, and the map
+// starts below them, two of its text heights and 16 pixels down.
+TEST(CurvesForm, MapStartsBelowTitlesDrawnInTheLayoutFont)
+{
+    AppEnvironment environment;
+    ProjectImages.Add(QStringLiteral("1"), curvesLensImage(1));
+    CurrentImage = ProjectImages.Object(0);
+    LayoutSettings.MetricUnitsImage = 1;
+    QFont large = QApplication::font();
+    large.setPointSizeF(large.pointSizeF() * 3);
+    LayoutSettings.Font = large;
+    CurvesHost host;
+    TCurvesForm form(host);
+    form.resize(1100, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TDistortionMapView& map = *form.Map();
+    ASSERT_TRUE(map.Scene().Valid);
+    const int textHeight = QFontMetrics(large, &map).height();
+    ASSERT_GT(textHeight, QFontMetrics(map.font(), &map).height());
+    EXPECT_EQ(map.MapRect().top(), 2 * textHeight + 16);
+    form.hide();
+}

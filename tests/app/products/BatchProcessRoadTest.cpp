@@ -400,9 +400,9 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
         }
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
-    // Image coordinates and processing at "Filter", then "Point measurement", "Orientation",
+    // Image coordinates, processing and measurement at "Point measurement", then "Orientation",
     // "3D calculation" and "Rectification".
-    EXPECT_EQ(tags, (std::vector<int>{9, 9, 10, 16, 17, 18}));
+    EXPECT_EQ(tags, (std::vector<int>{10, 10, 10, 16, 17, 18}));
 }
 
 TEST(BatchProcessRoad, AFailedCheckOrAMereChoiceWritesNoComputationSetting)
