@@ -40,6 +40,7 @@ std::vector<double> FootprintTicks(double min, double max, double g)
     const double start = std::trunc(min / g) * g;
     for (long long i = 0;; ++i) {
         const double x = start + static_cast<double>(i) * g;
+        // A bound: a spacing far below the extent would otherwise fill the memory with ticks.
         if (x > max + 1e-9 * g || i > 100000)
             break;
         ticks.push_back(x);

@@ -363,10 +363,11 @@ TColor AccuracyColor(const ObjectPointRecord& point, const LayoutParameters& lay
 TColorScaleLayout ColorScaleLabels(double min, double max, double limit, int boxWidth, int labelWidth)
 {
     TColorScaleLayout layout;
-    layout.ThresholdX =
-        static_cast<int>(std::lround(LinearInterpolation(limit, min, 0.0, max, static_cast<double>(boxWidth - 1))));
+    // min = max (points without deviations after "Min" and "Max") would divide by zero: the line stays at 0.
     if (!(max > min))
         return layout;
+    layout.ThresholdX =
+        static_cast<int>(std::lround(LinearInterpolation(limit, min, 0.0, max, static_cast<double>(boxWidth - 1))));
     const int w = std::max(1, labelWidth);
     int n = ((boxWidth / w - 1) / 10) * 10;
     if (n < 1)
@@ -391,6 +392,7 @@ int ColorStripIndex(int column, int width)
 
 int ColorStripThreshold(double min, double max, double limit)
 {
+    // min = max would divide by zero at every paint of the strip.
     if (max == min)
         return 0;
     return static_cast<int>(std::trunc(LinearInterpolation(limit, min, 0.0, max, 255.0)));

@@ -24,6 +24,7 @@
 #include "Bodies.h"
 #include "CommandContracts.h"
 #include "ElementGenerator.h"
+#include "FrameParts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -63,7 +64,8 @@ void elementsShowAngle(QLineEdit* edit, double value)
     ShowValueInEdit(edit, value, 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0, LayoutSettings.DecimalsAngle, false);
 }
 
-// A hidden or disabled edit is not read and counts as valid.
+// A hidden or disabled edit is not read and counts as valid: an old value the user cannot reach (a
+// Cube's disabled deltas) must not make the element impossible to create.
 bool elementsReadLength(QLineEdit* edit, double& value, double min = 0, double max = 0)
 {
     return !edit->isVisibleTo(edit->window()) || !edit->isEnabled()
@@ -353,6 +355,8 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
         });
         menu.exec(at);
     });
+    // Return in an edit opens nothing: a page's "..." button was the default and opened the point list.
+    NoDefaultButton(*this);
     resize(900, 640);
 }
 
@@ -741,6 +745,7 @@ int TCreateElementsForm::CreateElement()
     if (!readInputs(start))
         return -1;
     const int stored = generate(CurrentObject, CurrentObject, start, true);
+    // Only a Create that stored points changes the project: otherwise closing would ask to save nothing.
     if (stored > 0) {
         UpdateBodyExtents(*CurrentObject);
         if (CurrentProject)
@@ -779,7 +784,8 @@ void TCreateElementsForm::redrawPreview(bool fit)
         viewer_->ResetView();
         viewer_->Resize();
         viewer_->FitExtents(previewBody_.get(), true, false);
-        // Centre the element and zoom so that it fills most of the view, whatever its size.
+        // Centre the element and zoom so that it fills most of the view, whatever its size: the default
+        // view (about 100 units round the origin) showed elements in project coordinates out of sight.
         CentreOnExtents(*viewer_->Viewport, 0.7);
     }
     viewer_->Resize();

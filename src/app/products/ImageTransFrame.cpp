@@ -305,6 +305,8 @@ void TFrameImageTrans::ShowParameters()
 bool TFrameImageTrans::ReadParameters()
 {
     ImageTransState& state = ImageTransFrameState();
+    // From the identity (b2 = 1), not all zeros but a1: a kind that reads fewer edits would otherwise
+    // keep a singular block and refuse every preview as too large.
     ResetImageTransBlocks(state);
     const auto read = [](QLineEdit* edit, double& value) { return TypedTextToFloat(edit->text(), value); };
     if (state.Kind == itPolynomial) {

@@ -295,17 +295,19 @@ void TFootprintForm::showEvent(QShowEvent* event)
     }
     ComboBox1->setCurrentIndex(footprintMode);
     fillList();
+    // Not in relative mode: the object's absolute box would frame a plot of model coordinates of about -2 .. 2.
     if (footprintMode != footprintRelativeMode && CurrentObject && CurrentObject->Points
         && CurrentObject->Points->Count > 0) {
-        const TCoordinateListXYZ& p = *CurrentObject->Points;
-        const double d = std::hypot(p.MaxX - p.MinX, p.MaxY - p.MinY, p.MaxZ - p.MinZ);
+        const ObjectPointRecord& lo = CurrentObject->MinPoint;
+        const ObjectPointRecord& hi = CurrentObject->MaxPoint;
+        const double d = std::hypot(hi.X - lo.X, hi.Y - lo.Y, hi.Z - lo.Z);
         if (d > 0.0 && std::isfinite(d)) {
             TFootprintArea& a = footprintState().Area;
-            a.Xmin = p.MinX;
-            a.Ymin = p.MinY;
-            a.Z = p.MinZ;
-            a.Xmax = p.MaxX;
-            a.Ymax = p.MaxY;
+            a.Xmin = lo.X;
+            a.Ymin = lo.Y;
+            a.Z = lo.Z;
+            a.Xmax = hi.X;
+            a.Ymax = hi.Y;
         }
     }
     showDimensions();
@@ -473,11 +475,12 @@ void TFootprintForm::DrawPlot()
     state.MinX = state.MinY = 1e30;
     state.MaxX = state.MaxY = -1e30;
     PaintBox1->update();
-    // An invalid dimension or an empty extent stops before anything else is drawn.
+    // An invalid dimension stops before anything else is drawn; so does an empty X extent, which gives
+    // no grid step, so that the ticks would never end.
     if (!readDimensions())
         return;
     const TFootprintArea& a = state.Area;
-    if (!(a.Xmax > a.Xmin) || !(a.Ymax > a.Ymin))
+    if (!(a.Xmax > a.Xmin))
         return;
 
     std::vector<TImageRecord*> images;
@@ -560,7 +563,7 @@ void TFootprintForm::DrawPlot()
         }
         painter.setBrush(Qt::NoBrush);
         if (reached && CheckBox6->isChecked()) {
-            painter.setPen(fieldPen);
+            painter.setPen(QPen(footprintPen(LayoutSettings.FieldOfViewLine).color(), 1));
             painter.drawPolygon(outline);
         }
         if (CheckBox2->isChecked()) {
@@ -608,7 +611,7 @@ void TFootprintForm::DrawPlot()
         const int mode = LayoutSettings.ShowObjectResiduals;
         TCanvas canvas(painter);
         for (const ObjectPointRecord& p : object->Points->Points) {
-            if (p.PointFlag != 0)
+            if (p.PointOff != 0)
                 continue;
             const QPoint at = pixel(p.X, p.Y);
             DrawLabelledSymbol(canvas, at, object->PointStyle.Point, QString::number(p.PointNumber), false);

@@ -74,6 +74,7 @@ TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
     int footprintsSeen = 0;
     int pointsInside = 0;
     int pointsMarked = 0;
+    int offMarked = 0;
     int cameraMarks = 0, labelBoxes = 0;
     int blankBefore = 0;
     double factor = 0.0;
@@ -130,18 +131,29 @@ TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
         f->CheckBox6->setChecked(true);
         f->CheckBox7->setChecked(false);
         f->CheckBox5->setChecked(true);
+        // A switched-off point is not drawn: one is moved to a free corner of the area and switched off.
+        ObjectPointRecord* off = &control->Points->Points.front();
+        const ObjectPointRecord kept = *off;
+        off->X = area.Xmin + 0.05 * (area.Xmax - area.Xmin);
+        off->Y = area.Ymin + 0.05 * (area.Ymax - area.Ymin);
+        off->PointOff = 1;
         QTest::mouseClick(f->Button1, Qt::LeftButton);
         for (const ObjectPointRecord& p : control->Points->Points) {
             const QPoint at = FootprintPixel(area, s, p.X, p.Y);
-            if (p.PointFlag != 0 || !f->Picture.rect().adjusted(4, 4, -4, -4).contains(at))
+            if (!f->Picture.rect().adjusted(4, 4, -4, -4).contains(at))
                 continue;
-            ++pointsInside;
             bool marked = false;
             for (int dy = -3; dy <= 3 && !marked; ++dy)
                 for (int dx = -3; dx <= 3 && !marked; ++dx)
                     marked = (f->Picture.pixel(at + QPoint(dx, dy)) & 0xFFFFFF) == 0xFF00FF;
+            if (p.PointOff != 0) {
+                offMarked += marked;
+                continue;
+            }
+            ++pointsInside;
             pointsMarked += marked;
         }
+        *off = kept;
         f->TrackBar1->setValue(-5);
         factor = f->Factor();
         QApplication::clipboard()->clear();
@@ -158,6 +170,7 @@ TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
     EXPECT_EQ(footprintsSeen, 4);
     EXPECT_GT(pointsInside, 0);
     EXPECT_EQ(pointsMarked, pointsInside);
+    EXPECT_EQ(offMarked, 0) << "a switched-off point is drawn";
     EXPECT_EQ(cameraMarks, 4);
     EXPECT_EQ(labelBoxes, 0);
     EXPECT_DOUBLE_EQ(factor, 1e-5);
