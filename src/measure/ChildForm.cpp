@@ -141,6 +141,7 @@ TChildForm1::~TChildForm1()
     ApplicationSettings.LargeImageWarningShown = ProjectImages.WindowMemoryTotal > 3e8;
     if (image_)
         UpdateImageState(*image_);
+    // Mends the next window, already activated, losing ActiveImageWindow (the zoom buttons then did nothing).
     if (ActiveImageWindow == this)
         ActiveImageWindow = nullptr;
     // The measuring frames' windows: none may keep a window that is gone.
@@ -632,7 +633,7 @@ bool TChildForm1::IsBusy() const
 
 void TChildForm1::ProcessPendingEvents()
 {
-    // Further mouse events are handled by the event loop that called us.
+    // Mends a second release measured inside the first one's receiver: pending events wait for the loop.
 }
 
 void TChildForm1::OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint display)
