@@ -686,6 +686,7 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         state.EpipolarCurve = &mouse_.EpipolarPoints;
         state.MarkPoint = mouse_.HasMarkPoint ? &mouse_.MarkPoint : nullptr;
         state.MarkStyle = mouse_.HasMarkPoint && mouse_.HasMarkStyle ? &mouse_.MarkStyle : nullptr;
+        state.FiducialIndex = FiducialIndexOf(image_);
         painter.save();
         {
             TCanvas canvas(painter);
