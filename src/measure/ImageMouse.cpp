@@ -489,6 +489,7 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
         if (NearestPointToLine(CurrentObject->Points->Points, a, b, best, LayoutSettings.CatchRadiusObject) >= 0) {
             click.ObjectPoint = best;
             handOn(LastMeasuredPoint);
+            ImageWindowHost().ObjectPointCaught(best.PointNumber);
         }
         break;
     }
