@@ -664,7 +664,7 @@ void TChildForm1::ZoomAboutDisplayPoint(int direction, QPoint display)
     // The pixel stays under the cursor instead of jumping to the window's centre.
     SetScrollPosition(QPoint(int(std::nearbyint(pixel.x() * after)) - inViewport.x() + ImageCtrl1->Origin().x(),
                              int(std::nearbyint(pixel.y() * after)) - inViewport.y() + ImageCtrl1->Origin().y()));
-    mouse_.CursorPixel = QPoint(int(std::nearbyint(pixel.x())), int(std::nearbyint(pixel.y())));
+    mouse_.CursorPixel = QPoint(int(std::floor(pixel.x())), int(std::floor(pixel.y())));
     mouse_.ZoomCentre = mouse_.CursorPixel;
 }
 
