@@ -8,6 +8,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "PixelAccess.h"
+#include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoMouse.h"
@@ -59,6 +60,25 @@ QColor ToQColor(TColor c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
+// The program's own cursor of a mode (the measuring one chosen by MeasurementCursor), once loaded.
+int CursorSlotOf(TModeCursor cursor)
+{
+    switch (cursor) {
+    case TModeCursor::Measuring: {
+        const int choice = LayoutSettings.MeasurementCursor;
+        return choice >= 1 && choice <= 3 ? MessCursor1 - 1 + choice : 0;
+    }
+    case TModeCursor::Zoom: return ZoomCursor;
+    case TModeCursor::Pipette: return PipetteCursor;
+    case TModeCursor::Pencil: return PencilCursor;
+    case TModeCursor::Catch: return CatchCursor;
+    case TModeCursor::EdgeHor: return EdgeCursorHor;
+    case TModeCursor::EdgeVer: return EdgeCursorVer;
+    case TModeCursor::EdgeAll: return EdgeCursorAll;
+    default: return 0;
+    }
+}
+
 Qt::CursorShape CursorShapeOf(TModeCursor cursor)
 {
     switch (cursor) {
@@ -69,6 +89,7 @@ Qt::CursorShape CursorShapeOf(TModeCursor cursor)
     case TModeCursor::EdgeVer: return Qt::CrossCursor;
     case TModeCursor::SizeAll: return Qt::SizeAllCursor;
     case TModeCursor::MultiDrag: return Qt::DragCopyCursor;
+    case TModeCursor::Drag: return Qt::DragMoveCursor;
     case TModeCursor::Zoom:
     case TModeCursor::Catch: return Qt::PointingHandCursor;
     case TModeCursor::Pipette:
@@ -121,7 +142,7 @@ TChildForm1::TChildForm1(QWidget* parent) : QWidget(parent)
     connect(ImageCtrl1, &TmcmImageCtrl::WheelTurned, this, &TChildForm1::OnWheel);
     BuildMenus();
     mouse_.Band.setCoords(0, 0, -1, -1);
-    ApplyCursor(TModeCursor::Default, false, false);
+    ApplyCursor(TModeCursor::Drag, false, true);
 }
 
 TChildForm1::~TChildForm1()
@@ -141,6 +162,7 @@ TChildForm1::~TChildForm1()
     ApplicationSettings.LargeImageWarningShown = ProjectImages.WindowMemoryTotal > 3e8;
     if (image_)
         UpdateImageState(*image_);
+    // Mends the next window, already activated, losing ActiveImageWindow (the zoom buttons then did nothing).
     if (ActiveImageWindow == this)
         ActiveImageWindow = nullptr;
     // The measuring frames' windows: none may keep a window that is gone.
@@ -169,7 +191,13 @@ void TChildForm1::BuildMenus()
             ImageWindowHost().StartImageMeasurement();
     });
     popupChild_->addSeparator();
-    add(popupChild_, "Vergroessern1", QStringLiteral("&Enlarge"), [this] { ZoomStep(+1, -1, -1); });
+    // The window's keys do the work; the menu shows them and takes them while it is open.
+    const auto shortcut = [](QAction* action, const QKeySequence& keys) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+    };
+    shortcut(add(popupChild_, "Vergroessern1", QStringLiteral("&Enlarge"), [this] { ZoomStep(+1, -1, -1); }),
+             QKeySequence(Qt::Key_Plus));
     add(popupChild_, "Verkleinern1", QStringLiteral("&Reduce"), [this] { ZoomStep(-1, -1, -1); });
     add(popupChild_, "Originalgroesse1", QStringLiteral("&Original size"), [] { ImageWindowHost().ZoomOriginalSize(); });
     add(popupChild_, "Einpassen1", QStringLiteral("&Fit"), [] { ImageWindowHost().ZoomFit(); });
@@ -179,7 +207,8 @@ void TChildForm1::BuildMenus()
             ImageWindowHost().ImageProperties();
         Repaint();
     });
-    add(popupChild_, "Kopieren1", QStringLiteral("&Copy"), [] { ImageWindowHost().CopyImage(); });
+    shortcut(add(popupChild_, "Kopieren1", QStringLiteral("&Copy"), [] { ImageWindowHost().CopyImage(); }),
+             QKeySequence(Qt::CTRL | Qt::Key_C));
     add(popupChild_, "Speichernals1", QStringLiteral("&Save as ..."), [this] {
         if (TImageWindowManager* manager = ImageWindowManager())
             manager->SaveImageAs(image_, true, true);
@@ -197,7 +226,8 @@ void TChildForm1::BuildMenus()
     popupBand_ = new QMenu(this);
     add(popupBand_, "Reset2", QStringLiteral("Reset"), [this] { Reset1Click(); });
     popupBand_->addSeparator();
-    add(popupBand_, "Kopieren2", QStringLiteral("&Copy"), [] { ImageWindowHost().CopyImage(); });
+    shortcut(add(popupBand_, "Kopieren2", QStringLiteral("&Copy"), [] { ImageWindowHost().CopyImage(); }),
+             QKeySequence(Qt::CTRL | Qt::Key_C));
     add(popupBand_, "Grauwertekopieren1", QStringLiteral("Copy color values"), [this] { Grauwertekopieren1Click(); });
     connect(popupBand_, &QMenu::aboutToShow, this, [this] { PopupMenuChildPopup(); });
 }
@@ -607,7 +637,10 @@ void TChildForm1::BecameActive()
 
 void TChildForm1::ApplyCursor(TModeCursor cursor, bool hidden, bool screenToo)
 {
-    const QCursor shape(hidden ? Qt::BlankCursor : CursorShapeOf(cursor));
+    const int slot = CursorSlotOf(cursor);
+    const QCursor shape = hidden                   ? QCursor(Qt::BlankCursor)
+                          : HasScreenCursor(slot) ? ScreenCursor(slot)
+                                                   : QCursor(CursorShapeOf(cursor));
     ImageCtrl1->viewport()->setCursor(shape);
     if (screenToo)
         setCursor(shape);
@@ -632,7 +665,7 @@ bool TChildForm1::IsBusy() const
 
 void TChildForm1::ProcessPendingEvents()
 {
-    // Further mouse events are handled by the event loop that called us.
+    // Mends a second release measured inside the first one's receiver: pending events wait for the loop.
 }
 
 void TChildForm1::OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint display)
@@ -663,7 +696,7 @@ void TChildForm1::ZoomAboutDisplayPoint(int direction, QPoint display)
     // The pixel stays under the cursor instead of jumping to the window's centre.
     SetScrollPosition(QPoint(int(std::nearbyint(pixel.x() * after)) - inViewport.x() + ImageCtrl1->Origin().x(),
                              int(std::nearbyint(pixel.y() * after)) - inViewport.y() + ImageCtrl1->Origin().y()));
-    mouse_.CursorPixel = QPoint(int(std::nearbyint(pixel.x())), int(std::nearbyint(pixel.y())));
+    mouse_.CursorPixel = QPoint(int(std::floor(pixel.x())), int(std::floor(pixel.y())));
     mouse_.ZoomCentre = mouse_.CursorPixel;
 }
 
@@ -685,6 +718,7 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         state.EpipolarCurve = &mouse_.EpipolarPoints;
         state.MarkPoint = mouse_.HasMarkPoint ? &mouse_.MarkPoint : nullptr;
         state.MarkStyle = mouse_.HasMarkPoint && mouse_.HasMarkStyle ? &mouse_.MarkStyle : nullptr;
+        state.FiducialIndex = FiducialIndexOf(image_);
         painter.save();
         {
             TCanvas canvas(painter);

@@ -77,6 +77,7 @@ TFrameImageMeas::TFrameImageMeas(QWidget* parent) : QWidget(parent)
     auto receiver = [this](TMeasureClick& click) {
         ResultCentre = ImagePointRecord{};
         SetImagePointXY(ResultCentre, click.RoundedPosition.x(), click.RoundedPosition.y());
+        // Mends a click in another image's window being stored into the image the frame was prepared for.
         if (click.Image && TargetImage != click.Image && click.Image->Picture)
             TargetImage = click.Image;
         MeasuredPoint = click.ImagePoint;
@@ -422,6 +423,7 @@ void pixelDeviationsToImage(const ImagePointRecord& pixel, const TransParameterS
 
 void TFrameImageMeas::showStatus(int status)
 {
+    // Mends a red "Error=0" after a successful series reading as a failure: a success shows nothing.
     Label19->setText(status != 0 ? OperatorStatusText(status) : QString());
     Label19->setVisible(status != 0);
 }

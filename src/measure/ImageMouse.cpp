@@ -146,7 +146,7 @@ void TImageMouse::ToImage(const ImagePointRecord& pixel, ImagePointRecord& image
 void TImageMouse::TrackCursor(QPoint display)
 {
     const double s = view_.Scale();
-    const QPoint pixel(int(std::nearbyint(display.x() / s)), int(std::nearbyint(display.y() / s)));
+    const QPoint pixel(int(std::floor(display.x() / s)), int(std::floor(display.y() / s)));
     // The status bar read half a pixel beside the position a click at the same place stores.
     TrackCursor(display.x(), display.y(), ColourAt(view_.DisplayedBitmap(), pixel), PixelReadingShift(LayoutSettings));
 }
@@ -157,7 +157,8 @@ void TImageMouse::TrackCursor(double displayX, double displayY, TColor colour, d
     CursorDisplay = QPoint(int(std::nearbyint(displayX)), int(std::nearbyint(displayY)));
     CursorPixelX = displayX / s + pixelShift;
     CursorPixelY = displayY / s + pixelShift;
-    CursorPixel = QPoint(int(std::nearbyint(displayX / s)), int(std::nearbyint(displayY / s)));
+    // Mends the neighbour taken over the right or lower half of a magnified pixel: the pixel under the cursor.
+    CursorPixel = QPoint(int(std::floor(displayX / s)), int(std::floor(displayY / s)));
     ImagePointRecord pixel;
     SetImagePoint(0, 0, pixel, CursorPixelX, CursorPixelY);
     ToImage(pixel, CursorImagePoint);
@@ -489,6 +490,7 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
         if (NearestPointToLine(CurrentObject->Points->Points, a, b, best, LayoutSettings.CatchRadiusObject) >= 0) {
             click.ObjectPoint = best;
             handOn(LastMeasuredPoint);
+            ImageWindowHost().ObjectPointCaught(best.PointNumber);
         }
         break;
     }

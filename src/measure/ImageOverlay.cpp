@@ -278,7 +278,7 @@ void DrawModelPoints(TCanvas& canvas, const TImageRecord& image, const TOverlayS
 // The chain of a point through the other active bodies that hold its number: each link the image
 // displacement between the current and the next body's point, enlarged.
 void DrawDeformationChain(TCanvas& canvas, const TImageRecord& image, const TBodyRecord* body,
-                          const ObjectPointRecord& point, const ImagePointRecord& projected, double s)
+                          const ObjectPointRecord& point, const ImagePointRecord& projected, double s, bool selected)
 {
     const LayoutParameters& L = LayoutSettings;
     const TransParameterSet& toPixel = image.Orientation.ImageToPixel;
@@ -299,7 +299,7 @@ void DrawDeformationChain(TCanvas& canvas, const TImageRecord& image, const TBod
         end.Y += (nextImage.Y - currentImage.Y) * L.DeformationFactor;
         LineStyleRecord line = body->PointStyle.Line;
         line.Color = ResidualColor(Distance3DCoords(current.X, current.Y, current.Z, next.X, next.Y, next.Z),
-                                   L.DeformationMinError, L.DeformationMaxError, L.DeformationLimit, false);
+                                   L.DeformationMinError, L.DeformationMaxError, L.DeformationLimit, selected);
         DrawImageLine(start, end, toPixel, canvas, line, s, LineKindSegment);
         start = end;
         current = next;
@@ -336,9 +336,9 @@ void DrawObjectPoints(TCanvas& canvas, const TImageRecord& image, const TOverlay
                 DrawNoteBox(canvas, at, L.PointBanner, BannerText(image, p, L.BannerContent), selected);
             }
             if (L.ObjectResidualsVisible)
-                DrawObjectResidual(canvas, image, p, projected, body->PointStyle, state.Scale, false);
+                DrawObjectResidual(canvas, image, p, projected, body->PointStyle, state.Scale, selected);
             if (L.DeformationsVisible && L.ShowDeformations == 1)
-                DrawDeformationChain(canvas, image, body, p, projected, state.Scale);
+                DrawDeformationChain(canvas, image, body, p, projected, state.Scale, selected);
         }
     }
 }

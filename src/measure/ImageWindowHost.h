@@ -41,6 +41,8 @@ public:
     virtual bool IsImageMeasurementFrameVisible() const { return false; }
     // The point-selection panel's "go to point" for the image point of that number.
     virtual void GotoImagePointNumber(TImageRecord* /*record*/, int /*number*/) {}
+    // The point-selection panel takes the number of an object point caught on an image ray.
+    virtual void ObjectPointCaught(int /*number*/) {}
     virtual void PaintColorChanged(TColor /*colour*/) {}
     // Frames that follow the cursor or the click when they are visible.
     virtual void ShowZoomImagesPoint(TImageRecord* /*record*/, double /*x*/, double /*y*/, bool /*shiftHeld*/) {}

@@ -69,6 +69,7 @@ enum class TModeCursor : std::uint8_t {
     EdgeHor,
     EdgeVer,
     EdgeAll,
+    Drag,  // a new window's until its first release
 };
 
 enum class TModePopup : std::uint8_t { None, Child, Band };

@@ -424,6 +424,7 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
 {
     target = nullptr;
     message.clear();
+    // Mends an empty object left behind by a run that cannot compute (no surface), as an aborted run leaves none.
     if (!run.Picture || !run.Surface || run.Surface->Triangles.Triangles.empty() || run.TargetName.trimmed().isEmpty())
         return RasterMissing;
     std::int64_t size = 0;

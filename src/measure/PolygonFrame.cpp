@@ -131,8 +131,10 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
             redraw();
         }
     });
-    RegisterMeasureReceiver(TMeasureMode::SelectObjectPoint,
-                            [this](TMeasureClick& click) { TakeNearestPoint(click.ObjectPoint.PointNumber); });
+    RegisterMeasureReceiver(TMeasureMode::SelectObjectPoint, [this](TMeasureClick& click) {
+        if (isVisible())
+            TakeNearestPoint(click.ObjectPoint.PointNumber);
+    });
 }
 
 TFramePolygons::~TFramePolygons()

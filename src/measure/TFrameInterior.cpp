@@ -35,7 +35,13 @@ TChildForm1* InteriorMeasureWindow = nullptr;
 
 namespace {
 const QString kInteriorHelpKeyword = QStringLiteral("Messen_InnereOrientierung");
+const TFrameInterior* liveFrame = nullptr;  // the frame whose session the image windows show
 }  // namespace
+
+int FiducialIndexOf(const TImageRecord* image)
+{
+    return liveFrame && image && liveFrame->Session.Image() == image ? liveFrame->Session.FiducialIndex : -1;
+}
 
 TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
 {
@@ -131,11 +137,18 @@ TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
     connect(sbNext, &QToolButton::clicked, this, [this] { Session.Next(); ShowFiducial(); });
     connect(sbLast, &QToolButton::clicked, this, [this] { Session.Last(); ShowFiducial(); });
 
-    RegisterMeasureReceiver(TMeasureMode::InteriorOrientation, [this](TMeasureClick& click) { StoreFiducial(click.Position); });
+    liveFrame = this;
+    RegisterMeasureReceiver(TMeasureMode::InteriorOrientation, [this](TMeasureClick& click) {
+        // Mends a click in another image's window being stored as a mark of the image measured here.
+        if (click.Image && click.Image == Session.Image())
+            StoreFiducial(click.Position);
+    });
 }
 
 TFrameInterior::~TFrameInterior()
 {
+    if (liveFrame == this)
+        liveFrame = nullptr;
     RegisterMeasureReceiver(TMeasureMode::InteriorOrientation, {});
 }
 
@@ -170,9 +183,14 @@ void TFrameInterior::FixWindow(bool fixed)
 
 void TFrameInterior::PrepareFrame()
 {
-    CleanUp();
-    InteriorMeasureWindow = nullptr;
+    // The window given back below may come forward and make its image current meanwhile.
     TImageRecord* image = CurrentImage;
+    preparing_ = true;
+    // Mends the image left behind keeping marks that Abort no longer takes back: it gets back what it had.
+    CleanUp();
+    preparing_ = false;
+    preparedFor_ = image;
+    InteriorMeasureWindow = nullptr;
     if (image && image->Picture) {
         GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(image->ImageNumber));
         LoadOverview(image);
@@ -187,6 +205,12 @@ void TFrameInterior::PrepareFrame()
     ShowFiducial();
     Timer1->stop();
     ImageWindowHost().UpdateQuickHelp(6);
+}
+
+void TFrameInterior::FollowCurrentImage()
+{
+    if (!preparing_ && CurrentImage && CurrentImage != preparedFor_)
+        PrepareFrame();
 }
 
 void TFrameInterior::ShowFiducial()
@@ -255,6 +279,7 @@ void TFrameInterior::StoreFiducial(const ImagePointRecord& pixel)
 
 void TFrameInterior::ButtonMeasureClick()
 {
+    FollowCurrentImage();
     TChildForm1* window = ImageWindowOf(CurrentImage);
     if (!window || !Session.Active()) {
         ButtonMeasure->setChecked(false);
@@ -309,6 +334,7 @@ void TFrameInterior::CleanUp()
     ButtonMeasure->setText(QStringLiteral("Measure"));
     Timer1->stop();
     ClearOverview();
+    preparedFor_ = nullptr;
 }
 
 void TFrameInterior::DropProject()

@@ -35,6 +35,8 @@ public:
 
     void InitFrame();
     void PrepareFrame();
+    // Another image became current while the frame is open: the frame is prepared for it.
+    void FollowCurrentImage();
     void StoreFiducial(const ImagePointRecord& pixel);
     void ShowFiducial();
     void ButtonMeasureClick();
@@ -80,8 +82,12 @@ private:
 
     std::unique_ptr<TmcmImage> overviewPicture_;
     int overviewImage_ = 0;
+    const TImageRecord* preparedFor_ = nullptr;  // the current image at the last preparation, only compared
+    bool preparing_ = false;
     QPointer<QMdiSubWindow> fixedWindow_;  // the window without its icons while the frame is open
     int savedWindowFlags_ = 0;             // its flags before, given back when it is released  // the number of the image shown, for the clicks into the overview
 };
 
 extern TChildForm1* InteriorMeasureWindow;
+// The mark the open interior orientation measures next in that image, -1 when none measures it.
+int FiducialIndexOf(const TImageRecord* image);

@@ -376,6 +376,7 @@ void TFramePointCloud::ButtonMeasureClick()
         Services().SetProgressPosition(percent);
         QCoreApplication::processEvents();
     };
+    // Mends the question coming back after every row once answered No: the flag goes with the question.
     hooks.Abort = [this] { return MeasureAbortFlag.exchange(false) && AskAbort && AskAbort(); };
 
     running_ = true;

@@ -258,7 +258,9 @@ void TZoomForm1::CrossMoved(QPoint at)
                          QStringLiteral("    ") + FloatToText(0, 1, x) + QLatin1Char('/') + FloatToText(0, 1, y);
     if (Readouts) {
         Readouts->ShowCursorStatus(text);
-        Readouts->TrackCursor(x * ReadoutScale, y * ReadoutScale, colourUnderCross(at));
+        // The window's pixel is the one under the cross; its reading is the pick.
+        const double u = at.x() / View.Z + View.L, v = at.y() / View.Z + View.T;
+        Readouts->TrackCursor(u * ReadoutScale, v * ReadoutScale, colourUnderCross(at), x - u);
     } else {
         ImageWindowHost().ShowStatusText(2, text);
     }

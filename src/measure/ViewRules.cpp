@@ -94,6 +94,7 @@ double ZoomTargetScale(bool absolute, double factor, double currentScale, int bi
         const double w = bitmapWidth;
         const double pixels = w * double(bitmapHeight);
         const double limited = std::min(std::min(2e8, target * pixels) / pixels * w, 4e4) / w;
+        // Mends a scale of 0 for pictures beyond the memory limits (a window at scale 0, ratio 1/inf).
         target = std::max(1, RoundToInt(limited));
     }
     if (target == currentScale)

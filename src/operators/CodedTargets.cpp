@@ -166,12 +166,10 @@ int ReadCodeRing(const TmcmImage* image, AlgorithmParameters& s, double radiusOf
         // send the search past the end.
         m = std::max(position + 2, m + 1);
     }
-    if (s.PlotResult) {
-        for (const TTransition& t : transitions) {
-            ImagePointRecord p;
-            EllipsePointAtAngle(e, p, 2 * M_PI * t.Position / n, -1.0, f);
-            s.Ell_EdgePoints.push_back(p);
-        }
+    for (const TTransition& t : transitions) {
+        ImagePointRecord p;
+        EllipsePointAtAngle(e, p, 2 * M_PI * t.Position / n, -1.0, f);
+        s.Ell_EdgePoints.push_back(p);
     }
     if (transitions.size() % 2 == 0 && !transitions.empty()) {
         const int L = RoundPixel(EllipseArcLength(e, 0.0, 2 * M_PI));

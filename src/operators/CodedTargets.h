@@ -19,8 +19,8 @@ int CodeRingBits(int codeType);
 
 // Reads the ring at 2.5 + radiusOffset times the settings' stored ellipse. 0 with the code in the
 // settings' TargetCode; 3050 no code type; 3051 the ring does not decode (no start markers, a 14-bit
-// type, an odd number of transitions, more transitions or segment bits than the code holds). With
-// PlotResult the ring positions of the transitions are added to the settings' edge points.
+// type, an odd number of transitions, more transitions or segment bits than the code holds). The ring
+// positions of the transitions are added to the settings' edge points.
 int ReadCodeRing(const TmcmImage* image, AlgorithmParameters& settings, double radiusOffset);
 
 // The next transition of the cyclic responses F (n = F.size()) from index start to last: a zero

@@ -95,6 +95,7 @@ bool ContourStepPoint(const ImagePointRecord& p1, const ImagePointRecord& p2, do
 
 int FollowContour(TContour& c, const ImagePointRecord& start, const ImagePointRecord& second)
 {
+    // Mends a failed run leaving the step width 0, which made every later run fail at once with 3043.
     c.CurrentStepWidth = c.StepWidth;
     ImagePointRecord previous, current = start;
     if (!c.Image || c.Image->IsEmpty() || c.CurrentStepWidth < 1 ||

@@ -593,8 +593,15 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
     const int d1 = (w - 1) * w;
     const int method = s.InterestOperator;
     const int susanThreshold = d1 / 2;
-    if (method == 2)
+    if (method == 0) {
+        s.MoravecMax = 0;
+    } else if (method == 1) {
+        s.FoerstnerWMax = 0;
+        s.FoerstnerQMax = 0;
+    } else {
         s.SusanThreshold = susanThreshold;
+        s.SusanMax = 0;
+    }
 
     const int cw = (rect.width() - 2 * h - 1) / s.Interest_Xraster;
     const int ch = (rect.height() - 2 * h - 1) / s.Interest_Yraster;

@@ -6,6 +6,7 @@
 #include "ImageWindowHost.h"
 #include "MeasureTestSupport.h"
 #include "ModalRun.h"
+#include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoMouse.h"
@@ -299,6 +300,75 @@ TEST_F(ChildFormTest, WheelZoomsOverThePictureAndBesideItOnlyWithCtrl)
     EXPECT_DOUBLE_EQ(window->Scale(), 1.0);
     wheel(QPointF(550, 450), 120, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
+}
+
+// The popup items show their keys; the keys, pressed in the window, act once.
+TEST_F(ChildFormTest, PopupItemsShowTheirKeysWhichActOnceInTheWindow)
+{
+    auto image = MakeImage(1, 100, 80);
+    auto window = OpenFitted(image.get(), QSize(100, 80));
+    window->show();
+    ASSERT_DOUBLE_EQ(window->Scale(), 1.0);
+    const struct {
+        QMenu* menu;
+        const char* name;
+        QString keys;
+    } cases[] = {
+        {window->PopupMenuChild(), "Vergroessern1", QStringLiteral("+")},
+        {window->PopupMenuChild(), "Kopieren1", QStringLiteral("Ctrl+C")},
+        {window->PopupMenu1(), "Kopieren2", QStringLiteral("Ctrl+C")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAction* item = nullptr;
+        for (QAction* action : c.menu->actions())
+            if (action->objectName() == QLatin1String(c.name))
+                item = action;
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->shortcut().toString(), c.keys);
+    }
+    window->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
+}
+
+// A new window shows the drag cursor until its first release gives it its mode's; the measuring
+// modes show the measuring mark chosen in the options, the others the program's cursor of the mode.
+TEST_F(ChildFormTest, ANewWindowShowsTheDragCursorAndEachModeItsOwn)
+{
+    LoadProgramCursors();
+    auto image = MakeImage(1, 100, 80);
+    auto window = OpenFitted(image.get(), QSize(100, 80));
+    QWidget* viewport = window->ImageCtrl1->viewport();
+    EXPECT_EQ(viewport->cursor().shape(), Qt::DragMoveCursor);
+    EXPECT_EQ(window->cursor().shape(), Qt::DragMoveCursor);
+    window->Mouse().MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+
+    auto shows = [&](int slot) {
+        return viewport->cursor().shape() == Qt::BitmapCursor &&
+               viewport->cursor().pixmap().toImage() == ScreenCursor(slot).pixmap().toImage();
+    };
+    const struct {
+        TMeasureMode mode;
+        int choice;  // MeasurementCursor
+        int slot;
+    } cases[] = {
+        {TMeasureMode::MeasureImagePoints, 1, MessCursor1}, {TMeasureMode::MeasureImagePoints, 2, MessCursor2},
+        {TMeasureMode::InteriorOrientation, 3, MessCursor3}, {TMeasureMode::MeasureGCP, 2, MessCursor2},
+        {TMeasureMode::ImageMagnifying, 1, ZoomCursor},     {TMeasureMode::ImagePipette, 1, PipetteCursor},
+        {TMeasureMode::ImagePencil, 1, PencilCursor},       {TMeasureMode::SelectObjectPoint, 1, CatchCursor},
+        {TMeasureMode::SelectImagePoint, 1, CatchCursor},   {TMeasureMode::MeasureEdgeHor, 1, EdgeCursorHor},
+        {TMeasureMode::MeasureEdgeVer, 1, EdgeCursorVer},   {TMeasureMode::MeasureEdgeAny, 1, EdgeCursorAll},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << ModeIndex(c.mode) << " " << c.choice);
+        LayoutSettings.MeasurementCursor = c.choice;
+        window->SetMeasuringMode(c.mode);
+        EXPECT_TRUE(shows(c.slot));
+    }
+    window->SetMeasuringMode(TMeasureMode::SelectRectangle);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::CrossCursor);
 }
 
 TEST_F(ChildFormTest, AClickOnTheWidgetReachesTheDispatcherInPixelCoordinates)

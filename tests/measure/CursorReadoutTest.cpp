@@ -71,13 +71,15 @@ TEST_F(CursorReadoutTest, TrackCursorTakesTheDisplayPositionAtTheScale)
         double u, v;
         QPoint pixel;
     };
+    // The pixel is the one under the cursor: display position / scale rounded down.
     const Case cases[] = {
-        {true, 2.0, {101, 51}, 50.0, 25.0, {50, 26}},  // the pixel halves to the even neighbour
-        {true, 2.0, {103, 53}, 51.0, 26.0, {52, 26}},
+        {true, 2.0, {101, 51}, 50.0, 25.0, {50, 25}},
+        {true, 2.0, {103, 53}, 51.0, 26.0, {51, 26}},
         {true, 1.0, {40, 30}, 39.5, 29.5, {40, 30}},
         {true, 0.5, {7, 3}, 13.5, 5.5, {14, 6}},
-        {false, 2.0, {101, 51}, 50.5, 25.5, {50, 26}},
+        {false, 2.0, {101, 51}, 50.5, 25.5, {50, 25}},
         {false, 0.5, {7, 3}, 14.0, 6.0, {14, 6}},
+        {true, 8.0, {87, 39}, 10.375, 4.375, {10, 4}},
     };
     for (const Case& c : cases) {
         LayoutSettings.PixelCenterShift = c.centres ? 1 : 0;
@@ -128,7 +130,7 @@ TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
             .arg(g)
             .arg(b);
     };
-    const QString clicked = readout(50.0, 25.0, QPoint(50, 26));
+    const QString clicked = readout(50.0, 25.0, QPoint(50, 25));
     mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(101, 51));
     EXPECT_EQ(host.status[2], clicked);
     EXPECT_TRUE(host.status[3].isEmpty());
@@ -137,7 +139,7 @@ TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
     EXPECT_EQ(host.status[3], clicked);
     ASSERT_FALSE(host.calls.empty());
     EXPECT_TRUE(host.calls.back().onClick);
-    EXPECT_EQ(mouse.LastClickPixel, QPoint(50, 26));
+    EXPECT_EQ(mouse.LastClickPixel, QPoint(50, 25));
 
     // The mouse moves on: panel 2 follows it, panel 3 keeps the click.
     const QPoint onward[] = {{20, 10}, {150, 120}, {7, 3}};
@@ -149,7 +151,7 @@ TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
     // The next click replaces it.
     mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
-    EXPECT_EQ(host.status[3], readout(3.0, 1.0, QPoint(4, 2)));
+    EXPECT_EQ(host.status[3], readout(3.0, 1.0, QPoint(3, 1)));
 
     // A rectangle drawn: its size in panel 3 while the button is down; the release is a click and
     // leaves its read-out there.

@@ -322,6 +322,38 @@ TEST_F(ImageMouseTest, PencilSetsOnePixelOrPaintsADiscOfHalfItsWidth)
     EXPECT_EQ(PaintColor, GreyColor(110));
 }
 
+// Magnified, every display position over a pixel takes that pixel, its right and lower half too:
+// the pipette takes its colour and the pencil paints it, not its neighbour.
+TEST_F(ImageMouseTest, PipetteAndPencilTakeThePixelUnderTheCursorWhenMagnified)
+{
+    LayoutSettings.PencilWidth = 1;
+    struct Case {
+        double scale;
+        QPoint display;  // each over pixel (10, 4)
+    };
+    const Case cases[] = {{8.0, {80, 32}}, {8.0, {84, 36}}, {8.0, {87, 39}}, {2.0, {21, 9}}, {2.0, {20, 8}}, {1.0, {10, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.display.x() << "," << c.display.y());
+        auto picture = MakeImage(1, 40, 30);
+        FakeMouseView view(picture.get());
+        view.scale = c.scale;
+        TImageMouse mouse(view);
+        mouse.SetMeasuringMode(TMeasureMode::ImagePipette);
+        SetPaintColor(0);
+        Click(mouse, c.display);
+        EXPECT_EQ(PaintColor, GreyColor(14));
+        EXPECT_EQ(mouse.CursorPixel, QPoint(10, 4));
+
+        mouse.SetMeasuringMode(TMeasureMode::ImagePencil);
+        SetPaintColor(0xFFFFFF);
+        Click(mouse, c.display);
+        const TmcmImage& bitmap = *picture->Picture;
+        EXPECT_EQ(bitmap.ScanLine(4)[10], 255);
+        EXPECT_NE(bitmap.ScanLine(4)[11], 255);
+        EXPECT_NE(bitmap.ScanLine(5)[10], 255);
+    }
+}
+
 TEST_F(ImageMouseTest, NearestImagePointUsesTheCatchRadiusInImageUnits)
 {
     // 100 pixels per image unit: a catch radius of 15 pixels is 0.15 units.

@@ -735,6 +735,59 @@ TEST_F(OverlayLayerTest, BannersDeformationChainsMeshesAndPolygonsAreDrawnInThei
     EXPECT_EQ(Render().pixel(50, 50), Rgb(DarkGreen));
 }
 
+// The selected object point's residual vector and its deformation chain are drawn in the select
+// colour, the other points' in the palette colour of their lengths.
+TEST_F(OverlayLayerTest, TheSelectedObjectPointsResidualAndDeformationAreInSelectColour)
+{
+    LayoutParameters& L = LayoutSettings;
+    L.ObjectPoint.Show = 1;
+    ObjectPointRecord p1 = ObjectPointAt(20, 20, 0, 1), p2 = ObjectPointAt(20, 60, 0, 2);
+    p1.SX = p2.SX = 10;
+    TBodyRecord* first = AddBody("A", {p1, p2});
+    TBodyRecord* second = AddBody("B", {ObjectPointAt(25, 20, 0, 1)});
+    for (TBodyRecord* b : {first, second}) {
+        b->PointStyle.Point = Square(Blue, 1);
+        b->PointStyle.Line = Line(Blue);
+    }
+    auto palette = [&](double r, double minimum, double maximum, double limit) {
+        return Rgb(ValueToPaletteColor(L.ColorMap, L.ColorRight, L.ColorLeft, r, minimum, maximum, limit));
+    };
+    struct Case {
+        const char* name;
+        bool residuals;
+        QPoint selectedAt, otherAt;  // on the first point's drawing, on one of another point
+        QRgb other;
+    };
+    L.ObjectResidualFactor = 1;
+    L.ObjectMinError = 0;
+    L.ObjectMaxError = 20;
+    L.ShowObjectResiduals = 1;
+    L.ShowDeformations = 1;
+    L.DeformationFactor = 2;
+    L.DeformationMinError = 0;
+    L.DeformationMaxError = 20;
+    const Case cases[] = {
+        // Vectors of 10 from (20, 20) and (20, 60) to the right.
+        {"residuals", true, {27, 20}, {27, 60}, palette(10, 0, 20, L.ObjectResidualLimit)},
+        // A's point 1 runs to (30, 20) over B's; B's own chain runs back to (15, 20).
+        {"deformations", false, {28, 20}, {17, 20}, palette(5, 0, 20, L.DeformationLimit)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        L.ObjectResidualsVisible = c.residuals;
+        L.DeformationsVisible = !c.residuals;
+        first->Points->Selected = 0;
+        QImage picture = Render();
+        EXPECT_EQ(picture.pixel(c.selectedAt), Rgb(Magenta));
+        EXPECT_EQ(picture.pixel(c.otherAt), c.other);
+        EXPECT_NE(c.other, Rgb(Magenta));
+        first->Points->Selected = -1;
+        picture = Render();
+        EXPECT_NE(picture.pixel(c.selectedAt), Rgb(Magenta));
+        EXPECT_NE(picture.pixel(c.selectedAt), QColor(Qt::white).rgb());
+    }
+}
+
 TEST_F(OverlayLayerTest, AGriddedCloudDrawsItsCellsAPlainCloudOnlyItsPoints)
 {
     auto body = std::make_unique<TBodyRecord>();

@@ -146,6 +146,100 @@ TEST_F(MeasureFrameOverview, FiducialMarksFollowTheMeasurementsAndTheCurrentMark
     image->Camera = nullptr;
 }
 
+// Whether the image window shows a colour within a few pixels of a bitmap pixel position (scale 1).
+bool WindowShowsNear(TChildForm1& window, QPoint pixel, TColor colour)
+{
+    const QImage shot = window.ImageCtrl1->viewport()->grab().toImage();
+    const QPoint centre = window.ImageCtrl1->ToViewport(pixel);
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) {
+            const QPoint at = centre + QPoint(dx, dy);
+            if (shot.rect().contains(at) && shot.pixelColor(at) == ColorToQColor(colour))
+                return true;
+        }
+    return false;
+}
+
+// While the marks are measured, the image window highlights the mark measured next, wherever the
+// frame's navigation puts it.
+TEST_F(MeasureFrameOverview, TheImageWindowHighlightsTheMarkMeasuredNext)
+{
+    TCameraRecord camera;
+    AddDiagonalFiducials(camera, 4);
+    image->Camera = &camera;
+    LayoutSettings.ImagePoint.Show = 1;
+    LayoutSettings.PixelCenterShift = 0;
+    TChildForm1 window;
+    window.SetImage(image);
+    window.resize(800, 600);
+    window.SizeImageWindow(true, 0, 0, 1.0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_DOUBLE_EQ(window.Scale(), 1.0);
+    TFrameInterior frame;
+    frame.PrepareFrame();
+    frame.ButtonMeasureClick();
+    ASSERT_EQ(window.Mode(), TMeasureMode::InteriorOrientation);
+    const QPoint first(100, 80), second(300, 200);
+    for (QPoint p : {first, second}) {
+        ImagePointRecord pixel;
+        SetImagePoint(0, 0, pixel, p.x(), p.y());
+        frame.StoreFiducial(pixel);
+    }
+    struct Step {
+        const char* name;
+        std::function<void()> press;
+        bool firstHighlighted;
+    };
+    const Step steps[] = {
+        {"the third mark next", [] {}, false},
+        {"first point", [&] { frame.sbFirst->click(); }, true},
+        {"next point", [&] { frame.sbNext->click(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.press();
+        EXPECT_EQ(WindowShowsNear(window, first, kOverviewSelectedColour), step.firstHighlighted);
+        EXPECT_EQ(WindowShowsNear(window, first, kOverviewPointColour), !step.firstHighlighted);
+        EXPECT_EQ(WindowShowsNear(window, second, kOverviewSelectedColour), step.name == std::string("next point"));
+    }
+    frame.AbortClick();
+    image->Camera = nullptr;
+}
+
+// A click in the window of another image than the one measured stores no mark in either image.
+TEST_F(MeasureFrameOverview, AClickInAnotherImagesWindowIsNoMarkOfTheMeasuredImage)
+{
+    TCameraRecord camera;
+    AddDiagonalFiducials(camera, 4);
+    image->Camera = &camera;
+    auto other = std::make_unique<TImageRecord>();
+    other->ImageNumber = 4;
+    other->Picture = std::make_unique<TmcmImage>(800, 600, IF_GREY8);
+    other->Camera = &camera;
+    TImageRecord* second = other.get();
+    AddImageRecord(ProjectImages, std::move(other), false);
+    TChildForm1 window;
+    window.SetImage(second);
+    window.resize(400, 300);
+    TFrameInterior frame;
+    frame.PrepareFrame();
+    ASSERT_EQ(frame.Session.Image(), image);
+    const XYcoordinates before = image->Orientation.Interior.RefPoints;
+
+    window.SetMeasuringMode(TMeasureMode::InteriorOrientation);
+    Click(window.Mouse(), QPoint(50, 40));
+    ASSERT_EQ(image->Orientation.Interior.RefPoints.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(image->Orientation.Interior.RefPoints[i].X, before[i].X) << i;
+        EXPECT_EQ(image->Orientation.Interior.RefPoints[i].PointCode, before[i].PointCode) << i;
+    }
+    EXPECT_TRUE(second->Orientation.Interior.RefPoints.empty());
+    EXPECT_EQ(frame.Session.FiducialIndex, 0);
+    frame.AbortClick();
+    image->Camera = nullptr;
+}
+
 TEST_F(MeasureFrameOverview, ButtonsReachTheMainWindowWithTheirTopicsAndPages)
 {
     struct Call {

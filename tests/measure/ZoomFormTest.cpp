@@ -175,7 +175,8 @@ TEST_F(ZoomFormTest, TheCrossPicksWithThePixelCorrectionAndFeedsTheReadouts)
 }
 
 // The image window's zoom window: the pick is measured once shifted by half a pixel, by the
-// correction or by the window's rule, and the window's read-outs follow the cross.
+// correction or by the window's rule, and the window's read-outs follow the cross and take the
+// pixel under it.
 TEST_F(ZoomFormTest, OpenedFromTheImageWindowItsPickIsMeasured)
 {
     auto image = MakeImage(1, 300, 200);
@@ -204,12 +205,14 @@ TEST_F(ZoomFormTest, OpenedFromTheImageWindowItsPickIsMeasured)
         received.clear();
         int left = -1;
         double trackedX = -1.0;
+        QPoint trackedPixel;
         SetModalHook([&](QDialog& dialog) {
             auto& zoom = static_cast<TZoomForm1&>(dialog);
             EXPECT_TRUE(zoom.windowTitle().startsWith(QStringLiteral("Zoom factor 402%")));
             left = zoom.View.L;
             zoomMove(zoom.ZoomImage, QPoint(100, 100));
             trackedX = window.Mouse().CursorPixelX;
+            trackedPixel = window.Mouse().CursorPixel;
             QTest::mouseClick(zoom.ZoomImage, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
         });
         window.Mouse().MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(150, 100));
@@ -220,6 +223,8 @@ TEST_F(ZoomFormTest, OpenedFromTheImageWindowItsPickIsMeasured)
         EXPECT_NEAR(received[0].X, left + c.x, 1e-9) << c.correction;
         // The read-outs took the unshifted pick.
         EXPECT_NEAR(trackedX, received[0].X - (c.correction == 0 ? -0.5 : 0.0), 1e-9) << c.correction;
+        // Their pixel is the one under the cross, 24.9 zoomed pixels into the view, whatever the correction.
+        EXPECT_EQ(trackedPixel.x(), left + 24) << c.correction;
     }
 
     // Esc in the zoom window measures nothing.

@@ -115,6 +115,31 @@ TEST_F(CodeRingTest, DrawnRingsDecode)
     }
 }
 
+// The transitions found on the ring are kept as edge points whether or not the result is plotted;
+// the plot adds the ellipse's own edge points before them.
+TEST_F(CodeRingTest, RingTransitionsAreKeptAsEdgePointsWithAndWithoutThePlot)
+{
+    const double cx = 40.3, cy = 39.8;
+    auto image = CodedTarget(81, cx, cy, 12, "101100100010", 0.2);
+    for (int plot : {0, 1}) {
+        SCOPED_TRACE(plot);
+        s.PlotResult = std::uint8_t(plot);
+        ASSERT_EQ(Measure(*image, cx, cy), 0);
+        int onRing = 0, onTarget = 0;
+        for (const ImagePointRecord& p : s.Ell_EdgePoints) {
+            const double r = std::hypot(p.X - cx, p.Y - cy);
+            if (r > 2.3 * 12 && r < 2.7 * 12)
+                ++onRing;
+            else if (std::fabs(r - 12) < 1.5)
+                ++onTarget;
+        }
+        // Eight transitions of the ring, read three times.
+        EXPECT_EQ(onRing, 3 * 8);
+        EXPECT_EQ(onTarget, plot ? s.Ell_Rays : 0);
+        EXPECT_EQ(onRing + onTarget, int(s.Ell_EdgePoints.size()));
+    }
+}
+
 TEST_F(CodeRingTest, RingsThatCannotBeRead)
 {
     const double cx = 40.3, cy = 39.8;

@@ -159,6 +159,31 @@ TEST_F(InterestTest, UniformPictureAndRasterSettings)
     EXPECT_EQ(FindInterestPoints(board.get(), s, QRect(), true, untouched, {}), 0);
 }
 
+// The largest values belong to the last run: a picture too small for one cell shows 0, not the values
+// of the run before.
+TEST_F(InterestTest, APictureTooSmallForACellLeavesNoEarlierMaxima)
+{
+    auto board = Checkerboard(100, 40, 200);
+    auto narrow = Checkerboard(5, 40, 200);
+    s.InterestSize = 5;
+    for (int method : {0, 1, 2}) {
+        SCOPED_TRACE(method);
+        s.InterestOperator = std::uint8_t(method);
+        ASSERT_GT(Find(*board), 0);
+        // The method's own largest values: Moravec's, Foerstner's w and q, Susan's.
+        auto maxima = [&] {
+            return method == 0   ? std::vector<std::int32_t>{s.MoravecMax}
+                   : method == 1 ? std::vector<std::int32_t>{s.FoerstnerWMax, s.FoerstnerQMax}
+                                 : std::vector<std::int32_t>{s.SusanMax};
+        };
+        for (std::int32_t value : maxima())
+            ASSERT_GT(value, 0);
+        EXPECT_EQ(Find(*narrow), 0);
+        for (std::int32_t value : maxima())
+            EXPECT_EQ(value, 0);
+    }
+}
+
 TEST_F(InterestTest, SusanFindsTheCornersOfASquare)
 {
     // A bright square from (30, 30) to (69, 69) on a dark ground.

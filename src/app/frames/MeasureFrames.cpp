@@ -79,6 +79,11 @@ public:
         frame_->PrepareFrame();
     }
     void CleanUpFrame() override { frame_->CleanUp(); }
+    void CurrentImageChanged() override
+    {
+        if constexpr (requires { frame_->FollowCurrentImage(); })
+            frame_->FollowCurrentImage();
+    }
     void DropProject() override
     {
         if constexpr (requires { frame_->DropProject(); })

@@ -24,6 +24,8 @@ public:
     virtual int PointImagePictures() const = 0;
     // The project closed: the point number shows 0.
     virtual void ClearPointNumber() = 0;
+    // An object point caught on an image ray: its number, when the panel shows object points.
+    virtual void TakeCaughtObjectPoint(int number) = 0;
 };
 
 // The zoom images frame: a position in pixels of an image.

@@ -3,6 +3,7 @@
 
 #include "CommandContracts.h"
 #include "CursorReadout.h"
+#include "ImageInfoFrame.h"
 #include "ReadOut.h"
 #include "Settings.h"
 #include "PanelFrames.h"
@@ -39,6 +40,19 @@ void TMainForm::GotoImagePointNumber(TImageRecord* /*record*/, int number)
 {
     if (auto* panel = dynamic_cast<TPointPanelView*>(pointPanel_.data()))
         panel->SelectPanelPoint(0, number, 0);
+}
+
+void TMainForm::ObjectPointCaught(int number)
+{
+    if (auto* panel = dynamic_cast<TPointPanelView*>(pointPanel_.data()))
+        panel->TakeCaughtObjectPoint(number);
+}
+
+void TMainForm::ShowImageInfo(TImageRecord* record)
+{
+    TFrame* frame = Frame(QStringLiteral("FrameImageInfo"));
+    if (auto* info = dynamic_cast<TFrameImageInfo*>(frame); info && docked(*this, frame))
+        info->ShowImageInfo(record);
 }
 
 void TMainForm::ShowZoomImagesPoint(TImageRecord* record, double x, double y, bool /*shiftHeld*/)

@@ -326,7 +326,9 @@ void TFrameCoord1::UpdateReadouts(const TImageMouse& mouse, TImageRecord* image,
     ShowPixelCoords(2, cursor.U, cursor.V);
     ShowImageCoords(LayoutSettings.DecimalsImage, v.X, v.Y, v.X0, v.Y0, v.DX, v.DY, v.T, v.A);
     ShowColorValues(v.R, v.G, v.B);
-    DrawPixelValues(bitmap, mouse.CursorPixel.x(), mouse.CursorPixel.y());
+    // The grid shows the image's own values and the table its colour columns, also under a channel view.
+    const TmcmImage* own = image && image->Picture && !image->Picture->IsEmpty() ? image->Picture.get() : nullptr;
+    DrawPixelValues(own, mouse.CursorPixel.x(), mouse.CursorPixel.y());
     ShowObjectCoords(cursor.ObjectPoint, LayoutSettings.DecimalsObject, v.M);
     ShowDistances(0, v.S, v.SImage, v.SObject);
     if ((onClick || CheckBox1->isChecked()) && mouse.Tracking && bitmap && cursor.LastClickPixel.x() >= 0 &&
@@ -336,7 +338,7 @@ void TFrameCoord1::UpdateReadouts(const TImageMouse& mouse, TImageRecord* image,
         // A click's profile also goes to an open table window (not while following the mouse).
         TTableDiagForm* table = TableDiagWindow();
         if (shown() && !CheckBox1->isChecked() && table && table->isVisible()) {
-            const auto format = bitmap->ImageFormat();
+            const auto format = own ? own->ImageFormat() : IF_NONE;
             ShowProfileTable(*table, samples, format == IF_RGB24 ? 3 : format == IF_GREY8 ? 1 : 0);
         }
     }

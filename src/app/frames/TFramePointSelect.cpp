@@ -408,6 +408,14 @@ void TFramePointSelect::ClearPointNumber()
     EditPoint->setValue(0);
 }
 
+void TFramePointSelect::TakeCaughtObjectPoint(int number)
+{
+    if (Kind() != PanelObjectPoint)
+        return;
+    const QSignalBlocker block(EditPoint);
+    EditPoint->setValue(number);
+}
+
 void TFramePointSelect::Navigate(int navigation)
 {
     const int result = SelectPanelPoint(Kind(), EditPoint->value(), navigation);

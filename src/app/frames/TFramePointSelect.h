@@ -32,6 +32,7 @@ public:
     bool SelectionHasPointImages() const override;
     int PointImagePictures() const override;
     void ClearPointNumber() override;
+    void TakeCaughtObjectPoint(int number) override;
 
     void ShowImagePointImages(const TImageRecord* image, int number);
     void ShowObjectPointImages(const class TBodyRecord* object, int number);

@@ -39,6 +39,8 @@ public:
     virtual void CleanUpFrame() {}
     // Shows the current state again (information frames, while visible).
     virtual void RefreshView() {}
+    // Another image became current while the frame is shown (frames that measure one image).
+    virtual void CurrentImageChanged() {}
     // The dock closed by its own title bar (or as a floating window): does what the frame's Close
     // button does, so that a measuring frame ends its command as it would by Close. A frame that
     // stays open (a question answered so) stays shown.

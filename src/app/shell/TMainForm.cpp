@@ -1158,6 +1158,8 @@ void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
     for (const char* name : {"FrameImageMeas", "FrameGCPMeas", "FrameEdgeMeas", "FrameObjectMeas", "FramePolygons"})
         if (TFrame* frame = visible(name))
             frame->PrepareFrame();
+    if (TFrame* frame = visible("FrameInterior"))
+        frame->CurrentImageChanged();
     if (TFrame* frame = visible("Frame3DGraphics"))
         frame->RefreshView();
     if (TFrame* frame = changed ? visible("FramePoints") : nullptr)

@@ -447,6 +447,8 @@ public:
     // Ctrl+F1 in an image window.
     void OpenTeachingDocument() override;
     void GotoImagePointNumber(TImageRecord* record, int number) override;
+    void ObjectPointCaught(int number) override;
+    void ShowImageInfo(TImageRecord* record) override;
     void ShowZoomImagesPoint(TImageRecord* record, double x, double y, bool shiftHeld) override;
     void ShowPointImages(int kind, int number) override;
     void UpdateReadouts(const TImageMouse& mouse, TImageRecord* image, const TmcmImage* bitmap, bool onClick,

@@ -1,7 +1,8 @@
 // The control point frame as the main window shows it on the demo project: the overview of the
 // current image following the current image, a click into it centring the image's window there, the
 // overview menu's "Image coordinates" opening the image properties, the
-// collapsible boxes, and Close ending the command.
+// collapsible boxes, and Close ending the command. The interior orientation frame follows the
+// current image too, so that the marks clicked in an image's window are that image's.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,11 @@
 #include "MeasureWindows.h"
 #include "ProgramState.h"
 #include "TFrameGCPMeas.h"
+#include "TFrameInterior.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
+
+#include <cmath>
 
 TEST(GCPMeasRoad, OverviewMenuAndBoxesThroughTheMainWindow)
 {
@@ -145,4 +149,70 @@ TEST(GCPMeasRoad, TheClosedWindowOfALoadedPictureOpensAgainForMeasuring)
     auto* frame = dock->findChild<TFrameGCPMeas*>();
     ASSERT_TRUE(frame && frame->isVisible());
     EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Image: 3"));
+}
+
+// Another image becoming current takes the interior orientation frame with it: the marks clicked in
+// that image's window are that image's, and Save computes that image's interior orientation, never
+// the first one's.
+TEST(InteriorMeasRoad, AnotherCurrentImageTakesTheFrameAndItsMarksWithIt)
+{
+    DemoRoad road([] { RegisterMeasureFrames(); RegisterPointMeasureFrames(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
+    TChildForm1* windows[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(images[k] && images[k]->Camera);
+        windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
+        ASSERT_TRUE(windows[k]);
+    }
+    windows[0]->FormActivate();
+    ASSERT_EQ(CurrentImage, images[0]);
+    const InteriorOrientation firstBefore = images[0]->Orientation.Interior;
+    const TransParameterSet firstPixels = images[0]->Orientation.ImageToPixel;
+
+    form.Command(QStringLiteral("InnereOrientierung1"))->trigger();
+    TFrame* dock = form.Frame(QStringLiteral("FrameInterior"));
+    ASSERT_TRUE(dock);
+    auto* frame = dock->findChild<TFrameInterior*>();
+    ASSERT_TRUE(frame && frame->isVisible());
+    EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Image: 1"));
+    const int marks = frame->Session.MarkCount();
+    ASSERT_GE(marks, 2);
+
+    // Image 2 comes forward: the frame is prepared for it.
+    windows[1]->FormActivate();
+    ASSERT_EQ(CurrentImage, images[1]);
+    EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Image: 2"));
+    EXPECT_EQ(frame->Session.Image(), images[1]);
+
+    // Measure, and the first mark clicked in image 2's window.
+    QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+    ASSERT_EQ(windows[1]->Mode(), TMeasureMode::InteriorOrientation);
+    EXPECT_NE(windows[0]->Mode(), TMeasureMode::InteriorOrientation);
+    const double s = windows[1]->Scale();
+    windows[1]->CenterOnPoint(120, 90);
+    const QPoint at = windows[1]->ImageCtrl1->ToViewport(QPoint(int(std::lround(120 * s)), int(std::lround(90 * s))));
+    QTest::mouseMove(windows[1]->ImageCtrl1->viewport(), at);
+    QTest::mouseClick(windows[1]->ImageCtrl1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_GE(images[1]->Orientation.Interior.RefPoints.size(), size_t(marks));
+    EXPECT_EQ(images[1]->Orientation.Interior.RefPoints[0].PointCode, 1);
+    EXPECT_NEAR(images[1]->Orientation.Interior.RefPoints[0].X, 120, 1.0);
+
+    // Image 1's marks and orientation are as they were, also after Save.
+    auto firstUnchanged = [&] {
+        const InteriorOrientation& now = images[0]->Orientation.Interior;
+        EXPECT_EQ(now.NumRefPoints, firstBefore.NumRefPoints);
+        ASSERT_EQ(now.RefPoints.size(), firstBefore.RefPoints.size());
+        for (size_t i = 0; i < now.RefPoints.size(); ++i) {
+            EXPECT_EQ(now.RefPoints[i].X, firstBefore.RefPoints[i].X) << i;
+            EXPECT_EQ(now.RefPoints[i].PointCode, firstBefore.RefPoints[i].PointCode) << i;
+        }
+        for (size_t i = 0; i < firstPixels.size(); ++i)
+            EXPECT_EQ(images[0]->Orientation.ImageToPixel[i], firstPixels[i]) << i;
+    };
+    firstUnchanged();
+    QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);  // Save
+    EXPECT_FALSE(frame->isVisible());
+    firstUnchanged();
 }

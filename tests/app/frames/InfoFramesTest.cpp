@@ -1060,6 +1060,50 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
 // project tree, the tool-bar list, the thumbnails, the status bar and an open measuring frame.
 // The contrast bar and the residuals frame open at the bottom as strips as high as their controls, all
 // of them shown, not a third of the window with the strip at its top.
+// The image information follows each band drawn in an image window: its histogram is the band's.
+TEST(InfoFramesRoad, TheImageInformationShowsTheHistogramOfTheBandJustDrawn)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    RegisterMeasureFrames();
+    RegisterInfoFrames();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 1;
+    form.resize(1200, 820);
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image);
+    Services().ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window && image->Picture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentImage == image; }, 2000));
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    auto* info = dynamic_cast<TFrameImageInfo*>(form.Frame(QStringLiteral("FrameImageInfo")));
+    ASSERT_TRUE(info && !form.DockOf(info)->isHidden());
+    const int whole = image->Picture->Width() * image->Picture->Height();
+    ASSERT_TRUE(image->Histogram);
+    ASSERT_EQ((*image->Histogram)[0].HistCount, whole);
+
+    window->SetMeasuringMode(TMeasureMode::SelectRectangle);
+    TImageMouse& mouse = window->Mouse();
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    const QRect band = mouse.BandPixel;
+    ASSERT_TRUE(band.isValid());
+    const int count = (*image->Histogram)[0].HistCount;
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, whole / 10);
+    EXPECT_NEAR(count, band.width() * band.height(), band.width() + band.height() + 1);
+    window->SetMeasuringMode(TMeasureMode::Nothing);
+    dialogs.Press(mrNo).Press(mrNo);
+    form.close();
+}
+
 TEST(InfoFramesRoad, BottomFramesOpenAsStripsOfTheirControlsHeight)
 {
     for (const char* name : {"FrameContrast", "FrameResiduals"}) {

@@ -25,16 +25,23 @@
 #include "MessageForms.h"
 #include "ObjectDialogs.h"
 #include "ObjectPropertiesForm.h"
+#include "PanelFrames.h"
 #include "PolygonFrame.h"
 #include "ProgramState.h"
 #include "Resection.h"
 #include "Settings.h"
 #include "StyleForm.h"
+#include "TFramePointSelect.h"
 #include "TMainForm.h"
 
 TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
 {
-    DemoRoad road([] { RegisterMeasureFrames(); RegisterPointMeasureFrames(); RegisterObjectDialogs(); });
+    DemoRoad road([] {
+        RegisterMeasureFrames();
+        RegisterPointMeasureFrames();
+        RegisterObjectDialogs();
+        RegisterPanelFrames();
+    });
     ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
@@ -131,6 +138,25 @@ TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_TRUE(form.DockOf(dock)->isHidden());
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+
+    // With the frame closed, an object point caught in the window goes into the point selection's
+    // number, and the hidden frame asks nothing.
+    auto* panel = dynamic_cast<TFramePointSelect*>(form.PointPanel());
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->isVisible());
+    panel->RadioButton2->click();
+    ASSERT_TRUE(panel->RadioButton2->isChecked());
+    window->FormActivate();
+    panel->sbCatchPoint->click();
+    ASSERT_EQ(window->Mode(), TMeasureMode::SelectObjectPoint);
+    ASSERT_NE(panel->EditPoint->value(), 3);
+    const qsizetype asked = dialogs.shown.size();
+    ClickTargets(*window, *image, {targets[2]});
+    EXPECT_EQ(dialogs.shown.mid(asked), QStringList());
+    EXPECT_EQ(panel->EditPoint->value(), 3);
+    EXPECT_EQ(control->Polygons->Object(0)->PointNumbers.size(), 4u);
+    panel->sbCatchPoint->click();
     EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
 
     ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(form, dialogs, folder.file(QStringLiteral("polygons.tvj"))));

@@ -10,7 +10,9 @@
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "PanelFrames.h"
+#include "ReadOut.h"
 #include "Settings.h"
+#include "TableDiagForm.h"
 #include "TFrameMouseCoordinates.h"
 #include "TZoomForm1.h"
 #include "UiHelpers.h"
@@ -22,6 +24,7 @@
 #include <QGroupBox>
 #include <QtTest/QTest>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -177,6 +180,62 @@ TEST(ReadOutFeeds, TheColourProfileStartsAtTheFirstClick)
     ASSERT_EQ(coords->Profile.size(), 10u);
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(coords->Profile[i][2], 4 * (10 + i)) << i;  // red of x = 10 .. 19
+    dialogs.Press(mrNo);
+    form.close();
+}
+
+// While a window shows a colour channel, the pixel grid shows the image's own red, green and blue, and
+// a click's profile goes to the table in the image's colour columns.
+TEST(ReadOutFeeds, TheGridAndTheProfileTableFollowTheImageWhileAChannelIsShown)
+{
+    AppEnvironment environment;
+    RegisterPanelFrames();
+    RegisterTableDiagDialog();
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.show();
+    auto* coords = dynamic_cast<TFrameCoord1*>(form.Frame(QStringLiteral("FrameCoord1")));
+    ASSERT_TRUE(coords);
+    form.ShowFrame(coords, true);
+    form.Command(QStringLiteral("FensterDiagramm1"))->trigger();
+    TTableDiagForm* table = TableDiagWindow();
+    ASSERT_TRUE(table && table->isVisible());
+    LayoutSettings.ShowCursorLine = 1;
+
+    TImageRecord image;
+    image.ImageNumber = 1;
+    image.Picture = std::make_unique<TmcmImage>(60, 40, IF_RGB24);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            image.Picture->SetPixel(x, y, std::uint32_t(4 * x | 100 << 8 | 200 << 16));
+    SetTransform2D(image.Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    TChildForm1 window;
+    window.resize(60, 40);
+    window.SetImage(&image);
+    window.ShowColorChannel(4);  // red
+    ASSERT_EQ(window.DisplayedBitmap()->ImageFormat(), IF_GREY8);
+    TImageMouse& mouse = window.Mouse();
+
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    const TPixelCell* centre = nullptr;
+    for (const TPixelCell& cell : coords->Cells)
+        if (cell.Centre)
+            centre = &cell;
+    ASSERT_TRUE(centre);
+    EXPECT_FALSE(centre->Grey);
+    EXPECT_EQ(centre->Values, (std::array<int, 3>{40, 100, 200}));
+
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(20, 10));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    ASSERT_EQ(table->Model().ColumnCount(), 5);
+    EXPECT_EQ(table->Model().Column(2).Title, "Red");
+    EXPECT_EQ(table->Model().Column(3).Title, "Green");
+    EXPECT_EQ(table->Model().Column(4).Title, "Blue");
+    ASSERT_EQ(table->Model().Column(2).Values.size(), 10u);
+    EXPECT_EQ(table->Model().Column(2).Values[0], 40);  // the red shown from x = 10
+    table->close();
     dialogs.Press(mrNo);
     form.close();
 }
