@@ -381,10 +381,10 @@ void TFrameImageInfo::paintHistogram(QWidget* box)
         painter.drawPolyline(line);
     };
     if (grey) {
-        curve(HistogramCurve(h[0], h[0].HistPeak, W, H), Qt::gray);
+        curve(HistogramCurve(h[0], h[0].HistPeak, W, H), QColor(128, 128, 128));
     } else {
         const int peak = std::max({h[0].HistPeak, h[1].HistPeak, h[2].HistPeak});
-        const QColor colours[3] = {Qt::red, Qt::green, Qt::blue};
+        const QColor colours[3] = {Qt::red, QColor(0, 128, 0), Qt::blue};
         for (size_t c = 0; c < 3; ++c)
             curve(HistogramCurve(h[c], peak, W, H), colours[c]);
     }

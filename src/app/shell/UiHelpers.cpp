@@ -71,6 +71,7 @@ QColor highlightColor(const QGroupBox* box)
 
 void collapse(QGroupBox* box, QWidget* shape)
 {
+    // The open height is kept from an open box only: collapsing twice would keep 16, and it could never open.
     if (!box->property(openHeightProperty).isValid() || shapeColor(shape) == boxColor(box)) {
         box->setProperty(openHeightProperty, box->height());
         box->setProperty(openMaximumProperty, box->maximumHeight());
@@ -83,6 +84,7 @@ void collapse(QGroupBox* box, QWidget* shape)
 void open(QGroupBox* box, QWidget* shape)
 {
     const QVariant height = box->property(openHeightProperty);
+    // Without a kept height the box stays as it is, rather than taking a height of 0.
     if (height.isValid()) {
         box->setMaximumHeight(box->property(openMaximumProperty).toInt());
         box->resize(box->width(), height.toInt());

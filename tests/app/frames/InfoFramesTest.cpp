@@ -562,7 +562,7 @@ TEST_F(InfoFramesTest, ImageInformationOfAPalettePictureShowsEachChannel)
     }
     const QImage curves = frame.PaintBox1->grab().toImage();
     ASSERT_FALSE(curves.isNull());
-    for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+    for (const QColor colour : {QColor(Qt::red), QColor(0, 128, 0), QColor(Qt::blue)}) {
         bool drawn = false;
         for (int y = 0; y < curves.height() && !drawn; ++y)
             for (int x = 0; x < curves.width() && !drawn; ++x)
