@@ -981,6 +981,64 @@ TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
     });
 }
 
+// "Accept" and the two delete buttons act on the focused contour of the list. In point mode the
+// focused row is a point: they leave every contour as it was.
+TEST_F(ImagePropertiesFormTest, ContourButtonsInPointModeLeaveTheOtherContoursAlone)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1);
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    struct Settings {
+        const char* name;
+        int step, profile, max;
+    } const made[] = {{"A", 5, 21, 500}, {"B", 9, 33, 700}};
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageContours);
+        form.KonturNeu1->trigger();
+        form.KonturNeu1->trigger();
+        for (int i = 0; i < 2; ++i) {
+            TContour* c = image->Contours->Object(i);
+            image->Contours->SetKey(i, QString::fromLatin1(made[i].name));
+            c->Name = QString::fromLatin1(made[i].name);
+            c->StepWidth = made[i].step;
+            c->ProfileLength = made[i].profile;
+            c->MaxPoints = made[i].max;
+            c->Nodes = {ImagePointAt(i, 0, 1)};
+            c->Points = {ImagePointAt(0, 0, 1), ImagePointAt(3, 4, 2)};
+        }
+        const std::function<void()> presses[] = {[&] { form.Button6->click(); },
+                                                 [&] { form.SpeedButton8->click(); },
+                                                 [&] { form.SpeedButton9->click(); }};
+        for (const auto& press : presses) {
+            form.ShowContours();
+            form.ListView2->setCurrentItem(form.ListView2->topLevelItem(1));  // B
+            form.KonturBearbeiten1->trigger();
+            ASSERT_EQ(form.KonturBearbeiten1->text(), QStringLiteral("Back"));
+            form.ListView2->setCurrentItem(form.ListView2->topLevelItem(0));  // B's first point
+            form.Edit32->setText(QStringLiteral("Renamed"));
+            CurrentProject->Modified = false;
+            press();
+            EXPECT_FALSE(CurrentProject->Modified);
+        }
+        form.BitBtn2->click();
+    });
+    EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+    ASSERT_EQ(image->Contours->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(made[i].name);
+        const TContour* c = image->Contours->Object(i);
+        EXPECT_EQ(image->Contours->Key(i), QString::fromLatin1(made[i].name));
+        EXPECT_EQ(c->Name, QString::fromLatin1(made[i].name));
+        EXPECT_EQ(c->StepWidth, made[i].step);
+        EXPECT_EQ(c->ProfileLength, made[i].profile);
+        EXPECT_EQ(c->MaxPoints, made[i].max);
+        EXPECT_EQ(c->Nodes.size(), 1u);
+        EXPECT_EQ(c->Points.size(), 2u);
+    }
+}
+
 TEST_F(ImagePropertiesFormTest, ImagePageHistogramColumnsAndTimeStamp)
 {
     struct Case {
