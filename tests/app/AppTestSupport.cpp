@@ -34,6 +34,7 @@
 #include "SelectionForm.h"
 #include "StereoModels.h"
 #include "TransformPointsForm.h"
+#include "RenumberPointsForm.h"
 #include "StringUnit.h"
 
 DialogScript::DialogScript()
@@ -122,6 +123,7 @@ void resetAll()
     ResetParameterFile();
     ResetStereoModels();
     ResetTransCoordFormContents();
+    ResetPointNumbersFormContents();  // the renumber dialog keeps what was typed for the run
     ResetSelectForm();  // the point selection dialog is kept for the run: no test sees another's entries
     ResetProgramState();
     CommandMode = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramState.h"
+#include "RenumberPointsForm.h"
 #include "SelectForms.h"
 #include "SelectionForm.h"
 #include "Settings.h"
@@ -26,6 +27,7 @@ protected:
         ResetSelectForm();  // the dialog of the run keeps its entries: no test sees another's
         ResetSelectForms();  // and the list chooser its sort switch
         ResetTransCoordFormContents();
+        ResetPointNumbersFormContents();  // the renumber offset kept for the run
         ResetProgramState();
     }
 

@@ -475,6 +475,61 @@ TEST_F(ObjectCoordinatesPageTest, RenumberDialogMovesPolygonsOrRefusesTheOffsetA
     }
 }
 
+// Another object chosen in the renumber dialog is current whatever ends the dialog: the page lists
+// that object, so "&Delete" removes the rows shown. "Offset" and "Polygons" are kept for the next use.
+TEST_F(ObjectCoordinatesPageTest, RenumberDialogLeavesThePageOnTheObjectItChose)
+{
+    struct Case {
+        bool ok;  // OK, else Abort
+        std::vector<int> renumbered;  // B after the dialog
+    } const cases[] = {{false, range(4, 8)}, {true, range(104, 108)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ok ? "OK" : "Abort");
+        ProjectObjects.Clear();
+        ResetPointNumbersFormContents();
+        TBodyRecord* a = bodyWith(QStringLiteral("A"), range(1, 10));
+        TBodyRecord* b = bodyWith(QStringLiteral("B"), range(4, 8));
+        CurrentObject = a;
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        answers.other = [&](QDialog& shown) {
+            auto* renumber = dynamic_cast<TPointNumbersForm*>(&shown);
+            ASSERT_TRUE(renumber);
+            EXPECT_EQ(renumber->ComboBox1->currentText(), QStringLiteral("A"));
+            renumber->ComboBox1->setCurrentIndex(1);
+            emit renumber->ComboBox1->activated(1);
+            renumber->mcmIntEdit1->setText(QStringLiteral("100"));
+            renumber->CheckBox1->setChecked(false);
+            QTest::mouseClick(c.ok ? renumber->BitBtn1 : renumber->BitBtn2, Qt::LeftButton);
+        };
+        page->Neunummerieren1Click();
+        ASSERT_EQ(CurrentObject, b);
+        EXPECT_EQ(numbersOf(b), c.renumbered);
+        EXPECT_EQ(form.ComboBox2->currentText(), QStringLiteral("B"));
+        ASSERT_EQ(page->Model().rowCount(), 5);
+        const QAbstractItemModel* rows = page->ListView3DCoords->model();
+        for (int r = 0; r < 5; ++r)
+            EXPECT_EQ(rows->index(r, 0).data().toInt(), c.renumbered[size_t(r)]) << r;
+        page->SelectRows({3, 4});
+        answers.messageResult = mrYes;
+        page->Loeschen1Click();
+        EXPECT_EQ(numbersOf(a), range(1, 10));
+        EXPECT_EQ(numbersOf(b), std::vector<int>(c.renumbered.begin(), c.renumbered.begin() + 3));
+
+        // The next use shows what was typed and ticked.
+        answers.other = [](QDialog& shown) {
+            auto& renumber = dynamic_cast<TPointNumbersForm&>(shown);
+            EXPECT_EQ(renumber.mcmIntEdit1->text(), QStringLiteral("100"));
+            EXPECT_FALSE(renumber.CheckBox1->isChecked());
+            QTest::mouseClick(renumber.BitBtn2, Qt::LeftButton);
+        };
+        page->Neunummerieren1Click();
+        form.close();
+    }
+}
+
 TEST_F(ObjectCoordinatesPageTest, ImportSettingsPreviewAndReadBack)
 {
     const QString file = temp.file(QStringLiteral("long.txt"));
