@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PointRasterForm.h"
 #include "ProgramState.h"
 #include "RenumberPointsForm.h"
 #include "SelectForms.h"
@@ -27,7 +28,8 @@ protected:
         ResetSelectForm();  // the dialog of the run keeps its entries: no test sees another's
         ResetSelectForms();  // and the list chooser its sort switch
         ResetTransCoordFormContents();
-        ResetPointNumbersFormContents();  // the renumber offset kept for the run
+        ResetPointRasterFormContents();  // steps, start number and order kept for the run
+        ResetPointNumbersFormContents();  // and the renumber offset
         ResetProgramState();
     }
 
