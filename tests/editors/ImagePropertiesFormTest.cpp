@@ -1120,6 +1120,7 @@ TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
 {
     TImageRecord* image = AddImage(1);
     image->Orientation.Exterior.X0 = 5000;
+    image->Orientation.Exterior.Omega = 0.25;
     CurrentImage = image;
     ModalAnswers answers;
     TTransformImageForm form;
@@ -1129,15 +1130,29 @@ TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
         form.ComboBox1Select();
         EXPECT_EQ(form.Edit1->text(), QStringLiteral("0.00100000"));
         EXPECT_EQ(form.Edit2->text(), QStringLiteral("1.00000000"));
-        form.ComboBox4->setCurrentIndex(4);  // mm/m: no factor
-        form.ComboBox1Select();
-        EXPECT_FALSE(form.Edit2->isEnabled());
+        // Only the slope has no factor; "dms" has that of degrees.
+        struct Angles {
+            int from, to;
+            const char* factor;  // empty: greyed
+        } const angles[] = {{3, 1, "1.00000000"}, {3, 2, "0.90000000"}, {2, 1, "1.11111111"},
+                            {1, 3, "1.00000000"}, {3, 4, ""},           {4, 3, ""}};
+        for (const Angles& a : angles) {
+            SCOPED_TRACE(a.from * 10 + a.to);
+            form.ComboBox3->setCurrentIndex(a.from);
+            form.ComboBox4->setCurrentIndex(a.to);
+            form.ComboBox1Select();
+            EXPECT_EQ(form.Edit2->text(), QLatin1String(a.factor));
+            EXPECT_EQ(form.Edit2->isEnabled(), *a.factor != 0);
+        }
+        form.ComboBox3->setCurrentIndex(3);  // dms
         form.ComboBox4->setCurrentIndex(form.ComboBox3->currentIndex());
         form.ComboBox1Select();
+        form.Edit2->setText(QStringLiteral("2"));  // a factor typed for "dms" is taken
         form.BitBtn1->click();
     });
     EXPECT_EQ(result, mrOK);
     EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, 5.0);
+    EXPECT_DOUBLE_EQ(image->Orientation.Exterior.Omega, 0.5);
 }
 
 TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)
