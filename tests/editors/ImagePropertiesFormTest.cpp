@@ -955,6 +955,30 @@ TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
     EXPECT_EQ(ticks, (std::vector<bool>{false, true, true, false, false}));
 }
 
+// An image without points hands its rows (none) to the selection dialog as well.
+TEST_F(ImagePropertiesFormTest, SelectPointsOpensTheDialogOnAnEmptyList)
+{
+    CurrentImage = AddImage(1);
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    int shownRows = -1;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        ASSERT_EQ(form.PointModel->rowCount(), 0);
+        nested = [&](QDialog& shown) {
+            auto* select = dynamic_cast<TSelectForm*>(&shown);
+            ASSERT_NE(select, nullptr);
+            EXPECT_EQ(select->HelpKeyword, QStringLiteral("Bilder_Eigenschaften"));
+            shownRows = select->Model().rowCount();
+            select->BitBtn1->click();
+        };
+        form.Punkteauswaehlen1->trigger();
+        EXPECT_EQ(form.PointModel->rowCount(), 0);
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(shownRows, 0);
+}
+
 TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
 {
     TImageRecord* image = AddImage(1);
