@@ -697,6 +697,16 @@ TEST_F(ObjectDialogsTest, PointEditorNextSigmaAndRename)
     form.adjustSize();
     EXPECT_EQ(form.height(), height);
 
+    // Rename to its own number: nothing happens, the dialog stays open.
+    const double stamp = body->BodyModified;
+    const int questions = int(answers.messages.size());
+    form.Edit1->setText(QStringLiteral("7"));
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(answers.messages.size(), questions);
+    EXPECT_EQ(body->BodyModified, stamp);
+    EXPECT_EQ(body->Points->Count, 9);
+
     // Rename 7 onto 5: "Yes" replaces the other 5.
     form.Edit1->setText(QStringLiteral("5"));
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
