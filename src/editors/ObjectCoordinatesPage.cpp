@@ -463,6 +463,7 @@ void TObjectCoordinatesPage::SpeedButton1Click()
     CurrentObject->PointStyle = dialog.Style;
     ShowPointStyle();
     markModified();
+    TObjectPropertiesForm::RedrawImageWindows(ObjectImageDisplayMode);
 }
 
 void TObjectCoordinatesPage::ListView3DCoordsClick()

@@ -12,14 +12,19 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTextStream>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <functional>
 #include <memory>
 
 #include "Bodies.h"
+#include "ChildForm.h"
 #include "CloudTrianglePages.h"
+#include "EventLoopChecks.h"
 #include "EditorTestSupport.h"
+#include "ImageCtrl.h"
+#include "ImageRecord.h"
 #include "ImportSettingsForm.h"
 #include "ModalAnswers.h"
 #include "ObjectCoordinatesPage.h"
@@ -32,6 +37,8 @@
 #include "RenumberPointsForm.h"
 #include "SelectionForm.h"
 #include "StereoModelProperties.h"
+#include "StyleForm.h"
+#include "TmcmImage.h"
 #include "TransformPointsForm.h"
 
 namespace {
@@ -738,4 +745,53 @@ TEST_F(ObjectCoordinatesPageTest, TransformFillsOnlyThePagesOfTheTickedKinds)
             EXPECT_NE(body->BodyModified, 0.0) << what;
         }
     }
+}
+
+// OK in the style dialog acts like every other change of the style group: with "Current image" or
+// "All images" the image windows are drawn again at once, in the new style.
+TEST_F(ObjectCoordinatesPageTest, StyleDialogOkRedrawsTheImageWindows)
+{
+    auto record = std::make_unique<TImageRecord>();
+    record->ImageNumber = 1;
+    record->Picture = std::make_unique<TmcmImage>(200, 150, IF_GREY8);
+    TImageRecord* image = record.get();
+    AddImageRecord(ProjectImages, std::move(record), false);
+    CurrentImage = image;
+    TChildForm1 window;
+    window.SetImage(image);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window.ImageCtrl1->viewport()->installEventFilter(&counter);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ProjectObjects.Clear();
+        CurrentObject = bodyWith(QStringLiteral("Styled"), {1, 2});
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        page->RadioGroup1[size_t(mode)]->click();
+        ASSERT_EQ(ObjectImageDisplayMode, mode);
+        answers.other = [](QDialog& shown) {
+            auto& style = dynamic_cast<TGraphStyleForm&>(shown);
+            style.mcmIntSpin1->setValue(17);
+            style.BitBtn1->click();
+        };
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        page->SpeedButton1->click();
+        EXPECT_EQ(CurrentObject->PointStyle.Point.Size, 17);
+        EXPECT_WITHIN(2000, counter.paints > 0);
+        form.close();
+    }
+    window.ImageCtrl1->viewport()->removeEventFilter(&counter);
 }
