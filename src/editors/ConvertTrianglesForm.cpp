@@ -44,6 +44,8 @@ TConvertTrianglesForm::TConvertTrianglesForm(QWidget* parent) : QDialog(parent)
     BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
     grid->addLayout(DialogButtonRow({BitBtn1, BitBtn2, BitBtn3}), 5, 0, 1, 2);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        // Mends an OK after an invalid distance, on which the caller marks and refreshes the object
+        // with nothing extracted: the edit is marked and the dialog stays open.
         if (Extract())
             accept();
     });

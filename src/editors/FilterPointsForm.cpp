@@ -357,6 +357,8 @@ void TFilterPointsForm::finishRun()
 
 bool TFilterPointsForm::ExecutePage(int page)
 {
+    if (counting_)
+        return false;
     FilterCriteria criteria;
     const bool identical = page == ImagePointsPage && Rows[ImagePointsPage][ipIdentical].Box->isChecked();
     if (!identical && !readPage(page, criteria)) {
@@ -416,18 +418,22 @@ bool TFilterPointsForm::ExecutePage(int page)
     };
 
     abort_ = false;
+    counting_ = true;
+    UpdateExecuteButtons();
     Progress->setValue(0);
     Progress->setVisible(true);
     AbortButton->setVisible(true);
     QElapsedTimer clock;
     clock.start();
     const long long count = run(false, [this, &clock](long long done, long long total) {
-        if (clock.elapsed() < 100)
+        if (clock.elapsed() < ProgressInterval)
             return !abort_;
         clock.restart();
         return progress(done, total);
     });
+    counting_ = false;
     finishRun();
+    UpdateExecuteButtons();
     if (count < 0)
         return false;
     const int answer = ShowMessageBoxHelp(FilterQuestion(count, actionText), MessageKind::Confirmation,
@@ -493,11 +499,17 @@ void TFilterPointsForm::SelectNumbers()
 void TFilterPointsForm::UpdateExecuteButtons()
 {
     for (size_t page = 0; page < 4; ++page)
-        ExecuteButtons[page]->setEnabled(!Lists[page]->selectedItems().isEmpty());
+        ExecuteButtons[page]->setEnabled(!counting_ && !Lists[page]->selectedItems().isEmpty());
 }
 
 void TFilterPointsForm::reject()
 {
+    // Mends a dialog ended with Cancel while its count went on to the question and the action, so
+    // that the callers refreshed nothing: during a count Esc and "Close" are its "Abort".
+    if (counting_) {
+        abort_ = true;
+        return;
+    }
     // Callers refresh their displays only on OK: once anything changed, the dialog ends so.
     done(applied_ ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The point filter dialog: four pages (image points, object points, triangles, images), each with its
 // list of images or objects, its criteria rows, an action, and Execute (count, confirm, apply).
-// It ends with OK once an action was applied, so that callers refresh what they show. A caller may
-// name the page by the dynamic property "Tag" (0 to 3) before showing it.
+// It ends with OK once an action was applied, so that callers refresh what they show. During a count
+// Esc and "Close" abort the count and keep the dialog open. A caller may name the page by the
+// dynamic property "Tag" (0 to 3) before showing it.
 
 #include "FilterEngine.h"
 
@@ -58,6 +59,8 @@ public:
     // Refills the four lists from the project (entries refer to their records).
     void FillLists();
     bool Applied() const { return applied_; }
+    // Milliseconds between two progress updates of a count; each update lets the dialog answer.
+    int ProgressInterval = 100;
 
 public slots:
     void reject() override;
@@ -77,5 +80,6 @@ private:
 
     bool applied_ = false;
     bool abort_ = false;
+    bool counting_ = false;  // a count is running: Esc and Close abort it, Execute waits
 };
 

@@ -1706,6 +1706,12 @@ int TImagePropertiesForm::focusedContourRow() const
     return item ? ListView2->indexOfTopLevelItem(item) : -1;
 }
 
+int TImagePropertiesForm::focusedListedContour() const
+{
+    // In point mode the focused row is a point of the current contour, not a contour.
+    return ListView2->property("tag").toInt() == 0 ? focusedContourRow() : -1;
+}
+
 void TImagePropertiesForm::ShowContours()
 {
     const QSignalBlocker block(ListView2);
@@ -1780,7 +1786,7 @@ void TImagePropertiesForm::ListView2SelectItem()
 void TImagePropertiesForm::Button6Click()
 {
     TImageRecord* image = CurrentImage;
-    const int row = focusedContourRow();
+    const int row = focusedListedContour();
     if (image && image->Contours && image->Contours->IsValidIndex(row)) {
         TContour* c = image->Contours->Object(row);
         image->CurrentContour = c;
@@ -1797,7 +1803,7 @@ void TImagePropertiesForm::Button6Click()
 void TImagePropertiesForm::SpeedButton8Click()
 {
     TImageRecord* image = CurrentImage;
-    const int row = focusedContourRow();
+    const int row = focusedListedContour();
     if (image && image->Contours && image->Contours->IsValidIndex(row) &&
         !image->Contours->Object(row)->Nodes.empty() && confirm(QStringLiteral("Delete contour nodes?"))) {
         image->Contours->Object(row)->Nodes.clear();
@@ -1809,7 +1815,7 @@ void TImagePropertiesForm::SpeedButton8Click()
 void TImagePropertiesForm::SpeedButton9Click()
 {
     TImageRecord* image = CurrentImage;
-    const int row = focusedContourRow();
+    const int row = focusedListedContour();
     if (image && image->Contours && image->Contours->IsValidIndex(row) &&
         !image->Contours->Object(row)->Points.empty() && confirm(QStringLiteral("Delete contour points?"))) {
         image->Contours->Object(row)->Points.clear();

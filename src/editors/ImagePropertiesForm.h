@@ -269,6 +269,8 @@ private:
     void markProjectModified();
     int focusedRow() const;
     int focusedContourRow() const;
+    // The focused contour's index in list mode; -1 in point mode.
+    int focusedListedContour() const;
     void okClick();
 
     TImagePropertiesState state_;

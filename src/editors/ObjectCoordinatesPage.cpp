@@ -463,6 +463,7 @@ void TObjectCoordinatesPage::SpeedButton1Click()
     CurrentObject->PointStyle = dialog.Style;
     ShowPointStyle();
     markModified();
+    TObjectPropertiesForm::RedrawImageWindows(ObjectImageDisplayMode);
 }
 
 void TObjectCoordinatesPage::ListView3DCoordsClick()
@@ -665,11 +666,16 @@ void TObjectCoordinatesPage::Neunummerieren1Click()
         dialog.RowNumbers.push_back(CurrentObject->Points->Points[size_t(index)].PointNumber);
     for (int index : selected)
         dialog.SelectedNumbers.push_back(CurrentObject->Points->Points[size_t(index)].PointNumber);
-    if (RunModal(dialog) != mrOK)
-        return;
-    markModified();
-    stampObject();
-    form_.RefreshPages();
+    const TBodyRecord* listed = CurrentObject;
+    const int result = RunModal(dialog);
+    if (result == mrOK) {
+        markModified();
+        stampObject();
+    }
+    // Mends rows of one object acting on another: an object chosen in the dialog stays current
+    // after Abort too, so the page lists it.
+    if (result == mrOK || CurrentObject != listed)
+        form_.ShowCurrentObject();
 }
 
 void TObjectCoordinatesPage::PunktezuPolygon1Click()

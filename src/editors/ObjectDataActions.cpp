@@ -130,7 +130,10 @@ int ReducePointCloud(TPointCloud& cloud, double factor)
         return -1;
     const long long n = CloudPointsInUse(cloud);
     // Halves go to the even neighbour, as the default floating-point rounding does.
-    long long step = static_cast<long long>(std::nearbyint(static_cast<double>(n) * (1.0 / factor)));
+    const double exact = std::nearbyint(static_cast<double>(n) * (1.0 / factor));
+    // A step past n keeps no point; a tiny factor makes one past every integer type, so it is
+    // capped before the conversion.
+    long long step = exact <= static_cast<double>(n) ? static_cast<long long>(exact) : n + 1;
     if (step < 1)
         step = 1;
     const long long keep = n / step;

@@ -356,6 +356,12 @@ void TObjectPropertiesForm::RefreshPages()
     UpdateControlStates();
 }
 
+void TObjectPropertiesForm::ShowCurrentObject()
+{
+    selectCurrentInCombo();
+    RefreshPages();
+}
+
 void TObjectPropertiesForm::ForgetRecord(const TFreedRecord& freed)
 {
     if (freed.Body) {

@@ -38,6 +38,8 @@ public:
     void SetPageWidget(int index, QWidget* page);
 
     void RefreshPages();
+    // The selection group and every page show CurrentObject (another dialog may have chosen it).
+    void ShowCurrentObject();
     // The project closes (no object is current): the lists and pages let go of its objects.
     void DropProject() override;
     // An object about to be freed leaves the lists; the pages show the current object (none when it

@@ -19,7 +19,6 @@
 #include <memory>
 
 namespace {
-constexpr int AngleDms = 3;
 constexpr int AngleSlope = 4;
 }
 
@@ -144,7 +143,7 @@ double UnitTransformFactor(int family, int from, int to)
 
 bool IsAngleTransformLinear(int from, int to)
 {
-    return from != AngleSlope && to != AngleSlope && from != AngleDms && to != AngleDms;
+    return from != AngleSlope && to != AngleSlope;
 }
 
 double TransformAngleUnit(double angle, int from, int to)

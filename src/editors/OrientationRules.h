@@ -52,7 +52,8 @@ struct TUnitTransform {
 // factor(to) / factor(from) of the family.
 double UnitTransformFactor(int family, int from, int to);
 // The angle units are converted value by value (through the units' own conversions) when one of
-// them is "dms" or the slope unit "mm/m", which have no factor; then the rotation factor is not used.
+// them is the slope unit "mm/m", which has no factor; then the rotation factor is not used. "dms"
+// has the factor of degrees.
 bool IsAngleTransformLinear(int from, int to);
 // The angle reinterpreted: shown in "from", read in "to".
 double TransformAngleUnit(double angle, int from, int to);

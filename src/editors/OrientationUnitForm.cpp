@@ -80,7 +80,7 @@ void TTransformImageForm::ComboBox1Select()
     TranslationFactor = UnitTransformFactor(LengthFamily, ComboBox1->currentIndex(), ComboBox2->currentIndex());
     Edit1->setText(FloatToText(0, 8, TranslationFactor));
     const bool linear = IsAngleTransformLinear(ComboBox3->currentIndex(), ComboBox4->currentIndex());
-    // "dms" and a slope are converted value by value: no single factor describes them.
+    // A slope is converted value by value (through the tangent): no single factor describes it.
     Edit2->setEnabled(linear);
     RotationFactor = UnitTransformFactor(AngleFamily, ComboBox3->currentIndex(), ComboBox4->currentIndex());
     Edit2->setText(linear ? FloatToText(0, 8, RotationFactor) : QString());

@@ -120,6 +120,7 @@ TEdit3DPointForm::TEdit3DPointForm(QWidget* parent) : QDialog(parent)
     StringGrid3->verticalHeader()->setVisible(false);
     lower->addWidget(StringGrid3, 1, 2, 3, 1);
     MaskEdit1 = new QDateEdit(Panel1);
+    // Mends a two-digit year, which read time zero (1899) back as 1999: the short date has four digits.
     MaskEdit1->setDisplayFormat(SystemFormatSettings().ShortDateFormat);
     MaskEdit1->setMinimumDate(QDate(1899, 12, 30));
     MaskEdit2 = new QTimeEdit(Panel1);

@@ -65,7 +65,9 @@ RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString&
     ObjectPointRecord point;
     if (oldNumber == 0 || FindPointXYZ(list, oldNumber, point) < 0)
         return RenameResult::NoPoint;
-    if (number != oldNumber && ObjectPointExists(list, number)) {
+    if (number == oldNumber)
+        return RenameResult::Unchanged;
+    if (ObjectPointExists(list, number)) {
         if (!(askOverwrite && askOverwrite()))
             return RenameResult::Declined;
         DeletePointXYZ(list, number);

@@ -39,9 +39,10 @@ StoreOutcome StorePoint(const PointEditInput& input, int lengthUnit, ObjectPoint
                         TCoordinateListXYZ*& list, std::unique_ptr<TCoordinateListXYZ>& ownList,
                         const OverwriteQuestion& askOverwrite);
 
-enum class RenameResult { Renamed, BadNumber, NoPoint, Declined };
+enum class RenameResult { Renamed, BadNumber, NoPoint, Declined, Unchanged };
 // The point of the old number gets the new number (BadNumber as for StorePoint). When another point has it, the question is asked
-// and Yes removes that other point first, so that no two points share a number.
+// and Yes removes that other point first, so that no two points share a number. The old number
+// itself is in use: Unchanged, nothing is renamed.
 RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString& newNumber,
                          const OverwriteQuestion& askOverwrite);
 

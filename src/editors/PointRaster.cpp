@@ -9,34 +9,35 @@
 #include <cmath>
 #include <limits>
 
-long long RasterAxisCount(double min, double max, double step)
+double RasterAxisCount(double min, double max, double step)
 {
     if (!(step > 0.0))
         return 1;
     const double steps = std::trunc((max - min) / step);
-    if (!std::isfinite(steps) || steps < 0.0 || steps >= 2147483647.0)
+    // Bounded by no integer type: the dialog shows and refuses the real count, never 0.
+    if (!(steps >= 0.0))
         return 0;
-    return static_cast<long long>(steps) + 1;
+    return steps + 1.0;
 }
 
-long long RasterPointCount(const PointRasterSettings& settings, bool cloud)
+double RasterPointCount(const PointRasterSettings& settings, bool cloud)
 {
-    long long n = 1;
-    for (int axis = 0; axis < (cloud ? 2 : 3); ++axis) {
-        const long long count = RasterAxisCount(settings.Min[size_t(axis)], settings.Max[size_t(axis)],
-                                                settings.Step[size_t(axis)]);
-        if (count <= 0 || n > std::numeric_limits<long long>::max() / count)
-            return 0;
-        n *= count;
-    }
+    double n = 1;
+    for (int axis = 0; axis < (cloud ? 2 : 3); ++axis)
+        n *= RasterAxisCount(settings.Min[size_t(axis)], settings.Max[size_t(axis)], settings.Step[size_t(axis)]);
     return n;
 }
 
-bool RasterFitsInMemory(long long n, bool cloud)
+QString RasterCountText(double n)
 {
-    if (n <= 0 || n > std::numeric_limits<int>::max())
+    return QString::number(n, 'g', 16);
+}
+
+bool RasterFitsInMemory(double n, bool cloud)
+{
+    if (!(n > 0) || n > std::numeric_limits<int>::max())
         return false;
-    const double bytes = static_cast<double>(n) * (cloud ? sizeof(PointCloudPoint) : sizeof(ObjectPointRecord));
+    const double bytes = n * (cloud ? sizeof(PointCloudPoint) : sizeof(ObjectPointRecord));
     return bytes <= RasterMemoryBudget;
 }
 
@@ -67,12 +68,14 @@ int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startTex
 int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings& settings, TevoServices* bar,
                             const std::atomic<bool>* abort)
 {
-    long long counts[3];
-    for (int axis = 0; axis < 3; ++axis)
-        counts[axis] = RasterAxisCount(settings.Min[size_t(axis)], settings.Max[size_t(axis)], settings.Step[size_t(axis)]);
-    const long long n = RasterPointCount(settings, false);
+    const double n = RasterPointCount(settings, false);
     if (!RasterFitsInMemory(n, false))
         return 0;
+    // Each axis count is at most n, an int.
+    long long counts[3];
+    for (int axis = 0; axis < 3; ++axis)
+        counts[axis] = static_cast<long long>(
+            RasterAxisCount(settings.Min[size_t(axis)], settings.Max[size_t(axis)], settings.Step[size_t(axis)]));
     TEditorRunProgress progress(bar, abort);
     // Made aside first: an abort leaves the list untouched.
     XYZcoordinates made;
@@ -102,10 +105,10 @@ int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings&
 int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, int order, TevoServices* bar,
                       const std::atomic<bool>* abort)
 {
-    const long long nx = RasterAxisCount(settings.Min[0], settings.Max[0], settings.Step[0]);
-    const long long ny = RasterAxisCount(settings.Min[1], settings.Max[1], settings.Step[1]);
-    if (!RasterFitsInMemory(nx * ny, true) || order < 0 || order > 3)
+    if (!RasterFitsInMemory(RasterPointCount(settings, true), true) || order < 0 || order > 3)
         return 0;
+    const auto nx = static_cast<long long>(RasterAxisCount(settings.Min[0], settings.Max[0], settings.Step[0]));
+    const auto ny = static_cast<long long>(RasterAxisCount(settings.Min[1], settings.Max[1], settings.Step[1]));
     TEditorRunProgress progress(bar, abort);
     PointCloudArray points;
     points.reserve(static_cast<size_t>(nx * ny));

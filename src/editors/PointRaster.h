@@ -19,15 +19,17 @@ struct PointRasterSettings {
     int StartNumber = 1;
 };
 
-// Values along an axis: trunc((max - min) / step) + 1 with a step above 0, else 1; 0 when the
-// count is not a finite number below 2^31.
-long long RasterAxisCount(double min, double max, double step);
-// nx ny nz of object points, or nx ny of a cloud (Z ignored); 0 when an axis count is 0 or the
-// product overflows.
-long long RasterPointCount(const PointRasterSettings& settings, bool cloud);
-// Whether n points of the kind fit: an int count and at most RasterMemoryBudget bytes.
+// Values along an axis: trunc((max - min) / step) + 1 with a step above 0, else 1; 0 for a
+// maximum below the minimum. A double, so that a count past every integer type is still the count
+// (infinite when the quotient is).
+double RasterAxisCount(double min, double max, double step);
+// nx ny nz of object points, or nx ny of a cloud (Z ignored).
+double RasterPointCount(const PointRasterSettings& settings, bool cloud);
+// A count as the dialog shows it: every digit of a whole number below 10^16.
+QString RasterCountText(double n);
+// Whether n points of the kind fit: an int count above 0 and at most RasterMemoryBudget bytes.
 inline constexpr double RasterMemoryBudget = 4.0 * 1024 * 1024 * 1024;
-bool RasterFitsInMemory(long long n, bool cloud);
+bool RasterFitsInMemory(double n, bool cloud);
 
 // The nine edit texts in reading order Xmin, Xmax, dX, Ymin, Ymax, dY, Zmin, Zmax, dZ (lengths in
 // the unit; a maximum from its minimum up to 1e30; a step from 0 up to max - min, unlimited when

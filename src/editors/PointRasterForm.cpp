@@ -43,19 +43,29 @@ void rasterMarkValid(QLineEdit* edit)
     edit->setPalette(QPalette());
 }
 
-// Steps and start number are kept from one use of the dialog to the next.
-PointRasterSettings& rasterKeptSettings()
+// Steps, start number and the raster order are kept from one use of the dialog to the next.
+struct PointRasterContents {
+    PointRasterSettings Settings;
+    int Order = 0;
+};
+
+PointRasterContents& rasterKept()
 {
-    static PointRasterSettings kept;
+    static PointRasterContents kept;
     return kept;
 }
 
 }  // namespace
 
+void ResetPointRasterFormContents()
+{
+    rasterKept() = PointRasterContents{};
+}
+
 TPointRasterForm::TPointRasterForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Create point raster"));
-    Settings = rasterKeptSettings();
+    Settings = rasterKept().Settings;
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Dimensions"), this);
     auto* g = new QGridLayout(group);
@@ -89,6 +99,11 @@ TPointRasterForm::TPointRasterForm(QWidget* parent) : QDialog(parent)
     ComboBox6 = new QComboBox(this);
     for (const QString& name : RasterOrderNames)
         ComboBox6->addItem(name);
+    ComboBox6->setCurrentIndex(rasterKept().Order);
+    connect(ComboBox6, &QComboBox::currentIndexChanged, this, [](int order) {
+        if (order >= 0)
+            rasterKept().Order = order;
+    });
     orderRow->addWidget(ComboBox6);
     layout->addLayout(orderRow);
     BitBtn1 = new QPushButton(QStringLiteral("Create"), this);
@@ -183,16 +198,13 @@ bool TPointRasterForm::ReadRasterEdits()
     list.MaxY = Settings.Max[1];
     list.MinZ = Settings.Min[2];
     list.MaxZ = Settings.Max[2];
-    long long total = 1;
-    for (int a = 0; a < 3; ++a) {
-        const long long n = RasterAxisCount(Settings.Min[size_t(a)], Settings.Max[size_t(a)], Settings.Step[size_t(a)]);
-        CountLabels[size_t(a)]->setText(QString::number(n));
-        if (a < 2 || !CheckBox1->isChecked())
-            total *= n;
-    }
+    for (int a = 0; a < 3; ++a)
+        CountLabels[size_t(a)]->setText(RasterCountText(
+            RasterAxisCount(Settings.Min[size_t(a)], Settings.Max[size_t(a)], Settings.Step[size_t(a)])));
+    // Mends a count and question naming nx ny nz points where a cloud gets nx ny: its Z is one value.
     if (bad < 0)
-        LabelCount->setText(QStringLiteral("Count: ") + QString::number(total));
-    rasterKeptSettings() = Settings;
+        LabelCount->setText(QStringLiteral("Count: ") + RasterCountText(RasterPointCount(Settings, CheckBox1->isChecked())));
+    rasterKept().Settings = Settings;
     invalid_ = bad < 0 ? nullptr : bad == 9 ? Edit1 : Edits[size_t(bad)];
     if (invalid_) {
         rasterMarkInvalid(invalid_);
@@ -205,20 +217,22 @@ void TPointRasterForm::Create()
 {
     if (!CurrentObject)
         return;
-    // A refused field is marked and said; the dialog stays open.
+    // Mends an OK after a refused field, on which the caller marks the object though nothing was
+    // made: the field is marked and said, and the dialog stays open.
     if (!ReadRasterEdits()) {
         RefuseEdit(invalid_);
         return;
     }
     const bool cloud = CheckBox1->isChecked();
-    const long long n = RasterPointCount(Settings, cloud);
-    if (!RasterFitsInMemory(n, cloud)) {
-        ShowMessageBox(QStringLiteral("Too many points for the memory: ") + QString::number(n), MessageKind::Error,
+    const double count = RasterPointCount(Settings, cloud);
+    if (!RasterFitsInMemory(count, cloud)) {
+        ShowMessageBox(QStringLiteral("Too many points for the memory: ") + RasterCountText(count), MessageKind::Error,
                        ButtonBit(MessageButton::OK));
         return;
     }
+    const auto n = static_cast<long long>(count);  // an int, as it fits
     // The last number must be one the files keep as well.
-    if (!cloud && n > 0 && Settings.StartNumber > std::numeric_limits<int>::max() - (n - 1)) {
+    if (!cloud && Settings.StartNumber > std::numeric_limits<int>::max() - (n - 1)) {
         RefuseEdit(Edit1);
         return;
     }

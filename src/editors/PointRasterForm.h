@@ -20,7 +20,7 @@ public:
     explicit TPointRasterForm(QWidget* parent = nullptr);
     ~TPointRasterForm() override;
 
-    PointRasterSettings Settings;  // steps and start number kept between uses
+    PointRasterSettings Settings;  // steps and start number kept between uses, as is the raster order
 
     // Set by the caller before showing: the cloud raster, or object points.
     void SetPointCloudMode(bool cloud);
@@ -48,3 +48,6 @@ protected:
 private:
     QLineEdit* invalid_ = nullptr;  // the field the last reading stopped at
 };
+
+// Forgets the steps, start number and raster order kept from the last use (tests).
+void ResetPointRasterFormContents();

@@ -17,13 +17,36 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// What "Offset" and "Polygons" held at the last use: every caller's dialog starts from it.
+struct PointNumbersContents {
+    QString Offset = QStringLiteral("0");
+    bool Polygons = true;
+};
+
+PointNumbersContents& pointNumbersContents()
+{
+    static PointNumbersContents contents;
+    return contents;
+}
+
+}  // namespace
+
+void ResetPointNumbersFormContents()
+{
+    pointNumbersContents() = PointNumbersContents{};
+}
+
 TPointNumbersForm::TPointNumbersForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("New numbering of points"));
     ComboBox1 = new QComboBox(this);
-    mcmIntEdit1 = new QLineEdit(QStringLiteral("0"), this);
+    mcmIntEdit1 = new QLineEdit(pointNumbersContents().Offset, this);
     CheckBox1 = new QCheckBox(QStringLiteral("Polygons"), this);
-    CheckBox1->setChecked(true);
+    CheckBox1->setChecked(pointNumbersContents().Polygons);
+    connect(mcmIntEdit1, &QLineEdit::textChanged, this, [](const QString& text) { pointNumbersContents().Offset = text; });
+    connect(CheckBox1, &QCheckBox::toggled, this, [](bool on) { pointNumbersContents().Polygons = on; });
     RadioButton1 = new QRadioButton(QStringLiteral("All points"), this);
     RadioButton2 = new QRadioButton(QStringLiteral("Selected points"), this);
     RadioButton1->setChecked(true);

@@ -1,7 +1,9 @@
 #pragma once
 // "New numbering of points": adds an offset to the numbers of all or the selected rows' points of
-// the current object and, when asked, to its polygons' vertices. OK after invalid input or a refused
-// offset ends the dialog with Cancel, so the caller changes nothing.
+// the current object and, when asked, to its polygons' vertices. An offset that is no whole number
+// or that a number cannot take is refused with "Invalid input" and the dialog stays open; with
+// nothing to renumber it ends with Cancel, so the caller changes nothing. "Offset" and "Polygons"
+// are kept from one use to the next.
 
 #include <QDialog>
 
@@ -39,3 +41,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 };
+
+// Forgets the offset and tick kept from the last use (tests).
+void ResetPointNumbersFormContents();

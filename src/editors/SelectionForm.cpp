@@ -318,8 +318,6 @@ void ClearSelectFormEntries()
 bool SelectPointTableRows(TPointRowsModel& table, const QString& helpKeyword)
 {
     const int rowCount = table.rowCount();
-    if (rowCount == 0)
-        return false;
     const int columns = table.columnCount();
     QStringList captions;
     for (int c = 0; c < columns; ++c)

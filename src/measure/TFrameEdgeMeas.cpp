@@ -207,6 +207,10 @@ void TFrameEdgeMeas::ShowContourList()
             if (FrameImage->Contours->Object(i) == SelectedContour)
                 selected = i;
         }
+    // Mends nodes written into freed memory: a contour deleted elsewhere (the properties dialog) is
+    // no longer held.
+    if (selected < 0)
+        SelectedContour = nullptr;
     ListBox1->addItem(QStringLiteral("[New contour]"));
     ListBox1->setCurrentRow(selected);
     if (MeasureWindow)

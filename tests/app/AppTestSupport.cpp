@@ -34,6 +34,8 @@
 #include "SelectionForm.h"
 #include "StereoModels.h"
 #include "TransformPointsForm.h"
+#include "PointRasterForm.h"
+#include "RenumberPointsForm.h"
 #include "StringUnit.h"
 
 DialogScript::DialogScript()
@@ -122,6 +124,8 @@ void resetAll()
     ResetParameterFile();
     ResetStereoModels();
     ResetTransCoordFormContents();
+    ResetPointRasterFormContents();  // the raster and renumber dialogs keep what was typed for the run
+    ResetPointNumbersFormContents();
     ResetSelectForm();  // the point selection dialog is kept for the run: no test sees another's entries
     ResetProgramState();
     CommandMode = 0;

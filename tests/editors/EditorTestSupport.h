@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "PointRasterForm.h"
 #include "ProgramState.h"
+#include "RenumberPointsForm.h"
 #include "SelectForms.h"
 #include "SelectionForm.h"
 #include "Settings.h"
@@ -26,6 +28,8 @@ protected:
         ResetSelectForm();  // the dialog of the run keeps its entries: no test sees another's
         ResetSelectForms();  // and the list chooser its sort switch
         ResetTransCoordFormContents();
+        ResetPointRasterFormContents();  // steps, start number and order kept for the run
+        ResetPointNumbersFormContents();  // and the renumber offset
         ResetProgramState();
     }
 

@@ -955,6 +955,30 @@ TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
     EXPECT_EQ(ticks, (std::vector<bool>{false, true, true, false, false}));
 }
 
+// An image without points hands its rows (none) to the selection dialog as well.
+TEST_F(ImagePropertiesFormTest, SelectPointsOpensTheDialogOnAnEmptyList)
+{
+    CurrentImage = AddImage(1);
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    int shownRows = -1;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        ASSERT_EQ(form.PointModel->rowCount(), 0);
+        nested = [&](QDialog& shown) {
+            auto* select = dynamic_cast<TSelectForm*>(&shown);
+            ASSERT_NE(select, nullptr);
+            EXPECT_EQ(select->HelpKeyword, QStringLiteral("Bilder_Eigenschaften"));
+            shownRows = select->Model().rowCount();
+            select->BitBtn1->click();
+        };
+        form.Punkteauswaehlen1->trigger();
+        EXPECT_EQ(form.PointModel->rowCount(), 0);
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(shownRows, 0);
+}
+
 TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
 {
     TImageRecord* image = AddImage(1);
@@ -979,6 +1003,64 @@ TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
         EXPECT_TRUE(form.KonturNeu1->isEnabled());
         form.BitBtn2->click();
     });
+}
+
+// "Accept" and the two delete buttons act on the focused contour of the list. In point mode the
+// focused row is a point: they leave every contour as it was.
+TEST_F(ImagePropertiesFormTest, ContourButtonsInPointModeLeaveTheOtherContoursAlone)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1);
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    struct Settings {
+        const char* name;
+        int step, profile, max;
+    } const made[] = {{"A", 5, 21, 500}, {"B", 9, 33, 700}};
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageContours);
+        form.KonturNeu1->trigger();
+        form.KonturNeu1->trigger();
+        for (int i = 0; i < 2; ++i) {
+            TContour* c = image->Contours->Object(i);
+            image->Contours->SetKey(i, QString::fromLatin1(made[i].name));
+            c->Name = QString::fromLatin1(made[i].name);
+            c->StepWidth = made[i].step;
+            c->ProfileLength = made[i].profile;
+            c->MaxPoints = made[i].max;
+            c->Nodes = {ImagePointAt(i, 0, 1)};
+            c->Points = {ImagePointAt(0, 0, 1), ImagePointAt(3, 4, 2)};
+        }
+        const std::function<void()> presses[] = {[&] { form.Button6->click(); },
+                                                 [&] { form.SpeedButton8->click(); },
+                                                 [&] { form.SpeedButton9->click(); }};
+        for (const auto& press : presses) {
+            form.ShowContours();
+            form.ListView2->setCurrentItem(form.ListView2->topLevelItem(1));  // B
+            form.KonturBearbeiten1->trigger();
+            ASSERT_EQ(form.KonturBearbeiten1->text(), QStringLiteral("Back"));
+            form.ListView2->setCurrentItem(form.ListView2->topLevelItem(0));  // B's first point
+            form.Edit32->setText(QStringLiteral("Renamed"));
+            CurrentProject->Modified = false;
+            press();
+            EXPECT_FALSE(CurrentProject->Modified);
+        }
+        form.BitBtn2->click();
+    });
+    EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+    ASSERT_EQ(image->Contours->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(made[i].name);
+        const TContour* c = image->Contours->Object(i);
+        EXPECT_EQ(image->Contours->Key(i), QString::fromLatin1(made[i].name));
+        EXPECT_EQ(c->Name, QString::fromLatin1(made[i].name));
+        EXPECT_EQ(c->StepWidth, made[i].step);
+        EXPECT_EQ(c->ProfileLength, made[i].profile);
+        EXPECT_EQ(c->MaxPoints, made[i].max);
+        EXPECT_EQ(c->Nodes.size(), 1u);
+        EXPECT_EQ(c->Points.size(), 2u);
+    }
 }
 
 TEST_F(ImagePropertiesFormTest, ImagePageHistogramColumnsAndTimeStamp)
@@ -1062,6 +1144,7 @@ TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
 {
     TImageRecord* image = AddImage(1);
     image->Orientation.Exterior.X0 = 5000;
+    image->Orientation.Exterior.Omega = 0.25;
     CurrentImage = image;
     ModalAnswers answers;
     TTransformImageForm form;
@@ -1071,15 +1154,29 @@ TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
         form.ComboBox1Select();
         EXPECT_EQ(form.Edit1->text(), QStringLiteral("0.00100000"));
         EXPECT_EQ(form.Edit2->text(), QStringLiteral("1.00000000"));
-        form.ComboBox4->setCurrentIndex(4);  // mm/m: no factor
-        form.ComboBox1Select();
-        EXPECT_FALSE(form.Edit2->isEnabled());
+        // Only the slope has no factor; "dms" has that of degrees.
+        struct Angles {
+            int from, to;
+            const char* factor;  // empty: greyed
+        } const angles[] = {{3, 1, "1.00000000"}, {3, 2, "0.90000000"}, {2, 1, "1.11111111"},
+                            {1, 3, "1.00000000"}, {3, 4, ""},           {4, 3, ""}};
+        for (const Angles& a : angles) {
+            SCOPED_TRACE(a.from * 10 + a.to);
+            form.ComboBox3->setCurrentIndex(a.from);
+            form.ComboBox4->setCurrentIndex(a.to);
+            form.ComboBox1Select();
+            EXPECT_EQ(form.Edit2->text(), QLatin1String(a.factor));
+            EXPECT_EQ(form.Edit2->isEnabled(), *a.factor != 0);
+        }
+        form.ComboBox3->setCurrentIndex(3);  // dms
         form.ComboBox4->setCurrentIndex(form.ComboBox3->currentIndex());
         form.ComboBox1Select();
+        form.Edit2->setText(QStringLiteral("2"));  // a factor typed for "dms" is taken
         form.BitBtn1->click();
     });
     EXPECT_EQ(result, mrOK);
     EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, 5.0);
+    EXPECT_DOUBLE_EQ(image->Orientation.Exterior.Omega, 0.5);
 }
 
 TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)

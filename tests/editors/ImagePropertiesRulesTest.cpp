@@ -342,7 +342,7 @@ TEST_F(ImagePropertiesRulesTest, UnitTransformationScalesAndRebuildsEveryMatrix)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from * 10 + c.to);
-        EXPECT_EQ(IsAngleTransformLinear(c.from, c.to), c.from < 3 && c.to < 3);
+        EXPECT_EQ(IsAngleTransformLinear(c.from, c.to), c.from != 4 && c.to != 4);  // only the slope has no factor
         EXPECT_NEAR(TransformAngleUnit(c.angle, c.from, c.to), c.expected, 1e-12);
         ExteriorOrientation eo = Oriented(0, c.angle, 0, 0);
         TUnitTransform s;

@@ -199,6 +199,14 @@ TEST_F(PointEditTest, RenameOntoAUsedNumberReplacesTheOtherPointOnYes)
     ASSERT_GE(FindPointXYZ(list, 5, p), 0);
     EXPECT_DOUBLE_EQ(p.X, 2.0);  // the renamed point
     EXPECT_EQ(RenamePoint(list, 3, "30", {}), RenameResult::Renamed);
+    // The point's own number: nothing is renamed, asked or stamped.
+    bool asked = false;
+    const std::vector<ObjectPointRecord> before = list.Points;
+    EXPECT_EQ(RenamePoint(list, 4, " 4 ", [&asked] { return asked = true; }), RenameResult::Unchanged);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(list.Points.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(list.Points[i].PointNumber, before[i].PointNumber) << i;
     EXPECT_EQ(RenamePoint(list, 0, "31", {}), RenameResult::NoPoint);
     EXPECT_EQ(RenamePoint(list, 1, "a", {}), RenameResult::BadNumber);
 }

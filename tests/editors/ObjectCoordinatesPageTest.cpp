@@ -12,14 +12,19 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTextStream>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <functional>
 #include <memory>
 
 #include "Bodies.h"
+#include "ChildForm.h"
 #include "CloudTrianglePages.h"
+#include "EventLoopChecks.h"
 #include "EditorTestSupport.h"
+#include "ImageCtrl.h"
+#include "ImageRecord.h"
 #include "ImportSettingsForm.h"
 #include "ModalAnswers.h"
 #include "ObjectCoordinatesPage.h"
@@ -32,6 +37,8 @@
 #include "RenumberPointsForm.h"
 #include "SelectionForm.h"
 #include "StereoModelProperties.h"
+#include "StyleForm.h"
+#include "TmcmImage.h"
 #include "TransformPointsForm.h"
 
 namespace {
@@ -475,6 +482,61 @@ TEST_F(ObjectCoordinatesPageTest, RenumberDialogMovesPolygonsOrRefusesTheOffsetA
     }
 }
 
+// Another object chosen in the renumber dialog is current whatever ends the dialog: the page lists
+// that object, so "&Delete" removes the rows shown. "Offset" and "Polygons" are kept for the next use.
+TEST_F(ObjectCoordinatesPageTest, RenumberDialogLeavesThePageOnTheObjectItChose)
+{
+    struct Case {
+        bool ok;  // OK, else Abort
+        std::vector<int> renumbered;  // B after the dialog
+    } const cases[] = {{false, range(4, 8)}, {true, range(104, 108)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ok ? "OK" : "Abort");
+        ProjectObjects.Clear();
+        ResetPointNumbersFormContents();
+        TBodyRecord* a = bodyWith(QStringLiteral("A"), range(1, 10));
+        TBodyRecord* b = bodyWith(QStringLiteral("B"), range(4, 8));
+        CurrentObject = a;
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        answers.other = [&](QDialog& shown) {
+            auto* renumber = dynamic_cast<TPointNumbersForm*>(&shown);
+            ASSERT_TRUE(renumber);
+            EXPECT_EQ(renumber->ComboBox1->currentText(), QStringLiteral("A"));
+            renumber->ComboBox1->setCurrentIndex(1);
+            emit renumber->ComboBox1->activated(1);
+            renumber->mcmIntEdit1->setText(QStringLiteral("100"));
+            renumber->CheckBox1->setChecked(false);
+            QTest::mouseClick(c.ok ? renumber->BitBtn1 : renumber->BitBtn2, Qt::LeftButton);
+        };
+        page->Neunummerieren1Click();
+        ASSERT_EQ(CurrentObject, b);
+        EXPECT_EQ(numbersOf(b), c.renumbered);
+        EXPECT_EQ(form.ComboBox2->currentText(), QStringLiteral("B"));
+        ASSERT_EQ(page->Model().rowCount(), 5);
+        const QAbstractItemModel* rows = page->ListView3DCoords->model();
+        for (int r = 0; r < 5; ++r)
+            EXPECT_EQ(rows->index(r, 0).data().toInt(), c.renumbered[size_t(r)]) << r;
+        page->SelectRows({3, 4});
+        answers.messageResult = mrYes;
+        page->Loeschen1Click();
+        EXPECT_EQ(numbersOf(a), range(1, 10));
+        EXPECT_EQ(numbersOf(b), std::vector<int>(c.renumbered.begin(), c.renumbered.begin() + 3));
+
+        // The next use shows what was typed and ticked.
+        answers.other = [](QDialog& shown) {
+            auto& renumber = dynamic_cast<TPointNumbersForm&>(shown);
+            EXPECT_EQ(renumber.mcmIntEdit1->text(), QStringLiteral("100"));
+            EXPECT_FALSE(renumber.CheckBox1->isChecked());
+            QTest::mouseClick(renumber.BitBtn2, Qt::LeftButton);
+        };
+        page->Neunummerieren1Click();
+        form.close();
+    }
+}
+
 TEST_F(ObjectCoordinatesPageTest, ImportSettingsPreviewAndReadBack)
 {
     const QString file = temp.file(QStringLiteral("long.txt"));
@@ -683,4 +745,53 @@ TEST_F(ObjectCoordinatesPageTest, TransformFillsOnlyThePagesOfTheTickedKinds)
             EXPECT_NE(body->BodyModified, 0.0) << what;
         }
     }
+}
+
+// OK in the style dialog acts like every other change of the style group: with "Current image" or
+// "All images" the image windows are drawn again at once, in the new style.
+TEST_F(ObjectCoordinatesPageTest, StyleDialogOkRedrawsTheImageWindows)
+{
+    auto record = std::make_unique<TImageRecord>();
+    record->ImageNumber = 1;
+    record->Picture = std::make_unique<TmcmImage>(200, 150, IF_GREY8);
+    TImageRecord* image = record.get();
+    AddImageRecord(ProjectImages, std::move(record), false);
+    CurrentImage = image;
+    TChildForm1 window;
+    window.SetImage(image);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window.ImageCtrl1->viewport()->installEventFilter(&counter);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ProjectObjects.Clear();
+        CurrentObject = bodyWith(QStringLiteral("Styled"), {1, 2});
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        page->RadioGroup1[size_t(mode)]->click();
+        ASSERT_EQ(ObjectImageDisplayMode, mode);
+        answers.other = [](QDialog& shown) {
+            auto& style = dynamic_cast<TGraphStyleForm&>(shown);
+            style.mcmIntSpin1->setValue(17);
+            style.BitBtn1->click();
+        };
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        page->SpeedButton1->click();
+        EXPECT_EQ(CurrentObject->PointStyle.Point.Size, 17);
+        EXPECT_WITHIN(2000, counter.paints > 0);
+        form.close();
+    }
+    window.ImageCtrl1->viewport()->removeEventFilter(&counter);
 }

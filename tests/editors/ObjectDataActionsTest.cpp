@@ -169,6 +169,8 @@ TEST_F(ObjectDataActionsTest, ReduceKeepsEvenlySpacedPointsForPositiveFactorsOnl
     } cases[] = {
         {"1000", 1000, 10}, {"1", 1, 10000}, {"20000", 10000, 1}, {"3", 3, 3333},
         {"-1", -1, 0},      {"0", -1, 0},    {"x", -1, 0},        {"2,5", 2, 4000},
+        // Below 1 no point is kept, also where the step passes every integer type.
+        {"0,5", 0, 0},      {"1e-20", 0, 0}, {"1e-305", 0, 0},
     };
     for (const Case& c : cases) {
         TBodyRecord body;

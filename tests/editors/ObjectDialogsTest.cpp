@@ -19,10 +19,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -122,6 +125,48 @@ TEST_F(ObjectDialogsTest, ObjectFilterCountsConfirmsAndAppliesThenEndsWithOK)
     EXPECT_EQ(answers.messages.size(), 3);
 
     QTest::mouseClick(form.CloseButton, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// While a count runs the dialog answers: Esc, "Close" and the window's close abort the count and
+// the dialog stays open, with nothing asked or changed; Execute waits for the count.
+TEST_F(ObjectDialogsTest, EscOrCloseDuringACountAbortsItAndKeepsTheDialog)
+{
+    ModalAnswers answers;
+    TBodyRecord* body = bodyWithPoints(QStringLiteral("Control points"), 8);
+    CurrentObject = body;
+    TFilterPointsForm form;
+    form.ProgressInterval = 0;  // every step of the count lets the dialog answer
+    form.SetPage(TFilterPointsForm::ObjectPointsPage);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Actions[1]->setCurrentIndex(int(FilterAction::Delete));
+    const std::function<void()> interruptions[] = {
+        [&form] { QTest::keyClick(&form, Qt::Key_Escape); },
+        [&form] { QTest::mouseClick(form.CloseButton, Qt::LeftButton); },
+        [&form] { form.close(); },
+    };
+    for (size_t i = 0; i < std::size(interruptions); ++i) {
+        SCOPED_TRACE(i);
+        bool executeEnabled = true;
+        QTimer::singleShot(0, &form, [&] {
+            executeEnabled = form.ExecuteButtons[1]->isEnabled();
+            interruptions[i]();
+        });
+        EXPECT_FALSE(form.ExecutePage(TFilterPointsForm::ObjectPointsPage));
+        EXPECT_FALSE(executeEnabled);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+        EXPECT_EQ(body->Points->Points.size(), 8u);
+        EXPECT_TRUE(form.ExecuteButtons[1]->isEnabled());
+    }
+    // A count left alone asks; its action applied, the dialog ends with OK.
+    answers.messageResult = mrOK;
+    EXPECT_TRUE(form.ExecutePage(TFilterPointsForm::ObjectPointsPage));
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("8 Matches\nAction: Delete")});
+    EXPECT_TRUE(body->Points->Points.empty());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
@@ -651,6 +696,16 @@ TEST_F(ObjectDialogsTest, PointEditorNextSigmaAndRename)
     QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
     form.adjustSize();
     EXPECT_EQ(form.height(), height);
+
+    // Rename to its own number: nothing happens, the dialog stays open.
+    const double stamp = body->BodyModified;
+    const int questions = int(answers.messages.size());
+    form.Edit1->setText(QStringLiteral("7"));
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(answers.messages.size(), questions);
+    EXPECT_EQ(body->BodyModified, stamp);
+    EXPECT_EQ(body->Points->Count, 9);
 
     // Rename 7 onto 5: "Yes" replaces the other 5.
     form.Edit1->setText(QStringLiteral("5"));

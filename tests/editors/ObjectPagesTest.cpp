@@ -361,6 +361,29 @@ TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
         ASSERT_EQ(answers.messages.size(), 1);
         EXPECT_EQ(answers.messages[0], QStringLiteral("Too many points for the memory: 1000002000001"));
         EXPECT_EQ(body->Points->Points.size(), 4u);
+        // Counts past an int, or past every integer type, are shown and named as they are.
+        struct Huge {
+            const char *xMax, *dX, *yMax, *dY;
+            const char *axisX, *total;
+        } const huge[] = {
+            {"1048576", "0.0000152587890625", "0", "0", "68719476737", "68719476737"},  // 2^36 + 1
+            {"10000000000", "1", "10000000000", "1", "10000000001", "1.0000000002e+20"},
+        };
+        for (const Huge& h : huge) {
+            SCOPED_TRACE(h.total);
+            answers.messages.clear();
+            const char* const fields[] = {"0", h.xMax, h.dX, "0", h.yMax, h.dY, "0", "0", "0"};
+            for (int i = 0; i < 9; ++i)
+                raster.Edits[size_t(i)]->setText(QLatin1String(fields[i]));
+            ASSERT_TRUE(raster.ReadRasterEdits());  // as after a key in a field
+            EXPECT_EQ(raster.CountLabels[0]->text(), QLatin1String(h.axisX));
+            EXPECT_EQ(raster.LabelCount->text(), QStringLiteral("Count: ") + QLatin1String(h.total));
+            QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+            EXPECT_TRUE(raster.isVisible());
+            EXPECT_EQ(answers.messages,
+                      QStringList{QStringLiteral("Too many points for the memory: ") + QLatin1String(h.total)});
+            EXPECT_EQ(body->Points->Points.size(), 4u);
+        }
         QTest::mouseClick(raster.BitBtn2, Qt::LeftButton);
         EXPECT_EQ(raster.result(), QDialog::Rejected);
     }
@@ -495,6 +518,40 @@ TEST_F(ObjectPagesTest, TransformFormShowsWhatWasTypedAtItsLastUse)
     EXPECT_TRUE(menuForm.cbPointCloud->isChecked());
     EXPECT_TRUE(menuForm.cbImages->isChecked());
     QTest::mouseClick(menuForm.BitBtn2, Qt::LeftButton);
+}
+
+// "Data structure" shows the cloud's raster order; for an object without a cloud, the order the
+// dialog showed last, as do the steps and the start number.
+TEST_F(ObjectPagesTest, RasterFormKeepsItsOrderForAnObjectWithoutCloud)
+{
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    LayoutSettings.DecimalsObject = 3;
+    TBodyRecord* bare = pagesBody();
+    TBodyRecord* scanned = ProjectObjects.NewBody(QStringLiteral("Scanned"));
+    scanned->PointCloud = std::make_unique<TPointCloud>();
+    scanned->PointCloud->PointCloudOrder = 3;
+    struct Use {
+        TBodyRecord* object;
+        int chosen;  // -1: nothing chosen
+        int shown;
+    } const uses[] = {{bare, 2, 0}, {bare, -1, 2}, {scanned, -1, 3}, {bare, -1, 3}};
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.object->Body.toStdString() + " " + std::to_string(use.shown));
+        CurrentObject = use.object;
+        TPointRasterForm raster;
+        raster.SetPointCloudMode(true);
+        raster.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&raster));
+        EXPECT_EQ(raster.ComboBox6->currentIndex(), use.shown);
+        if (use.chosen >= 0) {
+            raster.ComboBox6->setCurrentIndex(use.chosen);
+            raster.Edits[2]->setText(QStringLiteral("0.5"));
+            EXPECT_TRUE(raster.ReadRasterEdits());
+        } else {
+            EXPECT_DOUBLE_EQ(raster.Settings.Step[0], 0.5);
+        }
+        QTest::mouseClick(raster.BitBtn2, Qt::LeftButton);
+    }
 }
 
 // Looking at an object changes nothing of it: every page shown and Close leave its change time as it was.

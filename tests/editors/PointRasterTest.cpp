@@ -137,7 +137,8 @@ TEST_F(PointRasterTest, RasterTooLargeForMemoryIsRefusedBeforeAllocating)
     PointRasterSettings s;
     s.Max = {1e9, 1e9, 1e6};
     s.Step = {1.0, 1.0, 1.0};
-    EXPECT_EQ(RasterPointCount(s, false), 0);  // the product overflows
+    EXPECT_DOUBLE_EQ(RasterPointCount(s, false), (1e9 + 1) * (1e9 + 1) * (1e6 + 1));  // past a long long
+    EXPECT_FALSE(RasterFitsInMemory(RasterPointCount(s, false), false));
     EXPECT_GT(RasterPointCount(s, true), 0);
     EXPECT_FALSE(RasterFitsInMemory(RasterPointCount(s, true), true));
     TBodyRecord body;
@@ -148,7 +149,9 @@ TEST_F(PointRasterTest, RasterTooLargeForMemoryIsRefusedBeforeAllocating)
     EXPECT_TRUE(list.Points.empty());
     EXPECT_TRUE(RasterFitsInMemory(1000, false));
     EXPECT_FALSE(RasterFitsInMemory(0, false));
-    EXPECT_EQ(RasterAxisCount(0, 1e300, 1e-300), 0);
+    EXPECT_FALSE(RasterFitsInMemory(RasterAxisCount(0, 1e300, 1e-300), false));  // an infinite count
+    EXPECT_EQ(RasterAxisCount(0, 1, 0.5), 3);
+    EXPECT_EQ(RasterAxisCount(1, 0, 0.5), 0);  // a maximum below the minimum
 }
 
 TEST_F(PointRasterTest, AbortLeavesTheObjectAsItWas)

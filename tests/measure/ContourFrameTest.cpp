@@ -138,6 +138,39 @@ TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesFollowTheCount)
     EXPECT_EQ(shown, 1);
 }
 
+// The properties dialog may delete the chosen contour (or another one): afterwards the frame holds
+// only a listed contour, and clicks make no node until a contour is chosen.
+TEST_F(ContourFrameTest, AContourDeletedInThePropertiesIsNoLongerHeld)
+{
+    struct Case {
+        int chosen;   // row chosen in the frame
+        int deleted;  // row the dialog deletes
+    } const cases[] = {{0, 0}, {1, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen * 10 + c.deleted);
+        image.Contours.reset();
+        image.CurrentContour = nullptr;
+        frame.NewClick();
+        frame.NewClick();
+        frame.ListBox1->setCurrentRow(c.chosen);
+        frame.ListClick(c.chosen);
+        TContour* kept = image.Contours->Object(1 - c.deleted);
+        frame.ShowProperties = [this, &c] {
+            // What the dialog's "&Delete" answered Yes does.
+            if (image.CurrentContour == image.Contours->Object(c.deleted))
+                image.CurrentContour = nullptr;
+            image.Contours->Delete(c.deleted);
+        };
+        frame.PropertiesClick();
+        ASSERT_EQ(image.Contours->Count(), 1);
+        ASSERT_EQ(frame.SelectedContour, c.chosen == c.deleted ? nullptr : kept);
+        frame.TakeMeasuredNode(Pixel(40, 10));
+        EXPECT_TRUE(image.CurrentContour == nullptr || image.CurrentContour == kept);
+        EXPECT_EQ(kept->Nodes.size(), c.chosen == c.deleted ? 0u : 1u);
+        EXPECT_EQ(frame.ListBox1->currentRow(), c.chosen == c.deleted ? -1 : 0);
+    }
+}
+
 // The title row's help and options buttons and the overview of the prepared image.
 TEST_F(ContourFrameTest, HelpOptionsAndTheOverviewOfThePreparedImage)
 {
