@@ -590,8 +590,12 @@ TAnalysisInput TAnalysisNewForm::input() const
 
 TTableDiagForm* TAnalysisNewForm::tableWindow()
 {
+    // The main window keeps the one table window; making another here left Window > Diagram empty.
+    if (auto* table = qobject_cast<TTableDiagForm*>(host_.SharedDialog(QStringLiteral("TTableDiagForm"))))
+        return table;
     if (TTableDiagForm* table = TableDiagWindow())
         return table;
+    // Without a main window (detached host) this window makes its own.
     if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TTableDiagForm")))
         return qobject_cast<TTableDiagForm*>((*factory)(host_, window()->parentWidget() ? window()->parentWidget() : this));
     return nullptr;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -118,6 +119,38 @@ TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
     EXPECT_EQ(arrowPlottables, 1) << "every vector in the one arrow plottable";
     EXPECT_EQ(plottables, 2) << "points and arrows";
     EXPECT_EQ(tableTitle, QStringLiteral("Pt.No."));
+    form.close();
+}
+
+// An analysis run before the table window was ever shown fills the main window's one table window:
+// Window > Diagram then shows the analysis's columns, and no second "Table" window exists.
+TEST(AnalysisRoad, WindowDiagramShowsTheTableTheAnalysisFilled)
+{
+    DemoRoad road([] { RegisterTableDiagDialog(); RegisterAnalysisDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    ASSERT_FALSE(TableDiagWindow() && TableDiagWindow()->parentWidget() == &form);
+    int columns = -1;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto& analysis = dynamic_cast<TAnalysisNewForm&>(dialog);
+        analysis.FunctionClicked(0);
+        analysis.ImageList->selectAll();
+        QTest::mouseClick(analysis.UpdateButton, Qt::LeftButton);
+        columns = int(analysis.LastResult().Columns.size());
+        analysis.reject();
+    });
+    form.Command(QStringLiteral("GrafikAnalyseneu1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_GT(columns, 0);
+    form.Command(QStringLiteral("FensterDiagramm1"))->trigger();
+    int tables = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<TTableDiagForm*>(top) && top->parentWidget() == &form)
+            ++tables;
+    EXPECT_EQ(tables, 1);
+    TTableDiagForm* table = TableDiagWindow();
+    ASSERT_TRUE(table && table->isVisible());
+    EXPECT_EQ(table->Model().ColumnCount(), columns + 1) << "\"No.\" and the analysis's columns";
     form.close();
 }
 
