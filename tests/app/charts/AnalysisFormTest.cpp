@@ -223,6 +223,83 @@ TEST_F(AnalysisWindowTest, VectorsAreOnePlottableAndTheHistogramFillsItsPanel)
     EXPECT_EQ(analysisPlottables(*form->Chart(AnalysisChart::Histogram), ChartSeriesKind::Bar), 1);
 }
 
+// Reopening on "Relative orientation" lists the stereo models again, and a function chosen with the
+// arrow keys is taken up as a click: its list, its page and its options.
+TEST_F(AnalysisWindowTest, RelativeOrientationListsModelsWhetherReopenedOrChosenByKey)
+{
+    const auto listsModels = [this] {
+        return form->ImageListCaption->text() == QStringLiteral("Stereo models") && form->ImageList->count() == 1
+               && form->ImageList->item(0)->text() == QStringLiteral("M12")
+               && form->ReferenceCombo->itemText(0) == QStringLiteral("M12");
+    };
+    form->FunctionClicked(14);
+    ASSERT_TRUE(listsModels());
+    form->hide();
+    form->show();
+    EXPECT_EQ(AnalysisRunState().CurrentDiagram, 14);
+    EXPECT_TRUE(listsModels()) << "reopened on analysis 14";
+
+    struct Step {
+        int from;
+        Qt::Key key;
+        int function;
+        int page;
+        bool models;
+    };
+    const Step steps[] = {{13, Qt::Key_Down, 14, 2, true}, {14, Qt::Key_Up, 13, 3, false},
+                          {1, Qt::Key_Up, 0, 0, false},    {1, Qt::Key_Down, 2, 1, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.function);
+        form->FunctionClicked(step.from);
+        form->OptionPages->setCurrentIndex(3);
+        form->FactorEdit->setText(QStringLiteral("777"));
+        form->FunctionList->setFocus();
+        QTest::keyClick(form->FunctionList, step.key);
+        EXPECT_EQ(form->FunctionList->currentRow(), step.function);
+        EXPECT_EQ(AnalysisRunState().CurrentDiagram, step.function);
+        EXPECT_EQ(form->OptionPages->currentIndex(), step.page);
+        EXPECT_EQ(listsModels(), step.models);
+        EXPECT_NE(form->FactorEdit->text(), QStringLiteral("777")) << "the new function's options are loaded";
+        EXPECT_EQ(form->CurrentChart(),
+                  form->Chart(AnalysisRunState().Diagrams[std::size_t(step.function)].DiagramChart));
+    }
+}
+
+// Opening selects the current image alone, whether it has points or not, and no image without one.
+TEST_F(AnalysisWindowTest, OpeningSelectsTheCurrentImageOnly)
+{
+    addAnalysisImage(4, 0);
+    const struct {
+        int current;
+        QStringList selected;
+    } cases[] = {{3, {"3"}}, {4, {"4"}}, {0, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        CurrentImage = c.current ? GetImageRecord(ProjectImages, c.current) : nullptr;
+        form->hide();
+        form->show();
+        QStringList selected;
+        for (const QListWidgetItem* item : form->ImageList->selectedItems())
+            selected.append(item->text());
+        EXPECT_EQ(selected, c.selected);
+    }
+    CurrentImage = nullptr;
+}
+
+// The legend choice places the legend of the chart shown; the other charts keep theirs.
+TEST_F(AnalysisWindowTest, LegendChoicePlacesTheCurrentChartsLegendOnly)
+{
+    form->FunctionClicked(0);
+    const int histogram = form->ChartState(AnalysisChart::Histogram).LegendAlignment;
+    const int scatter = form->ChartState(AnalysisChart::Scatter).LegendAlignment;
+    for (int item : {1, 4, 2}) {
+        emit form->LegendChoice->activated(item);
+        EXPECT_EQ(form->ChartState(AnalysisChart::Plan).LegendAlignment, item - 1);
+        EXPECT_EQ(form->ChartState(AnalysisChart::Histogram).LegendAlignment, histogram);
+        EXPECT_EQ(form->ChartState(AnalysisChart::Scatter).LegendAlignment, scatter);
+    }
+}
+
 // The chart popups' "&Proportional" and "Legend" entries show their state: the proportional box,
 // the entry itself and the legend choice all keep them checked to match.
 TEST_F(AnalysisWindowTest, PopupEntriesAreCheckedLikeTheirState)
