@@ -599,6 +599,7 @@ TAnalysisInput TAnalysisNewForm::input() const
     in.ReferencePoint = AnalysisRunState().ReferencePoint;
     in.FootprintHeight = AnalysisRunState().FootprintHeight;
     in.ShowOpticalAxis = LayoutSettings.ShowOpticalAxis != 0;
+    in.ShowFootprints = LayoutSettings.ShowFieldOfView != 0;
     in.ImageUnit = LayoutSettings.MetricUnitsImage;
     in.ObjectUnit = LayoutSettings.MetricUnitsObject;
     in.AngleUnit = LayoutSettings.AngleUnits;

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include "Bodies.h"
+#include "CanvasDrawing.h"
 #include "EditAreaForm.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -297,6 +298,56 @@ TEST_F(AnalysisWindowTest, LegendChoicePlacesTheCurrentChartsLegendOnly)
         EXPECT_EQ(form->ChartState(AnalysisChart::Plan).LegendAlignment, item - 1);
         EXPECT_EQ(form->ChartState(AnalysisChart::Histogram).LegendAlignment, histogram);
         EXPECT_EQ(form->ChartState(AnalysisChart::Scatter).LegendAlignment, scatter);
+    }
+}
+
+// "Camera positions" draws the image footprints while the field-of-view switch is on.
+TEST_F(AnalysisWindowTest, CameraPositionsDrawFootprintsWithTheFieldOfViewSwitch)
+{
+    const std::uint8_t saved = LayoutSettings.ShowFieldOfView;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        LayoutSettings.ShowFieldOfView = on ? 1 : 0;
+        form->FunctionClicked(4);
+        form->ImageList->selectAll();
+        form->UpdateAnalysis();
+        for (const char* title : {"Image 1", "Image 2", "Image 3"}) {
+            const TAnalysisSeries* print = form->LastResult().Find(QString::fromLatin1(title));
+            EXPECT_EQ(print != nullptr, on) << title;
+            if (print)
+                EXPECT_EQ(print->Count(), 5) << title;
+        }
+    }
+    LayoutSettings.ShowFieldOfView = saved;
+}
+
+// "Orientation values" and "Relative orientation" draw hollow symbols in the record's point colour on
+// lines in the series colours.
+TEST_F(AnalysisWindowTest, OrientationSeriesHaveHollowSymbolsInThePointColour)
+{
+    for (int m = 0; m < ProjectModels.Count(); ++m) {
+        ProjectModels.Object(m)->LeftExterior.X0 = 100;
+        ProjectModels.Object(m)->RightExterior.X0 = 300;
+    }
+    for (const int function : {5, 14}) {
+        SCOPED_TRACE(function);
+        form->FunctionClicked(function);
+        form->ImageList->selectAll();
+        form->UpdateAnalysis();
+        const QColor point = ColorToQColor(AnalysisRunState().Diagrams[std::size_t(function)].PointStyle.Color);
+        QCustomPlot& plot = *form->Chart(AnalysisChart::Orientation);
+        int graphs = 0;
+        for (int i = 0; i < plot.graphCount(); ++i) {
+            const QCPGraph& graph = *plot.graph(i);
+            if (!graph.visible() || graph.scatterStyle().isNone())
+                continue;
+            ++graphs;
+            EXPECT_EQ(graph.scatterStyle().brush().style(), Qt::NoBrush) << i;
+            EXPECT_EQ(graph.scatterStyle().pen().color(), point) << i;
+        }
+        EXPECT_EQ(graphs, 2) << "X0 and Y0";
+        if (plot.graphCount() >= 2)
+            EXPECT_NE(plot.graph(0)->pen().color(), plot.graph(1)->pen().color()) << "lines in series colours";
     }
 }
 
