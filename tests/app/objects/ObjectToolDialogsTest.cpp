@@ -19,6 +19,8 @@
 #include "AppTestSupport.h"
 #include "AxOriInputForm.h"
 #include "Bodies.h"
+#include "CanvasDrawing.h"
+#include "NumericEdit.h"
 #include "FrameRegistry.h"
 #include "ModalRun.h"
 #include "ObjectCalculationForm.h"
@@ -187,7 +189,30 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
     EXPECT_EQ(form->CameraParameterRecords[0].State, 2);
     EXPECT_DOUBLE_EQ(form->CameraParameterRecords[0].Values[0], -24.5);
-    EXPECT_EQ(form->ValueEdits[3]->palette().color(QPalette::Base), QColor(Qt::red));
+    const QColor invalid = ColorToQColor(EditColorInvalid), valid = ColorToQColor(EditColorValid);
+    EXPECT_EQ(form->ValueEdits[3]->palette().color(QPalette::Base), invalid);
+    EXPECT_EQ(form->ValueEdits[2]->palette().color(QPalette::Base), valid);
+
+    // A flag that does not read is marked itself; the valid value beside it is not. A typed calculation
+    // reads as its result, in the image unit.
+    form->ValueEdits[3]->setText(QStringLiteral("0"));
+    form->ValueEdits[1]->setText(QStringLiteral("0.5*2="));
+    form->FlagEdits[4]->setText(QStringLiteral("x"));
+    QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(form->CameraParameterRecords[0].Values[1], 1.0);
+    EXPECT_EQ(form->ValueEdits[1]->text(), QStringLiteral("0.5*2=")) << "the edit keeps what was typed";
+    EXPECT_EQ(form->ValueEdits[4]->palette().color(QPalette::Base), valid);
+    EXPECT_EQ(form->ValueEdits[3]->palette().color(QPalette::Base), valid);
+    EXPECT_EQ(form->FlagEdits[4]->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(form->CameraParameterRecords[0].Flags[4], 1) << "the store ended at the bad flag";
+    // Showing the camera again clears the marks.
+    form->ValueEdits[5]->setText(QStringLiteral("?"));
+    form->FlagEdits[4]->setText(QStringLiteral("0"));
+    QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+    ASSERT_EQ(form->ValueEdits[5]->palette().color(QPalette::Base), invalid);
+    form->ShowCameraRecord(0);
+    EXPECT_NE(form->ValueEdits[5]->palette().color(QPalette::Base), invalid);
+    EXPECT_EQ(form->FlagEdits[4]->palette().color(QPalette::Text), QColor(Qt::black));
     TAxOriInputForm::SetTicked(form->CheckListBox2, 0, true);
     form->Edit2->setText(QStringLiteral("0.25"));
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
@@ -204,6 +229,13 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     LayoutSettings.MetricUnitsImage = imageUnit;
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith(QStringLiteral("            0.000250")))
         << form->Memo1->toPlainText().right(40).toStdString();
+    // An accuracy that does not read is marked and written as 0; a calculation reads.
+    for (const auto& [typed, written, marked] : {std::tuple{"abc", "0.000000", true}, {"0.1*3=", "0.300000", false}}) {
+        form->Edit2->setText(QString::fromLatin1(typed));
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        EXPECT_TRUE(form->Memo1->toPlainText().endsWith(QStringLiteral("  ") + QString::fromLatin1(written))) << typed;
+        EXPECT_EQ(form->Edit2->palette().color(QPalette::Base) == invalid, marked) << typed;
+    }
 
     // An edited memo is what Save writes.
     form->Memo1->setPlainText(QStringLiteral("edited\nÄ"));
