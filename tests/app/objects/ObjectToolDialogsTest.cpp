@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -152,6 +153,56 @@ TEST(ObjectCalculationDialog, LargeObjectAutomaticRedAnglesAndCodeChooser)
     form->Save();
     EXPECT_EQ(lines->Points->Count, 5);
     EXPECT_EQ(f.dialogs.shown, QStringList{QStringLiteral("Invalid input")});
+}
+
+// A plane that fails shows no earlier plane's sigma and coefficients; edits of formed angles take the
+// window colour of the palette in use.
+TEST(ObjectCalculationDialog, FailedPlaneAndValidEditColours)
+{
+    ObjectToolDialogFixture f;
+    TBodyRecord* points = objectToolBody(QStringLiteral("Points"), {{1, 0, 0, 0, 8}, {2, 1, 0, 0, 9}, {3, 5, 5, 5, 10},
+                                                                   {4, 5, 6, 5, 11}, {5, 0, 3, 4, 0}, {6, 2, 0, 0, 0},
+                                                                   {7, 3, 0, 0, 0}});
+    CurrentObject = points;
+    auto form = f.make<TObjectCalculationForm>("TObjectCalculationForm");
+    ASSERT_TRUE(form);
+    form->show();
+    form->ListBox1->setCurrentRow(ocPlane);
+    const auto planeTexts = [&form] {
+        return QStringList{form->ValueEdit->text(), form->FurtherEdits[0]->text(), form->FurtherEdits[1]->text(),
+                           form->FurtherEdits[2]->text(), form->DEdit->text()};
+    };
+    struct Case {
+        const char* name;
+        QList<int> numbers;
+    };
+    for (const Case& c : {Case{"too few points", {1, 2}}, Case{"points on a line", {1, 2, 6, 7}}}) {
+        SCOPED_TRACE(c.name);
+        form->ListView3->clearSelection();
+        form->SelectNumbers({1, 2, 3, 4, 5});
+        ASSERT_EQ(form->Calculate(), 0);
+        ASSERT_FALSE(form->DEdit->text().isEmpty());
+        form->ListView3->clearSelection();
+        form->SelectNumbers(c.numbers);
+        f.dialogs.Press(mrOK);
+        const int status = form->Calculate();
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(f.dialogs.shown.last().startsWith(QStringLiteral("Calculation error"))) << status;
+        EXPECT_EQ(planeTexts(), QStringList(5, QString())) << status;
+    }
+
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Base, QColor(40, 40, 48));
+    QApplication::setPalette(dark);
+    form->ListBox1->setCurrentRow(ocAngle);
+    form->ListView3->clearSelection();
+    form->SelectNumbers({1, 2, 3, 4});
+    ASSERT_EQ(form->Calculate(), 0);
+    EXPECT_EQ(form->ValueEdit->palette().color(QPalette::Base), QColor(40, 40, 48));
+    EXPECT_EQ(form->FurtherEdits[0]->palette().color(QPalette::Base), QColor(40, 40, 48));
+    EXPECT_TRUE(objectToolIsRed(form->FurtherEdits[1]));
+    QApplication::setPalette(saved);
 }
 
 TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
