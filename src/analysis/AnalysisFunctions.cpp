@@ -99,6 +99,12 @@ double analysisObjectResidual(const ObjectPointRecord& p, int item)
     }
 }
 
+// A partner point by number; a switched-off one counts as missing.
+bool analysisFindActivePoint(const TCoordinateListXYZ& points, int number, ObjectPointRecord& point)
+{
+    return FindPointXYZ(points, number, point) >= 0 && !point.PointOff;
+}
+
 bool analysisBodyHasPoints(const TBodyRecord* body)
 {
     return body && body->Points && body->Points->Count > 0;
@@ -645,6 +651,7 @@ void analysisOrientationValues(const TAnalysisInput& in, const DiagramRecord& re
         TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)],
                                                     titles[std::size_t(s)], analysisSeriesColor(int(a)));
         series.Symbol = rec.PointStyle;
+        series.HollowSymbols = true;
         series.ShowSymbols = true;
         series.ShowLine = rec.LineStyle.Show != 0;
         series.LineWidth = std::max(rec.LineStyle.LineWidth, 1);
@@ -1055,7 +1062,7 @@ void analysisObjectToObject(const TAnalysisInput& in, const DiagramRecord& rec, 
             if (p.PointOff)
                 continue;
             ObjectPointRecord q;
-            if (FindPointXYZ(*body->Points, p.PointNumber, q) < 0)
+            if (!analysisFindActivePoint(*body->Points, p.PointNumber, q))
                 continue;
             ImagePointRecord w0, w1;
             ObjectToViewPoint(p, view, false, w0);
@@ -1113,8 +1120,8 @@ void analysisLengthErrors(const TAnalysisInput& in, const DiagramRecord& rec, TC
             if (poly->PointNumbers.size() < 2 || !(std::fabs(L) > 1e-30))
                 continue;
             ObjectPointRecord a, b;
-            const bool both = FindPointXYZ(*measured.Points, poly->PointNumbers[0], a) >= 0
-                && FindPointXYZ(*measured.Points, poly->PointNumbers[1], b) >= 0;
+            const bool both = analysisFindActivePoint(*measured.Points, poly->PointNumbers[0], a)
+                && analysisFindActivePoint(*measured.Points, poly->PointNumbers[1], b);
             const double e = L - (both ? DistancePointsXYZ(a, b) : L);
             largestE = std::max(largestE, e);
             smallestE = std::min(smallestE, e);
@@ -1170,6 +1177,7 @@ void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& 
         TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)],
                                                     items[std::size_t(s)], analysisSeriesColor(int(a)));
         series.Symbol = rec.PointStyle;
+        series.HollowSymbols = true;
         series.ShowSymbols = rec.PointStyle.Show != 0;
         series.ShowLine = rec.LineStyle.Show != 0;
         series.ShowLabels = in.ImageNumbers;

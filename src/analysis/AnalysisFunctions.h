@@ -33,6 +33,8 @@ struct TAnalysisSeries {
     std::vector<QString> Labels;  // empty, or one per point
     PointStyleRecord Symbol;
     bool ShowSymbols = true;
+    // Symbols outlined in the Symbol colour with a clear brush, on a line in the series colour.
+    bool HollowSymbols = false;
     bool ShowLine = false;
     bool ShowLabels = false;
     TColor LineColor = 0;

@@ -112,20 +112,22 @@ QString AxOriValueText(double value, int lengthUnit)
     return FormatValueUnit(value, LengthFamily, lengthUnit, 14, -1, false).trimmed();
 }
 
-int StoreAxOriParameters(TAxOriCameraRecord& record, int state, const std::array<QString, AxOriParameterCount>& flags,
-                         const std::array<QString, AxOriParameterCount>& values, int lengthUnit)
+TAxOriStoreStop StoreAxOriParameters(TAxOriCameraRecord& record, int state,
+                                     const std::array<QString, AxOriParameterCount>& flags,
+                                     const std::function<bool(int row, double& value)>& readValue)
 {
     record.State = state;
-    for (size_t i = 0; i < size_t(AxOriParameterCount); ++i) {
+    for (int i = 0; i < AxOriParameterCount; ++i) {
         double value = 0.0;
+        if (!readValue(i, value) || !std::isfinite(value))
+            return {i, false};
         int flag = 0;
-        if (!ParseLengthUnit(CommaToPoint(values[i].trimmed()), lengthUnit, value) || !std::isfinite(value)
-            || !TextToInt(flags[i].trimmed(), flag))
-            return static_cast<int>(i);
-        record.Values[i] = value;
-        record.Flags[i] = flag;
+        if (!TextToInt(flags[size_t(i)].trimmed(), flag))
+            return {i, true};
+        record.Values[size_t(i)] = value;
+        record.Flags[size_t(i)] = flag;
     }
-    return -1;
+    return {};
 }
 
 int AxOriImageState(int imageNumber)

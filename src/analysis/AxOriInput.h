@@ -41,11 +41,17 @@ std::array<double, AxOriParameterCount> AxOriCameraValues(const TCameraRecord& c
 std::array<QString, AxOriParameterCount> AxOriCameraValueTexts(const TCameraRecord& camera, int lengthUnit);
 // The record's value as its edit shows it: the file's exponent form, in the length unit.
 QString AxOriValueText(double value, int lengthUnit);
-// Store: state := state, then row by row value (a length in the unit) and flag (an integer); the
-// first row that does not read ends the store, rows before it are stored. -1 when all read, else
-// that row.
-int StoreAxOriParameters(TAxOriCameraRecord& record, int state, const std::array<QString, AxOriParameterCount>& flags,
-                         const std::array<QString, AxOriParameterCount>& values, int lengthUnit);
+// Where a store stopped: the row (-1 when all read) and whether its flag, not its value, did not read.
+struct TAxOriStoreStop {
+    int Row = -1;
+    bool Flag = false;
+};
+// Store: state := state, then row by row value (`readValue`: the row's value in base units, false
+// when it does not read) and flag (an integer); the first row that does not read ends the store,
+// rows before it are stored.
+TAxOriStoreStop StoreAxOriParameters(TAxOriCameraRecord& record, int state,
+                                     const std::array<QString, AxOriParameterCount>& flags,
+                                     const std::function<bool(int row, double& value)>& readValue);
 
 // The state of an image for the adjustment: 1 until set; kept for the run by image number.
 int AxOriImageState(int imageNumber);

@@ -18,21 +18,27 @@ namespace {
 constexpr double simulationStartMinimum = 1e30;
 constexpr double simulationStartMaximum = -1e30;
 
+// The squared deviations are summed about the running mean (Welford), so that no run has to be kept.
 struct TSimulationStatistics {
     explicit TSimulationStatistics(int count)
         : Minimum(size_t(count), simulationStartMinimum), Maximum(size_t(count), simulationStartMaximum),
-          Sum(size_t(count), 0.0)
+          Sum(size_t(count), 0.0), RunningMean(size_t(count), 0.0), Squares(size_t(count), 0.0)
     {
     }
     void Add(const std::vector<double>& values)
     {
+        ++Count;
         for (size_t k = 0; k < Sum.size(); ++k) {
             Minimum[k] = std::min(Minimum[k], values[k]);
             Maximum[k] = std::max(Maximum[k], values[k]);
             Sum[k] += values[k];
+            const double d = values[k] - RunningMean[k];
+            RunningMean[k] += d / double(Count);
+            Squares[k] += d * (values[k] - RunningMean[k]);
         }
     }
-    std::vector<double> Minimum, Maximum, Sum;
+    long long Count = 0;
+    std::vector<double> Minimum, Maximum, Sum, RunningMean, Squares;
 };
 
 std::vector<double> simulationValues3D(const ExteriorOrientation& p)
@@ -188,9 +194,8 @@ int SimulateTransformation(TTransformationState& state, const TTransformationPoi
 
     const ExteriorOrientation start = state.TransformParameters;
     const bool withScale = method == tmHelmert7;
+    // Mends a count of some 1e9 runs throwing out of memory: the statistics keep no array of the runs.
     TSimulationStatistics stats(P);
-    std::vector<std::vector<double>> results;
-    results.reserve(size_t(input.Count));
     double squares = 0.0;
     long long residualCount = 0;
     XYZcoordinates from3D, to3D;
@@ -261,22 +266,18 @@ int SimulateTransformation(TTransformationState& state, const TTransformationPoi
             }
         }
         stats.Add(values);
-        results.push_back(std::move(values));
     }
 
-    const size_t good = results.size();
+    const long long good = stats.Count;
     outcome.Minimum = stats.Minimum;
     outcome.Maximum = stats.Maximum;
     outcome.Mean.assign(size_t(P), 0.0);
     outcome.StdDev.assign(size_t(P), 0.0);
     if (good > 0) {
-        for (size_t k = 0; k < size_t(P); ++k)
+        for (size_t k = 0; k < size_t(P); ++k) {
             outcome.Mean[k] = stats.Sum[k] / double(good);
-        for (const std::vector<double>& v : results)
-            for (size_t k = 0; k < size_t(P); ++k)
-                outcome.StdDev[k] += (v[k] - outcome.Mean[k]) * (v[k] - outcome.Mean[k]);
-        for (double& sd : outcome.StdDev)
-            sd = std::sqrt(sd / double(good));
+            outcome.StdDev[k] = std::sqrt(std::max(stats.Squares[k], 0.0) / double(good));
+        }
     }
     simulationSummary(file, stats, outcome.Mean, outcome.StdDev, is3D);
     const int written = file.Commit();

@@ -181,16 +181,24 @@ QString TResectionModel::CalculateMissing() const
                                   ImageList.Count(), ObjectList.Count());
 }
 
-QString TResectionModel::ManualValuesMissing(const TResectionTexts& typed)
+int TResectionModel::FirstInvalidManualValue(const TResectionTexts& typed)
 {
-    static const std::array<const char*, 6> names{"Xo", "Yo", "Zo", "\u03c9", "\u03c6", "\u03ba"};
     for (size_t i = 0; i < typed.size(); ++i) {
         double value = 0.0;
         if (!readResectionText(i, typed[i], value))
-            return QStringLiteral("Save needs all six values: ") + QString::fromUtf8(names[i])
-                   + (i < 3 ? QStringLiteral(" is no length") : QStringLiteral(" is no angle within a full turn"));
+            return int(i);
     }
-    return {};
+    return -1;
+}
+
+QString TResectionModel::ManualValuesMissing(const TResectionTexts& typed)
+{
+    static const std::array<const char*, 6> names{"Xo", "Yo", "Zo", "\u03c9", "\u03c6", "\u03ba"};
+    const int i = FirstInvalidManualValue(typed);
+    if (i < 0)
+        return {};
+    return QStringLiteral("Save needs all six values: ") + QString::fromUtf8(names[size_t(i)])
+           + (i < 3 ? QStringLiteral(" is no length") : QStringLiteral(" is no angle within a full turn"));
 }
 
 int TResectionModel::CollectPointPairs()

@@ -81,6 +81,8 @@ public:
     QString CalculateMissing() const;
     // Why "Save" cannot take the typed values: the first one that does not read; empty when all do.
     static QString ManualValuesMissing(const TResectionTexts& typed);
+    // The first typed value (0..5) that does not read, as ReadManualValues reads them; -1 when all do.
+    static int FirstInvalidManualValue(const TResectionTexts& typed);
 
     // New working lists of the ticked pairs; the number of pairs.
     int CollectPointPairs();

@@ -156,10 +156,17 @@ bool ReadFloatFromEdit(QLineEdit* edit, double& value, UnitFamily family, int de
             text = expression;  // the edit keeps what was typed
     }
     const bool ok = readFamily(text, family, defaultUnit, value) && IsInRange(value, min, max);
-    setBackground(edit, toQColor(ok ? EditColorValid : EditColorInvalid));
-    if (!ok)
-        bringForward(edit);
+    MarkReadEdit(edit, ok);
     return ok;
+}
+
+void MarkReadEdit(QLineEdit* edit, bool valid)
+{
+    if (!edit)
+        return;
+    setBackground(edit, toQColor(valid ? EditColorValid : EditColorInvalid));
+    if (!valid)
+        bringForward(edit);
 }
 
 bool ReadIntFromEdit(QLineEdit* edit, int& value, int min, int max, UnitFamily family, int defaultUnit)

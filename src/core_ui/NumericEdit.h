@@ -39,6 +39,8 @@ bool ReadIntFromEdit(QLineEdit* edit, int& value, int min, int max, UnitFamily f
 bool ValidateFloatEdit(QLineEdit* edit, double& value, double min, double max);
 bool ValidateIntEdit(QLineEdit* edit, int& value, int min, int max);
 bool ReadLengthFromEdit(QLineEdit* edit, double& value, int defaultUnit, double min, double max);
+// Colours the edit as the readers above do, for a text read elsewhere: valid, or invalid and shown.
+void MarkReadEdit(QLineEdit* edit, bool valid);
 bool ReadAngleFromEdit(QLineEdit* edit, double& value, int defaultUnit, double min, double max);
 // A refused value keeps its dialog open: the edit is marked and focused and "Invalid input" is shown.
 // Always false, so that a reader can end with `return RefuseEdit(edit);`.

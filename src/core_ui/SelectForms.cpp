@@ -190,7 +190,11 @@ void TListSelectForm::Nummernauswaehlen1Click()
 
 void TListSelectForm::Sortieren1Click()
 {
-    const bool sorted = !ListBox1->isSortingEnabled();
+    SetSorted(!ListBox1->isSortingEnabled());
+}
+
+void TListSelectForm::SetSorted(bool sorted)
+{
     ListBox1->setSortingEnabled(sorted);
     if (sorted)
         ListBox1->sortItems();

@@ -29,6 +29,8 @@ public:
     // Whether the user may pick several items (callers set it before showing).
     void SetMultiSelect(bool multiSelect);
     bool MultiSelect() const;
+    // The list in text order, as its "Sort" entry switches it (callers that ask for it set it).
+    void SetSorted(bool sorted);
 
     QListWidget* ListBox1 = nullptr;
     QWidget* Panel1 = nullptr;

@@ -681,6 +681,13 @@ TEST_F(AnalysisFunctionsTest, ObjectToObjectDrawsOneArrowSeriesPerComparedObject
     EXPECT_EQ(r.Series[1].Color, 0xFFu);
     EXPECT_EQ(r.Series[2].Color, 0xFF00u);
     EXPECT_TRUE(r.Columns.empty());
+
+    // A switched-off point of a compared object has no arrow.
+    two.Points->Points[1].PointOff = 1;
+    const TAnalysisResult off = run(12);
+    ASSERT_EQ(off.Series.size(), 3u);
+    EXPECT_EQ(off.Series[1].Count(), 3);
+    EXPECT_EQ(off.Series[2].Count(), 1);
 }
 
 // A length whose end points the measured object lacks plots at e = 0; one of no extent is left out.
@@ -711,6 +718,12 @@ TEST_F(AnalysisFunctionsTest, LengthErrorsOfUnmeasuredLengthsAreZeroAndZeroLengt
     EXPECT_DOUBLE_EQ(errors.X[1], errors.X[0] / 2);
     EXPECT_EQ(errors.Y[1], 0.0);
     EXPECT_TRUE(std::isfinite(chart.Axes[AxisLeft].Minimum));
+
+    // A switched-off measured end point counts as not measured.
+    measured.Points->Points[1].PointOff = 1;
+    const TAnalysisResult off = run(13);
+    ASSERT_TRUE(off.Column(QStringLiteral("LME")));
+    EXPECT_EQ(off.Column(QStringLiteral("LME"))->Values, (std::vector<double>{0.0, 0.0}));
 }
 
 TEST_F(AnalysisFunctionsTest, RelativeOrientationSubtractsAConvertedReference)

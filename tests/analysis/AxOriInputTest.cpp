@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -196,25 +197,40 @@ TEST(AxOriInput, CameraNumbersAndStoredParameters)
     }
 
     TAxOriCameraRecord record;
-    std::array<QString, AxOriParameterCount> flags, values;
+    std::array<QString, AxOriParameterCount> flags;
     flags.fill(QStringLiteral("0"));
-    values.fill(QStringLiteral("1"));
-    values[0] = QStringLiteral("-0.05 m");
-    values[4] = QStringLiteral("abc");  // A2: the store ends here
-    EXPECT_EQ(StoreAxOriParameters(record, 2, flags, values, 1), 4);
+    // The values as the dialog's edits read them (base units); NaN: does not read.
+    std::array<double, AxOriParameterCount> values;
+    values.fill(1.0);
+    const auto read = [&values](int row, double& value) {
+        value = values[size_t(row)];
+        return !std::isnan(value);
+    };
+    values[0] = -50.0;
+    values[4] = std::nan("");  // A2: the store ends here
+    TAxOriStoreStop stop = StoreAxOriParameters(record, 2, flags, read);
+    EXPECT_EQ(stop.Row, 4);
+    EXPECT_FALSE(stop.Flag);
     EXPECT_EQ(record.State, 2);
     EXPECT_DOUBLE_EQ(record.Values[0], -50.0);
     EXPECT_EQ(record.Flags[3], 0);
     EXPECT_DOUBLE_EQ(record.Values[3], 1.0);
     EXPECT_EQ(record.Flags[4], 1);  // untouched
     EXPECT_DOUBLE_EQ(record.Values[4], 0.0);
-    values[4] = QStringLiteral("2");
+    values[4] = 2.0;
+    values[8] = HUGE_VAL;  // a value that reads but is no number ends the store as well
+    EXPECT_EQ(StoreAxOriParameters(record, 1, flags, read).Row, 8);
+    values[8] = 3.0;
     flags[9] = QStringLiteral("x");
-    EXPECT_EQ(StoreAxOriParameters(record, 1, flags, values, 1), 9);
-    values.fill(QStringLiteral("0,5"));
-    flags.fill(QStringLiteral("1"));
-    EXPECT_EQ(StoreAxOriParameters(record, 0, flags, values, 2), -1);  // metres
+    stop = StoreAxOriParameters(record, 1, flags, read);
+    EXPECT_EQ(stop.Row, 9);
+    EXPECT_TRUE(stop.Flag) << "the flag, not the valid value, stopped the store";
+    EXPECT_DOUBLE_EQ(record.Values[9], 0.0);
+    values.fill(500.0);
+    flags.fill(QStringLiteral(" 1 "));
+    EXPECT_EQ(StoreAxOriParameters(record, 0, flags, read).Row, -1);
     EXPECT_DOUBLE_EQ(record.Values[9], 500.0);
+    EXPECT_EQ(record.Flags[9], 1);
 
     TCameraRecord camera;
     camera.Interior.Ck = -50.5;

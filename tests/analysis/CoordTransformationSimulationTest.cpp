@@ -385,6 +385,24 @@ TEST(TransformationSimulation, AbortLeavesParametersAndProtocol)
     EXPECT_EQ(fixture.folder.read(QStringLiteral("SimuTrans.txt")), QByteArray("earlier"));
 }
 
+// A count of two thousand million runs starts without asking memory for them all, and is aborted
+// like any other.
+TEST(TransformationSimulation, AHugeCountRunsUntilAborted)
+{
+    SimulationFixture fixture;
+    fixture.input.Count = 2000000000;
+    fixture.input.SourceSigma = 0.1;
+    int calls = 0;
+    fixture.input.Progress = [&](int) { return ++calls <= 5; };
+    TTransformationState state;
+    state.Method = tmHelmert7;
+    TSimulationOutcome outcome;
+    int status = -1;
+    EXPECT_NO_THROW(status = SimulateTransformation(state, fixture.sourceList, fixture.targetList, fixture.input, outcome));
+    EXPECT_EQ(status, SimulationStatusAborted);
+    EXPECT_EQ(outcome.Runs, 5);
+}
+
 TEST(TransformationSimulation, PlaneTypesSummariseTheirOwnParameters)
 {
     struct Case {

@@ -1,7 +1,5 @@
 #include "AnalysisForm.h"
 
-#include "ChartImageChoice.h"
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <qcustomplot.h>
@@ -70,6 +69,23 @@ QListWidget* analysisCheckList(const QStringList& items, QWidget* parent)
     return list;
 }
 
+// The function list takes a choice made with the keys as a click: the click handler alone
+// re-initialises the analysis, and a keyboard move would otherwise draw with the old one's options.
+class TFunctionListWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void(int)> KeyboardChoice;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int before = currentRow();
+        QListWidget::keyPressEvent(event);
+        if (currentRow() != before && KeyboardChoice)
+            KeyboardChoice(currentRow());
+    }
+};
+
 }  // namespace
 
 TAnalysisRunState& AnalysisRunState()
@@ -108,7 +124,9 @@ void TAnalysisNewForm::buildControls()
 
     auto* functions = new QGroupBox(QStringLiteral("Functions"), panel);
     auto* functionsLayout = new QVBoxLayout(functions);
-    FunctionList = new QListWidget(functions);
+    auto* functionList = new TFunctionListWidget(functions);
+    functionList->KeyboardChoice = [this](int row) { FunctionClicked(row); };
+    FunctionList = functionList;
     for (const QString& name : AnalysisDiagramNames)
         FunctionList->addItem(name);
     FunctionList->setCurrentRow(0);
@@ -352,8 +370,7 @@ void TAnalysisNewForm::buildControls()
         DiagramRecord& r = AnalysisRunState().Diagrams[std::size_t(std::max(FunctionList->currentRow(), 0))];
         r.LegendVisible = item > 0;
         if (item > 0)
-            for (TChartState& s : states_)
-                s.LegendAlignment = item - 1;
+            states_[std::size_t(r.DiagramChart) - 1].LegendAlignment = item - 1;
         UpdateAnalysis();
     });
     connect(VectorChoice, &QComboBox::activated, this, update);
@@ -456,7 +473,7 @@ void TAnalysisNewForm::fillLists(bool models)
         }
         return;
     }
-    const TImageRecord* preselected = ImageToPreselect(CurrentImage, HasImagePoints);
+    const TImageRecord* preselected = CurrentImage;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         const TImageRecord* image = ProjectImages.Object(i);
         const QString text = QString::number(image->ImageNumber);
@@ -508,10 +525,10 @@ void TAnalysisNewForm::InitDiagrams()
 void TAnalysisNewForm::SelectDiagram(int index)
 {
     TAnalysisRunState& run = AnalysisRunState();
-    const int previous = run.CurrentDiagram;
     run.CurrentDiagram = index;
     setCoordinateItems(AnalysisCoordinateItems(index));
-    if (index == 14 && previous != 14)
+    // By the list's own state: reopening on analysis 14 lists images first and must list the models again.
+    if (index == 14 && !listingModels_)
         fillLists(true);
     else if (index != 14 && listingModels_)
         fillLists(false);
@@ -582,6 +599,7 @@ TAnalysisInput TAnalysisNewForm::input() const
     in.ReferencePoint = AnalysisRunState().ReferencePoint;
     in.FootprintHeight = AnalysisRunState().FootprintHeight;
     in.ShowOpticalAxis = LayoutSettings.ShowOpticalAxis != 0;
+    in.ShowFootprints = LayoutSettings.ShowFieldOfView != 0;
     in.ImageUnit = LayoutSettings.MetricUnitsImage;
     in.ObjectUnit = LayoutSettings.MetricUnitsObject;
     in.AngleUnit = LayoutSettings.AngleUnits;
@@ -590,8 +608,12 @@ TAnalysisInput TAnalysisNewForm::input() const
 
 TTableDiagForm* TAnalysisNewForm::tableWindow()
 {
+    // The main window keeps the one table window; making another here left Window > Diagram empty.
+    if (auto* table = qobject_cast<TTableDiagForm*>(host_.SharedDialog(QStringLiteral("TTableDiagForm"))))
+        return table;
     if (TTableDiagForm* table = TableDiagWindow())
         return table;
+    // Without a main window (detached host) this window makes its own.
     if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TTableDiagForm")))
         return qobject_cast<TTableDiagForm*>((*factory)(host_, window()->parentWidget() ? window()->parentWidget() : this));
     return nullptr;

@@ -91,6 +91,11 @@ ChartSeriesData analysisSeriesStyle(const TAnalysisSeries& series, PointStyleRec
     s.FillColor = s.SymbolColor;
     s.Pattern = series.Symbol.BrushType;
     s.PointStyleRef = pointStyle;
+    if (series.Kind == AnalysisSeriesKind::Line) {
+        s.Pattern = series.HollowSymbols ? 1 : 0;
+        if (series.HollowSymbols)
+            s.OutlineColor = series.Symbol.Color;
+    }
     if (series.Kind == AnalysisSeriesKind::Bubbles) {
         // Outlined circles.
         s.OutlineColor = series.Color;

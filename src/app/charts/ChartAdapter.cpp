@@ -486,11 +486,13 @@ void chartApplyLinePens(QCPAbstractPlottable& series, const ChartSeriesRecord& s
     series.setPen(pen);
     series.setBrush(Qt::NoBrush);
     const bool line = s.Kind == ChartSeriesKind::Line;
-    // A line series fills its symbols with the symbol colour, a point series with its fill colour.
-    const TColor outline = line ? s.Color : s.OutlineColor;
+    // A line series fills its symbols with the symbol colour, a point series with its fill colour;
+    // hollow symbols of a line series (clear pattern) are outlined in their own colour.
+    const bool hollow = line && s.Pattern == 1;
+    const TColor outline = line && !hollow ? s.Color : s.OutlineColor;
     const TColor fill = line ? (s.SymbolColor == 0 ? s.Color : s.SymbolColor) : s.FillColor;
     ChartSeriesRecord symbol = s;
-    if (line)
+    if (line && !hollow)
         symbol.Pattern = 0;
     *scatter = chartSymbol(symbol, outline, fill);
 }
@@ -769,6 +771,9 @@ ChartSeriesRecord ReadSeriesRecord(const QCPAbstractPlottable& series)
     s.SymbolColor = scatter.brush().style() == Qt::NoBrush ? 0 : chartTColor(scatter.brush().color());
     s.FillColor = chartTColor(series.brush().color());
     s.Pattern = chartBrushIndex(series.brush().style());
+    // The area brush of a line is no symbol brush: its symbols stay filled.
+    if (s.Kind == ChartSeriesKind::Line)
+        s.Pattern = 0;
     return s;
 }
 

@@ -13,11 +13,6 @@ TImageRecord* ImageToPreselect(TImageRecord* current, bool (*hasData)(const TIma
     return current;
 }
 
-bool HasImagePoints(const TImageRecord& image)
-{
-    return image.ImagePoints && !image.ImagePoints->Points.empty();
-}
-
 bool HasCamera(const TImageRecord& image)
 {
     return image.Camera != nullptr;

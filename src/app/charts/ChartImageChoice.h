@@ -6,7 +6,5 @@ class TImageRecord;
 
 TImageRecord* ImageToPreselect(TImageRecord* current, bool (*hasData)(const TImageRecord& image));
 
-// What the analysis shows: measured image points.
-bool HasImagePoints(const TImageRecord& image);
 // What the distortion curves show: a camera.
 bool HasCamera(const TImageRecord& image);

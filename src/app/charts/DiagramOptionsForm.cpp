@@ -447,6 +447,7 @@ const char* const kDiagramOptionsProperty = "tevoDiagramOptions";
 
 TDiagramOptionsForm& DiagramOptionsFormFor(QCustomPlot& chart)
 {
+    // One per window of the chart: a single dialog owned elsewhere opened behind the stay-on-top table window.
     QWidget* owner = chart.window();
     auto* form = qobject_cast<TDiagramOptionsForm*>(owner->property(kDiagramOptionsProperty).value<QObject*>());
     if (!form) {

@@ -199,6 +199,16 @@ void TPhoto3DtransForm1::build()
             if (view)
                 (this->*action)(view);
         });
+        // The keys work on a focused list as well, not only while the popup is open.
+        if (shortcut.isEmpty())
+            return;
+        for (QTableView* view : {ListView3, ListView1}) {
+            auto* key = new QAction(view);
+            key->setShortcut(QKeySequence(shortcut));
+            key->setShortcutContext(Qt::WidgetShortcut);
+            view->addAction(key);
+            connect(key, &QAction::triggered, this, [this, action, view] { (this->*action)(view); });
+        }
     };
     addPopup(QStringLiteral("Select &all"), QStringLiteral("Ctrl+A"), &TPhoto3DtransForm1::SelectAll);
     addPopup(QStringLiteral("&Toggle selection"), QStringLiteral("Ctrl+T"), &TPhoto3DtransForm1::ToggleSelection);

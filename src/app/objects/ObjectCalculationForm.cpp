@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -45,7 +46,7 @@ constexpr int objectCalcSortRole = Qt::UserRole;
 void objectCalcMarkEdit(QLineEdit* edit, bool valid)
 {
     QPalette p = edit->palette();
-    p.setColor(QPalette::Base, valid ? QColor(Qt::white) : QColor(Qt::red));
+    p.setColor(QPalette::Base, valid ? QApplication::palette(edit).color(QPalette::Base) : QColor(Qt::red));
     edit->setPalette(p);
 }
 
@@ -316,6 +317,7 @@ void TObjectCalculationForm::ChooseObject(TBodyRecord* body)
                 rows = objectCalcListLimit;
         }
     }
+    // Mends the previous object's points staying listed beside an object without points (Calculate then did nothing).
     model_->Fill(body, rows);
     selectionChanged();
 }
@@ -439,6 +441,13 @@ int TObjectCalculationForm::Calculate()
         default:
             break;
         }
+    }
+    // Mends a failed plane showing an earlier plane's sigma and coefficients beside its error.
+    if (kind == ocPlane && r.Status != 0) {
+        ValueEdit->clear();
+        for (QLineEdit* edit : FurtherEdits)
+            edit->clear();
+        DEdit->clear();
     }
     if (r.PointSet)
         ShowResultPoint();

@@ -23,6 +23,7 @@
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -389,6 +390,10 @@ void TAxOriInputForm::ShowCameraRecord(int row)
     mcmIntSpin1->setValue(record.State);
     for (size_t i = 0; i < size_t(AxOriParameterCount); ++i) {
         FlagEdits[i]->setText(QString::number(record.Flags[i]));
+        MarkValidEdit(FlagEdits[i]);
+        // Shown as the file writes it, without the blank in front of a positive number.
+        ShowValueInEdit(ValueEdits[i], record.Values[i], 0, 0, LengthFamily, LayoutSettings.MetricUnitsImage, 14, -1,
+                        false);
         ValueEdits[i]->setText(AxOriValueText(record.Values[i], LayoutSettings.MetricUnitsImage));
     }
 }
@@ -408,18 +413,19 @@ void TAxOriInputForm::StoreCameraRecord()
     const int row = CheckListBox2->currentIndex().row();
     if (row < 0 || row >= static_cast<int>(CameraParameterRecords.size()))
         return;
-    std::array<QString, AxOriParameterCount> flags, values;
+    std::array<QString, AxOriParameterCount> flags;
     for (size_t i = 0; i < size_t(AxOriParameterCount); ++i) {
         flags[i] = FlagEdits[i]->text();
-        values[i] = ValueEdits[i]->text();
+        MarkValidEdit(FlagEdits[i]);
     }
-    const int failed = StoreAxOriParameters(CameraParameterRecords[size_t(row)], mcmIntSpin1->value(), flags, values,
-                                            LayoutSettings.MetricUnitsImage);
-    for (size_t i = 0; i < size_t(AxOriParameterCount); ++i) {
-        QPalette p = ValueEdits[i]->palette();
-        p.setColor(QPalette::Base, int(i) == failed ? QColor(Qt::red) : QColor(Qt::white));
-        ValueEdits[i]->setPalette(p);
-    }
+    // The reader colours each value edit it reads.
+    const TAxOriStoreStop stop = StoreAxOriParameters(
+        CameraParameterRecords[size_t(row)], mcmIntSpin1->value(), flags, [this](int i, double& value) {
+            return ReadFloatFromEdit(ValueEdits[size_t(i)], value, LengthFamily, LayoutSettings.MetricUnitsImage, 0, 0);
+        });
+    // A flag that does not read is marked itself; its row's value edit read well and keeps its colour.
+    if (stop.Row >= 0 && stop.Flag)
+        MarkRefusedEdit(FlagEdits[size_t(stop.Row)]);
 }
 
 void TAxOriInputForm::BuildInputFile()
@@ -443,7 +449,7 @@ void TAxOriInputForm::BuildInputFile()
     data.ControlPoints = {ControlObject, ticks(CheckListBox3)};
     data.NewPoints = {NewPointObject, ticks(CheckListBox4)};
     double accuracy = 0.0;
-    if (!ParseLengthUnit(CommaToPoint(Edit2->text().trimmed()), LayoutSettings.MetricUnitsImage, accuracy)
+    if (!ReadFloatFromEdit(Edit2, accuracy, LengthFamily, LayoutSettings.MetricUnitsImage, 0, 0)
         || !std::isfinite(accuracy))
         accuracy = 0.0;
     data.ObjectAccuracy = accuracy;

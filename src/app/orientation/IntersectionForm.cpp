@@ -289,6 +289,7 @@ void TIntersectForm::Button2Click()
     chooser.setWindowTitle(QStringLiteral("Images"));
     chooser.SourceItems = &images;
     chooser.SetMultiSelect(true);
+    chooser.SetSorted(true);
     chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
     const int result = RunModal(chooser);
     if (result == QDialog::Accepted) {
@@ -300,6 +301,7 @@ void TIntersectForm::Button2Click()
         RadioButton2->setChecked(true);
     }
     chooser.SetMultiSelect(false);
+    chooser.SetSorted(false);
     chooser.SourceItems = nullptr;
     model_.BuildPointImages();
     UpdateCounts();
@@ -325,6 +327,7 @@ void TIntersectForm::Button3Click()
     chooser.setWindowTitle(QStringLiteral("Points"));
     chooser.SourceItems = &numbers;
     chooser.SetMultiSelect(true);
+    chooser.SetSorted(true);
     chooser.SelectedIndex = -1;
     if (RunModal(chooser) == QDialog::Accepted) {
         RadioButton4->setChecked(true);

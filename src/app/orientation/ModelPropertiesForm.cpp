@@ -99,7 +99,6 @@ void TModelPropertiesForm::BuildControls()
     Edit1 = new QLineEdit(info);
     Button1 = new QPushButton(QStringLiteral("Rename"), info);
     Button2 = new QPushButton(QStringLiteral("Delete"), info);
-    EnableOrSayWhy(Button2, QStringLiteral("Models are deleted in the project tree: right-click the model, Delete"));
     Button8 = new QPushButton(QStringLiteral("New"), info);
     ComboBox1 = new QComboBox(info);
     ComboBox3 = new QComboBox(info);
@@ -297,6 +296,7 @@ void TModelPropertiesForm::showEvent(QShowEvent* event)
         for (int i = 0; i < ProjectImages.Count(); ++i)
             box->addItem(QString::number(ProjectImages.Object(i)->ImageNumber));
     }
+    // The kept choice: a radio reset to "None" would disagree with what a click on a point does.
     (ModelImageDisplay == 1 ? DisplayModel : DisplayNone)->setChecked(true);
     ShowInfo();
     ShowOrientations();
@@ -310,7 +310,7 @@ void TModelPropertiesForm::ShowInfo()
     TModelRecord* m = CurrentModel;
     setWindowTitle(QStringLiteral("Properties of: ") + (m ? m->ModelName : QString()));
     const QString noModel = m ? QString() : QStringLiteral("No stereo model: create one or activate one in the project tree");
-    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button3, Button4, Button6, Edit8})
+    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Button6, Edit8})
         EnableOrSayWhy(w, noModel);
     const QString noPoints = QStringLiteral("The model has no model points: measure them in the relative orientation");
     EnableOrSayWhy(Button5, !m ? noModel : m->ModelPoints ? QString() : noPoints);
@@ -322,6 +322,7 @@ void TModelPropertiesForm::ShowInfo()
     Edit1->setText(m ? m->ModelName : QString());
     ComboBox2->setCurrentIndex(m ? ProjectModels.IndexOfObject(m) : -1);
     ComboBox4->setCurrentIndex(m ? m->Method : -1);
+    // The image combos follow the model: OK would otherwise write the previous model's images into it.
     ComboBox1->setCurrentIndex(m && m->LeftImage ? ProjectImages.IndexOfObject(m->LeftImage) : -1);
     ComboBox3->setCurrentIndex(m && m->RightImage ? ProjectImages.IndexOfObject(m->RightImage) : -1);
 }
@@ -423,6 +424,7 @@ bool TModelPropertiesForm::ReadEdits()
                 if (!ok)
                     return false;
             }
+            // The matrix follows the typed angles: a stale one would reach the images and disagree with them.
             SetModelExterior(block, 1, block.RotationOrder, block.X0, block.Y0, block.Z0, block.Omega, block.Phi,
                              block.Kappa);
         }
@@ -446,6 +448,7 @@ void TModelPropertiesForm::NewModelClick()
     TModelRecord* made = NewStereoModel(ProjectModels, NewModelCounter);
     CurrentModel = made;
     ComboBox2->addItem(made->ModelName);
+    // Marked modified, or a following Close or Exit would drop the new model without asking.
     MarkModified();
     ShowInfo();
     ShowOrientations();
@@ -479,6 +482,7 @@ void TModelPropertiesForm::ImageSelect()
         m->LeftImage = ProjectImages.Object(ComboBox1->currentIndex());
     if (ComboBox3->currentIndex() >= 0 && ComboBox3->currentIndex() < ProjectImages.Count())
         m->RightImage = ProjectImages.Object(ComboBox3->currentIndex());
+    // Marked modified, or a following Close or Exit would drop the image choice without asking.
     MarkModified();
 }
 
@@ -550,6 +554,7 @@ void TModelPropertiesForm::NewPointClick()
                 AddPointXYZ(*body.Points, q);
             pointEditor_->CreatedList.reset();
         }
+        // Marked modified (the point editor does not), or Close or Exit would drop the point without asking.
         MarkModified();
     }
     pointEditor_->PointList = nullptr;
@@ -568,6 +573,7 @@ void TModelPropertiesForm::EditPointClick()
         return;
     pointEditor_->PointList = m->ModelPoints->Points.get();
     pointEditor_->Point = p;
+    // Marked modified (the point editor does not), or Close or Exit would drop the edit without asking.
     if (RunModal(*pointEditor_) == QDialog::Accepted || pointEditor_->Stored)
         MarkModified();
     pointEditor_->PointList = nullptr;
@@ -613,6 +619,7 @@ void TModelPropertiesForm::TransformClick()
     form.SelectedNumbers = SelectedNumbers();
     form.HasList = true;
     if (RunModal(form) == QDialog::Accepted) {
+        // Marked modified, or a following Close or Exit would drop the moved points without asking.
         MarkModified();
         FillModelPoints();
     }

@@ -683,8 +683,17 @@ void TFrameResect::Button1Click()
 
 void TFrameResect::ButtonCalcClick()
 {
-    const int status = model_.Compute(TypedValues());
+    const TResectionTexts typed = TypedValues();
+    const int status = model_.Compute(typed);
     ShowValues();
+    // Typed initial values that do not read stay as typed, the first of them marked.
+    const bool readTyped = FunctionSettings.ResectionMethod == ResectionSpace && !model_.AutomaticInitialValues;
+    if (readTyped && TResectionModel::FirstInvalidManualValue(typed) >= 0) {
+        for (size_t i = 0; i < Edits.size(); ++i)
+            Edits[i]->setText(typed[i]);
+        shownTexts_ = typed;
+        markTypedValues();
+    }
     // A warning is said: accepted silently, an unconverged or inaccurate orientation would pass as sound.
     if (status != 0)
         ShowMessageBoxHelp(ResectionStatusMessage(status), status > 0 ? MessageKind::Error : MessageKind::Warning,
@@ -729,6 +738,7 @@ void TFrameResect::Edit13KeyUp()
     const bool computed = model_.Computed;
     const TResectionTexts typed = TypedValues();
     model_.ManualEdited(typed);
+    markTypedValues();
     EnableOrSayWhy(BitBtn4, TResectionModel::ManualValuesMissing(typed));
     if (computed && !model_.Computed) {
         // Typed values replace the calculated ones: their deviations and residuals go.
@@ -737,6 +747,14 @@ void TFrameResect::Edit13KeyUp()
         Label18->clear();
         Host().RefreshViews();
     }
+}
+
+void TFrameResect::markTypedValues()
+{
+    const int invalid = TResectionModel::FirstInvalidManualValue(TypedValues());
+    for (int i = 0; i < int(Edits.size()); ++i)
+        if (invalid < 0 || i <= invalid)
+            MarkReadEdit(Edits[size_t(i)], i != invalid);
 }
 
 void TFrameResect::SpeedButton5Click()

@@ -137,6 +137,8 @@ private:
     void transferFrom(bool imageList);
     void listsChanged();
     int runDialog(const char* name, int page);
+    // Colours the typed values as their reading goes: read ones valid, the first that does not invalid.
+    void markTypedValues();
     QListView* popupList_ = nullptr;
 
     TResectionModel model_;

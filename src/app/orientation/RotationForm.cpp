@@ -231,7 +231,7 @@ void TRotationForm::Button2Click()
 {
     if (!CurrentImage)
         return;
-    RunRegisteredDialog(host_, this, "TImagePropertiesForm", -1);
+    host_.RunMenuItem(QStringLiteral("BildEigenschaften1"));
     ShowImageRotation(CurrentImage);
 }
 

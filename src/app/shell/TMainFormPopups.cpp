@@ -814,7 +814,9 @@ void TMainForm::PopupBildEigenschaften1Click()
         if (row >= 0 && row < ProjectModels.Count())
             CurrentModel = ProjectModels.Object(row);
         RunDialogCommand({.Dialog = "TModelPropertiesForm", .After = accepted});
+        // "-> Object" adds an object: both branches are rebuilt, as after the menu command.
         UpdateModelTree();
+        UpdateObjectTree();
     }
     if (changed && CurrentProject)
         CurrentProject->Modified = true;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include "Bodies.h"
+#include "CanvasDrawing.h"
 #include "EditAreaForm.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -121,6 +123,38 @@ TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
     form.close();
 }
 
+// An analysis run before the table window was ever shown fills the main window's one table window:
+// Window > Diagram then shows the analysis's columns, and no second "Table" window exists.
+TEST(AnalysisRoad, WindowDiagramShowsTheTableTheAnalysisFilled)
+{
+    DemoRoad road([] { RegisterTableDiagDialog(); RegisterAnalysisDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    ASSERT_FALSE(TableDiagWindow() && TableDiagWindow()->parentWidget() == &form);
+    int columns = -1;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto& analysis = dynamic_cast<TAnalysisNewForm&>(dialog);
+        analysis.FunctionClicked(0);
+        analysis.ImageList->selectAll();
+        QTest::mouseClick(analysis.UpdateButton, Qt::LeftButton);
+        columns = int(analysis.LastResult().Columns.size());
+        analysis.reject();
+    });
+    form.Command(QStringLiteral("GrafikAnalyseneu1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_GT(columns, 0);
+    form.Command(QStringLiteral("FensterDiagramm1"))->trigger();
+    int tables = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<TTableDiagForm*>(top) && top->parentWidget() == &form)
+            ++tables;
+    EXPECT_EQ(tables, 1);
+    TTableDiagForm* table = TableDiagWindow();
+    ASSERT_TRUE(table && table->isVisible());
+    EXPECT_EQ(table->Model().ColumnCount(), columns + 1) << "\"No.\" and the analysis's columns";
+    form.close();
+}
+
 class AnalysisWindowTest : public testing::Test {
 protected:
     void SetUp() override
@@ -188,6 +222,133 @@ TEST_F(AnalysisWindowTest, VectorsAreOnePlottableAndTheHistogramFillsItsPanel)
     form->UpdateAnalysis();
     EXPECT_EQ(form->StatisticLabels[0]->text(), QStringLiteral("14"));
     EXPECT_EQ(analysisPlottables(*form->Chart(AnalysisChart::Histogram), ChartSeriesKind::Bar), 1);
+}
+
+// Reopening on "Relative orientation" lists the stereo models again, and a function chosen with the
+// arrow keys is taken up as a click: its list, its page and its options.
+TEST_F(AnalysisWindowTest, RelativeOrientationListsModelsWhetherReopenedOrChosenByKey)
+{
+    const auto listsModels = [this] {
+        return form->ImageListCaption->text() == QStringLiteral("Stereo models") && form->ImageList->count() == 1
+               && form->ImageList->item(0)->text() == QStringLiteral("M12")
+               && form->ReferenceCombo->itemText(0) == QStringLiteral("M12");
+    };
+    form->FunctionClicked(14);
+    ASSERT_TRUE(listsModels());
+    form->hide();
+    form->show();
+    EXPECT_EQ(AnalysisRunState().CurrentDiagram, 14);
+    EXPECT_TRUE(listsModels()) << "reopened on analysis 14";
+
+    struct Step {
+        int from;
+        Qt::Key key;
+        int function;
+        int page;
+        bool models;
+    };
+    const Step steps[] = {{13, Qt::Key_Down, 14, 2, true}, {14, Qt::Key_Up, 13, 3, false},
+                          {1, Qt::Key_Up, 0, 0, false},    {1, Qt::Key_Down, 2, 1, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.function);
+        form->FunctionClicked(step.from);
+        form->OptionPages->setCurrentIndex(3);
+        form->FactorEdit->setText(QStringLiteral("777"));
+        form->FunctionList->setFocus();
+        QTest::keyClick(form->FunctionList, step.key);
+        EXPECT_EQ(form->FunctionList->currentRow(), step.function);
+        EXPECT_EQ(AnalysisRunState().CurrentDiagram, step.function);
+        EXPECT_EQ(form->OptionPages->currentIndex(), step.page);
+        EXPECT_EQ(listsModels(), step.models);
+        EXPECT_NE(form->FactorEdit->text(), QStringLiteral("777")) << "the new function's options are loaded";
+        EXPECT_EQ(form->CurrentChart(),
+                  form->Chart(AnalysisRunState().Diagrams[std::size_t(step.function)].DiagramChart));
+    }
+}
+
+// Opening selects the current image alone, whether it has points or not, and no image without one.
+TEST_F(AnalysisWindowTest, OpeningSelectsTheCurrentImageOnly)
+{
+    addAnalysisImage(4, 0);
+    const struct {
+        int current;
+        QStringList selected;
+    } cases[] = {{3, {"3"}}, {4, {"4"}}, {0, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        CurrentImage = c.current ? GetImageRecord(ProjectImages, c.current) : nullptr;
+        form->hide();
+        form->show();
+        QStringList selected;
+        for (const QListWidgetItem* item : form->ImageList->selectedItems())
+            selected.append(item->text());
+        EXPECT_EQ(selected, c.selected);
+    }
+    CurrentImage = nullptr;
+}
+
+// The legend choice places the legend of the chart shown; the other charts keep theirs.
+TEST_F(AnalysisWindowTest, LegendChoicePlacesTheCurrentChartsLegendOnly)
+{
+    form->FunctionClicked(0);
+    const int histogram = form->ChartState(AnalysisChart::Histogram).LegendAlignment;
+    const int scatter = form->ChartState(AnalysisChart::Scatter).LegendAlignment;
+    for (int item : {1, 4, 2}) {
+        emit form->LegendChoice->activated(item);
+        EXPECT_EQ(form->ChartState(AnalysisChart::Plan).LegendAlignment, item - 1);
+        EXPECT_EQ(form->ChartState(AnalysisChart::Histogram).LegendAlignment, histogram);
+        EXPECT_EQ(form->ChartState(AnalysisChart::Scatter).LegendAlignment, scatter);
+    }
+}
+
+// "Camera positions" draws the image footprints while the field-of-view switch is on.
+TEST_F(AnalysisWindowTest, CameraPositionsDrawFootprintsWithTheFieldOfViewSwitch)
+{
+    const std::uint8_t saved = LayoutSettings.ShowFieldOfView;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        LayoutSettings.ShowFieldOfView = on ? 1 : 0;
+        form->FunctionClicked(4);
+        form->ImageList->selectAll();
+        form->UpdateAnalysis();
+        for (const char* title : {"Image 1", "Image 2", "Image 3"}) {
+            const TAnalysisSeries* print = form->LastResult().Find(QString::fromLatin1(title));
+            EXPECT_EQ(print != nullptr, on) << title;
+            if (print)
+                EXPECT_EQ(print->Count(), 5) << title;
+        }
+    }
+    LayoutSettings.ShowFieldOfView = saved;
+}
+
+// "Orientation values" and "Relative orientation" draw hollow symbols in the record's point colour on
+// lines in the series colours.
+TEST_F(AnalysisWindowTest, OrientationSeriesHaveHollowSymbolsInThePointColour)
+{
+    for (int m = 0; m < ProjectModels.Count(); ++m) {
+        ProjectModels.Object(m)->LeftExterior.X0 = 100;
+        ProjectModels.Object(m)->RightExterior.X0 = 300;
+    }
+    for (const int function : {5, 14}) {
+        SCOPED_TRACE(function);
+        form->FunctionClicked(function);
+        form->ImageList->selectAll();
+        form->UpdateAnalysis();
+        const QColor point = ColorToQColor(AnalysisRunState().Diagrams[std::size_t(function)].PointStyle.Color);
+        QCustomPlot& plot = *form->Chart(AnalysisChart::Orientation);
+        int graphs = 0;
+        for (int i = 0; i < plot.graphCount(); ++i) {
+            const QCPGraph& graph = *plot.graph(i);
+            if (!graph.visible() || graph.scatterStyle().isNone())
+                continue;
+            ++graphs;
+            EXPECT_EQ(graph.scatterStyle().brush().style(), Qt::NoBrush) << i;
+            EXPECT_EQ(graph.scatterStyle().pen().color(), point) << i;
+        }
+        EXPECT_EQ(graphs, 2) << "X0 and Y0";
+        if (plot.graphCount() >= 2)
+            EXPECT_NE(plot.graph(0)->pen().color(), plot.graph(1)->pen().color()) << "lines in series colours";
+    }
 }
 
 // The chart popups' "&Proportional" and "Legend" entries show their state: the proportional box,

@@ -349,3 +349,40 @@ TEST(CoordTransformationDialog, SelectPointsTakesTheDialogsRowsInItsOrder)
     for (int r = 1; r < 5; ++r)
         EXPECT_TRUE(IsChecked(form->ListView1, r)) << r;
 }
+
+// The popup's keys work on a focused list, not only while the popup is open: Ctrl+A ticks every row,
+// Ctrl+T inverts the ticks, Ctrl+N and Ctrl+P open their dialogs.
+TEST(CoordTransformationDialog, PopupKeysWorkOnTheFocusedList)
+{
+    DialogFixture f;
+    TMainForm host(QStringList{QStringLiteral("tevo")});
+    auto form = MakeForm(host);
+    ASSERT_TRUE(form);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (QTableView* view : {form->ListView3, form->ListView1}) {
+        SCOPED_TRACE(view == form->ListView3 ? "source" : "target");
+        const int rows = view->model()->rowCount();
+        ASSERT_GT(rows, 2);
+        view->setFocus();
+        for (int r = 0; r < rows; ++r)
+            SetCheck(view, r, r == 0);
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        for (int r = 0; r < rows; ++r)
+            EXPECT_TRUE(IsChecked(view, r)) << "Ctrl+A, row " << r;
+        SetCheck(view, 1, false);
+        QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+        for (int r = 0; r < rows; ++r)
+            EXPECT_EQ(IsChecked(view, r), r == 1) << "Ctrl+T, row " << r;
+        for (const Qt::Key key : {Qt::Key_N, Qt::Key_P}) {
+            QString opened;
+            f.dialogs.Then([&opened](QDialog& dialog) {
+                opened = QString::fromLatin1(dialog.metaObject()->className());
+                dialog.reject();
+            });
+            QTest::keyClick(view, key, Qt::ControlModifier);
+            EXPECT_EQ(f.dialogs.pending(), 0) << key;
+            EXPECT_FALSE(opened.isEmpty()) << key;
+        }
+    }
+}

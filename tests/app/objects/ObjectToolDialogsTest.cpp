@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include "AppTestSupport.h"
 #include "AxOriInputForm.h"
 #include "Bodies.h"
+#include "CanvasDrawing.h"
+#include "NumericEdit.h"
 #include "FrameRegistry.h"
 #include "ModalRun.h"
 #include "ObjectCalculationForm.h"
@@ -152,6 +155,56 @@ TEST(ObjectCalculationDialog, LargeObjectAutomaticRedAnglesAndCodeChooser)
     EXPECT_EQ(f.dialogs.shown, QStringList{QStringLiteral("Invalid input")});
 }
 
+// A plane that fails shows no earlier plane's sigma and coefficients; edits of formed angles take the
+// window colour of the palette in use.
+TEST(ObjectCalculationDialog, FailedPlaneAndValidEditColours)
+{
+    ObjectToolDialogFixture f;
+    TBodyRecord* points = objectToolBody(QStringLiteral("Points"), {{1, 0, 0, 0, 8}, {2, 1, 0, 0, 9}, {3, 5, 5, 5, 10},
+                                                                   {4, 5, 6, 5, 11}, {5, 0, 3, 4, 0}, {6, 2, 0, 0, 0},
+                                                                   {7, 3, 0, 0, 0}});
+    CurrentObject = points;
+    auto form = f.make<TObjectCalculationForm>("TObjectCalculationForm");
+    ASSERT_TRUE(form);
+    form->show();
+    form->ListBox1->setCurrentRow(ocPlane);
+    const auto planeTexts = [&form] {
+        return QStringList{form->ValueEdit->text(), form->FurtherEdits[0]->text(), form->FurtherEdits[1]->text(),
+                           form->FurtherEdits[2]->text(), form->DEdit->text()};
+    };
+    struct Case {
+        const char* name;
+        QList<int> numbers;
+    };
+    for (const Case& c : {Case{"too few points", {1, 2}}, Case{"points on a line", {1, 2, 6, 7}}}) {
+        SCOPED_TRACE(c.name);
+        form->ListView3->clearSelection();
+        form->SelectNumbers({1, 2, 3, 4, 5});
+        ASSERT_EQ(form->Calculate(), 0);
+        ASSERT_FALSE(form->DEdit->text().isEmpty());
+        form->ListView3->clearSelection();
+        form->SelectNumbers(c.numbers);
+        f.dialogs.Press(mrOK);
+        const int status = form->Calculate();
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(f.dialogs.shown.last().startsWith(QStringLiteral("Calculation error"))) << status;
+        EXPECT_EQ(planeTexts(), QStringList(5, QString())) << status;
+    }
+
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Base, QColor(40, 40, 48));
+    QApplication::setPalette(dark);
+    form->ListBox1->setCurrentRow(ocAngle);
+    form->ListView3->clearSelection();
+    form->SelectNumbers({1, 2, 3, 4});
+    ASSERT_EQ(form->Calculate(), 0);
+    EXPECT_EQ(form->ValueEdit->palette().color(QPalette::Base), QColor(40, 40, 48));
+    EXPECT_EQ(form->FurtherEdits[0]->palette().color(QPalette::Base), QColor(40, 40, 48));
+    EXPECT_TRUE(objectToolIsRed(form->FurtherEdits[1]));
+    QApplication::setPalette(saved);
+}
+
 TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
 {
     ObjectToolDialogFixture f;
@@ -187,7 +240,30 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
     EXPECT_EQ(form->CameraParameterRecords[0].State, 2);
     EXPECT_DOUBLE_EQ(form->CameraParameterRecords[0].Values[0], -24.5);
-    EXPECT_EQ(form->ValueEdits[3]->palette().color(QPalette::Base), QColor(Qt::red));
+    const QColor invalid = ColorToQColor(EditColorInvalid), valid = ColorToQColor(EditColorValid);
+    EXPECT_EQ(form->ValueEdits[3]->palette().color(QPalette::Base), invalid);
+    EXPECT_EQ(form->ValueEdits[2]->palette().color(QPalette::Base), valid);
+
+    // A flag that does not read is marked itself; the valid value beside it is not. A typed calculation
+    // reads as its result, in the image unit.
+    form->ValueEdits[3]->setText(QStringLiteral("0"));
+    form->ValueEdits[1]->setText(QStringLiteral("0.5*2="));
+    form->FlagEdits[4]->setText(QStringLiteral("x"));
+    QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(form->CameraParameterRecords[0].Values[1], 1.0);
+    EXPECT_EQ(form->ValueEdits[1]->text(), QStringLiteral("0.5*2=")) << "the edit keeps what was typed";
+    EXPECT_EQ(form->ValueEdits[4]->palette().color(QPalette::Base), valid);
+    EXPECT_EQ(form->ValueEdits[3]->palette().color(QPalette::Base), valid);
+    EXPECT_EQ(form->FlagEdits[4]->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(form->CameraParameterRecords[0].Flags[4], 1) << "the store ended at the bad flag";
+    // Showing the camera again clears the marks.
+    form->ValueEdits[5]->setText(QStringLiteral("?"));
+    form->FlagEdits[4]->setText(QStringLiteral("0"));
+    QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+    ASSERT_EQ(form->ValueEdits[5]->palette().color(QPalette::Base), invalid);
+    form->ShowCameraRecord(0);
+    EXPECT_NE(form->ValueEdits[5]->palette().color(QPalette::Base), invalid);
+    EXPECT_EQ(form->FlagEdits[4]->palette().color(QPalette::Text), QColor(Qt::black));
     TAxOriInputForm::SetTicked(form->CheckListBox2, 0, true);
     form->Edit2->setText(QStringLiteral("0.25"));
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
@@ -204,6 +280,13 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     LayoutSettings.MetricUnitsImage = imageUnit;
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith(QStringLiteral("            0.000250")))
         << form->Memo1->toPlainText().right(40).toStdString();
+    // An accuracy that does not read is marked and written as 0; a calculation reads.
+    for (const auto& [typed, written, marked] : {std::tuple{"abc", "0.000000", true}, {"0.1*3=", "0.300000", false}}) {
+        form->Edit2->setText(QString::fromLatin1(typed));
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        EXPECT_TRUE(form->Memo1->toPlainText().endsWith(QStringLiteral("  ") + QString::fromLatin1(written))) << typed;
+        EXPECT_EQ(form->Edit2->palette().color(QPalette::Base) == invalid, marked) << typed;
+    }
 
     // An edited memo is what Save writes.
     form->Memo1->setPlainText(QStringLiteral("edited\nÄ"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -244,4 +246,42 @@ TEST(IntersectionForm, NavigationAfterChoosingPointsStartsAtTheChoosersPoint)
     RunModal(*form);
     EXPECT_EQ(run, 2);
     EXPECT_EQ(w.dialogs.pending(), 0);
+}
+
+// Both choosers list their items sorted; the image chooser is unsorted again once it closes.
+TEST(IntersectionForm, ChoosersListTheirItemsSorted)
+{
+    OrientationDemoWindow w;
+    CurrentObject = w.body(QStringLiteral("Control points"));
+    std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TIntersectForm")))(*w.form, w.form.get()));
+    auto* form = dynamic_cast<TIntersectForm*>(made.get());
+    ASSERT_TRUE(form);
+    const auto listed = [](QDialog& dialog, QStringList& texts, bool& sorting) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        for (int row = 0; row < chooser->ListBox1->count(); ++row)
+            texts << chooser->ListBox1->item(row)->text();
+        sorting = chooser->ListBox1->isSortingEnabled() && chooser->Sortieren1->isChecked();
+        chooser->reject();
+    };
+    QStringList images, points;
+    bool imagesSorted = false, pointsSorted = false, sortedAfterImages = true;
+    w.dialogs.Then([&](QDialog&) {
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        sortedAfterImages = ListSelectForm().ListBox1->isSortingEnabled();
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    w.dialogs.Then([&](QDialog& dialog) { listed(dialog, images, imagesSorted); });
+    w.dialogs.Then([&](QDialog& dialog) { listed(dialog, points, pointsSorted); });
+    RunModal(*form);
+    EXPECT_EQ(w.dialogs.pending(), 0);
+    EXPECT_TRUE(imagesSorted);
+    EXPECT_FALSE(sortedAfterImages);
+    EXPECT_TRUE(pointsSorted);
+    EXPECT_EQ(images.size(), ProjectImages.Count());
+    ASSERT_GT(points.size(), 9);
+    EXPECT_TRUE(std::is_sorted(images.begin(), images.end()));
+    EXPECT_TRUE(std::is_sorted(points.begin(), points.end())) << points.join(QLatin1Char(' ')).toStdString();
+    ListSelectForm().SetSorted(false);
 }

@@ -20,6 +20,8 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "FrameRegistry.h"
+#include "ImageDialogs.h"
+#include "ImagePropertiesForm.h"
 #include "ImageRecord.h"
 #include "ImageToObjectForm.h"
 #include "ImportOrientForm.h"
@@ -150,6 +152,47 @@ TEST(OrientationToolsRoad, RotationDialogOnTypedValues)
     EXPECT_EQ(image->Orientation.Exterior.Omega, 0.3);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(image->Orientation.Exterior.RotationMatrix.e[i], stored.e[i]);
+}
+
+// "..." runs the main window's image properties item: the main window's one dialog, opened on its
+// first page whatever page it was left on.
+TEST(OrientationToolsRoad, RotationDotsRunTheImagePropertiesItem)
+{
+    OrientToolsDemo demo;
+    RegisterImageDialogs();
+    TImageRecord* image = demo.resected(1);
+    ASSERT_TRUE(image);
+    CurrentImage = image;
+    demo.form->UpdateMenuState();
+    const QDialog* fromMenu = nullptr;
+    const QDialog* fromRotation = nullptr;
+    demo.dialogs.Then([&fromMenu](QDialog& dialog) {
+        auto* properties = dynamic_cast<TImagePropertiesForm*>(&dialog);
+        ASSERT_TRUE(properties);
+        fromMenu = properties;
+        properties->PageControl1->setCurrentIndex(3);
+        properties->reject();
+    });
+    demo.form->Command(QStringLiteral("BildEigenschaften1"))->trigger();
+    int page = -1;
+    demo.dialogs.Then([](QDialog& dialog) {
+        auto* form = dynamic_cast<TRotationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        form->reject();
+    });
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* properties = dynamic_cast<TImagePropertiesForm*>(&dialog);
+        ASSERT_TRUE(properties);
+        fromRotation = properties;
+        page = properties->PageControl1->currentIndex();
+        properties->reject();
+    });
+    demo.form->Command(QStringLiteral("Drehmatrizen1"))->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    ASSERT_TRUE(fromMenu);
+    EXPECT_EQ(fromRotation, fromMenu) << "the main window's one image properties dialog";
+    EXPECT_EQ(page, 0);
 }
 
 TEST(OrientationToolsRoad, ImageOneRotationToQuaternionAndBack)

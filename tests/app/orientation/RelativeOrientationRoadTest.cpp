@@ -54,6 +54,8 @@
 #include "StringUnit.h"
 #include "Units.h"
 #include "TFrameQuickHelp.h"
+#include "ProjectTree.h"
+#include "ProjectTreeModel.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
 #include "UiHelpers.h"
@@ -678,6 +680,44 @@ TEST_F(RelativeOrientationRoad, ModelPointsSortByNumberAndAClickedPointIsShownIn
     EXPECT_NEAR(centre.y(), pixel.Y, 1.0);
 }
 
+// The model's Properties from the project tree: "Delete" is live with a model, and the object made by
+// "-> Object" is in the tree's Objects branch as soon as the dialog closes.
+TEST_F(RelativeOrientationRoad, TreeModelPropertiesShowTheNewObjectAtOnce)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ObjectPointRecord point;
+    SetObjectPoint(7, point, 0.1, 0.2, -1.0);
+    AddPointXYZ(*ModelPointBody(*model).Points, point);
+    TProjectTreeModel& tree = form_->ProjectTree().Model();
+    const auto objectNames = [&tree] {
+        QStringList names;
+        const QModelIndex objects = tree.GroupIndex(TreeNodeKind::Objects);
+        for (int row = 0; row < tree.rowCount(objects); ++row)
+            names << tree.data(tree.index(row, 0, objects)).toString();
+        return names;
+    };
+    ASSERT_FALSE(objectNames().contains(model->ModelName));
+    form_->UpdateModelTree();
+    const QModelIndex models = tree.GroupIndex(TreeNodeKind::Models);
+    ASSERT_GT(tree.rowCount(models), 0);
+    form_->ProjectTree().View().selectionModel()->setCurrentIndex(tree.index(0, 0, models),
+                                                                  QItemSelectionModel::ClearAndSelect);
+    form_->UpdateMenuState();
+    bool deleteEnabled = false;
+    dialogs_.Then([&deleteEnabled](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        deleteEnabled = f.Button2->isEnabled();
+        QTest::mouseClick(f.Button5, Qt::LeftButton);
+        f.reject();
+    });
+    form_->Command(QStringLiteral("PopupModellEigenschaften1"))->trigger();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_TRUE(deleteEnabled);
+    EXPECT_TRUE(ProjectObjects.Find(model->ModelName));
+    EXPECT_TRUE(objectNames().contains(model->ModelName)) << objectNames().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefusal)
 {
     TModelRecord* model = MakeModel(0);
@@ -697,7 +737,7 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
         f.PastePointsClick();
         f.PastePointsClick();
         EXPECT_EQ(f.Label47->text(), QStringLiteral("3 Points"));
-        EXPECT_FALSE(f.Button2->isEnabled());
+        EXPECT_TRUE(f.Button2->isEnabled()) << "with a model";
         EXPECT_TRUE(f.BitBtn4->isEnabled());
         f.ListView3DCoords->topLevelItem(0)->setCheckState(0, Qt::Unchecked);  // switches point 7 off
         QTest::mouseClick(f.Button5, Qt::LeftButton);

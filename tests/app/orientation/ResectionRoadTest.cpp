@@ -24,6 +24,8 @@
 #include "AppTestSupport.h"
 #include "ResectionDemoWindow.h"
 #include "Bodies.h"
+#include "CanvasDrawing.h"
+#include "NumericEdit.h"
 #include "ChildForm.h"
 #include "CommandFramework.h"
 #include "ImageRecord.h"
@@ -399,6 +401,44 @@ TEST(ResectionRoad, KeysThatTypeNothingKeepTheCalculatedResult)
     QTest::keyClicks(x0, QStringLiteral("1"));
     EXPECT_NE(frame->Model().Working.Exterior.X0, calculated.X0);
     EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
+    w.dialogs.Press(mrNo);
+    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+}
+
+// A typed value that does not read is marked as it is typed, and a calculation from typed initial
+// values keeps it as typed and marks it.
+TEST(ResectionRoad, TypedValuesThatDoNotReadAreMarked)
+{
+    OrientationDemoWindow w;
+    TFrameResect* frame = w.resect(3);
+    ASSERT_TRUE(frame);
+    const std::uint8_t method = FunctionSettings.ResectionMethod;
+    FunctionSettings.ResectionMethod = ResectionSpace;
+    const QColor valid = ColorToQColor(EditColorValid), invalid = ColorToQColor(EditColorInvalid);
+    const auto base = [frame](int i) { return frame->Edits[size_t(i)]->palette().color(QPalette::Base); };
+    QLineEdit* y0 = frame->Edits[1];
+    y0->setFocus();
+    y0->selectAll();
+    QTest::keyClicks(y0, QStringLiteral("abc"));
+    EXPECT_EQ(base(1), invalid);
+    EXPECT_EQ(base(0), valid);
+
+    frame->CheckBox1->setChecked(false);
+    const qsizetype before = w.dialogs.shown.size();
+    w.dialogs.Press(mrOK);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.pending(), 0);
+    EXPECT_GT(w.dialogs.shown.size(), before) << "the refused calculation is said";
+    EXPECT_EQ(y0->text(), QStringLiteral("abc"));
+    EXPECT_EQ(base(1), invalid);
+    EXPECT_EQ(base(0), valid);
+
+    y0->selectAll();
+    QTest::keyClicks(y0, QStringLiteral("12 m"));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(base(i), valid) << i;
+    FunctionSettings.ResectionMethod = method;
+    frame->CheckBox1->setChecked(true);
     w.dialogs.Press(mrNo);
     QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
 }
