@@ -520,7 +520,8 @@ void TObjectCoordinatesPage::Neu1Click()
     editor.Point = point;
     editor.PointList = body->Points.get();
     editor.CreatedList.reset();
-    if (RunModal(editor) != mrOK)
+    // Points stored with "Next" before an Abort stay: they are listed and kept like those of an OK.
+    if (RunModal(editor) != mrOK && !editor.Stored)
         return;
     if (!body->Points && editor.CreatedList) {
         body->Points = std::move(editor.CreatedList);
@@ -538,7 +539,7 @@ void TObjectCoordinatesPage::Bearbeiten1Click()
     TEdit3DPointForm& editor = *form_.PointEditor;
     editor.Point = body->Points->Points[size_t(points.front())];
     editor.PointList = body->Points.get();
-    if (RunModal(editor) != mrOK)
+    if (RunModal(editor) != mrOK && !editor.Stored)
         return;
     afterPointEdit();
 }

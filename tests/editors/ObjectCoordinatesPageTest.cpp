@@ -28,6 +28,7 @@
 #include "ImportSettingsForm.h"
 #include "ModalAnswers.h"
 #include "ObjectCoordinatesPage.h"
+#include "PointEditForm.h"
 #include "ObjectPointModel.h"
 #include "ObjectPropertiesForm.h"
 #include "PointMakers.h"
@@ -794,4 +795,31 @@ TEST_F(ObjectCoordinatesPageTest, StyleDialogOkRedrawsTheImageWindows)
         form.close();
     }
     window.ImageCtrl1->viewport()->removeEventFilter(&counter);
+}
+
+// Points stored with "Next" before an Abort stay in the object, are listed and mark the project,
+// also in an object that had no point list.
+TEST_F(ObjectCoordinatesPageTest, PointsStoredWithNextBeforeAbortAreKept)
+{
+    for (const bool withList : {true, false}) {
+        SCOPED_TRACE(withList ? "an object with points" : "an object without a point list");
+        ProjectObjects.Clear();
+        CurrentObject = withList ? bodyWith(QStringLiteral("With"), {1, 2}) : ProjectObjects.NewBody(QStringLiteral("Empty"));
+        CurrentProject->Modified = false;
+        const size_t before = numbersOf(CurrentObject).size();
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        answers.other = [](QDialog& shown) {
+            auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+            editor.BitBtn4->click();  // Next
+            editor.BitBtn4->click();  // Next
+            editor.BitBtn1->click();  // Abort
+        };
+        page->Neu1Click();
+        EXPECT_EQ(numbersOf(CurrentObject).size(), before + 2);
+        EXPECT_TRUE(CurrentProject->Modified);
+        form.close();
+    }
 }
