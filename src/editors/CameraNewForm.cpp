@@ -149,6 +149,16 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
     BitBtn1->setDefault(true);
 
     connect(ListBoxCameras, &QListView::clicked, this, [this](const QModelIndex& index) { SelectRow(index.row()); });
+    // A row chosen with the keys is selected like a click: otherwise "Image" would assign the camera
+    // in the panel while OK takes the highlighted one. Only a selected row counts (Tab makes the
+    // first row current without selecting it), and the refresh's own selection changes nothing.
+    connect(ListBoxCameras->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = ListBoxCameras->selectionModel()->selectedIndexes();
+        if (selected.isEmpty() || !ProjectCameras.IsValidIndex(selected.first().row()))
+            return;
+        if (ProjectCameras.Object(selected.first().row()) != SelectedCamera)
+            SelectRow(selected.first().row());
+    });
     connect(ListBoxCameras, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         SelectRow(index.row());
         BitBtn10Click();

@@ -646,8 +646,10 @@ void TEditCameraForm::SpeedButton1Click()
     if (readCounts(Edit(FieldSx), Edit(FieldSy), io.Sx, io.Sy) &&
         readFields({FieldXmin, FieldXmax, FieldYmin, FieldYmax}, {&io.FormatXmin, &io.FormatXmax, &io.FormatYmin, &io.FormatYmax}) &&
         PixelSizesFromFormat(io)) {
-        Camera->Interior.Px = io.Px;
-        Camera->Interior.Py = io.Py;
+        // the counts and bounds the sizes came from are stored with them, or the camera would not fit its format
+        io.FormatWidth = io.FormatXmax - io.FormatXmin;
+        io.FormatHeight = io.FormatYmax - io.FormatYmin;
+        Camera->Interior = io;
     }
     ShowImageCoordinateSystem();
 }
@@ -661,8 +663,10 @@ void TEditCameraForm::SpeedButton2Click()
     if (readFields({FieldPx, FieldPy, FieldXmin, FieldXmax, FieldYmin, FieldYmax},
                    {&io.Px, &io.Py, &io.FormatXmin, &io.FormatXmax, &io.FormatYmin, &io.FormatYmax}) &&
         PixelCountsFromFormat(io)) {
-        Camera->Interior.Sx = io.Sx;
-        Camera->Interior.Sy = io.Sy;
+        // the sizes and bounds the counts came from are stored with them, or the camera would not fit its format
+        io.FormatWidth = io.FormatXmax - io.FormatXmin;
+        io.FormatHeight = io.FormatYmax - io.FormatYmin;
+        Camera->Interior = io;
     }
     ShowImageCoordinateSystem();
 }

@@ -1444,6 +1444,12 @@ QPixmap previewOf(const TTemplateRecord* record)
     return QPixmap::fromImage(record->TemplateImage->Image()).scaled(96, 96, Qt::KeepAspectRatio);
 }
 
+int selectedRow(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->row(items.constFirst());
+}
+
 }  // namespace
 
 void TOptionsForm1::buildTemplatePage()
@@ -1484,17 +1490,18 @@ void TOptionsForm1::buildTemplatePage()
     addChain(templates, QStringLiteral("Point code"), "TMPointcode");
 
     // A row chosen by the keys counts like a click: otherwise OK would store the highlighted row's
-    // index beside the record chosen before.
-    connect(templateList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    // index beside the record chosen before. The selection, not the current row, is the choice: Tab
+    // into a list with nothing chosen makes its first row current without the user choosing it.
+    connect(templateList_, &QListWidget::itemSelectionChanged, this, [this] {
         if (showingTemplates_)
             return;
-        copies_.Algorithm.TM_Template = TemplateHost().Template(TemplateListTemplates, row);
+        copies_.Algorithm.TM_Template = TemplateHost().Template(TemplateListTemplates, selectedRow(templateList_));
         showTemplates();
     });
-    connect(weightList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(weightList_, &QListWidget::itemSelectionChanged, this, [this] {
         if (showingTemplates_)
             return;
-        copies_.Algorithm.TM_Weight = TemplateHost().Template(TemplateListWeights, row);
+        copies_.Algorithm.TM_Weight = TemplateHost().Template(TemplateListWeights, selectedRow(weightList_));
         showTemplates();
     });
     connect(templateRadio_, &QRadioButton::toggled, this, [this] { showTemplates(); });
@@ -1529,8 +1536,8 @@ void TOptionsForm1::buildTemplatePage()
 
     shows_.push_back([this] { showTemplates(); });
     stores_.push_back([this] {
-        copies_.Algorithm.TM_CurrentTemplate = templateList_->currentRow();
-        copies_.Algorithm.TM_CurrentWeight = weightList_->currentRow();
+        copies_.Algorithm.TM_CurrentTemplate = selectedRow(templateList_);
+        copies_.Algorithm.TM_CurrentWeight = selectedRow(weightList_);
     });
 }
 
@@ -1596,7 +1603,7 @@ void TOptionsForm1::deleteTemplate()
 {
     const int list = weightRadio_->isChecked() ? TemplateListWeights : TemplateListTemplates;
     QListWidget* widget = list == TemplateListTemplates ? templateList_ : weightList_;
-    const int index = widget->currentRow();
+    const int index = selectedRow(widget);
     if (index < 0)
         return;
     TTemplateHost& host = TemplateHost();

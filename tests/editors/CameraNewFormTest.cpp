@@ -333,6 +333,49 @@ TEST_F(CameraNewFormTest, OkWithNoRowSelectedLeavesTheCurrentCamera)
     EXPECT_EQ(CurrentCamera, b);
 }
 
+// A row chosen with the arrow keys is the selected camera, as with a click: the panel shows it and
+// Return ("Image", the default) assigns it. Tab into the list with no row selected chooses nothing.
+TEST_F(CameraNewFormTest, ArrowKeysChooseTheCameraThatImageAssigns)
+{
+    ModalAnswers answers;
+    for (const char* name : {"A", "B"}) {
+        auto camera = std::make_unique<TCameraRecord>();
+        InitCameraRecord(*camera, 0);
+        camera->Camera = QString::fromLatin1(name);
+        camera->Modified = false;
+        AddProjectCamera(std::move(camera));
+    }
+    TCameraRecord* a = ProjectCameras.Object(0);
+    TCameraRecord* b = ProjectCameras.Object(1);
+
+    CurrentCamera = nullptr;
+    open();
+    ASSERT_EQ(form->SelectedCamera, nullptr);
+    QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form->ListBoxCameras, &tabbedIn);
+    EXPECT_EQ(form->SelectedCamera, nullptr);
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+    form->close();
+
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 3;
+    TImageRecord* record = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    CurrentImage = record;
+    CurrentCamera = a;
+    open();
+    ASSERT_EQ(form->SelectedCamera, a);
+    QTest::keyClick(form->ListBoxCameras, Qt::Key_Down);
+    EXPECT_EQ(form->ListBoxCameras->currentIndex().row(), 1);
+    EXPECT_EQ(form->SelectedCamera, b);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("B"));
+    QTest::keyClick(form->ListBoxCameras, Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(record->Camera, b);
+    EXPECT_EQ(CurrentCamera, b);
+    EXPECT_TRUE(answers.messages.isEmpty());
+}
+
 // ---- The main road on the demo project --------------------------------------------------------------
 
 namespace {

@@ -111,22 +111,26 @@ TEST_F(EditCameraFormTest, LensMapFieldsShowWithTheLensMapModelOnly)
 }
 
 // Pixel sizes and counts follow from their own fields even when another field is refused (which is
-// said); the format from the pixels waits for every field to read.
+// said), and the counts, sizes and bounds they came from are stored with them, so the camera still fits
+// its format; the format from the pixels waits for every field to read.
 TEST_F(EditCameraFormTest, SensorToolsWorkPastARefusedField)
 {
     struct Case {
         const char* tool;
+        const char* xmaxText;  // typed into the right bound, or nothing
         double px, py;
         int sx, sy;
         double xmax;
     };
     const Case cases[] = {
-        {"pixel sizes", 0.02, 0.02, 800, 600, 4.0},  // 8 mm over the typed 400 columns
-        {"counts", 0.01, 0.01, 400, 600, 4.0},       // 8 mm over the typed 0.02 mm pixels
-        {"format", 0.01, 0.01, 800, 600, 4.0},       // nothing: it needs every field
+        {"pixel sizes", nullptr, 0.02, 0.02, 400, 300, 4.0},  // 8 mm over the typed 400 columns
+        {"pixel sizes", "6", 0.025, 0.02, 400, 300, 6.0},     // 10 mm over 400 columns
+        {"counts", nullptr, 0.02, 0.01, 400, 600, 4.0},       // 8 mm over the typed 0.02 mm pixels
+        {"counts", "6", 0.02, 0.01, 500, 600, 6.0},           // 10 mm over 0.02 mm pixels
+        {"format", nullptr, 0.01, 0.01, 800, 600, 4.0},       // nothing: it needs every field
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
+        SCOPED_TRACE(std::string(c.tool) + (c.xmaxText ? " with a typed bound" : ""));
         ModalAnswers answers;
         TCameraRecord camera;
         InitCameraRecord(camera, 0);
@@ -138,6 +142,8 @@ TEST_F(EditCameraFormTest, SensorToolsWorkPastARefusedField)
         setText(FieldCk, "abc");
         setText(FieldSx, "400");
         setText(FieldSy, "300");
+        if (c.xmaxText)
+            setText(FieldXmax, c.xmaxText);
         if (QByteArray(c.tool) == "pixel sizes")
             form->SpeedButton1->click();
         else if (QByteArray(c.tool) == "counts") {
@@ -151,6 +157,7 @@ TEST_F(EditCameraFormTest, SensorToolsWorkPastARefusedField)
         EXPECT_EQ(camera.Interior.Sx, c.sx);
         EXPECT_EQ(camera.Interior.Sy, c.sy);
         EXPECT_DOUBLE_EQ(camera.Interior.FormatXmax, c.xmax);
+        EXPECT_DOUBLE_EQ(camera.Interior.FormatWidth, camera.Interior.FormatXmax - camera.Interior.FormatXmin);
         form->hide();
     }
 }

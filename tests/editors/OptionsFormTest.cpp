@@ -73,6 +73,8 @@ public:
     {
         return Then([result](QDialog& dialog) { dialog.done(result); });
     }
+    // Drops the answers no dialog asked for.
+    void Forget() { queue_.clear(); }
     QStringList messages;
 
 private:
@@ -612,6 +614,59 @@ TEST_F(OptionsFormTest, KeyboardChoiceOfATemplateOrWeightRowMakesItCurrent)
     EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
     EXPECT_EQ(AlgorithmSettings.TM_Weight, w2);
+}
+
+// Tab into a list with nothing chosen makes its first row current but chooses nothing: the size stays
+// "0 x 0", OK closes without the size message and stores no current record for that list.
+TEST_F(OptionsFormTest, TabIntoATemplateOrWeightListChoosesNothing)
+{
+    struct Case {
+        const char* list;
+        const char* size;
+        bool templateCurrent;  // the 31 x 31 template is the current one
+    };
+    const Case cases[] = {
+        {"WeightList", "WeightSize", true},  // a 21 x 21 weight image would block OK
+        {"TemplateList", "TemplateSize", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        ListHost host;
+        InstallTemplateHost(&host);
+        TTemplateRecord* big = host.Add(TemplateListTemplates, QStringLiteral("big.bmp"), 31);
+        host.Add(TemplateListWeights, QStringLiteral("weight.bmp"), 21);
+        AlgorithmSettings.TM_Template = c.templateCurrent ? big : nullptr;
+        AlgorithmSettings.TM_Weight = nullptr;
+        AlgorithmSettings.TM_CurrentTemplate = c.templateCurrent ? 0 : -1;
+        AlgorithmSettings.TM_CurrentWeight = -1;
+        TOptionsForm1 form(services);
+        form.Tag = 11;
+        const int result = Run(form, [&](TOptionsForm1& f) {
+            auto* list = f.findChild<QListWidget*>(QString::fromLatin1(c.list));
+            if (!list) {
+                ADD_FAILURE() << "no list";
+                static_cast<QDialog&>(f).reject();
+                return;
+            }
+            QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(list, &tabbedIn);
+            EXPECT_EQ(f.findChild<QLabel*>(QString::fromLatin1(c.size))->text(), "0 x 0");
+            answers.Press(mrOK);  // a size message, should one come
+            f.OkButtonClick();
+            if (f.isVisible())
+                static_cast<QDialog&>(f).reject();
+        });
+        answers.Forget();
+        InstallTemplateHost(nullptr);
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(AlgorithmSettings.TM_Weight, nullptr);
+        EXPECT_EQ(AlgorithmSettings.TM_CurrentWeight, -1);
+        EXPECT_EQ(AlgorithmSettings.TM_Template, c.templateCurrent ? big : nullptr);
+        EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, c.templateCurrent ? 0 : -1);
+        AlgorithmSettings.TM_Template = AlgorithmSettings.TM_Weight = nullptr;  // the host goes
+        answers.messages.clear();
+    }
 }
 
 TEST_F(OptionsFormTest, RecipeButtonsInsertTheirLetterAndSwitchToTheRecipe)
