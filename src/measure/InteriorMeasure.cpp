@@ -94,6 +94,23 @@ int TInteriorSession::Save()
     return status;
 }
 
+void TInteriorSession::Leave()
+{
+    if (!image_)
+        return;
+    XYcoordinates saved = savedFiducials_;
+    saved.resize(size_t(MarkCount()));
+    const XYcoordinates& now = image_->Orientation.Interior.RefPoints;
+    bool changed = now.size() != saved.size();
+    for (size_t i = 0; !changed && i < now.size(); ++i)
+        changed = now[i].X != saved[i].X || now[i].Y != saved[i].Y;
+    // Marks kept without a save must not be lost at Close without its question.
+    if (changed)
+        MarkProjectModifiedFlag();
+    image_ = nullptr;
+    camera_ = nullptr;
+}
+
 void TInteriorSession::Restore()
 {
     if (!image_)

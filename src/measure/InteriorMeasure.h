@@ -38,6 +38,9 @@ public:
     int Save();
     // Back to the state at Prepare; the session ends. Harmless when none is active.
     void Restore();
+    // The session ends and the image keeps what was measured and computed; the project is marked
+    // modified when its marks changed. Harmless when none is active.
+    void Leave();
     // A record about to be freed: the session's camera going puts the image back first (the camera
     // still reads); its image going ends the session without touching the image.
     void Forget(const TFreedRecord& freed);

@@ -186,7 +186,9 @@ void TFrameInterior::PrepareFrame()
     // The window given back below may come forward and make its image current meanwhile.
     TImageRecord* image = CurrentImage;
     preparing_ = true;
-    // Mends the image left behind keeping marks that Abort no longer takes back: it gets back what it had.
+    // The image left behind keeps the marks measured and computed for it; Abort and Close restore only
+    // the image the frame is open for.
+    Session.Leave();
     CleanUp();
     preparing_ = false;
     preparedFor_ = image;

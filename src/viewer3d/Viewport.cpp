@@ -364,10 +364,11 @@ TColorScaleLayout ColorScaleLabels(double min, double max, double limit, int box
 {
     TColorScaleLayout layout;
     // min = max (points without deviations after "Min" and "Max") would divide by zero: the line stays at 0.
+    if (max != min)
+        layout.ThresholdX = static_cast<int>(
+            std::lround(LinearInterpolation(limit, min, 0.0, max, static_cast<double>(boxWidth - 1))));
     if (!(max > min))
         return layout;
-    layout.ThresholdX =
-        static_cast<int>(std::lround(LinearInterpolation(limit, min, 0.0, max, static_cast<double>(boxWidth - 1))));
     const int w = std::max(1, labelWidth);
     int n = ((boxWidth / w - 1) / 10) * 10;
     if (n < 1)

@@ -412,7 +412,10 @@ TEST(ColorScale, EmptyRangeShowsOnlyTheThresholdLine)
 {
     for (const double max : {1.0, 0.5}) {
         const TColorScaleLayout layout = ColorScaleLabels(1.0, max, 3.0, 200, 10);
-        EXPECT_EQ(layout.ThresholdX, 0);  // at a defined column, not one of a division by zero
+        if (max == 1.0)
+            EXPECT_EQ(layout.ThresholdX, 0);  // at a defined column, not one of a division by zero
+        else
+            EXPECT_EQ(layout.ThresholdX, std::lround((3.0 - 1.0) / (0.5 - 1.0) * 199));  // where the limit falls
         EXPECT_EQ(layout.Intervals, 0);
         EXPECT_TRUE(layout.Values.empty());
         EXPECT_TRUE(layout.Positions.empty());

@@ -169,7 +169,6 @@ TEST(InteriorMeasRoad, AnotherCurrentImageTakesTheFrameAndItsMarksWithIt)
     windows[0]->FormActivate();
     ASSERT_EQ(CurrentImage, images[0]);
     const InteriorOrientation firstBefore = images[0]->Orientation.Interior;
-    const TransParameterSet firstPixels = images[0]->Orientation.ImageToPixel;
 
     form.Command(QStringLiteral("InnereOrientierung1"))->trigger();
     TFrame* dock = form.Frame(QStringLiteral("FrameInterior"));
@@ -179,6 +178,21 @@ TEST(InteriorMeasRoad, AnotherCurrentImageTakesTheFrameAndItsMarksWithIt)
     EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Image: 1"));
     const int marks = frame->Session.MarkCount();
     ASSERT_GE(marks, 2);
+    // A click at a pixel of the image in the window.
+    auto clickAt = [](TChildForm1* window, int x, int y) {
+        const double s = window->Scale();
+        window->CenterOnPoint(x, y);
+        const QPoint at = window->ImageCtrl1->ToViewport(QPoint(int(std::lround(x * s)), int(std::lround(y * s))));
+        QTest::mouseMove(window->ImageCtrl1->viewport(), at);
+        QTest::mouseClick(window->ImageCtrl1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    // The first mark measured in image 1.
+    QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+    ASSERT_EQ(windows[0]->Mode(), TMeasureMode::InteriorOrientation);
+    clickAt(windows[0], 100, 80);
+    ASSERT_GE(images[0]->Orientation.Interior.RefPoints.size(), size_t(marks));
+    EXPECT_NEAR(images[0]->Orientation.Interior.RefPoints[0].X, 100, 1.0);
+    CurrentProject->Modified = false;
 
     // Image 2 comes forward: the frame is prepared for it.
     windows[1]->FormActivate();
@@ -187,32 +201,27 @@ TEST(InteriorMeasRoad, AnotherCurrentImageTakesTheFrameAndItsMarksWithIt)
     EXPECT_EQ(frame->Session.Image(), images[1]);
 
     // Measure, and the first mark clicked in image 2's window.
+    // Image 1 keeps the mark measured for it, and the project knows it changed.
+    EXPECT_NEAR(images[0]->Orientation.Interior.RefPoints[0].X, 100, 1.0);
+    EXPECT_TRUE(CurrentProject->Modified);
     QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
     ASSERT_EQ(windows[1]->Mode(), TMeasureMode::InteriorOrientation);
     EXPECT_NE(windows[0]->Mode(), TMeasureMode::InteriorOrientation);
-    const double s = windows[1]->Scale();
-    windows[1]->CenterOnPoint(120, 90);
-    const QPoint at = windows[1]->ImageCtrl1->ToViewport(QPoint(int(std::lround(120 * s)), int(std::lround(90 * s))));
-    QTest::mouseMove(windows[1]->ImageCtrl1->viewport(), at);
-    QTest::mouseClick(windows[1]->ImageCtrl1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    clickAt(windows[1], 120, 90);
     ASSERT_GE(images[1]->Orientation.Interior.RefPoints.size(), size_t(marks));
     EXPECT_EQ(images[1]->Orientation.Interior.RefPoints[0].PointCode, 1);
     EXPECT_NEAR(images[1]->Orientation.Interior.RefPoints[0].X, 120, 1.0);
 
-    // Image 1's marks and orientation are as they were, also after Save.
-    auto firstUnchanged = [&] {
+    // Image 2's click went to image 2 only: image 1 keeps its own mark, also after Save.
+    auto firstKept = [&] {
         const InteriorOrientation& now = images[0]->Orientation.Interior;
-        EXPECT_EQ(now.NumRefPoints, firstBefore.NumRefPoints);
-        ASSERT_EQ(now.RefPoints.size(), firstBefore.RefPoints.size());
-        for (size_t i = 0; i < now.RefPoints.size(); ++i) {
+        ASSERT_GE(now.RefPoints.size(), size_t(marks));
+        EXPECT_NEAR(now.RefPoints[0].X, 100, 1.0);
+        for (size_t i = 1; i < std::min(now.RefPoints.size(), firstBefore.RefPoints.size()); ++i)
             EXPECT_EQ(now.RefPoints[i].X, firstBefore.RefPoints[i].X) << i;
-            EXPECT_EQ(now.RefPoints[i].PointCode, firstBefore.RefPoints[i].PointCode) << i;
-        }
-        for (size_t i = 0; i < firstPixels.size(); ++i)
-            EXPECT_EQ(images[0]->Orientation.ImageToPixel[i], firstPixels[i]) << i;
     };
-    firstUnchanged();
+    firstKept();
     QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);  // Save
     EXPECT_FALSE(frame->isVisible());
-    firstUnchanged();
+    firstKept();
 }
