@@ -1267,7 +1267,10 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             return;
         }
         // The file's own kind: kind 0 would zero every point's deviations and read matrix rows as points.
+        const TReadNotes named;  // what the covariance reader named itself
         const int read = QFileInfo(ReadPathOf(path)).isFile() ? ImportPointCovariances(path, b, cfDetect) : -2;
+        if (!named.Empty())
+            ++refused_;
         // Mends a covariance file that is missing or gives no point passing in silence and being dropped by
         // the next save: it is named, and the body keeps its name.
         b->BodyCovariances = path;
@@ -1275,7 +1278,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             refuse(keyText_.toString(), QStringLiteral("the covariance file does not exist"));
         else if (read < 0)
             NoteFileNotRead(path, tsAccessDenied);
-        else if (read == 0)
+        else if (read == 0 && named.Empty())
             refuse(keyText_.toString(), QStringLiteral("the covariance file holds no point"));
         return;
     }

@@ -337,6 +337,9 @@ TEST_F(DamagedSideFiles, CovarianceRecordsAreReadWholeOrNamed)
         {"row cut short", replaced("0 9 0\n", "0 9\n"), {1, 3}},
         {"row missing", replaced("0 9 0\n", ""), {1, 3}},
         {"point line with a letter", replaced("2 2 2 2", "2 2 O 2"), {1, 3}},
+        // Binary data: the points before it are kept, and the file is named as not read whole.
+        {"read error after two points",
+         QByteArray(text).replace("3 3 3 3\n", QByteArray(2 << 20, '\0') + "\n3 3 3 3\n"), {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
