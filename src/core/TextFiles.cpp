@@ -864,6 +864,22 @@ int ParsePointColumns(QString line, QString layout, int& imageNumber, int& point
     return status;
 }
 
+bool ParseMarkLine(const QString& line, ImagePointRecord& mark)
+{
+    QString rest = line, token;
+    QStringList columns;
+    while (columns.size() < 4 && NextToken(rest, token))
+        columns << token;
+    ImagePointRecord read;
+    if (columns.size() < 3 || !TextToInt(columns[0], read.PointNumber) || !TextToFloat(columns[1], read.X) ||
+        !TextToFloat(columns[2], read.Y))
+        return false;
+    if (columns.size() == 4 && !TextToInt(columns[3], read.PointCode))
+        return false;
+    mark = read;
+    return true;
+}
+
 QString NextNonEmptyLine(TTextFile& file)
 {
     QString text;

@@ -169,6 +169,11 @@ bool NextToken(QString& line, QString& token, const QString& separators = Defaul
 int ParsePointColumns(QString line, QString layout, int& imageNumber, int& pointNumber, int& pointCode,
                       double& x, double& y, double& z, double& sx, double& sy, double& sz);
 
+// A line of measured marks (camera fiducials, an image's reference marks): point number, x, y and
+// an optional code, nothing but numbers. False, the mark untouched, when one of them is missing or
+// does not read: no text column is passed over and no column's value goes into another's field.
+bool ParseMarkLine(const QString& line, ImagePointRecord& mark);
+
 // The next line that is not empty (blanks count as content); empty at the end or on a read error.
 QString NextNonEmptyLine(TTextFile& file);
 // Reads the next line that is not empty (blanks count as content) and parses it into the point

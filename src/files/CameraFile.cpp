@@ -23,6 +23,7 @@ namespace {
 
 const QChar eq = QLatin1Char('=');
 
+// Mends a line break in a value splitting its line: the camera read back renamed or with an unknown key.
 QString oneLine(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -63,11 +64,8 @@ bool isMarkLine(const QString& line, ImagePointRecord& mark)
 {
     if (line.contains(eq))
         return false;  // a key line: the marks have ended
-    mark = ImagePointRecord{};
-    int image = 0;
-    double z = 0.0, sz = 0.0;
-    return ParsePointColumns(line, QStringLiteral("PXYC"), image, mark.PointNumber, mark.PointCode, mark.X, mark.Y, z,
-                             mark.SX, mark.SY, sz) == tsOk;
+    // Mends a cut or damaged mark line being taken with the next column's value or a zero for a coordinate.
+    return ParseMarkLine(line, mark);
 }
 
 // Four reals of the format window from the lines behind "Format="; false (the line that is no number
@@ -184,7 +182,8 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
         notTaken.push_back({fileName, keyLine, keyText, QLatin1String(reason)});
     };
     auto refuseMark = [&](const QString& markLine) {
-        notTaken.push_back({fileName, lines.Number(), markLine, QLatin1String(NoteUnreadable)});
+        notTaken.push_back(
+            {fileName, lines.Number(), markLine, QLatin1String(NoteUnreadable) + QStringLiteral("; the mark is left out")});
     };
     QString raw;
     bool linePassed = false;  // the text reader left out a line (a NUL byte, an overlong line)
@@ -292,7 +291,12 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
         } else if (isKey(line, "PICTURE", value)) {
             camera.Picture = value;
         } else if (isKey(line, "LENSMAP", value)) {
-            if (!value.isEmpty() && QFileInfo(value).isFile()) {
+            if (!value.isEmpty() && !QFileInfo(value).isFile()) {
+                // Mends a missing map dropped in silence: it is named and keeps its name for the next write.
+                io.LensMap = value;
+                io.LensMapTable.clear();
+                refuse("the lens map file does not exist");
+            } else if (!value.isEmpty()) {
                 int mapStatus = 0;
                 XYcoordinates table = io.LensMapTable;
                 ReadLensMapFile(value, table, mapStatus);

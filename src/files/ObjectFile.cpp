@@ -389,6 +389,14 @@ bool takeKeyField(QStringView key, const KeyField<Field> (&keys)[N], int n)
     return false;
 }
 
+// The date the writer gives a body without a date (an invalid one it leaves empty): no damage.
+QString zeroDateText()
+{
+    QString text;
+    DateTimeToText(true, GermanFormatSettings(), text, 0);
+    return text;
+}
+
 bool startsPointLine(QStringView line)
 {
     if (line.isEmpty())
@@ -649,7 +657,7 @@ void ObjectReader::ensureBody()
 {
     if (current_)
         return;
-    // Points before any "Body" line: a body with the next free generated name.
+    // Mends points before any "Body" line going into a body no list holds when its generated name was taken.
     QString name;
     do {
         ++NewObjectCounter;
@@ -677,11 +685,13 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
     };
     // A point needs its three coordinates: a line of other text is no point at the origin.
     bool coordinates = false;
+    bool someRead = false;  // a coordinate read: a point line, not a line of words
     auto xyz = [&]() {
         const bool x = c.Real(p.X);
         const bool y = c.Real(p.Y);
         const bool z = c.Real(p.Z);
         coordinates = x && y && z;
+        someRead = x || y || z;
     };
     auto deviations = [&]() {
         double sx = 0, sy = 0, sz = 0;
@@ -825,6 +835,11 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
                    QStringLiteral(" is left out"));
         return false;
     }
+    // Mends a point line without its three coordinates being dropped in silence, and then by the next save.
+    if (!coordinates && (numberRead || someRead))
+        refuse(lines_.Number(), keyText_.toString(),
+               (c.Unread() ? QLatin1String(NoteUnreadable) : QStringLiteral("a coordinate is missing")) +
+                   QStringLiteral("; point ") + QString::number(p.PointNumber) + QStringLiteral(" is left out"));
     return coordinates;
 }
 
@@ -918,8 +933,10 @@ void ObjectReader::handleLine(QString& line)
         const QString rebuilt = line.mid(3, 21) + QStringLiteral("  ") + line.mid(26, 12) + QStringLiteral("  ") +
                                 line.mid(39, 12) + QStringLiteral("  ") + line.mid(58, 12) + QStringLiteral("  ") +
                                 line.mid(74, 12) + QStringLiteral("  ") + line.mid(90, 12);
-        if (rebuilt.trimmed().startsWith(QLatin1String("-------")))
+        if (rebuilt.trimmed().startsWith(QLatin1String("-------"))) {
             stop_ = true;
+            return;  // the line under the list, no point
+        }
         line = rebuilt;
     } else if (format_ == ofAxOri) {
         if (line.contains(QLatin1String("minimum")) || line.contains(QLatin1String("Minimum")) ||
@@ -975,6 +992,11 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     }
     if (isKeyWord(key, "BodyCreated") || isKeyWord(key, "BodyModified")) {
         const TDateTime t = TextToDateTime(value.toString(), true, GermanFormatSettings());
+        if (t == 0 && !value.isEmpty() && value != zeroDateText()) {
+            // Mends a date that does not read passing in silence.
+            refuse(keyText_.toString(), QLatin1String(NoteUnreadable) + QStringLiteral("; the field keeps its value"));
+            return;
+        }
         if (b && t != 0) {
             if (isKeyWord(key, "BodyCreated")) {
                 b->BodyCreated = t;
@@ -1153,6 +1175,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         return;
     }
     if (isKeyWord(key, "Unit")) {
+        // Mends a file written in a unit reading back off by its factor: the file's own unit line decides.
         // The unit the file's coordinates are written in; other names are not lengths.
         LengthUnitFactor(FindUnitIndex(value.toString(), LengthFamily), unit_);
         return;
@@ -1174,8 +1197,8 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     if (isKeyWord(key, "PointcloudRasterX") || isKeyWord(key, "PointcloudRasterY")) {
         double v = 0;
         if (!ParseRealText(value, v)) {
-            if (IsNumberLike(value))
-                refuse(keyText_.toString(), QLatin1String(NoteUnreadable));
+            // Mends a spacing of other text than a number passing in silence.
+            refuse(keyText_.toString(), QLatin1String(NoteUnreadable) + QStringLiteral("; the field keeps its value"));
             return;
         }
         if (b && b->PointCloud) {
@@ -1244,7 +1267,10 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             return;
         }
         // The file's own kind: kind 0 would zero every point's deviations and read matrix rows as points.
+        const TReadNotes named;  // what the covariance reader named itself
         const int read = QFileInfo(ReadPathOf(path)).isFile() ? ImportPointCovariances(path, b, cfDetect) : -2;
+        if (!named.Empty())
+            ++refused_;
         // Mends a covariance file that is missing or gives no point passing in silence and being dropped by
         // the next save: it is named, and the body keeps its name.
         b->BodyCovariances = path;
@@ -1252,12 +1278,15 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             refuse(keyText_.toString(), QStringLiteral("the covariance file does not exist"));
         else if (read < 0)
             NoteFileNotRead(path, tsAccessDenied);
-        else if (read == 0)
+        else if (read == 0 && named.Empty())
             refuse(keyText_.toString(), QStringLiteral("the covariance file holds no point"));
         return;
     }
     if (isKeyWord(key, "BodyTexture")) {
-        if (b && isInt)
+        // Mends an image number that does not read passing in silence.
+        if (!isInt)
+            refuse(keyText_.toString(), QLatin1String(NoteUnreadable) + QStringLiteral("; the field keeps its value"));
+        else if (b)
             b->BodyTexture = GetImageRecord(ProjectImages, n);
         return;
     }
@@ -1518,6 +1547,7 @@ void writePointLine(TNumberLineWriter& out, const ObjectPointRecord& p, const Ob
         value(p.Y / factor);
         value(p.Z / factor);
     };
+    // Mends deviations reading back off by the unit factor: they are written in the file's unit too.
     auto deviations = [&]() {
         value(dev.SX / factor);
         value(dev.SY / factor);
@@ -1861,7 +1891,7 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
             for (int k = 0; k < perLine[l]; ++k) {
                 if (k > 0)
                     out.Ascii("  ");
-                out.EForm(borders[l][k] / f);
+                out.EForm(borders[l][k] / f);  // in the file's unit, as the reader takes them
             }
             out.EndLine();
         }

@@ -524,6 +524,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
     if (project.Description) {
         f.WriteLine(QStringLiteral("Description=") + QString::number(project.Description->size()));
         for (QString line : *project.Description) {
+            // Mends a line break adding a line: the count then disagreed with the lines at the next open.
             line.replace(QLatin1Char('\r'), QLatin1Char(' '));
             line.replace(QLatin1Char('\n'), QLatin1Char(' '));
             f.WriteLine(line);

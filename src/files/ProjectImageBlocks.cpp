@@ -7,6 +7,7 @@
 #include "ImageRecord.h"
 #include "InteriorOrientation.h"
 #include "KeyText.h"
+#include "NameTables.h"
 #include "ParameterFile.h"
 #include "ProgramState.h"
 #include "Rotations.h"
@@ -609,7 +610,15 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
     case Key::StationNumber: if (intOk()) image->StationNumber = iv; break;
     case Key::ImageActive: if (intOk()) image->ImageActive = lowByte(iv) != 0; break;
     case Key::ImageColor: if (intOk()) image->ImageColor = lowByte(iv); break;
-    case Key::ImageMode: if (intOk()) image->ImageMode = lowByte(iv); break;
+    // Mends taking any number's low byte: "ImageMode=258" opened the picture window at load.
+    case Key::ImageMode:
+        if (intOk()) {
+            if (iv >= 0 && iv <= 2)
+                image->ImageMode = static_cast<std::uint8_t>(iv);
+            else
+                unreadable();
+        }
+        break;
     case Key::OrientationType: break;
     case Key::TimeStampDays: if (intOk()) image->TimeStampDays = iv; break;
     case Key::TimeStampMsec: if (intOk()) image->TimeStampMsec = iv; break;
@@ -646,21 +655,14 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         QString pointLine;
         while (reader.ReadValueLine(pointLine)) {
             ++lines;
-            int imageNumber = 0, number = 0, code = 0;
-            double x = 0, y = 0, z = 0, sx = 0, sy = 0, sz = 0;
-            const int lineStatus = ParsePointColumns(pointLine, QStringLiteral("PXYC"), imageNumber, number, code,
-                                                     x, y, z, sx, sy, sz);
-            if (lineStatus != tsOk) {
+            // Mends a cut mark line, or one with a word for a number, taken with a wrong or zero coordinate.
+            ImagePointRecord p;
+            if (!ParseMarkLine(pointLine, p)) {
                 status = ImageBlockFieldUnreadable;
                 NoteNotTaken(reader.FileName(), reader.LineNumber(), pointLine.trimmed(),
                              QLatin1String(NoteUnreadable) + QStringLiteral("; the mark is left out"));
                 continue;
             }
-            ImagePointRecord p;
-            p.PointNumber = number;
-            p.PointCode = code;
-            p.X = x;
-            p.Y = y;
             io.RefPoints.push_back(p);
         }
         if (lines != iv) {
@@ -868,7 +870,15 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
                 *field = dv;
         break;
     case Key::OpticASA: if (intOk()) image->OpticASA = iv; break;
-    case Key::OpticShutterType: if (intOk()) image->OpticShutterType = lowByte(iv); break;
+    // Mends taking any number's low byte: a shutter type outside the known ones.
+    case Key::OpticShutterType:
+        if (intOk()) {
+            if (iv >= 0 && iv < static_cast<int>(ShutterTypeNames.size()))
+                image->OpticShutterType = static_cast<std::uint8_t>(iv);
+            else
+                unreadable();
+        }
+        break;
     case Key::WindowPos: {
         if (!intOk())
             break;

@@ -729,6 +729,9 @@ static int importPointCovariances(const QString& fileName, TBodyRecord* body, in
         }
         ++count;
     }
+    // Mends a file that stops reading part way (binary data) handing back its first points as the whole.
+    if (file.Status() != tsOk)
+        NoteFileNotRead(fileName, file.Status());
     file.Close();
     return count;
 }

@@ -298,6 +298,7 @@ TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
     const QString window = QStringLiteral("the four numbers of the format window that follow do not read");
     const QString unreadable = QLatin1String(NoteUnreadable);
     const QString outOfRange = QLatin1String(NoteOutOfRange);
+    const QString markLeftOut = unreadable + QStringLiteral("; the mark is left out");
     struct Note {
         int line;
         const char* text;
@@ -333,11 +334,27 @@ TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
              EXPECT_EQ(c.Interior.Px, 0.25);
              EXPECT_EQ(c.Interior.Focal, 50.0);
          }},
-        {"Camera=a\nFiducials=3\n1 1.5 2.5\n2 nan 2.5\n3 4.5 5.5\nSx=10\n", {{4, "2 nan 2.5", unreadable}},
+        {"Camera=a\nFiducials=3\n1 1.5 2.5\n2 nan 2.5\n3 4.5 5.5\nSx=10\n", {{4, "2 nan 2.5", markLeftOut}},
          [](const TCameraRecord& c) {
              EXPECT_EQ(c.FiducialCount, 2);
              ASSERT_EQ(c.Fiducials.size(), 2u);
              EXPECT_EQ(c.Fiducials[1].PointNumber, 3);
+         }},
+        // A word in place of x, and a line cut after x: neither takes the next column or a zero for a coordinate.
+        {"Camera=a\nFiducials=4\n1 1.5 2.5\n2 abc 3.0E+0000\n3 3.0E+0000\n4 4.5 5.5\nSx=10\n",
+         {{4, "2 abc 3.0E+0000", markLeftOut}, {5, "3 3.0E+0000", markLeftOut}},
+         [](const TCameraRecord& c) {
+             EXPECT_EQ(c.FiducialCount, 2);
+             ASSERT_EQ(c.Fiducials.size(), 2u);
+             EXPECT_EQ(c.Fiducials[0].PointNumber, 1);
+             EXPECT_EQ(c.Fiducials[1].PointNumber, 4);
+             EXPECT_EQ(c.Fiducials[1].X, 4.5);
+         }},
+        // A lens map that is not there keeps its name for the next write, with no table.
+        {"Camera=a\nLensMap=none.map\nSx=10\n", {{2, "LensMap=none.map", QStringLiteral("the lens map file does not exist")}},
+         [](const TCameraRecord& c) {
+             EXPECT_EQ(c.Interior.LensMap, QStringLiteral("none.map"));
+             EXPECT_TRUE(c.Interior.LensMapTable.empty());
          }},
         {"Camera=a\nFiducials=4\n1 1.5 2.5\n2 4.5 5.5\nSx=10\n",
          {{2, "Fiducials=4", QStringLiteral("the file holds 2 of 4 mark lines; those are read")}},

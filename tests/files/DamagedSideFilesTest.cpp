@@ -149,6 +149,7 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
         std::vector<int> pointsOfA;  // in file order
         bool named;
         bool references = true;  // the reference points are read (a refused key keeps them all)
+        int format = ofInternal;
     };
     auto replaced = [](const char* from, const char* to) { return QByteArray(objectText).replace(from, to); };
     const Case cases[] = {
@@ -167,6 +168,14 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
         {"cloud file missing", replaced("BodyActive 1\n", "BodyActive 1\nPointCloud a.dtm\nPointCloudFormat 0\n"), {1, 2, 3},
          true},
         {"point-image file missing", replaced("BodyActive 1\n", "BodyActive 1\nPointImages a.pim\n"), {1, 2, 3}, true},
+        {"point line cut after Y", replaced("  4.0E+0000  0 0 0  0\n", "\n"), {1, 3}, true},
+        {"point line cut after Y, format 4", replaced("  4.0E+0000  0 0 0  0\n", "\n"), {1, 3}, true, true, ofPtXYZ},
+        {"X of a word, format 4", replaced("2.0E+0000", "abc"), {1, 3}, true, true, ofPtXYZ},
+        {"creation date does not read", replaced("BodyActive 1\n", "BodyActive 1\nBodyCreated 3x.01.2020 10:00:00\n"),
+         {1, 2, 3}, true},
+        {"texture number does not read", replaced("BodyActive 1\n", "BodyActive 1\nBodyTexture x\n"), {1, 2, 3}, true},
+        {"raster spacing does not read", replaced("BodyActive 1\n", "BodyActive 1\nPointcloudRasterX abc\n"), {1, 2, 3},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +185,7 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
             TBodyStructure bodies;
             Transformation3D identity;
             int status = -5;
-            ReadObjectFile(file("o.xyz", c.text), &bodies, nullptr, ofInternal, status, identity, nullptr);
+            ReadObjectFile(file("o.xyz", c.text), &bodies, nullptr, c.format, status, identity, nullptr);
             EXPECT_EQ(status, c.named ? 1004 : 0);
             EXPECT_EQ(notes.Empty(), !c.named) << notesText(notes);
             ASSERT_EQ(bodies.Count(), 2);
@@ -328,6 +337,9 @@ TEST_F(DamagedSideFiles, CovarianceRecordsAreReadWholeOrNamed)
         {"row cut short", replaced("0 9 0\n", "0 9\n"), {1, 3}},
         {"row missing", replaced("0 9 0\n", ""), {1, 3}},
         {"point line with a letter", replaced("2 2 2 2", "2 2 O 2"), {1, 3}},
+        // Binary data: the points before it are kept, and the file is named as not read whole.
+        {"read error after two points",
+         QByteArray(text).replace("3 3 3 3\n", QByteArray(2 << 20, '\0') + "\n3 3 3 3\n"), {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

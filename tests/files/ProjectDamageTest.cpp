@@ -90,11 +90,13 @@ ProjectContent content()
                              .arg(e.Kappa)
                              .arg(image->Orientation.Interior.RefPoints.size())
                              .arg(points)
-                             .arg(QStringLiteral("%1/%2/%3/%4")
+                             .arg(QStringLiteral("%1/%2/%3/%4/%5/%6")
                                       .arg(image->Orientation.Interior.TransMode)
                                       .arg(e.RotationOrder)
                                       .arg(e.CoordSystem)
-                                      .arg(e.ReferencePlane));
+                                      .arg(e.ReferencePlane)
+                                      .arg(image->ImageMode)
+                                      .arg(image->OpticShutterType));
     }
     for (int i = 0; i < ProjectModels.Count(); ++i)
         if (const TModelRecord* model = ProjectModels.Object(i))
@@ -171,6 +173,9 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
     const auto nothing = [](ProjectContent&) {};
     const auto noObjects = [](ProjectContent& c) { c.objects = c.objectPoints = 0; };
     const auto noDescription = [](ProjectContent& c) { c.description.clear(); };
+    const auto oneMarkLess = [](ProjectContent& c) {
+        c.imageBlocks[0].replace(QRegularExpression(QStringLiteral(" 4 (\\d+) points")), QStringLiteral(" 3 \\1 points"));
+    };
     const Case cases[] = {
         {"object file key damaged", "demo", "", "ObjectFile=demo.xyz", "ObjectFileOdemo.xyz", "\"ObjectFileOdemo.xyz\"",
          noObjects},
@@ -225,9 +230,18 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "the block holds 4 of 6 mark lines", nothing},
         {"a mark that does not read", "demo", "NumRefPoints=4", "1002   8.00000000000000E+0002   0.00000000000000E+0000",
          "1002   8.00000000000000E+0002   O.00000000000000E+0000", "\"1002   8.00000000000000E+0002   O.0",
-         [](ProjectContent& c) {
-             c.imageBlocks[0].replace(QRegularExpression(QStringLiteral(" 4 (\\d+) points")), QStringLiteral(" 3 \\1 points"));
-         }},
+         oneMarkLess},
+        {"a mark line cut", "demo", "NumRefPoints=4", "1002   8.00000000000000E+0002   0.00000000000000E+0000",
+         "1002   8.00000000000000E+0002",
+         "\"1002   8.00000000000000E+0002\" was not taken: the value does not read; the mark is left out",
+         oneMarkLess},
+        {"a word for a mark's x", "demo", "NumRefPoints=4", "1002   8.00000000000000E+0002   0.00000000000000E+0000",
+         "1002   abc   0.00000000000000E+0000",
+         "\"1002   abc   0.00000000000000E+0000\" was not taken: the value does not read; the mark is left out",
+         oneMarkLess},
+        {"picture mode out of range", "demo", "", "ImageMode=0", "ImageMode=258", "\"ImageMode=258\"", nothing},
+        {"shutter type out of range", "demo", "", "OpticShutterType=0", "OpticShutterType=259",
+         "\"OpticShutterType=259\"", nothing},
         {"a NUL byte in a value", "demo", "", "ImageDescription=Station 2", QByteArray("ImageDescription=Stat\0ion 2", 27),
          "the line holds a NUL byte",
          [](ProjectContent& c) { c.imageBlocks[1].replace(QStringLiteral("\"Station 2\""), QStringLiteral("\"\"")); }},

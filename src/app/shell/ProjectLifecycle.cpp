@@ -475,8 +475,12 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     const int notesBeforeSideFiles = notes.Count();
     if (projectFile) {
         const QString contours = withExtension(file, ".con");
-        if (QFileInfo(ReadPathOf(contours)).isFile())
-            ReadContourFile(contours, added.empty() ? nullptr : &added);
+        if (QFileInfo(ReadPathOf(contours)).isFile()) {
+            // Mends a contour file that stopped reading part way being taken as read and written over by the next save.
+            const int contourStatus = ReadContourFile(contours, added.empty() ? nullptr : &added);
+            if (contourStatus != tsOk)
+                NoteFileNotRead(contours, contourStatus);
+        }
     }
     const QString points = withExtension(file, ".pho");
     // A stereo-measurement project always has its image coordinates beside it: a missing file is told.

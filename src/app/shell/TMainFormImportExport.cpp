@@ -526,10 +526,15 @@ void TMainForm::ImportPunktkovarinzen1Click()
     int index = 1;
     if (ChooseImportFile({QStringLiteral("Covariances (*.*)"), QStringLiteral("Covariances + Sigma0 (*.*)")}, 1,
                          QString(), file, index)) {
+        const TReadNotes notes;
         const int read = ImportPointCovariancesEntry(file, index, CurrentObject);
         // A file that does not open is an error, not "-1 points loaded".
         if (read < 0)
             showReadStatus(read);
+        // Mends a file read part way, or with records left out, being reported as loaded whole.
+        else if (!notes.Empty())
+            ShowMessageBox(QString::number(read) + QStringLiteral(" points loaded; not taken:\n") + notes.Text(),
+                           MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}));
         else
             ShowMessageBox(QString::number(read) + QStringLiteral(" points loaded"), MessageKind::Information,
                            ButtonSet({MessageButton::OK, MessageButton::Help}));

@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "CameraRecord.h"
+#include "Contour.h"
 #include "DemoProject.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
@@ -40,10 +41,11 @@ QString projectData()
             parts << QStringLiteral("%1: %2 points").arg(ProjectObjects.Key(i)).arg(body->Points ? body->Points->Count : 0);
     for (int i = 0; i < ProjectImages.Count(); ++i)
         if (const TImageRecord* image = ProjectImages.Object(i))
-            parts << QStringLiteral("image %1 camera %2: %3 points")
+            parts << QStringLiteral("image %1 camera %2: %3 points, %4 contours")
                          .arg(image->ImageNumber)
                          .arg(image->Camera ? image->Camera->Camera : QStringLiteral("-"))
-                         .arg(image->ImagePoints ? image->ImagePoints->Count : 0);
+                         .arg(image->ImagePoints ? image->ImagePoints->Count : 0)
+                         .arg(image->Contours ? image->Contours->Count() : 0);
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -65,7 +67,7 @@ TEST(DamagedProjectSave, AFileNotReadWholeStaysAsItWasAndTheProjectNamesItsData)
     struct Case {
         const char* what;
         const char* file;      // the damaged file
-        QByteArray from, to;   // its damage
+        QByteArray from, to;   // its damage; with from empty, the file put beside the project
         QString kept;          // the file that must stay as it is (besides the damaged one)
         const char* savedAs;   // the project file the save writes
         const char* dataIn;    // the file the project names for the data instead
@@ -81,6 +83,15 @@ TEST(DamagedProjectSave, AFileNotReadWholeStaysAsItWasAndTheProjectNamesItsData)
          "demo-1.tvj", "ImageCoords=demo-1.pho"},
         {"a camera value that does not read", "DemoCamera.cam", "\r\nSx=", "\r\nSx=O", QString(), "demo.tvj",
          "Camera=DemoCamera_2.cam"},
+        {"a point line cut after Y in the object file", "demo.xyz",
+         "         103  1.50000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000"
+         "  0.00000000000000E+0000  0.00000000000000E+0000 0\r\n",
+         "         103  1.50000000000000E+0003  0.00000000000000E+0000\r\n", QString(), "demo.tvj",
+         "ObjectFile=demo-1.xyz"},
+        {"a contour file that stops reading part way", "demo.con", QByteArray(),
+         "Image=1\r\nContour=a\r\n  Nodes=1\r\n  1 2.0 3.0\r\n" + QByteArray(2 << 20, '\0') +
+             "\r\nContour=b\r\n  Nodes=1\r\n  2 4.0 5.0\r\n",
+         QString(), "demo-1.tvj", "ImageCoords=demo-1.pho"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,10 +101,14 @@ TEST(DamagedProjectSave, AFileNotReadWholeStaysAsItWasAndTheProjectNamesItsData)
         TProjectLifecycle lifecycle{host};
         const QString project = CopyDemoProject(folder);
         ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
-        const QByteArray sound = folder.read(QLatin1String(c.file));
-        const qsizetype at = sound.indexOf(c.from);
-        ASSERT_GE(at, 0);
-        ASSERT_TRUE(folder.write(QLatin1String(c.file), QByteArray(sound).replace(at, c.from.size(), c.to)));
+        if (c.from.isEmpty()) {
+            ASSERT_TRUE(folder.write(QLatin1String(c.file), c.to));
+        } else {
+            const QByteArray sound = folder.read(QLatin1String(c.file));
+            const qsizetype at = sound.indexOf(c.from);
+            ASSERT_GE(at, 0);
+            ASSERT_TRUE(folder.write(QLatin1String(c.file), QByteArray(sound).replace(at, c.from.size(), c.to)));
+        }
         const std::map<QString, QByteArray> before = filesOf(folder.path());
 
         DialogScript dialogs;

@@ -371,6 +371,11 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
                              "   vertex 1 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
                              "   vertex 0 0 0\n   vertex 1 1 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid two\n"));
     ASSERT_TRUE(folder.write(QStringLiteral("cov.txt"), "1 0 0 0\n4 0 0\n0 9 0\n0 0 16\n"));
+    // Binary data after the first point: the second is never read.
+    const QString brokenCovariances = folder.file(QStringLiteral("broken.cov"));
+    ASSERT_TRUE(folder.write(QStringLiteral("broken.cov"), QByteArray("1 0 0 0\n4 0 0\n0 9 0\n0 0 16\n") +
+                                                               QByteArray(2 << 20, '\0') +
+                                                               "\n2 0 0 0\n4 0 0\n0 9 0\n0 0 16\n"));
     // A read error in the second triangle, after the object's mesh was emptied for the block.
     const QString brokenMesh = folder.file(QStringLiteral("broken.tin"));
     ASSERT_TRUE(folder.write(QStringLiteral("broken.tin"),
@@ -391,6 +396,8 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
         {"mesh ended by a read error", "ImportVermaschung1", brokenMesh, 1,
          QStringLiteral("Error ") + QString::number(Status::ReadError) + QStringLiteral(" reading file"), true},
         {"STL mesh", "ImportVermaschung1", stl, 2, QStringLiteral("2 triangles created"), true},
+        {"covariances ended by a read error", "ImportPunktkovarinzen1", brokenCovariances, 1,
+         QStringLiteral("1 points loaded; not taken:\n") + FileNotReadText(brokenCovariances, Status::ReadError), true},
         {"covariances", "ImportPunktkovarinzen1", covariances, 1, QStringLiteral("1 points loaded"), true},
     };
     for (const Case& c : cases) {
