@@ -165,7 +165,12 @@ private:
             return s;
         }
         case 2: return TFuncColorMode();
-        case 3: return TFuncLightFallOff();
+        case 3: {
+            TFuncLightFallOff s;
+            InteriorOrientation& io = s.Parameters.Interior;
+            io.Ck = io.Px = io.Py = io.Focal = 0;
+            return s;
+        }
         case 4: {
             TFuncTextMode s;
             s.Font.Size = 0;

@@ -500,6 +500,7 @@ int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, Tmc
     px.X = 1;
     py.Y = 1;
     const TransParameterSet& T = step.Parameters.ImageToPixel;
+    // Refused: without an inverse the pixel positions passed as image coordinates, a meaningless pattern.
     if (!TransformPointAffineInverse(p0, q0, T) || !TransformPointAffineInverse(px, qx, T) ||
         !TransformPointAffineInverse(py, qy, T))
         return kStepBadParameter;

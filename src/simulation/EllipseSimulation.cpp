@@ -264,7 +264,7 @@ XYZcoordinates EllipseTestObjectPoints(const std::vector<Vector3>& projectionCen
     return points;
 }
 
-int StoreEllipseCentres(const std::vector<TEllipseRecord>& records, bool fittedCentres, int number)
+int StoreEllipseCentres(const std::vector<TEllipseRecord>& records, bool fittedCentres)
 {
     int stored = 0;
     for (const TEllipseRecord& r : records) {
@@ -273,9 +273,8 @@ int StoreEllipseCentres(const std::vector<TEllipseRecord>& records, bool fittedC
             continue;
         if (!image->ImagePoints)
             image->ImagePoints = std::make_unique<TCoordinateListXY>();
-        ImagePointRecord p = fittedCentres ? r.EllipseCentre : r.ProjectedCentre;
-        p.PointNumber = number;
-        AddPointXY(*image->ImagePoints, p);
+        // Each centre keeps the number it was made for; the last-read Pt.No. may since have changed.
+        AddPointXY(*image->ImagePoints, fittedCentres ? r.EllipseCentre : r.ProjectedCentre);
         image->Modified = true;
         ++stored;
     }

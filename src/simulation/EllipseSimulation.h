@@ -86,8 +86,8 @@ XYZcoordinates EllipseObjectPoints(TEllipseSimulationSettings& settings, const V
 XYZcoordinates EllipseTestObjectPoints(const std::vector<Vector3>& projectionCentres, const CircleParameters& circle,
                                        int n);
 // Appends each record's projected circle centre (or fitted centre) to its project image's points
-// (the list made when missing); the number of points stored.
-int StoreEllipseCentres(const std::vector<TEllipseRecord>& records, bool fittedCentres, int number);
+// (the list made when missing), under the circle centre number it was made for; the number of points stored.
+int StoreEllipseCentres(const std::vector<TEllipseRecord>& records, bool fittedCentres);
 
 // An interval of a parameter: values minimum, minimum + delta, ... up to maximum.
 struct TSimulationInterval {

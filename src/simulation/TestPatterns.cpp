@@ -44,8 +44,9 @@ void patternPolar(const TmcmImage& source, TmcmImage& picture)
 {
     const int wr = source.Width();
     const int hr = source.Height();
-    if (wr < 2 || hr < 2)
-        return;
+    // A picture one pixel wide or high was refused, and the previous pattern then passed as the polar one.
+    // Its samples all lie on whole pixels, so the pixel itself is the bilinear value without a neighbour.
+    const bool single = wr < 2 || hr < 2;
     const int height = static_cast<int>(std::nearbyint(std::sqrt(double(wr) * wr + double(hr) * hr) / 2.0));
     if (!picture.Create(360, std::max(1, height), source.ImageFormat()))
         return;
@@ -60,6 +61,17 @@ void patternPolar(const TmcmImage& source, TmcmImage& picture)
             double y = std::sin(angle) * r + hr / 2;
             if (x < 0.0 || y < 0.0 || x > wr - 1 || y > hr - 1)
                 continue;
+            if (single) {
+                const TColor c = colour ? NearestColorPixel(source, x, y) : NearestGreyPixel(source, x, y);
+                if (colour) {
+                    row[3 * a] = static_cast<uint8_t>(c >> 16);
+                    row[3 * a + 1] = static_cast<uint8_t>(c >> 8);
+                    row[3 * a + 2] = static_cast<uint8_t>(c);
+                } else {
+                    row[a] = static_cast<uint8_t>(c);
+                }
+                continue;
+            }
             // The last row and column are sampled with their inner neighbours at weight 0.
             x = std::min(x, wr - 1 - 1e-9);
             y = std::min(y, hr - 1 - 1e-9);

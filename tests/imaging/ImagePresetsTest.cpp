@@ -356,19 +356,24 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
 
 // A step read from a file starts with every field zero or empty, not with the dialog's defaults:
 // what its block leaves out stays zero (a contrast step without tables maps everything to 0, a text
-// step without "TextBrushStyle" is opaque). A font made by "TextFont" is the system's at its usual size.
+// step without "TextBrushStyle" is opaque, a light fall-off step without "FocalLength" has none). A font
+// made by "TextFont" is the system's at its usual size.
 TEST(ImagePresets, StepsReadStartFromZeroFields)
 {
     TempFolder dir;
     ASSERT_TRUE(dir.write(QStringLiteral("z.tvr"), "PresetName=zero\r\nClass=Contrast\r\nLUTname=c\r\n"
                                                    "Class=Filter\r\nFilterName=f\r\n"
                                                    "Class=Text\r\nTextName=t\r\n"
-                                                   "Class=Text\r\nTextName=u\r\nTextFont=x\r\n"));
+                                                   "Class=Text\r\nTextName=u\r\nTextFont=x\r\n"
+                                                   "Class=Light fall-off\r\nLightName=l\r\n"));
     TImageStepList list;
     int status = -1;
     EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("z.tvr")), list, status), QStringLiteral("zero"));
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(list.size(), 4u);
+    ASSERT_EQ(list.size(), 5u);
+    // A light fall-off block without camera lines has no principal distance, focal length or pixel size.
+    const InteriorOrientation& io = std::get<TFuncLightFallOff>(list[4].Step).Parameters.Interior;
+    EXPECT_EQ(std::tie(io.Ck, io.Focal, io.Px, io.Py), std::make_tuple(0.0, 0.0, 0.0, 0.0));
     const auto& lut = std::get<TFuncLookupTable>(list[0].Step);
     EXPECT_EQ(std::tie(lut.Gain, lut.Offset, lut.Gamma), std::make_tuple(0.0, 0.0, 0.0));
     EXPECT_EQ(std::tie(lut.Gmin, lut.Gmax, lut.Nsteps), std::make_tuple(0, 0, 0));

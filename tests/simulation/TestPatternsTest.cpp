@@ -167,6 +167,39 @@ TEST(TestPatterns, ColourScaleAndPolarHeightRoundHalvesToEven)
     EXPECT_EQ(polar.Height(), 2);  // diagonal 5: 2.5 goes to 2
 }
 
+// A reference picture one pixel wide or high is resampled like any other, into a fresh picture: it
+// never hands on the pattern generated before. Its samples lie on whole pixels.
+TEST(TestPatterns, PolarOfAOnePixelPictureIsItsOwn)
+{
+    const struct {
+        int width, height;
+        TmcmImageFormat format;
+        int polarHeight;
+        int angle, radius;  // a sample inside the picture
+        int x, y;           // the pixel it takes
+    } cases[] = {
+        {5, 1, IF_GREY8, 3, 0, 2, 4, 0},
+        {5, 1, IF_GREY8, 3, 0, 1, 3, 0},
+        {1, 4, IF_RGB24, 2, 90, 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TImageRecord reference;
+        reference.Picture = std::make_unique<TmcmImage>(c.width, c.height, c.format);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                reference.Picture->SetPixel(x, y, 0x0A0A0Au * uint32_t(1 + x + y) + (c.format == IF_RGB24 ? 0x000300u * y : 0u));
+        TmcmImage polar;
+        ASSERT_TRUE(GenerateTestPattern(patternsOf(1, 100, 100, 8), nullptr, nullptr, polar));  // the grid first
+        ASSERT_TRUE(GenerateTestPattern(patternsOf(12, 100, 100, 8), &reference, nullptr, polar));
+        EXPECT_EQ(polar.Width(), 360);
+        EXPECT_EQ(polar.Height(), c.polarHeight);
+        EXPECT_EQ(polar.ImageFormat(), c.format);
+        EXPECT_EQ(polar.Pixel(c.angle, c.radius), reference.Picture->Pixel(c.x, c.y));
+        EXPECT_EQ(polar.Pixel(45, c.polarHeight - 1), patternsBlack);  // outside the picture
+    }
+}
+
 TEST(TestPatterns, PointPatternsFallBackToTheCentre)
 {
     TestPatternSettings s = patternsOf(10, 101, 101, 21);

@@ -87,6 +87,7 @@ TBatchStep BatchStepFromPage(const TBatchPageValues& page, const std::vector<int
     }
     case BatchPageImageProcessing: {
         TFuncImageProcessing s;
+        // No method text for light fall-off: the combo's leftover would name a method the step does not use.
         s.Name = batchPageStepName(page.Page, batchPageName(BatchFunctionNames, page.Function) + QLatin1Char('/') +
                                                   BatchProcessMethodText(page.Function, page.ProcessMethod));
         s.Images = images;

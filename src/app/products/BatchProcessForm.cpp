@@ -583,6 +583,7 @@ void TBatchProcessForm::RefreshBatchPages(int part)
 
 void TBatchProcessForm::updateLookupOptionControls()
 {
+    // Only contrast steps use the spins: shown under "Filter" or "Light fall-off" they changed nothing.
     const bool contrast = ComboBox14->currentIndex() == 0;
     const TBatchSpinSetup setup = BatchLookupSpinSetup(contrast ? ComboBox15->currentIndex() : -1);
     LabelFirst->setText(setup.FirstLabel);
@@ -1029,7 +1030,9 @@ void TBatchProcessForm::RunBatch(bool test)
         if (preview)
             showPreview(preview);
     };
+    host_.ShowProgressBar();
     TBatchRunResult result = ::RunBatch(steps_, options);
+    host_.HideProgressBar();
     setRunning(false);
 
     Memo1->setPlainText(result.Report.join(QLatin1Char('\n')));
@@ -1051,12 +1054,10 @@ void TBatchProcessForm::Start()
 {
     if (!CurrentProject || running_)
         return;
-    host_.ShowProgressBar();
     RunBatch(false);
     if (CurrentProject)
         CurrentProject->Modified = true;
     host_.UpdateProjectTree();
-    host_.HideProgressBar();
 }
 
 void TBatchProcessForm::saveLogFile()

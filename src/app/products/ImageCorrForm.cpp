@@ -507,8 +507,9 @@ void TImageCorrForm::buildContrastPage(QWidget* page)
     spin(Brightness, -255, 255, 0, 5, QStringLiteral("Brightness"));
     grid->addWidget(new QLabel(QStringLiteral("Gamma"), page), 6, 0);
     Gamma = new QDoubleSpinBox(page);
+    // Three decimals: with two the lower limit 0.001 would show and read as a gamma of 0.
+    Gamma->setDecimals(3);
     Gamma->setRange(0.001, 10);
-    Gamma->setDecimals(2);
     Gamma->setSingleStep(0.02);
     Gamma->setValue(1);
     grid->addWidget(Gamma, 6, 1);
@@ -1106,7 +1107,7 @@ void TImageCorrForm::showFilterControls()
     const bool effect = method <= 8 || method == 13 || method == 14;
     imageCorrShowRow(FilterEffect, effect);
     FilterEffectText->setVisible(effect);
-    imageCorrShowRow(FilterSize, effect || morphology || (method >= 15 && method <= 16) || method == 18 || method == 19);
+    imageCorrShowRow(FilterSize, effect || morphology || method == 18 || method == 19);
     imageCorrShowRow(FilterThreshold, morphology || method == 18 || method == 19);
     imageCorrShowRow(NoiseLevel, method == 17);
     FilterThresholdLabel->setText(method == 18 ? QStringLiteral("Step width")

@@ -361,6 +361,7 @@ bool TNormalImagesForm::ComputeOutputFormat()
     case nfOptimalSize:
         ok = RightImage && PairValid &&
              ComputeNormalFormat(std::uint8_t(ComboBox2->currentIndex()), *LeftImage, *RightImage, LeftArea, RightArea);
+        // With "=" the right picture copies the left area; the left footprint alone left it partly black.
         if (ok && ComboBox2->currentIndex() == nfOptimalSize && SpeedButton7->isChecked())
             UniteNormalAreas(LeftArea, RightArea);
         break;

@@ -852,9 +852,8 @@ void TStereoForm::DeletePoint()
                            ReturnAnswer(QuestionYes::ReplacesOtherData),
                            kStereoHelpKeyword) != mrYes)
         return;
-    if (!DeletePointXYZ(*points, number))
-        return;
-    UpdateBoundsXYZ(*points);
+    if (DeletePointXYZ(*points, number))
+        UpdateBoundsXYZ(*points);
     if (CurrentProject)
         CurrentProject->Modified = true;
     if (host_)
@@ -1087,6 +1086,7 @@ void TStereoForm::keyReleaseEvent(QKeyEvent* event)
         break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
+    case Qt::Key_Execute:
         if (ZoomInButton->isEnabled())
             SetZoom(State.Zoom * 2);
         break;

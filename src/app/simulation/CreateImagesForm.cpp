@@ -340,10 +340,7 @@ void TCreateImagesForm::Generate()
     if (host_)
         host_->HideProgressBar();
     if (!made) {
-        // Only the polar resampling fails otherwise: with a reference picture too small to resample.
         const TmcmImage* source = reference_ && reference_->Picture ? reference_->Picture.get() : nullptr;
-        if (s.Pattern == 12 && source && !source->IsEmpty() && (source->Width() < 2 || source->Height() < 2))
-            return;
         int width = s.Width, height = s.Height;
         if (s.Pattern == 12 && source && !source->IsEmpty()) {
             width = 360;

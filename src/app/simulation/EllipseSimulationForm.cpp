@@ -552,7 +552,7 @@ bool TSimuEllipseForm::runOnce(bool intersect)
     SimulateEllipses(checkedImages(), Settings, intervalExterior(), store, nullptr, Records, CentreTrack);
     showRecord(Records.empty() ? -1 : int(Records.size()) - 1);
     if (intersect) {
-        const int status = IntersectEllipseCentres(Records, Settings.Circle.Centre.PointNumber, EllipsePoint, CirclePoint);
+        const int status = intersectCentres();
         StatusLabel->setText(status != 0 ? QStringLiteral("Error=") + QString::number(status) : QString());
         if (status != EllipseTooFewImages)
             showIntersection();
@@ -587,9 +587,17 @@ int TSimuEllipseForm::CalculateClick(bool intersect)
     return runs;
 }
 
-int TSimuEllipseForm::IntersectionClick()
+int TSimuEllipseForm::intersectCentres()
 {
     const int status = IntersectEllipseCentres(Records, Settings.Circle.Centre.PointNumber, EllipsePoint, CirclePoint);
+    if (status != EllipseTooFewImages)
+        HasCirclePoint = status == 0;
+    return status;
+}
+
+int TSimuEllipseForm::IntersectionClick()
+{
+    const int status = intersectCentres();
     StatusLabel->setText(status != 0 ? QStringLiteral("Error=") + QString::number(status) : QString());
     if (status != EllipseTooFewImages)
         showIntersection();
@@ -719,7 +727,7 @@ void TSimuEllipseForm::addObject(TBodyRecord* body, const XYZcoordinates& points
 
 void TSimuEllipseForm::StoreCentresClick(bool fitted)
 {
-    if (StoreEllipseCentres(Records, fitted, Settings.Circle.Centre.PointNumber) > 0) {
+    if (StoreEllipseCentres(Records, fitted) > 0) {
         markChanged();
         if (host_)
             host_->UpdateImageTree();
@@ -734,7 +742,8 @@ void TSimuEllipseForm::markChanged()
 
 bool TSimuEllipseForm::StorePointClick()
 {
-    if (!ReadParameters() || !CurrentObject)
+    // Before any intersection the point is the empty record: number 0 at the origin, dropped on reading.
+    if (!ReadParameters() || !CurrentObject || !HasCirclePoint)
         return false;
     if (!CurrentObject->Points)
         CurrentObject->Points = std::make_unique<TCoordinateListXYZ>(CurrentObject);

@@ -125,6 +125,7 @@ public:
     std::vector<TEllipseRecord> Records;
     XYcoordinates CentreTrack;
     ObjectPointRecord EllipsePoint, CirclePoint;
+    bool HasCirclePoint = false;  // an intersection has given CirclePoint
     TSimulationInterval Interval;
     QLineEdit* IntervalEdit = nullptr;
     int CurrentRecord = -1;
@@ -137,6 +138,7 @@ private:
     std::vector<TImageRecord*> checkedImages() const;
     const ExteriorOrientation* intervalExterior() const;
     bool runOnce(bool intersect);
+    int intersectCentres();  // IntersectEllipseCentres on the records; keeps HasCirclePoint
     void showRecord(int index);
     void showIntersection();
     void writeLog();

@@ -359,6 +359,7 @@ void TOpticsForm::ChooseCamera()
         return;
     *interior_ = camera->Interior;
     opticsFormatSize(*interior_);
+    // A camera without a focal length gave f = 0, and angles and a' of a division by zero.
     if (!(interior_->Focal > 0.0))
         interior_->Focal = std::fabs(interior_->Ck);
     ShowOpticsValues();

@@ -1,5 +1,6 @@
 #include "SimuIntersectForm.h"
 
+#include <QLocale>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -316,7 +318,8 @@ QString TSimuIntersectForm::DistanceText() const
             double value = 0;
             if (!TypedTextToFloat(item->text(c), value))
                 value = 0;
-            text += QString::number(value) + QLatin1Char('\t');
+            // Plain and with every digit shown: six significant digits cut 1234.5678 to 1234.57.
+            text += QString::number(value, 'f', QLocale::FloatingPointShortest) + QLatin1Char('\t');
         }
         text += QLatin1Char('\r');
     }

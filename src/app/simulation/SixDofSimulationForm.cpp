@@ -222,7 +222,7 @@ TBodyRecord* TSimu6dofForm::chosen(QComboBox* box, bool optional) const
 
 TBodyRecord* TSimu6dofForm::tipLocator() const
 {
-    if (TBodyRecord* locator = chosen(LocatorObjectBox, true); locator && locator->Points)
+    if (TBodyRecord* locator = chosen(LocatorObjectBox, true))
         return locator;
     return ResectionOnlyBox->isChecked() ? chosen(ReferenceImageBox, false) : chosen(LocatorImageBox, false);
 }
@@ -296,18 +296,22 @@ int TSimu6dofForm::RechnenButtonClick()
                 valid;
     TImageRecord* image = chosenImage();
     int count = 0;
-    if (!reference || !locator || !reference->Points || !locator->Points || !valid || !image ||
-        !TextToInt(CountEdit->text().trimmed(), count) || count < 1)
+    // N = 0 showed means of 0/0 and a span of -2e30.
+    if (!reference || !locator || !valid || !image || !TextToInt(CountEdit->text().trimmed(), count) || count < 1)
         return 0;
 
+    // An object with no point list (only a cloud, or new) has no usable points: 2003 is said, where it
+    // ended Calculate silently, or was swapped for the image-coordinate object without a word.
+    const TCoordinateListXYZ noPoints;
+    const auto pointsOf = [&noPoints](const TBodyRecord* body) {
+        return body ? (body->Points ? body->Points.get() : &noPoints) : nullptr;
+    };
     TSixDofInput input;
     input.Image = image;
-    input.ReferenceImage = reference->Points.get();
-    input.LocatorImage = locator->Points.get();
-    const TBodyRecord* referenceObject = chosen(ReferenceObjectBox, true);
-    const TBodyRecord* locatorObject = chosen(LocatorObjectBox, true);
-    input.ReferenceObject = referenceObject && referenceObject->Points ? referenceObject->Points.get() : nullptr;
-    input.LocatorObject = locatorObject && locatorObject->Points ? locatorObject->Points.get() : nullptr;
+    input.ReferenceImage = pointsOf(reference);
+    input.LocatorImage = pointsOf(locator);
+    input.ReferenceObject = pointsOf(chosen(ReferenceObjectBox, true));
+    input.LocatorObject = pointsOf(chosen(LocatorObjectBox, true));
     input.Nominal = SixDofNominalPose(pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
     const TCoordinateListXYZ& tipList = input.LocatorObject ? *input.LocatorObject : *input.LocatorImage;
     int tipNumber = 0;

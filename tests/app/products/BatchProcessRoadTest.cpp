@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTabBar>
+#include <QProgressBar>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
@@ -361,8 +362,21 @@ TEST(BatchProcessRoad, TheRectificationAreaStartsFromTheLastOneAndAStoringRunKee
         f.ListBox1->item(0)->setSelected(true);
         QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
         ASSERT_EQ(f.Steps().size(), 1u) << f.ErrorLabel->text().toStdString();
+        // A test run shows the main window's progress bar while it works, and hides it after.
+        auto* bar = road.form->findChild<QProgressBar*>();
+        ASSERT_TRUE(bar);
+        std::vector<bool> shownWhileMoving;
+        const QMetaObject::Connection watch = QObject::connect(
+            bar, &QProgressBar::valueChanged, [&](int value) {
+                if (value > 0)
+                    shownWhileMoving.push_back(!bar->isHidden());
+            });
         QTest::mouseClick(f.BitBtn8, Qt::LeftButton);  // Test
+        QObject::disconnect(watch);
         EXPECT_TRUE(f.ErrorLabel->text().isEmpty()) << f.ErrorLabel->text().toStdString();
+        EXPECT_EQ(shownWhileMoving, std::vector<bool>(shownWhileMoving.size(), true));
+        EXPECT_FALSE(shownWhileMoving.empty());
+        EXPECT_TRUE(bar->isHidden());
         EXPECT_DOUBLE_EQ(LayoutRectificationArea().MaxU, 300.0) << "a test run keeps the last area";
         QTest::mouseClick(f.BitBtn1, Qt::LeftButton);  // Start
         EXPECT_TRUE(f.ErrorLabel->text().isEmpty()) << f.ErrorLabel->text().toStdString();

@@ -226,6 +226,38 @@ TEST(ImageCorrForm, StepListCommandsKeepOrderAndFollowTheSelection)
     EXPECT_EQ(form.Steps.size(), 3u);
 }
 
+// The Gamma edit stops at 0.001, by stepping and by the slider: with two decimals its minimum read as
+// 0 and mapped every value but 255 to black. The filter page shows the value controls a method uses;
+// MinMax and MaxMin use none.
+TEST(ImageCorrForm, GammaStopsAboveZeroAndFilterMethodsShowTheirControls)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    form.Gamma->setValue(0.02);
+    form.Gamma->stepDown();
+    EXPECT_DOUBLE_EQ(form.Gamma->value(), 0.001);
+    form.GammaSlider->setValue(50);
+    form.GammaSlider->setValue(1);
+    EXPECT_DOUBLE_EQ(form.Gamma->value(), 0.001);
+
+    form.Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+    const struct {
+        int method;
+        bool effect, size, threshold, noise;
+    } methods[] = {{0, true, true, false, false},    {9, false, true, true, false},
+                   {14, true, true, false, false},   {15, false, false, false, false},
+                   {16, false, false, false, false}, {17, false, false, false, true},
+                   {18, false, true, true, false}};
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.method);
+        form.FilterMethod->setCurrentIndex(m.method);
+        EXPECT_EQ(!form.FilterEffect->isHidden(), m.effect);
+        EXPECT_EQ(!form.FilterSize->isHidden(), m.size);
+        EXPECT_EQ(!form.FilterThreshold->isHidden(), m.threshold);
+        EXPECT_EQ(!form.NoiseLevel->isHidden(), m.noise);
+    }
+}
+
 TEST(ImageCorrForm, ContrastStepShownBackKeepsItsGain)
 {
     ImageCorrFixture f;

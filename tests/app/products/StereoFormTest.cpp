@@ -35,6 +35,7 @@
 #include "Units.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -173,6 +174,11 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         EXPECT_DOUBLE_EQ(f->State.Zoom, 4.0);
         QTest::keyClick(f, Qt::Key_Insert);  // Insert zooms out as well
         EXPECT_DOUBLE_EQ(f->State.Zoom, 2.0);
+        QKeyEvent execute(QEvent::KeyRelease, Qt::Key_Execute, Qt::NoModifier);  // virtual key 43 zooms in
+        QApplication::sendEvent(f, &execute);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 4.0);
+        QTest::keyClick(f, Qt::Key_Insert);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 2.0);
         QTest::keyClick(f, Qt::Key_Minus);
         EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
         // Keys typed into the code or a spin stay there; a click on the anaglyph takes the keys from
@@ -307,6 +313,16 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         EXPECT_GE(FindPointXYZ(*newPoints->Points, 901, found), 0);
         QTest::mouseClick(f->spDeletePoint, Qt::LeftButton);
         EXPECT_LT(FindPointXYZ(*newPoints->Points, 901, found), 0);
+        // A number the object lacks, answered Yes: nothing is deleted, the mark still goes to the
+        // previous point and the project is marked modified.
+        const int marked = f->State.Mark.Point.PointNumber;
+        const int count = newPoints->Points->Count;
+        CurrentProject->Modified = false;
+        f->EditNumber->setText(QStringLiteral("902"));
+        QTest::mouseClick(f->spDeletePoint, Qt::LeftButton);
+        EXPECT_EQ(newPoints->Points->Count, count);
+        EXPECT_NE(f->State.Mark.Point.PointNumber, marked);
+        EXPECT_TRUE(CurrentProject->Modified);
         // Save on the existing 106 asks with No as the default, answered by Return; the release of
         // that Return reaches the window and must not ask again.
         f->EditNumber->setText(QStringLiteral("106"));
@@ -320,7 +336,7 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         f->reject();
     });
     QString overwriteDefault;
-    dialogs.Press(mrYes).Press(mrNo).Press(mrYes).Press(mrYes).Then([&](QDialog& box) {
+    dialogs.Press(mrYes).Press(mrNo).Press(mrYes).Press(mrYes).Press(mrYes).Then([&](QDialog& box) {
         for (const QPushButton* button : box.findChildren<QPushButton*>())
             if (button->isDefault())
                 overwriteDefault = button->text();

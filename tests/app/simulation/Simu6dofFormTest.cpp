@@ -138,3 +138,45 @@ TEST(Simu6dofForm, ResectionOnlyShowsTheTipOfTheChosenReference)
     EXPECT_EQ(f.TipLabels[0]->text(), FormatValueUnit(2.0, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
                                                       LayoutSettings.DecimalsObject, false));
 }
+
+// An object without a point list (a new object, or one with only a cloud), chosen in any of the four
+// lists, has no usable points: Calculate says 2003 and shows no pose, where it did nothing for image
+// coordinates and quietly used the image-coordinate object for object coordinates.
+TEST(Simu6dofRoad, AnObjectWithoutAPointListSays2003)
+{
+    DemoRoad road([] { RegisterSimu6dofForm(); });
+    ASSERT_TRUE(road.opened);
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ResectAndMakeCurrent(road, 1, image));
+    TBodyRecord* empty = ProjectObjects.NewBody(QStringLiteral("Empty"));
+    ASSERT_TRUE(empty);
+    ASSERT_FALSE(empty->Points);
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimu6dofForm*>(&dialog);
+        ASSERT_TRUE(f);
+        QComboBox* const boxes[] = {f->ReferenceImageBox, f->LocatorImageBox, f->ReferenceObjectBox,
+                                    f->LocatorObjectBox};
+        for (QComboBox* box : boxes) {
+            SCOPED_TRACE(box->objectName().toStdString() + " " + std::to_string(box->count()));
+            f->ReferenceImageBox->setCurrentIndex(f->ReferenceImageBox->findText(QStringLiteral("Control points")));
+            f->LocatorImageBox->setCurrentIndex(f->LocatorImageBox->findText(QStringLiteral("New points")));
+            f->ReferenceObjectBox->setCurrentIndex(0);
+            f->LocatorObjectBox->setCurrentIndex(0);
+            box->setCurrentIndex(box->findText(QStringLiteral("Empty")));
+            ASSERT_EQ(box->currentText(), QStringLiteral("Empty"));
+            f->CountEdit->setText(QStringLiteral("5"));
+            f->MeanEdits[0]->clear();
+            f->ErrorLabel->clear();
+            EXPECT_EQ(f->RechnenButtonClick(), 2003);
+            EXPECT_EQ(f->ErrorLabel->text(), QStringLiteral("Error = 2003"));
+            EXPECT_TRUE(f->MeanEdits[0]->text().isEmpty());
+        }
+        QTest::mouseClick(f->CloseButton, Qt::LeftButton);
+    });
+    for (int i = 0; i < 4; ++i)
+        road.dialogs.Press(mrOK);
+    road.form->Command(QStringLiteral("Simulation6DOF1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(road.dialogs.shown.count(QStringLiteral("Transformation can not be computed, error: 2003")), 4)
+        << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
+}

@@ -347,6 +347,57 @@ TEST(SimuEllipseForm, PointNumbersOfZeroOrBelowAreRefused)
         EXPECT_GE(p.PointNumber, 1);
 }
 
+// The store buttons keep what was computed: no 3D point before an intersection has given one (it was
+// point 0 at the origin, dropped when the project was read again), and the centres keep the number
+// they were made for when Pt.No. is changed afterwards.
+TEST(SimuEllipseForm, StoreButtonsKeepWhatWasComputed)
+{
+    EllipseFormScene scene;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ASSERT_EQ(f.ImageList->count(), 2);
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    f.NumberEdit->setText(QStringLiteral("5"));
+    const int objectPoints = scene.source->Points->Count;
+    EXPECT_FALSE(f.StorePointClick());
+    EXPECT_EQ(scene.source->Points->Count, objectPoints);
+
+    ASSERT_EQ(f.CalculateClick(false), 1);
+    ASSERT_EQ(f.Records.size(), 2u);
+    EXPECT_FALSE(f.StorePointClick());  // ellipses alone give no 3D point
+    EXPECT_EQ(scene.source->Points->Count, objectPoints);
+
+    // Pt.No. 7 is read before the invalid radius refuses the run, and the "Object" button reads it too.
+    f.NumberEdit->setText(QStringLiteral("7"));
+    f.RadiusEdit->setText(QStringLiteral("x"));
+    EXPECT_EQ(f.CalculateClick(false), 0);
+    ellipseFormLength(f.RadiusEdit, 0.05);
+    f.ObjectNameEdit->clear();
+    f.ObjectClick();
+    const struct {
+        bool fitted;
+        int stored;
+    } cases[] = {{false, 1}, {true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fitted ? "Ellipse adjustment" : "Circle center");
+        f.StoreCentresClick(c.fitted);
+        for (int number = 1; number <= 2; ++number) {
+            const TImageRecord* image = GetImageRecord(ProjectImages, number);
+            ASSERT_TRUE(image->ImagePoints);
+            ASSERT_EQ(image->ImagePoints->Count, c.stored);
+            for (const ImagePointRecord& p : image->ImagePoints->Points)
+                EXPECT_EQ(p.PointNumber, 5);
+        }
+    }
+
+    f.NumberEdit->setText(QStringLiteral("5"));
+    ASSERT_EQ(f.CalculateClick(true), 1);
+    EXPECT_TRUE(f.StorePointClick());
+    ASSERT_EQ(scene.source->Points->Count, objectPoints + 1);
+    EXPECT_EQ(scene.source->Points->Points.back().PointNumber, 5);
+}
+
 // With an interval on and one image checked and clicked, the batch simulates that image with the
 // orientation in the "Exterior orientation" edits, as "Calculate ellipses" does.
 TEST(SimuEllipseForm, BatchWithAnIntervalUsesTheEditedOrientation)

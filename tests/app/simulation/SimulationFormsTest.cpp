@@ -567,6 +567,17 @@ TEST(SimuIntersectForm, DistanceRowsAndTheirCopyText)
     const QString first = form.ListDistances->topLevelItem(0)->text(0);
     EXPECT_EQ(form.DistanceText(), first + QStringLiteral("\t5\t0\t0\t\r") + form.ListDistances->topLevelItem(1)->text(0)
                                        + QStringLiteral("\t12\t0\t0\t\r"));
+    // Every digit shown is copied, plainly.
+    const QString shown = form.ListDistances->topLevelItem(1)->text(1);
+    const struct {
+        const char* text;
+        const char* copied;
+    } values[] = {{"1234,5678", "\t1234.5678\t"}, {"0,00012", "\t0.00012\t"}, {"98765432,1", "\t98765432.1\t"}};
+    for (const auto& v : values) {
+        form.ListDistances->topLevelItem(1)->setText(1, QLatin1String(v.text));
+        EXPECT_TRUE(form.DistanceText().contains(QLatin1String(v.copied))) << v.text;
+    }
+    form.ListDistances->topLevelItem(1)->setText(1, shown);
     // Clicks on the length column sort up, then down, then up again, by value.
     const auto clickLength = [&form] {
         emit form.ListDistances->header()->sectionClicked(1);
