@@ -268,7 +268,7 @@ int RenderNormalImage(TImageRecord* source, TImageRecord* target, const NormalCa
         }
         const int rows = std::min(kNormalBandRows, height - first);
         if (!band.Picture || band.Picture->Height() != rows) {
-            band.Picture = NormalPictureLike(picture, width, rows, 0);
+            band.Picture = CreateImageAs(picture, width, rows, 0);
             if (!band.Picture) {
                 status = Status::NoPicture;
                 break;
@@ -299,17 +299,6 @@ int RenderNormalImage(TImageRecord* source, TImageRecord* target, const NormalCa
     return status;
 }
 
-std::unique_ptr<TmcmImage> NormalPictureLike(const TmcmImage& input, int width, int height, TColor fill)
-{
-    const bool palette = input.BytesPerPixel() == 1;
-    auto picture = CreateImage(input.ImageFormat(), width, height, palette ? 0 : fill);
-    if (!picture || !palette)
-        return picture;
-    // The palette before the fill: an indexed-colour picture under the grey palette came out in greys.
-    picture->SetPalette(input.Palette());
-    picture->Fill(fill);
-    return picture;
-}
 
 std::unique_ptr<TImageRecord> CreateNormalImage(TImageRecord* source, const NormalCaseArea& area, double factor,
                                                 const ExteriorOrientation& E, TevoServices* progress,
@@ -333,7 +322,7 @@ std::unique_ptr<TImageRecord> CreateNormalImage(TImageRecord* source, const Norm
         return nullptr;
     }
     const TmcmImage& input = *source->Picture;
-    record->Picture = NormalPictureLike(input, reduced.Width, reduced.Height, LayoutSettings.BackgroundColor);
+    record->Picture = CreateImageAs(input, reduced.Width, reduced.Height, LayoutSettings.BackgroundColor);
     if (!record->Picture) {
         status = Status::NoPicture;
         return nullptr;

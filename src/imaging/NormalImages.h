@@ -109,10 +109,6 @@ PointListSettings NormalEngineArea(const NormalCaseArea& area);
 int RenderNormalImage(TImageRecord* source, TImageRecord* target, const NormalCaseArea& area, TevoServices* progress,
                       const std::atomic<bool>* abort);
 
-// An empty picture like the input's: its format and, for an 8-bit one, its palette, filled with the
-// colour (a palette picture with its nearest entry). Nil as CreateImage.
-std::unique_ptr<TmcmImage> NormalPictureLike(const TmcmImage& input, int width, int height, TColor fill);
-
 // A new record whose picture is like the source's (format and palette), the area's size divided by
 // the factor, rendered over the area at the reduced resolution and oriented by
 // SetNormalImageOrientation with E. Nil with status: -1 no source picture, 5003 picture not made,

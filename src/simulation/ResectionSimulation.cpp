@@ -78,18 +78,23 @@ int SimulateResection(const TResectionSimulationInput& input, const TResectionPo
         q.X = AddNoise(input.ImageX, true, true, q.X, k);
         q.Y = AddNoise(input.ImageY, true, true, q.Y, k);
         objectPoints.Points.push_back(p);
-        if (input.ApplyDistortion) {
-            ImagePointRecord d, c;
-            ApplyDistortion(q, d, working.Interior, input.Corrections);
-            CorrectDistortion(d, c, own, input.Corrections);
-            q.X = c.X;
-            q.Y = c.Y;
-        }
+        if (input.ApplyDistortion)
+            DistortWithWorkingCamera(q, working.Interior, own, input.Corrections);
         q.PointNumber = p.PointNumber;
         q.PointOff = 0;
         imagePoints.Points.push_back(q);
     }
     return ResectSimulatedPoints(input.Image, imagePoints, objectPoints, working, method, startValues, 0);
+}
+
+void DistortWithWorkingCamera(ImagePointRecord& q, InteriorOrientation& working, InteriorOrientation& own,
+                              std::uint16_t corrections)
+{
+    ImagePointRecord d, c;
+    ApplyDistortion(q, d, working, corrections);
+    CorrectDistortion(d, c, own, corrections);
+    q.X = c.X;
+    q.Y = c.Y;
 }
 
 int ResectSimulatedPoints(const TImageRecord* image, TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints,

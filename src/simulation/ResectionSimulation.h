@@ -62,6 +62,10 @@ int SimulateResection(const TResectionSimulationInput& input, const TResectionPo
 // The resection of simulated point lists (the resection and 6DOF simulations): the lists' counts set,
 // 2003 with fewer than 4 (DLT, method 0: 6) points, start values first when asked; the status of the
 // resection, whose result is the working orientation.
+// The camera noise into an image point: the working camera's distortion (noisy with that noise) on,
+// the image's own camera's off.
+void DistortWithWorkingCamera(ImagePointRecord& q, InteriorOrientation& working, InteriorOrientation& own,
+                              std::uint16_t corrections);
 int ResectSimulatedPoints(const TImageRecord* image, TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints,
                           ImageParameterSet& working, int method, bool startValues, int verbosity);
 

@@ -104,14 +104,8 @@ int ResectFromObject(const TSixDofInput& input, const TResectionPointPairs& pair
         q.Y = AddNoise(imageNoise, true, true, q.Y, k);
         q.PointOff = 0;
         objectPoints.Points.push_back(p);
-        if (input.ApplyDistortion) {
-            // The working camera's distortion (noisy with camera noise) on, the image's own off.
-            ImagePointRecord d, c;
-            ApplyDistortion(q, d, working.Interior, input.Corrections);
-            CorrectDistortion(d, c, own, input.Corrections);
-            q.X = c.X;
-            q.Y = c.Y;
-        }
+        if (input.ApplyDistortion)
+            DistortWithWorkingCamera(q, working.Interior, own, input.Corrections);
         imagePoints.Points.push_back(q);
     }
     return ResectSimulatedPoints(input.Image, imagePoints, objectPoints, working, 1, startValues, verbosity);

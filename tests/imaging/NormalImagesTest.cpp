@@ -351,7 +351,7 @@ TEST_F(NormalImagesTest, APalettePictureKeepsItsPalette)
     EXPECT_EQ(made->Picture->Pixel(made->Picture->Width() - 1, made->Picture->Height() - 1), palette[200]);
     EXPECT_EQ(*made->Picture->ScanLine(made->Picture->Height() / 2), 200);
 
-    auto like = NormalPictureLike(*left->Picture, 7, 5, palette[30]);
+    auto like = CreateImageAs(*left->Picture, 7, 5, palette[30]);
     ASSERT_TRUE(like);
     EXPECT_EQ(like->Palette(), palette);
     EXPECT_EQ(like->Pixel(6, 4), palette[30]);

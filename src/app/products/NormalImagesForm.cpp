@@ -564,7 +564,7 @@ void TNormalImagesForm::Preview()
         else
             w = std::max(1, int(std::int64_t(h) * area.Width / area.Height));
         TImageRecord temporary;
-        temporary.Picture = NormalPictureLike(*input->Picture, std::max(1, w), h, LayoutSettings.BackgroundColor);
+        temporary.Picture = CreateImageAs(*input->Picture, std::max(1, w), h, LayoutSettings.BackgroundColor);
         if (!temporary.Picture)
             continue;
         if (RenderNormalImage(input, &temporary, area, &progress, nullptr) == 0) {
