@@ -180,8 +180,12 @@ void TMainForm::PopupMenuObjectTreePopup()
     QAction* visible = Command(QStringLiteral("PopupObjektAktiv1"));
     if (!visible || nodes.empty() || !isUnder(model, SelectedTreeNode(), TreeNodeKind::Objects))
         return;
-    if (const auto* body = recordOf<TBodyRecord>(model, nodes.front()))
-        visible->setChecked(body->BodyActive);
+    for (const QModelIndex& n : nodes)
+        if (isUnder(model, n, TreeNodeKind::Objects)) {
+            if (const auto* body = recordOf<TBodyRecord>(model, n))
+                visible->setChecked(body->BodyActive);
+            break;
+        }
 }
 
 void TMainForm::ProjectTreeViewDblClick()
@@ -734,14 +738,23 @@ void TMainForm::PopupObjektAuswaehlen1Click()
     const QModelIndex node = SelectedTreeNode();
     if (nodes.empty())
         return;
+    // The first selected node of the focused node's branch: in a mixed selection another branch's record
+    // is no object or model (an image's record was made the current object and written into).
+    const auto firstUnder = [&](TreeNodeKind group) {
+        for (const QModelIndex& n : nodes)
+            if (isUnder(model, n, group))
+                return n;
+        return QModelIndex();
+    };
     if (isUnder(model, node, TreeNodeKind::Objects)) {
-        if (auto* body = recordOf<TBodyRecord>(model, nodes.front())) {
+        if (auto* body = recordOf<TBodyRecord>(model, firstUnder(TreeNodeKind::Objects))) {
             CurrentObject = body;
             body->BodyActive = true;
         }
         UpdateObjectTree();
     } else if (isUnder(model, node, TreeNodeKind::Models)) {
-        const QModelIndex first = model.Kind(nodes.front()) == TreeNodeKind::ModelImage ? nodes.front().parent() : nodes.front();
+        const QModelIndex front = firstUnder(TreeNodeKind::Models);
+        const QModelIndex first = model.Kind(front) == TreeNodeKind::ModelImage ? front.parent() : front;
         if (auto* stereo = recordOf<TModelRecord>(model, first))
             CurrentModel = stereo;
         UpdateModelTree();

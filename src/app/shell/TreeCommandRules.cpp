@@ -372,6 +372,7 @@ TModelRecord* BuildStereoModel(TModelListStructure& models, TImageRecord* left, 
 {
     if (!left || !right)
         return nullptr;
+    // A taken name is passed over: a reopened project's "Model1" would otherwise get a second model of its name.
     const QString name =
         NextCounterName(QStringLiteral("Model"), modelCounter, [&](const QString& n) { return models.IndexOf(n) >= 0; });
     auto model = std::make_unique<TModelRecord>();

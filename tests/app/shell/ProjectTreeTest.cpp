@@ -303,3 +303,22 @@ TEST_F(ProjectTreeTest, BuildStereoModelGivesBothImagesTheNewModelNumber)
     EXPECT_EQ(second->StereoModelNumber, 2);
     EXPECT_EQ(third->StereoModelNumber, 0);
 }
+
+// Activate with an image selected before an object takes the object: another branch's record is never
+// made the current object.
+TEST_F(ProjectTreeTest, ActivateInAMixedSelectionTakesTheFocusedBranchsRecord)
+{
+    ASSERT_GT(ProjectObjects.Count(), 0);
+    TImageRecord* image = ProjectImages.Object(0);
+    const QModelIndex objectNode = model().index(0, 0, group(TreeNodeKind::Objects));
+    TBodyRecord* body = static_cast<TBodyRecord*>(model().Record(objectNode));
+    ASSERT_TRUE(body);
+    CurrentObject = nullptr;
+    view().selectionModel()->clearSelection();
+    view().selectionModel()->select(model().ImageIndex(image), QItemSelectionModel::Select);
+    view().selectionModel()->select(objectNode, QItemSelectionModel::Select);
+    view().selectionModel()->setCurrentIndex(objectNode, QItemSelectionModel::NoUpdate);
+    form->Command(QStringLiteral("PopupObjektAuswaehlen1"))->trigger();
+    EXPECT_EQ(CurrentObject, body);
+    EXPECT_GE(ProjectObjects.IndexOfObject(CurrentObject), 0);
+}
