@@ -354,8 +354,12 @@ void TFunctionKeys::build()
     FunctionParameters* p = &FunctionSettings;
     add(QStringLiteral("AdjustmentPar"), [](const QString& value, TParameterReader& reader, int& adjustment) {
         int v = 0;
-        if (TakeInt(reader, value, v))
+        if (TakeInt(reader, value, v)) {
             adjustment = v >= 0 && v < AdjustmentSetCount ? v : -1;
+            // Named, as every other range key: its Adjust lines have no adjustment to go to.
+            if (adjustment < 0)
+                reader.Refuse("the value lies outside its range; the Adjust lines after it are left out");
+        }
     });
     addAdjustReal(QStringLiteral("AdjustMaxError"), [](AdjustmentParameters& a, double v) { a.MaxError = v; });
     addAdjustInt(QStringLiteral("AdjustPrintLevel"), [](AdjustmentParameters& a, int v) { a.PrintLevel = v; });

@@ -203,6 +203,7 @@ TEST_F(ParameterFileTest, ReadingRulesOfKeyLines)
 TEST_F(ParameterFileTest, AdjustmentGroupsAndOlderKeys)
 {
     const double interiorError = FunctionSettings.AdjustmentPar[0].MaxError;
+    TReadNotes notes;
     readText({
         QStringLiteral("AdjustMaxError=9.5"),  // before any group: ignored
         QStringLiteral("AdjustmentPar=3"),
@@ -215,6 +216,9 @@ TEST_F(ParameterFileTest, AdjustmentGroupsAndOlderKeys)
         QStringLiteral("ResectionUnknowns=rot tan xyz"),
     });
     EXPECT_EQ(FunctionSettings.AdjustmentPar[0].MaxError, interiorError);
+    // The group out of range is named once, with what becomes of its lines.
+    ASSERT_EQ(notes.Count(), 1) << notes.Text().toStdString();
+    EXPECT_EQ(notes.Notes()[0].Text, QStringLiteral("AdjustmentPar=7"));
     EXPECT_EQ(FunctionSettings.AdjustmentPar[3].kTest, 3.75);
     EXPECT_EQ(FunctionSettings.AdjustmentPar[3].ErrorModel, 2);
     for (const AdjustmentParameters& a : FunctionSettings.AdjustmentPar)
