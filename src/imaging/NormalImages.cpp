@@ -135,15 +135,6 @@ bool ComputeNormalFormat(std::uint8_t mode, const TImageRecord& left, const TIma
     return false;
 }
 
-void UniteNormalAreas(NormalCaseArea& left, const NormalCaseArea& right)
-{
-    left.MinX = std::min(left.MinX, right.MinX);
-    left.MaxX = std::max(left.MaxX, right.MaxX);
-    left.MinY = std::min(left.MinY, right.MinY);
-    left.MaxY = std::max(left.MaxY, right.MaxY);
-    ComputeNormalAreaSize(left);
-}
-
 NormalReduction NormalReductionFor(TmcmImageFormat format, int width, int height)
 {
     NormalReduction reduction;

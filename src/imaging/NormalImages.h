@@ -67,10 +67,6 @@ bool ProjectCornerToNormalImage(const ImageParameterSet& image, NormalCaseArea& 
 // their extents: their sizes come from ComputeNormalAreaSize.
 bool ComputeNormalFormat(std::uint8_t mode, const TImageRecord& left, const TImageRecord& right,
                          NormalCaseArea& leftArea, NormalCaseArea& rightArea);
-// The left area widened to take in the right one's extent, its size recomputed. A right area that
-// follows the left then still holds its whole image: the two footprints of a convergent pair lie
-// apart along the rows, and the left one alone leaves the right picture black.
-void UniteNormalAreas(NormalCaseArea& left, const NormalCaseArea& right);
 
 // The reduction of the output: bytes of the left area's picture (ImageDataSize of the format);
 // above 3e8 the factor is bytes / 3e8 rounded, plus 1, else 1.

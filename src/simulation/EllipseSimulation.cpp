@@ -374,7 +374,7 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& p, const Objec
 int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const ExteriorOrientation* exterior, const XYZcoordinates& points, bool store,
                     TCoordinateListXYZ* target, std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
-                    const std::function<bool(int done, int count)>& progress)
+                    const std::function<bool(int done, int count)>& progress, TEllipseIntersection* last)
 {
     TTextFile file;
     const int opened = file.Open(ProtocolFileName(QStringLiteral("Eccentricity.txt")), tmRewrite);
@@ -396,6 +396,8 @@ int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulation
             continue;
         ObjectPointRecord ellipsePoint, circlePoint;
         const int intersected = IntersectEllipseCentres(records, centre.PointNumber, ellipsePoint, circlePoint);
+        if (last)
+            *last = TEllipseIntersection{ellipsePoint, circlePoint, intersected};
         file.WriteLine(EllipseXYZLine("XYZ Circle", circlePoint, centre));
         file.WriteLine(EllipseXYZLine("XYZ Ellipse", ellipsePoint, centre));
         // A failed intersection's point and differences would be stored as measured data.

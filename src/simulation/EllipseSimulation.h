@@ -116,17 +116,25 @@ QString EllipseCircleLine(const TEllipseSimulationSettings& settings);
 QString EllipseRecordLine(int pointNumber, const TEllipseRecord& record);
 QString EllipseXYZLine(const char* kind, const ObjectPointRecord& point, const ObjectPointRecord& nominal);
 
+// An intersection of the centres: both points and the status of IntersectEllipseCentres (2018 while
+// none was made).
+struct TEllipseIntersection {
+    ObjectPointRecord EllipsePoint, CirclePoint;
+    int Status = EllipseTooFewImages;
+};
+
 // The batch: for every chosen point of the source the circle is centred there; "3D-Circle" and the
 // "Ellipse" lines, and with two or more images the intersection's "XYZ Circle" and "XYZ Ellipse"
 // lines and the ellipse-based point appended to the target (nil: none; not when the intersection
 // failed) with the nominal minus intersected differences as its deviations. The images are simulated
 // as by SimulateEllipses with the exterior orientation given (nil: their own). "Eccentricity.txt" into
 // the project folder. The file status; the batch stops at a failed projection, and when progress
-// (after each point) returns false.
+// (after each point) returns false. last (when not nil) receives the last intersection made.
 int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const ExteriorOrientation* exterior, const XYZcoordinates& points, bool store,
                     TCoordinateListXYZ* target, std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
-                    const std::function<bool(int done, int count)>& progress = {});
+                    const std::function<bool(int done, int count)>& progress = {},
+                    TEllipseIntersection* last = nullptr);
 
 // The output log: opened on the first write after it was closed; one header of the chosen groups,
 // then one run per call.

@@ -40,7 +40,7 @@ void patternTarget(TmcmImage& picture, const TestPatternSettings& s, double x, d
     DrawTargetPattern(&picture, s.Shape, x, y, sizeX / 2.0, sizeY / 2.0, 0.0, background, c2, c1, count0, count1);
 }
 
-void patternPolar(const TmcmImage& source, TmcmImage& picture)
+bool patternPolar(const TmcmImage& source, TmcmImage& picture)
 {
     const int wr = source.Width();
     const int hr = source.Height();
@@ -49,7 +49,7 @@ void patternPolar(const TmcmImage& source, TmcmImage& picture)
     const bool single = wr < 2 || hr < 2;
     const int height = static_cast<int>(std::nearbyint(std::sqrt(double(wr) * wr + double(hr) * hr) / 2.0));
     if (!picture.Create(360, std::max(1, height), source.ImageFormat()))
-        return;
+        return false;
     if (source.ImageFormat() != IF_RGB24)
         picture.SetPalette(source.Palette());
     const bool colour = source.ImageFormat() == IF_RGB24;
@@ -87,13 +87,21 @@ void patternPolar(const TmcmImage& source, TmcmImage& picture)
             }
         }
     }
+    return true;
 }
 
 }  // namespace
 
+bool TestPatternHasSource(const TestPatternSettings& settings, const TImageRecord* reference)
+{
+    return settings.Pattern != 12 || (reference && reference->Picture && !reference->Picture->IsEmpty());
+}
+
 bool GenerateTestPattern(const TestPatternSettings& s, const TImageRecord* reference, const TBodyRecord* object,
                          TmcmImage& picture, const std::function<void(int)>& progress)
 {
+    if (!TestPatternHasSource(s, reference))
+        return false;
     int width = std::max(1, s.Width);
     const int height = std::max(1, s.Height);
     const uint32_t background = s.Grey8 ? patternGrey(s.Background) : s.Background;
@@ -122,12 +130,8 @@ bool GenerateTestPattern(const TestPatternSettings& s, const TImageRecord* refer
     default:
         break;
     }
-    if (s.Pattern == 12) {
-        if (!reference || !reference->Picture || reference->Picture->IsEmpty())
-            return picture.Create(width, height, format) && (picture.Fill(background), true);
-        patternPolar(*reference->Picture, picture);
-        return !picture.IsEmpty();
-    }
+    if (s.Pattern == 12)
+        return patternPolar(*reference->Picture, picture);
     if (!picture.Create(width, height, format))
         return false;
     picture.Fill(background);

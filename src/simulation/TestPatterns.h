@@ -28,9 +28,13 @@ struct TestPatternSettings {
     int Palette = 0;      // palette kind for the colour scale
 };
 
+// Whether the pattern has what it is made from: "Polar coordinates" needs the reference's picture.
+bool TestPatternHasSource(const TestPatternSettings& settings, const TImageRecord* reference);
+
 // Draws the pattern into picture (resized and refilled). The reference image serves the point
 // patterns and the polar resampling, the object the projected targets; either may be nil. progress
-// (0..100) is called by the noise pattern. False when the picture could not be made.
+// (0..100) is called by the noise pattern. False when the picture could not be made, and (picture
+// untouched) when the pattern lacks its source.
 bool GenerateTestPattern(const TestPatternSettings& settings, const TImageRecord* reference,
                          const TBodyRecord* object, TmcmImage& picture,
                          const std::function<void(int)>& progress = {});

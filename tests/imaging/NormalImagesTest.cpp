@@ -386,31 +386,3 @@ TEST(NormalImagesGeometry, BackupRestoresTheImagesItKept)
 }
 
 }  // namespace
-
-// The united area takes in both extents, whichever side reaches further, and counts its pixels anew.
-TEST(NormalAreaUnion, TakesInBothExtentsAndRecountsThePixels)
-{
-    struct Case {
-        double left[4], right[4];  // X min, X max, Y min, Y max
-        double united[4];
-    };
-    const Case cases[] = {
-        {{0.5, 12.5, -5.0, 4.5}, {-12.0, 0.0, -4.0, 5.0}, {-12.0, 12.5, -5.0, 5.0}},  // apart along the rows
-        {{-4.0, 4.0, -3.0, 3.0}, {-2.0, 2.0, -1.0, 1.0}, {-4.0, 4.0, -3.0, 3.0}},     // right inside the left
-        {{-1.0, 1.0, -1.0, 1.0}, {-3.0, 3.0, -2.0, 2.0}, {-3.0, 3.0, -2.0, 2.0}},     // left inside the right
-    };
-    for (const Case& c : cases) {
-        NormalCaseArea left, right;
-        left.MinX = c.left[0], left.MaxX = c.left[1], left.MinY = c.left[2], left.MaxY = c.left[3];
-        right.MinX = c.right[0], right.MaxX = c.right[1], right.MinY = c.right[2], right.MaxY = c.right[3];
-        left.ResX = left.ResY = 0.01;
-        right.ResX = right.ResY = 0.02;  // the left's resolution counts
-        UniteNormalAreas(left, right);
-        EXPECT_DOUBLE_EQ(left.MinX, c.united[0]);
-        EXPECT_DOUBLE_EQ(left.MaxX, c.united[1]);
-        EXPECT_DOUBLE_EQ(left.MinY, c.united[2]);
-        EXPECT_DOUBLE_EQ(left.MaxY, c.united[3]);
-        EXPECT_EQ(left.Width, int(std::lround((c.united[1] - c.united[0]) / 0.01)));
-        EXPECT_EQ(left.Height, int(std::lround((c.united[3] - c.united[2]) / 0.01)));
-    }
-}

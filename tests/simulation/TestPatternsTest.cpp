@@ -200,6 +200,30 @@ TEST(TestPatterns, PolarOfAOnePixelPictureIsItsOwn)
     }
 }
 
+// "Polar coordinates" is made from the reference's picture only: without one nothing is made and the
+// picture keeps the pattern generated before.
+TEST(TestPatterns, PolarWithoutAReferencePictureMakesNothing)
+{
+    TImageRecord withoutPicture;
+    TImageRecord withEmptyPicture;
+    withEmptyPicture.Picture = std::make_unique<TmcmImage>();
+    const struct {
+        const char* name;
+        const TImageRecord* reference;
+    } cases[] = {{"no reference", nullptr}, {"picture not loaded", &withoutPicture}, {"empty picture", &withEmptyPicture}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmcmImage picture;
+        ASSERT_TRUE(GenerateTestPattern(patternsOf(2, 40, 30, 2), nullptr, nullptr, picture));  // a chess board first
+        const uint32_t topLeft = picture.Pixel(0, 0), inner = picture.Pixel(25, 5);
+        EXPECT_FALSE(GenerateTestPattern(patternsOf(12, 40, 30, 8), c.reference, nullptr, picture));
+        EXPECT_EQ(picture.Width(), 40);
+        EXPECT_EQ(picture.Height(), 30);
+        EXPECT_EQ(picture.Pixel(0, 0), topLeft);
+        EXPECT_EQ(picture.Pixel(25, 5), inner);
+    }
+}
+
 TEST(TestPatterns, PointPatternsFallBackToTheCentre)
 {
     TestPatternSettings s = patternsOf(10, 101, 101, 21);

@@ -192,7 +192,7 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
     connect(ComboBox4, &QComboBox::activated, this, [this](int index) { ComboBox4Select(index); });
     connect(ComboBox2, &QComboBox::activated, this, [this](int index) { ComboBox2Select(index); });
     connect(SpeedButton7, &QToolButton::clicked, this, [this] {
-        // The optimal areas depend on whether the right one follows the left.
+        // Released in "Optimal size", the right area takes its own footprint again instead of the left's copy.
         if (ComboBox2->currentIndex() == nfOptimalSize)
             ComputeOutputFormat();
         ShowState();
@@ -361,9 +361,6 @@ bool TNormalImagesForm::ComputeOutputFormat()
     case nfOptimalSize:
         ok = RightImage && PairValid &&
              ComputeNormalFormat(std::uint8_t(ComboBox2->currentIndex()), *LeftImage, *RightImage, LeftArea, RightArea);
-        // With "=" the right picture copies the left area; the left footprint alone left it partly black.
-        if (ok && ComboBox2->currentIndex() == nfOptimalSize && SpeedButton7->isChecked())
-            UniteNormalAreas(LeftArea, RightArea);
         break;
     case nfUserDefined:
         ok = ReadDimensions() && IsNonZero(LeftArea.ResX) && IsNonZero(LeftArea.ResY) && IsNonZero(RightArea.ResX) &&

@@ -328,6 +328,9 @@ TestPatternSettings TCreateImagesForm::Settings() const
 void TCreateImagesForm::Generate()
 {
     const TestPatternSettings s = Settings();
+    // Without its source the pattern makes nothing: the preview and what Apply would add stay.
+    if (!TestPatternHasSource(s, reference_))
+        return;
     if (s.Pattern == 13)
         SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     const auto progress = [this](int percent) {

@@ -589,10 +589,21 @@ int TSimuEllipseForm::CalculateClick(bool intersect)
 
 int TSimuEllipseForm::intersectCentres()
 {
-    const int status = IntersectEllipseCentres(Records, Settings.Circle.Centre.PointNumber, EllipsePoint, CirclePoint);
-    if (status != EllipseTooFewImages)
-        HasCirclePoint = status == 0;
-    return status;
+    // Pt.No. read since the run (by "Object") numbered the point it was not made for.
+    const int number = Records.empty() ? Settings.Circle.Centre.PointNumber : Records.front().EllipseCentre.PointNumber;
+    TEllipseIntersection result;
+    result.Status = IntersectEllipseCentres(Records, number, result.EllipsePoint, result.CirclePoint);
+    takeIntersection(result);
+    return result.Status;
+}
+
+void TSimuEllipseForm::takeIntersection(const TEllipseIntersection& result)
+{
+    if (result.Status == EllipseTooFewImages)
+        return;
+    EllipsePoint = result.EllipsePoint;
+    CirclePoint = result.CirclePoint;
+    HasCirclePoint = result.Status == 0;
 }
 
 int TSimuEllipseForm::IntersectionClick()
@@ -659,16 +670,19 @@ int TSimuEllipseForm::BatchClick()
     }
     const bool store = SaveImagePointsBox->isChecked();
     int status = 0;
+    TEllipseIntersection last;
     {
         TSimulationLoopGuard guard(this, host_, {BatchButton, CloseButton});
         status = RunEllipseBatch(images, Settings, intervalExterior(), points, store, target, Records, CentreTrack,
-                                 [&](int done, int count) { return guard.Step(done, count); });
+                                 [&](int done, int count) { return guard.Step(done, count); }, &last);
     }
     if (store)
         markChanged();
     if (!Records.empty())
         showRecord(int(Records.size()) - 1);
-    if (images.size() > 1)
+    // The batch's intersections stayed in the batch: the labels and "+" showed an older point.
+    takeIntersection(last);
+    if (last.Status != EllipseTooFewImages)
         showIntersection();
     ImageView->update();
     if (host_) {

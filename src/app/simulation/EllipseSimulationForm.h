@@ -138,7 +138,8 @@ private:
     std::vector<TImageRecord*> checkedImages() const;
     const ExteriorOrientation* intervalExterior() const;
     bool runOnce(bool intersect);
-    int intersectCentres();  // IntersectEllipseCentres on the records; keeps HasCirclePoint
+    int intersectCentres();  // IntersectEllipseCentres on the records, numbered as they are
+    void takeIntersection(const TEllipseIntersection& result);  // nothing for 2018
     void showRecord(int index);
     void showIntersection();
     void writeLog();

@@ -171,15 +171,44 @@ TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
         EXPECT_EQ(f.LeftArea.Width, 800);  // the input format at the input's pixel size
         EXPECT_EQ(f.LeftArea.Height, 600);
 
+        ASSERT_TRUE(f.SpeedButton7->isChecked());
         f.ComboBox2->setCurrentIndex(nfOptimalSize);
         emit f.ComboBox2->activated(nfOptimalSize);
-        EXPECT_GT(f.LeftArea.Width, 0);
-        EXPECT_EQ(f.RightArea.MaxY, f.LeftArea.MaxY);  // the right area follows the left
-        // The shared area holds both footprints: the targets show in both previews, not only the left.
+        // With "=" down both sides span the left image's footprint in the plane, not the two joined.
+        NormalCaseArea footprints[2];
+        for (int k = 0; k < 2; ++k) {
+            const TImageRecord* image = k == 0 ? f.LeftImage : f.RightImage;
+            NormalCaseArea& area = footprints[k];
+            area.MinX = area.MinY = 1e30;
+            area.MaxX = area.MaxY = -1e30;
+            area.ResX = image->Orientation.Interior.Px;
+            area.ResY = image->Orientation.Interior.Py;
+            const InteriorOrientation& io = image->Orientation.Interior;
+            for (const double x : {io.FormatXmin, io.FormatXmax})
+                for (const double y : {io.FormatYmin, io.FormatYmax})
+                    ASSERT_TRUE(ProjectCornerToNormalImage(image->Orientation, area, f.LeftArea.Z, x, y));
+            ComputeNormalAreaSize(area);
+        }
+        const NormalCaseArea& own = footprints[0];
+        // A convergent pair: the right footprint reaches well past the left one along the rows.
+        const double apart = 20.0 * own.ResX;
+        ASSERT_TRUE(footprints[1].MinX < own.MinX - apart || footprints[1].MaxX > own.MaxX + apart);
+        ASSERT_GT(own.Width, 0);
+        for (const NormalCaseArea* area : {&f.LeftArea, &f.RightArea}) {
+            EXPECT_NEAR(area->MinX, own.MinX, 1e-9);
+            EXPECT_NEAR(area->MaxX, own.MaxX, 1e-9);
+            EXPECT_NEAR(area->MinY, own.MinY, 1e-9);
+            EXPECT_NEAR(area->MaxY, own.MaxY, 1e-9);
+            EXPECT_EQ(area->Width, own.Width);
+            EXPECT_EQ(area->Height, own.Height);
+        }
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(f.SizeLabels[size_t(2 * side)]->text(), QString::number(own.Width) + QStringLiteral(" px"));
+            EXPECT_EQ(f.SizeLabels[size_t(2 * side + 1)]->text(), QString::number(own.Height) + QStringLiteral(" px"));
+        }
         f.Preview();
         ASSERT_TRUE(f.LeftPreview() && f.RightPreview());
         EXPECT_GE(normalRoadBrightTargets(*f.LeftPreview()), 16);
-        EXPECT_GE(normalRoadBrightTargets(*f.RightPreview()), 16);
         // Sizes of four digits and more keep their unit in view.
         for (QLabel* size : f.SizeLabels)
             EXPECT_GE(size->width(), size->sizeHint().width()) << size->text().toStdString();

@@ -203,6 +203,71 @@ TEST(CreateImagesDialog, EveryPatternShapePaletteAndCombination)
     }
 }
 
+// "Polar coordinates" without the reference's picture (no reference image, or one whose picture is
+// not loaded) makes nothing and says nothing: the preview, the proposed name and Apply stay as they
+// were, before any pattern and after one. Once the picture is there, the polar picture is made.
+TEST(CreateImagesDialog, PolarCoordinatesNeedTheReferencePicture)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Orientation.Interior.Sx = 80;
+    image->Orientation.Interior.Sy = 60;
+    TImageRecord* unloaded = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    QStringList messages;
+    SetModalHook([&messages](QDialog& dialog) {
+        if (auto* box = dynamic_cast<TMessageForm1*>(&dialog)) {
+            messages << box->MessageLines().join(QLatin1Char('\n'));
+            box->Button(0)->click();
+        }
+    });
+    const int polar = 12, chess = 2;
+    for (TImageRecord* reference : {static_cast<TImageRecord*>(nullptr), unloaded}) {
+        SCOPED_TRACE(reference ? "picture not loaded" : "no reference image");
+        CurrentImage = reference;
+        TCreateImagesForm f(nullptr);
+        f.show();
+        f.MethodBox->setCurrentIndex(polar);
+        QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+        EXPECT_FALSE(f.Ready());
+        EXPECT_TRUE(f.Generated()->IsEmpty());
+        EXPECT_FALSE(f.ApplyButton->isEnabled());
+        EXPECT_TRUE(f.ProposedName().isEmpty());
+
+        f.MethodBox->setCurrentIndex(chess);
+        QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+        ASSERT_TRUE(f.Ready());
+        const QString chessName = f.ProposedName();
+        const QSize size(f.Generated()->Width(), f.Generated()->Height());
+        const uint32_t topLeft = f.Generated()->Pixel(0, 0);
+        f.MethodBox->setCurrentIndex(polar);
+        QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+        EXPECT_TRUE(f.Ready());
+        EXPECT_TRUE(f.ApplyButton->isEnabled());
+        EXPECT_EQ(f.ProposedName(), chessName);
+        EXPECT_EQ(QSize(f.Generated()->Width(), f.Generated()->Height()), size);
+        EXPECT_EQ(f.Generated()->Pixel(0, 0), topLeft);
+        EXPECT_EQ(f.View->Picture(), f.Generated());
+
+        if (reference) {
+            reference->Picture = std::make_unique<TmcmImage>(80, 60, IF_GREY8);
+            reference->Picture->Fill(0x404040);
+            QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+            ASSERT_TRUE(f.Ready());
+            EXPECT_TRUE(f.ProposedName().startsWith(QStringLiteral("Polar coordinates")));
+            EXPECT_EQ(f.Generated()->Width(), 360);
+            EXPECT_EQ(f.Generated()->Height(), 50);  // half the diagonal of 80 x 60
+            EXPECT_EQ(f.Generated()->Pixel(0, 0) & 0xFF, 0x40u);
+            reference->Picture.reset();
+        }
+    }
+    SetModalHook({});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    CurrentImage = nullptr;
+}
+
 // The colour panels stand where the pattern uses their colour: the background where a pattern leaves
 // pixels unset ("Empty image" is nothing but background), none for the patterns that set every
 // pixel from their own values (grey wedge, polar coordinates, noise).

@@ -15,6 +15,9 @@
 #include <QRegularExpression>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "EllipseSimulationForm.h"
@@ -451,4 +454,94 @@ TEST(SimuEllipseForm, BatchWithAnIntervalUsesTheEditedOrientation)
     ASSERT_EQ(SimulateEllipses({chosen}, settings, nullptr, false, nullptr, own, track), 0);
     EXPECT_EQ(ellipses.front(), EllipseRecordLine(7, records.front()));
     EXPECT_NE(ellipses.front(), EllipseRecordLine(7, own.front()));
+}
+
+// A batch over two points with two images leaves its last intersection in the dialog, though no
+// "Intersection" was pressed before: the labels show point 2's ellipse-based point, its deviations
+// and both differences, and "+" stores point 2's circle-based point.
+TEST(SimuEllipseForm, BatchLeavesItsLastIntersectionShownAndStored)
+{
+    EllipseFormScene scene;
+    ObjectPointRecord one, two;
+    SetObjectPoint(1, one, 0.1, 0.05, 0.25);
+    SetObjectPoint(2, two, -0.1, 0.1, 0.2);
+    AddPointXYZ(*scene.source->Points, one);
+    AddPointXYZ(*scene.source->Points, two);
+    DialogScript dialogs;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    dialogs.Then([](QDialog& d) {  // the batch's point list: 1 and 2
+        auto* list = qobject_cast<TListSelectForm*>(&d);
+        ASSERT_TRUE(list);
+        for (const char* number : {"1", "2"}) {
+            const QList<QListWidgetItem*> items = list->ListBox1->findItems(QLatin1String(number), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1) << number;
+            items.front()->setSelected(true);
+        }
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    });
+    ASSERT_EQ(f.BatchClick(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    // Point 2 simulated and intersected on its own.
+    TEllipseSimulationSettings settings = f.Settings;
+    settings.Circle.Centre = two;
+    std::vector<TEllipseRecord> records;
+    XYcoordinates track;
+    ASSERT_EQ(SimulateEllipses({GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)}, settings, nullptr,
+                               false, nullptr, records, track),
+              0);
+    ObjectPointRecord ellipse, circle;
+    ASSERT_EQ(IntersectEllipseCentres(records, 2, ellipse, circle), 0);
+    ASSERT_GT(std::abs(ellipse.X - two.X) + std::abs(ellipse.Y - two.Y), 0.0);  // differences worth showing
+
+    const int decimals = std::max(0, LayoutSettings.DecimalsObject) + 4;
+    const auto text = [&](double v) {
+        return FormatValueUnit(v, LengthFamily, LayoutSettings.MetricUnitsObject, 0, decimals, false);
+    };
+    EXPECT_EQ(f.PointLabels[0]->text(), QStringLiteral("2"));
+    const double values[6] = {ellipse.X, ellipse.Y, ellipse.Z, ellipse.SX, ellipse.SY, ellipse.SZ};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(f.PointLabels[size_t(i + 1)]->text(), text(values[i])) << i;
+    const double nominal[3] = {two.X - ellipse.X, two.Y - ellipse.Y, two.Z - ellipse.Z};
+    const double circleDiff[3] = {circle.X - ellipse.X, circle.Y - ellipse.Y, circle.Z - ellipse.Z};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.NominalDiffLabels[size_t(i)]->text(), text(nominal[i])) << i;
+        EXPECT_EQ(f.CircleDiffLabels[size_t(i)]->text(), text(circleDiff[i])) << i;
+    }
+
+    const int objectPoints = scene.source->Points->Count;
+    ASSERT_TRUE(f.StorePointClick());
+    ASSERT_EQ(scene.source->Points->Count, objectPoints + 1);
+    const ObjectPointRecord& stored = scene.source->Points->Points.back();
+    EXPECT_EQ(stored.PointNumber, 2);
+    EXPECT_DOUBLE_EQ(stored.X, circle.X);
+    EXPECT_DOUBLE_EQ(stored.Y, circle.Y);
+    EXPECT_DOUBLE_EQ(stored.Z, circle.Z);
+}
+
+// "Intersection" numbers both points with the number the records were made for: a Pt.No. read
+// since (here by "Object") belongs to no circle the centres were taken of.
+TEST(SimuEllipseForm, IntersectionNumbersThePointAsItsRecords)
+{
+    EllipseFormScene scene;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    f.NumberEdit->setText(QStringLiteral("5"));
+    ASSERT_EQ(f.CalculateClick(false), 1);
+    f.NumberEdit->setText(QStringLiteral("7"));
+    f.ObjectNameEdit->clear();
+    f.ObjectClick();
+    ASSERT_EQ(f.Settings.Circle.Centre.PointNumber, 7);  // read by "Object"
+    ASSERT_EQ(f.IntersectionClick(), 0);
+    EXPECT_EQ(f.EllipsePoint.PointNumber, 5);
+    EXPECT_EQ(f.PointLabels[0]->text(), QStringLiteral("5"));
+    const int objectPoints = scene.source->Points->Count;
+    ASSERT_TRUE(f.StorePointClick());
+    ASSERT_EQ(scene.source->Points->Count, objectPoints + 1);
+    EXPECT_EQ(scene.source->Points->Points.back().PointNumber, 5);
 }
