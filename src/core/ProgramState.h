@@ -12,8 +12,16 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 struct TFilesRead;
+
+// An object file that the project named for a body of its own ("Object" line) and that did not read.
+struct TUnreadObjectFile {
+    QString Key;     // "ObjectFile" or "ObjectCoords"
+    int Format = 0;  // the body's "ObjectFormat"
+    QString File;    // absolute path
+};
 
 // The open project. Dates are TDateTime values (days since 1899-12-30).
 class TProjectParameters {
@@ -42,6 +50,8 @@ public:
     QString AccessTime;                        // the "AccessTime" value as read (scrambled)
     // The files the open read and which of them not whole; nil for a project not read from a file.
     std::shared_ptr<TFilesRead> FilesRead;
+    // Named again by every save, so that a body whose file did not read is not dropped from the project.
+    std::vector<TUnreadObjectFile> UnreadObjectFiles;
 };
 
 extern TImageListStructure ProjectImages;

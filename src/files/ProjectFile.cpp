@@ -499,9 +499,20 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
             for (const QString& file : TemplateHost().TemplateFiles(list))
                 copies.add(file);
         copies.add(LogFileName);
+        for (const TUnreadObjectFile& unread : project.UnreadObjectFiles)
+            copies.add(unread.File);
         copies.assignNames();
     }
     const QHash<QString, QString>* archiveNames = archive ? &copies.names() : nullptr;
+    // A file as the project lists it: its copy's name in an archive, bare in the project folder when
+    // names only are written, else its path.
+    const auto listedName = [&](const QString& file) {
+        if (archive)
+            return copies.nameOf(file);
+        const QString path = absolutePath(file);
+        // Mends a bare name of a file outside the project folder never being found on reopening.
+        return namesOnly && QFileInfo(path).absolutePath() == folder ? FileNameOnly(file) : path;
+    };
 
     const double now = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
     project.CreationDate = std::floor(now);
@@ -548,12 +559,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
         const TCameraRecord* camera = ProjectCameras.Object(i);
         if (!camera || !cameraFiles.contains(camera))
             continue;
-        QString listed = absolutePath(camera->CameraFile);
-        if (archive)
-            listed = copies.nameOf(camera->CameraFile);
-        else if (namesOnly && QFileInfo(listed).absolutePath() == folder)  // elsewhere: its path, as for pictures
-            listed = FileNameOnly(camera->CameraFile);
-        f.WriteLine(QStringLiteral("Camera=") + listed);
+        f.WriteLine(QStringLiteral("Camera=") + listedName(camera->CameraFile));
     }
     if (!reached("cameras"))
         return abandoned(f);
@@ -578,6 +584,12 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
     f.WriteLine(QStringLiteral("ObjectFormat=0"));
     f.WriteLine(QStringLiteral("CurrentObject=") + QString::number(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1));
     f.WriteLine(QStringLiteral("ObjectFile=") + (namesOnly ? FileNameOnly(objectFile) : objectFile));
+    for (size_t k = 0; k < project.UnreadObjectFiles.size(); ++k) {
+        const TUnreadObjectFile& unread = project.UnreadObjectFiles[k];
+        f.WriteLine(QStringLiteral("Object=") + QString::number(k + 1));
+        f.WriteLine(QStringLiteral("ObjectFormat=") + QString::number(unread.Format));
+        f.WriteLine(unread.Key + QLatin1Char('=') + listedName(unread.File));
+    }
     if (!reached("objects"))
         return abandoned(f);
 
@@ -727,7 +739,8 @@ private:
     void readCamera(const QString& value, bool retryBare);
     QString resolve(const QString& value, const QString& importFolder, bool retryBare) const;
     void finalIdentityCheck();
-    void adoptPendingBody(int status);
+    void adoptPendingBody(int status, const QString& key, const QString& file);
+    void keepUnreadObjectFile(const QString& key, const QString& file);
     bool readDescription(TParameterReader& reader, const QString& line, const QString& value);
     void notePending(const QString& why = QString());
     void startUnnumbered(TParameterReader& reader, int lineNumber, const QString& line);
@@ -1025,6 +1038,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         const QString file = value.isEmpty() ? QString() : resolve(value, LayoutSettings.DataDirectory, true);
         if (file.isEmpty() || !QFileInfo(ReadPathOf(file)).isFile()) {
             noteMissing(file, QStringLiteral("object file"));
+            if (pendingBody_ && !value.isEmpty())  // the path as named, not its retry in the project folder
+                keepUnreadObjectFile(QStringLiteral("ObjectFile"), resolve(value, LayoutSettings.DataDirectory, false));
             return true;
         }
         InitTransform3D(transformation_);
@@ -1034,7 +1049,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         ReadObjectFile(file, &ProjectObjects, pendingBody_.get(), pendingBody_ ? pendingFormat_ : 0, status, used,
                        nullptr);
         noteSideFile(notes, file, status);
-        adoptPendingBody(status);
+        adoptPendingBody(status, QStringLiteral("ObjectFile"), file);
         if (status != tsOk)
             status_ = status;
         return true;
@@ -1052,7 +1067,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         TBodyRecord* body = ReadObjectFile(file, &ProjectObjects, target, LayoutSettings.ImportOptions.FormatsObject,
                                            status, used, nullptr);
         noteSideFile(notes, file, status);
-        adoptPendingBody(status);
+        adoptPendingBody(status, QStringLiteral("ObjectCoords"), value.isEmpty() ? QString() : file);
         filledBody_ = body;
         if (body && status == tsOk)
             body->BodyFile = value;
@@ -1084,18 +1099,29 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
     return false;
 }
 
-void TProjectReader::adoptPendingBody(int status)
+void TProjectReader::adoptPendingBody(int status, const QString& key, const QString& file)
 {
     // A body made by an "Object" line joins the project's objects once a file filled it.
     if (!pendingBody_)
         return;
-    if (status == tsOk) {
+    // Mends one line left out of the file costing the whole body: read with notes, it keeps what was read.
+    if (status == tsOk || status == tsFieldUnreadable) {
         TBodyRecord* raw = pendingBody_.get();
         const QString name = raw->Body;
         if (ProjectObjects.AddBody(pendingBody_, name, true) >= 0)
             filledBody_ = raw;
+    } else {
+        keepUnreadObjectFile(key, file);
     }
     pendingBody_.reset();
+}
+
+void TProjectReader::keepUnreadObjectFile(const QString& key, const QString& file)
+{
+    // Mends the next save dropping a body whose file did not read (it was named): the save names the file again.
+    if (!file.isEmpty())
+        project_.UnreadObjectFiles.push_back(
+            TUnreadObjectFile{key, pendingFormat_, QFileInfo(file).absoluteFilePath()});
 }
 
 void TProjectReader::finalIdentityCheck()

@@ -182,15 +182,16 @@ struct MeshVertexLine {
 
 class MeshReader {
 public:
-    MeshReader(TTextFile& file, const QString& fileName, double scale, TFileProgress& bar)
-        : lines_(file), fileName_(fileName), scale_(scale), bar_(bar)
+    MeshReader(TTextFile& file, const QString& fileName, TFileProgress& bar)
+        : lines_(file), fileName_(fileName), bar_(bar)
     {
     }
 
     // Reads the vertex lines of a block: the lines up to the next key, comment or count line, or the
     // end of the file. The block's count (< 0: none that reads) is checked against them instead of
     // deciding which lines are vertices, so that a line too many or too few costs no other triangle.
-    void ReadBlock(int count, int countLine, const QString& countText, TriangleData& mesh);
+    // Every coordinate is multiplied by the scale.
+    void ReadBlock(int count, int countLine, const QString& countText, double scale, TriangleData& mesh);
 
     TLineSource lines_;
     int Result = 0;  // 1004 once something was not taken
@@ -203,11 +204,10 @@ private:
     }
 
     QString fileName_;
-    double scale_;
     TFileProgress& bar_;
 };
 
-void MeshReader::ReadBlock(int count, int countLine, const QString& countText, TriangleData& mesh)
+void MeshReader::ReadBlock(int count, int countLine, const QString& countText, double scale, TriangleData& mesh)
 {
     std::vector<MeshVertexLine> vertices;
     QString previous;
@@ -236,7 +236,7 @@ void MeshReader::ReadBlock(int count, int countLine, const QString& countText, T
         double xyz[3];
         v.Read = readNumbers(t, xyz, 3, true);
         if (v.Read)
-            v.Vertex = Vector3{xyz[0] * scale_, xyz[1] * scale_, xyz[2] * scale_};
+            v.Vertex = Vector3{xyz[0] * scale, xyz[1] * scale, xyz[2] * scale};
         v.Repeats = !vertices.empty() && vertices.back().Line > 0 && t == previous;
         if (v.Repeats)
             repeatedText.push_back(t);
@@ -346,7 +346,7 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
     if (unitFlag)
         LengthUnitFactor(LayoutSettings.ImportOptions.ImportUnit, scale);
     TFileProgress bar(progress);
-    MeshReader reader(file, fileName, scale, bar);
+    MeshReader reader(file, fileName, bar);
     TLineSource& lines = reader.lines_;
     bool accepted = false;
     int lastBlock = 0;
@@ -370,11 +370,19 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
                     body->Triangles.TriangleCount = 0;
                 }
             } else if (isKey(key, "Scale")) {
+                // It replaces the unit's factor: the file says what its numbers are, and the program's own
+                // "Scale=1" files read back as they were written.
                 double v = 0;
-                if (ParseRealText(value, v))
+                const bool read = ParseRealText(value, v);
+                if (read && v != 0.0) {
                     scale = v;
-                else
-                    NoteNotTaken(fileName, lines.Number(), line, QLatin1String(NoteUnreadable));
+                } else {
+                    // A scale of 0 would put every vertex at the origin.
+                    NoteNotTaken(fileName, lines.Number(), line,
+                                 read ? QStringLiteral("the scale is 0; the line is left out")
+                                      : QLatin1String(NoteUnreadable));
+                    reader.Result = Status::FieldUnreadable;
+                }
             } else if (isKey(key, "Count")) {
                 isCount = true;
                 // A count that does not read, or lies below 0, is left to the lines that follow.
@@ -389,7 +397,7 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
             if (accepted && readNumbers(t, xyz, 3, true)) {
                 // Vertices of the accepted block without a count line before them.
                 lines.PutBack();
-                reader.ReadBlock(-1, 0, QString(), body->Triangles);
+                reader.ReadBlock(-1, 0, QString(), scale, body->Triangles);
                 lastBlock = body->Triangles.TriangleCount;
                 accepted = false;
                 continue;
@@ -402,7 +410,7 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
             continue;
         const int countLine = lines.Number();
         const QString countText = t.toString();
-        reader.ReadBlock(count, countLine, countText, body->Triangles);
+        reader.ReadBlock(count, countLine, countText, scale, body->Triangles);
         lastBlock = body->Triangles.TriangleCount;
         // A further block needs its own "Bodyname=".
         accepted = false;

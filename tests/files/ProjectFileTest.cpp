@@ -216,6 +216,103 @@ TEST_F(ProjectFileTest, AModelValueRefusedKeepsTheFirstModelSelected)
     EXPECT_EQ(CurrentModel, ProjectModels.Object(0));
 }
 
+// A body given by an "Object" line keeps what its file gave when a line of the file was left out; a file
+// that does not read at all is named, stays as it is, and every save names it again until it reads.
+TEST_F(ProjectFileTest, ObjectLineBodiesKeepWhatTheirFileGaveAndSavesKeepAFileThatDidNotRead)
+{
+    // A project whose object section is the given lines.
+    const auto projectWith = [this](const QStringList& objectLines) {
+        CurrentProject = std::make_unique<TProjectParameters>();
+        const QString path = save(QStringLiteral("objects.tvj"));
+        QStringList lines = FileLines(path);
+        const qsizetype at = lines.indexOf(QStringLiteral("ObjectFormat=0"));
+        EXPECT_GT(at, 0);
+        lines.remove(at, 3);
+        for (qsizetype k = 0; k < objectLines.size(); ++k)
+            lines.insert(at + k, objectLines[k]);
+        EXPECT_TRUE(WriteLines(path, lines));
+        ResetEverything();
+        signIn();
+        return path;
+    };
+    const QStringList twoObjects = {QStringLiteral("Object=1"), QStringLiteral("ObjectFormat=0"),
+                                    QStringLiteral("ObjectFile=a.xyz"), QStringLiteral("Object=2"),
+                                    QStringLiteral("ObjectFormat=0"), QStringLiteral("ObjectFile=ok.xyz")};
+    const QString a = folder.file(QStringLiteral("a.xyz"));
+    const QStringList old = {QStringLiteral("Body Old"), QStringLiteral("1 1 2 3"), QStringLiteral("2 4 5 6")};
+    ASSERT_TRUE(
+        WriteLines(folder.file(QStringLiteral("ok.xyz")), {QStringLiteral("Body Good"), QStringLiteral("7 1 1 1")}));
+    // Each body with its number of points, in the project's order.
+    const auto bodies = [] {
+        QStringList listed;
+        for (int i = 0; i < ProjectObjects.Count(); ++i) {
+            const TBodyRecord* body = ProjectObjects.Object(i);
+            listed << body->Body + QLatin1Char(':') + QString::number(body->Points ? body->Points->Count : 0);
+        }
+        return listed.join(QLatin1Char(' ')).toStdString();
+    };
+
+    // One line left out: both bodies, Old with its two points, and the one note.
+    ASSERT_TRUE(WriteLines(a, QStringList(old) << QStringLiteral("FooKey 3")));
+    QString path = projectWith(twoObjects);
+    {
+        const TReadNotes notes;
+        EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
+        EXPECT_EQ(bodies(), "Old:2 Good:1");
+        ASSERT_EQ(notes.Count(), 1) << notes.Text().toStdString();
+        EXPECT_EQ(notes.Notes()[0].File, a);
+        EXPECT_EQ(notes.Notes()[0].Line, 4);
+        EXPECT_EQ(notes.Notes()[0].Text, QStringLiteral("FooKey 3"));
+    }
+
+    // A file that does not read at all (missing, no text, named by "ObjectCoords").
+    struct Case {
+        const char* name;
+        const char* key;
+        QByteArray bytes;  // empty: no file
+    };
+    const Case cases[] = {
+        {"missing", "ObjectFile", QByteArray()},
+        {"no text", "ObjectFile", QByteArray("Body Old\n1 1 2 3\n") + QByteArray(2 << 20, '\0') + "\x01\n"},
+        {"missing, by coordinates", "ObjectCoords", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(a);
+        if (!c.bytes.isEmpty())
+            ASSERT_TRUE(folder.write(QStringLiteral("a.xyz"), c.bytes));
+        QStringList lines = twoObjects;
+        lines[2] = QLatin1String(c.key) + QStringLiteral("=a.xyz");
+        path = projectWith(lines);
+        for (int open = 1; open <= 2; ++open) {
+            SCOPED_TRACE(open);
+            const TReadNotes notes;
+            EXPECT_NE(OpenProjectForTest(path), 0);
+            EXPECT_EQ(bodies(), "Good:1");
+            EXPECT_TRUE(notes.Text().contains(QDir::toNativeSeparators(a))) << notes.Text().toStdString();
+            // The save names the file again, and leaves it as it is.
+            ASSERT_EQ(WriteProjectFile(CurrentProject.get(), path, false), 0);
+            EXPECT_EQ(folder.read(QStringLiteral("a.xyz")), c.bytes);
+            const QStringList saved = FileLines(path);
+            const qsizetype at = saved.indexOf(QLatin1String(c.key) + QLatin1Char('=') + a);
+            ASSERT_GT(at, 1);
+            EXPECT_EQ(saved.value(at - 2), QStringLiteral("Object=1"));
+            ResetEverything();
+            signIn();
+        }
+        // Once it reads, the body is the project's, and the next save holds it in the project's object file.
+        ASSERT_TRUE(WriteLines(a, old));
+        EXPECT_EQ(OpenProjectForTest(path), 0);
+        EXPECT_EQ(bodies(), "Good:1 Old:2");
+        ASSERT_EQ(WriteProjectFile(CurrentProject.get(), path, false), 0);
+        EXPECT_FALSE(FileLines(path).join(QLatin1Char('\n')).contains(QStringLiteral("a.xyz")));
+        ResetEverything();
+        signIn();
+        EXPECT_EQ(OpenProjectForTest(path), 0);
+        EXPECT_EQ(bodies(), "Good:1 Old:2");
+    }
+}
+
 TEST_F(ProjectFileTest, FileLayout)
 {
     CurrentProject = std::make_unique<TProjectParameters>();

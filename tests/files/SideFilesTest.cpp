@@ -186,6 +186,58 @@ TEST_F(SideFilesTest, BareCountReadsForTheGivenBody)
     EXPECT_EQ(body->Triangles.Triangles[1].Vertices[2].Z, 1000.0);
 }
 
+// A "Scale=" line gives the factor of the coordinates after it, in place of the import unit's; one that
+// does not read, or is 0, is named and left out.
+TEST_F(SideFilesTest, MeshScaleLineScalesTheVertices)
+{
+    struct Case {
+        const char* name;
+        std::string_view scale;
+        bool unitFlag;
+        int status;
+        double x;  // of the vertex written as 1
+    };
+    using namespace std::literals;
+    const Case cases[] = {
+        {"scale 2", "Scale=2\n"sv, false, 0, 2.0},
+        {"scale 1000", "Scale=1000\n"sv, false, 0, 1000.0},
+        {"scale replaces the unit", "Scale=2\n"sv, true, 0, 2.0},
+        {"no scale line: the unit", ""sv, true, 0, 1000.0},
+        {"scale 0", "Scale=0\n"sv, false, 1004, 1.0},
+        {"scale that does not read", "Scale=two\n"sv, false, 1004, 1.0},
+    };
+    LayoutSettings.ImportOptions.ImportUnit = 2;  // m
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(QStringLiteral("scaled.tin"),
+                  "#\nBodyname=B\n" + std::string(c.scale) + "Count=1\n1 0 0\n0 1 0\n0 0 1\n");
+        auto body = namedBody("B");
+        int status = -5;
+        EXPECT_EQ(ImportTriangleMesh(dir.file("scaled.tin"), c.unitFlag, false, body.get(), status, nullptr), 1);
+        EXPECT_EQ(status, c.status);
+        ASSERT_EQ(body->Triangles.Triangles.size(), 1u);
+        EXPECT_EQ(body->Triangles.Triangles[0].Vertices[0].X, c.x);
+        EXPECT_EQ(body->Triangles.MaxPoint.X, c.x);
+    }
+
+    // The program's own files ("Scale=1") read back as written, with the unit flag or without.
+    auto source = namedBody("B");
+    TriangleRecord t;
+    t.Vertices = {Vector3{1.5, -2, 0.25}, Vector3{3, 0, 0}, Vector3{0, 4, 7}};
+    source->Triangles.Triangles = {t};
+    ASSERT_EQ(ExportTriangleMesh(dir.file("own.tin"), source.get(), false, nullptr), 0);
+    for (const bool unitFlag : {false, true}) {
+        auto back = namedBody("B");
+        int status = -5;
+        EXPECT_EQ(ImportTriangleMesh(dir.file("own.tin"), unitFlag, false, back.get(), status, nullptr), 1);
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(back->Triangles.Triangles.size(), 1u);
+        for (size_t c = 0; c < 3; ++c)
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_EQ(back->Triangles.Triangles[0].Vertices[c](k), t.Vertices[c](k)) << unitFlag;
+    }
+}
+
 TEST_F(SideFilesTest, DamagedMeshFilesGiveStatuses)
 {
     struct Case {
