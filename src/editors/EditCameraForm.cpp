@@ -26,6 +26,7 @@
 #include "CameraScaling.h"
 #include "InteriorOrientation.h"
 #include "EditorFileDialogs.h"
+#include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
@@ -881,7 +882,7 @@ void TEditCameraForm::Button2Click()
         return;
     const TFileChoice choice = ChooseOpenFile(
         this, QStringLiteral("Load picture"),
-        {QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"), QStringLiteral("All files (*.*)")},
+        ImageOpenFileFilters(),
         QFileInfo(Camera->Picture).absolutePath(), Camera->Picture);
     if (choice.File.isEmpty())
         return;

@@ -17,6 +17,7 @@
 #include "CameraScaling.h"
 #include "EditCameraForm.h"
 #include "EditorTestSupport.h"
+#include "ImageWindows.h"
 #include "ModalAnswers.h"
 #include "StringUnit.h"
 
@@ -220,6 +221,9 @@ TEST_F(EditCameraFormTest, LensMapAndPictureButtonsLoadTheirFilesAndRefuseDamage
     answers.file = temp.file(QStringLiteral("camera.png"));
     form->PageControl1->setCurrentWidget(form->TabSheet3);
     form->Button2->click();
+    // The file types of the main window's image dialogs, the PNM and GIF pictures among them.
+    EXPECT_EQ(answers.offeredFilters, ImageOpenFileFilters());
+    EXPECT_TRUE(answers.offeredFilters.value(0).contains(QStringLiteral("*.pgm"))) << answers.offeredFilters.join('|').toStdString();
     EXPECT_EQ(camera.Picture, answers.file);
     EXPECT_TRUE(form->LabelPicture->isVisible());
     EXPECT_FALSE(form->LabelPicture->pixmap().isNull());
