@@ -26,6 +26,7 @@
 #include "CameraScaling.h"
 #include "InteriorOrientation.h"
 #include "EditorFileDialogs.h"
+#include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
@@ -303,9 +304,17 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
     });
     connect(Edit(FieldFiducialCount), &QLineEdit::returnPressed, this, [this] {
         int value = 0;
-        if (ReadCameraInteger(Edit(FieldFiducialCount)->text(), value) && value >= 0 && value <= MaxFiducialRows) {
+        if (!Camera || !ReadCameraInteger(Edit(FieldFiducialCount)->text(), value))
+            return;
+        if (value >= 0 && value <= MaxFiducialRows) {
             UpDown1->setValue(value);
             UpDown1Click();
+        } else if (Camera->FiducialCount <= MaxFiducialRows) {
+            UpDown1Click();  // the up-down keeps its position, and the edit shows it again
+        } else {
+            // Mends a reseau of more marks than the up-down reaches being cut to its top by Return.
+            setGridRows(Camera->FiducialCount);
+            showFiducials();
         }
     });
     const std::pair<QPushButton*, void (TEditCameraForm::*)()> handlers[] = {
@@ -873,7 +882,7 @@ void TEditCameraForm::Button2Click()
         return;
     const TFileChoice choice = ChooseOpenFile(
         this, QStringLiteral("Load picture"),
-        {QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"), QStringLiteral("All files (*.*)")},
+        ImageOpenFileFilters(),
         QFileInfo(Camera->Picture).absolutePath(), Camera->Picture);
     if (choice.File.isEmpty())
         return;

@@ -312,6 +312,12 @@ constexpr TImageSaveFormat ImageSaveFormats[] = {
 };
 }  // namespace
 
+QStringList ImageOpenFileFilters()
+{
+    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
+            QStringLiteral("All files (*)")};
+}
+
 QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder, const QString& projectFolder)
 {
     if (!imageFile.isEmpty()) {

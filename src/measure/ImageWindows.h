@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -21,6 +22,8 @@ class TImageRecord;
 class TModelRecord;
 class TThumbNail;
 
+// The file types of the program's image open dialogs: the pictures the program reads, then all files.
+QStringList ImageOpenFileFilters();
 // The folder the save dialog of an image starts in: the folder of its file, else the current
 // project's folder, else (a project without a folder) the last folder an image was saved into; never
 // the process's working folder.

@@ -10,12 +10,16 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
+
 #include "CameraFile.h"
 #include "CameraRecord.h"
 #include "CameraScaling.h"
 #include "EditCameraForm.h"
 #include "EditorTestSupport.h"
+#include "ImageWindows.h"
 #include "ModalAnswers.h"
+#include "StringUnit.h"
 
 #include <QImage>
 #include <QLabel>
@@ -217,6 +221,9 @@ TEST_F(EditCameraFormTest, LensMapAndPictureButtonsLoadTheirFilesAndRefuseDamage
     answers.file = temp.file(QStringLiteral("camera.png"));
     form->PageControl1->setCurrentWidget(form->TabSheet3);
     form->Button2->click();
+    // The file types of the main window's image dialogs, the PNM and GIF pictures among them.
+    EXPECT_EQ(answers.offeredFilters, ImageOpenFileFilters());
+    EXPECT_TRUE(answers.offeredFilters.value(0).contains(QStringLiteral("*.pgm"))) << answers.offeredFilters.join('|').toStdString();
     EXPECT_EQ(camera.Picture, answers.file);
     EXPECT_TRUE(form->LabelPicture->isVisible());
     EXPECT_FALSE(form->LabelPicture->pixmap().isNull());
@@ -377,5 +384,53 @@ TEST_F(EditCameraFormTest, ReturnInTheMarkCountSetsTheRowsAndKeepsTheEditorOpen)
         EXPECT_EQ(form->UpDown1->value(), QString::fromLatin1(count).toInt());
         EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
         form->hide();
+    }
+}
+
+// Return with a count the up-down does not reach leaves the count at the up-down's position and shows
+// it again; a reseau of more marks than the up-down reaches keeps all of them.
+TEST_F(EditCameraFormTest, ReturnWithACountOutOfTheUpDownsRangeKeepsTheMarks)
+{
+    const struct Case {
+        uint8_t Type;
+        int Marks;
+        const char* Typed;
+        int Count;  // afterwards, shown in the edit and as grid rows
+    } cases[] = {
+        {1, 4, "200", 4}, {1, 4, "-1", 4}, {1, 4, "122", 4}, {1, 4, "6", 6}, {1, 4, "121", 121},
+        {2, 150, "150", 150}, {2, 150, "300", 150}, {2, 150, "100", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TCameraRecord camera;
+        InitCameraRecord(camera, c.Type);
+        camera.Fiducials.resize(static_cast<size_t>(c.Marks));
+        for (int i = 0; i < c.Marks; ++i) {
+            camera.Fiducials[static_cast<size_t>(i)].PointNumber = i + 1;
+            camera.Fiducials[static_cast<size_t>(i)].X = 10.0 + i;
+            camera.Fiducials[static_cast<size_t>(i)].Y = -5.0;
+        }
+        camera.FiducialCount = c.Marks;
+        ModalAnswers answers;
+        open(camera);
+        setText(FieldFiducialCount, c.Typed);
+        QTest::keyClick(form->Edit(FieldFiducialCount), Qt::Key_Return);
+        EXPECT_EQ(camera.FiducialCount, c.Count);
+        EXPECT_EQ(form->Edit(FieldFiducialCount)->text(), QString::number(c.Count));
+        EXPECT_EQ(form->UpDown1->value(), std::min(c.Count, 121));
+        ASSERT_EQ(form->StringGrid1->rowCount(), c.Count);
+        const int last = std::min(c.Count, c.Marks) - 1;
+        ASSERT_TRUE(form->StringGrid1->item(last, 2));
+        EXPECT_EQ(form->StringGrid1->item(last, 2)->text(), FloatToText(0, 6, 10.0 + last));
+        // OK stores what the grid shows.
+        if (c.Count <= c.Marks) {
+            form->BitBtn2->click();
+            EXPECT_EQ(form->result(), QDialog::Accepted);
+            EXPECT_EQ(camera.FiducialCount, c.Count);
+            EXPECT_EQ(camera.Fiducials.size(), static_cast<size_t>(c.Count));
+            EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+        }
+        form->hide();
+        form->setResult(0);
     }
 }

@@ -25,6 +25,7 @@ public:
     int messageResult = mrYes;  // the button pressed when the box has it, else its first button
     QString file;               // answer of the next file dialog (empty: cancel)
     QString nameFilter;         // the file type chosen in it
+    QStringList offeredFilters;  // the file types the last file dialog offered
     std::function<void(QDialog&)> other;  // any other dialog
 
 private:
@@ -41,6 +42,7 @@ private:
             return;
         }
         if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
+            offeredFilters = files->nameFilters();
             if (file.isEmpty()) {
                 files->reject();
                 return;

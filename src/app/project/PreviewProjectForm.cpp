@@ -93,6 +93,7 @@ TPreviewProjectForm::TPreviewProjectForm(TMainServices& host, QWidget* parent)
     // A whole date and time, whatever the font.
     ListView1->setColumnWidth(1, ListView1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 24);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShowGridLines(ListView1);
     SetColumnTag(ListView1, 0, 4);
     SetColumnTag(ListView1, 1, 3);
     SetColumnTag(ListView1, 2, 1);
@@ -205,10 +206,22 @@ void TPreviewProjectForm::ListFolder(const QString& folder)
 
 void TPreviewProjectForm::fillList()
 {
-    // A click while a tree is still read waits for that one.
-    if (listing_)
+    // Mends a folder clicked during a listing never being listed: that listing stops, then this one runs.
+    if (listing_) {
+        relist_ = true;
+        if (runningAbort_)
+            *runningAbort_ = true;
         return;
+    }
     const QScopedValueRollback<bool> busy(listing_, true);
+    do {
+        relist_ = false;
+        listFolderOnce();
+    } while (relist_);
+}
+
+void TPreviewProjectForm::listFolderOnce()
+{
     Memo1->clear();
     ListView1->clear();
     previewFilter().Active = CheckBox2->isChecked();
@@ -220,6 +233,7 @@ void TPreviewProjectForm::fillList()
     QFutureWatcher<TPreviewListing> watcher;
     QEventLoop wait;
     connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
+    const QScopedValueRollback<std::atomic_bool*> running(runningAbort_, &abort);
     watcher.setFuture(QtConcurrent::run([&abort, folder, subFolders, filter] {
         return ListPreviewProjects(folder, subFolders, filter, &abort);
     }));
@@ -234,9 +248,12 @@ void TPreviewProjectForm::fillList()
         disconnect(stop);
         AbortListing->hide();
     }
+    watcher.waitForFinished();
+    if (relist_)
+        return;  // another folder was clicked meanwhile: its listing follows
     const TPreviewListing listing = watcher.result();
     StatusPanel0->setText(PreviewCountText(listing));
-    StatusPanel1->setText(folder_);
+    StatusPanel1->setText(folder);
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(listing.Rows.size()));
     for (const TPreviewRow& found : listing.Rows) {
@@ -259,8 +276,14 @@ void TPreviewProjectForm::ListView1Click()
     if (thumbs_)
         thumbs_->hide();
     Memo1->setVisible(!RadioImages->isChecked());
+    // Mends Details after Images showing the description twice: a read appends to the list.
+    const auto readSummary = [this, &file] {
+        if (preview_->Description)
+            preview_->Description->clear();
+        return ReadProjectSummary(file, *preview_);
+    };
     if (RadioDetails->isChecked()) {
-        if (ReadProjectSummary(file, *preview_) == 0) {
+        if (readSummary() == 0) {
             Memo1->setPlainText(PreviewDetailsLines(*preview_).join(QLatin1Char('\n')));
             if (preview_->Description)
                 preview_->Description->clear();
@@ -284,7 +307,7 @@ void TPreviewProjectForm::ListView1Click()
         // The new box takes its place at once, so that the tiles can fill its height.
         thumbs_->show();
         Panel4->layout()->activate();
-        if (ReadProjectSummary(file, *preview_) == 0 && preview_->ImageFiles && !preview_->ImageFiles->isEmpty())
+        if (readSummary() == 0 && preview_->ImageFiles && !preview_->ImageFiles->isEmpty())
             showImages(QFileInfo(file).absolutePath());
     }
 }

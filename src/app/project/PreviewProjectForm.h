@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <memory>
 
 #include "CommandContracts.h"
@@ -65,6 +66,7 @@ protected:
 
 private:
     void fillList();
+    void listFolderOnce();
     void showImages(const QString& projectFolder);
 
     TMainServices& host_;
@@ -77,6 +79,8 @@ private:
     bool shownOnce_ = false;
     bool followStartNode_ = false;  // the start folder's node is kept in view while its parents load
     bool listing_ = false;
+    bool relist_ = false;                      // a folder was clicked while another was read
+    std::atomic_bool* runningAbort_ = nullptr;  // stops the listing that runs
 };
 
 void RegisterPreviewProjectForm();

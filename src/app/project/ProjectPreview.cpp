@@ -21,11 +21,26 @@ QString PreviewFullPath(const QString& folder, const QString& name)
     return PreviewFolder(folder) + name;
 }
 
+namespace {
+std::function<void(const QString&)>& listingHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetPreviewListingHook(std::function<void(const QString& folder)> hook)
+{
+    listingHook() = std::move(hook);
+}
+
 TPreviewListing ListPreviewProjects(const QString& folder, bool subFolders, const FileFilterRecord& filter,
                                     const std::atomic_bool* abort)
 {
     TPreviewListing listing;
     const QString base = PreviewFolder(folder);
+    if (listingHook())
+        listingHook()(base);
     FileSearchResults results;
     listing.Examined = SearchFiles(base, QStringLiteral("*.tvj"), results, subFolders, true, subFolders, filter);
     listing.Examined += SearchFiles(base, QStringLiteral("*.prj"), results, subFolders, false, subFolders, filter);

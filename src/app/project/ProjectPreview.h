@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "UiHelperRules.h"
@@ -36,6 +37,9 @@ QString PreviewFullPath(const QString& folder, const QString& name);
 // read from the file. abort, when given, is polled between files.
 TPreviewListing ListPreviewProjects(const QString& folder, bool subFolders, const FileFilterRecord& filter,
                                     const std::atomic_bool* abort = nullptr);
+// For tests: called by ListPreviewProjects with the folder before it reads, on the thread that
+// lists, so that a test can hold a listing while it acts on the window. nullptr removes the hook.
+void SetPreviewListingHook(std::function<void(const QString& folder)> hook);
 // Status panel 0: "<rows> of <examined> Files".
 QString PreviewCountText(const TPreviewListing& listing);
 // The Details view of a summary read by ReadProjectSummary.

@@ -35,17 +35,6 @@
 #include "TextFiles.h"
 #include "TreeCommandRules.h"
 
-namespace {
-
-// The image file formats of the program's image file dialogs.
-QStringList imageFileFilters()
-{
-    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
-            QStringLiteral("All files (*)")};
-}
-
-}  // namespace
-
 // ---- Loading ---------------------------------------------------------------------------------------
 
 void TMainForm::Bildladen1Click()
@@ -57,7 +46,7 @@ void TMainForm::Bildladen1Click()
     dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(imageFileFilters());
+    dialog.setNameFilters(ImageOpenFileFilters());
     if (!CurrentFolder.isEmpty())
         dialog.setDirectory(CurrentFolder);
     if (RunModal(dialog) == QDialog::Accepted) {
@@ -226,7 +215,7 @@ void TMainForm::Bildzuordnungen1Click()
     RunDialogCommand({.Dialog = "TImageListForm", .Kept = true,
                       .Before = [](QDialog& dialog) {
                           if (auto* form = qobject_cast<TImageListForm*>(&dialog))
-                              form->ImageFileFilters = imageFileFilters();
+                              form->ImageFileFilters = ImageOpenFileFilters();
                       },
                       .After = [this](QDialog&, int) { UpdateProjectTree(); }});
 }

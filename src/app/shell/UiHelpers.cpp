@@ -1,5 +1,6 @@
 #include "UiHelpers.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -343,6 +346,30 @@ void reportConversionError(const QString& error)
         ShowMessageBox(error, MessageKind::Error, ButtonSet({MessageButton::OK}));
 }
 }  // namespace
+
+namespace {
+class TGridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int hint = style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget);
+        painter->save();
+        painter->setPen(QColor::fromRgba(static_cast<QRgb>(hint)));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+}  // namespace
+
+void ShowGridLines(QTreeView* view)
+{
+    if (view)
+        view->setItemDelegate(new TGridLineDelegate(view));
+}
 
 void SetColumnTag(QTreeWidget* view, int column, int tag)
 {

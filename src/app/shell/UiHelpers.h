@@ -22,6 +22,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -90,6 +91,9 @@ int SelectListViewNumbers(QTreeWidget* view, int mode);
 int SelectListBoxNumbers(QListWidget* box);
 // Installs SelectListBoxNumbers as the list-box number selector of the shared select forms.
 void InstallNumberSelectors();
+
+// Lines between the rows and the columns of a report list view, in the style's table grid colour.
+void ShowGridLines(QTreeView* view);
 
 // ---- Sorting list views by a clicked column ----------------------------------------------------
 

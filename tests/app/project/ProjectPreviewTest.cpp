@@ -4,22 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSemaphore>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include "AppTestSupport.h"
+#include "MainServices.h"
 #include "PreviewProjectForm.h"
 #include "ProgramState.h"
 #include "ProjectPreview.h"
@@ -39,6 +47,38 @@ QString previewDemoInSubFolder(const TempFolder& folder)
     }
     return top.filePath(QStringLiteral("sub/") + QFileInfo(demo).fileName());
 }
+
+// The preview window on its own, started in an empty current folder.
+class DetachedPreview {
+public:
+    DetachedPreview()
+    {
+        QDir::setCurrent(current_.path());
+        form = std::make_unique<TPreviewProjectForm>(host_, nullptr);
+        form->resize(900, 600);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    ~DetachedPreview()
+    {
+        form.reset();
+        QDir::setCurrent(before_);
+    }
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i)
+            names << form->ListView1->topLevelItem(i)->text(0);
+        return names;
+    }
+
+    std::unique_ptr<TPreviewProjectForm> form;
+
+private:
+    const QString before_ = QDir::currentPath();
+    TempFolder current_;
+    TDetachedMainServices host_;
+};
 
 }  // namespace
 
@@ -311,4 +351,96 @@ TEST(ProjectPreview, StartFolderNodeIsBroughtIntoViewAfterItsNeighboursLoad)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(node, QStringLiteral("zz"));
     EXPECT_TRUE(inView);
+}
+
+// A folder clicked while another is still read is listed once that listing ends: the tree, status
+// panel 1 and the rows all name the clicked folder.
+TEST(ProjectPreview, AFolderClickedDuringAListingIsListedAfterIt)
+{
+    AppEnvironment environment;
+    TempFolder first;
+    TempFolder second;
+    first.write(QStringLiteral("old.tvj"), "# none\r\n");
+    const QString demo = CopyDemoProject(second);
+    DetachedPreview preview;
+    TPreviewProjectForm& form = *preview.form;
+
+    // The listing of the first folder is held until the second has been clicked.
+    QSemaphore go;
+    std::atomic_bool holding{false};
+    std::atomic_bool released{false};
+    const QString held = PreviewFolder(QDir::cleanPath(first.path()));
+    SetPreviewListingHook([&go, &holding, &released, held](const QString& folder) {
+        if (folder != held)
+            return;
+        holding = true;
+        released = go.tryAcquire(1, 10000);
+    });
+    const auto unhook = qScopeGuard([] { SetPreviewListingHook(nullptr); });
+    bool waitNoteShown = false;
+    QTimer::singleShot(0, &form, [&] {
+        waitNoteShown = form.AbortListing->isVisible();
+        form.ListFolder(second.path());
+        go.release();
+    });
+    form.ListFolder(first.path());
+
+    ASSERT_TRUE(holding);
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(waitNoteShown);
+    EXPECT_EQ(preview.rowNames(), QStringList{QFileInfo(demo).fileName()});
+    EXPECT_EQ(form.StatusPanel1->text(), PreviewFolder(QDir::cleanPath(second.path())));
+    EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("1 of 1 Files"));
+    const auto* folders = static_cast<const QFileSystemModel*>(form.ShellTreeView1->model());
+    EXPECT_EQ(folders->filePath(form.ShellTreeView1->currentIndex()), QDir::cleanPath(second.path()));
+    EXPECT_FALSE(form.AbortListing->isVisible());
+}
+
+// Each preview reads the summary afresh: the description shows once, whatever view came before.
+TEST(ProjectPreview, DetailsAfterImagesShowTheDescriptionOnce)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    CopyDemoProject(folder);
+    DetachedPreview preview;
+    TPreviewProjectForm& form = *preview.form;
+    form.ListFolder(folder.path());
+    ASSERT_EQ(form.ListView1->topLevelItemCount(), 1);
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+    const QString first = form.Memo1->toPlainText();
+    EXPECT_EQ(first.count(QStringLiteral("Demo project:")), 1) << first.toStdString();
+    form.RadioImages->click();
+    form.RadioDetails->click();
+    EXPECT_EQ(form.Memo1->toPlainText(), first);
+    form.RadioText->click();
+    form.RadioImages->click();
+    form.RadioImages->click();
+    form.RadioDetails->click();
+    EXPECT_EQ(form.Memo1->toPlainText(), first);
+}
+
+// The project list draws lines between its rows and between its columns.
+TEST(ProjectPreview, ProjectListShowsGridLines)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    for (const char* name : {"a.tvj", "b.tvj", "c.tvj"})
+        folder.write(QLatin1String(name), "# none\r\n");
+    DetachedPreview preview;
+    QTreeWidget* list = preview.form->ListView1;
+    preview.form->ListFolder(folder.path());
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    const QImage shown = list->viewport()->grab().toImage();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    const QColor grid = QColor::fromRgba(static_cast<QRgb>(list->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, list)));
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    // Beside the short names the cells are empty: only the lines have the grid colour.
+    const int blankX = list->columnViewportPosition(1) - 20;
+    const int columnEdge = list->columnViewportPosition(1) - 1;
+    const auto at = [&shown](int x, int y) { return shown.pixelColor(x, y).name().toStdString(); };
+    EXPECT_EQ(at(blankX, row.bottom()), grid.name().toStdString());
+    EXPECT_NE(at(blankX, row.center().y()), grid.name().toStdString());
+    EXPECT_EQ(at(columnEdge, row.center().y()), grid.name().toStdString());
+    EXPECT_NE(at(columnEdge - 3, row.center().y()), grid.name().toStdString());
 }
