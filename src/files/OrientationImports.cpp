@@ -720,8 +720,7 @@ int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& stat
             }
             int angleCamera = 0;
             QString angleName;
-            // A position without its angles is not taken. Mends the position being applied with the
-            // image's old angles and counted as imported, a wrong orientation said nowhere.
+            // Mends a position without its angles being applied with the image's old ones and counted.
             if (angleLine < 0) {
                 noteRecordNotTaken(text, at, QStringLiteral("its angles were not found"));
             } else if (!iwitnessLine(lines[angleLine], angleCamera, angleName, angles)) {
@@ -778,8 +777,7 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
     const double s = ImportUnitScale();
     int count = 0;
     TRenumberedImages renumbered;
-    // The section ends at its first "***" line, wherever the records' fixed steps fall. Mends the steps
-    // passing over it and taking lines of the later sections for records of an image.
+    // Mends the fixed steps passing over the "***" line that ends the section into later sections.
     qsizetype end = i;
     while (end < lines.size() && !lines[end].contains(QLatin1String("***")))
         ++end;
