@@ -304,7 +304,14 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
                     io.LensMapTable = std::move(table);
                     io.LensMap = value;
                 } else {
-                    refuse("the lens map file does not read");
+                    // Mends the name being dropped, and with it the map by the next write; no half table is taken.
+                    io.LensMap = value;
+                    io.LensMapTable.clear();
+                    const QString text = StatusText(mapStatus);
+                    notTaken.push_back({fileName, keyLine, keyText,
+                                        QStringLiteral("the lens map file does not read: error ") +
+                                            QString::number(mapStatus) +
+                                            (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')'))});
                 }
             }
         } else {

@@ -693,11 +693,16 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
         coordinates = x && y && z;
         someRead = x || y || z;
     };
+    int deviationColumns = 0;  // how many of the three deviation columns the line holds
     auto deviations = [&]() {
         double sx = 0, sy = 0, sz = 0;
-        const bool a = c.Real(sx);
-        const bool b = c.Real(sy);
-        const bool d = c.Real(sz);
+        const auto cut = [&](double& value) {
+            deviationColumns += c.AtEnd() ? 0 : 1;
+            return c.Real(value);
+        };
+        const bool a = cut(sx);
+        const bool b = cut(sy);
+        const bool d = cut(sz);
         if (a && b && d) {
             p.SX = sx;
             p.SY = sy;
@@ -832,6 +837,16 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
         const bool inLine = c.Garbled();
         refuse(inLine ? lines_.Number() : garbledLine_, inLine ? c.GarbledToken() : garbledToken_,
                QLatin1String(NoteUnreadable) + QStringLiteral("; point ") + QString::number(p.PointNumber) +
+                   QStringLiteral(" is left out"));
+        return false;
+    }
+    // One or two deviation columns where a code follows them: a column is missing, and which one is not
+    // known. Mends the code being taken for a deviation, or dropped with them, in silence.
+    const bool codeFollows = format_ == ofInternal || format_ == ofPtXYZSigmaCode || format_ == ofXYZSigma ||
+                             format_ == ofPtXYZSigmaCodeTime;
+    if (coordinates && codeFollows && deviationColumns > 0 && deviationColumns < 3) {
+        refuse(lines_.Number(), keyText_.toString(),
+               QStringLiteral("a column is missing; point ") + QString::number(p.PointNumber) +
                    QStringLiteral(" is left out"));
         return false;
     }

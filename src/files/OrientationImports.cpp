@@ -192,9 +192,17 @@ void noteLine(const TImportText& text, int line, const QString& what)
 }
 
 // A record of the image whose values do not read: the image keeps its orientation, the line is named.
-void noteRecordNotTaken(const TImportText& text, qsizetype index)
+void noteRecordNotTaken(const TImportText& text, qsizetype index, const QString& why = QLatin1String(NoteRefused))
 {
-    NoteNotTaken(text.FileName, int(index + 1), text.Lines.value(index).trimmed(), QLatin1String(NoteRefused));
+    NoteNotTaken(text.FileName, int(index + 1), text.Lines.value(index).trimmed(), why);
+}
+
+// A record line whose image number does not read: it belongs to no image, so it is skipped, and named.
+// Mends such lines passing in silence; taking their values would put them onto another image.
+void noteNumberNotRead(const TImportText& text, qsizetype index)
+{
+    if (!text.Lines.value(index).trimmed().isEmpty())
+        noteRecordNotTaken(text, index, QStringLiteral("its image number does not read"));
 }
 
 QString outsideRange(const QString& number)
@@ -291,8 +299,10 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
         // The number first: a given image skips the other lines without reading their values.
         const auto head = BlankSeparatedWords(line, 1);
         const std::optional<long long> number = head.empty() ? std::nullopt : ReadWholeNumber(head[0].text);
-        if (!number)
+        if (!number) {
+            noteNumberNotRead(text, at);
             continue;
+        }
         if (image && image->ImageNumber != 0 && image->ImageNumber != *number)
             continue;
         const auto w = BlankSeparatedWords(line, 11);
@@ -616,11 +626,19 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
         line.replace(QLatin1Char('\t'), QStringLiteral("   "));
         // number, file, a 16-character camera column, a text column, then the six values.
         const auto head = BlankSeparatedWords(line, 2);
-        if (head.size() < 2)
+        if (head.empty())
             continue;
         const std::optional<long long> number = ReadWholeNumber(head[0].text);
-        if (!number || (image && image->ImageNumber != *number))
+        if (!number) {
+            noteNumberNotRead(text, i);
             continue;
+        }
+        if (image && image->ImageNumber != *number)
+            continue;
+        if (head.size() < 2) {
+            noteRecordNotTaken(text, i);
+            continue;
+        }
         const QString file = head[1].text.toString();
         qsizetype p = head[1].start + head[1].text.size();
         while (p < line.size() && isBlank(line[p]))
@@ -691,26 +709,32 @@ int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& stat
         double xyz[3];
         if (iwitnessLine(lines[at], camera, name, xyz)) {
             double angles[3] = {};
-            bool found = false;
-            // Only a line of this very name: IMG_1's angles are not taken from IMG_10's line.
-            for (qsizetype j = at + 1; j < lines.size() && !found; ++j) {
+            // Only the line of this very name: IMG_1's angles are not taken from IMG_10's line.
+            qsizetype angleLine = -1;
+            for (qsizetype j = at + 1; j < lines.size() && angleLine < 0; ++j) {
                 if (lines[j].indexOf(name, 2) < 0)
                     continue;
-                int angleCamera = 0;
-                QString angleName;
-                found = iwitnessLine(lines[j], angleCamera, angleName, angles) && angleName == name;
+                const auto w = BlankSeparatedWords(QStringView(lines[j]).mid(2), 2);
+                if (w.size() == 2 && w[1].text == name)
+                    angleLine = j;
             }
-            TargetSlot slot;
-            TImageRecord* target = slot.target(image, k);
-            ExteriorOrientation& e = target->Orientation.Exterior;
-            if (found)
-                applyAngles(e, xyz[0] * s, xyz[1] * s, xyz[2] * s, angles[0], angles[1], angles[2]);
-            else
-                applyAngles(e, xyz[0] * s, xyz[1] * s, xyz[2] * s, e.Omega, e.Phi, e.Kappa);
-            if (cameraFlag)
-                target->Orientation.Interior.CameraName = QString::number(camera);
-            slot.finish(addFlag);
-            ++count;
+            int angleCamera = 0;
+            QString angleName;
+            // Mends a position without its angles being applied with the image's old ones and counted.
+            if (angleLine < 0) {
+                noteRecordNotTaken(text, at, QStringLiteral("its angles were not found"));
+            } else if (!iwitnessLine(lines[angleLine], angleCamera, angleName, angles)) {
+                noteRecordNotTaken(text, angleLine);
+            } else {
+                TargetSlot slot;
+                TImageRecord* target = slot.target(image, k);
+                applyAngles(target->Orientation.Exterior, xyz[0] * s, xyz[1] * s, xyz[2] * s, angles[0], angles[1],
+                            angles[2]);
+                if (cameraFlag)
+                    target->Orientation.Interior.CameraName = QString::number(camera);
+                slot.finish(addFlag);
+                ++count;
+            }
         } else {
             noteRecordNotTaken(text, at);
         }
@@ -753,18 +777,27 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
     const double s = ImportUnitScale();
     int count = 0;
     TRenumberedImages renumbered;
-    while (i + 1 < lines.size()) {
+    // Mends the fixed steps passing over the "***" line that ends the section into later sections.
+    qsizetype end = i;
+    while (end < lines.size() && !lines[end].contains(QLatin1String("***")))
+        ++end;
+    while (i < end) {
         const qsizetype at = i;
         const QString& first = lines[i];
-        if (first.contains(QLatin1String("***")) || (!image && first.trimmed().isEmpty()))
+        if (!image && first.trimmed().isEmpty())
             break;
-        const QString& second = lines[i + 1];
+        const bool cut = at + 1 >= end;  // the section ends after the record's first line
+        const QString second = cut ? QString() : lines[at + 1];
         i += 2 + follow;
         int camera = 0;
         double xyz[3], angles[3];
         const QStringView numberText = QStringView(first).left(8).trimmed();
         const std::optional<long long> number = ReadWholeNumber(numberText);
-        if (!number || (image && image->ImageNumber != *number))
+        if (!number) {
+            noteNumberNotRead(text, at);
+            continue;
+        }
+        if (image && image->ImageNumber != *number)
             continue;
         const auto w = BlankSeparatedWords(QStringView(first).mid(12), 4);
         bool ok = w.size() == 4 && integer(w[0].text, camera);
@@ -772,7 +805,7 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
             ok = real(w[size_t(k + 1)].text, xyz[k]);
         // Both lines or neither: a new position with the old angles would be a wrong orientation.
         if (!ok || !numbersOf(second.mid(22), 3, angles)) {
-            noteRecordNotTaken(text, ok ? at + 1 : at);
+            noteRecordNotTaken(text, ok && !cut ? at + 1 : at);
             continue;
         }
         TargetSlot slot;
@@ -804,8 +837,10 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
         const qsizetype at = i;
         const auto w = BlankSeparatedWords(QStringView(line).mid(13), 1);
         const std::optional<long long> number = w.empty() ? std::nullopt : ReadWholeNumber(w[0].text);
-        if (!number)
+        if (!number) {
+            noteNumberNotRead(text, at);
             continue;
+        }
         if (i + 7 >= lines.size())
             break;
         if (image && image->ImageNumber != *number) {

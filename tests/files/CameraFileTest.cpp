@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -418,6 +419,45 @@ TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
     readText("Ck=abc\n");
     EXPECT_EQ(status, -1);
     EXPECT_TRUE(notes.Empty());
+}
+
+// A lens map file that is there but does not read is named; the camera keeps its name, so that the next
+// write still names the map, and takes no part of its table.
+TEST_F(CameraFile, ALensMapThatDoesNotReadKeepsItsNameForTheNextWrite)
+{
+    const struct {
+        const char* name;
+        QByteArray map;
+        int error;
+    } cases[] = {
+        {"a number that does not read", "0 0\n1 0.0O1\n2 0.002\n", 1004},
+        {"bytes that are no text", QByteArray("0 0\n") + QByteArray(2 << 20, '\0') + "\n", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        ASSERT_TRUE(folder.write(QStringLiteral("lens.map"), c.map));
+        const QString map = folder.file(QStringLiteral("lens.map"));
+        const TReadNotes notes;
+        TCameraRecord camera = readText("Camera=a\nLensMap=" + map.toUtf8() + "\nSx=10\n");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(camera.Interior.LensMap, map);
+        EXPECT_TRUE(camera.Interior.LensMapTable.empty());
+        EXPECT_EQ(camera.Interior.Sx, 10);
+        ASSERT_EQ(notes.Notes().size(), 1u) << notes.Text().toStdString();
+        EXPECT_EQ(notes.Notes()[0].File, folder.file(QStringLiteral("t.cam")));
+        EXPECT_EQ(notes.Notes()[0].Line, 2);
+        EXPECT_TRUE(notes.Notes()[0].Why.startsWith(QStringLiteral("the lens map file does not read: error ") +
+                                                    QString::number(c.error)))
+            << notes.Notes()[0].Why.toStdString();
+
+        const QString written = folder.file(QStringLiteral("again.cam"));
+        WriteCameraFile(written, &camera, status);
+        ASSERT_EQ(status, 0);
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("LensMap=" + map.toUtf8())) << "the next write names the map";
+    }
 }
 
 TEST_F(CameraFile, BareFileNameIsKeptWithTheCurrentFolder)

@@ -295,6 +295,154 @@ TEST_F(ImportOrientations, RecordsThatDoNotReadAreNamedAndChangeNothing)
     }
 }
 
+// A copy of a sample under the folder with one line changed: the first line reading `line` (trimmed)
+// after the first line reading `after`, when given. The changed line's index, -1 when there is none;
+// `replaced` empty takes the line out.
+qsizetype writeChangedSample(const TempFolder& folder, const QString& name, const char* line, const char* replaced,
+                             const char* after = nullptr)
+{
+    QFile source(ImportSample(name));
+    if (!source.open(QIODevice::ReadOnly))
+        return -1;
+    QList<QByteArray> lines = source.readAll().split('\n');
+    qsizetype from = 0;
+    if (after)
+        while (from < lines.size() && lines[from].trimmed() != QByteArray(after))
+            ++from;
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        if (lines[i].trimmed() != QByteArray(line).trimmed())
+            continue;
+        if (*replaced)
+            lines[i] = replaced;
+        else
+            lines.removeAt(i);
+        return folder.write(name, lines.join('\n')) ? i : -1;
+    }
+    return -1;
+}
+
+// A record whose image number does not read belongs to no image: it is skipped, never taken for the
+// given image or another, and named with its file and line; without an image the others read.
+TEST_F(ImportOrientations, ARecordWhoseImageNumberDoesNotReadIsNamedAndSkipped)
+{
+    const struct {
+        const char* format;  // a name of formatCases()
+        const char* line;    // the sample's first line of image 2's record
+        const char* damaged;
+    } cases[] = {
+        {"AICON DPA-Win", "2 1 1400.000000 789.671355 1756.316441 -0.6366197724 -0.3183098862 1.2732395447 0 0 0",
+         "Z 1 1400.000000 789.671355 1756.316441 -0.6366197724 -0.3183098862 1.2732395447 0 0 0"},
+        {"LPS", "2 IMG_0002.tif Aerial camera    Frame 1.400000000 0.789671355 1.756316441 -0.6366197724 -0.3183098862 "
+                "1.2732395447",
+         "Z IMG_0002.tif Aerial camera    Frame 1.400000000 0.789671355 1.756316441 -0.6366197724 -0.3183098862 "
+         "1.2732395447"},
+        {"Ax.Ori", "       2    4 1400.000000 789.671355 1756.316441", "       Z    4 1400.000000 789.671355 1756.316441"},
+        {"Bundle", "Panorama Img_2", "Panorama Img_Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const auto format = std::find_if(formatCases().begin(), formatCases().end(),
+                                         [&](const FormatCase& f) { return QLatin1String(f.Name) == QLatin1String(c.format); });
+        ASSERT_NE(format, formatCases().end());
+        const qsizetype at = writeChangedSample(folder, QLatin1String(format->File), c.line, c.damaged);
+        ASSERT_GE(at, 0);
+        const QString file = folder.file(QLatin1String(format->File));
+        TImportText text;
+        ASSERT_EQ(LoadImportText(file, text), 0);
+        for (const bool given : {true, false}) {
+            SCOPED_TRACE(given ? "image 2 given" : "no image");
+            ResetProgramState();
+            TImageRecord* image = addImage(2);
+            image->Orientation.Exterior.X0 = 7;
+            image->Orientation.Exterior.Kappa = 0.5;
+            int status = -1;
+            const TReadNotes notes;
+            EXPECT_EQ(format->Import(text, given ? image : nullptr, status), given ? 0 : 2);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(image->Orientation.Exterior.X0, 7);
+            EXPECT_EQ(image->Orientation.Exterior.Kappa, 0.5);
+            ASSERT_EQ(notes.Count(), 1) << notes.Text().toStdString();
+            EXPECT_EQ(notes.Notes()[0].File, file);
+            EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+            EXPECT_EQ(notes.Notes()[0].Text, QString::fromLatin1(c.damaged).trimmed());
+        }
+    }
+}
+
+// A sound file names nothing for an image it does not hold; the Ax.Ori records end at the section's
+// "***" line, so that lines of the later sections are not read as records.
+TEST_F(ImportOrientations, ASoundFileNamesNothingForAnImageItDoesNotHold)
+{
+    for (const FormatCase& c : formatCases()) {
+        SCOPED_TRACE(c.Name);
+        ResetProgramState();
+        TImportText text;
+        ASSERT_EQ(LoadImportText(ImportSample(QLatin1String(c.File)), text), 0);
+        // 1002: a point number of the Ax.Ori sample's object point section.
+        TImageRecord* image = addImage(1002, QStringLiteral("/photos/other.jpg"));
+        image->Orientation.Exterior.X0 = 7;
+        int status = -1;
+        const TReadNotes notes;
+        EXPECT_EQ(c.Import(text, image, status), QLatin1String(c.Name) == QLatin1String("Agisoft XML") ? 3 : 0);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(image->Orientation.Exterior.X0, 7);
+        EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    }
+}
+
+// An iWitness position is taken only with its angles: a position whose angle line is missing or does
+// not read leaves the image as it was, is not counted, and the line at fault is named.
+TEST_F(ImportOrientations, IWitnessTakesAPositionOnlyWithItsAngles)
+{
+    const char* angles = "  17 IMG_0002.jpg -0.010000000000 -0.005000000000 0.020000000000";
+    const struct {
+        const char* name;
+        const char* replaced;  // image 2's angle line; empty: taken out
+        int notedLine;         // 0: nothing named
+        const char* why;
+    } cases[] = {
+        {"position and angles", angles, 0, ""},
+        {"no angle line", "", 11, "its angles were not found"},
+        {"angle line does not read", "  17 IMG_0002.jpg -0.010000000000 -0.00500000000O 0.020000000000", 16, NoteRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(writeChangedSample(folder, QStringLiteral("iwitness_project.txt"), angles, c.replaced), 0);
+        const QString file = folder.file(QStringLiteral("iwitness_project.txt"));
+        const bool taken = c.notedLine == 0;
+        for (const bool given : {true, false}) {
+            SCOPED_TRACE(given ? "image 2 given" : "no image");
+            ResetProgramState();
+            TImageRecord* image = addImage(2);
+            image->Orientation.Exterior.X0 = 7;
+            image->Orientation.Exterior.Kappa = 0.5;
+            image->Orientation.Interior.CameraName = QStringLiteral("kept");
+            int status = -1;
+            const TReadNotes notes;
+            EXPECT_EQ(ImportIWitnessOrientations(file, given ? image : nullptr, status, true, true),
+                      (given ? 0 : 2) + (taken ? 1 : 0));
+            EXPECT_EQ(status, 0);
+            if (taken) {
+                expectOrientation(image->Orientation.Exterior, station(1));
+                EXPECT_EQ(image->Orientation.Interior.CameraName, QStringLiteral("17"));
+                EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+            } else {
+                EXPECT_EQ(image->Orientation.Exterior.X0, 7);
+                EXPECT_EQ(image->Orientation.Exterior.Kappa, 0.5);
+                EXPECT_EQ(image->Orientation.Interior.CameraName, QStringLiteral("kept"));
+                ASSERT_EQ(notes.Count(), 1) << notes.Text().toStdString();
+                EXPECT_EQ(notes.Notes()[0].File, file);
+                EXPECT_EQ(notes.Notes()[0].Line, c.notedLine);
+                EXPECT_EQ(notes.Notes()[0].Why, QLatin1String(c.why));
+            }
+            if (!given) {
+                EXPECT_EQ(ProjectImages.Count(), 3);
+                expectOrientation(GetImageRecord(ProjectImages, 3)->Orientation.Exterior, station(2));
+            }
+        }
+    }
+}
+
 TEST_F(ImportOrientations, AgisoftTranslationColumnAndImportUnit)
 {
     const char* xml = "<document><chunk><cameras next_id=\"1\"><camera id=\"0\" label=\"IMG_0001\">"
