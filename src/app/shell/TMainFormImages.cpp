@@ -35,17 +35,6 @@
 #include "TextFiles.h"
 #include "TreeCommandRules.h"
 
-namespace {
-
-// The image file formats of the program's image file dialogs.
-QStringList imageFileFilters()
-{
-    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
-            QStringLiteral("All files (*)")};
-}
-
-}  // namespace
-
 // ---- Loading ---------------------------------------------------------------------------------------
 
 void TMainForm::Bildladen1Click()
