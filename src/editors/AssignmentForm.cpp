@@ -162,6 +162,8 @@ void TImageListForm::rebuild()
         if (image == CurrentImage)
             ListView1->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     }
+    // Each show starts in project order; a header click of an earlier show would reorder the rows.
+    ListView1->header()->setSortIndicator(-1, Qt::AscendingOrder);
     ListView1->setSortingEnabled(true);
     RefreshRows(false);
     ShowCurrentImage();
@@ -175,11 +177,15 @@ TImageRecord* TImageListForm::RowImage(const QTreeWidgetItem* item) const
 
 void TImageListForm::RefreshRows(bool keepTicks)
 {
+    // Mends the user's tick changes being undone by the refresh before Close applies them.
     if (keepTicks)
         applyActiveFlags();
+    // Mends stale rows: a cell written in the sort column moves its row, so walking by index skips one.
+    std::vector<QTreeWidgetItem*> rows;
+    for (int r = 0; r < ListView1->topLevelItemCount(); ++r)
+        rows.push_back(ListView1->topLevelItem(r));
     // A row holds the number its image had; the image list is not yet re-keyed when numbers changed.
-    for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* row = ListView1->topLevelItem(r);
+    for (QTreeWidgetItem* row : rows) {
         const int index = ProjectImages.IndexOf(row->text(0));
         if (index < 0)
             continue;

@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -372,6 +373,8 @@ void TFrameInterior::AbortClick()
 
 void TFrameInterior::hideEvent(QHideEvent* event)
 {
-    CleanUp();
+    // Mends a minimised main window silently dropping the measured marks and the computed orientation.
+    if (!event->spontaneous())
+        CleanUp();
     QWidget::hideEvent(event);
 }

@@ -2,7 +2,7 @@
 // The docked frame "Interior orientation": the current image's fiducial marks measured one after
 // the other in its window (mode 6), Calculate, Save, Abort and Close. The rules live in
 // InteriorMeasure.h; whenever the frame goes out of sight without Save, the image gets back what it
-// had and its window its icons.
+// had and its window its icons (a minimised main window only hides it for the while).
 
 #include "InteriorMeasure.h"
 

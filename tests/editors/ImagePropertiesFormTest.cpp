@@ -1211,6 +1211,117 @@ TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)
     EXPECT_TRUE(CurrentImage->ImageActive);
 }
 
+// Every accept refreshes every row, whatever column the list is sorted by: a cell written in the
+// sort column moves its row at once, and the row sliding into its place kept its old station or camera.
+TEST_F(ImagePropertiesFormTest, AssignmentRowsFollowEveryAcceptInASortedList)
+{
+    struct Case {
+        const char* name;
+        int column;
+        Qt::SortOrder order;
+        std::function<void(TImageListForm&)> accept;
+    };
+    const Case cases[] = {
+        {"station 9 for images 1 and 2, sorted by station", 1, Qt::AscendingOrder,
+         [](TImageListForm& f) {
+             f.Edit2->setText(QStringLiteral("9"));
+             f.BitBtn3->click();
+         }},
+        {"camera Z for images 1 and 2, sorted by camera", 3, Qt::AscendingOrder,
+         [](TImageListForm& f) {
+             f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(QStringLiteral("Z")));
+             f.BitBtn4->click();
+         }},
+        {"cameras of images 1 and 2 removed, sorted by camera downwards", 3, Qt::DescendingOrder,
+         [](TImageListForm& f) { f.BitBtn7->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        for (const char* name : {"A", "B", "C", "Z"}) {
+            auto camera = std::make_unique<TCameraRecord>();
+            camera->Camera = QString::fromLatin1(name);
+            AddProjectCamera(std::move(camera));
+        }
+        for (int n : {1, 2, 3}) {
+            TImageRecord* image = AddImage(n);
+            image->StationNumber = n;
+            image->Camera = ProjectCameras.Object(n - 1);
+        }
+        CurrentImage = GetImageRecord(ProjectImages, 1);
+        ModalAnswers answers;
+        TImageListForm form;
+        Run(form, answers, [&] {
+            form.ListView1->sortByColumn(c.column, c.order);  // as a header click does
+            form.ListView1->clearSelection();
+            for (int r = 0; r < form.ListView1->topLevelItemCount(); ++r) {
+                QTreeWidgetItem* row = form.ListView1->topLevelItem(r);
+                row->setSelected(row->text(0) != QStringLiteral("3"));
+            }
+            c.accept(form);
+            for (int r = 0; r < form.ListView1->topLevelItemCount(); ++r) {
+                const QTreeWidgetItem* row = form.ListView1->topLevelItem(r);
+                const TImageRecord* image = form.RowImage(row);
+                ASSERT_TRUE(image);
+                SCOPED_TRACE(image->ImageNumber);
+                EXPECT_EQ(row->text(1), QString::number(image->StationNumber));
+                EXPECT_EQ(row->text(3), image->Camera ? image->Camera->Camera : QString());
+            }
+            form.ButtonClose->click();
+        });
+        EXPECT_EQ(GetImageRecord(ProjectImages, 3)->StationNumber, 3);
+    }
+}
+
+// The dialog is kept: every show lists the images in project order, whatever header the user clicked
+// in an earlier one, so "Sortieren" takes only an order the user sorted in this show.
+TEST_F(ImagePropertiesFormTest, EveryAssignmentsShowStartsInProjectOrder)
+{
+    for (int n : {1, 2, 3})
+        AddImage(n);
+    GetImageRecord(ProjectImages, 1)->ImageFile = QStringLiteral("/pictures/c.png");
+    GetImageRecord(ProjectImages, 2)->ImageFile = QStringLiteral("/pictures/a.png");
+    GetImageRecord(ProjectImages, 3)->ImageFile = QStringLiteral("/pictures/b.png");
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    const auto rows = [](const TImageListForm& f) {
+        QStringList numbers;
+        for (int r = 0; r < f.ListView1->topLevelItemCount(); ++r)
+            numbers << f.ListView1->topLevelItem(r)->text(0);
+        return numbers;
+    };
+    const auto projectOrder = [] {
+        QStringList numbers;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            numbers << QString::number(ProjectImages.Object(i)->ImageNumber);
+        return numbers;
+    };
+    const auto clickHeader = [](TImageListForm& f, int column) {
+        QHeaderView* header = f.ListView1->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    const QStringList byFile{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")};
+    const QStringList inOrder{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    ModalAnswers answers;
+    TImageListForm form;
+    Run(form, answers, [&] {
+        clickHeader(form, 2);  // "File name"
+        EXPECT_EQ(rows(form), byFile);
+        form.ButtonClose->click();
+    });
+    EXPECT_EQ(projectOrder(), inOrder);
+    Run(form, answers, [&] {
+        EXPECT_EQ(rows(form), inOrder);
+        form.Sortieren1Click();
+        EXPECT_EQ(projectOrder(), inOrder);
+        clickHeader(form, 2);
+        EXPECT_EQ(rows(form), byFile);
+        form.Sortieren1Click();
+        form.ButtonClose->click();
+    });
+    EXPECT_EQ(projectOrder(), byFile);
+}
+
 // Return in an edit of the assignments dialog opens no manual and closes nothing: no button is its
 // default ("Help" was).
 TEST_F(ImagePropertiesFormTest, ReturnInAnAssignmentEditPressesNoButton)

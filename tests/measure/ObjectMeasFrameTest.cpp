@@ -1,5 +1,6 @@
 // The object point and interior orientation frames clean up whenever they are hidden: the floating
-// mark stops and releases the cursor, the windows go back to Nothing, and unsaved fiducials return.
+// mark stops and releases the cursor, the windows go back to Nothing, and unsaved fiducials return;
+// a minimised main window keeps the interior orientation's measurement.
 #include "CameraRecord.h"
 #include "ChildForm.h"
 #include "ImageWindows.h"
@@ -8,16 +9,22 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoMouse.h"
+#include "TextFiles.h"
+#include "TestSupport.h"
 #include "TFrameInterior.h"
 #include "TFrameObjectMeas.h"
 #include "Transform2D.h"
 #include "Units.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +224,100 @@ TEST_F(MeasuringFrames, HidingTheInteriorFrameWithoutSaveRestoresTheMarks)
     EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
     for (const ImagePointRecord& mark : image->Orientation.Interior.RefPoints)
         EXPECT_EQ(mark.X, 0.0);
+    image->Camera = nullptr;
+}
+
+// Counts the hide events the window system sends a widget (its top level minimised).
+class SpontaneousHides : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && event->spontaneous())
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// Minimising the main window hides the docked frame only for the while: the marks, the orientation
+// computed from them, the session and mode 6 stay. Close, the "x" and Abort still give the image back
+// what it had when the frame opened.
+TEST_F(MeasuringFrames, MinimisingKeepsTheInteriorMeasurementCloseAndAbortRestore)
+{
+    TempFolder folder;
+    ReportFolder = folder.path() + QLatin1Char('/');
+    TCameraRecord camera;
+    camera.CameraType = 1;
+    camera.Interior.TransMode = 3;
+    const double nominal[4][2] = {{-50, 50}, {50, 50}, {50, -50}, {-50, -50}};
+    for (int i = 0; i < 4; ++i) {
+        ImagePointRecord mark;
+        SetImagePoint(i + 1, 0, mark, nominal[i][0], nominal[i][1]);
+        camera.Fiducials.push_back(mark);
+    }
+    camera.FiducialCount = 4;
+    image->Camera = &camera;
+    image->Orientation.Interior.TransMode = 3;
+    image->Orientation.ImageToPixel[0] = 7.0;
+
+    struct Way {
+        const char* name;
+        QAbstractButton* (*control)(TFrameInterior&);
+    };
+    const Way ways[] = {
+        {"Close", [](TFrameInterior& f) -> QAbstractButton* { return f.Panel3; }},
+        {"x", [](TFrameInterior& f) -> QAbstractButton* { return f.spCloseFrame; }},
+        {"Abort", [](TFrameInterior& f) -> QAbstractButton* { return f.BitBtn2; }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QMainWindow main;
+        auto* dock = new QDockWidget(QStringLiteral("Interior orientation"), &main);
+        auto* frame = new TFrameInterior;
+        dock->setWidget(frame);
+        main.addDockWidget(Qt::RightDockWidgetArea, dock);
+        main.resize(900, 700);
+        main.show();
+        bool closed = false;
+        frame->Closed = [&closed, dock] {
+            closed = true;
+            dock->hide();
+        };
+        frame->InitFrame();
+        frame->PrepareFrame();
+        frame->ButtonMeasure->click();
+        ASSERT_EQ(window->Mode(), TMeasureMode::InteriorOrientation);
+        // 2 px per mm about the picture's centre, y downwards.
+        for (const auto& xy : nominal) {
+            ImagePointRecord pixel;
+            SetImagePoint(0, 0, pixel, 200 + 2 * xy[0], 150 - 2 * xy[1]);
+            frame->StoreFiducial(pixel);
+        }
+        frame->Button1->click();  // Calculate
+        const double computed = image->Orientation.ImageToPixel[0];
+        ASSERT_DOUBLE_EQ(computed, 200.0);
+
+        SpontaneousHides hides;
+        frame->installEventFilter(&hides);
+        main.showMinimized();
+        ASSERT_GT(hides.count, 0);  // the frame was hidden by the window system
+        EXPECT_TRUE(frame->Session.Active());
+        EXPECT_EQ(window->Mode(), TMeasureMode::InteriorOrientation);
+        ASSERT_EQ(image->Orientation.Interior.RefPoints.size(), 4u);
+        EXPECT_EQ(image->Orientation.Interior.RefPoints[0].X, 100.0);
+        EXPECT_EQ(image->Orientation.Interior.RefPoints[3].Y, 250.0);
+        EXPECT_DOUBLE_EQ(image->Orientation.ImageToPixel[0], computed);
+        main.showNormal();
+        EXPECT_TRUE(frame->Session.Active());
+
+        QTest::mouseClick(way.control(*frame), Qt::LeftButton);
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(frame->Session.Active());
+        EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+        EXPECT_EQ(image->Orientation.ImageToPixel[0], 7.0);
+        for (const ImagePointRecord& mark : image->Orientation.Interior.RefPoints)
+            EXPECT_EQ(mark.X, 0.0);
+    }
     image->Camera = nullptr;
 }
 

@@ -10,12 +10,17 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 class TImageListStructure;
+
+// The image file formats of the program's image file dialogs (Load image, the tree's "Open image
+// file", the assignments' "..."), the pictures first.
+QStringList imageFileFilters();
 
 // Bytes of bitmaps above which Load image adds the remaining files without bitmaps.
 inline constexpr double ImageLoadMemoryLimit = 3e8;

@@ -180,6 +180,7 @@ void TMainForm::PopupMenuObjectTreePopup()
     QAction* visible = Command(QStringLiteral("PopupObjektAktiv1"));
     if (!visible || nodes.empty() || !isUnder(model, SelectedTreeNode(), TreeNodeKind::Objects))
         return;
+    // Mends a mixed selection reading an image's record as an object for the "Visible" mark.
     for (const QModelIndex& n : nodes)
         if (isUnder(model, n, TreeNodeKind::Objects)) {
             if (const auto* body = recordOf<TBodyRecord>(model, n))
@@ -308,6 +309,7 @@ void TMainForm::PopupBilddateiOeffnen1Click()
     dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(imageFileFilters());
     dialog.selectFile(image->ImageFile);
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         UnloadImage(*image);
@@ -776,6 +778,7 @@ void TMainForm::PopupBildEigenschaften1Click()
     auto accepted = [&changed](QDialog&, int result) { changed = changed || result == QDialog::Accepted; };
     // The row of the entry right below the branch node that the node lies in; -1 for the branch
     // node itself (the branch nodes sit below the root).
+    // Mends a sub-node's own row among its siblings naming an unrelated object, model or camera.
     auto branchRow = [](QModelIndex index) {
         auto depth = [](QModelIndex i) {
             int d = 0;

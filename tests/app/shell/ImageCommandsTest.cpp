@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QCheckBox>
@@ -608,6 +609,39 @@ TEST_F(ImageCommandsTest, MeshingTheChosenObjectsPointsCountsItsTriangles)
     EXPECT_EQ(dialogs.shown.last(), QString::number(points->Triangles.TriangleCount) + QStringLiteral(" triangles created"));
     EXPECT_EQ(CurrentObject, points);
     EXPECT_TRUE(CurrentProject->Modified);
+}
+
+// The tree popup's "Open image file" offers the image formats of Images > Load image, the first one
+// chosen, so a file that is no picture is not offered by default; a cancel keeps the image's file.
+TEST_F(ImageCommandsTest, OpenImageFileOffersTheImageFormatsOfLoadImage)
+{
+    open();
+    QStringList loadFilters;
+    dialogs.Then([&loadFilters](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        loadFilters = files.nameFilters();
+        files.reject();
+    });
+    trigger("Bildladen1");
+    ASSERT_GT(loadFilters.size(), 1);
+
+    TImageRecord* first = image(1);
+    const QString file = first->ImageFile;
+    CurrentImage = first;
+    select({model().ImageIndex(first)});
+    QStringList treeFilters;
+    QString chosen;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        treeFilters = files.nameFilters();
+        chosen = files.selectedNameFilter();
+        files.reject();
+    });
+    trigger("PopupBilddateiOeffnen1");
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(treeFilters, loadFilters);
+    EXPECT_EQ(chosen, loadFilters.first());
+    EXPECT_EQ(first->ImageFile, file);
 }
 
 TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
