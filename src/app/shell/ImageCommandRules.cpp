@@ -28,12 +28,6 @@ int FirstFileWithoutBitmap(std::int64_t fileSizeSum, int fileCount, const std::f
     return fileCount;
 }
 
-QStringList imageFileFilters()
-{
-    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
-            QStringLiteral("All files (*)")};
-}
-
 QString PrefixedImageFileName(const QString& file, const QString& prefix, const QString& suffix)
 {
     const QFileInfo info(file);

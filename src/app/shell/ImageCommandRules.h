@@ -18,10 +18,6 @@
 
 class TImageListStructure;
 
-// The image file formats of the program's image file dialogs (Load image, the tree's "Open image
-// file", the assignments' "..."), the pictures first.
-QStringList imageFileFilters();
-
 // Bytes of bitmaps above which Load image adds the remaining files without bitmaps.
 inline constexpr double ImageLoadMemoryLimit = 3e8;
 

@@ -309,7 +309,7 @@ void TMainForm::PopupBilddateiOeffnen1Click()
     dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(imageFileFilters());
+    dialog.setNameFilters(ImageOpenFileFilters());
     dialog.selectFile(image->ImageFile);
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         UnloadImage(*image);
