@@ -396,8 +396,9 @@ int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulation
             continue;
         ObjectPointRecord ellipsePoint, circlePoint;
         const int intersected = IntersectEllipseCentres(records, centre.PointNumber, ellipsePoint, circlePoint);
+        // Its own centre: a later point's failed projection leaves the settings on that point.
         if (last)
-            *last = TEllipseIntersection{ellipsePoint, circlePoint, intersected};
+            *last = TEllipseIntersection{ellipsePoint, circlePoint, centre, intersected};
         file.WriteLine(EllipseXYZLine("XYZ Circle", circlePoint, centre));
         file.WriteLine(EllipseXYZLine("XYZ Ellipse", ellipsePoint, centre));
         // A failed intersection's point and differences would be stored as measured data.

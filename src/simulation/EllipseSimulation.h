@@ -120,6 +120,7 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& point, const O
 // none was made).
 struct TEllipseIntersection {
     ObjectPointRecord EllipsePoint, CirclePoint;
+    ObjectPointRecord Nominal;  // the circle centre the intersected records were made from
     int Status = EllipseTooFewImages;
 };
 
@@ -129,7 +130,8 @@ struct TEllipseIntersection {
 // failed) with the nominal minus intersected differences as its deviations. The images are simulated
 // as by SimulateEllipses with the exterior orientation given (nil: their own). "Eccentricity.txt" into
 // the project folder. The file status; the batch stops at a failed projection, and when progress
-// (after each point) returns false. last (when not nil) receives the last intersection made.
+// (after each point) returns false. last (when not nil) receives the last intersection made, with
+// the centre of its point as the nominal.
 int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const ExteriorOrientation* exterior, const XYZcoordinates& points, bool store,
                     TCoordinateListXYZ* target, std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,

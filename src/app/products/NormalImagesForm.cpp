@@ -191,12 +191,7 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
     connect(ComboBox3, &QComboBox::activated, this, [this](int index) { ComboBox3Select(index); });
     connect(ComboBox4, &QComboBox::activated, this, [this](int index) { ComboBox4Select(index); });
     connect(ComboBox2, &QComboBox::activated, this, [this](int index) { ComboBox2Select(index); });
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] {
-        // Released in "Optimal size", the right area takes its own footprint again instead of the left's copy.
-        if (ComboBox2->currentIndex() == nfOptimalSize)
-            ComputeOutputFormat();
-        ShowState();
-    });
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] { ShowState(); });
     for (QToolButton* mirror : {SpeedButton17, SpeedButton19})
         connect(mirror, &QToolButton::clicked, this, [this] {
             FunctionSettings.MirrorColumns = SpeedButton17->isChecked() ? 1 : 0;

@@ -550,6 +550,7 @@ bool TSimuEllipseForm::runOnce(bool intersect)
     CentreTrack.clear();
     const bool store = false;
     SimulateEllipses(checkedImages(), Settings, intervalExterior(), store, nullptr, Records, CentreTrack);
+    RecordsCentre = Settings.Circle.Centre;
     showRecord(Records.empty() ? -1 : int(Records.size()) - 1);
     if (intersect) {
         const int status = intersectCentres();
@@ -593,6 +594,7 @@ int TSimuEllipseForm::intersectCentres()
     const int number = Records.empty() ? Settings.Circle.Centre.PointNumber : Records.front().EllipseCentre.PointNumber;
     TEllipseIntersection result;
     result.Status = IntersectEllipseCentres(Records, number, result.EllipsePoint, result.CirclePoint);
+    result.Nominal = RecordsCentre;
     takeIntersection(result);
     return result.Status;
 }
@@ -603,6 +605,7 @@ void TSimuEllipseForm::takeIntersection(const TEllipseIntersection& result)
         return;
     EllipsePoint = result.EllipsePoint;
     CirclePoint = result.CirclePoint;
+    NominalCentre = result.Nominal;
     HasCirclePoint = result.Status == 0;
 }
 
@@ -671,11 +674,19 @@ int TSimuEllipseForm::BatchClick()
     const bool store = SaveImagePointsBox->isChecked();
     int status = 0;
     TEllipseIntersection last;
+    bool simulated = false;  // a point was started: the records are of the centre the batch left
     {
         TSimulationLoopGuard guard(this, host_, {BatchButton, CloseButton});
         status = RunEllipseBatch(images, Settings, intervalExterior(), points, store, target, Records, CentreTrack,
-                                 [&](int done, int count) { return guard.Step(done, count); }, &last);
+                                 [&](int done, int count) {
+                                     const bool go = guard.Step(done, count);
+                                     simulated = simulated || go;
+                                     return go;
+                                 },
+                                 &last);
     }
+    if (simulated)
+        RecordsCentre = Settings.Circle.Centre;
     if (store)
         markChanged();
     if (!Records.empty())
@@ -835,7 +846,8 @@ void TSimuEllipseForm::showRecord(int index)
 void TSimuEllipseForm::showIntersection()
 {
     const ObjectPointRecord& p = EllipsePoint;
-    const ObjectPointRecord& n = Settings.Circle.Centre;
+    // Against the circle the records were made from: X, Y, Z read since (e.g. by "Object") are another circle.
+    const ObjectPointRecord& n = NominalCentre;
     const int unit = LayoutSettings.MetricUnitsObject;
     const int decimals = std::max(0, LayoutSettings.DecimalsObject) + 4;
     const auto text = [&](double v) { return FormatValueUnit(v, LengthFamily, unit, 0, decimals, false); };

@@ -125,6 +125,8 @@ public:
     std::vector<TEllipseRecord> Records;
     XYcoordinates CentreTrack;
     ObjectPointRecord EllipsePoint, CirclePoint;
+    ObjectPointRecord RecordsCentre;  // the circle centre the records were made from
+    ObjectPointRecord NominalCentre;  // the circle centre of the intersection shown
     bool HasCirclePoint = false;  // an intersection has given CirclePoint
     TSimulationInterval Interval;
     QLineEdit* IntervalEdit = nullptr;

@@ -612,3 +612,48 @@ TEST(NormalImagesRoad, PicturesUpToTenMillionPixelsAreShownDirectly)
         });
     }
 }
+
+// "=" only refreshes the state: pressed, the right area becomes a copy of the left; released, it keeps
+// what it shows (the format is computed anew only by a mode choice or a typed extent) and, in
+// "User-defined", the right extent fields open for typing.
+TEST(NormalImagesRoad, EqualsButtonCopiesTheLeftAreaAndComputesNothing)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        ASSERT_TRUE(f.SpeedButton7->isChecked());
+        f.SpeedButton7->click();
+        ASSERT_FALSE(f.SpeedButton7->isChecked());
+        f.ComboBox2->setCurrentIndex(nfOptimalSize);
+        emit f.ComboBox2->activated(nfOptimalSize);
+        // Up, each side spans its own footprint: those of the convergent demo pair differ.
+        const NormalCaseArea left = f.LeftArea;
+        const NormalCaseArea ownRight = f.RightArea;
+        ASSERT_GT(std::abs(ownRight.MinX - left.MinX) + std::abs(ownRight.MaxX - left.MaxX), 20.0 * left.ResX);
+
+        auto sameExtent = [](const NormalCaseArea& a, const NormalCaseArea& b) {
+            return a.MinX == b.MinX && a.MaxX == b.MaxX && a.MinY == b.MinY && a.MaxY == b.MaxY &&
+                   a.Width == b.Width && a.Height == b.Height;
+        };
+        for (const bool down : {true, false}) {
+            f.SpeedButton7->click();
+            ASSERT_EQ(f.SpeedButton7->isChecked(), down);
+            EXPECT_TRUE(sameExtent(f.LeftArea, left)) << down;
+            EXPECT_TRUE(sameExtent(f.RightArea, left)) << down;  // the copy stays after the release
+            EXPECT_EQ(f.SizeLabels[2]->text(), QString::number(left.Width) + QStringLiteral(" px")) << down;
+            EXPECT_FALSE(f.ExtentEdits[4]->isEnabled()) << down;
+        }
+        // Choosing the mode again computes the right side's own footprint.
+        emit f.ComboBox2->activated(nfOptimalSize);
+        EXPECT_TRUE(sameExtent(f.RightArea, ownRight));
+
+        f.ComboBox2->setCurrentIndex(nfUserDefined);
+        emit f.ComboBox2->activated(nfUserDefined);
+        EXPECT_TRUE(f.ExtentEdits[4]->isEnabled());
+        f.SpeedButton7->click();
+        EXPECT_FALSE(f.ExtentEdits[4]->isEnabled());
+        EXPECT_TRUE(sameExtent(f.RightArea, f.LeftArea));
+    });
+}

@@ -545,3 +545,70 @@ TEST(SimuEllipseForm, IntersectionNumbersThePointAsItsRecords)
     ASSERT_EQ(scene.source->Points->Count, objectPoints + 1);
     EXPECT_EQ(scene.source->Points->Points.back().PointNumber, 5);
 }
+
+// "Differences Nominal - Actual" are taken to the circle the shown point was intersected from: not to
+// X, Y, Z typed and read (by "Object") since the run, and not, after a batch stopped at a point whose
+// projection failed, to that point instead of the one before, whose intersection is shown.
+TEST(SimuEllipseForm, NominalDifferencesAreToTheCircleIntersected)
+{
+    EllipseFormScene scene;
+    const auto expectNominal = [](const TSimuEllipseForm& f, const ObjectPointRecord& nominal) {
+        const int decimals = std::max(0, LayoutSettings.DecimalsObject) + 4;
+        const ObjectPointRecord& p = f.EllipsePoint;
+        const double differences[3] = {nominal.X - p.X, nominal.Y - p.Y, nominal.Z - p.Z};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(f.NominalDiffLabels[size_t(i)]->text(),
+                      FormatValueUnit(differences[i], LengthFamily, LayoutSettings.MetricUnitsObject, 0, decimals, false))
+                << i;
+    };
+    ObjectPointRecord seven;
+    SetObjectPoint(7, seven, 0.2, -0.1, 0.3);
+    {
+        SCOPED_TRACE("\"Object\" after the run");
+        TSimuEllipseForm f(nullptr);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);
+        ASSERT_EQ(f.CalculateClick(false), 1);
+        ellipseFormLength(f.CentreEdits[0], 0.5);
+        ellipseFormLength(f.CentreEdits[1], 0.4);
+        ellipseFormLength(f.CentreEdits[2], -0.2);
+        f.ObjectNameEdit->clear();
+        f.ObjectClick();
+        ASSERT_DOUBLE_EQ(f.Settings.Circle.Centre.X, 0.5);  // read by "Object"
+        ASSERT_EQ(f.IntersectionClick(), 0);
+        ASSERT_NEAR(f.EllipsePoint.X, seven.X, 1e-3);
+        expectNominal(f, seven);
+    }
+    {
+        SCOPED_TRACE("batch stopped at a failed projection");
+        // Point 3 lies at the second image's projection centre: the first image is simulated, the second
+        // cannot project it, and the batch stops there with point 1's intersection the last made.
+        const ExteriorOrientation& second = GetImageRecord(ProjectImages, 2)->Orientation.Exterior;
+        ObjectPointRecord one, three;
+        SetObjectPoint(1, one, 0.1, 0.05, 0.25);
+        SetObjectPoint(3, three, second.X0, second.Y0, second.Z0);
+        AddPointXYZ(*scene.source->Points, one);
+        AddPointXYZ(*scene.source->Points, three);
+        DialogScript dialogs;
+        TSimuEllipseForm f(nullptr);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);
+        dialogs.Then([](QDialog& d) {  // the batch's point list: 1 and 3
+            auto* list = qobject_cast<TListSelectForm*>(&d);
+            ASSERT_TRUE(list);
+            for (const char* number : {"1", "3"})
+                for (QListWidgetItem* item : list->ListBox1->findItems(QLatin1String(number), Qt::MatchExactly))
+                    item->setSelected(true);
+            QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+        });
+        ASSERT_EQ(f.BatchClick(), 0);
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_EQ(f.Records.size(), 1u);  // point 3 seen by the first image only
+        ASSERT_EQ(f.Settings.Circle.Centre.PointNumber, 3);
+        EXPECT_EQ(f.PointLabels[0]->text(), QStringLiteral("1"));
+        ASSERT_NEAR(f.EllipsePoint.X, one.X, 1e-3);
+        expectNominal(f, one);
+    }
+}
