@@ -11,9 +11,8 @@
 const std::array<QString, BatchPageCount> BatchPageCaptions = {
     QStringLiteral("Image coordinates"), QStringLiteral("Image processing"), QStringLiteral("Image measurement"),
     QStringLiteral("Orientation"),       QStringLiteral("3D coordinates"),   QStringLiteral("Rectification")};
-// Measurement, orientation and 3D open their own area's page: the tags first given them (16, 17, 18)
-// opened the next area's settings (measurement those of orientation).
-const std::array<int, BatchPageCount> BatchOptionsTags = {10, 10, 10, 16, 17, 18};
+// The rectification page has no tag of its own; it opens the rectification settings.
+const std::array<int, BatchPageCount> BatchOptionsTags = {10, 10, 16, 17, 18, 18};
 const std::array<QString, 3> BatchFunctionNames = {QStringLiteral("Contrast"), QStringLiteral("Filter"),
                                                    QStringLiteral("Light fall-off")};
 const std::array<QString, 3> BatchStoringNames = {QStringLiteral("Append"), QStringLiteral("Overwrite"),

@@ -414,9 +414,13 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
         }
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
-    // Image coordinates, processing and measurement at "Point measurement", then "Orientation",
-    // "3D calculation" and "Rectification".
-    EXPECT_EQ(tags, (std::vector<int>{10, 10, 10, 16, 17, 18}));
+    // Page -> options tag; the rectification page has none of its own and keeps 18.
+    const std::vector<std::pair<int, int>> want = {
+        {BatchPageImageCoordinates, 10}, {BatchPageImageProcessing, 10}, {BatchPageImageMeasurement, 16},
+        {BatchPageOrientation, 17},      {BatchPage3DCoordinates, 18},   {BatchPageRectification, 18}};
+    ASSERT_EQ(tags.size(), want.size());
+    for (const auto& [page, tag] : want)
+        EXPECT_EQ(tags[size_t(page)], tag) << BatchPageCaptions[size_t(page)].toStdString();
 }
 
 TEST(BatchProcessRoad, AFailedCheckOrAMereChoiceWritesNoComputationSetting)
