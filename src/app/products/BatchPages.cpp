@@ -190,6 +190,7 @@ void BatchPageFromStep(const TBatchStep& step, TBatchPageValues& page)
         page.NewCode = s->NewCode;
         page.Reference = s->ReferenceMode;
         page.ReferenceCode = s->ReferenceCode;
+        // The file is shown nowhere: without it a Replace would send the points to the file last chosen.
         page.OutputFile = s->OutputFile;
         page.ExportLayout = s->ExportLayout;
     } else if (const auto* s = std::get_if<TFuncOrientation>(&step)) {
@@ -204,8 +205,6 @@ void BatchPageFromStep(const TBatchStep& step, TBatchPageValues& page)
     } else if (const auto* s = std::get_if<TFuncRectification>(&step)) {
         page.PlaneFunction = s->PlaneFunction;
         page.AllImages = s->AllImages;
-        page.Coefficients = s->ParameterSet;
-        page.Area = s->Area;
     }
 }
 
