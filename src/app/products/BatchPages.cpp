@@ -11,9 +11,8 @@
 const std::array<QString, BatchPageCount> BatchPageCaptions = {
     QStringLiteral("Image coordinates"), QStringLiteral("Image processing"), QStringLiteral("Image measurement"),
     QStringLiteral("Orientation"),       QStringLiteral("3D coordinates"),   QStringLiteral("Rectification")};
-// Measurement, orientation and 3D open their own area's page: the tags first given them (16, 17, 18)
-// opened the next area's settings (measurement those of orientation).
-const std::array<int, BatchPageCount> BatchOptionsTags = {10, 10, 10, 16, 17, 18};
+// The rectification page has no tag of its own; it opens the rectification settings.
+const std::array<int, BatchPageCount> BatchOptionsTags = {10, 10, 16, 17, 18, 18};
 const std::array<QString, 3> BatchFunctionNames = {QStringLiteral("Contrast"), QStringLiteral("Filter"),
                                                    QStringLiteral("Light fall-off")};
 const std::array<QString, 3> BatchStoringNames = {QStringLiteral("Append"), QStringLiteral("Overwrite"),
@@ -191,6 +190,7 @@ void BatchPageFromStep(const TBatchStep& step, TBatchPageValues& page)
         page.NewCode = s->NewCode;
         page.Reference = s->ReferenceMode;
         page.ReferenceCode = s->ReferenceCode;
+        // The file is shown nowhere: without it a Replace would send the points to the file last chosen.
         page.OutputFile = s->OutputFile;
         page.ExportLayout = s->ExportLayout;
     } else if (const auto* s = std::get_if<TFuncOrientation>(&step)) {
@@ -205,8 +205,6 @@ void BatchPageFromStep(const TBatchStep& step, TBatchPageValues& page)
     } else if (const auto* s = std::get_if<TFuncRectification>(&step)) {
         page.PlaneFunction = s->PlaneFunction;
         page.AllImages = s->AllImages;
-        page.Coefficients = s->ParameterSet;
-        page.Area = s->Area;
     }
 }
 

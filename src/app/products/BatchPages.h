@@ -86,7 +86,8 @@ QString BatchProcessMethodText(int function, int method);
 // the unknown groups of the settings, used unless the calibration is "None".
 TBatchStep BatchStepFromPage(const TBatchPageValues& page, const std::vector<int>& images,
                              std::uint8_t resectionUnknowns);
-// The step's fields into the page values of its kind (Page := the kind); other pages stay.
+// The step's fields into the page values of its kind (Page := the kind); other pages stay. A
+// rectification step brings its plane function and "All images"; the coefficients and the area stay.
 void BatchPageFromStep(const TBatchStep& step, TBatchPageValues& page);
 
 // The contrast spin ranges of the processing methods: label texts ("" hidden) and limits.

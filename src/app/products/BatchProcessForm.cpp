@@ -890,6 +890,8 @@ void TBatchProcessForm::ShowStepInPages()
     TBatchPageValues values = PageValues();
     const TBatchStep& step = steps_[size_t(row)].Step;
     BatchPageFromStep(step, values);
+    // The grid shown is laid out again for the step's plane function: read by another function's rows
+    // it would give Replace other coefficients than it shows.
     ShowPageValues(values);
     SelectStepImages(BatchFunctionOf(step).Images);
 }

@@ -159,8 +159,10 @@ protected:
             return;
         }
         if (event->button() == Qt::LeftButton) {
-            dragStart_ = event->position();
             pressAt_ = event->position();
+            // With the area frame shown a left drag is the frame's: the views stay where they are.
+            if (!form_.AreaFrame->isVisible())
+                dragStart_ = event->position();
         }
     }
     void mouseMoveEvent(QMouseEvent* event) override

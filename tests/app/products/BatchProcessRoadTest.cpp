@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTabBar>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
@@ -238,14 +239,18 @@ TEST(BatchProcessRoad, EveryPageGivesItsValuesBackThroughAStep)
             if (const auto* o = std::get_if<TFuncOrientation>(&step))
                 EXPECT_EQ(o->Unknowns, FunctionSettings.ResectionUnknowns) << "calibration takes the settings' unknowns";
 
-            // Other values in the controls, then the step shown again.
+            // Other values in the controls, then the step shown again. A rectification step leaves
+            // the coefficients and the area the page showed.
             TBatchPageValues other;
             other.Page = r.page.Page;
             f.ShowPageValues(other);
             f.ListBox1->clearSelection();
+            TBatchPageValues want = r.page;
+            want.Coefficients = f.PageValues().Coefficients;
+            want.Area = f.PageValues().Area;
             f.ListBox2->setCurrentRow(f.ListBox2->count() - 1);
             f.ShowStepInPages();
-            batchRoadExpectPage(f.PageValues(), r.page);
+            batchRoadExpectPage(f.PageValues(), want);
             EXPECT_EQ(f.SelectedImageNumbers(), (std::vector<int>{1, 2, 3, 4}));
         }
         // "None" calibration orients with translation and rotation only.
@@ -262,6 +267,91 @@ TEST(BatchProcessRoad, EveryPageGivesItsValuesBackThroughAStep)
         QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
         EXPECT_EQ(f.Steps().size(), count);
         EXPECT_EQ(f.ErrorLabel->text(), QStringLiteral("Not enough images selected"));
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+}
+
+// A click on a step shows it back for Replace. A rectification step brings its plane function and
+// "All images"; the grid keeps the selected image's coefficients (laid out for the step's function)
+// and the edits the dialog's area, so Replace takes what the page shows. A measurement step brings
+// its output file too, which the page shows nowhere: Replace keeps it.
+TEST(BatchProcessRoad, AClickedStepShowsWhatReplaceTakes)
+{
+    BatchRoad road;
+    const std::array<double, 8> ownCoefficients = {1.5, 0.25, -3, 2, 0.125, 4, 0, 0};
+    const std::array<double, 8> secondImage = {7, -0.5, 12, 0.75, 3, -2, 0.001, 0.002};
+    for (size_t i = 0; i < 8; ++i) {
+        ProjectImages.Object(0)->Orientation.Exterior.ProjectivePar[i] = 100 + double(i);
+        ProjectImages.Object(1)->Orientation.Exterior.ProjectivePar[i] = secondImage[i];
+    }
+    const auto selectImage = [](TBatchProcessForm& f, int row) {
+        f.ListBox1->clearSelection();
+        f.ListBox1->item(row)->setSelected(true);
+    };
+    const auto clickStep = [](TBatchProcessForm& f, int row) {
+        const QRect at = f.ListBox2->visualItemRect(f.ListBox2->item(row));
+        QTest::mouseClick(f.ListBox2->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+        ASSERT_EQ(f.ListBox2->currentRow(), row);
+    };
+    road.open([&](TBatchProcessForm& f) {
+        // Two affine steps on image 1: the first with its own coefficients and area, the second
+        // with a smaller area, which becomes the dialog's.
+        TBatchPageValues own = f.PageValues();
+        own.Page = BatchPageRectification;
+        own.PlaneFunction = 1;
+        own.AllImages = true;
+        for (size_t i = 0; i < 6; ++i)
+            own.Coefficients.Exterior.ProjectivePar[i] = ownCoefficients[i];
+        BatchAreaFromValues(0, 500, 0, 200, 5, 0, own.Area);
+        selectImage(f, 0);
+        f.ShowPageValues(own);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        BatchAreaFromValues(0, 40, 0, 30, 0.5, 0, own.Area);
+        f.ShowPageValues(own);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 2u) << f.ErrorLabel->text().toStdString();
+
+        // Image 2 selected, the plane function "Projective", then a click on the first step.
+        selectImage(f, 1);
+        f.ComboBox17->setCurrentIndex(0);
+        emit f.ComboBox17->activated(0);
+        f.PageControl1->setCurrentIndex(BatchPageImageCoordinates);
+        clickStep(f, 0);
+        EXPECT_EQ(f.PageControl1->currentIndex(), BatchPageRectification);
+        EXPECT_EQ(f.ComboBox17->currentIndex(), 1);
+        EXPECT_TRUE(f.CheckAllImages->isChecked());
+        EXPECT_EQ(f.SelectedImageNumbers(), (std::vector<int>{1}));
+        ASSERT_EQ(f.Grid->rowCount(), 6);
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(f.Grid->item(r, 1)->text(), BatchCoefficientText(secondImage[size_t(r)])) << r;
+        EXPECT_DOUBLE_EQ(f.PageValues().Area.MaxU, 40.0);
+        QTest::mouseClick(f.BitBtn5, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 2u);
+        const auto& replaced = std::get<TFuncRectification>(f.Steps()[0].Step);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_DOUBLE_EQ(replaced.ParameterSet.Exterior.ProjectivePar[i], secondImage[i]) << i;
+        EXPECT_DOUBLE_EQ(replaced.Area.MaxU, 40.0);
+
+        // Two measurement steps storing to their own files; Replace on the first keeps its file.
+        TBatchPageValues measure = f.PageValues();
+        measure.Page = BatchPageImageMeasurement;
+        measure.MeasureMethod = 2;
+        measure.Storing = 2;
+        measure.OutputFile = road.folder.file(QStringLiteral("first.phc"));
+        measure.ExportLayout = 8;
+        f.ShowPageValues(measure);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        measure.OutputFile = road.folder.file(QStringLiteral("second.pho"));
+        measure.ExportLayout = 9;
+        f.ShowPageValues(measure);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 4u) << f.ErrorLabel->text().toStdString();
+        clickStep(f, 2);
+        EXPECT_EQ(f.PageControl1->currentIndex(), BatchPageImageMeasurement);
+        QTest::mouseClick(f.BitBtn5, Qt::LeftButton);
+        const auto& kept = std::get<TFuncImageMeasurement>(f.Steps()[2].Step);
+        EXPECT_EQ(kept.OutputFile, road.folder.file(QStringLiteral("first.phc")));
+        EXPECT_EQ(kept.ExportLayout, 8);
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
 }
@@ -414,9 +504,13 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
         }
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
-    // Image coordinates, processing and measurement at "Point measurement", then "Orientation",
-    // "3D calculation" and "Rectification".
-    EXPECT_EQ(tags, (std::vector<int>{10, 10, 10, 16, 17, 18}));
+    // Page -> options tag; the rectification page has none of its own and keeps 18.
+    const std::vector<std::pair<int, int>> want = {
+        {BatchPageImageCoordinates, 10}, {BatchPageImageProcessing, 10}, {BatchPageImageMeasurement, 16},
+        {BatchPageOrientation, 17},      {BatchPage3DCoordinates, 18},   {BatchPageRectification, 18}};
+    ASSERT_EQ(tags.size(), want.size());
+    for (const auto& [page, tag] : want)
+        EXPECT_EQ(tags[size_t(page)], tag) << BatchPageCaptions[size_t(page)].toStdString();
 }
 
 TEST(BatchProcessRoad, AFailedCheckOrAMereChoiceWritesNoComputationSetting)

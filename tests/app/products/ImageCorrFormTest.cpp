@@ -65,17 +65,22 @@ public:
     std::function<void(int)> onProgress;
 };
 
-// A left-button drag of the frame between two points of its parent.
-void imageCorrDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to)
+// A left-button drag between two points of the widget.
+void imageCorrDrag(QWidget& widget, QPoint from, QPoint to)
 {
-    auto send = [&frame](QEvent::Type type, QPoint inParent, Qt::MouseButton button, Qt::MouseButtons held) {
-        const QPointF local = frame.mapFromParent(inParent);
-        QMouseEvent e(type, local, frame.mapToGlobal(local), button, held, Qt::NoModifier);
-        QApplication::sendEvent(&frame, &e);
+    auto send = [&widget](QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, widget.mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &e);
     };
     send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// A left-button drag of the frame between two points of its parent.
+void imageCorrDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to)
+{
+    imageCorrDrag(frame, frame.mapFromParent(from), frame.mapFromParent(to));
 }
 
 // Counts the paint events a widget gets while it lives.
@@ -378,6 +383,48 @@ TEST(ImageCorrForm, TestWithinAreaOfInterestChangesOnlyItsRectangleAndTheFrameFo
     EXPECT_EQ(form.AreaOfInterest, QRect(0, 0, 60, 40));
     form.ButtonAoi->setChecked(false);
     EXPECT_FALSE(form.AreaFrame->isVisible());
+}
+
+// A left drag in either view pans both together, but only while the area frame is hidden; with the
+// frame shown the views stay put and the frame alone follows its own drag.
+TEST(ImageCorrForm, LeftDragPansBothViewsOnlyWhileTheAreaFrameIsHidden)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    form.ChooseImage(2);
+    ASSERT_TRUE(form.ButtonAoi->isEnabled());
+    struct Row {
+        const char* what;
+        bool aoi;
+        bool resultView;
+        QPointF shift;
+    };
+    const Row rows[] = {
+        {"frame hidden, input view", false, false, QPointF(-30, -20)},
+        {"frame hidden, result view", false, true, QPointF(-30, -20)},
+        {"frame shown, input view outside the frame", true, false, QPointF(0, 0)},
+        {"frame shown, result view", true, true, QPointF(0, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        form.ButtonAoi->setChecked(row.aoi);
+        ASSERT_EQ(form.AreaFrame->isVisible(), row.aoi);
+        form.SetViewZoom(2.0, QPointF(-10, -10));
+        if (row.aoi)
+            form.AreaFrame->SetFrameRect(QRect(0, 0, 40, 24));
+        const QRect area = form.AreaOfInterest;
+        imageCorrDrag(row.resultView ? *form.ResultView : *form.InputView, QPoint(200, 150), QPoint(170, 130));
+        EXPECT_EQ(form.ViewOrigin(), QPointF(-10, -10) + row.shift);
+        EXPECT_DOUBLE_EQ(form.ViewZoom(), 2.0);
+        if (!row.aoi)
+            continue;
+        EXPECT_EQ(form.AreaFrame->FrameRect(), QRect(0, 0, 40, 24));
+        EXPECT_EQ(form.AreaOfInterest, area);
+        // The frame's own drag still moves it, and only it.
+        imageCorrDragFrame(*form.AreaFrame, QPoint(20, 12), QPoint(40, 28));
+        EXPECT_EQ(form.AreaFrame->FrameRect(), QRect(20, 16, 40, 24));
+        EXPECT_EQ(form.ViewOrigin(), QPointF(-10, -10));
+    }
 }
 
 TEST(ImageCorrForm, StartSkipsInactiveImagesAndAFailureOrAbortChangesNothing)
