@@ -221,6 +221,33 @@ void correct(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrien
         trace->End = end;
 }
 
+// A lens-map segment both lookups can interpolate in: one without width would send every angle to a
+// single radius one way, one without height every radius to a single angle the other.
+bool usableLensMapSegment(const ImagePointRecord& a, const ImagePointRecord& b)
+{
+    return a.X != b.X && IsNonZero(a.Y - b.Y);
+}
+
+// radius := the image radius of a field angle from the lens map; false (radius 0) for a table of fewer
+// than two entries or an angle whose segment is not usable.
+bool lensMapForward(const XYcoordinates& table, double angle, double& radius)
+{
+    radius = 0.0;
+    const std::size_t n = table.size();
+    if (n < 2)
+        return false;
+    // Segment by value, ends extrapolated: a mean-step index and 0 outside put points on the centre.
+    std::size_t i = 0;
+    while (i + 2 < n && !(angle < table[i + 1].X))
+        ++i;
+    const ImagePointRecord& a = table[i];
+    const ImagePointRecord& b = table[i + 1];
+    if (!usableLensMapSegment(a, b))
+        return false;
+    radius = a.Y + (angle - a.X) * (b.Y - a.Y) / (b.X - a.X);
+    return true;
+}
+
 // The distortion applied to the ideal point (px, py): (qx, qy) := the measured point.
 void applyXY(double px, double py, const InteriorOrientation& I, uint16_t flags, double& qx, double& qy)
 {
@@ -252,7 +279,13 @@ void applyXY(double px, double py, const InteriorOrientation& I, uint16_t flags,
     if (has(flags, DistortionLensMap)) {
         const double r = std::sqrt(qx * qx + qy * qy);
         const double v = I.Focal > 0.0 ? std::atan(r / I.Focal) / degree : 0.0;
-        const double u = LensMapForward(I.LensMapTable, v);
+        double u = 0.0;
+        if (!lensMapForward(I.LensMapTable, v, u)) {
+            // Mends an empty or unusable map moving every point to the centre; as correcting: principal point only.
+            qx = px + xh;
+            qy = py + yh;
+            return;
+        }
         if (r > 0.0) {
             const double scale = (u - r) / r;
             qx += scale * qx;
@@ -534,18 +567,9 @@ void ComputeDistortionShift(double& x, double& y, double& dx, double& dy, double
 
 double LensMapForward(const XYcoordinates& table, double angle)
 {
-    const std::size_t n = table.size();
-    if (n < 2)
-        return 0.0;
-    // Segment by value, ends extrapolated: a mean-step index and 0 outside put points on the centre.
-    std::size_t i = 0;
-    while (i + 2 < n && !(angle < table[i + 1].X))
-        ++i;
-    const ImagePointRecord& a = table[i];
-    const ImagePointRecord& b = table[i + 1];
-    if (a.X == b.X)
-        return 0.0;
-    return a.Y + (angle - a.X) * (b.Y - a.Y) / (b.X - a.X);
+    double radius = 0.0;
+    lensMapForward(table, angle, radius);
+    return radius;
 }
 
 double LensMapInverse(const XYcoordinates& table, int& status, double radius)
@@ -565,7 +589,8 @@ double LensMapInverse(const XYcoordinates& table, int& status, double radius)
         ++i;
     const ImagePointRecord& a = table[i];
     const ImagePointRecord& b = table[i + 1];
-    if (!IsNonZero(a.Y - b.Y)) {
+    // Mends a segment without width giving its one angle to every radius, where the forward lookup fails.
+    if (!usableLensMapSegment(a, b)) {
         status = -2;
         return 0.0;
     }

@@ -77,8 +77,9 @@ void ComputeDistortionShift(double& x, double& y, double& dx, double& dy, double
                             uint16_t flags);
 
 // The image radius of a field angle (degrees) by linear interpolation in the table, extrapolated from
-// the end segments; 0 for a table of fewer than two entries.
+// the end segments; 0 for a table of fewer than two entries or a segment of zero width or height
+// (ApplyDistortion then applies only the principal point, as CorrectDistortion removes only it).
 double LensMapForward(const XYcoordinates& table, double angle);
 // The field angle (degrees) of an image radius; status 0, or -1 for an empty table and -2 for a table
-// of one entry or a segment of zero height (result 0).
+// of one entry or a segment of zero height or width (result 0).
 double LensMapInverse(const XYcoordinates& table, int& status, double radius);

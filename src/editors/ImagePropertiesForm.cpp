@@ -1281,13 +1281,29 @@ void TImagePropertiesForm::BitBtn17Click()
     temporary.ImageNumber = image->ImageNumber;
     temporary.ImageFile = image->ImageFile;
     temporary.Orientation.Exterior = image->Orientation.Exterior;
-    if (ImportOrientationsInto(choice.File, std::clamp(choice.FilterIndex, 1, 10), {&temporary}) != 0)
+    // Mends a failed read or refused record going unsaid and "Accept new data?" asked over unchanged values.
+    const TReadNotes notes;
+    const int status = ImportOrientationsInto(choice.File, std::clamp(choice.FilterIndex, 1, 10), {&temporary});
+    const QString notTaken = notes.Empty() ? QString() : QStringLiteral("not taken:\n") + notes.Text();
+    if (status != 0) {
+        ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file") +
+                               (notTaken.isEmpty() ? QString() : QLatin1Char('\n') + notTaken),
+                           MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
         return;
+    }
+    if (SameExteriorOrientation(temporary.Orientation.Exterior, image->Orientation.Exterior)) {
+        ShowMessageBoxHelp(QStringLiteral("The file gives image ") + QString::number(image->ImageNumber) +
+                               QStringLiteral(" no new orientation") +
+                               (notTaken.isEmpty() ? QStringLiteral(".") : QStringLiteral("; ") + notTaken),
+                           MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
+        return;
+    }
     state_.Copy.Exterior = temporary.Orientation.Exterior;
     state_.ExteriorEdited = 0;
     ShowOrientation(1);
-    if (ShowMessageBox(QStringLiteral("Accept new data?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No}),
+    if (ShowMessageBox((notes.Empty() ? QString() : QStringLiteral("Not taken:\n") + notes.Text() + QLatin1Char('\n')) +
+                           QStringLiteral("Accept new data?"),
+                       MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
                        ReturnAnswer(QuestionYes::KeepsRequestedWork)) == mrYes) {
         image->Orientation.Exterior = state_.Copy.Exterior;
         markProjectModified();

@@ -15,7 +15,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -43,6 +45,16 @@ void ResetExteriorOrientation(ExteriorOrientation& eo)
     eo.X0 = eo.Y0 = eo.Z0 = 0;
     eo.Omega = eo.Phi = eo.Kappa = 0;
     RotationMatrix(eo.RotationMatrix, eo.RotationOrder, 0, 0, 0);
+}
+
+bool SameExteriorOrientation(const ExteriorOrientation& a, const ExteriorOrientation& b)
+{
+    return a.MeanScale == b.MeanScale && a.X0 == b.X0 && a.Y0 == b.Y0 && a.Z0 == b.Z0 && a.Omega == b.Omega &&
+           a.Phi == b.Phi && a.Kappa == b.Kappa &&
+           std::equal(std::begin(a.RotationMatrix.e), std::end(a.RotationMatrix.e), std::begin(b.RotationMatrix.e)) &&
+           a.RotationOrder == b.RotationOrder && a.ProjectivePar == b.ProjectivePar &&
+           a.ProjectivePar2 == b.ProjectivePar2 && a.CoordSystem == b.CoordSystem &&
+           a.ReferencePlane == b.ReferencePlane && a.Quaternion == b.Quaternion;
 }
 
 void ResetDistortionParameters(InteriorOrientation& io)

@@ -18,6 +18,8 @@ struct InteriorOrientation;
 void InvertExteriorOrientation(ExteriorOrientation& eo);
 // X0, Y0, Z0, omega, phi, kappa := 0; the matrix rebuilt for the order.
 void ResetExteriorOrientation(ExteriorOrientation& eo);
+// Every value of the two records equal: an orientation import that gave the image nothing new.
+bool SameExteriorOrientation(const ExteriorOrientation& a, const ExteriorOrientation& b);
 // K0, A1..A7, B1, B2, C1..C3 := 0; Ck, principal point, R0 and panorama values stay.
 void ResetDistortionParameters(InteriorOrientation& io);
 // Three lines of three numbers (blank lines ignored), nothing else. 0: the matrix is taken and the

@@ -358,6 +358,10 @@ TEST(CameraModel, LensMapLookups)
     EXPECT_EQ(LensMapInverse(flat, status, 2.5), 0.0);
     EXPECT_EQ(status, -2);
     EXPECT_EQ(LensMapForward(Table({{5, 1}, {5, 2}}), 5), 0.0);
+    // Neither way reads a segment the other cannot: a single angle or a single radius is no map.
+    EXPECT_EQ(LensMapForward(flat, 15), 0.0);
+    EXPECT_EQ(LensMapInverse(Table({{5, 1}, {5, 2}}), status, 1.5), 0.0);
+    EXPECT_EQ(status, -2);
 }
 
 TEST(CameraModel, LensMapFailureLeavesOnlyThePrincipalPoint)
@@ -371,6 +375,56 @@ TEST(CameraModel, LensMapFailureLeavesOnlyThePrincipalPoint)
     EXPECT_EQ(trace.End, DistortionTrace::LensMapFailed);
     EXPECT_DOUBLE_EQ(c.X, 4.9);
     EXPECT_DOUBLE_EQ(c.Y, 5.0);
+}
+
+TEST(CameraModel, ApplyingAnUnusableLensMapLeavesPointsWhereTheyAre)
+{
+    InteriorOrientation io = Camera();
+    io.Focal = 10.0;
+    io.Xh = 0.1;
+    io.Yh = -0.2;
+    io.A1 = 1e-3;  // not applied without a usable map, as in the correction
+    // Empty (a map file missing or unreadable), one entry, one angle twice, one radius twice.
+    const XYcoordinates unusable[] = {{}, Table({{10, 2}}), Table({{5, 1}, {5, 2}}), Table({{0, 3}, {40, 3}})};
+    const uint16_t flagSets[] = {DistortionLensMap, DistortionLensMap | DistortionPrincipalPoint,
+                                 DistortionLensMap | DistortionRadial | DistortionPrincipalPoint,
+                                 DistortionLensMap | DistortionAll};
+    const ImagePointRecord points[] = {ImagePointAt(5, 0), ImagePointAt(-3.5, 2.25), ImagePointAt(0.5, -7)};
+    for (const XYcoordinates& table : unusable) {
+        io.LensMapTable = table;
+        for (const uint16_t flags : flagSets) {
+            const bool principal = flags & (DistortionPrincipalPoint | DistortionAll);
+            for (const ImagePointRecord& p : points) {
+                const ImagePointRecord a = Applied(p, io, flags);
+                EXPECT_DOUBLE_EQ(a.X, p.X + (principal ? io.Xh : 0.0)) << table.size() << " " << flags;
+                EXPECT_DOUBLE_EQ(a.Y, p.Y + (principal ? io.Yh : 0.0)) << table.size() << " " << flags;
+                // The correction takes it back to the same point.
+                const ImagePointRecord c = Corrected(a, io, flags);
+                EXPECT_NEAR(c.X, p.X, 1e-12) << table.size() << " " << flags;
+                EXPECT_NEAR(c.Y, p.Y, 1e-12) << table.size() << " " << flags;
+                // No distortion is shown for it.
+                double x = p.X, y = p.Y, dx = 1, dy = 1, d3 = 1;
+                ComputeDistortionShift(x, y, dx, dy, d3, io, flags);
+                EXPECT_NEAR(dx, 0.0, 1e-12) << table.size() << " " << flags;
+                EXPECT_NEAR(dy, 0.0, 1e-12) << table.size() << " " << flags;
+            }
+        }
+    }
+
+    // A usable map still moves the point radially to the table's radius of its field angle, and the
+    // correction takes it back.
+    io.LensMapTable = Table({{0, 0}, {45, 10}});
+    const uint16_t flags = DistortionLensMap;
+    for (const ImagePointRecord& p : points) {
+        const double r = std::hypot(p.X, p.Y);
+        const double u = std::atan(r / io.Focal) * 180.0 / cameraPi * 10.0 / 45.0;
+        const ImagePointRecord a = Applied(p, io, flags);
+        EXPECT_NEAR(a.X, p.X * u / r, 1e-12);
+        EXPECT_NEAR(a.Y, p.Y * u / r, 1e-12);
+        const ImagePointRecord c = Corrected(a, io, flags);
+        EXPECT_NEAR(c.X, p.X, 1e-12);
+        EXPECT_NEAR(c.Y, p.Y, 1e-12);
+    }
 }
 
 TEST(CameraModel, CollinearityOfAVerticalImage)

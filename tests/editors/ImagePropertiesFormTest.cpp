@@ -726,6 +726,62 @@ TEST_F(ImagePropertiesFormTest, EveryOrientationImportEntryReadsItsFile)
     }
 }
 
+// The orientation import says what it did not take: a damaged line with the question over what was
+// read, a refused or missing record instead of asking to accept unchanged values, and a file that does
+// not read as an error. Without the question nothing changes.
+TEST_F(ImagePropertiesFormTest, OrientationImportSaysWhatItDidNotTake)
+{
+    struct Case {
+        const char* what;
+        const char* filter;
+        QByteArray text;
+        QString said;   // the start of the one message shown
+        QString noted;  // a part of it that names the line left out; empty for none
+        bool asked;     // "Accept new data?" is asked; Yes takes X0 = 1
+    };
+    const QString noNew = QStringLiteral("The file gives image 1 no new orientation");
+    const Case cases[] = {
+        {"one damaged value line", "Tevo (*.tvj)", "ImageNumber=1\nExteriorOrient=6\n1.0\nabc\n3.0\n0.1\n0.2\n0.3\n",
+         QStringLiteral("Not taken:\n"), QStringLiteral(", line 4: \"abc\""), true},
+        {"only a refused value", "Tevo (*.tvj)", "ImageNumber=1\nRotationOrder=77\n",
+         noNew + QStringLiteral("; not taken:\n"), QStringLiteral(", line 2: \"RotationOrder=77\""), false},
+        {"no record of the image", "Tevo (*.tvj)", "ImageNumber=2\nExteriorOrient=6\n5\n6\n7\n0\n0\n0\n",
+         noNew + QLatin1Char('.'), {}, false},
+        {"its AICON line does not read", "AICON DPA-Win/CDW (*.eor)", "2 1 5 6 7 0 0 0 0\n1 1 abc 2 3 0 0 0 0\n",
+         noNew + QStringLiteral("; not taken:\n"), QStringLiteral(", line 2: \"1 1 abc"), false},
+        {"a file that is no text", "Tevo (*.tvj)", QByteArray(3 << 20, '\0') + "ImageNumber=1\n",
+         QStringLiteral("Error "), {}, false},
+    };
+    TImageRecord* image = AddImage(1);
+    CurrentImage = image;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(temp.write(QStringLiteral("orientation.txt"), c.text));
+        image->Orientation.Exterior = ExteriorOrientation{};
+        image->Orientation.Exterior.X0 = 99;
+        ModalAnswers answers;
+        answers.file = temp.file(QStringLiteral("orientation.txt"));
+        answers.nameFilter = QLatin1String(c.filter);
+        answers.messageResult = mrYes;
+        TImagePropertiesForm form;
+        double shownX0 = 0;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+            form.BitBtn17->click();
+            shownX0 = form.State().Copy.Exterior.X0;
+            form.reject();
+        });
+        ASSERT_EQ(answers.messages.size(), 1) << answers.messages.join(QLatin1Char('|')).toStdString();
+        const QString& message = answers.messages.first();
+        EXPECT_TRUE(message.startsWith(c.said)) << message.toStdString();
+        if (!c.noted.isEmpty())
+            EXPECT_TRUE(message.contains(c.noted)) << message.toStdString();
+        EXPECT_EQ(message.endsWith(QStringLiteral("\nAccept new data?")), c.asked) << message.toStdString();
+        EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, c.asked ? 1.0 : 99.0);
+        EXPECT_DOUBLE_EQ(shownX0, image->Orientation.Exterior.X0);
+    }
+}
+
 // "Individual format" of the point import reads with the layout the import options name.
 TEST_F(ImagePropertiesFormTest, IndividualFormatReadsWithTheImportOptionsLayout)
 {
