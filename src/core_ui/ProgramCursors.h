@@ -4,6 +4,7 @@
 // measuring cursors 11, 12 and 13 (chosen by the setting MeasurementCursor 1 to 3).
 
 #include <QCursor>
+#include <QGuiApplication>
 
 enum : int {
     CatchCursor = 3,
@@ -24,3 +25,12 @@ void LoadProgramCursors();
 QCursor ScreenCursor(int index);
 // Whether the slot holds one of the program's cursors.
 bool HasScreenCursor(int index);
+
+// The hourglass while the guard lives; restored however the work ends (failure, abort, exception).
+class TWaitCursor {
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};

@@ -21,6 +21,7 @@
 #include "CameraRecord.h"
 #include "EditCameraForm.h"
 #include "EditorFileDialogs.h"
+#include "FrameParts.h"
 #include "InteriorOrientation.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -146,7 +147,6 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
         buttons->addWidget(b);
     right->addLayout(buttons);
     main->addLayout(right, 1);
-    BitBtn1->setDefault(true);
 
     connect(ListBoxCameras, &QListView::clicked, this, [this](const QModelIndex& index) { SelectRow(index.row()); });
     // A row chosen with the keys is selected like a click: otherwise "Image" would assign the camera
@@ -176,6 +176,8 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
     connect(BitBtn9, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn5, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, cameraListHelpKeyword); });
+    // Return in the name edit pressed "Image": the typed name was dropped and the image's camera replaced.
+    NoDefaultButton(*this);
     resize(720, 460);
 }
 
@@ -398,6 +400,7 @@ void TCameraNewForm::BitBtn6Click()
     if (status != 0)
         errorBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file\r") +
                  (file.isEmpty() ? ApplicationSettings.CameraLibrary : file));
+    // Refreshed: the copy can clear the mark, and a stale "*" kept OK disabled for a camera no longer modified.
     RefreshCameraList();
 }
 

@@ -3,6 +3,7 @@
 
 #include "AlgorithmBlock.h"
 #include "FolderForms.h"
+#include "FrameParts.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
@@ -126,7 +127,7 @@ TOptionsForm1::TOptionsForm1(TevoServices& services, QWidget* parent) : QDialog(
         buttons->addWidget(b);
         return b;
     };
-    button("OkButton", QStringLiteral("OK"), &TOptionsForm1::OkButtonClick)->setDefault(true);
+    button("OkButton", QStringLiteral("OK"), &TOptionsForm1::OkButtonClick);
     button("BitBtn2", QStringLiteral("Abort"), &TOptionsForm1::BitBtn2Click);
     button("BitBtn3", QStringLiteral("Help"), &TOptionsForm1::BitBtn3Click);
     button("BitBtn4", QStringLiteral("Default"), &TOptionsForm1::BitBtn4Click);
@@ -154,6 +155,8 @@ TOptionsForm1::TOptionsForm1(TevoServices& services, QWidget* parent) : QDialog(
     build3DGraphicsPage();
     buildObjectsPage();
     mainPages_->setCurrentIndex(0);
+    // Return in an edit stays in the dialog: "OK" as the default closed it, dropping a "Reset" value typed there.
+    NoDefaultButton(*this);
     resize(900, 640);
 }
 
@@ -1541,6 +1544,7 @@ void TOptionsForm1::buildTemplatePage()
     });
 }
 
+// Lists and correlation choice only: a whole-dialog refresh reverted values typed on every page, and OK saved those.
 void TOptionsForm1::showTemplates()
 {
     const QScopedValueRollback<bool> showing(showingTemplates_, true);
@@ -1584,6 +1588,7 @@ void TOptionsForm1::showTemplates()
     for (int i = 0; i < templateList_->count(); ++i)
         corrTemplate_->addItem(templateList_->item(i)->text());
     corrTemplate_->addItem(QStringLiteral("<Delete>"));
+    showCorrelationTemplate();
 }
 
 void TOptionsForm1::loadTemplateFile(const QString& fileName)
@@ -1595,8 +1600,7 @@ void TOptionsForm1::loadTemplateFile(const QString& fileName)
     if (record)
         (list == TemplateListTemplates ? a.TM_CurrentTemplate : a.TM_CurrentWeight) =
             TemplateHost().TemplateCount(list) - 1;
-    // The whole dialog, not the page alone: the correlation page would keep a stale template choice.
-    ShowOptions();
+    showTemplates();
 }
 
 void TOptionsForm1::deleteTemplate()
@@ -1612,8 +1616,7 @@ void TOptionsForm1::deleteTemplate()
     ForgetTemplateReferences(copies_, list, index, record);
     host.DeleteTemplate(list, index);
     widget->setCurrentRow(-1);
-    // The whole dialog: the correlation page would still show the freed template's choice.
-    ShowOptions();
+    showTemplates();
 }
 
 void TOptionsForm1::buildCorrelationPage()
@@ -1628,7 +1631,8 @@ void TOptionsForm1::buildCorrelationPage()
     corr->addRow(corrPreview_);
     connect(corrTemplate_, &QComboBox::activated, this, [this](int index) {
         copies_.Algorithm.Corr_Template = index < TemplateHost().TemplateCount(TemplateListTemplates) ? index : -1;
-        ShowOptions();
+        // The choice alone: a whole-dialog refresh reverted values typed on every page, and OK saved those.
+        showCorrelationTemplate();
     });
     corrRefX_ = addSpin(corr, QStringLiteral("Reference window x"), 5, 55, FIELD(Algorithm.Corr_RefWindowSizeX));
     corrRefY_ = addSpin(corr, QStringLiteral("Reference window y"), 5, 55, FIELD(Algorithm.Corr_RefWindowSizeY));
@@ -1638,24 +1642,31 @@ void TOptionsForm1::buildCorrelationPage()
     addChain(corr, QStringLiteral("Threshold"), "CorrThreshold");
     addCheck(corr, QStringLiteral("Sub-pixel interpolation"), FIELD(Algorithm.Corr_Subpixel));
     addChain(corr, QStringLiteral("Point code"), "CorrPointcode");
-    // The template's size is the reference window while one is chosen.
-    shows_.push_back([this] {
-        const int index = copies_.Algorithm.Corr_Template;
-        const TTemplateRecord* record = TemplateHost().Template(TemplateListTemplates, index);
-        corrTemplate_->setCurrentIndex(record ? index : corrTemplate_->count() - 1);
-        corrPreview_->setPixmap(previewOf(record));
-        const bool image = record && record->TemplateImage;
-        corrRefX_->setEnabled(!image);
-        corrRefY_->setEnabled(!image);
-        if (image) {
-            corrRefX_->setValue(record->TemplateImage->Width());
-            corrRefY_->setValue(record->TemplateImage->Height());
-        }
-    });
+    shows_.push_back([this] { showCorrelationTemplate(); });
 
     QFormLayout* epipolar = group(page, QStringLiteral("Epipolar"));
     addCheck(epipolar, QStringLiteral("Epipolar constraint"), FIELD(Algorithm.Corr_Epipolar));
     addSpin(epipolar, QStringLiteral("Epipolar search area"), 0, 255, FIELD(Algorithm.Corr_Option1));
+}
+
+// The template's size is the reference window while one is chosen.
+void TOptionsForm1::showCorrelationTemplate()
+{
+    const int index = copies_.Algorithm.Corr_Template;
+    const TTemplateRecord* record = TemplateHost().Template(TemplateListTemplates, index);
+    corrTemplate_->setCurrentIndex(record ? index : corrTemplate_->count() - 1);
+    corrPreview_->setPixmap(previewOf(record));
+    const bool image = record && record->TemplateImage;
+    if (image) {
+        corrRefX_->setValue(record->TemplateImage->Width());
+        corrRefY_->setValue(record->TemplateImage->Height());
+    } else if (!corrRefX_->isEnabled()) {
+        // They showed a template's size: the working copy's window again.
+        corrRefX_->setValue(copies_.Algorithm.Corr_RefWindowSizeX);
+        corrRefY_->setValue(copies_.Algorithm.Corr_RefWindowSizeY);
+    }
+    corrRefX_->setEnabled(!image);
+    corrRefY_->setEnabled(!image);
 }
 
 // ---- Interior orientation, Orientation, 3D calculation, Rectification -----------------------------

@@ -113,6 +113,7 @@ private:
     void showAdjustmentSet(int index);
     bool readAdjustmentSet();
     void showTemplates();
+    void showCorrelationTemplate();
     void showFilterGrid();
     void deleteTemplate();
     void loadTemplateFile(const QString& fileName);

@@ -31,6 +31,7 @@ double* stereoAxisValue(ObjectPointRecord& p, StereoAxis axis)
 }
 
 // Half a pixel where whole pixel coordinates denote pixel centres.
+// Mends drawing on the pixel's corner: marks and points sat half a pixel off their feature, as did a mark set by eye.
 double stereoCentreShift()
 {
     return LayoutSettings.PixelCenterShift ? 0.5 : 0.0;

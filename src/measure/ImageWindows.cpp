@@ -12,6 +12,7 @@
 #include "ImageWindowHost.h"
 #include "MessageForms.h"
 #include "NumericEdit.h"
+#include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "Services.h"
 #include "Settings.h"
@@ -42,12 +43,6 @@
 
 namespace {
 TImageWindowManager* current = nullptr;
-
-// The hourglass while a picture loads or a window is built.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // "Image: number: file name", and the image's scale when it has one.
 QString imageCaptionText(const TImageRecord& record)
@@ -164,7 +159,7 @@ void TImageWindowManager::ShowImageWindow(TImageRecord* record)
         return;
     }
     if (!record->Picture) {
-        WaitCursor wait;
+        TWaitCursor wait;
         int status = 0;
         if (!LoadImagePicture(*record, &status)) {
             ImageWindowHost().ShowStatusText(
@@ -179,7 +174,7 @@ TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
 {
     if (!record || !record->Picture || record->Picture->Width() < 1 || record->Picture->Height() < 1)
         return nullptr;
-    WaitCursor wait;
+    TWaitCursor wait;
     Services().ShowProgressBar();
     TChildForm1* window = nullptr;
     try {

@@ -334,7 +334,7 @@ TEST_F(CameraNewFormTest, OkWithNoRowSelectedLeavesTheCurrentCamera)
 }
 
 // A row chosen with the arrow keys is the selected camera, as with a click: the panel shows it and
-// Return ("Image", the default) assigns it. Tab into the list with no row selected chooses nothing.
+// "Image" assigns it. Tab into the list with no row selected chooses nothing.
 TEST_F(CameraNewFormTest, ArrowKeysChooseTheCameraThatImageAssigns)
 {
     ModalAnswers answers;
@@ -369,11 +369,63 @@ TEST_F(CameraNewFormTest, ArrowKeysChooseTheCameraThatImageAssigns)
     EXPECT_EQ(form->ListBoxCameras->currentIndex().row(), 1);
     EXPECT_EQ(form->SelectedCamera, b);
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("B"));
-    QTest::keyClick(form->ListBoxCameras, Qt::Key_Return);
+    form->BitBtn1->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(record->Camera, b);
     EXPECT_EQ(CurrentCamera, b);
     EXPECT_TRUE(answers.messages.isEmpty());
+}
+
+// No button takes Return: a name typed and confirmed with Return stays in the edit for "Apply", the
+// window stays open and the current image keeps its camera.
+TEST_F(CameraNewFormTest, ReturnInTheNameEditNeitherAssignsNorCloses)
+{
+    ModalAnswers answers;
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    camera->Camera = QStringLiteral("A");
+    camera->Modified = false;
+    TCameraRecord* a = AddProjectCamera(std::move(camera));
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 3;
+    TImageRecord* record = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    CurrentImage = record;
+    CurrentCamera = a;
+    open();
+    ASSERT_EQ(form->SelectedCamera, a);
+    ASSERT_TRUE(form->BitBtn1->isEnabled());
+    form->Edit1->selectAll();
+    QTest::keyClicks(form->Edit1, QStringLiteral("Renamed"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(record->Camera, nullptr);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Renamed"));
+    form->BitBtn11->click();
+    EXPECT_EQ(a->Camera, QStringLiteral("Renamed"));
+    EXPECT_TRUE(answers.messages.isEmpty());
+}
+
+// A camera that has no file of its own loses its mark when copied into the library: the list drops the
+// "*" and OK is enabled again.
+TEST_F(CameraNewFormTest, CopyToLibraryDropsAStaleMark)
+{
+    ModalAnswers answers;
+    ApplicationSettings.CameraLibrary = temp.file(QStringLiteral("library/"));
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    camera->Camera = QStringLiteral("A");
+    camera->Interior.Sx = 800;
+    camera->Interior.Sy = 600;
+    camera->Modified = true;
+    CurrentCamera = AddProjectCamera(std::move(camera));
+    open();
+    ASSERT_EQ(rows(), QStringList{QStringLiteral("A*")});
+    ASSERT_FALSE(form->BitBtn2->isEnabled());
+    form->BitBtn6->click();
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Copy camera \"A\" to library?")});
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(form->BitBtn2->isEnabled());
 }
 
 // ---- The main road on the demo project --------------------------------------------------------------

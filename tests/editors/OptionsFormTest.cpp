@@ -39,6 +39,7 @@
 #include "PixelAccess.h"
 #include "PointCloud.h"
 #include "StyleLists.h"
+#include "TemplateForm.h"
 #include "TemplateList.h"
 #include <QColorDialog>
 #include "ProgramState.h"
@@ -667,6 +668,144 @@ TEST_F(OptionsFormTest, TabIntoATemplateOrWeightListChoosesNothing)
         AlgorithmSettings.TM_Template = AlgorithmSettings.TM_Weight = nullptr;  // the host goes
         answers.messages.clear();
     }
+}
+
+// "File", "Delete", "Create" and the correlation template act on their lists and that choice alone: values
+// typed on the other pages and not yet stored stay in their edits, and OK stores them.
+TEST_F(OptionsFormTest, TemplateActionsKeepWhatWasTypedOnEveryPage)
+{
+    InstallTemplateLists();
+    struct Uninstall {
+        ~Uninstall()
+        {
+            ResetTemplateLists();
+            InstallTemplateHost(nullptr);
+        }
+    } uninstall;
+    const QString file = folder.file("target.bmp");
+    ASSERT_EQ(SaveImageFile(CreateImage(IF_GREY8, 9, 7, 128).get(), file), 0);
+    auto fileButton = [](QWidget& f) {
+        for (QPushButton* b : f.findChildren<QPushButton*>())
+            if (b->text() == "File")
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    auto corrChoice = [](QWidget& f, Qt::Key key) {
+        auto* combo = f.findChild<QComboBox*>(QStringLiteral("CorrTemplate"));
+        ASSERT_TRUE(combo);
+        QTest::keyClick(combo, key);
+    };
+    struct Case {
+        const char* name;
+        bool loaded;  // a 9 x 7 template is in the list and current
+        std::function<void(QWidget&)> act;
+        int templates;  // in the list after OK
+        int corrTemplate;
+        int refSizeX;  // the reference window stored by OK
+    };
+    const Case cases[] = {
+        {"File", false,
+         [&](QWidget& f) {
+             answers.Then([&file](QDialog& dialog) {
+                 auto* files = qobject_cast<QFileDialog*>(&dialog);
+                 ASSERT_TRUE(files);
+                 files->selectFile(file);
+                 static_cast<QDialog*>(files)->accept();
+             });
+             ASSERT_TRUE(fileButton(f));
+             fileButton(f)->click();
+         },
+         1, -1, 13},
+        {"Delete", true, [](QWidget& f) { button(f, "DeleteTemplate")->click(); }, 0, -1, 13},
+        {"Create", false,
+         [&](QWidget& f) {
+             const QString made = folder.file("made.bmp");
+             answers
+                 .Then([](QDialog& dialog) {
+                     auto* create = dynamic_cast<TCreateTemplateForm*>(&dialog);
+                     ASSERT_TRUE(create);
+                     ASSERT_TRUE(create->CreateClick());
+                     create->SaveClick();
+                 })
+                 .Then([made](QDialog& dialog) {
+                     auto* files = qobject_cast<QFileDialog*>(&dialog);
+                     ASSERT_TRUE(files);
+                     files->selectFile(made);
+                     dialog.done(QDialog::Accepted);
+                 });
+             button(f, "CreateTemplate")->click();
+         },
+         1, -1, 13},
+        // The template's size becomes the reference window; back at "<Delete>" the window typed before.
+        {"correlation template", true, [&](QWidget& f) { corrChoice(f, Qt::Key_Up); }, 1, 0, 9},
+        {"correlation template and back", true,
+         [&](QWidget& f) {
+             corrChoice(f, Qt::Key_Up);
+             corrChoice(f, Qt::Key_Down);
+         },
+         1, -1, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTemplateLists();
+        AlgorithmSettings.TM_Template = nullptr;
+        AlgorithmSettings.TM_CurrentTemplate = -1;
+        AlgorithmSettings.Corr_Template = -1;
+        AlgorithmSettings.Corr_RefWindowSizeX = 13;
+        AlgorithmSettings.Wallis_Mean = 120;
+        AlgorithmSettings.TM_Pointcode = 30;
+        if (c.loaded) {
+            AlgorithmSettings.TM_Template = TemplateHost().LoadTemplate(file, TemplateListTemplates);
+            ASSERT_TRUE(AlgorithmSettings.TM_Template);
+            AlgorithmSettings.TM_CurrentTemplate = 0;
+        }
+        TOptionsForm1 form(services);
+        form.Tag = 11;
+        const int result = Run(form, [&](TOptionsForm1& f) {
+            f.ChainEdit("WallisMean")->setText(QStringLiteral("100"));
+            f.ChainEdit("TMPointcode")->setText(QStringLiteral("77"));
+            c.act(f);
+            EXPECT_EQ(f.ChainEdit("WallisMean")->text(), "100");
+            EXPECT_EQ(f.ChainEdit("TMPointcode")->text(), "77");
+            f.OkButtonClick();
+            if (f.isVisible())
+                static_cast<QDialog&>(f).reject();
+        });
+        answers.Forget();
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(AlgorithmSettings.Wallis_Mean, 100.0);
+        EXPECT_EQ(AlgorithmSettings.TM_Pointcode, 77);
+        EXPECT_EQ(TemplateHost().TemplateCount(TemplateListTemplates), c.templates);
+        EXPECT_EQ(AlgorithmSettings.Corr_Template, c.corrTemplate);
+        EXPECT_EQ(AlgorithmSettings.Corr_RefWindowSizeX, c.refSizeX);
+        AlgorithmSettings.TM_Template = nullptr;  // the lists go
+    }
+}
+
+// No button is the default: Return in an edit (a "Reset" value, a factor, a point code) leaves the
+// dialog open, stores nothing and does not reset the mask.
+TEST_F(OptionsFormTest, ReturnInAnEditLeavesTheDialogOpen)
+{
+    AlgorithmSettings.FilterFactor = 1;
+    AlgorithmSettings.Wallis_Mean = 120;
+    TOptionsForm1 form(services);
+    form.Tag = 9;
+    const int result = Run(form, [&](TOptionsForm1& f) {
+        for (const char* name : {"ResetValue", "FilterFactor", "WallisMean", "TMPointcode", "CorrThreshold"}) {
+            auto* edit = child<QLineEdit>(f, QString::fromLatin1(name));
+            if (!edit)
+                continue;
+            QTest::keyClicks(edit, QStringLiteral("1"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(f.isVisible()) << name;
+            if (!f.isVisible())
+                return;
+        }
+        f.BitBtn2Click();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(AlgorithmSettings.FilterFactor, 1);
+    EXPECT_EQ(AlgorithmSettings.Wallis_Mean, 120.0);
 }
 
 TEST_F(OptionsFormTest, RecipeButtonsInsertTheirLetterAndSwitchToTheRecipe)

@@ -14,6 +14,7 @@
 #include "NameTables.h"
 #include "NumericEdit.h"
 #include "PixelAccess.h"
+#include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
 #include "Settings.h"
@@ -434,6 +435,7 @@ void TFrameImageTrans::ButtonPreviewClick()
         ph = std::max(1, pw * Area.Height / Area.Width);
     else
         pw = std::max(1, ph * Area.Width / Area.Height);
+    const TWaitCursor wait;
     TImageRecord target;
     target.Picture = CreateImageAs(*SourceImage->Picture, pw, ph, LayoutSettings.BackgroundColor);
     if (!target.Picture)
@@ -464,6 +466,7 @@ void TFrameImageTrans::ButtonCreateClick()
     int status = 0;
     std::unique_ptr<TImageRecord> record;
     {
+        const TWaitCursor wait;
         TAbortableProgress progress(host_, QStringLiteral("Image transformation"));
         record = CreateTransformedRecord(*SourceImage, *SourceImage, Area, state, &progress, &progress.Abort, status);
     }
@@ -507,6 +510,7 @@ void TFrameImageTrans::ButtonStackClick()
                 stack.push_back({image, nullptr, {}});
         int status = 0;
         {
+            const TWaitCursor wait;
             TAbortableProgress progress(host_, QStringLiteral("Image stack"));
             status = CreateTransformedStack(*SourceImage, stack, Area, state, &progress, &progress.Abort,
                                             [this](const TImageRecord& image) {

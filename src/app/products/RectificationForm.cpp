@@ -16,6 +16,7 @@
 #include "OptionsModel.h"
 #include "PixelAccess.h"
 #include "PointCloud.h"
+#include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "Rectification.h"
 #include "ScreenFit.h"
@@ -64,13 +65,6 @@ const QString kRectHelpKeyword = QStringLiteral("Entzerrung_Ebene_Entzerrung");
 constexpr int kRectQuickHelpTopic = 22;
 constexpr int kRectThumbnailSize = 120;
 constexpr int kRectOptionsPage = 18;
-
-struct RectWaitCursor {
-    RectWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~RectWaitCursor() { QApplication::restoreOverrideCursor(); }
-    RectWaitCursor(const RectWaitCursor&) = delete;
-    RectWaitCursor& operator=(const RectWaitCursor&) = delete;
-};
 
 int rectUnit()
 {
@@ -952,7 +946,7 @@ void TRectificationForm::Calculate()
         message(QStringLiteral("No image selected"));
         return;
     }
-    RectWaitCursor wait;
+    TWaitCursor wait;
     const int code = MethodCode();
     const int degree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
     XYcoordinates imagePairs, planePairs;
@@ -1650,7 +1644,7 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     parameters.Window = QRect(0, 0, width + 2, height + 2);
     int status = 0;
     {
-        RectWaitCursor wait;
+        TWaitCursor wait;
         host_.ShowProgressBar();
         status = RectifyImages(parameters, &host_);
         host_.HideProgressBar();
@@ -1822,7 +1816,7 @@ void TRectificationForm::Create()
     const TRectificationRun run = rectificationRun(images, area);
     int status = 0;
     {
-        RectWaitCursor wait;
+        TWaitCursor wait;
         host_.ShowProgressBar();
         TMessageWindow& note = MessageWindow();
         note.ShowWaitMessage(QStringLiteral("Rectification"));

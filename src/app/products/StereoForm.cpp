@@ -733,6 +733,7 @@ void TStereoForm::RedrawMark()
     if (State.Left && State.Right && State.Mark.Active) {
         QPointF l, r;
         bool lOk = false, rOk = false;
+        // The mark's drawn place: the unreduced one lay elsewhere on a reduced anaglyph and sent the next Shift-drag the wrong way.
         if (ProjectMark(State, State.Mark.Point, l, r, lOk, rOk) && lOk)
             State.LastMouse = RoundToPoint(StereoPixelToView(State, l, false));
     }

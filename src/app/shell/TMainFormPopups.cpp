@@ -25,6 +25,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "PixelAccess.h"
+#include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "ProjectTree.h"
 #include "SelectForms.h"
@@ -36,12 +37,6 @@
 namespace {
 
 const QString treeHelp = QStringLiteral("Projektbaum");
-
-// The hourglass while pictures load.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool isUnder(const TProjectTreeModel& model, const QModelIndex& node, TreeNodeKind group)
 {
@@ -252,7 +247,7 @@ void TMainForm::ProjectTreeViewDblClick()
                               .After = [this](QDialog&, int) { UpdateCameraTree(); }});
             break;
         case TreeNodeKind::ImageBitmap: {
-            WaitCursor wait;
+            TWaitCursor wait;
             ShowImageWindow(image);
             break;
         }
@@ -315,7 +310,7 @@ void TMainForm::PopupBilddateiOeffnen1Click()
         UnloadImage(*image);
         image->ImageFile = dialog.selectedFiles().first();
         if (ApplicationSettings.LoadWindows < 2 && !bitmapsOffThisRun_) {
-            WaitCursor wait;
+            TWaitCursor wait;
             if (LoadImagePicture(*image))
                 ShowImageWindow(image);
         }
@@ -400,7 +395,7 @@ void TMainForm::PopupBitmapLaden1Click()
             continue;
         TImageRecord* image = recordOf<TImageRecord>(model, node);
         {
-            WaitCursor wait;
+            TWaitCursor wait;
             LoadImagePicture(*image);
         }
         if (auto* window = dynamic_cast<TChildForm1*>(image->Window))

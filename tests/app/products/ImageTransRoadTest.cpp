@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -32,9 +34,11 @@
 #include "ImageTransFrame.h"
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
+#include "Rectification.h"
 #include "Settings.h"
 #include "StartScreen.h"
 #include "TMainForm.h"
@@ -634,6 +638,95 @@ TEST(ImageTransRoad, ImageTransformationClosesFromItsClosePanel)
     EXPECT_EQ(frame->ButtonClose->text(), QStringLiteral("Close"));
     QTest::mouseClick(frame->ButtonClose, Qt::LeftButton);
     EXPECT_FALSE(road.shown());
+}
+
+// Shows of a widget, reported as they come.
+class ImageTransShowWatch : public QObject {
+public:
+    explicit ImageTransShowWatch(std::function<void()> shown) : shown_(std::move(shown)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown_();
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
+// Preview, Create (also when aborted) and each image of a stack resample under the wait cursor, seen
+// whenever the progress moves or the preview appears; afterwards the cursor is restored.
+TEST(ImageTransRoad, ResamplingRunsUnderTheWaitCursor)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    QList<int> seen;  // the override cursor's shape, -1 for none
+    bool abort = false;
+    auto look = [&] {
+        seen << (QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1);
+        if (abort)
+            MessageWindow().SetAborted(true);
+    };
+    auto* bar = road.form->findChild<QProgressBar*>();
+    ASSERT_TRUE(bar);
+    QObject::connect(bar, &QProgressBar::valueChanged, look);
+    ImageTransShowWatch watch(look);
+    struct Case {
+        const char* name;
+        bool abort;
+        int added;  // project images
+        std::function<void(TFrameImageTrans&)> run;
+    };
+    const Case cases[] = {
+        {"Preview", false, 0, [](TFrameImageTrans& f) { QTest::mouseClick(f.ButtonPreview, Qt::LeftButton); }},
+        {"Create", false, 1,
+         [&](TFrameImageTrans& f) {
+             road.dialogs.Press(mrYes);
+             QTest::mouseClick(f.ButtonCreate, Qt::LeftButton);
+         }},
+        {"Create aborted", true, 0,
+         [&](TFrameImageTrans& f) {
+             road.dialogs.Press(mrYes);
+             QTest::mouseClick(f.ButtonCreate, Qt::LeftButton);
+         }},
+        {"Image stack", false, 2,
+         [&](TFrameImageTrans& f) {
+             road.dialogs
+                 .Then([](QDialog& dialog) {
+                     auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+                     ASSERT_TRUE(chooser);
+                     chooser->ListBox1->clearSelection();
+                     for (int row : {0, 1})
+                         chooser->ListBox1->item(row)->setSelected(true);
+                     chooser->BitBtn1->click();
+                 })
+                 .Press(mrYes);
+             QTest::mouseClick(f.ButtonStack, Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!road.shown())
+            road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+        TFrameImageTrans* frame = road.frame();
+        ASSERT_TRUE(frame && road.shown());
+        frame->PreviewImageCtrl->installEventFilter(&watch);
+        const int before = ProjectImages.Count();
+        seen.clear();
+        abort = c.abort;
+        SetRectificationThreads(c.abort ? 1 : 0);  // one thread: the run still goes at its first step
+        c.run(*frame);
+        ResetRectificationThreads();
+        abort = false;
+        EXPECT_EQ(road.dialogs.pending(), 0);
+        EXPECT_EQ(ProjectImages.Count(), before + c.added);
+        ASSERT_FALSE(seen.isEmpty());
+        for (int shape : seen)
+            EXPECT_EQ(shape, int(Qt::WaitCursor));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        frame->PreviewImageCtrl->removeEventFilter(&watch);
+    }
 }
 
 }  // namespace
