@@ -332,7 +332,8 @@ void TPreviewProjectForm::showImages(const QString& projectFolder)
         auto* box = new QGroupBox(QString::number(tile.Caption), content);
         box->setObjectName(QStringLiteral("Tile"));
         box->setFixedSize(side, side);
-        tiles->addWidget(box);
+        // Each new tile goes before those made already, so the row reads 1 .. n from the left.
+        tiles->insertWidget(0, box);
         QSize pictureSize;
         const QImage picture = DecodePreviewPicture(tile.File, QSize(side - 4, side - 20), &pictureSize);
         if (!picture.isNull()) {

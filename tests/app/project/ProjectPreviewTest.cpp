@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QColor>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QLayout>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -255,6 +258,7 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
     QString details;
     QString startFolder;
     std::vector<QString> tileTitles;
+    std::vector<QString> tilesFromLeft;
     QStringList tileHints;
     dialogs.Then([&](QDialog& dialog) {
         auto* preview = dynamic_cast<TPreviewProjectForm*>(&dialog);
@@ -288,6 +292,13 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
         }
         for (const QLabel* picture : preview->Thumbnails()->findChildren<QLabel*>(QStringLiteral("TilePicture")))
             tileHints << picture->toolTip();
+        preview->Thumbnails()->widget()->layout()->activate();
+        std::vector<const QGroupBox*> row;
+        for (const QGroupBox* tile : preview->Thumbnails()->findChildren<QGroupBox*>(QStringLiteral("Tile")))
+            row.push_back(tile);
+        std::sort(row.begin(), row.end(), [](const QGroupBox* a, const QGroupBox* b) { return a->x() < b->x(); });
+        for (const QGroupBox* tile : row)
+            tilesFromLeft.push_back(tile->title());
         preview->BitBtn2->click();
     });
     form.Command(QStringLiteral("Projektvorschau1"))->trigger();
@@ -301,6 +312,8 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
     EXPECT_EQ(sortedByDate.mid(0, 3), (QStringList{QStringLiteral("c.tvj"), QStringLiteral("b.tvj"), QStringLiteral("a.tvj")}));
     EXPECT_TRUE(details.startsWith(QStringLiteral("Number of images: 4"))) << details.toStdString();
     EXPECT_EQ(tileTitles, (std::vector<QString>{QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    // Made from the last image down, shown from the first on the left.
+    EXPECT_EQ(tilesFromLeft, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(QFileInfo(CurrentProject->FileName).canonicalFilePath(), QFileInfo(project).canonicalFilePath());
     EXPECT_EQ(ProjectImages.Count(), 4);
