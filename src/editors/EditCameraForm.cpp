@@ -1,6 +1,7 @@
 #include "EditCameraForm.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -880,13 +881,16 @@ void TEditCameraForm::Button2Click()
 {
     if (!Camera)
         return;
-    const TFileChoice choice = ChooseOpenFile(
-        this, QStringLiteral("Load picture"),
-        ImageOpenFileFilters(),
-        QFileInfo(Camera->Picture).absolutePath(), Camera->Picture);
-    if (choice.File.isEmpty())
+    QFileDialog dialog(this);
+    // No picture: start where the main window's image dialog starts, not where a dialog last went.
+    const QFileInfo picture(Camera->Picture);
+    SetUpImageOpenDialog(dialog, Camera->Picture.isEmpty() ? QString() : picture.absolutePath());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!Camera->Picture.isEmpty())
+        dialog.selectFile(picture.fileName());
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    Camera->Picture = choice.File;
+    Camera->Picture = dialog.selectedFiles().constFirst();
     Camera->Modified = true;
     ShowDescription();
 }

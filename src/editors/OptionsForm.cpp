@@ -4,6 +4,7 @@
 #include "AlgorithmBlock.h"
 #include "FolderForms.h"
 #include "FrameParts.h"
+#include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
@@ -1509,8 +1510,10 @@ void TOptionsForm1::buildTemplatePage()
     });
     connect(templateRadio_, &QRadioButton::toggled, this, [this] { showTemplates(); });
     connect(file, &QPushButton::clicked, this, [this] {
-        QFileDialog dialog(this, QStringLiteral("Open"), copies_.Layout.ImageDirectory, QStringLiteral("*.*"));
+        QFileDialog dialog(this);
+        SetUpImageOpenDialog(dialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.selectFile(QStringLiteral("*.*"));
         if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             loadTemplateFile(dialog.selectedFiles().constFirst());
     });

@@ -313,6 +313,17 @@ QStringList ImageOpenFileFilters()
             QStringLiteral("All files (*)")};
 }
 
+void SetUpImageOpenDialog(QFileDialog& dialog, const QString& folder)
+{
+    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
+    dialog.setWindowTitle(QStringLiteral("Open image file"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(ImageOpenFileFilters());
+    // Without a folder the dialog would open wherever some other dialog of the run last went.
+    dialog.setDirectory(QFileInfo(folder).isDir() ? folder : QDir::currentPath());
+}
+
 QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder, const QString& projectFolder)
 {
     if (!imageFile.isEmpty()) {

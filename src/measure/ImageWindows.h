@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class QFileDialog;
 class QMdiArea;
 class QWidget;
 class TChildForm1;
@@ -24,6 +25,11 @@ class TThumbNail;
 
 // The file types of the program's image open dialogs: the pictures the program reads, then all files.
 QStringList ImageOpenFileFilters();
+// Makes the dialog the main window's image open dialog: its name, title and file types, the program's
+// own dialog. It starts in `folder` (when that is a folder), else in the working folder, which
+// follows the main window's.
+// The caller sets the file mode and presets a file.
+void SetUpImageOpenDialog(QFileDialog& dialog, const QString& folder = {});
 // The folder the save dialog of an image starts in: the folder of its file, else the current
 // project's folder, else (a project without a folder) the last folder an image was saved into; never
 // the process's working folder.

@@ -1,6 +1,7 @@
 // The camera editor on real widgets: principal distance sign, hidden parameters, invalid input,
 // the reseau generator, the corner fiducials and the pixel-size scaling.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QLabel>
@@ -221,12 +222,23 @@ TEST_F(EditCameraFormTest, LensMapAndPictureButtonsLoadTheirFilesAndRefuseDamage
     answers.file = temp.file(QStringLiteral("camera.png"));
     form->PageControl1->setCurrentWidget(form->TabSheet3);
     form->Button2->click();
-    // The file types of the main window's image dialogs, the PNM and GIF pictures among them.
+    // The main window's image dialog: its title and file types, the PNM and GIF pictures among them.
+    EXPECT_EQ(answers.offeredTitle, QStringLiteral("Open image file"));
     EXPECT_EQ(answers.offeredFilters, ImageOpenFileFilters());
     EXPECT_TRUE(answers.offeredFilters.value(0).contains(QStringLiteral("*.pgm"))) << answers.offeredFilters.join('|').toStdString();
+    // Without a picture it starts in the working folder (the main window's), not in the folder the
+    // lens map was just read from.
+    ASSERT_NE(QDir(temp.path()).canonicalPath(), QDir::current().canonicalPath());
+    EXPECT_EQ(answers.offeredFolder, QDir::currentPath());
     EXPECT_EQ(camera.Picture, answers.file);
     EXPECT_TRUE(form->LabelPicture->isVisible());
     EXPECT_FALSE(form->LabelPicture->pixmap().isNull());
+    // With one it starts at the picture.
+    answers.file.clear();
+    form->Button2->click();
+    EXPECT_EQ(QDir(answers.offeredFolder).canonicalPath(), QDir(temp.path()).canonicalPath());
+    EXPECT_EQ(answers.offeredName, QStringLiteral("camera.png"));
+    EXPECT_EQ(camera.Picture, temp.file(QStringLiteral("camera.png")));
 }
 
 TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)

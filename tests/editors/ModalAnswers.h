@@ -3,6 +3,7 @@
 // result, file dialogs get a file and a file type, the list chooser an entry.
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 
@@ -26,6 +27,9 @@ public:
     QString file;               // answer of the next file dialog (empty: cancel)
     QString nameFilter;         // the file type chosen in it
     QStringList offeredFilters;  // the file types the last file dialog offered
+    QString offeredTitle;        // its title, the folder it started in and the name preset in it
+    QString offeredFolder;
+    QString offeredName;
     std::function<void(QDialog&)> other;  // any other dialog
 
 private:
@@ -43,6 +47,10 @@ private:
         }
         if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
             offeredFilters = files->nameFilters();
+            offeredTitle = files->windowTitle();
+            offeredFolder = files->directory().absolutePath();
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            offeredName = name ? name->text() : QString();
             if (file.isEmpty()) {
                 files->reject();
                 return;

@@ -32,6 +32,7 @@
 #include "AlgorithmBlock.h"
 #include "Bodies.h"
 #include "FakeServices.h"
+#include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "OptionsForm.h"
@@ -567,6 +568,53 @@ TEST_F(OptionsFormTest, ALoadedTemplateStaysCurrentAfterOkAndCanBeDeleted)
     EXPECT_EQ(TemplateHost().TemplateCount(TemplateListTemplates), 0);
     EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
+}
+
+// "File" offers the main window's image open dialog: its title and file types, "*.*" in the name
+// box, starting where that dialog starts (the working folder), not in the settings' images folder.
+TEST_F(OptionsFormTest, TheTemplateFileButtonOffersTheMainWindowsImageDialog)
+{
+    InstallTemplateLists();
+    struct Uninstall {
+        ~Uninstall()
+        {
+            ResetTemplateLists();
+            InstallTemplateHost(nullptr);
+        }
+    } uninstall;
+    LayoutSettings.ImageDirectory = folder.path();
+    ASSERT_NE(QDir(folder.path()).canonicalPath(), QDir::current().canonicalPath());
+    QString title;
+    QStringList filters;
+    QString name;
+    QString start;
+    TOptionsForm1 form(services);
+    form.Tag = 11;
+    Run(form, [&](TOptionsForm1& f) {
+        answers.Then([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            title = files->windowTitle();
+            filters = files->nameFilters();
+            start = files->directory().absolutePath();
+            if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name = edit->text();
+            dialog.reject();
+        });
+        QPushButton* file = nullptr;
+        for (QPushButton* b : f.findChildren<QPushButton*>())
+            if (b->text() == "File")
+                file = b;
+        ASSERT_TRUE(file);
+        file->click();
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(title, QStringLiteral("Open image file"));
+    EXPECT_EQ(filters, ImageOpenFileFilters());
+    EXPECT_EQ(name, QStringLiteral("*.*"));
+    EXPECT_EQ(start, QDir::currentPath());
+    // Cancel loads nothing.
+    EXPECT_EQ(TemplateHost().TemplateCount(TemplateListTemplates), 0);
 }
 
 // A row chosen with the arrow keys counts like a click: size and current record follow it, OK stores

@@ -345,6 +345,32 @@ TEST(SaveImageStartFolderRule, OwnFolderThenTheProjectsThenTheLastNeverTheWorkin
             << c.file << " | " << c.last;
 }
 
+// The image open dialog starts in the folder it is given; without one, or with one that is gone (a
+// moved picture), in the working folder, never in the folder an earlier dialog of the run visited.
+TEST(ImageOpenDialog, StartsInTheGivenFolderElseTheWorkingFolder)
+{
+    const TempFolder visited;
+    const TempFolder given;
+    {
+        QFileDialog earlier;
+        earlier.setDirectory(visited.path());
+    }
+    ASSERT_NE(QDir(visited.path()).canonicalPath(), QDir::current().canonicalPath());
+    const std::pair<QString, QString> cases[] = {
+        {given.path(), given.path()},
+        {QString(), QDir::currentPath()},
+        {given.file(QStringLiteral("gone")), QDir::currentPath()},
+    };
+    for (const auto& [folder, start] : cases) {
+        QFileDialog dialog;
+        SetUpImageOpenDialog(dialog, folder);
+        EXPECT_EQ(QDir(dialog.directory().absolutePath()).canonicalPath(), QDir(start).canonicalPath())
+            << folder.toStdString();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Open image file"));
+        EXPECT_EQ(dialog.nameFilters(), ImageOpenFileFilters());
+    }
+}
+
 TEST_F(ImageWindowsTest, ANewImageIsOfferedForSavingInTheProjectFolder)
 {
     ApplicationSettings.LoadWindows = 1;

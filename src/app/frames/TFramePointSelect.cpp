@@ -24,6 +24,7 @@
 #include "CoordinatesTableFrame.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
+#include "ImageWindows.h"
 #include "MainServices.h"
 #include "MeasureModes.h"
 #include "MessageForms.h"
@@ -682,12 +683,9 @@ void TFramePointSelect::PopupPunktbilderImportieren1Click()
     }
     if (number < 0)
         return;
-    QFileDialog dialog(this, QStringLiteral("Open image file"));
-    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(this);
+    SetUpImageOpenDialog(dialog, host_.FileDialogFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff)"),
-                           QStringLiteral("All files (*)")});
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     std::unique_ptr<TPointImageList>& list = image ? CurrentImage->PointImages : CurrentObject->PointImages;

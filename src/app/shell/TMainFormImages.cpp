@@ -21,7 +21,6 @@
 #include "BrowserForm.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
-#include "EnglishCaptions.h"
 #include "ImageCommandRules.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
@@ -42,13 +41,9 @@ void TMainForm::Bildladen1Click()
     if (!CurrentProject)
         return;
     BeginMenuCommand(Command(QStringLiteral("Bildladen1")), 0);
-    QFileDialog dialog(this, EnglishCaption(QStringLiteral("OpenImageDialog1")));
-    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(this);
+    SetUpImageOpenDialog(dialog, CurrentFolder);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(ImageOpenFileFilters());
-    if (!CurrentFolder.isEmpty())
-        dialog.setDirectory(CurrentFolder);
     if (RunModal(dialog) == QDialog::Accepted) {
         const QStringList files = dialog.selectedFiles();
         ShowProgressBar();

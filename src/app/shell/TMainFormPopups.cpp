@@ -18,7 +18,6 @@
 #include "CameraRecord.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
-#include "EnglishCaptions.h"
 #include "ImageCommandRules.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
@@ -300,9 +299,8 @@ void TMainForm::PopupBilddateiOeffnen1Click()
         return;
     BeginMenuCommand(Command(QStringLiteral("PopupBilddateiOeffnen1")), 0);
     TImageRecord* image = CurrentImage;
-    QFileDialog dialog(this, EnglishCaption(QStringLiteral("OpenImageDialog1")));
-    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog dialog(this);
+    SetUpImageOpenDialog(dialog, CurrentFolder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(ImageOpenFileFilters());
     dialog.selectFile(image->ImageFile);

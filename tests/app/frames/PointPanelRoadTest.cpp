@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "ChildForm.h"
 #include "CommandFramework.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "MainServices.h"
 #include "MeasureWindows.h"
 #include "MessageForms.h"
@@ -167,15 +169,20 @@ TEST(PointPanelFrame, ChipsOfAnObjectPointDeleteImportAndTheZoomSlider)
     dialogs.Choose(folder.file(QStringLiteral("chip.png")));
     panel.PopupPunktbilderImportieren1Click();
     EXPECT_EQ(ChipEntries(body.PointImages.get(), 12).size(), 3u);
-    // Cancel changes nothing. The picture is chosen in the main window's image file dialog.
+    // Cancel changes nothing. The picture is chosen in the main window's image file dialog, with its
+    // file types (PNM and GIF pictures among them).
     QString title;
-    dialogs.Then([&title](QDialog& dialog) {
+    QStringList filters;
+    dialogs.Then([&title, &filters](QDialog& dialog) {
         title = dialog.windowTitle();
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+            filters = files->nameFilters();
         dialog.done(QDialog::Rejected);
     });
     panel.PopupPunktbilderImportieren1Click();
     EXPECT_EQ(ChipEntries(body.PointImages.get(), 12).size(), 3u);
     EXPECT_EQ(title, QStringLiteral("Open image file"));
+    EXPECT_EQ(filters, ImageOpenFileFilters());
 
     // Export of a body named "../x" lands in the chosen folder.
     body.Body = QStringLiteral("../x");

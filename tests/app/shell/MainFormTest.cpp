@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QFocusEvent>
@@ -33,6 +34,8 @@
 #include "ChildForm.h"
 #include "FrameImageMeas.h"
 #include "ImageCtrl.h"
+#include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "MeasureWindows.h"
 #include "Transform2D.h"
 #include "CommandFramework.h"
@@ -493,6 +496,59 @@ TEST_F(MainFormTest, TheImageComboHasItsLabelAndLoadImageTitlesItsDialog)
     });
     form.Bildladen1Click();
     EXPECT_EQ(title, QStringLiteral("Open image file"));
+    CurrentProject.reset();
+    form.close();
+}
+
+// The tree's "Open image file" offers the dialog of Images > Load image: the same title and file
+// types, starting in the main window's folder with the image's file preset.
+TEST_F(MainFormTest, OpenImageFileOffersTheLoadImageDialog)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    form.SetExerciseFolder(folder.path());
+    struct Offered {
+        QString title;
+        QStringList filters;
+        QString folder;
+        QString name;
+    };
+    auto record = [](Offered& offered) {
+        return [&offered](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            offered = {files->windowTitle(), files->nameFilters(), files->directory().absolutePath(), {}};
+            if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                offered.name = edit->text();
+            dialog.reject();
+        };
+    };
+    Offered load;
+    dialogs.Then(record(load));
+    form.Bildladen1Click();
+    auto listed = std::make_unique<TImageRecord>();
+    listed->ImageNumber = 1;
+    listed->ImageFile = QStringLiteral("pic.jpg");
+    TImageRecord* image = listed.get();
+    AddImageRecord(ProjectImages, std::move(listed), false);
+    CurrentImage = image;
+    Offered open;
+    dialogs.Then(record(open));
+    form.PopupBilddateiOeffnen1Click();
+
+    EXPECT_EQ(load.title, QStringLiteral("Open image file"));
+    EXPECT_EQ(load.filters, ImageOpenFileFilters());
+    EXPECT_EQ(open.title, load.title);
+    EXPECT_EQ(open.filters, load.filters);
+    EXPECT_EQ(QDir(load.folder).canonicalPath(), QDir(folder.path()).canonicalPath());
+    EXPECT_EQ(QDir(open.folder).canonicalPath(), QDir(folder.path()).canonicalPath());
+    EXPECT_EQ(open.name, QStringLiteral("pic.jpg"));
+    EXPECT_EQ(image->ImageFile, QStringLiteral("pic.jpg")) << "cancel keeps the file";
+    CurrentImage = nullptr;
     CurrentProject.reset();
     form.close();
 }
