@@ -337,6 +337,31 @@ TEST_F(View3dWindow, RefreshTakesSwitchesChangedElsewhereAndKeepsTheUsersOwn)
     EXPECT_EQ(l.ShowPoints, 1);
 }
 
+// Minimising and restoring the window is no new show: the view stays where the user left it.
+// Closing and opening it again still starts from the default view.
+TEST_F(View3dWindow, MinimiseAndRestoreKeepTheView)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TViewport& v = form->CurrentView();
+    v.Zoom = 2.5;
+    v.TransX = 4;
+    v.Kappa = 15;
+    LayoutSettings.ViewingPosition = {};
+    form->setWindowState(Qt::WindowMinimized);
+    form->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(v.Zoom, 2.5);
+    EXPECT_EQ(v.TransX, 4.0);
+    EXPECT_EQ(v.Kappa, 15.0);
+    form->close();
+    EXPECT_EQ(LayoutSettings.ViewingPosition[0], 2.5);
+    form->show();
+    EXPECT_EQ(v.Zoom, 1.0);
+    EXPECT_EQ(v.Kappa, 60.0);
+}
+
 TEST_F(View3dWindow, ParametersDialogEnablesAnglesByKindAndAcceptReopens)
 {
     LayoutSettings.AngleUnits = 1;  // degrees

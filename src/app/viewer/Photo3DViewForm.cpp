@@ -2,6 +2,7 @@
 #include "WidgetTeardown.h"
 
 #include "CommandContracts.h"
+#include "FrameParts.h"
 #include "FrameRegistry.h"
 #include "ImageWindowHost.h"
 #include "MainServices.h"
@@ -107,6 +108,8 @@ TEdit7ParForm::TEdit7ParForm(QWidget* parent) : QDialog(parent)
 void TEdit7ParForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     const LayoutParameters& l = LayoutSettings;
     const double factor = GetUnitFactor(AngleFamily, AngleUnitIndex, 0.0);
     ShowValueInEdit(Edits[0], Values[0], 0, 0, NumberFamily, 0, 0, 8, false);
@@ -380,7 +383,7 @@ void TPhoto3DViewForm1::loadTextures()
 void TPhoto3DViewForm1::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (showing_)
+    if (showing_ || IsMinimizeOrRestore(event))
         return;
     showing_ = true;
     LayoutParameters& l = LayoutSettings;
@@ -406,6 +409,10 @@ void TPhoto3DViewForm1::showEvent(QShowEvent* event)
 
 void TPhoto3DViewForm1::hideEvent(QHideEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::hideEvent(event);
+        return;
+    }
     if (showing_) {
         const TViewport& v = CurrentView();
         LayoutSettings.ViewingPosition = {v.Zoom, v.TransX, v.TransY, v.TransZ, v.Omega, v.Phi, v.Kappa};
