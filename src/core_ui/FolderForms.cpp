@@ -1,4 +1,5 @@
 #include "FolderForms.h"
+#include "FrameParts.h"
 
 #include "ModalRun.h"
 #include "WindowPlacement.h"
@@ -158,6 +159,10 @@ void TSelectDirForm1::OpenAt(const QString& folder)
 
 void TSelectDirForm1::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     FileCount = 0;
     UpperExtension = withLeadingDot(Extension).toUpper();
     setWindowTitle(Extension.isEmpty() ? QStringLiteral("Select") : QStringLiteral("Select *") + Extension);
@@ -283,6 +288,10 @@ TFilterFileForm::~TFilterFileForm() = default;
 
 void TFilterFileForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     CentreOverMainWindow(*this);
     Edit1->setText(Extension);
     Edit2->setText(FilterText);

@@ -86,3 +86,8 @@ void NoDefaultButton(QWidget& dialog)
         button->setAutoDefault(false);
     }
 }
+
+bool IsMinimizeOrRestore(const QEvent* event)
+{
+    return event->spontaneous();
+}

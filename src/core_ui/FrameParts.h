@@ -6,6 +6,7 @@
 // in view above and below.
 
 #include <QScrollArea>
+#include <QShowEvent>
 
 class QAbstractButton;
 class QVBoxLayout;
@@ -40,3 +41,5 @@ void MarkFrameClose(QAbstractButton* button);
 QAbstractButton* FindFrameClose(const QWidget& frame);
 // No button of the dialog takes a Return meant for an edit: none is its default, none becomes one.
 void NoDefaultButton(QWidget& dialog);
+// Minimising and restoring send spontaneous hide and show events: the form is neither closed nor opened.
+bool IsMinimizeOrRestore(const QEvent* event);

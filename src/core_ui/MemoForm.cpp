@@ -1,4 +1,5 @@
 #include "MemoForm.h"
+#include "FrameParts.h"
 
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -193,6 +194,10 @@ int TMemoForm::SaveLines(const QString& fileName, QString* message) const
 
 void TMemoForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     Label1->setText(QString::number(Lines().size()) + QStringLiteral(" Rows"));
     QDialog::showEvent(event);
 }

@@ -1,4 +1,5 @@
 #include "MessageForms.h"
+#include "FrameParts.h"
 
 #include "Services.h"
 #include "Settings.h"
@@ -414,6 +415,10 @@ void TMessageForm1::fitToButtonsAndText()
 
 void TMessageForm1::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     CheckBox1->setChecked(false);
     CheckBox1->setVisible(showAgainIndex_ != 0);
     QDialog::showEvent(event);
@@ -539,6 +544,10 @@ void TMessageForm::StartQuestion()
 
 void TMessageForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     if (ButtonMode == 3) {
         BitBtn1->setText(QStringLiteral("&OK"));
         result1_ = mrOK;

@@ -1,4 +1,5 @@
 #include "SelectForms.h"
+#include "FrameParts.h"
 
 #include "ModalRun.h"
 #include "Services.h"
@@ -124,6 +125,10 @@ int TListSelectForm::currentIndex() const
 
 void TListSelectForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     if (SourceItems) {
         ListBox1->clear();
         ListBox1->addItems(*SourceItems);
@@ -258,6 +263,10 @@ TObjectItemsForm::~TObjectItemsForm() = default;
 
 void TObjectItemsForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     CheckBox5->setChecked(ActiveOnly);
     QDialog::showEvent(event);
 }

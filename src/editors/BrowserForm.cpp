@@ -1,4 +1,5 @@
 #include "BrowserForm.h"
+#include "FrameParts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,11 +131,17 @@ TBrowserForm::~TBrowserForm() = default;
 void TBrowserForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     SetFolder(QDir::currentPath());
 }
 
 void TBrowserForm::hideEvent(QHideEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::hideEvent(event);
+        return;
+    }
     thumbnails_->Stop();
     QDialog::hideEvent(event);
 }

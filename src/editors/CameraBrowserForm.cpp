@@ -1,4 +1,5 @@
 #include "CameraBrowserForm.h"
+#include "FrameParts.h"
 #include "OutputFile.h"
 
 #include <QApplication>
@@ -118,6 +119,8 @@ TCameraBrowserForm::~TCameraBrowserForm() = default;
 void TCameraBrowserForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     SelectedFiles.clear();
     SetFolder(Folder.isEmpty() ? QDir::currentPath() : Folder);
 }

@@ -1,4 +1,5 @@
 #include "CameraNewForm.h"
+#include "FrameParts.h"
 #include "OutputFile.h"
 
 #include <QAbstractListModel>
@@ -204,6 +205,8 @@ int TCameraNewForm::RemoveCameraConfirmed(TCameraRecord* camera, bool ask)
 void TCameraNewForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     SelectedCamera = nullptr;
     NewCameraCounter = 0;
     model_->Reload();

@@ -1,4 +1,5 @@
 #include "ConvertTrianglesForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "DialogParts.h"
@@ -60,6 +61,10 @@ TConvertTrianglesForm::~TConvertTrianglesForm() = default;
 
 void TConvertTrianglesForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ComboBox1->clear();
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ComboBox1->addItem(ProjectObjects.Object(i)->Body);

@@ -1,4 +1,5 @@
 #include "EditCameraForm.h"
+#include "FrameParts.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -360,6 +361,8 @@ int TEditCameraForm::lengthUnit() const
 void TEditCameraForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     if (FollowCurrentCamera)
         Camera = CurrentCamera;
     if (!Camera) {

@@ -1,4 +1,5 @@
 #include "EditPolyForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "ModalRun.h"
@@ -88,6 +89,10 @@ std::unique_ptr<TPolygonRecord> TEditPolyForm::TakeNewPolygon()
 
 void TEditPolyForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     PointNumbers = Body ? BodyPointNumberTexts(*Body) : QStringList{};
     ShowPolygon();
     QDialog::showEvent(event);

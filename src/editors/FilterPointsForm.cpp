@@ -1,4 +1,5 @@
 #include "FilterPointsForm.h"
+#include "FrameParts.h"
 #include "ObjectPointCompute.h"
 
 #include "Bodies.h"
@@ -220,6 +221,10 @@ void TFilterPointsForm::SetPage(int page)
 
 void TFilterPointsForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     // Callers name the page by number, as with the options dialog.
     if (property("Tag").isValid())
         SetPage(property("Tag").toInt());

@@ -1,4 +1,5 @@
 #include "ImagePointEditForm.h"
+#include "FrameParts.h"
 
 #include "MessageForms.h"
 #include "NumericEdit.h"
@@ -48,6 +49,10 @@ TEdit2DpointForm::TEdit2DpointForm(QWidget* parent) : QDialog(parent)
 
 void TEdit2DpointForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ownNumber_ = EditPoint.PointNumber;
     Edit1->setText(QString::number(EditPoint.PointNumber));
     const int unit = LayoutSettings.MetricUnitsImage;

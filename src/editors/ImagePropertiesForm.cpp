@@ -754,6 +754,10 @@ void TImagePropertiesForm::buildContoursPage(QWidget* page)
 
 void TImagePropertiesForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     // Callers name the page by number; without one the page last shown stays.
     if (const QVariant page = property("Tag"); page.isValid()) {
         // The pages are loaded below; reading their stale edits on this switch would refuse it.

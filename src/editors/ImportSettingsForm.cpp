@@ -1,4 +1,5 @@
 #include "ImportSettingsForm.h"
+#include "FrameParts.h"
 
 #include "NumericEdit.h"
 #include "ObjectPointTools.h"
@@ -110,6 +111,8 @@ TImportForm::~TImportForm() = default;
 void TImportForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     if (!ShowSettings())
         QTimer::singleShot(0, this, &QDialog::reject);
 }

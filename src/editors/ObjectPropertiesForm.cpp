@@ -1,4 +1,5 @@
 #include "ObjectPropertiesForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "ChildForm.h"
@@ -316,6 +317,10 @@ void TObjectPropertiesForm::selectCurrentInCombo()
 
 void TObjectPropertiesForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     // Callers name the page by number, as with the options dialog.
     if (property("Tag").isValid())
         PageControl1->setCurrentIndex(property("Tag").toInt());

@@ -1,4 +1,5 @@
 #include "OptionsForm.h"
+#include "FrameParts.h"
 #include "StringUnit.h"
 
 #include "AlgorithmBlock.h"
@@ -276,6 +277,10 @@ QLineEdit* TOptionsForm1::chainEdit(const char* name) const
 
 void TOptionsForm1::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     BeginOptions(copies_);
     ButtonsEdited = false;
     for (QLineEdit* edit : {chainEdit("ManPointcode"), delimiterEdit_, commentEdit_})

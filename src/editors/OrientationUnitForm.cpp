@@ -1,4 +1,5 @@
 #include "OrientationUnitForm.h"
+#include "FrameParts.h"
 
 #include "ImageRecord.h"
 #include "ModalRun.h"
@@ -67,6 +68,10 @@ TTransformImageForm::TTransformImageForm(QWidget* parent) : QDialog(parent)
 
 void TTransformImageForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ComboBox1->setCurrentIndex(LayoutSettings.MetricUnitsObject);
     ComboBox2->setCurrentIndex(LayoutSettings.MetricUnitsObject);
     ComboBox3->setCurrentIndex(LayoutSettings.AngleUnits);

@@ -1,4 +1,5 @@
 #include "PointAttributeForm.h"
+#include "FrameParts.h"
 
 #include "NameTables.h"
 #include "ObjectPoints.h"
@@ -46,6 +47,10 @@ TPointAttributeForm::~TPointAttributeForm() = default;
 
 void TPointAttributeForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     mcmIntEdit1->setText(QString::number(Code));
     mcmIntEdit1->selectAll();
     mcmIntEdit1->setPalette(QPalette());

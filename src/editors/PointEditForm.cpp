@@ -1,4 +1,5 @@
 #include "PointEditForm.h"
+#include "FrameParts.h"
 
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -173,6 +174,10 @@ void TEdit3DPointForm::setStamp(double stamp)
 
 void TEdit3DPointForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     Stored = false;
     const int unit = LayoutSettings.MetricUnitsObject;
     Edit1->setText(QString::number(Point.PointNumber));

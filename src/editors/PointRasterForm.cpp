@@ -1,4 +1,5 @@
 #include "PointRasterForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "DialogParts.h"
@@ -127,7 +128,7 @@ void TPointRasterForm::SetPointCloudMode(bool cloud)
 void TPointRasterForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (RejectWithoutCurrentObject(this))
+    if (IsMinimizeOrRestore(event) || RejectWithoutCurrentObject(this))
         return;
     TBodyRecord& body = *CurrentObject;
     if (CheckBox1->isChecked()) {

@@ -1,4 +1,5 @@
 #include "ProjectForm.h"
+#include "FrameParts.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -106,6 +107,8 @@ TProjectForm::~TProjectForm() = default;
 void TProjectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     FormShow();
 }
 

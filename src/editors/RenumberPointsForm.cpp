@@ -1,4 +1,5 @@
 #include "RenumberPointsForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "NumericEdit.h"
@@ -82,6 +83,10 @@ TPointNumbersForm::~TPointNumbersForm() = default;
 
 void TPointNumbersForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ComboBox1->clear();
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ComboBox1->addItem(ProjectObjects.Object(i)->Body);

@@ -1,4 +1,5 @@
 #include "SelectionForm.h"
+#include "FrameParts.h"
 
 #include "ModalRun.h"
 #include "NumericEdit.h"
@@ -174,6 +175,10 @@ void TSelectForm::ClearEntries()
 
 void TSelectForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     // The entries stay as the last show left them, whichever list it served; only the targets are
     // ticked again.
     CheckBox1->setChecked(true);

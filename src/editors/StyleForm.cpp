@@ -1,4 +1,5 @@
 #include "StyleForm.h"
+#include "FrameParts.h"
 
 #include "StyleLists.h"
 
@@ -86,6 +87,10 @@ TGraphStyleForm::~TGraphStyleForm() = default;
 
 void TGraphStyleForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     PageControl1->setCurrentIndex(Mode == 3 ? 1 : 0);
     ShowPointPart();
     ShowLinePart();

@@ -1,4 +1,5 @@
 #include "TimeStampForm.h"
+#include "FrameParts.h"
 
 #include "ModalRun.h"
 #include "StringUnit.h"
@@ -68,6 +69,10 @@ TEditDateTimeForm::TEditDateTimeForm(QWidget* parent) : QDialog(parent)
 
 void TEditDateTimeForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     stamp_ = SplitTimeStamp(Msec, Days);
     showStamp();
     QDialog::showEvent(event);

@@ -1,4 +1,5 @@
 #include "TransformPointsForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "DialogParts.h"
@@ -233,6 +234,8 @@ void TTransCoordForm::restoreContents()
 void TTransCoordForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     restoreContents();
     if (RejectWithoutCurrentObject(this))
         return;

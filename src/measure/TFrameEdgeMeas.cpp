@@ -386,6 +386,10 @@ void TFrameEdgeMeas::DropProject()
 
 void TFrameEdgeMeas::hideEvent(QHideEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QWidget::hideEvent(event);
+        return;
+    }
     CleanUp();
     QWidget::hideEvent(event);
 }

@@ -1,4 +1,5 @@
 #include "TFrameGCPMeas.h"
+#include "FrameParts.h"
 
 #include "AlgorithmParameters.h"
 #include "Bodies.h"
@@ -610,6 +611,10 @@ bool TFrameGCPMeas::eventFilter(QObject* watched, QEvent* event)
 
 void TFrameGCPMeas::hideEvent(QHideEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QWidget::hideEvent(event);
+        return;
+    }
     CleanUp();
     QWidget::hideEvent(event);
 }

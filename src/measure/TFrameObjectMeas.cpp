@@ -1107,11 +1107,18 @@ void TFrameObjectMeas::ForgetRecord(const TFreedRecord& freed)
 
 void TFrameObjectMeas::hideEvent(QHideEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        // Mends a minimise dropping the rays measured so far: only the floating mark, which holds the mouse, stops.
+        if (StereoMouse)
+            StopMeasuring();
+        TimerButton->stop();
+        QWidget::hideEvent(event);
+        return;
+    }
     // Hidden by another command as well as by Close: measuring must not go on unseen.
     CleanUp();
     // The images get their own orientations back whichever way the frame went; Esc only stops
-    // measuring and keeps them, and so does a minimised main window.
-    if (!event->spontaneous())
-        ModelSwap.Restore();
+    // measuring and keeps them.
+    ModelSwap.Restore();
     QWidget::hideEvent(event);
 }

@@ -1,4 +1,5 @@
 #include "TZoomForm1.h"
+#include "FrameParts.h"
 
 #include "ChildForm.h"
 #include "Histograms.h"
@@ -147,6 +148,10 @@ void TZoomForm1::UpdateZoomCaption()
 
 void TZoomForm1::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     Tag = 0;
     Cross = QPoint(-1, -1);
     copy_->Assign(*view_);

@@ -14,6 +14,7 @@
 #include "Units.h"
 #include "TFrameGCPMeas.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -285,6 +286,28 @@ TEST_F(GCPMeasFrame, APickInTheZoomWindowIsMeasuredForTheFrame)
     EXPECT_NEAR(frame.Editximage1->text().toDouble(), 123.25, 0.5);
     EXPECT_NEAR(frame.Edityimage1->text().toDouble(), 300.0 - 77.5, 0.5);
     EXPECT_EQ(frame.ImagePoint.PointNumber, 21);
+}
+
+// Minimising and restoring the main window (spontaneous hide and show of its docked frame) leaves
+// measuring on; hiding the frame ends it.
+TEST_F(GCPMeasFrame, MinimisingTheMainWindowKeepsMeasuring)
+{
+    QWidget main;
+    auto* frame = new TFrameGCPMeas(&main);
+    frame->InitFrame();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    frame->PrepareFrame();
+    frame->ButtonMeasure->click();
+    ASSERT_EQ(window->Mode(), TMeasureMode::MeasureGCP);
+    main.setWindowState(Qt::WindowMinimized);
+    main.setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_EQ(window->Mode(), TMeasureMode::MeasureGCP);
+    EXPECT_TRUE(frame->ButtonMeasure->isChecked());
+    frame->hide();
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    EXPECT_FALSE(frame->ButtonMeasure->isChecked());
 }
 
 // Pt.No. is read by the files' rule, as the other editors read it: a number the readers would drop

@@ -16,6 +16,7 @@
 #include "Transform2D.h"
 #include "Units.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -23,8 +24,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,35 @@ TEST_F(MeasuringFrames, HidingTheObjectFrameStopsTheFloatingMark)
     mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
     EXPECT_TRUE(mouse.BandDrawn);
     EXPECT_EQ(mouse.Band, QRect(QPoint(10, 10), QPoint(40, 30)));
+}
+
+// Minimising the main window (a spontaneous hide of its docked frame) is no close: the rays measured so
+// far stay, and only the floating mark, which holds the mouse, stops. Hiding the frame still clears them.
+TEST_F(MeasuringFrames, MinimisingKeepsTheObjectFramesRaysAndStopsTheFloatingMark)
+{
+    QWidget main;
+    auto* frame = new TFrameObjectMeas(&main);
+    frame->InitFrame();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    frame->PrepareFrame();
+    frame->Session.AddRow(1, 10.0, 20.0);
+    frame->Session.AddRow(2, 11.0, 21.0);
+    FunctionSettings.ObjectMeasureMode = 1;
+    frame->ButtonMeasure->click();
+    ASSERT_NE(StereoMouse, nullptr);
+
+    main.setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(StereoMouse, nullptr);
+    EXPECT_FALSE(frame->Measuring);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    main.setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->Session.Rows.size(), 2u);
+
+    frame->hide();
+    EXPECT_TRUE(frame->Session.Rows.empty());
 }
 
 // While the floating mark runs (the frame hides the cursor symbol meanwhile) each window whose image

@@ -2,6 +2,7 @@
 // the parameters dialog.
 #include "Photo3DViewForm.h"
 
+#include "FrameRegistry.h"
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "ObjectPoints.h"
@@ -11,6 +12,7 @@
 #include "EventLoopChecks.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -281,6 +283,83 @@ TEST_F(View3dWindow, APaintAppliesChangedViewSettings)
     form->removeEventFilter(&counter);
     EXPECT_GE(counter.paints, 1);
     EXPECT_LE(counter.paints, 3) << "each paint asked for the next";
+}
+
+// Switches changed elsewhere while the window is open (the 3D frame's popup, Options) are not written
+// back by the window's refresh; what the user sets in the window itself still holds over "Update".
+TEST_F(View3dWindow, RefreshTakesSwitchesChangedElsewhereAndKeepsTheUsersOwn)
+{
+    LayoutParameters& l = LayoutSettings;
+    l.ShowPoints = 1;
+    l.ShowErrors = 0;
+    l.PointSize = 0.5;
+    l.ObjectResidualFactor = 2;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->CheckBox36->isChecked());
+
+    // The 3D frame's "Object points" and Options' size, then the frame's refresh of the window.
+    l.ShowPoints = 0;
+    l.PointSize = 1.25;
+    form->Aktualisieren1Click();
+    EXPECT_EQ(l.ShowPoints, 0);
+    EXPECT_EQ(l.PointSize, 1.25);
+    EXPECT_FALSE(form->CheckBox36->isChecked());
+    EXPECT_EQ(form->Edit7->text(), QStringLiteral("1.25"));
+    EXPECT_EQ(l.ObjectResidualFactor, 2.0);
+
+    // The user's own size and "Points" in the window, then "Update".
+    form->Edit7->selectAll();
+    QTest::keyClicks(form->Edit7, QStringLiteral("3"));
+    QTest::mouseClick(form->CheckBox36, Qt::LeftButton);
+    QTest::mouseClick(form->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(l.PointSize, 3.0);
+    EXPECT_EQ(l.ShowPoints, 1);
+    EXPECT_EQ(form->Edit7->text(), QStringLiteral("3.00"));
+
+    // The window's "Options" changes the size and the residual factor: the window shows them, and
+    // "Update" keeps them.
+    RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
+        return new QDialog(parent);
+    });
+    SetModalHook([](QDialog& dialog) {
+        LayoutSettings.PointSize = 0.75;
+        LayoutSettings.ObjectResidualFactor = 4;
+        dialog.accept();
+    });
+    QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    ClearRegistry();
+    EXPECT_EQ(form->Edit7->text(), QStringLiteral("0.75"));
+    EXPECT_EQ(form->Edit3->text(), QStringLiteral("4.00"));
+    QTest::mouseClick(form->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(l.PointSize, 0.75);
+    EXPECT_EQ(l.ObjectResidualFactor, 4.0);
+    EXPECT_EQ(l.ShowPoints, 1);
+}
+
+// Minimising and restoring the window is no new show: the view stays where the user left it.
+// Closing and opening it again still starts from the default view.
+TEST_F(View3dWindow, MinimiseAndRestoreKeepTheView)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TViewport& v = form->CurrentView();
+    v.Zoom = 2.5;
+    v.TransX = 4;
+    v.Kappa = 15;
+    LayoutSettings.ViewingPosition = {};
+    form->setWindowState(Qt::WindowMinimized);
+    form->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(v.Zoom, 2.5);
+    EXPECT_EQ(v.TransX, 4.0);
+    EXPECT_EQ(v.Kappa, 15.0);
+    form->close();
+    EXPECT_EQ(LayoutSettings.ViewingPosition[0], 2.5);
+    form->show();
+    EXPECT_EQ(v.Zoom, 1.0);
+    EXPECT_EQ(v.Kappa, 60.0);
 }
 
 TEST_F(View3dWindow, ParametersDialogEnablesAnglesByKindAndAcceptReopens)

@@ -1,4 +1,5 @@
 #include "AnalysisForm.h"
+#include "FrameParts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -848,6 +849,8 @@ void TAnalysisNewForm::CopyChart()
 void TAnalysisNewForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     currentChart_ = Chart(AnalysisChart::Plan);
     LayoutSettings.ImagePoint.Show = 1;
     LayoutSettings.ObjectPoint.Show = 1;

@@ -1,4 +1,5 @@
 #include "CurvesForm.h"
+#include "FrameParts.h"
 
 #include "ChartImageChoice.h"
 
@@ -382,6 +383,8 @@ TCurvesForm::~TCurvesForm() = default;
 void TCurvesForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     fillImageList();
     radiusUnit_ = distortionUnit_ = std::clamp<int>(LayoutSettings.MetricUnitsImage, 0, 8);
     ranges_.AutoRange = automatic_->isChecked();

@@ -1,4 +1,5 @@
 #include "DiagramOptionsForm.h"
+#include "FrameParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -256,7 +257,7 @@ TDiagramOptionsForm::TDiagramOptionsForm(QWidget* parent) : QDialog(parent)
 void TDiagramOptionsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!TargetChart)
+    if (!TargetChart || IsMinimizeOrRestore(event))
         return;
     filling_ = true;
     state_.ToParallelAxis = toParallel_->isChecked();

@@ -1,4 +1,5 @@
 #include "TableDiagForm.h"
+#include "FrameParts.h"
 
 #include "ModalRun.h"
 
@@ -221,6 +222,8 @@ void TTableDiagForm::ShowTable()
 void TTableDiagForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     fillFromColumns();
 }
 

@@ -1,4 +1,5 @@
 #include "TFrameZoomImages.h"
+#include "FrameParts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -172,6 +173,8 @@ bool TFrameZoomImages::eventFilter(QObject* watched, QEvent* event)
 void TFrameZoomImages::showEvent(QShowEvent* event)
 {
     TFrame::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     RefreshView();
 }
 

@@ -1,4 +1,5 @@
 #include "3DtransForm.h"
+#include "FrameParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,7 +246,7 @@ void TPhoto3DtransForm1::build()
 void TPhoto3DtransForm1::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shownOnce_)
+    if (shownOnce_ || IsMinimizeOrRestore(event))
         return;
     shownOnce_ = true;
     if (!isProjectBody(SourceObject))

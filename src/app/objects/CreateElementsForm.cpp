@@ -372,7 +372,7 @@ TCreateElementsForm::~TCreateElementsForm()
 void TCreateElementsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shown_)
+    if (shown_ || IsMinimizeOrRestore(event))
         return;
     shown_ = true;
     previewBody_.reset();

@@ -1,4 +1,5 @@
 #include "DeformationsForm.h"
+#include "FrameParts.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -142,6 +143,10 @@ TDeformationsForm::TDeformationsForm(TMainServices* /*host*/, QWidget* parent) :
 
 void TDeformationsForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     deformationList() = TDeformationResult{};
     QDialog::showEvent(event);
 }

@@ -1,4 +1,5 @@
 #include "ImageToObjectForm.h"
+#include "FrameParts.h"
 #include "NumericEdit.h"
 
 #include "Bodies.h"
@@ -73,6 +74,8 @@ TImageToObjectForm::~TImageToObjectForm() = default;
 void TImageToObjectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     FormShow();
 }
 

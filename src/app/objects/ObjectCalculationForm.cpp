@@ -1,4 +1,5 @@
 #include "ObjectCalculationForm.h"
+#include "FrameParts.h"
 #include "NumericEdit.h"
 
 #include <QAbstractTableModel>
@@ -252,6 +253,8 @@ void TObjectCalculationForm::build()
 void TObjectCalculationForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     CalculationObject = CurrentObject;
     SetObjectPoint(1, State.ResultPoint, 0, 0, 0);
     ShowResultPoint();

@@ -1,4 +1,5 @@
 #include "PointImagesForm.h"
+#include "FrameParts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -96,6 +97,8 @@ TPointImagesForm::TPointImagesForm(TMainServices& host, QWidget* parent) : QDial
 void TPointImagesForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     ListBox1->clear();
     if (CurrentObject && CurrentObject->Points)
         for (const ObjectPointRecord& point : CurrentObject->Points->Points)

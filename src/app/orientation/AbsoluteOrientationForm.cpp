@@ -1,4 +1,5 @@
 #include "AbsoluteOrientationForm.h"
+#include "FrameParts.h"
 
 #include "AbsoluteOrientation.h"
 #include "Bodies.h"
@@ -247,6 +248,10 @@ void TAbsoluteOrientationForm::BuildControls()
 
 void TAbsoluteOrientationForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     if (!TargetObject)
         TargetObject = CurrentObject;
     calculated_ = false;

@@ -1,4 +1,5 @@
 #include "AxOriInputForm.h"
+#include "FrameParts.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -328,7 +329,7 @@ void TAxOriInputForm::build()
 void TAxOriInputForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shownOnce_)
+    if (shownOnce_ || IsMinimizeOrRestore(event))
         return;
     shownOnce_ = true;
     axOriModel(CheckListBox1)->Fill(

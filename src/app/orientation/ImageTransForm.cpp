@@ -1,4 +1,5 @@
 #include "ImageTransForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "FrameRegistry.h"
@@ -254,6 +255,10 @@ TImageTransForm::~TImageTransForm() = default;
 
 void TImageTransForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ComboBox2->clear();
     for (int i = 0; i < ProjectImages.Count(); ++i)
         ComboBox2->addItem(QString::number(ProjectImages.Object(i)->ImageNumber));

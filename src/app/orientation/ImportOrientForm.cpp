@@ -1,4 +1,5 @@
 #include "ImportOrientForm.h"
+#include "FrameParts.h"
 
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -218,6 +219,8 @@ void TImportOrientForm::ForgetRecord(const TFreedRecord& freed)
 void TImportOrientForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     FormShow();
 }
 

@@ -1,4 +1,5 @@
 #include "IntersectionForm.h"
+#include "FrameParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -244,6 +245,8 @@ TIntersectForm::~TIntersectForm() = default;
 void TIntersectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     FormShow();
 }
 

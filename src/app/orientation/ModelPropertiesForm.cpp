@@ -1,4 +1,5 @@
 #include "ModelPropertiesForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "CameraModel.h"
@@ -288,6 +289,10 @@ void TModelPropertiesForm::BuildControls()
 
 void TModelPropertiesForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ComboBox2->clear();
     for (int i = 0; i < ProjectModels.Count(); ++i)
         ComboBox2->addItem(ProjectModels.Key(i));

@@ -1,4 +1,5 @@
 #include "RotationForm.h"
+#include "FrameParts.h"
 
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
@@ -205,6 +206,8 @@ TRotationForm::~TRotationForm() = default;
 void TRotationForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     FormShow();
 }
 

@@ -1,4 +1,5 @@
 #include "AnaglyphColorsForm.h"
+#include "FrameParts.h"
 
 #include "NameTables.h"
 #include "Services.h"
@@ -156,6 +157,10 @@ void TAnaglyphColorsForm::reject()
 
 void TAnaglyphColorsForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     saved_ = Colors();
     {
         const QSignalBlocker blockCombo(ComboBox1);

@@ -1,4 +1,5 @@
 #include "AnaglyphForm.h"
+#include "FrameParts.h"
 
 #include "AnaglyphBuilder.h"
 #include "AnaglyphColors.h"
@@ -238,6 +239,10 @@ QString TAnaglyphForm::picturesMissing() const
 
 void TAnaglyphForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     for (int side = 0; side < 2; ++side) {
         QComboBox* combo = ImageCombos[size_t(side)];
         const QSignalBlocker block(combo);
@@ -279,6 +284,10 @@ void TAnaglyphForm::closeEvent(QCloseEvent* event)
 
 void TAnaglyphForm::hideEvent(QHideEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::hideEvent(event);
+        return;
+    }
     for (QLabel* view : ImageViews)
         view->clear();
     AnaglyphView->clear();

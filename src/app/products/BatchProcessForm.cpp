@@ -1,4 +1,5 @@
 #include "BatchProcessForm.h"
+#include "FrameParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -526,6 +527,8 @@ void TBatchProcessForm::buildPages()
 void TBatchProcessForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     Method3D->setCurrentIndex(std::min<int>(FunctionSettings.ObjectMeasureMode, Method3D->count() - 1));
     ComboBox17->setCurrentIndex(std::min<int>(FunctionSettings.RectificationOptions.PlaneRectMethod, 4));
     ComboBox2->setCurrentIndex(std::min<int>(AlgorithmSettings.Algorithm, ComboBox2->count() - 1));

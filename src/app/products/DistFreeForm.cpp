@@ -1,4 +1,5 @@
 #include "DistFreeForm.h"
+#include "FrameParts.h"
 
 #include "AbortableProgress.h"
 #include "CommandContracts.h"
@@ -177,6 +178,10 @@ TDistFreeForm::~TDistFreeForm()
 
 void TDistFreeForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     Images->clear();
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         auto* item = new QListWidgetItem(QString::number(ProjectImages.Object(i)->ImageNumber), Images);

@@ -1,4 +1,5 @@
 #include "ImageCorrForm.h"
+#include "FrameParts.h"
 
 #include "ChildForm.h"
 #include "FrameRegistry.h"
@@ -744,6 +745,10 @@ void TImageCorrForm::templateChosen()
 
 void TImageCorrForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     input_.reset();
     result_.reset();
     thumb_.reset();

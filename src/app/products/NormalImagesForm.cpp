@@ -1,4 +1,5 @@
 #include "NormalImagesForm.h"
+#include "FrameParts.h"
 
 #include "AbortableProgress.h"
 #include "CanvasDrawing.h"
@@ -213,6 +214,10 @@ TNormalImagesForm::~TNormalImagesForm()
 
 void TNormalImagesForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     if (!opened_) {
         opened_ = true;
         settings_.Switch();

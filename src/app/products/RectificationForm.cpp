@@ -1,4 +1,5 @@
 #include "RectificationForm.h"
+#include "FrameParts.h"
 
 #include "Bodies.h"
 #include "CameraModel.h"
@@ -628,7 +629,7 @@ void TRectificationForm::buildControls()
 void TRectificationForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shown_)
+    if (shown_ || IsMinimizeOrRestore(event))
         return;
     shown_ = true;
     std::vector<TImageRecord*> all;
@@ -1894,6 +1895,8 @@ TEditRectForm::~TEditRectForm() = default;
 void TEditRectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     const TRectAroundPoint rect = RectAroundPoint(Area, RefU, RefV);
     const double values[6] = {rect.RefU, rect.ToMinU, rect.ToMaxU, rect.RefV, rect.ToMinV, rect.ToMaxV};
     for (int i = 0; i < 6; ++i)

@@ -1,4 +1,5 @@
 #include "StereoForm.h"
+#include "FrameParts.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -575,6 +576,8 @@ TStereoForm::~TStereoForm() = default;
 void TStereoForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     if (!shown_) {
         shown_ = true;
         FormShow();

@@ -1,4 +1,5 @@
 #include "CameraTable.h"
+#include "FrameParts.h"
 
 #include <algorithm>
 
@@ -213,6 +214,10 @@ TCameraTableForm::TCameraTableForm(QWidget* parent) : QDialog(parent)
 
 void TCameraTableForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     FormShow();
     QDialog::showEvent(event);
 }

@@ -1,4 +1,5 @@
 #include "PreviewProjectForm.h"
+#include "FrameParts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -184,7 +185,7 @@ TPreviewProjectForm::~TPreviewProjectForm() = default;
 void TPreviewProjectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shownOnce_)
+    if (shownOnce_ || IsMinimizeOrRestore(event))
         return;
     shownOnce_ = true;
     host_.ShowStatusText(2, QStringLiteral("Reading directory tree, please wait ..."));

@@ -1,4 +1,5 @@
 #include "EditAreaForm.h"
+#include "FrameParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,6 +58,10 @@ TEditAreaForm::TEditAreaForm(QWidget* parent) : QDialog(parent)
 
 void TEditAreaForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     rows_[2]->setVisible(ShowZ);
     edits_[AreaEditMinZ]->setVisible(ShowZ);
     edits_[AreaEditMaxZ]->setVisible(ShowZ);

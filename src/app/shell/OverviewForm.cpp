@@ -1,4 +1,5 @@
 #include "OverviewForm.h"
+#include "FrameParts.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -238,6 +239,8 @@ void TOverviewForm::windowActivated(TChildForm1* window)
 void TOverviewForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     TImageWindowManager* manager = ImageWindowManager();
     const std::vector<TChildForm1*> windows = manager ? manager->Windows() : std::vector<TChildForm1*>{};
     showEmptyNote();

@@ -1,4 +1,5 @@
 #include "SignIn.h"
+#include "FrameParts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -249,6 +250,10 @@ void TRegistrationForm::ShowRefusal(const TSignInRefusal& refusal)
 
 void TRegistrationForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     shownUser_ = std::make_unique<UserParameters>(CurrentUser);
     signedIn_ = false;
     Edit1->setText(CurrentUser.Name);

@@ -1,4 +1,5 @@
 #include "StartScreen.h"
+#include "FrameParts.h"
 
 #include <algorithm>
 
@@ -246,6 +247,10 @@ void TDecodeNumbersForm::reject()
 
 void TDecodeNumbersForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     Edit1->setText(NumberText);
     Edit1->setFocus();
     QDialog::showEvent(event);
@@ -293,6 +298,10 @@ void TPasswordForm::reject()
 
 void TPasswordForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     Edit1->setFocus();
     QDialog::showEvent(event);
 }

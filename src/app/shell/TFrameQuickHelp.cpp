@@ -1,4 +1,5 @@
 #include "TFrameQuickHelp.h"
+#include "FrameParts.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -110,6 +111,8 @@ void TFrameHelp::UpdateQuickHelpTopic(int topic, const QString& keyword)
 void TFrameHelp::showEvent(QShowEvent* event)
 {
     TFrame::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     // A frame shown at start by the window layout greets with the welcome text instead of nothing.
     if (topic_ < 0)
         LoadQuickHelp(QuickHelpWelcomeTopic, QString());

@@ -1,4 +1,5 @@
 #include "UpdateCheck.h"
+#include "FrameParts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -315,6 +316,10 @@ TCheckVersionForm::~TCheckVersionForm() = default;
 
 void TCheckVersionForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     Connection.FileName = DownloadFileName;
     DownloadAllowed = false;
     UpdateButtons();

@@ -1,4 +1,5 @@
 #include "EllipseSimulationForm.h"
+#include "FrameParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -418,6 +419,10 @@ TSimuEllipseForm::~TSimuEllipseForm() = default;
 
 void TSimuEllipseForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ImageList->clear();
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         auto* item = new QListWidgetItem(QString::number(ProjectImages.Object(i)->ImageNumber), ImageList);

@@ -1,4 +1,5 @@
 #include "NewImagesForm.h"
+#include "FrameParts.h"
 #include "WidgetTeardown.h"
 
 #include <utility>
@@ -318,6 +319,10 @@ void TNewImagesForm::fillSchemes()
 
 void TNewImagesForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ListTemplate->clear();
     for (int i = 0; i < ProjectImages.Count(); ++i)
         ListTemplate->addItem(ProjectImages.Key(i));

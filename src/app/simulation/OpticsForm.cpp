@@ -1,4 +1,5 @@
 #include "OpticsForm.h"
+#include "FrameParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -318,6 +319,10 @@ TOpticsForm::~TOpticsForm() = default;
 
 void TOpticsForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     ShowOpticsValues();
     QDialog::showEvent(event);
 }

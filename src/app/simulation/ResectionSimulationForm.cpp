@@ -1,4 +1,5 @@
 #include "ResectionSimulationForm.h"
+#include "FrameParts.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -235,6 +236,10 @@ TSimuResectForm::~TSimuResectForm() = default;
 
 void TSimuResectForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     showCurrentImage();
     {
         const QSignalBlocker block(ObjectBox);

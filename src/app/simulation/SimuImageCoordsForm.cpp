@@ -1,4 +1,5 @@
 #include "SimuImageCoordsForm.h"
+#include "FrameParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -156,6 +157,10 @@ TSimuImageCoordsForm::TSimuImageCoordsForm(TMainServices* host, QWidget* parent)
 
 void TSimuImageCoordsForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     Sensor = SensorTransformation{};
     QDialog::showEvent(event);
 }

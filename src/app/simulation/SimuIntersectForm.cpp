@@ -1,4 +1,5 @@
 #include "SimuIntersectForm.h"
+#include "FrameParts.h"
 
 #include <QLocale>
 #include <QApplication>
@@ -248,6 +249,8 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
 void TSimuIntersectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     showNoiseSwitches(true);
     updateCalculate();
 }

@@ -1,4 +1,5 @@
 #include "SixDofSimulationForm.h"
+#include "FrameParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -205,6 +206,10 @@ TSimu6dofForm::~TSimu6dofForm() = default;
 
 void TSimu6dofForm::showEvent(QShowEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     showCurrentImage();
     {
         const QSignalBlocker block(ReferenceImageBox);

@@ -1,4 +1,5 @@
 #include "FootprintForm.h"
+#include "FrameParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -284,7 +285,7 @@ double TFootprintForm::Factor() const
 void TFootprintForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shown_)
+    if (shown_ || IsMinimizeOrRestore(event))
         return;
     shown_ = true;
     CheckBox6->setChecked(LayoutSettings.FieldOfViewLine.Show != 0);

@@ -603,6 +603,8 @@ void TFrame3DGraphics::CloseFrame()
 void TFrame3DGraphics::showEvent(QShowEvent* event)
 {
     TFrame::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     // Shown by its command: the keys go to the 3D view.
     if (Panel5 && Panel5->Surface())
         Panel5->Surface()->setFocus();
@@ -635,7 +637,7 @@ void TFrame3DGraphics::hideEvent(QHideEvent* event)
 {
     TFrame::hideEvent(event);
     // Hidden by its Windows item (not by minimising the main window): nothing it changed stays.
-    if (!event->spontaneous() && window() && !isVisibleTo(window()))
+    if (!IsMinimizeOrRestore(event) && window() && !isVisibleTo(window()))
         log_.Restore();
 }
 

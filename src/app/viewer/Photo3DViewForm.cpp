@@ -2,6 +2,7 @@
 #include "WidgetTeardown.h"
 
 #include "CommandContracts.h"
+#include "FrameParts.h"
 #include "FrameRegistry.h"
 #include "ImageWindowHost.h"
 #include "MainServices.h"
@@ -107,6 +108,8 @@ TEdit7ParForm::TEdit7ParForm(QWidget* parent) : QDialog(parent)
 void TEdit7ParForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (IsMinimizeOrRestore(event))
+        return;
     const LayoutParameters& l = LayoutSettings;
     const double factor = GetUnitFactor(AngleFamily, AngleUnitIndex, 0.0);
     ShowValueInEdit(Edits[0], Values[0], 0, 0, NumberFamily, 0, 0, 8, false);
@@ -242,14 +245,14 @@ TPhoto3DViewForm1::TPhoto3DViewForm1(TMainServices& host, QWidget* parent, std::
 
     connect(CheckBox36, &QCheckBox::clicked, this, [this] { Aktualisieren1Click(); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { Aktualisieren1Click(); });
-    const auto sizeEdited = [this] {
-        if (readSwitches()) {
+    const auto sizeEdited = [this](const QLineEdit* typing) {
+        if (readSwitches(typing)) {
             applyViewSettings();
             viewer_->Redraw();
         }
     };
-    connect(Edit7, &QLineEdit::textEdited, this, sizeEdited);
-    connect(Edit3, &QLineEdit::textEdited, this, sizeEdited);
+    connect(Edit7, &QLineEdit::textEdited, this, [this, sizeEdited] { sizeEdited(Edit7); });
+    connect(Edit3, &QLineEdit::textEdited, this, [this, sizeEdited] { sizeEdited(Edit3); });
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int index) { projectionChanged(index); });
     connect(ComboBox2, qOverload<int>(&QComboBox::activated), this, [this](int index) { RunAction(index); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunAction(ComboBox2->currentIndex()); });
@@ -266,6 +269,7 @@ TPhoto3DViewForm1::TPhoto3DViewForm1(TMainServices& host, QWidget* parent, std::
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         if (RunRegisteredDialog(host_, this, "TOptionsForm1", 20) == NoRegisteredDialog)
             return;
+        showSwitches();
         applyViewSettings();
         viewer_->Redraw();
     });
@@ -286,19 +290,25 @@ TViewport& TPhoto3DViewForm1::CurrentView()
     return *viewports_[static_cast<size_t>(std::clamp(ComboBox1->currentIndex(), 0, 3))];
 }
 
-bool TPhoto3DViewForm1::readSwitches()
+bool TPhoto3DViewForm1::readSwitches(const QLineEdit* typing)
 {
+    showChangedSwitches(typing);
     LayoutParameters& l = LayoutSettings;
+    TShownSwitches& shown = *shownSwitches_;
     l.ShowPoints = CheckBox36->isChecked() ? 1 : 0;
     l.ShowErrors = CheckBox1->isChecked() ? 1 : 0;
+    shown.Points = l.ShowPoints != 0;
+    shown.Errors = l.ShowErrors != 0;
     double size = 0, factor = 0;
     if (!ValidateFloatEdit(Edit7, size, 0, 1e30))
         return false;
     l.PointSize = size;
+    shown.Size = size;
     if (!ValidateFloatEdit(Edit3, factor, 0, 1e30))
         return false;
     l.ObjectResidualFactor = factor;
     l.ErrorScale = factor;
+    shown.Factor = factor;
     return true;
 }
 
@@ -310,6 +320,29 @@ void TPhoto3DViewForm1::showSwitches()
     Edit7->setText(QString::number(l.PointSize, 'f', 2));
     Edit3->setText(QString::number(l.ObjectResidualFactor, 'f', 2));
     ScalePanel->setVisible(CheckBox1->isChecked());
+    shownSwitches_ = TShownSwitches{l.ShowPoints != 0, l.ShowErrors != 0, l.PointSize, l.ObjectResidualFactor};
+}
+
+void TPhoto3DViewForm1::showChangedSwitches(const QLineEdit* typing)
+{
+    // Mends a refresh (the 3D frame's switches, Options) writing the window's stale controls back over them.
+    if (!shownSwitches_) {
+        showSwitches();
+        return;
+    }
+    const LayoutParameters& l = LayoutSettings;
+    TShownSwitches& shown = *shownSwitches_;
+    if ((l.ShowPoints != 0) != shown.Points)
+        CheckBox36->setChecked(l.ShowPoints != 0);
+    if ((l.ShowErrors != 0) != shown.Errors) {
+        CheckBox1->setChecked(l.ShowErrors != 0);
+        ScalePanel->setVisible(CheckBox1->isChecked());
+    }
+    if (typing != Edit7 && l.PointSize != shown.Size)
+        Edit7->setText(QString::number(l.PointSize, 'f', 2));
+    if (typing != Edit3 && l.ObjectResidualFactor != shown.Factor)
+        Edit3->setText(QString::number(l.ObjectResidualFactor, 'f', 2));
+    shown = TShownSwitches{l.ShowPoints != 0, l.ShowErrors != 0, l.PointSize, l.ObjectResidualFactor};
 }
 
 void TPhoto3DViewForm1::applyViewSettings()
@@ -350,7 +383,7 @@ void TPhoto3DViewForm1::loadTextures()
 void TPhoto3DViewForm1::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (showing_)
+    if (showing_ || IsMinimizeOrRestore(event))
         return;
     showing_ = true;
     LayoutParameters& l = LayoutSettings;
@@ -376,6 +409,10 @@ void TPhoto3DViewForm1::showEvent(QShowEvent* event)
 
 void TPhoto3DViewForm1::hideEvent(QHideEvent* event)
 {
+    if (IsMinimizeOrRestore(event)) {
+        QDialog::hideEvent(event);
+        return;
+    }
     if (showing_) {
         const TViewport& v = CurrentView();
         LayoutSettings.ViewingPosition = {v.Zoom, v.TransX, v.TransY, v.TransZ, v.Omega, v.Phi, v.Kappa};
@@ -408,6 +445,7 @@ bool TPhoto3DViewForm1::event(QEvent* event)
     // view settings changed elsewhere, such as the main menu's Options. Unchanged ones are not
     // applied again: their redraw would ask for the next paint without end.
     if (event->type() == QEvent::UpdateRequest) {
+        showChangedSwitches();
         const LayoutParameters& l = LayoutSettings;
         if (viewer_->Viewport != &CurrentView() || viewer_->RenderMode != l.Shading
             || viewer_->SceneBackground != l.BackgroundColor)

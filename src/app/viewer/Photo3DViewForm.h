@@ -98,8 +98,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    bool readSwitches();
+    // typing: the edit the user is typing in, whose text is his even when its setting changed elsewhere.
+    bool readSwitches(const QLineEdit* typing = nullptr);
     void showSwitches();
+    void showChangedSwitches(const QLineEdit* typing = nullptr);
     void applyViewSettings();
     void loadTextures();
     void projectionChanged(int index);
@@ -116,6 +118,14 @@ private:
     TViewerPanel* panel_ = nullptr;
     QMenu* popup_ = nullptr;
     bool showing_ = false;
+    // The switches as the window last showed or read them.
+    struct TShownSwitches {
+        bool Points = false;
+        bool Errors = false;
+        double Size = 0.0;
+        double Factor = 0.0;
+    };
+    std::optional<TShownSwitches> shownSwitches_;
 };
 
 // The kept window while it exists (the main window's 3D frame refreshes it).

@@ -2,16 +2,31 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+#include <memory>
+
 #include "AppTestSupport.h"
+#include "Bodies.h"
+#include "CameraDialogs.h"
+#include "EditCameraForm.h"
 #include "EditorDialogs.h"
+#include "ImageDialogs.h"
+#include "ImagePropertiesForm.h"
+#include "ImageRecord.h"
+#include "ObjectDialogs.h"
+#include "ObjectPropertiesForm.h"
+#include "PointEditForm.h"
+#include "ProgramState.h"
 #include "FrameRegistry.h"
 #include "ModelFrames.h"
 #include "ModalRun.h"
@@ -114,4 +129,67 @@ TEST(EditorDialogs, EveryCallerShowsTheOneOptionsDialogAndRelativeOrientationCho
     EXPECT_EQ(dialogs.pending(), 0);
     form.close();
     ClearRegistry();
+}
+
+// Minimising and restoring a dialog (the window manager does so with the main window's dialogs) is
+// no new show: what the user typed into the working copy stays, and is not read again from the records.
+TEST(EditorDialogs, MinimiseAndRestoreKeepWhatTheUserTyped)
+{
+    DemoRoad road([] {
+        RegisterEditorDialogs();
+        RegisterCameraDialogs();
+        RegisterImageDialogs();
+        RegisterObjectDialogs();
+    });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    ASSERT_GT(ProjectImages.Count(), 0);
+    CurrentImage = ProjectImages.Object(0);
+    CurrentCamera = CurrentImage->Camera;
+    ASSERT_TRUE(CurrentCamera);
+    CurrentObject = road.control;
+    ASSERT_TRUE(CurrentObject);
+    TEdit3DPointForm pointForm(&form);
+    pointForm.Point = CurrentObject->Points->Points.front();
+
+    struct Case {
+        const char* What;
+        std::function<QDialog*()> Dialog;
+        std::function<QLineEdit*(QDialog&)> Edit;
+    };
+    const auto registered = [&form](const char* name) {
+        return [&form, name] { return form.Dialog(QLatin1String(name)); };
+    };
+    const Case cases[] = {
+        {"options", registered("TOptionsForm1"),
+         [](QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("PointSize3D")); }},
+        {"camera parameters", registered("TEditCameraForm"),
+         [](QDialog& d) { return static_cast<TEditCameraForm&>(d).Edit(FieldCk); }},
+        {"image properties", registered("TImagePropertiesForm"),
+         [](QDialog& d) { return static_cast<TImagePropertiesForm&>(d).Edit33; }},
+        {"object properties", registered("TObjectPropertiesForm"),
+         [](QDialog& d) { return static_cast<TObjectPropertiesForm&>(d).Edit7; }},
+        {"object point", [&pointForm]() -> QDialog* { return &pointForm; },
+         [](QDialog& d) { return static_cast<TEdit3DPointForm&>(d).Coordinates[0]; }},
+    };
+    const QString typed = QStringLiteral("47.11");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        QDialog* dialog = c.Dialog();
+        ASSERT_TRUE(dialog);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QLineEdit* edit = c.Edit(*dialog);
+        ASSERT_TRUE(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        ASSERT_EQ(edit->text(), typed);
+        dialog->setWindowState(Qt::WindowMinimized);
+        dialog->setWindowState(Qt::WindowNoState);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(edit->text(), typed);
+        dialog->reject();
+    }
+    form.close();
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QWheelEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -26,6 +27,7 @@
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "Photo3DViewForm.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "Settings.h"
@@ -389,6 +391,34 @@ TEST_F(GraphicsFrameTest, DisplaySwitchesAndStepEdits)
     const double a1 = images[0]->Orientation.Interior.A1;
     QTest::mouseClick(frame->UpButtons[3], Qt::LeftButton);
     EXPECT_NEAR(images[0]->Orientation.Interior.A1, a1 + 0.0001, 1e-8);
+}
+
+// Once the 3D window has been opened, the frame's "Object points" still switches the points: the
+// window's refresh that follows takes the new setting, whether the window is shown or closed.
+TEST_F(GraphicsFrameTest, ObjectPointsSwitchHoldsOnceThe3DWindowWasOpened)
+{
+    RegisterPhoto3DViewForm();
+    std::unique_ptr<QDialog> window((*FindDialogFactory(QStringLiteral("TPhoto3DViewForm1")))(host, nullptr));
+    TPhoto3DViewForm1* view = Photo3DViewWindow();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view, window.get());
+    LayoutSettings.ShowPoints = 1;
+    frame->RefreshView();
+    window->show();
+    ASSERT_TRUE(view->CheckBox36->isChecked());
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "window shown" : "window closed");
+        if (!shown)
+            window->close();
+        for (const std::uint8_t expected : {0, 1}) {
+            frame->Objektpunkte1->trigger();
+            EXPECT_EQ(LayoutSettings.ShowPoints, expected);
+            EXPECT_EQ(frame->Objektpunkte1->isChecked(), expected != 0);
+            EXPECT_EQ(view->CheckBox36->isChecked(), expected != 0);
+        }
+    }
+    window.reset();
+    ClearRegistry();
 }
 
 // On a copy of the demo: Windows > Graphic window, image 2, exterior orientation; two up-clicks on
