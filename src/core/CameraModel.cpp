@@ -221,8 +221,9 @@ void correct(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrien
         trace->End = end;
 }
 
-// A lens-map segment both lookups can interpolate in: one without width would send every angle to a
-// single radius one way, one without height every radius to a single angle the other.
+// A lens-map segment both lookups can interpolate in (X the angle, Y the radius): one without height
+// would send every angle to a single radius one way, one without width every radius to a single angle
+// the other.
 bool usableLensMapSegment(const ImagePointRecord& a, const ImagePointRecord& b)
 {
     return a.X != b.X && IsNonZero(a.Y - b.Y);

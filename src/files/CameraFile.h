@@ -14,9 +14,10 @@
 // Reads a native camera file into slot.Camera (a plain new record, owned by the slot, when the slot
 // is empty). status: 0; the file status (the record then stays as it was and nothing joins the
 // list); -1 when the file holds no "Camera" line (the record then holds what the lines gave). A value
-// that does not read ("." is the decimal point: "Ck=-35,5" does not read) or lies outside its range,
-// a mark line that does not read and a lens map that does not read are not taken: the field keeps
-// its value, each is named in the read notes (ReadNotes.h), and the camera is taken with status 0.
+// that does not read ("." is the decimal point: "Ck=-35,5" does not read) or lies outside its range
+// is not taken: the field keeps its value; a mark line that does not read is left out; a lens map
+// that is missing or does not read keeps its name with an empty table, so that the next write keeps
+// it. Each is named in the read notes (ReadNotes.h), and the camera is taken with status 0.
 // "Trans=" is read but never written: a saved camera's interior transformation follows its type.
 // With add the camera goes into ProjectCameras (replacing one of the same name) and becomes
 // CurrentCamera: a record the slot owns or a listed one is moved there, of any other record a copy

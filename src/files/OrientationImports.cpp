@@ -32,6 +32,10 @@ struct TAgisoftCameraCache {
         QString label;
         bool hasTransform = false;
         double m[16] = {};
+        // A transform whose 16 numbers do not all read: its line and text, for the note.
+        bool transformDamaged = false;
+        int transformLine = 0;
+        QString transformText;
     };
     std::vector<Camera> cameras;
     int status = 0;
@@ -376,6 +380,7 @@ int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& came
                 current = &cameras.back();
                 cameraDepth = depth;
             } else if (current && name == QLatin1String("transform")) {
+                const int line = int(xml.lineNumber());
                 const QString numbers = xml.readElementText(QXmlStreamReader::SkipChildElements);
                 --depth;
                 const auto w = BlankSeparatedWords(numbers, 17);
@@ -383,9 +388,13 @@ int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& came
                 double m[16];
                 for (int i = 0; i < 16 && ok; ++i)
                     ok = real(w[size_t(i)].text, m[i]);
+                current->hasTransform = ok;
+                current->transformDamaged = !ok;
                 if (ok) {
                     std::copy(m, m + 16, current->m);
-                    current->hasTransform = true;
+                } else {
+                    current->transformLine = line;
+                    current->transformText = numbers.trimmed();
                 }
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -405,6 +414,18 @@ int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& came
                                                                            : int(StatusFieldUnreadable);
     }
     return sawList ? 0 : StatusFieldUnreadable;
+}
+
+// A camera whose transform does not read is not taken: its transform is named with the camera.
+// Mends it passing unsaid and counted, the image keeping its old orientation or, made new, having none.
+bool agisoftTransformRefused(const TImportText& text, const AgisoftCamera& c)
+{
+    if (!c.transformDamaged)
+        return false;
+    NoteNotTaken(text.FileName, c.transformLine, c.transformText,
+                 QLatin1String(NoteRefused) + QStringLiteral("; camera ") + c.idText + QStringLiteral(" (") + c.label +
+                     QStringLiteral(") was not taken"));
+    return true;
 }
 
 void applyAgisoftCamera(const AgisoftCamera& c, TImageRecord& target, double s, bool cameraFlag)
@@ -442,11 +463,16 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
     for (const AgisoftCamera& c : cameras) {
         if (c.label.isEmpty())
             continue;
-        ++count;
         if (image) {
-            if (!labelNamesImage(*image, c.label))
+            if (!labelNamesImage(*image, c.label)) {
+                ++count;
                 continue;
+            }
+            if (agisoftTransformRefused(text, c))
+                break;
+            ++count;
             // An id that does not read costs the camera name it gives, not the orientation.
+            // Mends such a camera counted as imported while its image kept the old orientation, unsaid.
             if (cameraFlag && !c.validId)
                 NoteNotTaken(text.FileName, c.line, QStringLiteral("id=\"") + c.idText + QLatin1Char('"'),
                              QLatin1String(NoteUnreadable));
@@ -454,8 +480,13 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
             break;
         }
         // Among the images that were there before the import: the file's own are matched below.
-        if (imageNamed(c.label, before))
+        if (imageNamed(c.label, before)) {
+            ++count;
             continue;  // an image of the project keeps its orientation
+        }
+        if (agisoftTransformRefused(text, c))
+            continue;  // no image is made for it
+        ++count;
         const QString file = withJpg(c.label);
         // Cameras dropped without a word: a repeated label, and an id that does not read or gives no
         // image number.
@@ -576,36 +607,36 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
         i += 10;
         if (block + 9 >= lines.size())
             break;
-        TargetSlot slot;
-        TImageRecord* target = nullptr;
+        std::optional<int> number;  // of the new image, without a given one
         if (image) {
-            if (labelNamesImage(*image, name))
-                target = image;
+            if (!labelNamesImage(*image, name))
+                continue;
         } else {
-            if (!name.isEmpty() && !imageNamed(name, ProjectImages.Count())) {
-                if (const std::optional<int> number = ForeignImageNumber(ProjectImages, std::nullopt).Number)
-                    target = slot.make(*number, name);
-                else
-                    noteLine(text, int(block + 1), name + QStringLiteral(": no image number is free, it was not taken"));
+            if (name.isEmpty() || imageNamed(name, ProjectImages.Count()))
+                continue;
+            number = ForeignImageNumber(ProjectImages, std::nullopt).Number;
+            if (!number) {
+                noteLine(text, int(block + 1), name + QStringLiteral(": no image number is free, it was not taken"));
+                continue;
             }
         }
-        if (!target)
-            continue;
         double xyz[3], r[9];
         // All four lines or none: a position with the previous rotation would be a wrong orientation.
         qsizetype failed = -1;
         for (int k = 0; k < 4 && failed < 0; ++k)
             if (!numbersOf(lines[block + 6 + k], 3, k == 0 ? xyz : r + 3 * (k - 1)))
                 failed = block + 6 + k;
-        const bool ok = failed < 0;
-        if (!ok)
+        if (failed >= 0) {
+            // Read before an image is made: mends a new image without orientation added for a block not taken.
             noteRecordNotTaken(text, failed);
-        if (ok) {
-            Matrix3x3 m;
-            std::copy(r, r + 9, m.e);
-            applyMatrix(target->Orientation.Exterior, xyz[0] * s, xyz[1] * s, xyz[2] * s, m);
-            ++count;
+            break;
         }
+        TargetSlot slot;
+        TImageRecord* target = image ? image : slot.make(*number, name);
+        Matrix3x3 m;
+        std::copy(r, r + 9, m.e);
+        applyMatrix(target->Orientation.Exterior, xyz[0] * s, xyz[1] * s, xyz[2] * s, m);
+        ++count;
         (void)cameraFlag;  // the export names no camera
         slot.finish(addFlag);
         break;

@@ -17,7 +17,8 @@
 // Image numbers follow ForeignImageNumber: a record whose number lies outside 1 to 2147483647 (an
 // Agisoft camera whose id + 1 does, or whose id does not read) makes a new image under the next free
 // number once the file's own numbers are taken, and the import notes say so. An Agisoft camera whose
-// label repeats an earlier camera's is not taken, and said.
+// label repeats an earlier camera's is not taken, and said; one whose transform does not read is
+// neither taken nor counted (no image is made for it), and named in the read notes.
 //
 // Statuses: 0; the open status; 100 when the file ends in a read error (orientations applied before
 // stay); 1004 when a marker the format needs is missing (Agisoft XML) or the XML does not parse.

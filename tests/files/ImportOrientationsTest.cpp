@@ -369,6 +369,86 @@ TEST_F(ImportOrientations, ARecordWhoseImageNumberDoesNotReadIsNamedAndSkipped)
     }
 }
 
+// An Agisoft XML transform or a Pix4D block that does not read is named and not taken: a given image
+// keeps its orientation, no image is made for it without one (the project imports), and it is not
+// counted. The project holds image 1 (IMG_0001), and image 2 when it is given.
+TEST_F(ImportOrientations, AnOrientationThatDoesNotReadMakesNoImageAndIsNotCounted)
+{
+    const char* transform =
+        "<transform>0.999787509193 -0.019998416711 -0.004999979167 1400 0.020047655727 0.999749017170 "
+        "0.009999708337 789.671354642 0.004798745923 -0.010097821351 0.999937501068 1756.31644148 0.000000000000 "
+        "0.000000000000 0.000000000000 1</transform>";
+    const char* damagedNumbers =
+        "0.999787509193 -0.019998416711 -0.00499997916x 1400 0.020047655727 0.999749017170 "
+        "0.009999708337 789.671354642 0.004798745923 -0.010097821351 0.999937501068 1756.31644148 0.000000000000 "
+        "0.000000000000 0.000000000000 1";
+    const QByteArray damagedTransform = QByteArray("        <transform>") + damagedNumbers + "</transform>";
+    const char* row = "0.020047655727 0.999749017170 0.009999708337";
+    const char* damagedRow = "0.020047655727 0.999749O17170 0.009999708337";
+    const std::function<int(const QString&, TImageRecord*, int&)> xml = [](const QString& f, TImageRecord* i, int& s) {
+        return ImportAgisoftXmlOrientations(f, i, s, true, true);
+    };
+    const std::function<int(const QString&, TImageRecord*, int&)> pix4d = [](const QString& f, TImageRecord* i, int& s) {
+        return ImportPix4dOrientations(f, i, s, true, true);
+    };
+    const QString cameraNotTaken = QLatin1String(NoteRefused) + QStringLiteral("; camera 1 (IMG_0002) was not taken");
+    const struct {
+        const char* name;
+        const char* file;
+        const char* line;
+        QByteArray damaged;
+        std::function<int(const QString&, TImageRecord*, int&)> import;
+        bool given;
+        int applied;
+        std::vector<int> images;  // the project's image numbers afterwards
+        QString text;             // the note's text and why
+        QString why;
+    } cases[] = {
+        // Camera 0 (IMG_0001) is counted before image 2's own camera, as every labelled camera is.
+        {"Agisoft XML, image 2 given", "agisoft.xml", transform, damagedTransform, xml, true, 1, {1, 2},
+         QLatin1String(damagedNumbers), cameraNotTaken},
+        // IMG_0001 is the project's and counted; IMG_0003 becomes image 3.
+        {"Agisoft XML, no image", "agisoft.xml", transform, damagedTransform, xml, false, 2, {1, 3},
+         QLatin1String(damagedNumbers), cameraNotTaken},
+        {"Pix4D, no image", "pix4d_orientations.txt", row, damagedRow, pix4d, false, 0, {1},
+         QLatin1String(damagedRow), QLatin1String(NoteRefused)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype at = writeChangedSample(folder, QLatin1String(c.file), c.line, c.damaged.constData());
+        ASSERT_GE(at, 0);
+        const QString file = folder.file(QLatin1String(c.file));
+        ResetProgramState();
+        TImageRecord* first = addImage(1);
+        TImageRecord* image = c.given ? addImage(2) : nullptr;
+        if (image) {
+            image->Orientation.Exterior.X0 = 7;
+            image->Orientation.Exterior.Kappa = 0.5;
+        }
+        int status = -1;
+        const TReadNotes notes;
+        EXPECT_EQ(c.import(file, image, status), c.applied);
+        EXPECT_EQ(status, 0);
+        std::vector<int> numbers;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            numbers.push_back(ProjectImages.Object(i)->ImageNumber);
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(numbers, c.images);
+        EXPECT_EQ(first->Orientation.Exterior.X0, 0) << "the project's image keeps its orientation";
+        if (image) {
+            EXPECT_EQ(image->Orientation.Exterior.X0, 7);
+            EXPECT_EQ(image->Orientation.Exterior.Kappa, 0.5);
+        }
+        if (const TImageRecord* third = GetImageRecord(ProjectImages, 3))
+            expectOrientation(third->Orientation.Exterior, station(2));
+        ASSERT_EQ(notes.Count(), 1) << notes.Text().toStdString();
+        EXPECT_EQ(notes.Notes()[0].File, file);
+        EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+        EXPECT_EQ(notes.Notes()[0].Text, c.text);
+        EXPECT_EQ(notes.Notes()[0].Why, c.why);
+    }
+}
+
 // A sound file names nothing for an image it does not hold; the Ax.Ori records end at the section's
 // "***" line, so that lines of the later sections are not read as records.
 TEST_F(ImportOrientations, ASoundFileNamesNothingForAnImageItDoesNotHold)
