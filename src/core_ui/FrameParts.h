@@ -41,5 +41,6 @@ void MarkFrameClose(QAbstractButton* button);
 QAbstractButton* FindFrameClose(const QWidget& frame);
 // No button of the dialog takes a Return meant for an edit: none is its default, none becomes one.
 void NoDefaultButton(QWidget& dialog);
-// Minimising and restoring send spontaneous hide and show events: the form is neither closed nor opened.
+// Minimising and restoring send spontaneous hide and show events: the form is neither closed nor opened
+// (taken as a close and an open, a restore refilled forms over what the user typed and ended measuring).
 bool IsMinimizeOrRestore(const QEvent* event);

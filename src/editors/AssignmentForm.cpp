@@ -142,7 +142,8 @@ TImageListForm::TImageListForm(QWidget* parent) : QDialog(parent)
 
 void TImageListForm::showEvent(QShowEvent* event)
 {
-    rebuild();
+    if (!IsMinimizeOrRestore(event))
+        rebuild();
     QDialog::showEvent(event);
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "AssignmentForm.h"
 #include "Bodies.h"
 #include "CameraDialogs.h"
 #include "EditCameraForm.h"
@@ -171,6 +172,8 @@ TEST(EditorDialogs, MinimiseAndRestoreKeepWhatTheUserTyped)
          [](QDialog& d) { return static_cast<TObjectPropertiesForm&>(d).Edit7; }},
         {"object point", [&pointForm]() -> QDialog* { return &pointForm; },
          [](QDialog& d) { return static_cast<TEdit3DPointForm&>(d).Coordinates[0]; }},
+        {"image assignments", registered("TImageListForm"),
+         [](QDialog& d) { return static_cast<TImageListForm&>(d).Edit2; }},
     };
     const QString typed = QStringLiteral("47.11");
     for (const Case& c : cases) {
