@@ -431,8 +431,9 @@ void TEllipseOutputLog::Close()
     file_.reset();
 }
 
-bool TEllipseOutputLog::WriteRun(const QString& fileName, const TEllipseSimulationSettings& settings,
-                                 const std::vector<TEllipseRecord>& records, const ObjectPointRecord& ellipsePoint)
+bool TEllipseOutputLog::WriteRun(const QString& fileName, const CircleParameters& c,
+                                 const std::vector<TEllipseRecord>& records, const ObjectPointRecord& ellipsePoint,
+                                 const ObjectPointRecord& nominal)
 {
     if (!IsOpen()) {
         file_ = std::make_unique<TTextFile>();
@@ -450,7 +451,6 @@ bool TEllipseOutputLog::WriteRun(const QString& fileName, const TEllipseSimulati
             header += QStringLiteral("Center x;Center y;A;B;Alpha;Ellipse x;Ellipse y;Eccentricity x;Eccentricity y;");
         file_->WriteLine(header);
     }
-    const CircleParameters& c = settings.Circle;
     QString line;
     if (Circle)
         line += ellipseSimField(c.Centre.X) + ellipseSimField(c.Centre.Y) + ellipseSimField(c.Centre.Z)
@@ -459,8 +459,8 @@ bool TEllipseOutputLog::WriteRun(const QString& fileName, const TEllipseSimulati
     if (Coordinates) {
         const ObjectPointRecord& p = ellipsePoint;
         line += ellipseSimField(p.X) + ellipseSimField(p.Y) + ellipseSimField(p.Z) + ellipseSimField(p.SX)
-                + ellipseSimField(p.SY) + ellipseSimField(p.SZ) + ellipseSimField(c.Centre.X - p.X)
-                + ellipseSimField(c.Centre.Y - p.Y) + ellipseSimField(c.Centre.Z - p.Z);
+                + ellipseSimField(p.SY) + ellipseSimField(p.SZ) + ellipseSimField(nominal.X - p.X)
+                + ellipseSimField(nominal.Y - p.Y) + ellipseSimField(nominal.Z - p.Z);
     }
     const auto block = [](const TEllipseRecord& r) {
         const ImagePointRecord& pc = r.ProjectedCentre;

@@ -145,9 +145,10 @@ public:
     TEllipseOutputLog();
     ~TEllipseOutputLog();
     bool Circle = true, Ellipse = true, Coordinates = true;
-    // False when the file does not open (nothing written).
-    bool WriteRun(const QString& fileName, const TEllipseSimulationSettings& settings,
-                  const std::vector<TEllipseRecord>& records, const ObjectPointRecord& ellipsePoint);
+    // One run: the circle the records were made from, the records, and the ellipse-based point with
+    // the nominal centre it is compared with. False when the file does not open (nothing written).
+    bool WriteRun(const QString& fileName, const CircleParameters& circle, const std::vector<TEllipseRecord>& records,
+                  const ObjectPointRecord& ellipsePoint, const ObjectPointRecord& nominal);
     bool IsOpen() const;
     void Close();
 

@@ -308,8 +308,8 @@ TEST_F(EllipseSimulationTest, OutputLogWritesTheChosenGroups)
     SetDecimalSign(QLatin1Char(','));
     {
         TEllipseOutputLog log;
-        ASSERT_TRUE(log.WriteRun(QStringLiteral("all.txt"), settings, records, point));
-        ASSERT_TRUE(log.WriteRun(QStringLiteral("all.txt"), settings, records, point));
+        ASSERT_TRUE(log.WriteRun(QStringLiteral("all.txt"), settings.Circle, records, point, settings.Circle.Centre));
+        ASSERT_TRUE(log.WriteRun(QStringLiteral("all.txt"), settings.Circle, records, point, settings.Circle.Centre));
     }
     QStringList lines = ellipseSimLines(folder.file(QStringLiteral("all.txt")));
     ASSERT_EQ(lines.size(), 3);
@@ -319,7 +319,8 @@ TEST_F(EllipseSimulationTest, OutputLogWritesTheChosenGroups)
 
     TEllipseOutputLog perImage;
     perImage.Circle = perImage.Coordinates = false;
-    ASSERT_TRUE(perImage.WriteRun(QStringLiteral("images.txt"), settings, records, point));
+    ASSERT_TRUE(
+        perImage.WriteRun(QStringLiteral("images.txt"), settings.Circle, records, point, settings.Circle.Centre));
     perImage.Close();
     lines = ellipseSimLines(folder.file(QStringLiteral("images.txt")));
     ASSERT_EQ(lines.size(), 4);

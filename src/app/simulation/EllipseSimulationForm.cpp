@@ -550,7 +550,7 @@ bool TSimuEllipseForm::runOnce(bool intersect)
     CentreTrack.clear();
     const bool store = false;
     SimulateEllipses(checkedImages(), Settings, intervalExterior(), store, nullptr, Records, CentreTrack);
-    RecordsCentre = Settings.Circle.Centre;
+    RecordsCircle = Settings.Circle;
     showRecord(Records.empty() ? -1 : int(Records.size()) - 1);
     if (intersect) {
         const int status = intersectCentres();
@@ -594,7 +594,7 @@ int TSimuEllipseForm::intersectCentres()
     const int number = Records.empty() ? Settings.Circle.Centre.PointNumber : Records.front().EllipseCentre.PointNumber;
     TEllipseIntersection result;
     result.Status = IntersectEllipseCentres(Records, number, result.EllipsePoint, result.CirclePoint);
-    result.Nominal = RecordsCentre;
+    result.Nominal = RecordsCircle.Centre;
     takeIntersection(result);
     return result.Status;
 }
@@ -626,7 +626,8 @@ void TSimuEllipseForm::writeLog()
     log_.Circle = LogCircleBox->isChecked();
     log_.Ellipse = LogEllipseBox->isChecked();
     log_.Coordinates = LogCoordinatesBox->isChecked();
-    log_.WriteRun(FileEdit->text().trimmed(), Settings, Records, EllipsePoint);
+    // A circle read since ("Object", "Test", the 3D "+") was logged with the old records, unlike the screen.
+    log_.WriteRun(FileEdit->text().trimmed(), RecordsCircle, Records, EllipsePoint, NominalCentre);
 }
 
 int TSimuEllipseForm::BatchClick()
@@ -686,7 +687,7 @@ int TSimuEllipseForm::BatchClick()
                                  &last);
     }
     if (simulated)
-        RecordsCentre = Settings.Circle.Centre;
+        RecordsCircle = Settings.Circle;
     if (store)
         markChanged();
     if (!Records.empty())

@@ -125,7 +125,7 @@ public:
     std::vector<TEllipseRecord> Records;
     XYcoordinates CentreTrack;
     ObjectPointRecord EllipsePoint, CirclePoint;
-    ObjectPointRecord RecordsCentre;  // the circle centre the records were made from
+    CircleParameters RecordsCircle;   // the circle the records were made from
     ObjectPointRecord NominalCentre;  // the circle centre of the intersection shown
     bool HasCirclePoint = false;  // an intersection has given CirclePoint
     TSimulationInterval Interval;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
@@ -610,5 +611,70 @@ TEST(SimuEllipseForm, NominalDifferencesAreToTheCircleIntersected)
         EXPECT_EQ(f.PointLabels[0]->text(), QStringLiteral("1"));
         ASSERT_NEAR(f.EllipsePoint.X, one.X, 1e-3);
         expectNominal(f, one);
+    }
+}
+
+// A circle read again after the run ("Object", "Test", the 3D "+" read the edits) is not the circle of
+// the records: "Intersection" logs the records' circle and the Delta the screen shows, near 0, not the
+// distance to the circle typed since.
+TEST(SimuEllipseForm, TheLogShowsTheCircleOfTheRecordsItWrites)
+{
+    EllipseFormScene scene;
+    const struct {
+        const char* button;
+        std::function<void(TSimuEllipseForm&)> reRead;
+    } cases[] = {
+        {"Object", [](TSimuEllipseForm& f) {
+             f.ObjectNameEdit->clear();
+             f.ObjectClick();
+         }},
+        {"Test", [](TSimuEllipseForm& f) {
+             f.ObjectNameEdit->setText(QStringLiteral("Test circle"));
+             f.TestClick();
+         }},
+        {"3D +", [](TSimuEllipseForm& f) { ASSERT_TRUE(f.StorePointClick()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const QString name = QStringLiteral("log ") + QLatin1String(c.button) + QStringLiteral(".txt");
+        TSimuEllipseForm f(nullptr);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);  // X 0.2, r 0.05
+        const auto degrees = [](QLineEdit* edit, double value) {
+            edit->setText(FormatValueUnit(value * M_PI / 180.0, AngleFamily, LayoutSettings.AngleUnits, 0, 12, false));
+        };
+        degrees(f.AngleEdits[0], 20.0);
+        f.FileBox->setChecked(true);
+        f.FileEdit->setText(name);
+        ASSERT_EQ(f.CalculateClick(true), 1);
+        ellipseFormLength(f.CentreEdits[0], 0.5);
+        ellipseFormLength(f.RadiusEdit, 0.08);
+        degrees(f.AngleEdits[0], 35.0);
+        c.reRead(f);
+        ASSERT_DOUBLE_EQ(f.Settings.Circle.Centre.X, 0.5);  // read again
+        ASSERT_EQ(f.IntersectionClick(), 0);
+        QTest::mouseClick(f.CloseButton, Qt::LeftButton);
+
+        QStringList lines = ReadLines(ProtocolFileName(name));
+        lines.removeAll(QString());
+        ASSERT_EQ(lines.size(), 3);
+        QStringList fields = lines[2].split(QLatin1Char(';'));
+        ASSERT_GE(fields.size(), 7 + 9 + 9);
+        const auto field = [&](int i) {
+            bool ok = false;
+            const double v = QString(fields[i]).replace(DecimalSign(), QLatin1Char('.')).toDouble(&ok);
+            EXPECT_TRUE(ok) << fields[i].toStdString();
+            return v;
+        };
+        EXPECT_DOUBLE_EQ(field(0), 0.2);   // Circle X
+        EXPECT_DOUBLE_EQ(field(3), 0.05);  // Radius
+        EXPECT_NEAR(field(4), 20.0, 1e-6);  // Omega, degrees
+        EXPECT_NEAR(field(7), f.EllipsePoint.X, 1e-12);  // 15 digits
+        const double deltaX = field(7 + 6);
+        EXPECT_LT(std::abs(deltaX), 1e-3);
+        EXPECT_EQ(f.NominalDiffLabels[0]->text(),
+                  FormatValueUnit(deltaX, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
+                                  std::max(0, LayoutSettings.DecimalsObject) + 4, false));
     }
 }
