@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -409,7 +408,7 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
         TMemoForm memo(this);
         memo.ShowTextFile(ProtocolFileName(FileEdit->text().trimmed()));
     });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { finish(); });
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(HelpButton, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kEllipseSimHelp); });
 }
@@ -452,20 +451,14 @@ void TSimuEllipseForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TSimuEllipseForm::closeEvent(QCloseEvent* event)
+// Esc ends in reject() without a close event: the log was left uncommitted until the next showing.
+void TSimuEllipseForm::done(int result)
 {
     log_.Close();
     Records.clear();
+    RecordsCircle = CircleParameters{};
     clicked_.reset();
-    QDialog::closeEvent(event);
-}
-
-void TSimuEllipseForm::finish()
-{
-    log_.Close();
-    Records.clear();
-    clicked_.reset();
-    accept();
+    QDialog::done(result);
 }
 
 bool TSimuEllipseForm::ReadParameters()

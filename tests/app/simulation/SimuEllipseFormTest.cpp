@@ -614,6 +614,39 @@ TEST(SimuEllipseForm, NominalDifferencesAreToTheCircleIntersected)
     }
 }
 
+// However the dialog closes (Close, Esc, the window's x), the output log is closed and stands under its
+// name with every run of that showing, not only at the next showing or at program end.
+TEST(SimuEllipseForm, EveryWayOutCommitsTheOutputLog)
+{
+    EllipseFormScene scene;
+    const struct {
+        const char* way;
+        std::function<void(TSimuEllipseForm&)> close;
+    } cases[] = {
+        {"Close", [](TSimuEllipseForm& f) { QTest::mouseClick(f.CloseButton, Qt::LeftButton); }},
+        {"Esc", [](TSimuEllipseForm& f) { QTest::keyClick(f.RadiusEdit, Qt::Key_Escape); }},
+        {"window x", [](TSimuEllipseForm& f) { f.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        const QString name = QStringLiteral("log ") + QLatin1String(c.way) + QStringLiteral(".txt");
+        TSimuEllipseForm f(nullptr);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);
+        f.FileBox->setChecked(true);
+        f.FileEdit->setText(name);
+        ASSERT_EQ(f.CalculateClick(false), 1);
+        ASSERT_EQ(f.CalculateClick(true), 1);
+        c.close(f);
+        EXPECT_FALSE(f.isVisible());
+        QStringList lines = ReadLines(ProtocolFileName(name));
+        lines.removeAll(QString());
+        ASSERT_EQ(lines.size(), 3);  // the header and both runs
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Circle X;")));
+    }
+}
+
 // A circle read again after the run ("Object", "Test", the 3D "+" read the edits) is not the circle of
 // the records: "Intersection" logs the records' circle and the Delta the screen shows, near 0, not the
 // distance to the circle typed since.
