@@ -371,15 +371,21 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& p, const Objec
            + ellipseSimFixed(nominal.Z - p.Z);
 }
 
-int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
+// A batch file that did not open or was not written went unsaid: nothing simulated, or a stale file.
+int OpenEllipseBatchFile(TTextFile& file)
+{
+    const QString path = ProtocolFileName(QStringLiteral("Eccentricity.txt"));
+    const int opened = file.Open(path, tmRewrite);
+    if (opened != 0)
+        ReportProtocolStatus(path, opened);
+    return opened;
+}
+
+int RunEllipseBatch(TTextFile& file, const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const ExteriorOrientation* exterior, const XYZcoordinates& points, bool store,
                     TCoordinateListXYZ* target, std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
                     const std::function<bool(int done, int count)>& progress, TEllipseIntersection* last)
 {
-    TTextFile file;
-    const int opened = file.Open(ProtocolFileName(QStringLiteral("Eccentricity.txt")), tmRewrite);
-    if (opened != 0)
-        return opened;
     int done = 0;
     for (const ObjectPointRecord& point : points) {
         if (progress && !progress(done++, int(points.size())))
@@ -410,7 +416,10 @@ int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulation
             AddPointXYZ(*target, q);
         }
     }
-    return file.Close();
+    const QString path = file.FileName();
+    const int closed = file.Close();
+    ReportProtocolStatus(path, closed);
+    return closed;
 }
 
 TEllipseOutputLog::TEllipseOutputLog() = default;

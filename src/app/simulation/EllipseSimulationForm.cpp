@@ -36,6 +36,7 @@
 #include "Settings.h"
 #include "SimulationLoopGuard.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 #include "UiHelpers.h"
 #include "Units.h"
 
@@ -648,6 +649,10 @@ int TSimuEllipseForm::BatchClick()
         if (FindPointXYZText(*CurrentObject->Points, text, p) >= 0)
             points.push_back(p);
     }
+    // Before the target is replaced: a batch that cannot write its file leaves the objects as they are.
+    TTextFile file;
+    if (const int opened = OpenEllipseBatchFile(file); opened != 0)
+        return opened;
     TCoordinateListXYZ* target = nullptr;
     const QString name = TargetEdit->text().trimmed();
     if (!name.isEmpty()) {
@@ -671,7 +676,8 @@ int TSimuEllipseForm::BatchClick()
     bool simulated = false;  // a point was started: the records are of the centre the batch left
     {
         TSimulationLoopGuard guard(this, host_, {BatchButton, CloseButton});
-        status = RunEllipseBatch(images, Settings, intervalExterior(), points, store, target, Records, CentreTrack,
+        status = RunEllipseBatch(file, images, Settings, intervalExterior(), points, store, target, Records,
+                                 CentreTrack,
                                  [&](int done, int count) {
                                      const bool go = guard.Step(done, count);
                                      simulated = simulated || go;

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,10 +19,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "EllipseSimulationForm.h"
+#include "FakeServices.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
@@ -32,6 +35,7 @@
 #include "SyntheticCameras.h"
 #include "TMainForm.h"
 #include "TestSupport.h"
+#include "TextFiles.h"
 #include "Units.h"
 
 namespace {
@@ -645,6 +649,49 @@ TEST(SimuEllipseForm, EveryWayOutCommitsTheOutputLog)
         ASSERT_EQ(lines.size(), 3);  // the header and both runs
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Circle X;")));
     }
+}
+
+// A batch whose "Eccentricity.txt" cannot be written (here read-only) says so with the file's name,
+// and leaves the target object of that name as it was: it was emptied for a batch that never ran.
+TEST(SimuEllipseForm, ABatchThatCannotWriteItsFileSaysSoAndKeepsTheTarget)
+{
+    EllipseFormScene scene;
+    FakeServices services;
+    TBodyRecord* kept = ProjectObjects.NewBody(QStringLiteral("Fitted centres"));
+    kept->Points = std::make_unique<TCoordinateListXYZ>(kept);
+    ObjectPointRecord p;
+    SetObjectPoint(3, p, 1.0, 2.0, 3.0);
+    AddPointXYZ(*kept->Points, p);
+    const QString path = ProtocolFileName(QStringLiteral("Eccentricity.txt"));
+    ASSERT_TRUE(scene.folder.write(QStringLiteral("Eccentricity.txt"), "previous batch\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    DialogScript dialogs;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    f.TargetEdit->setText(QStringLiteral("Fitted centres"));
+    dialogs.Then([](QDialog& d) {  // the batch's point list: 7
+        auto* list = qobject_cast<TListSelectForm*>(&d);
+        ASSERT_TRUE(list);
+        list->ListBox1->item(0)->setSelected(true);
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    });
+    CurrentProject->Modified = false;
+    EXPECT_GT(f.BatchClick(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(services.protocolFailures.size(), 1);
+    for (const QString& told : services.protocolFailures)
+        EXPECT_TRUE(told.contains(QStringLiteral("Eccentricity.txt"))) << told.toStdString();
+    TBodyRecord* target = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Fitted centres"), target), 0);
+    EXPECT_EQ(target, kept);
+    ASSERT_TRUE(target->Points);
+    ASSERT_EQ(target->Points->Count, 1);
+    EXPECT_EQ(target->Points->Points.front().PointNumber, 3);
+    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_EQ(scene.folder.read(QStringLiteral("Eccentricity.txt")), QByteArray("previous batch\r\n"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A circle read again after the run ("Object", "Test", the 3D "+" read the edits) is not the circle of
