@@ -371,15 +371,21 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& p, const Objec
            + ellipseSimFixed(nominal.Z - p.Z);
 }
 
-int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
+// A batch file that did not open or was not written went unsaid: nothing simulated, or a stale file.
+int OpenEllipseBatchFile(TTextFile& file)
+{
+    const QString path = ProtocolFileName(QStringLiteral("Eccentricity.txt"));
+    const int opened = file.Open(path, tmRewrite);
+    if (opened != 0)
+        ReportProtocolStatus(path, opened);
+    return opened;
+}
+
+int RunEllipseBatch(TTextFile& file, const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const ExteriorOrientation* exterior, const XYZcoordinates& points, bool store,
                     TCoordinateListXYZ* target, std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
                     const std::function<bool(int done, int count)>& progress, TEllipseIntersection* last)
 {
-    TTextFile file;
-    const int opened = file.Open(ProtocolFileName(QStringLiteral("Eccentricity.txt")), tmRewrite);
-    if (opened != 0)
-        return opened;
     int done = 0;
     for (const ObjectPointRecord& point : points) {
         if (progress && !progress(done++, int(points.size())))
@@ -410,7 +416,10 @@ int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulation
             AddPointXYZ(*target, q);
         }
     }
-    return file.Close();
+    const QString path = file.FileName();
+    const int closed = file.Close();
+    ReportProtocolStatus(path, closed);
+    return closed;
 }
 
 TEllipseOutputLog::TEllipseOutputLog() = default;
@@ -431,8 +440,9 @@ void TEllipseOutputLog::Close()
     file_.reset();
 }
 
-bool TEllipseOutputLog::WriteRun(const QString& fileName, const TEllipseSimulationSettings& settings,
-                                 const std::vector<TEllipseRecord>& records, const ObjectPointRecord& ellipsePoint)
+bool TEllipseOutputLog::WriteRun(const QString& fileName, const CircleParameters& c,
+                                 const std::vector<TEllipseRecord>& records, const ObjectPointRecord& ellipsePoint,
+                                 const ObjectPointRecord& nominal)
 {
     if (!IsOpen()) {
         file_ = std::make_unique<TTextFile>();
@@ -450,7 +460,6 @@ bool TEllipseOutputLog::WriteRun(const QString& fileName, const TEllipseSimulati
             header += QStringLiteral("Center x;Center y;A;B;Alpha;Ellipse x;Ellipse y;Eccentricity x;Eccentricity y;");
         file_->WriteLine(header);
     }
-    const CircleParameters& c = settings.Circle;
     QString line;
     if (Circle)
         line += ellipseSimField(c.Centre.X) + ellipseSimField(c.Centre.Y) + ellipseSimField(c.Centre.Z)
@@ -459,8 +468,8 @@ bool TEllipseOutputLog::WriteRun(const QString& fileName, const TEllipseSimulati
     if (Coordinates) {
         const ObjectPointRecord& p = ellipsePoint;
         line += ellipseSimField(p.X) + ellipseSimField(p.Y) + ellipseSimField(p.Z) + ellipseSimField(p.SX)
-                + ellipseSimField(p.SY) + ellipseSimField(p.SZ) + ellipseSimField(c.Centre.X - p.X)
-                + ellipseSimField(c.Centre.Y - p.Y) + ellipseSimField(c.Centre.Z - p.Z);
+                + ellipseSimField(p.SY) + ellipseSimField(p.SZ) + ellipseSimField(nominal.X - p.X)
+                + ellipseSimField(nominal.Y - p.Y) + ellipseSimField(nominal.Z - p.Z);
     }
     const auto block = [](const TEllipseRecord& r) {
         const ImagePointRecord& pc = r.ProjectedCentre;

@@ -124,15 +124,19 @@ struct TEllipseIntersection {
     int Status = EllipseTooFewImages;
 };
 
-// The batch: for every chosen point of the source the circle is centred there; "3D-Circle" and the
-// "Ellipse" lines, and with two or more images the intersection's "XYZ Circle" and "XYZ Ellipse"
-// lines and the ellipse-based point appended to the target (nil: none; not when the intersection
-// failed) with the nominal minus intersected differences as its deviations. The images are simulated
-// as by SimulateEllipses with the exterior orientation given (nil: their own). "Eccentricity.txt" into
-// the project folder. The file status; the batch stops at a failed projection, and when progress
-// (after each point) returns false. last (when not nil) receives the last intersection made, with
-// the centre of its point as the nominal.
-int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
+// Opens "Eccentricity.txt" in the project folder for a batch; 0 or the status, a failure told to the
+// user with the file and its reason.
+int OpenEllipseBatchFile(TTextFile& file);
+
+// The batch into the file opened by OpenEllipseBatchFile: for every chosen point of the source the
+// circle is centred there; "3D-Circle" and the "Ellipse" lines, and with two or more images the
+// intersection's "XYZ Circle" and "XYZ Ellipse" lines and the ellipse-based point appended to the
+// target (nil: none; not when the intersection failed) with the nominal minus intersected differences
+// as its deviations. The images are simulated as by SimulateEllipses with the exterior orientation
+// given (nil: their own). The file is closed at the end; its status, a failure told to the user. The
+// batch stops at a failed projection, and when progress (after each point) returns false. last (when
+// not nil) receives the last intersection made, with the centre of its point as the nominal.
+int RunEllipseBatch(TTextFile& file, const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const ExteriorOrientation* exterior, const XYZcoordinates& points, bool store,
                     TCoordinateListXYZ* target, std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
                     const std::function<bool(int done, int count)>& progress = {},
@@ -145,9 +149,10 @@ public:
     TEllipseOutputLog();
     ~TEllipseOutputLog();
     bool Circle = true, Ellipse = true, Coordinates = true;
-    // False when the file does not open (nothing written).
-    bool WriteRun(const QString& fileName, const TEllipseSimulationSettings& settings,
-                  const std::vector<TEllipseRecord>& records, const ObjectPointRecord& ellipsePoint);
+    // One run: the circle the records were made from, the records, and the ellipse-based point with
+    // the nominal centre it is compared with. False when the file does not open (nothing written).
+    bool WriteRun(const QString& fileName, const CircleParameters& circle, const std::vector<TEllipseRecord>& records,
+                  const ObjectPointRecord& ellipsePoint, const ObjectPointRecord& nominal);
     bool IsOpen() const;
     void Close();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EllipseSimulation.h"
+#include "FakeServices.h"
 #include "Geometry.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
@@ -8,10 +9,12 @@
 #include "StringUnit.h"
 #include "SyntheticCameras.h"
 #include "TestSupport.h"
+#include "TextFiles.h"
 
 #include <QFile>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -216,7 +219,9 @@ TEST_F(EllipseSimulationTest, BatchWritesXYZLinesOnlyWithTwoImages)
         SCOPED_TRACE(c.name);
         TCoordinateListXYZ target;
         const std::vector<TImageRecord*> chosen(images.begin(), images.begin() + long(c.images));
-        ASSERT_EQ(RunEllipseBatch(chosen, settings, nullptr, points, false, &target, records, track), 0);
+        TTextFile file;
+        ASSERT_EQ(OpenEllipseBatchFile(file), 0);
+        ASSERT_EQ(RunEllipseBatch(file, chosen, settings, nullptr, points, false, &target, records, track), 0);
         const QStringList lines = ellipseSimLines(folder.file(QStringLiteral("Eccentricity.txt")));
         ASSERT_EQ(lines.size(), c.lines);
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("3D-Circle;11;0.10000000;0.00000000;")));
@@ -232,6 +237,51 @@ TEST_F(EllipseSimulationTest, BatchWritesXYZLinesOnlyWithTwoImages)
             EXPECT_TRUE(lines[4].startsWith(QStringLiteral("XYZ Ellipse;11;")));
         }
     }
+}
+
+// A batch file that does not open (a read-only "Eccentricity.txt") or is not written (the disk full)
+// is told with its name and reason; the previous file stays.
+TEST_F(EllipseSimulationTest, ABatchFileThatIsNotWrittenIsTold)
+{
+    FakeServices services;
+    XYZcoordinates points(1);
+    points[0].PointNumber = 11;
+    points[0].X = 0.1;
+    const QString path = folder.file(QStringLiteral("Eccentricity.txt"));
+    const QByteArray previous = "3D-Circle;1;0;0;0;1;0;0;0\r\n";
+    const struct {
+        const char* what;
+        bool readOnly;
+        long long sizeLimit;  // 0: none
+    } cases[] = {{"read-only", true, 0}, {"disk full", false, 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.protocolFailures.clear();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(folder.write(QStringLiteral("Eccentricity.txt"), previous));
+        if (c.readOnly)
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        int status = 0;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit > 0) {
+                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+                ASSERT_TRUE(limit->ok());
+            }
+            TTextFile file;
+            status = OpenEllipseBatchFile(file);
+            EXPECT_EQ(status != 0, c.readOnly);
+            if (status == 0)
+                status = RunEllipseBatch(file, {images.front()}, settings, nullptr, points, false, nullptr, records,
+                                         track);
+        }
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(folder.read(QStringLiteral("Eccentricity.txt")), previous);
+        EXPECT_EQ(services.protocolFailures.size(), 1);
+        for (const QString& told : services.protocolFailures)
+            EXPECT_TRUE(told.contains(QStringLiteral("Eccentricity.txt"))) << told.toStdString();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(EllipseSimulationTest, IntervalsNeedAPositiveStepAndKeepTheirDecimals)
@@ -308,8 +358,8 @@ TEST_F(EllipseSimulationTest, OutputLogWritesTheChosenGroups)
     SetDecimalSign(QLatin1Char(','));
     {
         TEllipseOutputLog log;
-        ASSERT_TRUE(log.WriteRun(QStringLiteral("all.txt"), settings, records, point));
-        ASSERT_TRUE(log.WriteRun(QStringLiteral("all.txt"), settings, records, point));
+        ASSERT_TRUE(log.WriteRun(QStringLiteral("all.txt"), settings.Circle, records, point, settings.Circle.Centre));
+        ASSERT_TRUE(log.WriteRun(QStringLiteral("all.txt"), settings.Circle, records, point, settings.Circle.Centre));
     }
     QStringList lines = ellipseSimLines(folder.file(QStringLiteral("all.txt")));
     ASSERT_EQ(lines.size(), 3);
@@ -319,7 +369,8 @@ TEST_F(EllipseSimulationTest, OutputLogWritesTheChosenGroups)
 
     TEllipseOutputLog perImage;
     perImage.Circle = perImage.Coordinates = false;
-    ASSERT_TRUE(perImage.WriteRun(QStringLiteral("images.txt"), settings, records, point));
+    ASSERT_TRUE(
+        perImage.WriteRun(QStringLiteral("images.txt"), settings.Circle, records, point, settings.Circle.Centre));
     perImage.Close();
     lines = ellipseSimLines(folder.file(QStringLiteral("images.txt")));
     ASSERT_EQ(lines.size(), 4);

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -38,6 +37,7 @@
 #include "Settings.h"
 #include "SimulationLoopGuard.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 #include "UiHelpers.h"
 #include "Units.h"
 
@@ -410,7 +410,7 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
         TMemoForm memo(this);
         memo.ShowTextFile(ProtocolFileName(FileEdit->text().trimmed()));
     });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { finish(); });
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(HelpButton, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kEllipseSimHelp); });
 }
@@ -457,20 +457,14 @@ void TSimuEllipseForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TSimuEllipseForm::closeEvent(QCloseEvent* event)
+// Esc ends in reject() without a close event: the log was left uncommitted until the next showing.
+void TSimuEllipseForm::done(int result)
 {
     log_.Close();
     Records.clear();
+    RecordsCircle = CircleParameters{};
     clicked_.reset();
-    QDialog::closeEvent(event);
-}
-
-void TSimuEllipseForm::finish()
-{
-    log_.Close();
-    Records.clear();
-    clicked_.reset();
-    accept();
+    QDialog::done(result);
 }
 
 bool TSimuEllipseForm::ReadParameters()
@@ -555,7 +549,7 @@ bool TSimuEllipseForm::runOnce(bool intersect)
     CentreTrack.clear();
     const bool store = false;
     SimulateEllipses(checkedImages(), Settings, intervalExterior(), store, nullptr, Records, CentreTrack);
-    RecordsCentre = Settings.Circle.Centre;
+    RecordsCircle = Settings.Circle;
     showRecord(Records.empty() ? -1 : int(Records.size()) - 1);
     if (intersect) {
         const int status = intersectCentres();
@@ -599,7 +593,7 @@ int TSimuEllipseForm::intersectCentres()
     const int number = Records.empty() ? Settings.Circle.Centre.PointNumber : Records.front().EllipseCentre.PointNumber;
     TEllipseIntersection result;
     result.Status = IntersectEllipseCentres(Records, number, result.EllipsePoint, result.CirclePoint);
-    result.Nominal = RecordsCentre;
+    result.Nominal = RecordsCircle.Centre;
     takeIntersection(result);
     return result.Status;
 }
@@ -631,7 +625,8 @@ void TSimuEllipseForm::writeLog()
     log_.Circle = LogCircleBox->isChecked();
     log_.Ellipse = LogEllipseBox->isChecked();
     log_.Coordinates = LogCoordinatesBox->isChecked();
-    log_.WriteRun(FileEdit->text().trimmed(), Settings, Records, EllipsePoint);
+    // A circle read since ("Object", "Test", the 3D "+") was logged with the old records, unlike the screen.
+    log_.WriteRun(FileEdit->text().trimmed(), RecordsCircle, Records, EllipsePoint, NominalCentre);
 }
 
 int TSimuEllipseForm::BatchClick()
@@ -659,6 +654,10 @@ int TSimuEllipseForm::BatchClick()
         if (FindPointXYZText(*CurrentObject->Points, text, p) >= 0)
             points.push_back(p);
     }
+    // Before the target is replaced: a batch that cannot write its file leaves the objects as they are.
+    TTextFile file;
+    if (const int opened = OpenEllipseBatchFile(file); opened != 0)
+        return opened;
     TCoordinateListXYZ* target = nullptr;
     const QString name = TargetEdit->text().trimmed();
     if (!name.isEmpty()) {
@@ -682,7 +681,8 @@ int TSimuEllipseForm::BatchClick()
     bool simulated = false;  // a point was started: the records are of the centre the batch left
     {
         TSimulationLoopGuard guard(this, host_, {BatchButton, CloseButton});
-        status = RunEllipseBatch(images, Settings, intervalExterior(), points, store, target, Records, CentreTrack,
+        status = RunEllipseBatch(file, images, Settings, intervalExterior(), points, store, target, Records,
+                                 CentreTrack,
                                  [&](int done, int count) {
                                      const bool go = guard.Step(done, count);
                                      simulated = simulated || go;
@@ -691,7 +691,7 @@ int TSimuEllipseForm::BatchClick()
                                  &last);
     }
     if (simulated)
-        RecordsCentre = Settings.Circle.Centre;
+        RecordsCircle = Settings.Circle;
     if (store)
         markChanged();
     if (!Records.empty())

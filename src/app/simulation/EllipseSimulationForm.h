@@ -125,16 +125,18 @@ public:
     std::vector<TEllipseRecord> Records;
     XYcoordinates CentreTrack;
     ObjectPointRecord EllipsePoint, CirclePoint;
-    ObjectPointRecord RecordsCentre;  // the circle centre the records were made from
+    CircleParameters RecordsCircle;   // the circle the records were made from
     ObjectPointRecord NominalCentre;  // the circle centre of the intersection shown
     bool HasCirclePoint = false;  // an intersection has given CirclePoint
     TSimulationInterval Interval;
     QLineEdit* IntervalEdit = nullptr;
     int CurrentRecord = -1;
 
+    // Every way out (Close, Esc, the window's x) closes the output log and releases the records.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::vector<TImageRecord*> checkedImages() const;
@@ -147,7 +149,6 @@ private:
     void writeLog();
     void paintEllipse(QWidget& view);
     void paintImage(QWidget& view);
-    void finish();
     void addObject(TBodyRecord* body, const XYZcoordinates& points);
     void markChanged();
 

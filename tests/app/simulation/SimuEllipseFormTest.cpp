@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "EllipseSimulationForm.h"
+#include "FakeServices.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
@@ -31,6 +35,7 @@
 #include "SyntheticCameras.h"
 #include "TMainForm.h"
 #include "TestSupport.h"
+#include "TextFiles.h"
 #include "Units.h"
 
 namespace {
@@ -610,5 +615,146 @@ TEST(SimuEllipseForm, NominalDifferencesAreToTheCircleIntersected)
         EXPECT_EQ(f.PointLabels[0]->text(), QStringLiteral("1"));
         ASSERT_NEAR(f.EllipsePoint.X, one.X, 1e-3);
         expectNominal(f, one);
+    }
+}
+
+// However the dialog closes (Close, Esc, the window's x), the output log is closed and stands under its
+// name with every run of that showing, not only at the next showing or at program end.
+TEST(SimuEllipseForm, EveryWayOutCommitsTheOutputLog)
+{
+    EllipseFormScene scene;
+    const struct {
+        const char* way;
+        std::function<void(TSimuEllipseForm&)> close;
+    } cases[] = {
+        {"Close", [](TSimuEllipseForm& f) { QTest::mouseClick(f.CloseButton, Qt::LeftButton); }},
+        {"Esc", [](TSimuEllipseForm& f) { QTest::keyClick(f.RadiusEdit, Qt::Key_Escape); }},
+        {"window x", [](TSimuEllipseForm& f) { f.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        const QString name = QStringLiteral("log ") + QLatin1String(c.way) + QStringLiteral(".txt");
+        TSimuEllipseForm f(nullptr);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);
+        f.FileBox->setChecked(true);
+        f.FileEdit->setText(name);
+        ASSERT_EQ(f.CalculateClick(false), 1);
+        ASSERT_EQ(f.CalculateClick(true), 1);
+        c.close(f);
+        EXPECT_FALSE(f.isVisible());
+        QStringList lines = ReadLines(ProtocolFileName(name));
+        lines.removeAll(QString());
+        ASSERT_EQ(lines.size(), 3);  // the header and both runs
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Circle X;")));
+    }
+}
+
+// A batch whose "Eccentricity.txt" cannot be written (here read-only) says so with the file's name,
+// and leaves the target object of that name as it was: it was emptied for a batch that never ran.
+TEST(SimuEllipseForm, ABatchThatCannotWriteItsFileSaysSoAndKeepsTheTarget)
+{
+    EllipseFormScene scene;
+    FakeServices services;
+    TBodyRecord* kept = ProjectObjects.NewBody(QStringLiteral("Fitted centres"));
+    kept->Points = std::make_unique<TCoordinateListXYZ>(kept);
+    ObjectPointRecord p;
+    SetObjectPoint(3, p, 1.0, 2.0, 3.0);
+    AddPointXYZ(*kept->Points, p);
+    const QString path = ProtocolFileName(QStringLiteral("Eccentricity.txt"));
+    ASSERT_TRUE(scene.folder.write(QStringLiteral("Eccentricity.txt"), "previous batch\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    DialogScript dialogs;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    f.TargetEdit->setText(QStringLiteral("Fitted centres"));
+    dialogs.Then([](QDialog& d) {  // the batch's point list: 7
+        auto* list = qobject_cast<TListSelectForm*>(&d);
+        ASSERT_TRUE(list);
+        list->ListBox1->item(0)->setSelected(true);
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    });
+    CurrentProject->Modified = false;
+    EXPECT_GT(f.BatchClick(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(services.protocolFailures.size(), 1);
+    for (const QString& told : services.protocolFailures)
+        EXPECT_TRUE(told.contains(QStringLiteral("Eccentricity.txt"))) << told.toStdString();
+    TBodyRecord* target = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Fitted centres"), target), 0);
+    EXPECT_EQ(target, kept);
+    ASSERT_TRUE(target->Points);
+    ASSERT_EQ(target->Points->Count, 1);
+    EXPECT_EQ(target->Points->Points.front().PointNumber, 3);
+    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_EQ(scene.folder.read(QStringLiteral("Eccentricity.txt")), QByteArray("previous batch\r\n"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A circle read again after the run ("Object", "Test", the 3D "+" read the edits) is not the circle of
+// the records: "Intersection" logs the records' circle and the Delta the screen shows, near 0, not the
+// distance to the circle typed since.
+TEST(SimuEllipseForm, TheLogShowsTheCircleOfTheRecordsItWrites)
+{
+    EllipseFormScene scene;
+    const struct {
+        const char* button;
+        std::function<void(TSimuEllipseForm&)> reRead;
+    } cases[] = {
+        {"Object", [](TSimuEllipseForm& f) {
+             f.ObjectNameEdit->clear();
+             f.ObjectClick();
+         }},
+        {"Test", [](TSimuEllipseForm& f) {
+             f.ObjectNameEdit->setText(QStringLiteral("Test circle"));
+             f.TestClick();
+         }},
+        {"3D +", [](TSimuEllipseForm& f) { ASSERT_TRUE(f.StorePointClick()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const QString name = QStringLiteral("log ") + QLatin1String(c.button) + QStringLiteral(".txt");
+        TSimuEllipseForm f(nullptr);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);  // X 0.2, r 0.05
+        const auto degrees = [](QLineEdit* edit, double value) {
+            edit->setText(FormatValueUnit(value * M_PI / 180.0, AngleFamily, LayoutSettings.AngleUnits, 0, 12, false));
+        };
+        degrees(f.AngleEdits[0], 20.0);
+        f.FileBox->setChecked(true);
+        f.FileEdit->setText(name);
+        ASSERT_EQ(f.CalculateClick(true), 1);
+        ellipseFormLength(f.CentreEdits[0], 0.5);
+        ellipseFormLength(f.RadiusEdit, 0.08);
+        degrees(f.AngleEdits[0], 35.0);
+        c.reRead(f);
+        ASSERT_DOUBLE_EQ(f.Settings.Circle.Centre.X, 0.5);  // read again
+        ASSERT_EQ(f.IntersectionClick(), 0);
+        QTest::mouseClick(f.CloseButton, Qt::LeftButton);
+
+        QStringList lines = ReadLines(ProtocolFileName(name));
+        lines.removeAll(QString());
+        ASSERT_EQ(lines.size(), 3);
+        QStringList fields = lines[2].split(QLatin1Char(';'));
+        ASSERT_GE(fields.size(), 7 + 9 + 9);
+        const auto field = [&](int i) {
+            bool ok = false;
+            const double v = QString(fields[i]).replace(DecimalSign(), QLatin1Char('.')).toDouble(&ok);
+            EXPECT_TRUE(ok) << fields[i].toStdString();
+            return v;
+        };
+        EXPECT_DOUBLE_EQ(field(0), 0.2);   // Circle X
+        EXPECT_DOUBLE_EQ(field(3), 0.05);  // Radius
+        EXPECT_NEAR(field(4), 20.0, 1e-6);  // Omega, degrees
+        EXPECT_NEAR(field(7), f.EllipsePoint.X, 1e-12);  // 15 digits
+        const double deltaX = field(7 + 6);
+        EXPECT_LT(std::abs(deltaX), 1e-3);
+        EXPECT_EQ(f.NominalDiffLabels[0]->text(),
+                  FormatValueUnit(deltaX, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
+                                  std::max(0, LayoutSettings.DecimalsObject) + 4, false));
     }
 }
