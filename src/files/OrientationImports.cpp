@@ -728,12 +728,16 @@ int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& stat
         ++header;
     if (header >= lines.size())
         return 0;
+    // Mends an image past the position table taking a line of the next table as its position.
+    qsizetype tableEnd = header + 1;
+    while (tableEnd < lines.size() && !lines[tableEnd].trimmed().isEmpty() && !IsIWitnessHeader(lines[tableEnd]))
+        ++tableEnd;
     const double s = ImportUnitScale();
     int count = 0;
     // The k-th line after the header belongs to image k; one pass serves every image.
     for (int k = image ? image->ImageNumber : 1; k >= 1; ++k) {
         const qsizetype at = header + k;
-        if (at >= lines.size() || lines[at].trimmed().isEmpty() || IsIWitnessHeader(lines[at]))
+        if (at >= tableEnd)
             break;
         int camera = 0;
         QString name;

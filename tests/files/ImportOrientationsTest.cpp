@@ -523,6 +523,55 @@ TEST_F(ImportOrientations, IWitnessTakesAPositionOnlyWithItsAngles)
     }
 }
 
+// iWitness images past the position table are not in the file: each of images 1..9 given in turn,
+// images 4-9 stay as they were with no note, even where a later table has lines at their places.
+TEST_F(ImportOrientations, IWitnessImagesPastThePositionTableAreLeftAlone)
+{
+    QFile sample(ImportSample(QStringLiteral("iwitness_project.txt")));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray sound = sample.readAll();
+    const QByteArray threeTables = sound + "\r\nCamera  Image  sX  sY  sZ\r\n  17 IMG_0001.jpg 0.1 0.2 0.3\r\n"
+                                           "  17 IMG_0002.jpg 0.4 0.5 0.6\r\n  17 IMG_0003.jpg 0.7 0.8 0.9\r\n";
+    for (const auto& [name, bytes] : {std::pair{"sound sample", sound}, std::pair{"third table", threeTables}}) {
+        SCOPED_TRACE(name);
+        ResetProgramState();
+        ASSERT_TRUE(folder.write(QStringLiteral("iw.txt"), bytes));
+        TImportText text;
+        ASSERT_EQ(LoadImportText(folder.file(QStringLiteral("iw.txt")), text), 0);
+        const TReadNotes notes;
+        int applied = 0;
+        for (int k = 1; k <= 9; ++k) {
+            TImageRecord* image = addImage(k);
+            ExteriorOrientation& e = image->Orientation.Exterior;
+            e.X0 = 7;
+            e.Y0 = 8;
+            e.Z0 = 9;
+            e.Omega = 0.25;
+            e.Phi = 0.125;
+            e.Kappa = 0.5;
+            int status = -1;
+            applied += ImportIWitnessOrientations(text, image, status, false, false);
+            EXPECT_EQ(status, 0) << "image " << k;
+        }
+        EXPECT_EQ(applied, 3);
+        EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+        for (int k = 1; k <= 9; ++k) {
+            SCOPED_TRACE(k);
+            const ExteriorOrientation& e = GetImageRecord(ProjectImages, k)->Orientation.Exterior;
+            if (k <= 3) {
+                expectOrientation(e, station(k - 1));
+                continue;
+            }
+            EXPECT_EQ(e.X0, 7);
+            EXPECT_EQ(e.Y0, 8);
+            EXPECT_EQ(e.Z0, 9);
+            EXPECT_EQ(e.Omega, 0.25);
+            EXPECT_EQ(e.Phi, 0.125);
+            EXPECT_EQ(e.Kappa, 0.5);
+        }
+    }
+}
+
 TEST_F(ImportOrientations, AgisoftTranslationColumnAndImportUnit)
 {
     const char* xml = "<document><chunk><cameras next_id=\"1\"><camera id=\"0\" label=\"IMG_0001\">"
