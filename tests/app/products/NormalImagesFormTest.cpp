@@ -692,3 +692,31 @@ TEST(NormalImagesRoad, PaletteLeftPictureAsksForTheReduction)
         EXPECT_EQ(ProjectImages.Count(), imagesBefore);
     });
 }
+
+// A typed extent refreshes the fields even when the format cannot be computed (a left image without
+// a pixel size): with "=" down the greyed right fields follow the left ones.
+TEST(NormalImagesRoad, TypedExtentShowsTheStateWhenTheFormatFails)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        ASSERT_TRUE(f.SpeedButton7->isChecked());
+        f.LeftImage->Orientation.Interior.Px = 0.0;
+        road.dialogs.Press(mrOK);
+        f.ComboBox2->setCurrentIndex(nfUserDefined);
+        emit f.ComboBox2->activated(nfUserDefined);
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Invalid image size")).size(), 1);
+        ASSERT_FALSE(f.ExtentEdits[4]->isEnabled());
+        const int widthBefore = f.LeftArea.Width;
+
+        f.ExtentEdits[0]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[0], QStringLiteral("-2"));
+        EXPECT_DOUBLE_EQ(f.LeftArea.MinX, -2.0);
+        EXPECT_DOUBLE_EQ(f.ExtentEdits[4]->text().toDouble(), -2.0);
+        EXPECT_EQ(f.ExtentEdits[0]->text(), QStringLiteral("-2"));  // the field being typed in keeps its text
+        EXPECT_EQ(f.LeftArea.Width, widthBefore);  // no size without a resolution
+    });
+}
