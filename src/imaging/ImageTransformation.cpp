@@ -104,6 +104,8 @@ TransParameterSet EffectiveImageTransBlock(ImageTransState& state)
             state.B[1] = 1.0;
         if (state.C[2] == 0.0)
             state.C[2] = 1.0;
+        state.A[1] = state.B[1];
+        state.A[5] = state.C[2];
         SetTransform2D(block, 0.0, state.B[1], 0.0, 0.0, 0.0, state.C[2], 0.0, 0.0);
         break;
     default:

@@ -81,7 +81,8 @@ bool ImageTransShowsPolynomialRows(std::uint8_t kind);
 bool ImageTransAvailable(std::uint8_t kind);
 
 // The block the kind maps with: kinds 1 and 4 without c1, c2; kind 2 (after B[1] = 0 -> 1 and
-// C[2] = 0 -> 1, written into the state) its two linear scale terms only.
+// C[2] = 0 -> 1, written into the state, and A's a1 := B[1], b2 := C[2]) its two linear scale terms
+// only.
 TransParameterSet EffectiveImageTransBlock(ImageTransState& state);
 
 // The output extent of the source under the kind's block (ComputeTransformedImageExtent): plane

@@ -100,6 +100,30 @@ TEST_F(ImageTransformationTest, HugeCoefficientsGiveARefusedSizeNotAWrappedOne)
     }
 }
 
+// The polynomial's linear scale terms become A's a1 and b2 (a zero one taken as 1), so the affine
+// kinds show them after a change of kind.
+TEST_F(ImageTransformationTest, PolynomialScaleTermsCarryIntoA)
+{
+    struct Case {
+        double b1, c2;  // B[1], C[2]
+        double a1, b2;  // A's after the extent
+    };
+    const Case cases[] = {{2.0, 3.0, 2.0, 3.0}, {0.0, 0.0, 1.0, 1.0}, {0.0, -0.5, 1.0, -0.5}};
+    auto source = imageTransSource(40, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.b1 << " " << c.c2);
+        ImageTransState state;
+        PrepareImageTrans(state, *source);
+        state.Kind = itPolynomial;
+        state.B[1] = c.b1;
+        state.C[2] = c.c2;
+        ImageTransArea area;
+        ASSERT_TRUE(ComputeImageTransArea(*source, state, area));
+        EXPECT_EQ(state.A[1], c.a1);
+        EXPECT_EQ(state.A[5], c.b2);
+    }
+}
+
 TEST_F(ImageTransformationTest, TypedAngleAndButtonTurnOppositeWays)
 {
     ImageTransState typed, button;
