@@ -86,8 +86,8 @@ bool ImageTransAvailable(std::uint8_t kind);
 TransParameterSet EffectiveImageTransBlock(ImageTransState& state);
 
 // The output extent of the source under the kind's block (ComputeTransformedImageExtent): plane
-// rectangle Left..Right, Top..Bottom and width Right - Left + 1, height Bottom - Top + 1. False
-// without a source picture.
+// rectangle Left..Right, Top..Bottom over pixel borders, width Right - Left and height Bottom - Top
+// (held within 0..INT_MAX, so a size beyond the limit shows as it is). False without a source picture.
 bool ComputeImageTransArea(const TImageRecord& source, ImageTransState& state, ImageTransArea& area);
 // Both sides 1..20000 and, when checkData, the picture data below 3e8 bytes in the format.
 bool ImageTransSizeAllowed(const ImageTransArea& area, int format, bool checkData);
