@@ -6,7 +6,8 @@
 
 std::int64_t ImageDataSize(TmcmImageFormat format, int width, int height) {
     const std::int64_t pixels = std::int64_t(width) * std::int64_t(height);
-    if (format == IF_GREY8) return pixels;
+    // A palette picture holds one byte a pixel like grey; counted as 0 it escaped every size limit.
+    if (format == IF_GREY8 || format == IF_PAL8) return pixels;
     if (format == IF_RGB24) return 4 * pixels;
     return 0;
 }

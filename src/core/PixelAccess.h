@@ -21,8 +21,8 @@ class QRect;
 // Pictures whose data size exceeds this many bytes are not created.
 inline constexpr double kMaxImageDataSize = 3e8;
 
-// width x height for 8-bit grey, 4 x width x height for 24-bit colour (4 bytes counted per pixel),
-// 0 for other formats.
+// width x height for 8-bit pictures (grey or palette), 4 x width x height for 24-bit colour (4 bytes
+// counted per pixel), 0 for IF_NONE.
 std::int64_t ImageDataSize(TmcmImageFormat format, int width, int height);
 // Nil for IF_NONE, a size below 1, a data size above the limit or missing memory; else a new picture
 // (8-bit with the grey palette) filled with the colour.

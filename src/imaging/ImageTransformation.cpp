@@ -11,7 +11,9 @@
 #include "StatusCodes.h"
 #include "Transform2D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -104,6 +106,8 @@ TransParameterSet EffectiveImageTransBlock(ImageTransState& state)
             state.B[1] = 1.0;
         if (state.C[2] == 0.0)
             state.C[2] = 1.0;
+        state.A[1] = state.B[1];
+        state.A[5] = state.C[2];
         SetTransform2D(block, 0.0, state.B[1], 0.0, 0.0, 0.0, state.C[2], 0.0, 0.0);
         break;
     default:
@@ -123,11 +127,10 @@ bool ComputeImageTransArea(const TImageRecord& source, ImageTransState& state, I
     area.MinY = rect.top();
     area.MaxX = rect.right();
     area.MaxY = rect.bottom();
-    // A huge coefficient spans the whole int range; such a size must not wrap into a small one.
+    // A huge coefficient spans more than an int: its size is held at the int range, never wrapped.
     // The extent runs over pixel borders: one that ends at 800 holds 800 columns, not 801.
     const auto side = [](int lo, int hi) {
-        const qint64 n = qint64(hi) - qint64(lo);
-        return n >= 1 && n <= kImageTransMaxSide ? int(n) : 0;
+        return int(std::clamp(qint64(hi) - qint64(lo), qint64(0), qint64(std::numeric_limits<int>::max())));
     };
     area.Width = side(rect.left(), rect.right());
     area.Height = side(rect.top(), rect.bottom());

@@ -81,12 +81,13 @@ bool ImageTransShowsPolynomialRows(std::uint8_t kind);
 bool ImageTransAvailable(std::uint8_t kind);
 
 // The block the kind maps with: kinds 1 and 4 without c1, c2; kind 2 (after B[1] = 0 -> 1 and
-// C[2] = 0 -> 1, written into the state) its two linear scale terms only.
+// C[2] = 0 -> 1, written into the state, and A's a1 := B[1], b2 := C[2]) its two linear scale terms
+// only.
 TransParameterSet EffectiveImageTransBlock(ImageTransState& state);
 
 // The output extent of the source under the kind's block (ComputeTransformedImageExtent): plane
-// rectangle Left..Right, Top..Bottom and width Right - Left + 1, height Bottom - Top + 1. False
-// without a source picture.
+// rectangle Left..Right, Top..Bottom over pixel borders, width Right - Left and height Bottom - Top
+// (held within 0..INT_MAX, so a size beyond the limit shows as it is). False without a source picture.
 bool ComputeImageTransArea(const TImageRecord& source, ImageTransState& state, ImageTransArea& area);
 // Both sides 1..20000 and, when checkData, the picture data below 3e8 bytes in the format.
 bool ImageTransSizeAllowed(const ImageTransArea& area, int format, bool checkData);

@@ -31,15 +31,30 @@ ImagePointRecord At(double x, double y) {
 }  // namespace
 
 TEST(PixelAccess, DataSizeAndCreationLimit) {
-    EXPECT_EQ(ImageDataSize(IF_GREY8, 20000, 15000), 300000000);
-    EXPECT_EQ(ImageDataSize(IF_RGB24, 8700, 8700), 4LL * 8700 * 8700);
-    EXPECT_EQ(ImageDataSize(IF_RGB24, 50000, 50000), 10000000000LL);  // no overflow
-    EXPECT_EQ(ImageDataSize(IF_PAL8, 100, 100), 0);
+    struct Case {
+        TmcmImageFormat format;
+        int width, height;
+        std::int64_t bytes;
+    };
+    // One byte a pixel for both 8-bit formats, four counted for colour.
+    const Case cases[] = {
+        {IF_GREY8, 20000, 15000, 300000000},
+        {IF_PAL8, 20000, 15000, 300000000},
+        {IF_PAL8, 7, 3, 21},
+        {IF_RGB24, 8700, 8700, 4LL * 8700 * 8700},
+        {IF_RGB24, 50000, 50000, 10000000000LL},  // no overflow
+        {IF_PAL8, 50000, 50000, 2500000000LL},
+        {IF_NONE, 100, 100, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImageDataSize(c.format, c.width, c.height), c.bytes)
+            << int(c.format) << ": " << c.width << " x " << c.height;
 
     const auto largest = CreateImage(IF_GREY8, 20000, 15000, 0);
     ASSERT_NE(largest, nullptr);
     EXPECT_EQ(largest->Width(), 20000);
     EXPECT_EQ(CreateImage(IF_GREY8, 20001, 15000, 0), nullptr);
+    EXPECT_EQ(CreateImage(IF_PAL8, 20001, 15000, 0), nullptr);  // not allocated beyond the limit
     EXPECT_EQ(CreateImage(IF_RGB24, 8700, 8700, 0), nullptr);
     EXPECT_EQ(CreateImage(IF_NONE, 10, 10, 0), nullptr);
     EXPECT_EQ(CreateImage(IF_GREY8, 0, 10, 0), nullptr);

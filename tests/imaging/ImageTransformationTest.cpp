@@ -12,6 +12,7 @@
 #include "Transform2D.h"
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -68,6 +69,15 @@ TEST_F(ImageTransformationTest, OutputSizeFollowsTheBlock)
         {"minus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, false); }, 30, 40},
         {"mirror rows", [](ImageTransState& s) { SetImageTransMirror(s, true); }, 40, 30},
         {"scale 2", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 2.0)); }, 80, 60},
+        // Beyond the limit the size is still the computed one (refused by the size check, not zeroed).
+        {"scale 1000", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 1000.0)); }, 40000, 30000},
+        {"polynomial halves and thirds",
+         [](ImageTransState& s) {
+             s.Kind = itPolynomial;
+             s.B[1] = 0.5;
+             s.C[2] = 1.0 / 3.0;
+         },
+         80, 90},
     };
     auto source = imageTransSource(40, 30);
     for (const Case& c : cases) {
@@ -97,6 +107,40 @@ TEST_F(ImageTransformationTest, HugeCoefficientsGiveARefusedSizeNotAWrappedOne)
         EXPECT_GE(area.Width, 0);
         EXPECT_GE(area.Height, 0);
         EXPECT_FALSE(ImageTransSizeAllowed(area, source->Picture->ImageFormat(), true));
+    }
+    // An extent over the whole int range shows the largest int, not a wrapped or zero size.
+    ImageTransState state;
+    PrepareImageTrans(state, *source);
+    state.Kind = itAffine;
+    SetTransform2D(state.A, 0.0, 1e-12, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+    ImageTransArea area;
+    ASSERT_TRUE(ComputeImageTransArea(*source, state, area));
+    EXPECT_EQ(area.Width, INT_MAX);
+    EXPECT_EQ(area.Height, 30);
+    EXPECT_FALSE(ImageTransSizeAllowed(area, source->Picture->ImageFormat(), false));
+}
+
+// The polynomial's linear scale terms become A's a1 and b2 (a zero one taken as 1), so the affine
+// kinds show them after a change of kind.
+TEST_F(ImageTransformationTest, PolynomialScaleTermsCarryIntoA)
+{
+    struct Case {
+        double b1, c2;  // B[1], C[2]
+        double a1, b2;  // A's after the extent
+    };
+    const Case cases[] = {{2.0, 3.0, 2.0, 3.0}, {0.0, 0.0, 1.0, 1.0}, {0.0, -0.5, 1.0, -0.5}};
+    auto source = imageTransSource(40, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.b1 << " " << c.c2);
+        ImageTransState state;
+        PrepareImageTrans(state, *source);
+        state.Kind = itPolynomial;
+        state.B[1] = c.b1;
+        state.C[2] = c.c2;
+        ImageTransArea area;
+        ASSERT_TRUE(ComputeImageTransArea(*source, state, area));
+        EXPECT_EQ(state.A[1], c.a1);
+        EXPECT_EQ(state.A[5], c.b2);
     }
 }
 

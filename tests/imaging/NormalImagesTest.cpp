@@ -226,6 +226,9 @@ TEST(NormalImagesGeometry, ReductionFactor)
     const Case cases[] = {
         {IF_RGB24, 12000, 10000, true, 3.0},   // 4.8e8 bytes: 1.6 rounds to 2, plus 1
         {IF_GREY8, 12000, 10000, false, 1.0},  // 1.2e8 bytes
+        {IF_GREY8, 20000, 20000, true, 2.0},   // 4e8 bytes: 1.33 rounds to 1, plus 1
+        {IF_PAL8, 20000, 20000, true, 2.0},    // a palette picture counts its bytes as grey does
+        {IF_PAL8, 20000, 15000, false, 1.0},
         {IF_RGB24, 10000, 7500, false, 1.0},   // exactly 3e8 is not above
         {IF_RGB24, 10000, 7501, true, 2.0},
         {IF_RGB24, 15000, 12500, true, 3.0},   // 2.5 rounds to the even 2

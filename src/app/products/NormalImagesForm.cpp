@@ -467,8 +467,10 @@ void TNormalImagesForm::ExtentEdited(int edit)
 {
     // The field being typed in keeps its text.
     editingExtent_ = edit;
-    if (ReadDimensions() && ComputeOutputFormat())
+    if (ReadDimensions()) {
+        ComputeOutputFormat();
         ShowState();
+    }
     editingExtent_ = -1;
 }
 

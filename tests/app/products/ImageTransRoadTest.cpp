@@ -582,6 +582,47 @@ TEST(ImageTransRoad, ResetKeepsThePolynomialAndCreateStoresTheBlockItUsed)
     EXPECT_EQ(stored[5], 1.0);
 }
 
+// The polynomial's X a1 and Y b2 are what the affine kinds show after the kind label is clicked on;
+// a size beyond the limit shows as computed next to the refusal.
+TEST(ImageTransRoad, PolynomialScaleCarriesOverAndLargeSizesShowAsComputed)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.ImageCorrections = 0;
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    ImageTransState& state = ImageTransFrameState();
+    state.Kind = itPolynomial;
+    frame->ShowSettings();
+    type(frame->EditX[1], QStringLiteral("2"));  // a1
+    type(frame->EditY[2], QStringLiteral("3"));  // b2
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("400"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("200"));
+    QTest::mouseClick(frame->Label30, Qt::LeftButton);
+    QTest::mouseClick(frame->Label30, Qt::LeftButton);
+    ASSERT_EQ(state.Kind, itHelmert);
+    EXPECT_EQ(frame->EditX[1]->text(), QStringLiteral("2.00000000"));
+    EXPECT_EQ(frame->EditY[2]->text(), QStringLiteral("3.00000000"));
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("400"));
+    EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
+
+    // 800 x 600 pixels at a1 = b2 = 0.01: 80000 x 60000, refused.
+    road.dialogs.Press(mrOK);
+    type(frame->EditX[1], QStringLiteral("0.01"));
+    road.dialogs.Press(mrOK);
+    type(frame->EditY[2], QStringLiteral("0.01"));
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Maximum permitted image size exceeded")).size(), 2);
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("80000"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("60000"));
+    EXPECT_TRUE(frame->PreviewImageCtrl->isHidden());
+}
+
 // The previews show a picture of 8-bit values with a colour palette in its colours, as the created
 // image does.
 TEST(ImageTransRoad, PreviewsShowThePicturesPalette)

@@ -657,3 +657,66 @@ TEST(NormalImagesRoad, EqualsButtonCopiesTheLeftAreaAndComputesNothing)
         EXPECT_TRUE(sameExtent(f.RightArea, f.LeftArea));
     });
 }
+
+// An 8-bit left picture with a colour palette holds as many bytes as a grey one: 20000 x 20000 pixels
+// ask for the reduction too, and Abort creates nothing.
+TEST(NormalImagesRoad, PaletteLeftPictureAsksForTheReduction)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        ASSERT_TRUE(f.LeftImage && f.LeftImage->Picture);
+        ASSERT_TRUE(f.LeftImage->Picture->ConvertTo(IF_PAL8));
+        std::vector<std::uint32_t> palette(256);
+        for (std::uint32_t i = 0; i < 256; ++i)
+            palette[i] = i | ((255 - i) << 8);
+        f.LeftImage->Picture->SetPalette(palette);
+        ASSERT_EQ(f.LeftImage->Picture->ImageFormat(), IF_PAL8);
+
+        f.ComboBox2->setCurrentIndex(nfUserDefined);
+        emit f.ComboBox2->activated(nfUserDefined);
+        const char* extents[4] = {"-100", "100", "-100", "100"};
+        for (int k = 0; k < 4; ++k) {
+            f.ExtentEdits[size_t(k)]->selectAll();
+            QTest::keyClicks(f.ExtentEdits[size_t(k)], QString::fromLatin1(extents[k]));
+        }
+        ASSERT_EQ(f.LeftArea.Width, 20000);
+        ASSERT_EQ(f.LeftArea.Height, 20000);
+        const int imagesBefore = ProjectImages.Count();
+        road.dialogs.Press(mrAbort);
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(road.dialogs.pending(), 0);
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Image too large, resolution will be reduced")).size(), 1);
+        EXPECT_EQ(ProjectImages.Count(), imagesBefore);
+    });
+}
+
+// A typed extent refreshes the fields even when the format cannot be computed (a left image without
+// a pixel size): with "=" down the greyed right fields follow the left ones.
+TEST(NormalImagesRoad, TypedExtentShowsTheStateWhenTheFormatFails)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        ASSERT_TRUE(f.SpeedButton7->isChecked());
+        f.LeftImage->Orientation.Interior.Px = 0.0;
+        road.dialogs.Press(mrOK);
+        f.ComboBox2->setCurrentIndex(nfUserDefined);
+        emit f.ComboBox2->activated(nfUserDefined);
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Invalid image size")).size(), 1);
+        ASSERT_FALSE(f.ExtentEdits[4]->isEnabled());
+        const int widthBefore = f.LeftArea.Width;
+
+        f.ExtentEdits[0]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[0], QStringLiteral("-2"));
+        EXPECT_DOUBLE_EQ(f.LeftArea.MinX, -2.0);
+        EXPECT_DOUBLE_EQ(f.ExtentEdits[4]->text().toDouble(), -2.0);
+        EXPECT_EQ(f.ExtentEdits[0]->text(), QStringLiteral("-2"));  // the field being typed in keeps its text
+        EXPECT_EQ(f.LeftArea.Width, widthBefore);  // no size without a resolution
+    });
+}
