@@ -201,6 +201,12 @@ void noteRecordNotTaken(const TImportText& text, qsizetype index, const QString&
     NoteNotTaken(text.FileName, int(index + 1), text.Lines.value(index).trimmed(), why);
 }
 
+// A record the file ends inside: the image keeps its orientation, the record's first line is named.
+void noteRecordCut(const TImportText& text, qsizetype index)
+{
+    noteRecordNotTaken(text, index, QStringLiteral("the file ends inside its block"));
+}
+
 // A record line whose image number does not read: it belongs to no image, so it is skipped, and named.
 // Mends such lines passing in silence; taking their values would put them onto another image.
 void noteNumberNotRead(const TImportText& text, qsizetype index)
@@ -605,15 +611,15 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
         const QString name = nameWords.empty() ? QString() : nameWords[0].text.toString();
         const qsizetype block = i;
         i += 10;
-        if (block + 9 >= lines.size())
+        if (image ? !labelNamesImage(*image, name) : (name.isEmpty() || imageNamed(name, ProjectImages.Count())))
+            continue;
+        // Mends the block the file ends inside being dropped unsaid, with status 0.
+        if (block + 9 >= lines.size()) {
+            noteRecordCut(text, block);
             break;
+        }
         std::optional<int> number;  // of the new image, without a given one
-        if (image) {
-            if (!labelNamesImage(*image, name))
-                continue;
-        } else {
-            if (name.isEmpty() || imageNamed(name, ProjectImages.Count()))
-                continue;
+        if (!image) {
             number = ForeignImageNumber(ProjectImages, std::nullopt).Number;
             if (!number) {
                 noteLine(text, int(block + 1), name + QStringLiteral(": no image number is free, it was not taken"));
@@ -840,7 +846,10 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
             ok = real(w[size_t(k + 1)].text, xyz[k]);
         // Both lines or neither: a new position with the old angles would be a wrong orientation.
         if (!ok || !numbersOf(second.mid(22), 3, angles)) {
-            noteRecordNotTaken(text, ok && !cut ? at + 1 : at);
+            if (at + 1 >= lines.size())
+                noteRecordCut(text, at);
+            else
+                noteRecordNotTaken(text, ok && !cut ? at + 1 : at);
             continue;
         }
         TargetSlot slot;
@@ -876,11 +885,14 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
             noteNumberNotRead(text, at);
             continue;
         }
-        if (i + 7 >= lines.size())
-            break;
         if (image && image->ImageNumber != *number) {
             i += 7;
             continue;
+        }
+        // Mends the block the file ends inside being dropped unsaid, with status 0.
+        if (i + 7 >= lines.size()) {
+            noteRecordCut(text, at);
+            break;
         }
         double v[6];
         bool ok = true;

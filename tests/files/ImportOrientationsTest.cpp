@@ -369,6 +369,81 @@ TEST_F(ImportOrientations, ARecordWhoseImageNumberDoesNotReadIsNamedAndSkipped)
     }
 }
 
+// A file that ends inside image 3's record, its last: the record is named with its file and line, a
+// given image 3 keeps its orientation, and no image 3 is made without one; the count leaves it out.
+TEST_F(ImportOrientations, ARecordTheFileEndsInsideIsNamedAndNotTaken)
+{
+    const QString cut = QStringLiteral("the file ends inside its block");
+    const QString refused = QLatin1String(NoteRefused);
+    const struct {
+        const char* format;  // a name of formatCases()
+        const char* ends;    // the sample's text the cut file ends with
+        const char* record;  // the line named, as it stands in the cut file
+        QString why;
+        int appliedWithoutImage;  // the project holding images 1 and 2
+    } cases[] = {
+        {"Pix4D", "2300.000000 788.345484 1740.715335", "IMG_0003.jpg 15333 15333", cut, 0},
+        {"Bundle", "Z0              : 1740.715335", "Panorama Img_3", cut, 2},
+        {"Ax.Ori", "3    4 2300.000000 788.345484 1740.715335", "3    4 2300.000000 788.345484 1740.715335", cut, 2},
+        // One-line records: the cut line does not read.
+        {"AICON DPA-Win", "3 1 2300.000000 788.34", "3 1 2300.000000 788.34", refused, 2},
+        {"LPS", "3 IMG_0003.tif Aerial camera    Frame 2.300000000 0.78",
+         "3 IMG_0003.tif Aerial camera    Frame 2.300000000 0.78", refused, 2},
+        {"Agisoft text", "IMG_0003.jpg\t2300.000000\t788.345484", "IMG_0003.jpg\t2300.000000\t788.345484", refused, 0},
+        // The position line is there, the file ends before its angle line.
+        {"iWitness", "17 IMG_0002.jpg -0.010000000000 -0.005000000000 0.020000000000",
+         "17 IMG_0003.jpg 2300.000000 788.345484 1740.715335", QStringLiteral("its angles were not found"), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const auto format = std::find_if(formatCases().begin(), formatCases().end(),
+                                         [&](const FormatCase& f) { return QLatin1String(f.Name) == QLatin1String(c.format); });
+        ASSERT_NE(format, formatCases().end());
+        QFile source(ImportSample(QLatin1String(format->File)));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray sample = source.readAll();
+        const qsizetype end = sample.indexOf(c.ends);
+        ASSERT_GE(end, 0);
+        const QByteArray bytes = sample.left(end + qsizetype(qstrlen(c.ends)));
+        ASSERT_TRUE(folder.write(QLatin1String(format->File), bytes));
+        const QString file = folder.file(QLatin1String(format->File));
+        const QList<QByteArray> lines = bytes.split('\n');
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < lines.size() && at < 0; ++i)
+            if (lines[i].trimmed() == QByteArray(c.record))
+                at = i;
+        ASSERT_GE(at, 0);
+        TImportText text;
+        ASSERT_EQ(LoadImportText(file, text), 0);
+        for (const bool given : {true, false}) {
+            SCOPED_TRACE(given ? "image 3 given" : "no image");
+            ResetProgramState();
+            addImage(1);
+            addImage(2);
+            TImageRecord* image = given ? addImage(3) : nullptr;
+            if (image) {
+                image->Orientation.Exterior.X0 = 7;
+                image->Orientation.Exterior.Kappa = 0.5;
+            }
+            int status = -1;
+            const TReadNotes notes;
+            EXPECT_EQ(format->Import(text, image, status), given ? 0 : c.appliedWithoutImage);
+            EXPECT_EQ(status, 0);
+            if (image) {
+                EXPECT_EQ(image->Orientation.Exterior.X0, 7);
+                EXPECT_EQ(image->Orientation.Exterior.Kappa, 0.5);
+            } else {
+                EXPECT_EQ(GetImageRecord(ProjectImages, 3), nullptr);
+            }
+            ASSERT_EQ(notes.Count(), 1) << notes.Text().toStdString();
+            EXPECT_EQ(notes.Notes()[0].File, file);
+            EXPECT_EQ(notes.Notes()[0].Line, at + 1);
+            EXPECT_EQ(notes.Notes()[0].Text.toStdString(), c.record);
+            EXPECT_EQ(notes.Notes()[0].Why.toStdString(), c.why.toStdString());
+        }
+    }
+}
+
 // An Agisoft XML transform or a Pix4D block that does not read is named and not taken: a given image
 // keeps its orientation, no image is made for it without one (the project imports), and it is not
 // counted. The project holds image 1 (IMG_0001), and image 2 when it is given.
