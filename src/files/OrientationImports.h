@@ -87,12 +87,12 @@ int ImportIWitnessOrientations(const QString& fileName, TImageRecord* image, int
 int ImportAxOriOrientations(const QString& fileName, TImageRecord* image, int& status, bool addFlag);
 int ImportBundleOrientations(const QString& fileName, TImageRecord* image, int& status);
 
-// The AICON image list: for each project image named by a line its file (looked up in the folder,
-// the ".pin" file's folder when empty; as written, else by its bare name) and its pixel counts.
-// Returns the number of images set; status: the open or read status.
 // The line heading an iWitness image table.
 bool IsIWitnessHeader(const QString& line);
 
+// The AICON image list: for each project image named by a line its file (looked up in the folder,
+// the ".pin" file's folder when empty; as written, else by its bare name) and its pixel counts.
+// Returns the number of images set; status: the open or read status.
 int ImportAiconImageList(const QString& fileName, const QString& imageFolder, int& status);
 
 // The file an image list names: resolved against the folder as written, else its bare file name in
