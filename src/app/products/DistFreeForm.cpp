@@ -11,6 +11,7 @@
 #include "ModalRun.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
+#include "RectificationModel.h"
 #include "Settings.h"
 #include "StringUnit.h"
 
@@ -333,7 +334,9 @@ void TDistFreeForm::Create()
         host_.ShowStatusText(1, QStringLiteral("Image: ") + QString::number(image->ImageNumber));
         ApplyDistFreeMode(*image, Mode, Manual);
         DistFreeArea area = Area;
-        if (ComputeDistortionFreeSize(*image, SizeMode, CenterImage->isChecked(), inverse, area)) {
+        // The picture data too: an output over the limit was not made and not mentioned either.
+        if (ComputeDistortionFreeSize(*image, SizeMode, CenterImage->isChecked(), inverse, area)
+            && !RectifiedImageTooLarge(image->Picture->ImageFormat(), area.Width, area.Height)) {
             auto record = std::make_unique<TImageRecord>();
             int status = 0;
             {

@@ -218,6 +218,9 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     connect(ButtonPreview, &QPushButton::clicked, this, [this] { ButtonPreviewClick(); });
     connect(ButtonCreate, &QPushButton::clicked, this, [this] { ButtonCreateClick(); });
     connect(ButtonStack, &QPushButton::clicked, this, [this] { ButtonStackClick(); });
+    // A default button takes Return only in a dialog: in the dock a typed value was never checked.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        connect(edit, &QLineEdit::returnPressed, ButtonPreview, &QPushButton::click);
 }
 
 TFrameImageTrans::~TFrameImageTrans() = default;

@@ -667,6 +667,38 @@ TEST(ImageTransRoad, PreviewsShowThePicturesPalette)
     EXPECT_TRUE(coloured(toImage->PreviewImageCtrl)) << "image to image";
 }
 
+// Return or Enter in a field of the docked frame presses "Preview": a value that does not read is
+// said to be invalid, a good one is previewed.
+TEST(ImageTransRoad, ReturnInAFieldPressesPreview)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.ImageCorrections = 0;
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    ImageTransState& state = ImageTransFrameState();
+    state.Kind = itAffine;
+    frame->ShowSettings();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        QLineEdit* a1 = frame->EditX[1];
+        road.dialogs.shown.clear();
+        road.dialogs.Press(mrOK);
+        a1->setText(QStringLiteral("1,2x"));
+        QTest::keyClick(a1, key);
+        EXPECT_EQ(road.dialogs.pending(), 0);
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Invalid input")).size(), 1);
+        EXPECT_TRUE(frame->PreviewImageCtrl->isHidden());
+
+        a1->setText(QStringLiteral("2"));
+        QTest::keyClick(a1, key);
+        EXPECT_EQ(state.A[1], 2.0);
+        EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
+        EXPECT_EQ(road.dialogs.shown.size(), 1);
+    }
+}
+
 // The image transformation frame closes from the "Close" under it as from its title row.
 TEST(ImageTransRoad, ImageTransformationClosesFromItsClosePanel)
 {

@@ -274,19 +274,21 @@ TEST(RectificationToolDialogs, PlaneTransformationSelectPointsTicksTheChosenNumb
     EXPECT_EQ(form.Punkteauswaehlen1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
 }
 
-// Image 4: a grey 120 x 80 picture of 0.01 pixels with radial distortion A1 0.003.
-TImageRecord* rectToolsDistortedImage()
+// Image 4 (or the number given): a grey 120 x 80 picture of 0.01 pixels (or the size given) with
+// radial distortion A1 0.003.
+TImageRecord* rectToolsDistortedImage(int number = 4, double pixel = 0.01, TmcmImageFormat format = IF_GREY8)
 {
     auto source = std::make_unique<TImageRecord>();
-    source->ImageNumber = 4;
+    source->ImageNumber = number;
     InteriorOrientation& io = source->Orientation.Interior;
-    io.Px = io.Py = 0.01;
+    io.Px = io.Py = pixel;
     io.Sx = 120;
     io.Sy = 80;
     io.A1 = 0.003;
-    SetImageToPixelTransform(120, 80, source->Orientation.ImageToPixel, 0.01, 0.01);
-    source->Picture = std::make_unique<TmcmImage>(120, 80, IF_GREY8);
-    source->Picture->SetGreyPalette();
+    SetImageToPixelTransform(120, 80, source->Orientation.ImageToPixel, pixel, pixel);
+    source->Picture = std::make_unique<TmcmImage>(120, 80, format);
+    if (format == IF_GREY8)
+        source->Picture->SetGreyPalette();
     source->Picture->Fill(ComposeColor(150, 150, 150));
     TImageRecord* image = source.get();
     AddImageRecord(ProjectImages, std::move(source), false);
@@ -365,6 +367,50 @@ TEST(RectificationToolDialogs, DistortionFreeSizeBeyondTheLimitIsSaidWithHelp)
         EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Entzerrung_Verzeichnungsfrei"));
         EXPECT_TRUE(form.ResultView->pixmap().isNull());
         EXPECT_EQ(ProjectImages.Count(), 1);
+    }
+}
+
+// An output whose picture data exceeds the limit (sides within 20000) is refused with the same
+// message, and the next checked image is still made.
+TEST(RectificationToolDialogs, DistortionFreeDataBeyondTheLimitIsRefusedAndTheNextMade)
+{
+    struct Case {
+        const char* name;
+        TmcmImageFormat format;
+        const char* half;  // of the manual extent, mm: at 0.01 mm a pixel
+    };
+    const Case cases[] = {
+        {"grey 18000 x 18000", IF_GREY8, "90"},
+        {"colour 9000 x 9000", IF_RGB24, "45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppEnvironment environment;
+        RectToolsHost host;
+        DialogScript dialogs;
+        LayoutSettings.ImageCorrections = DistortionAll;
+        rectToolsDistortedImage(4, 0.01, c.format);
+        rectToolsDistortedImage(5, 1.0, c.format);  // the same extent in 180 or 90 pixels a side
+        TDistFreeForm form(host, nullptr);
+        form.show();
+        ASSERT_EQ(form.Images->count(), 2);
+        form.Images->setCurrentRow(1);
+        form.SizeButtons[3]->click();
+        const QString half = QString::fromLatin1(c.half);
+        const QString extents[4] = {QLatin1Char('-') + half, QLatin1Char('-') + half, half, half};
+        for (int k = 0; k < 4; ++k)
+            form.ExtentEdits[size_t(k)]->setText(extents[k]);
+        for (int row : {0, 1})
+            form.Images->item(row)->setCheckState(Qt::Checked);
+        dialogs.Press(mrYes).Press(mrOK);  // "Create  2  images?", then the refusal of image 4
+        QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Maximum permitted image size exceeded")).size(), 1);
+        ASSERT_EQ(ProjectImages.Count(), 3);
+        const TImageRecord* made = ProjectImages.Object(2);
+        EXPECT_EQ(made->ImageFile, QStringLiteral("Image 5 Distortion-free"));
+        ASSERT_TRUE(made->Picture);
+        EXPECT_EQ(made->Picture->Width(), 2 * half.toInt());
     }
 }
 
