@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "DialogReturnKey.h"
 #include "EventGuard.h"
 #include "ProgramWindows.h"
 #include "TMainForm.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     TevoApplication app(argc, argv);
+    InstallDialogReturnKey();
     QApplication::setApplicationName(QStringLiteral("Tevo"));
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 

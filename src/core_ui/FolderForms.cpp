@@ -101,10 +101,8 @@ TSelectDirForm1::TSelectDirForm1(QWidget* parent) : QDialog(parent)
     BitBtn3->setDefault(true);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), Panel1);
     BitBtn1->setFixedSize(95, 27);
-    BitBtn1->setAutoDefault(false);
     BitBtn2 = new QPushButton(QStringLiteral("Abort"), Panel1);
     BitBtn2->setFixedSize(95, 27);
-    BitBtn2->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrAbort); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });

@@ -1,7 +1,6 @@
 #include "FrameParts.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -77,14 +76,6 @@ QAbstractButton* FindFrameClose(const QWidget& frame)
         if (button->property(kFrameCloseProperty).toBool() && button->isEnabled())
             return button;
     return nullptr;
-}
-
-void NoDefaultButton(QWidget& dialog)
-{
-    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-        button->setDefault(false);
-        button->setAutoDefault(false);
-    }
 }
 
 bool IsMinimizeOrRestore(const QEvent* event)

@@ -39,8 +39,6 @@ int FrameFullHeight(const QWidget& frame);
 void MarkFrameClose(QAbstractButton* button);
 // The frame's marked close button that is enabled; nil when it has none.
 QAbstractButton* FindFrameClose(const QWidget& frame);
-// No button of the dialog takes a Return meant for an edit: none is its default, none becomes one.
-void NoDefaultButton(QWidget& dialog);
 // Minimising and restoring send spontaneous hide and show events: the form is neither closed nor opened
 // (taken as a close and an open, a restore refilled forms over what the user typed and ended measuring).
 bool IsMinimizeOrRestore(const QEvent* event);

@@ -90,8 +90,6 @@ TMemoForm::TMemoForm(QWidget* parent) : QDialog(parent)
     BitBtn3 = new QPushButton(QStringLiteral("Z - a"), Panel1);
     BitBtn4 = new QPushButton(QStringLiteral("Save"), Panel1);
     BitBtn1 = new QPushButton(QStringLiteral("Close"), Panel1);
-    for (QPushButton* button : {BitBtn2, BitBtn3, BitBtn4, BitBtn1})
-        button->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, [this] { SortLines(true); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { SortLines(false); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });

@@ -226,9 +226,8 @@ QPushButton* TMessageForm1::addButton(int kindBit, QString caption, int result, 
     auto button = std::make_unique<QPushButton>(caption, Panel2);
     button->setGeometry(index * (kButtonWidth + kButtonGap) + kButtonGap, (kButtonStripHeight - kButtonHeight) / 2,
                         kButtonWidth, kButtonHeight);
-    // Return presses the focused button; the letters are the box's own (keyPressEvent), so that
-    // a letter shared by two buttons never presses either by chance.
-    button->setAutoDefault(true);
+    // Return presses the focused button (DialogReturnKey); the letters are the box's own (keyPressEvent),
+    // so that a letter shared by two buttons never presses either by chance.
     button->setShortcut(QKeySequence());
     button->show();
     QPushButton* raw = button.get();

@@ -244,7 +244,6 @@ TObjectItemsForm::TObjectItemsForm(QWidget* parent) : QDialog(parent)
     BitBtn2->setGeometry(132, 11, 105, 29);
     BitBtn3->setGeometry(260, 11, 105, 29);
     BitBtn1->setDefault(true);
-    BitBtn3->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(BitBtn3, &QPushButton::clicked, this, [] { Services().OpenManualAt(selectManualFileName(), QString()); });

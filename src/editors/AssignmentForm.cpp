@@ -136,8 +136,6 @@ TImageListForm::TImageListForm(QWidget* parent) : QDialog(parent)
     connect(ButtonClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(help, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, HelpKeyword); });
-    // Each edit has its own accept button: Return in an edit opens nothing ("Help" was the default).
-    NoDefaultButton(*this);
 }
 
 void TImageListForm::showEvent(QShowEvent* event)

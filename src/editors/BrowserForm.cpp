@@ -101,10 +101,8 @@ TBrowserForm::TBrowserForm(QWidget* parent) : QDialog(parent)
     ButtonLoadWindow = new QPushButton(QStringLiteral("Window"), this);
     BitBtn2 = new QPushButton(QStringLiteral("Close"), this);
     BitBtn5 = new QPushButton(QStringLiteral("Help"), this);
-    for (QPushButton* b : {ButtonLoad, ButtonLoadWindow, BitBtn2, BitBtn5}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {ButtonLoad, ButtonLoadWindow, BitBtn2, BitBtn5})
         bottom->addWidget(b);
-    }
     main->addLayout(bottom);
 
     // The thumbnails follow every change of the tree's folder, by mouse or by keys.

@@ -90,10 +90,8 @@ TCameraBrowserForm::TCameraBrowserForm(QWidget* parent) : QDialog(parent)
     BitBtn2 = new QPushButton(QStringLiteral("Close"), this);
     BitBtn3 = new QPushButton(QStringLiteral("Remove"), this);
     BitBtn5 = new QPushButton(QStringLiteral("Help"), this);
-    for (QPushButton* b : {ButtonLoad, BitBtn3, BitBtn2, BitBtn5}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {ButtonLoad, BitBtn3, BitBtn2, BitBtn5})
         buttons->addWidget(b);
-    }
     main->addLayout(buttons);
 
     connect(ShellTreeView1, &QTreeView::clicked, this, [this](const QModelIndex& index) {

@@ -177,8 +177,6 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
     connect(BitBtn9, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn5, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, cameraListHelpKeyword); });
-    // Return in the name edit pressed "Image": the typed name was dropped and the image's camera replaced.
-    NoDefaultButton(*this);
     resize(720, 460);
 }
 

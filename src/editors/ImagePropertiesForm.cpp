@@ -234,8 +234,6 @@ TImagePropertiesForm::TImagePropertiesForm(QWidget* parent) : QDialog(parent)
         else if (page == PageExterior)
             ShowOrientation(0);
     });
-    // Return in an edit is the edit's (the number field jumps); no button ("Rename") takes it.
-    NoDefaultButton(*this);
 }
 
 TImagePropertiesForm::~TImagePropertiesForm() = default;

@@ -124,7 +124,6 @@ TOptionsForm1::TOptionsForm1(TevoServices& services, QWidget* parent) : QDialog(
     auto button = [&](const char* name, const QString& text, void (TOptionsForm1::*slot)()) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
         return b;
@@ -157,8 +156,6 @@ TOptionsForm1::TOptionsForm1(TevoServices& services, QWidget* parent) : QDialog(
     build3DGraphicsPage();
     buildObjectsPage();
     mainPages_->setCurrentIndex(0);
-    // Return in an edit stays in the dialog: "OK" as the default closed it, dropping a "Reset" value typed there.
-    NoDefaultButton(*this);
     resize(900, 640);
 }
 

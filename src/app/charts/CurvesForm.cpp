@@ -282,10 +282,8 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
     auto* updateButton = new QPushButton(QStringLiteral("Update"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {close, options, help, updateButton}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {close, options, help, updateButton})
         buttons->addWidget(b);
-    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

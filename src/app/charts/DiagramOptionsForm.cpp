@@ -233,10 +233,8 @@ TDiagramOptionsForm::TDiagramOptionsForm(QWidget* parent) : QDialog(parent)
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {accept, test, close, help}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {accept, test, close, help})
         buttons->addWidget(b);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_, 1);
     layout->addLayout(buttons);

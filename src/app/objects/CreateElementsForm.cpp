@@ -153,10 +153,8 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
     BitBtn10 = new QPushButton(QStringLiteral("Options"), this);
     BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
     BitBtn1 = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton* button : {Button4, BitBtn2, BitBtn10, BitBtn3, BitBtn1}) {
-        button->setAutoDefault(false);
+    for (QPushButton* button : {Button4, BitBtn2, BitBtn10, BitBtn3, BitBtn1})
         side->addWidget(button);
-    }
     connect(Button4, &QPushButton::clicked, this, [this] { Preview(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         const int stored = CreateElement();
@@ -355,8 +353,6 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
         });
         menu.exec(at);
     });
-    // Return in an edit opens nothing: a page's "..." button was the default and opened the point list.
-    NoDefaultButton(*this);
     resize(900, 640);
 }
 

@@ -78,10 +78,8 @@ TPointImagesForm::TPointImagesForm(TMainServices& host, QWidget* parent) : QDial
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn2 = new QPushButton(QStringLiteral("Abort"), this);
     BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
-    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3}) {
-        button->setAutoDefault(false);
+    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3})
         buttons->addWidget(button);
-    }
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         if (CreateChips())

@@ -621,9 +621,6 @@ void TRectificationForm::buildControls()
     connect(CreateButton, &QPushButton::clicked, this, [this] { Create(); });
     connect(help, &QPushButton::clicked, this, [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, kRectHelpKeyword); });
     connect(close, &QPushButton::clicked, this, [this] { done(mrOK); });
-    // Return in a field of the area takes the value; it never presses a button.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setAutoDefault(false);
 }
 
 void TRectificationForm::showEvent(QShowEvent* event)

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "DialogReturnKey.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    InstallDialogReturnKey();
     QApplication::setApplicationName(QStringLiteral("TevoTests"));
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
     return RUN_ALL_TESTS();
