@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "InteriorMeasure.h"
 #include "ProgramState.h"
+#include "MeasureTestSupport.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
 
@@ -20,15 +21,7 @@ protected:
         ResetProgramState();
         ReportFolder = folder.path() + QLatin1Char('/');
         CurrentProject = std::make_unique<TProjectParameters>();
-        camera.CameraType = 1;
-        camera.Interior.TransMode = 3;
-        const double nominal[4][2] = {{-50, 50}, {50, 50}, {50, -50}, {-50, -50}};
-        for (int i = 0; i < 4; ++i) {
-            ImagePointRecord mark;
-            SetImagePoint(i + 1, 0, mark, nominal[i][0], nominal[i][1]);
-            camera.Fiducials.push_back(mark);
-        }
-        camera.FiducialCount = 4;
+        MakeFourMarkCamera(camera);
         image.ImageNumber = 3;
         image.Camera = &camera;
         image.Orientation.Interior.TransMode = 3;

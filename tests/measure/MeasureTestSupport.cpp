@@ -48,6 +48,19 @@ void Drag(TImageMouse& mouse, QPoint from, QPoint to, Qt::KeyboardModifiers modi
     mouse.MouseUp(releaseButton, modifiers, to);
 }
 
+void MakeFourMarkCamera(TCameraRecord& camera)
+{
+    camera.CameraType = 1;
+    camera.Interior.TransMode = 3;
+    const double nominal[4][2] = {{-50, 50}, {50, 50}, {50, -50}, {-50, -50}};
+    for (int i = 0; i < 4; ++i) {
+        ImagePointRecord mark;
+        SetImagePoint(i + 1, 0, mark, nominal[i][0], nominal[i][1]);
+        camera.Fiducials.push_back(mark);
+    }
+    camera.FiducialCount = 4;
+}
+
 void AddDiagonalFiducials(TCameraRecord& camera, int count)
 {
     for (int i = 0; i < count; ++i) {

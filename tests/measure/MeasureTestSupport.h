@@ -16,6 +16,8 @@
 
 // Fiducial marks 1..count of the camera at (i, i), i = 0..count-1.
 void AddDiagonalFiducials(TCameraRecord& camera, int count);
+// An analogue camera (affine marks) with four fiducial marks at the corners of a 100 mm square.
+void MakeFourMarkCamera(TCameraRecord& camera);
 
 class FakeMouseView : public TImageMouseView {
 public:

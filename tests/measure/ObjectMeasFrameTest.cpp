@@ -277,15 +277,7 @@ TEST_F(MeasuringFrames, MinimisingKeepsTheInteriorMeasurementCloseAndAbortRestor
     TempFolder folder;
     ReportFolder = folder.path() + QLatin1Char('/');
     TCameraRecord camera;
-    camera.CameraType = 1;
-    camera.Interior.TransMode = 3;
-    const double nominal[4][2] = {{-50, 50}, {50, 50}, {50, -50}, {-50, -50}};
-    for (int i = 0; i < 4; ++i) {
-        ImagePointRecord mark;
-        SetImagePoint(i + 1, 0, mark, nominal[i][0], nominal[i][1]);
-        camera.Fiducials.push_back(mark);
-    }
-    camera.FiducialCount = 4;
+    MakeFourMarkCamera(camera);
     image->Camera = &camera;
     image->Orientation.Interior.TransMode = 3;
     image->Orientation.ImageToPixel[0] = 7.0;
