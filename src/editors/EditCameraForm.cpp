@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "CameraFile.h"
 #include "CameraManagerRules.h"
@@ -72,23 +74,43 @@ QPushButton* toolButton(const QString& text, const QString& hint, QWidget* paren
     return button;
 }
 
-std::unique_ptr<TEditCameraForm>& keptForm()
+// Guarded: a caller that frees the dialog it ran leaves no dangling slot behind.
+QPointer<TEditCameraForm>& keptForm()
 {
-    static std::unique_ptr<TEditCameraForm> form;
+    static QPointer<TEditCameraForm> form;
     return form;
 }
 }  // namespace
 
 TEditCameraForm& EditCameraForm()
 {
-    if (!keptForm())
-        keptForm() = std::make_unique<TEditCameraForm>();
+    if (!keptForm()) {
+        static const bool registered = [] {
+            qAddPostRoutine(ResetEditCameraForm);
+            return true;
+        }();
+        (void)registered;
+        keptForm() = new TEditCameraForm();
+    }
     return *keptForm();
 }
 
 void ResetEditCameraForm()
 {
-    keptForm().reset();
+    delete keptForm().data();
+}
+
+int EditCameraModally(TCameraRecord* camera)
+{
+    TEditCameraForm& editor = EditCameraForm();
+    // The main window's camera command shows the same editor on the current camera; this use edits
+    // the given one, and that command's setting is left as it was.
+    const bool follow = std::exchange(editor.FollowCurrentCamera, false);
+    editor.Camera = camera;
+    const int result = RunModal(editor);
+    editor.Camera = nullptr;
+    editor.FollowCurrentCamera = follow;
+    return result;
 }
 
 TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)

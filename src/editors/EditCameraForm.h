@@ -118,6 +118,9 @@ private:
     std::array<QLineEdit*, CameraEditFieldCount> edits_{};
 };
 
-// The editor kept for the whole run (made on first use).
+// The editor kept for the whole run (made on first use): every caller shows this one, so the page
+// last chosen carries over from one use to the next.
 TEditCameraForm& EditCameraForm();
 void ResetEditCameraForm();
+// Runs the kept editor modally on the camera; its modal result.
+int EditCameraModally(TCameraRecord* camera);
