@@ -741,9 +741,10 @@ void TEditCameraForm::Button1Click()
         ymax < ymin)
         return;
     XYcoordinates marks;
-    const bool made = CreateReseau(d, xmin, xmax, ymin, ymax, marks) == 0;
-    markEdit(Edit23, made);
-    if (!made)
+    const int status = CreateReseau(d, xmin, xmax, ymin, ymax, marks);
+    // A bound of exactly 0 makes nothing, and marks nothing: the spacing is marked by its own soundness.
+    markEdit(Edit23, status != ReseauSpacingRefused);
+    if (status != 0)
         return;
     // The grid belongs to this window: keep it with the marks.
     io.FormatXmin = xmin;

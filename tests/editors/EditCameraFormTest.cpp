@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "CanvasDrawing.h"
 #include "CameraFile.h"
 #include "CameraRecord.h"
 #include "CameraScaling.h"
@@ -20,6 +21,7 @@
 #include "EditorTestSupport.h"
 #include "ImageWindows.h"
 #include "ModalAnswers.h"
+#include "NumericEdit.h"
 #include "StringUnit.h"
 
 #include <QImage>
@@ -280,6 +282,47 @@ TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
     form->SpeedButton4->click();
     EXPECT_EQ(camera.FiducialCount, 4);
     EXPECT_TRUE(answers.messages.isEmpty());
+}
+
+// "Create" with a bound of exactly 0 makes nothing and marks nothing wrong; the reseau spacing is
+// marked by its own soundness: refused when unreadable, not above 0 or too fine for the mark limit.
+TEST_F(EditCameraFormTest, ReseauSpacingIsMarkedOnlyWhenTheSpacingIsRefused)
+{
+    const QColor valid = ColorToQColor(EditColorValid), invalid = ColorToQColor(EditColorInvalid);
+    const struct Case {
+        const char* Spacing;
+        const char* Ymin;
+        bool SpacingSound;
+        int Marks;
+    } cases[] = {
+        {"10", "0", true, 0},  // first, on the edit's own colour
+        {"0", "-15", false, 0},
+        {"abc", "-15", false, 0},
+        {"0.0001", "-15", false, 0},
+        {"10", "-15", true, 15},
+        {"0", "0", false, 0},
+        {"10", "0", true, 0},  // after a refusal: the sound spacing is no longer marked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Spacing) + " / y_min " + c.Ymin);
+        ModalAnswers answers;
+        TCameraRecord camera;
+        InitCameraRecord(camera, 2);
+        const int before = camera.FiducialCount;
+        open(camera);
+        setText(FieldXmin, "-25");
+        setText(FieldXmax, "25");
+        setText(FieldYmin, c.Ymin);
+        setText(FieldYmax, "15");
+        form->Edit23->setText(QString::fromLatin1(c.Spacing));
+        form->Button1->click();
+        EXPECT_EQ(camera.FiducialCount, c.Marks > 0 ? c.Marks : before) << "nothing made";
+        EXPECT_EQ(form->Edit23->palette().color(QPalette::Base), c.SpacingSound ? valid : invalid);
+        for (CameraEditField f : {FieldXmin, FieldXmax, FieldYmin, FieldYmax})
+            EXPECT_EQ(form->Edit(f)->palette().color(QPalette::Base), valid) << f;
+        EXPECT_TRUE(answers.messages.isEmpty());
+        form->hide();
+    }
 }
 
 TEST_F(EditCameraFormTest, ScaleButtonEqualsScaleCameraByPixelSize)
