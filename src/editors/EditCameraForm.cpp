@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -308,7 +307,6 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
     BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn9 = new QPushButton(QStringLiteral("Abort"), this);
     BitBtn5 = new QPushButton(QStringLiteral("Help"), this);
-    BitBtn2->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(BitBtn2);
     buttons->addWidget(BitBtn9);
@@ -353,27 +351,12 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
     };
     for (const auto& [button, handler] : handlers)
         connect(button, &QPushButton::clicked, this, handler);
-    // Enter on an edit must not close the dialog through the default button.
-    for (QLineEdit* edit : edits_)
-        edit->installEventFilter(this);
-    UpDown1->installEventFilter(this);
+    // Return belongs to the focused control (the mark count sets its rows); it never closes the editor.
+    NoDefaultButton(*this);
     resize(640, 620);
 }
 
 TEditCameraForm::~TEditCameraForm() = default;
-
-bool TEditCameraForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            watched->event(event);  // the edit's own Return (the mark count sets its rows)
-            event->accept();        // an ignored key would still go on to the dialog
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 int TEditCameraForm::lengthUnit() const
 {

@@ -101,7 +101,6 @@ public:
     void UpDown1Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

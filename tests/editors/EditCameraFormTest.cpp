@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -322,6 +324,45 @@ TEST_F(EditCameraFormTest, ReseauSpacingIsMarkedOnlyWhenTheSpacingIsRefused)
             EXPECT_EQ(form->Edit(f)->palette().color(QPalette::Base), valid) << f;
         EXPECT_TRUE(answers.messages.isEmpty());
         form->hide();
+    }
+}
+
+// Return with the focus on a control that does not take it (a combo box, the page tabs, the mark
+// grid) presses no button: the editor stays open and nothing is read.
+TEST_F(EditCameraFormTest, ReturnOnCombosTabsAndTheGridLeavesTheEditorOpen)
+{
+    const struct Case {
+        const char* What;
+        QWidget* (*Control)(TEditCameraForm&);
+        QWidget* TEditCameraForm::*Page;
+    } cases[] = {
+        {"calibration model", [](TEditCameraForm& f) -> QWidget* { return f.ComboBox4; }, &TEditCameraForm::TabSheet1},
+        {"camera type", [](TEditCameraForm& f) -> QWidget* { return f.ComboBox1; }, &TEditCameraForm::TabSheet2},
+        {"transformation", [](TEditCameraForm& f) -> QWidget* { return f.ComboBox3; }, &TEditCameraForm::TabSheet2},
+        {"fiducial grid", [](TEditCameraForm& f) -> QWidget* { return f.StringGrid1; }, &TEditCameraForm::TabSheet2},
+        {"page tabs", [](TEditCameraForm& f) -> QWidget* { return f.PageControl1->tabBar(); },
+         &TEditCameraForm::TabSheet3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ModalAnswers answers;
+        TCameraRecord camera;
+        InitCameraRecord(camera, 1);
+        camera.Interior.Sx = 800;
+        camera.Interior.Sy = 600;
+        camera.Interior.Ck = -35;
+        open(camera);
+        form->PageControl1->setCurrentWidget((*form).*(c.Page));
+        setText(FieldCk, "50");  // typed, not confirmed
+        QWidget* control = c.Control(*form);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->result(), 0);
+        EXPECT_DOUBLE_EQ(camera.Interior.Ck, -35.0) << "nothing read";
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+        form->hide();
+        form->setResult(0);
     }
 }
 
