@@ -283,17 +283,17 @@ double gridCount(double start, double max, double d)
 
 int CreateReseau(double d, double xmin, double xmax, double ymin, double ymax, XYcoordinates& marks)
 {
-    if (!(d > 1e-30) || !std::isfinite(d) || xmin == 0.0 || xmax == 0.0 || ymin == 0.0 || ymax == 0.0)
-        return 1;
+    if (!(d > 1e-30) || !std::isfinite(d))
+        return ReseauSpacingRefused;
     for (double v : {xmin, xmax, ymin, ymax})
-        if (!std::isfinite(v))
-            return 1;
+        if (v == 0.0 || !std::isfinite(v))
+            return ReseauBoundRefused;
     const double x0 = gridStart(xmin, d);
     const double y0 = gridStart(ymin, d);
     const double nx = gridCount(x0, xmax, d);
     const double ny = gridCount(y0, ymax, d);
     if (nx * ny > MaxReseauMarks)
-        return 1;
+        return ReseauSpacingRefused;
     marks.clear();
     int number = 0;
     for (int j = 0; j < static_cast<int>(ny); ++j)

@@ -85,8 +85,11 @@ bool PixelSizesFromFormat(InteriorOrientation& io);   // false (nothing set) for
 bool PixelCountsFromFormat(InteriorOrientation& io);  // false for pixel sizes not above 0
 // The corner and edge-centre marks of the format window: eight when count is 8, else four.
 XYcoordinates CornerFiducials(double xmin, double xmax, double ymin, double ymax, int count);
-// Marks every d from the grid origin through the window, row by row. 0 with the marks; 1 (nothing
-// made) when d is not above 0, a bound is exactly 0, or the grid would exceed MaxReseauMarks.
+// Marks every d from the grid origin through the window, row by row. 0 with the marks; nothing is
+// made (ReseauSpacingRefused) when d is not above 0 or so fine that the grid would exceed
+// MaxReseauMarks, and (ReseauBoundRefused) when a bound is exactly 0.
+inline constexpr int ReseauSpacingRefused = 1;
+inline constexpr int ReseauBoundRefused = 2;
 int CreateReseau(double d, double xmin, double xmax, double ymin, double ymax, XYcoordinates& marks);
 // Format window, pixel sizes and counts and an own copy of the fiducials; type and transformation stay.
 void CopyImageCoordinateSystem(const TCameraRecord& source, TCameraRecord& target);

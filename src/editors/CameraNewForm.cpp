@@ -25,7 +25,6 @@
 #include "FrameParts.h"
 #include "InteriorOrientation.h"
 #include "MessageForms.h"
-#include "ModalRun.h"
 #include "NameTables.h"
 #include "ProgramState.h"
 #include "ReadNotes.h"
@@ -295,10 +294,7 @@ void TCameraNewForm::BitBtn4Click()
     InitCameraRecord(*camera, static_cast<uint8_t>(std::max(0, ComboBox2->currentIndex())));
     camera->Camera = NextNewCameraName(NewCameraCounter);
     camera->Modified = true;
-    TEditCameraForm& editor = EditCameraForm();
-    editor.Camera = camera.get();
-    const int result = RunModal(editor);
-    editor.Camera = nullptr;
+    const int result = EditCameraModally(camera.get());
     if (result == QDialog::Accepted) {
         camera->Modified = true;
         SelectedCamera = AddProjectCamera(std::move(camera));
@@ -409,11 +405,8 @@ void TCameraNewForm::BitBtn10Click()
 {
     if (!SelectedCamera)
         return;
-    TEditCameraForm& editor = EditCameraForm();
-    editor.Camera = SelectedCamera;
-    if (RunModal(editor) == QDialog::Accepted)
+    if (EditCameraModally(SelectedCamera) == QDialog::Accepted)
         SelectedCamera->Modified = true;
-    editor.Camera = nullptr;
     RefreshCameraList();
 }
 

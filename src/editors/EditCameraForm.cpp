@@ -8,10 +8,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "CameraFile.h"
 #include "CameraManagerRules.h"
@@ -72,23 +73,43 @@ QPushButton* toolButton(const QString& text, const QString& hint, QWidget* paren
     return button;
 }
 
-std::unique_ptr<TEditCameraForm>& keptForm()
+// Guarded: a caller that frees the dialog it ran leaves no dangling slot behind.
+QPointer<TEditCameraForm>& keptForm()
 {
-    static std::unique_ptr<TEditCameraForm> form;
+    static QPointer<TEditCameraForm> form;
     return form;
 }
 }  // namespace
 
 TEditCameraForm& EditCameraForm()
 {
-    if (!keptForm())
-        keptForm() = std::make_unique<TEditCameraForm>();
+    if (!keptForm()) {
+        static const bool registered = [] {
+            qAddPostRoutine(ResetEditCameraForm);
+            return true;
+        }();
+        (void)registered;
+        keptForm() = new TEditCameraForm();
+    }
     return *keptForm();
 }
 
 void ResetEditCameraForm()
 {
-    keptForm().reset();
+    delete keptForm().data();
+}
+
+int EditCameraModally(TCameraRecord* camera)
+{
+    TEditCameraForm& editor = EditCameraForm();
+    // The main window's camera command shows the same editor on the current camera; this use edits
+    // the given one, and that command's setting is left as it was.
+    const bool follow = std::exchange(editor.FollowCurrentCamera, false);
+    editor.Camera = camera;
+    const int result = RunModal(editor);
+    editor.Camera = nullptr;
+    editor.FollowCurrentCamera = follow;
+    return result;
 }
 
 TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
@@ -286,7 +307,6 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
     BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn9 = new QPushButton(QStringLiteral("Abort"), this);
     BitBtn5 = new QPushButton(QStringLiteral("Help"), this);
-    BitBtn2->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(BitBtn2);
     buttons->addWidget(BitBtn9);
@@ -331,27 +351,12 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
     };
     for (const auto& [button, handler] : handlers)
         connect(button, &QPushButton::clicked, this, handler);
-    // Enter on an edit must not close the dialog through the default button.
-    for (QLineEdit* edit : edits_)
-        edit->installEventFilter(this);
-    UpDown1->installEventFilter(this);
+    // Return belongs to the focused control (the mark count sets its rows); it never closes the editor.
+    NoDefaultButton(*this);
     resize(640, 620);
 }
 
 TEditCameraForm::~TEditCameraForm() = default;
-
-bool TEditCameraForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            watched->event(event);  // the edit's own Return (the mark count sets its rows)
-            event->accept();        // an ignored key would still go on to the dialog
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 int TEditCameraForm::lengthUnit() const
 {
@@ -719,9 +724,10 @@ void TEditCameraForm::Button1Click()
         ymax < ymin)
         return;
     XYcoordinates marks;
-    const bool made = CreateReseau(d, xmin, xmax, ymin, ymax, marks) == 0;
-    markEdit(Edit23, made);
-    if (!made)
+    const int status = CreateReseau(d, xmin, xmax, ymin, ymax, marks);
+    // A bound of exactly 0 makes nothing, and marks nothing: the spacing is marked by its own soundness.
+    markEdit(Edit23, status != ReseauSpacingRefused);
+    if (status != 0)
         return;
     // The grid belongs to this window: keep it with the marks.
     io.FormatXmin = xmin;

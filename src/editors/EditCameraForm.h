@@ -101,7 +101,6 @@ public:
     void UpDown1Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -118,6 +117,9 @@ private:
     std::array<QLineEdit*, CameraEditFieldCount> edits_{};
 };
 
-// The editor kept for the whole run (made on first use).
+// The editor kept for the whole run (made on first use): every caller shows this one, so the page
+// last chosen carries over from one use to the next.
 TEditCameraForm& EditCameraForm();
 void ResetEditCameraForm();
+// Runs the kept editor modally on the camera; its modal result.
+int EditCameraModally(TCameraRecord* camera);

@@ -15,6 +15,7 @@
 
 #include "Bodies.h"
 #include "CommandFramework.h"
+#include "EditCameraForm.h"
 #include "FrameRegistry.h"
 #include "FrameRelOri.h"
 #include "MeasureFrames.h"
@@ -127,6 +128,7 @@ void resetAll()
     ResetPointRasterFormContents();  // the raster and renumber dialogs keep what was typed for the run
     ResetPointNumbersFormContents();
     ResetSelectForm();  // the point selection dialog is kept for the run: no test sees another's entries
+    ResetEditCameraForm();  // so is the camera editor: no test sees another's page or modal state
     ResetProgramState();
     CommandMode = 0;
     TeachingDocument.clear();

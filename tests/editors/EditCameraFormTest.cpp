@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
 #include <algorithm>
 
+#include "CanvasDrawing.h"
 #include "CameraFile.h"
 #include "CameraRecord.h"
 #include "CameraScaling.h"
@@ -20,6 +23,7 @@
 #include "EditorTestSupport.h"
 #include "ImageWindows.h"
 #include "ModalAnswers.h"
+#include "NumericEdit.h"
 #include "StringUnit.h"
 
 #include <QImage>
@@ -280,6 +284,86 @@ TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
     form->SpeedButton4->click();
     EXPECT_EQ(camera.FiducialCount, 4);
     EXPECT_TRUE(answers.messages.isEmpty());
+}
+
+// "Create" with a bound of exactly 0 makes nothing and marks nothing wrong; the reseau spacing is
+// marked by its own soundness: refused when unreadable, not above 0 or too fine for the mark limit.
+TEST_F(EditCameraFormTest, ReseauSpacingIsMarkedOnlyWhenTheSpacingIsRefused)
+{
+    const QColor valid = ColorToQColor(EditColorValid), invalid = ColorToQColor(EditColorInvalid);
+    const struct Case {
+        const char* Spacing;
+        const char* Ymin;
+        bool SpacingSound;
+        int Marks;
+    } cases[] = {
+        {"10", "0", true, 0},  // first, on the edit's own colour
+        {"0", "-15", false, 0},
+        {"abc", "-15", false, 0},
+        {"0.0001", "-15", false, 0},
+        {"10", "-15", true, 15},
+        {"0", "0", false, 0},
+        {"10", "0", true, 0},  // after a refusal: the sound spacing is no longer marked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Spacing) + " / y_min " + c.Ymin);
+        ModalAnswers answers;
+        TCameraRecord camera;
+        InitCameraRecord(camera, 2);
+        const int before = camera.FiducialCount;
+        open(camera);
+        setText(FieldXmin, "-25");
+        setText(FieldXmax, "25");
+        setText(FieldYmin, c.Ymin);
+        setText(FieldYmax, "15");
+        form->Edit23->setText(QString::fromLatin1(c.Spacing));
+        form->Button1->click();
+        EXPECT_EQ(camera.FiducialCount, c.Marks > 0 ? c.Marks : before) << "nothing made";
+        EXPECT_EQ(form->Edit23->palette().color(QPalette::Base), c.SpacingSound ? valid : invalid);
+        for (CameraEditField f : {FieldXmin, FieldXmax, FieldYmin, FieldYmax})
+            EXPECT_EQ(form->Edit(f)->palette().color(QPalette::Base), valid) << f;
+        EXPECT_TRUE(answers.messages.isEmpty());
+        form->hide();
+    }
+}
+
+// Return with the focus on a control that does not take it (a combo box, the page tabs, the mark
+// grid) presses no button: the editor stays open and nothing is read.
+TEST_F(EditCameraFormTest, ReturnOnCombosTabsAndTheGridLeavesTheEditorOpen)
+{
+    const struct Case {
+        const char* What;
+        QWidget* (*Control)(TEditCameraForm&);
+        QWidget* TEditCameraForm::*Page;
+    } cases[] = {
+        {"calibration model", [](TEditCameraForm& f) -> QWidget* { return f.ComboBox4; }, &TEditCameraForm::TabSheet1},
+        {"camera type", [](TEditCameraForm& f) -> QWidget* { return f.ComboBox1; }, &TEditCameraForm::TabSheet2},
+        {"transformation", [](TEditCameraForm& f) -> QWidget* { return f.ComboBox3; }, &TEditCameraForm::TabSheet2},
+        {"fiducial grid", [](TEditCameraForm& f) -> QWidget* { return f.StringGrid1; }, &TEditCameraForm::TabSheet2},
+        {"page tabs", [](TEditCameraForm& f) -> QWidget* { return f.PageControl1->tabBar(); },
+         &TEditCameraForm::TabSheet3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ModalAnswers answers;
+        TCameraRecord camera;
+        InitCameraRecord(camera, 1);
+        camera.Interior.Sx = 800;
+        camera.Interior.Sy = 600;
+        camera.Interior.Ck = -35;
+        open(camera);
+        form->PageControl1->setCurrentWidget((*form).*(c.Page));
+        setText(FieldCk, "50");  // typed, not confirmed
+        QWidget* control = c.Control(*form);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->result(), 0);
+        EXPECT_DOUBLE_EQ(camera.Interior.Ck, -35.0) << "nothing read";
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join('|').toStdString();
+        form->hide();
+        form->setResult(0);
+    }
 }
 
 TEST_F(EditCameraFormTest, ScaleButtonEqualsScaleCameraByPixelSize)

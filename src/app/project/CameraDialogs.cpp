@@ -23,20 +23,16 @@ void RegisterCameraDialogs()
         });
         return form;
     });
-    RegisterDialog(QStringLiteral("TEditCameraForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
-        // The camera parameter command edits the current camera.
-        auto* form = new TEditCameraForm(parent);
-        form->FollowCurrentCamera = true;
-        QObject::connect(form, &QDialog::finished, form, [&host](int result) {
-            if (result == QDialog::Accepted) {
-                if (CurrentCamera)
-                    CurrentCamera->Modified = true;
-                MarkProjectModifiedFlag();
-            }
-            host.RefreshViews();
-        });
-        return form;
-    });
+    // The camera manager's editor, shared so that the page last chosen carries over. The camera
+    // parameter command edits the current camera; its callers mark what OK changed.
+    RegisterDialog(
+        QStringLiteral("TEditCameraForm"),
+        [](TMainServices&, QWidget*) -> QDialog* {
+            TEditCameraForm& form = EditCameraForm();
+            form.FollowCurrentCamera = true;
+            return &form;
+        },
+        true);
     RegisterDialog(QStringLiteral("TCameraBrowserForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
         auto* form = new TCameraBrowserForm(parent);
         QObject::connect(form, &QDialog::finished, form, [&host, form](int result) {

@@ -909,7 +909,7 @@ void TMainForm::KamerasParameter1Click()
     if (!CurrentCamera)
         return;
     TCameraRecord* camera = CurrentCamera;
-    RunDialogCommand({.Item = "KamerasParameter1", .Dialog = "TEditCameraForm", .Kept = true,
+    RunDialogCommand({.Item = "KamerasParameter1", .Dialog = "TEditCameraForm", .Kept = true, .Modifies = true,
                       .Before = [camera](QDialog& dialog) {
                           if (auto* editor = dynamic_cast<TCameraEditor*>(&dialog))
                               editor->SetCamera(camera);
@@ -918,6 +918,7 @@ void TMainForm::KamerasParameter1Click()
                           // The camera is marked with "*" in the tree until it is saved.
                           if (result == QDialog::Accepted && CurrentCamera == camera)
                               camera->Modified = true;
+                          RefreshViews();
                           UpdateProjectTree();
                       }});
 }

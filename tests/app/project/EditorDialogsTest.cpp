@@ -19,6 +19,8 @@
 #include "AssignmentForm.h"
 #include "Bodies.h"
 #include "CameraDialogs.h"
+#include "CameraNewForm.h"
+#include "CameraRecord.h"
 #include "EditCameraForm.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
@@ -130,6 +132,73 @@ TEST(EditorDialogs, EveryCallerShowsTheOneOptionsDialogAndRelativeOrientationCho
     EXPECT_EQ(dialogs.pending(), 0);
     form.close();
     ClearRegistry();
+}
+
+// The camera manager and Camera > Parameters show the one camera editor: the page chosen in one use is
+// the page of the next, whoever calls, and each still edits its own camera (the manager the chosen
+// one, the command the current one).
+TEST(EditorDialogs, CameraManagerAndParameterCommandShareTheEditorAndItsPage)
+{
+    DemoRoad road([] { RegisterCameraDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    ASSERT_GT(ProjectCameras.Count(), 0);
+    TCameraRecord* current = ProjectCameras.Object(0);
+    auto other = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*other, 0);
+    other->Camera = QStringLiteral("Other camera");
+    TCameraRecord* chosen = AddProjectCamera(std::move(other));
+    CurrentCamera = current;
+
+    struct Seen {
+        const QDialog* Dialog;
+        const TCameraRecord* Camera;
+        const QWidget* Page;
+    };
+    std::vector<Seen> seen;
+    std::vector<const QWidget*> pages;
+    // The editor as shown, then the user picks a page and leaves with Abort.
+    const auto editor = [&](QWidget* TEditCameraForm::*pick) {
+        return [&seen, &pages, pick](QDialog& dialog) {
+            auto* e = dynamic_cast<TEditCameraForm*>(&dialog);
+            ASSERT_NE(e, nullptr);
+            seen.push_back({e, e->Camera, e->PageControl1->currentWidget()});
+            e->PageControl1->setCurrentWidget(e->*pick);
+            pages.push_back(e->*pick);
+            e->BitBtn9->click();
+        };
+    };
+    // The manager's "Edit parameters" on the other camera, then the manager is closed.
+    const auto manager = [chosen](QDialog& dialog) {
+        auto* m = dynamic_cast<TCameraNewForm*>(&dialog);
+        ASSERT_NE(m, nullptr);
+        m->SelectRow(ProjectCameras.IndexOfObject(chosen));
+        ASSERT_EQ(m->SelectedCamera, chosen);
+        m->BitBtn10->click();
+        dialog.reject();
+    };
+
+    road.dialogs.Then(editor(&TEditCameraForm::TabSheet3));
+    form.Command(QStringLiteral("KamerasParameter1"))->trigger();
+    road.dialogs.Then(manager).Then(editor(&TEditCameraForm::TabSheet2));
+    form.Command(QStringLiteral("KameraListe1"))->trigger();
+    road.dialogs.Then(editor(&TEditCameraForm::TabSheet1));
+    form.Command(QStringLiteral("KamerasParameter1"))->trigger();
+    road.dialogs.Then(manager).Then(editor(&TEditCameraForm::TabSheet2));
+    form.Command(QStringLiteral("KameraListe1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].Page, static_cast<const QWidget*>(EditCameraForm().TabSheet1)) << "first show";
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].Dialog, &EditCameraForm()) << "one editor for every caller";
+        EXPECT_EQ(seen[i].Camera, i % 2 == 0 ? current : chosen);
+        if (i > 0)
+            EXPECT_EQ(seen[i].Page, pages[i - 1]) << "the page last chosen";
+    }
+    EXPECT_EQ(CurrentCamera, current);
+    form.close();
 }
 
 // Minimising and restoring a dialog (the window manager does so with the main window's dialogs) is
