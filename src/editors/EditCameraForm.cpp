@@ -351,8 +351,6 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
     };
     for (const auto& [button, handler] : handlers)
         connect(button, &QPushButton::clicked, this, handler);
-    // Return belongs to the focused control (the mark count sets its rows); it never closes the editor.
-    NoDefaultButton(*this);
     resize(640, 620);
 }
 
