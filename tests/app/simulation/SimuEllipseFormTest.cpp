@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,7 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "CanvasDrawing.h"
 #include "EllipseSimulationForm.h"
 #include "FakeServices.h"
 #include "ImageRecord.h"
@@ -756,5 +758,89 @@ TEST(SimuEllipseForm, TheLogShowsTheCircleOfTheRecordsItWrites)
         EXPECT_EQ(f.NominalDiffLabels[0]->text(),
                   FormatValueUnit(deltaX, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
                                   std::max(0, LayoutSettings.DecimalsObject) + 4, false));
+    }
+}
+
+// A batch whose target "T" replaces an existing object moves the objects after it; "Source object" then
+// makes the object of the chosen name current, not the one at the entry's old place.
+TEST(SimuEllipseForm, SourceObjectChoosesByNameAfterABatchReplacedItsTarget)
+{
+    EllipseFormScene scene;  // "Source", current
+    ASSERT_TRUE(ProjectObjects.NewBody(QStringLiteral("T")));
+    ASSERT_TRUE(ProjectObjects.NewBody(QStringLiteral("B")));
+    DialogScript dialogs;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    f.TargetEdit->setText(QStringLiteral("T"));
+    dialogs.Then([](QDialog& d) {  // the batch's point list: 7
+        auto* list = qobject_cast<TListSelectForm*>(&d);
+        ASSERT_TRUE(list);
+        list->ListBox1->item(0)->setSelected(true);
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    });
+    ASSERT_EQ(f.BatchClick(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(ProjectObjects.Count(), 3);
+    ASSERT_EQ(ProjectObjects.Key(2), QStringLiteral("T"));  // replaced: deleted and made anew at the end
+    ASSERT_EQ(ProjectObjects.Key(1), QStringLiteral("B"));
+    ASSERT_EQ(CurrentObject, scene.source);
+    EXPECT_EQ(f.SourceBox->currentText(), QStringLiteral("Source"));
+    for (const char* name : {"B", "T", "Source"}) {
+        SCOPED_TRACE(name);
+        const int index = f.SourceBox->findText(QLatin1String(name));
+        ASSERT_GE(index, 0);
+        f.SourceBox->setCurrentIndex(index);
+        emit f.SourceBox->activated(index);
+        ASSERT_TRUE(CurrentObject);
+        EXPECT_EQ(CurrentObject->Body, QLatin1String(name));
+    }
+}
+
+// The interval edit shows light green, and a step the reader refuses (r of 0, below its minimum) shows
+// the invalid mark there while the edit stays the interval's: the run ends without a message.
+TEST(SimuEllipseForm, ARefusedIntervalStepShowsInTheIntervalEdit)
+{
+    EllipseFormScene scene;
+    const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
+    // What the edit shows beside its text, as painted.
+    const auto shown = [](QLineEdit* edit) {
+        const QImage picture = edit->grab().toImage();
+        return picture.pixelColor(picture.width() - 6, picture.height() / 2);
+    };
+    const QColor green(0xc0, 0xff, 0xc0), invalid = ColorToQColor(EditColorInvalid);
+    const struct {
+        const char* interval;
+        double minimum, maximum, delta;  // in the object unit
+        int runs;
+        QColor colour;
+    } cases[] = {
+        {"0 .. 20 by 1", 0.0, 20.0, 1.0, 0, invalid},
+        {"0.02 .. 0.04 by 0.01", 0.02, 0.04, 0.01, 3, green},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        DialogScript dialogs;
+        TSimuEllipseForm f(nullptr);
+        f.resize(1300, 700);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);
+        dialogs.Then([&](QDialog& d) {
+            auto* i = qobject_cast<TSimuIntervalForm*>(&d);
+            ASSERT_TRUE(i);
+            i->MinimumEdit->setText(QString::number(c.minimum / unit));
+            i->MaximumEdit->setText(QString::number(c.maximum / unit));
+            i->DeltaEdit->setText(QString::number(c.delta / unit));
+            QTest::mouseClick(i->OkButton, Qt::LeftButton);
+        });
+        f.IntervalClick(f.RadiusEdit);
+        ASSERT_TRUE(f.Interval.Active);
+        EXPECT_EQ(shown(f.RadiusEdit), green);
+        EXPECT_EQ(f.CalculateClick(false), c.runs);
+        EXPECT_EQ(f.IntervalEdit, f.RadiusEdit);
+        EXPECT_EQ(shown(f.RadiusEdit), c.colour);
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Intervalleingabe")});  // no message
     }
 }
