@@ -844,3 +844,51 @@ TEST(SimuEllipseForm, ARefusedIntervalStepShowsInTheIntervalEdit)
         EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Intervalleingabe")});  // no message
     }
 }
+
+// An output log that cannot be written is told with its name and reason, once for run after run: one
+// that does not open (read-only, or no name given), and one that opened but cannot take its place when
+// it is closed (made read-only meanwhile). The read-only file keeps its content.
+TEST(SimuEllipseForm, AnOutputLogThatCannotBeWrittenIsToldOnce)
+{
+    EllipseFormScene scene;
+    const struct {
+        const char* why;
+        const char* name;
+        bool protectBefore;  // read-only before the first run, else before "Close file"
+        const char* told;
+    } cases[] = {
+        {"read-only", "protected.txt", true, "protected.txt"},
+        {"no name", "", true, "no file name"},
+        {"read-only by the close", "later.txt", false, "later.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeServices services;
+        const QString name = QLatin1String(c.name);
+        const QString path = ProtocolFileName(name);
+        const auto protect = [&] {
+            ASSERT_TRUE(scene.folder.write(name, "kept\r\n"));
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        };
+        if (!name.isEmpty() && c.protectBefore)
+            protect();
+        TSimuEllipseForm f(nullptr);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);
+        f.FileBox->setChecked(true);
+        f.FileEdit->setText(name);
+        for (int run = 0; run < 3; ++run)
+            ASSERT_EQ(f.CalculateClick(false), 1);
+        if (!c.protectBefore)
+            protect();
+        QTest::mouseClick(f.CloseFileButton, Qt::LeftButton);
+        EXPECT_EQ(services.protocolFailures.size(), 1) << services.protocolFailures.join(QLatin1Char('|')).toStdString();
+        for (const QString& told : services.protocolFailures)
+            EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+        if (!name.isEmpty()) {
+            EXPECT_EQ(scene.folder.read(name), QByteArray("kept\r\n"));
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+}
