@@ -595,9 +595,11 @@ int TSimuEllipseForm::CalculateClick(bool intersect)
         std::function<IntervalAnswer()> ask;
         if (StepwiseBox->isChecked())
             ask = [] {
-                const int answer = ShowMessageBox(QStringLiteral("Next interval step"), MessageKind::Confirmation,
-                                                  ButtonSet({MessageButton::Yes, MessageButton::Abort,
-                                                             MessageButton::All, MessageButton::Help}));
+                // Without its keyword, Help opened the topic of whichever message box had one last.
+                const int answer = ShowMessageBoxHelp(QStringLiteral("Next interval step"), MessageKind::Confirmation,
+                                                      ButtonSet({MessageButton::Yes, MessageButton::Abort,
+                                                                 MessageButton::All, MessageButton::Help}),
+                                                      kEllipseSimHelp);
                 return answer == mrAll ? IntervalAnswer::All
                        : answer == mrYes ? IntervalAnswer::Yes
                                          : IntervalAnswer::Abort;

@@ -28,6 +28,7 @@
 #include "EllipseSimulationForm.h"
 #include "FakeServices.h"
 #include "ImageRecord.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
@@ -891,4 +892,43 @@ TEST(SimuEllipseForm, AnOutputLogThatCannotBeWrittenIsToldOnce)
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
     }
+}
+
+// Help in "Next interval step" opens the dialog's own topic, not that of an earlier message box.
+TEST(SimuEllipseForm, HelpInTheIntervalQuestionOpensTheDialogsTopic)
+{
+    EllipseFormScene scene;
+    FakeServices services;
+    const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
+    DialogScript dialogs;
+    dialogs.Press(mrOK);  // an earlier box with a topic of its own
+    ShowMessageBoxHelp(QStringLiteral("Earlier"), MessageKind::Information,
+                       ButtonSet({MessageButton::OK, MessageButton::Help}), QStringLiteral("Another_Topic"));
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    dialogs.Then([unit](QDialog& d) {
+        auto* i = qobject_cast<TSimuIntervalForm*>(&d);
+        ASSERT_TRUE(i);
+        i->MinimumEdit->setText(QString::number(0.02 / unit));
+        i->MaximumEdit->setText(QString::number(0.03 / unit));
+        i->DeltaEdit->setText(QString::number(0.01 / unit));
+        QTest::mouseClick(i->OkButton, Qt::LeftButton);
+    });
+    f.IntervalClick(f.RadiusEdit);
+    ASSERT_TRUE(f.Interval.Active);
+    f.StepwiseBox->setChecked(true);
+    dialogs.Then([](QDialog& d) {
+        auto* box = qobject_cast<TMessageForm1*>(&d);
+        ASSERT_TRUE(box);
+        for (int i = 0; i < box->ButtonCount(); ++i)
+            if (box->Button(i)->text().remove(QLatin1Char('&')) == QStringLiteral("Help"))
+                QTest::mouseClick(box->Button(i), Qt::LeftButton);
+        box->done(mrAll);
+    });
+    EXPECT_EQ(f.CalculateClick(false), 2);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Next interval step")).size(), 1);
+    EXPECT_EQ(services.manualTopics, QStringList{QStringLiteral("Simulation_Ellipsen")});
 }
