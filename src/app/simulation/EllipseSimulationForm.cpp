@@ -68,7 +68,8 @@ class ellipseSimPaintBox : public QWidget {
 public:
     ellipseSimPaintBox(QWidget* parent, std::function<void(QWidget&)> paint) : QWidget(parent), paint_(std::move(paint))
     {
-        setMinimumSize(200, 160);
+        // Low enough for the dialog with all its caption rows to fit a 768-pixel screen.
+        setMinimumSize(200, 128);
     }
 
 protected:
@@ -198,11 +199,15 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     // Image space
     auto* space = new QGroupBox(QStringLiteral("Image space"), this);
     auto* s = new QGridLayout(space);
-    // Column heads of the value rows (the eccentricity row holds dx', dy' under x', y').
-    static const char* const spaceHeads[] = {"x'", "y'", "a", "b", "\u03b1", "s0", "mb", "a/b"};
-    for (int i = 0; i < 8; ++i)
-        s->addWidget(new QLabel(QString::fromUtf8(spaceHeads[i]), space), 0, i + 1);
-    int row = 1;
+    // Column heads over the value rows that follow, from the first value column on.
+    int row = 0;
+    const auto addHeads = [&](std::initializer_list<const char*> heads) {
+        int column = 1;
+        for (const char* head : heads)
+            s->addWidget(new QLabel(QString::fromUtf8(head), space), row, column++);
+        ++row;
+    };
+    addHeads({"x'", "y'", "a", "b", "\u03b1", "s0", "mb", "a/b"});
     const auto addRow = [&](const QString& title, std::initializer_list<QLabel**> labels) {
         s->addWidget(new QLabel(title, space), row, 0);
         int column = 1;
@@ -225,7 +230,9 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     // The two store buttons give their room to the values.
     for (QPushButton* button : {StoreCentreButton, StoreEllipseButton})
         button->setMaximumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("+")) + 24);
+    addHeads({"dx'", "dy'"});
     addRow(QStringLiteral("Eccentricity"), {&EccentricityLabels[0], &EccentricityLabels[1]});
+    addHeads({"x'", "y'", "n"});
     addRow(QStringLiteral("Centroid Circle points"), {&CentroidLabels[0], &CentroidLabels[1]});
     StarCountEdit = new QLineEdit(QStringLiteral("8"), space);
     addRow(QStringLiteral("Centroid Star operator"), {&StarLabels[0], &StarLabels[1]});

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -320,6 +321,39 @@ TEST(SimuEllipseForm, FieldsStandUnderTheirSubCaptions)
         ASSERT_TRUE(outer);
         EXPECT_EQ(outer->title(), QString::fromLatin1(c.group));
     }
+}
+
+// Each value of the image space stands under its own caption: the eccentricity under dx', dy', and the
+// star operator's point count (Edit44) under n.
+TEST(SimuEllipseForm, ImageSpaceValuesStandUnderTheirCaptions)
+{
+    ResetProgramState();
+    TSimuEllipseForm f(nullptr, nullptr);
+    auto* grid = qobject_cast<QGridLayout*>(f.StarCountEdit->parentWidget()->layout());
+    ASSERT_TRUE(grid);
+    // The nearest text above the field in its column: before any run the values are empty.
+    const auto captionOf = [grid](QWidget* field) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(field), &row, &column, &rows, &columns);
+        for (int above = row - 1; above >= 0; --above)
+            if (QLayoutItem* item = grid->itemAtPosition(above, column))
+                if (const auto* label = qobject_cast<const QLabel*>(item->widget()); label && !label->text().isEmpty())
+                    return label->text();
+        return QString();
+    };
+    const struct {
+        QWidget* field;
+        const char* caption;
+    } cases[] = {
+        {f.CentreLabels[0], "x'"},       {f.CentreLabels[1], "y'"},       {f.EllipseLabels[2], "a"},
+        {f.EllipseLabels[7], "a/b"},     {f.EccentricityLabels[0], "dx'"}, {f.EccentricityLabels[1], "dy'"},
+        {f.CentroidLabels[0], "x'"},     {f.CentroidLabels[1], "y'"},     {f.StarLabels[0], "x'"},
+        {f.StarLabels[1], "y'"},         {f.StarCountEdit, "n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(captionOf(c.field), QString::fromUtf8(c.caption)) << c.caption;
+    // The captions' rows leave the dialog within a 768-pixel screen, its title bar and a panel included.
+    EXPECT_LE(f.minimumSizeHint().height(), 768 - 48);
 }
 
 // "Pt.No." of 0 or below is refused where it is typed: the files keep only positive numbers, so image
