@@ -7,6 +7,7 @@
 #include "Intersection.h"
 #include "ProgramState.h"
 #include "Rotations.h"
+#include "Services.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -435,8 +436,10 @@ bool TEllipseOutputLog::IsOpen() const
 
 void TEllipseOutputLog::Close()
 {
-    if (file_ && file_->IsOpen())
-        file_->Close();
+    if (file_ && file_->IsOpen()) {
+        const QString path = file_->FileName();
+        ReportProtocolStatus(path, file_->Close());
+    }
     file_.reset();
 }
 
@@ -445,11 +448,22 @@ bool TEllipseOutputLog::WriteRun(const QString& fileName, const CircleParameters
                                  const ObjectPointRecord& nominal)
 {
     if (!IsOpen()) {
-        file_ = std::make_unique<TTextFile>();
-        if (fileName.isEmpty() || file_->Open(ProtocolFileName(fileName), tmRewrite) != 0) {
-            file_.reset();
+        // A log that did not open or commit went unsaid: run after run, nothing logged and nothing told.
+        if (fileName.isEmpty()) {
+            if (!toldNoName_)
+                Services().ReportProtocolFailure(
+                    QStringLiteral("The protocol of this calculation was not written:\rThe output log has no file name."));
+            toldNoName_ = true;
             return false;
         }
+        file_ = std::make_unique<TTextFile>();
+        const QString path = ProtocolFileName(fileName);
+        if (const int opened = file_->Open(path, tmRewrite); opened != 0) {
+            file_.reset();
+            ReportProtocolStatus(path, opened);  // told once until the file is written
+            return false;
+        }
+        toldNoName_ = false;
         QString header;
         if (Circle)
             header += QStringLiteral("Circle X;Circle Y;Circle Z;Radius;Omega;Phi;Kappa;");

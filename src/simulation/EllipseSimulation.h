@@ -150,7 +150,8 @@ public:
     ~TEllipseOutputLog();
     bool Circle = true, Ellipse = true, Coordinates = true;
     // One run: the circle the records were made from, the records, and the ellipse-based point with
-    // the nominal centre it is compared with. False when the file does not open (nothing written).
+    // the nominal centre it is compared with. False when the file does not open (nothing written);
+    // a log without a name, or that does not open or commit, is told once (ReportProtocolStatus).
     bool WriteRun(const QString& fileName, const CircleParameters& circle, const std::vector<TEllipseRecord>& records,
                   const ObjectPointRecord& ellipsePoint, const ObjectPointRecord& nominal);
     bool IsOpen() const;
@@ -158,4 +159,5 @@ public:
 
 private:
     std::unique_ptr<TTextFile> file_;
+    bool toldNoName_ = false;
 };

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -23,6 +24,7 @@
 #include <limits>
 
 #include "Bodies.h"
+#include "CanvasDrawing.h"
 #include "CameraModel.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
@@ -44,14 +46,30 @@
 namespace {
 
 const QString kEllipseSimHelp = QStringLiteral("Simulation_Ellipsen");
-constexpr const char* kEllipseSimIntervalColor = "background-color: #c0ffc0;";
+const QColor kEllipseSimIntervalColor(0xc0, 0xff, 0xc0);
+
+// The interval edit's light green goes into the palette the edit readers mark through.
+void ellipseSimIntervalColor(QLineEdit* edit)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, kEllipseSimIntervalColor);
+    edit->setPalette(palette);
+}
+
+// The interval edit back to the normal colour; the readers' invalid mark stays.
+void ellipseSimNormalColor(QLineEdit* edit)
+{
+    if (edit && edit->palette().color(QPalette::Base) == kEllipseSimIntervalColor)
+        MarkReadEdit(edit, true);
+}
 
 // A view painted by a callback.
 class ellipseSimPaintBox : public QWidget {
 public:
     ellipseSimPaintBox(QWidget* parent, std::function<void(QWidget&)> paint) : QWidget(parent), paint_(std::move(paint))
     {
-        setMinimumSize(200, 160);
+        // Low enough for the dialog with all its caption rows to fit a 768-pixel screen.
+        setMinimumSize(200, 128);
     }
 
 protected:
@@ -181,11 +199,15 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     // Image space
     auto* space = new QGroupBox(QStringLiteral("Image space"), this);
     auto* s = new QGridLayout(space);
-    // Column heads of the value rows (the eccentricity row holds dx', dy' under x', y').
-    static const char* const spaceHeads[] = {"x'", "y'", "a", "b", "\u03b1", "s0", "mb", "a/b"};
-    for (int i = 0; i < 8; ++i)
-        s->addWidget(new QLabel(QString::fromUtf8(spaceHeads[i]), space), 0, i + 1);
-    int row = 1;
+    // Column heads over the value rows that follow, from the first value column on.
+    int row = 0;
+    const auto addHeads = [&](std::initializer_list<const char*> heads) {
+        int column = 1;
+        for (const char* head : heads)
+            s->addWidget(new QLabel(QString::fromUtf8(head), space), row, column++);
+        ++row;
+    };
+    addHeads({"x'", "y'", "a", "b", "\u03b1", "s0", "mb", "a/b"});
     const auto addRow = [&](const QString& title, std::initializer_list<QLabel**> labels) {
         s->addWidget(new QLabel(title, space), row, 0);
         int column = 1;
@@ -208,7 +230,9 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     // The two store buttons give their room to the values.
     for (QPushButton* button : {StoreCentreButton, StoreEllipseButton})
         button->setMaximumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("+")) + 24);
+    addHeads({"dx'", "dy'"});
     addRow(QStringLiteral("Eccentricity"), {&EccentricityLabels[0], &EccentricityLabels[1]});
+    addHeads({"x'", "y'", "n"});
     addRow(QStringLiteral("Centroid Circle points"), {&CentroidLabels[0], &CentroidLabels[1]});
     StarCountEdit = new QLineEdit(QStringLiteral("8"), space);
     addRow(QStringLiteral("Centroid Star operator"), {&StarLabels[0], &StarLabels[1]});
@@ -388,9 +412,11 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     connect(TestButton, &QPushButton::clicked, this, [this] { TestClick(); });
     connect(StorePointButton, &QPushButton::clicked, this, [this] { StorePointClick(); });
     connect(BatchButton, &QPushButton::clicked, this, [this] { BatchClick(); });
-    connect(SourceBox, &QComboBox::activated, this, [](int index) {
-        if (ProjectObjects.IsValidIndex(index))
-            CurrentObject = ProjectObjects.Object(index);
+    connect(SourceBox, &QComboBox::activated, this, [this](int index) {
+        // By name: a batch that replaced its target moved the objects after it, and an entry made another current.
+        TBodyRecord* body = nullptr;
+        if (index >= 0 && ProjectObjects.GetBody(SourceBox->itemText(index), body) >= 0)
+            CurrentObject = body;
     });
     connect(ZoomBar, &QSlider::valueChanged, EllipseView, qOverload<>(&QWidget::update));
     connect(UnitBox, &QComboBox::currentIndexChanged, this, [this](int) { showRecord(CurrentRecord); });
@@ -429,13 +455,7 @@ void TSimuEllipseForm::showEvent(QShowEvent* event)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    {
-        const QSignalBlocker block(SourceBox);
-        SourceBox->clear();
-        for (int i = 0; i < ProjectObjects.Count(); ++i)
-            SourceBox->addItem(ProjectObjects.Key(i));
-        SourceBox->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
-    }
+    fillSourceBox();
     clicked_.reset();
     clickedImage_ = -1;
     CentreTrack.clear();
@@ -448,8 +468,7 @@ void TSimuEllipseForm::showEvent(QShowEvent* event)
         const QSignalBlocker block(UnitBox);
         UnitBox->setCurrentIndex(LayoutSettings.MetricUnitsImage);
     }
-    if (IntervalEdit)
-        IntervalEdit->setStyleSheet(QString());
+    ellipseSimNormalColor(IntervalEdit);
     IntervalEdit = nullptr;
     Interval.Active = false;
     FileBox->setChecked(false);
@@ -465,6 +484,16 @@ void TSimuEllipseForm::done(int result)
     RecordsCircle = CircleParameters{};
     clicked_.reset();
     QDialog::done(result);
+}
+
+// The project's objects, the current one chosen; again after the dialog made or replaced one.
+void TSimuEllipseForm::fillSourceBox()
+{
+    const QSignalBlocker block(SourceBox);
+    SourceBox->clear();
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        SourceBox->addItem(ProjectObjects.Key(i));
+    SourceBox->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
 }
 
 bool TSimuEllipseForm::ReadParameters()
@@ -493,6 +522,9 @@ bool TSimuEllipseForm::ReadParameters()
         e.RotationOrder = 0;
         RotationMatrix(e.RotationMatrix, 0, e.Omega, e.Phi, e.Kappa);
     }
+    // The green was a style sheet over the readers' invalid mark: a refused interval step ended the run unseen.
+    if (IntervalEdit && IntervalEdit->palette().color(QPalette::Base) != ColorToQColor(EditColorInvalid))
+        ellipseSimIntervalColor(IntervalEdit);
     Settings.Sphere = SphereButton->isChecked();
     Settings.WithDistortion = DistortionBox->isChecked();
     Settings.Corrections = LayoutSettings.ImageCorrections;
@@ -570,9 +602,11 @@ int TSimuEllipseForm::CalculateClick(bool intersect)
         std::function<IntervalAnswer()> ask;
         if (StepwiseBox->isChecked())
             ask = [] {
-                const int answer = ShowMessageBox(QStringLiteral("Next interval step"), MessageKind::Confirmation,
-                                                  ButtonSet({MessageButton::Yes, MessageButton::Abort,
-                                                             MessageButton::All, MessageButton::Help}));
+                // Without its keyword, Help opened the topic of whichever message box had one last.
+                const int answer = ShowMessageBoxHelp(QStringLiteral("Next interval step"), MessageKind::Confirmation,
+                                                      ButtonSet({MessageButton::Yes, MessageButton::Abort,
+                                                                 MessageButton::All, MessageButton::Help}),
+                                                      kEllipseSimHelp);
                 return answer == mrAll ? IntervalAnswer::All
                        : answer == mrYes ? IntervalAnswer::Yes
                                          : IntervalAnswer::Abort;
@@ -674,6 +708,7 @@ int TSimuEllipseForm::BatchClick()
             target = body->Points.get();
             markChanged();
         }
+        fillSourceBox();
     }
     const bool store = SaveImagePointsBox->isChecked();
     int status = 0;
@@ -751,6 +786,7 @@ void TSimuEllipseForm::addObject(TBodyRecord* body, const XYZcoordinates& points
     for (const ObjectPointRecord& p : points)
         AddPointXYZ(*body->Points, p);
     markChanged();
+    fillSourceBox();
     if (host_)
         host_->UpdateObjectTree();
 }
@@ -786,14 +822,13 @@ bool TSimuEllipseForm::StorePointClick()
 
 void TSimuEllipseForm::IntervalClick(QLineEdit* edit)
 {
-    if (IntervalEdit)
-        IntervalEdit->setStyleSheet(QString());
+    ellipseSimNormalColor(IntervalEdit);
     TSimuIntervalForm form(Interval, this);
     if (RunModal(form) == QDialog::Accepted) {
         Interval = form.Interval;
         Interval.Active = true;
         IntervalEdit = edit;
-        edit->setStyleSheet(QLatin1String(kEllipseSimIntervalColor));
+        ellipseSimIntervalColor(edit);
         edit->setText(IntervalValueText(Interval.Minimum));
     } else {
         Interval.Active = false;

@@ -139,6 +139,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fillSourceBox();
     std::vector<TImageRecord*> checkedImages() const;
     const ExteriorOrientation* intervalExterior() const;
     bool runOnce(bool intersect);

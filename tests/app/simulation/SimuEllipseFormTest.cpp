@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,9 +25,11 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "CanvasDrawing.h"
 #include "EllipseSimulationForm.h"
 #include "FakeServices.h"
 #include "ImageRecord.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
@@ -317,6 +321,39 @@ TEST(SimuEllipseForm, FieldsStandUnderTheirSubCaptions)
         ASSERT_TRUE(outer);
         EXPECT_EQ(outer->title(), QString::fromLatin1(c.group));
     }
+}
+
+// Each value of the image space stands under its own caption: the eccentricity under dx', dy', and the
+// star operator's point count (Edit44) under n.
+TEST(SimuEllipseForm, ImageSpaceValuesStandUnderTheirCaptions)
+{
+    ResetProgramState();
+    TSimuEllipseForm f(nullptr, nullptr);
+    auto* grid = qobject_cast<QGridLayout*>(f.StarCountEdit->parentWidget()->layout());
+    ASSERT_TRUE(grid);
+    // The nearest text above the field in its column: before any run the values are empty.
+    const auto captionOf = [grid](QWidget* field) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(field), &row, &column, &rows, &columns);
+        for (int above = row - 1; above >= 0; --above)
+            if (QLayoutItem* item = grid->itemAtPosition(above, column))
+                if (const auto* label = qobject_cast<const QLabel*>(item->widget()); label && !label->text().isEmpty())
+                    return label->text();
+        return QString();
+    };
+    const struct {
+        QWidget* field;
+        const char* caption;
+    } cases[] = {
+        {f.CentreLabels[0], "x'"},       {f.CentreLabels[1], "y'"},       {f.EllipseLabels[2], "a"},
+        {f.EllipseLabels[7], "a/b"},     {f.EccentricityLabels[0], "dx'"}, {f.EccentricityLabels[1], "dy'"},
+        {f.CentroidLabels[0], "x'"},     {f.CentroidLabels[1], "y'"},     {f.StarLabels[0], "x'"},
+        {f.StarLabels[1], "y'"},         {f.StarCountEdit, "n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(captionOf(c.field), QString::fromUtf8(c.caption)) << c.caption;
+    // The captions' rows leave the dialog within a 768-pixel screen, its title bar and a panel included.
+    EXPECT_LE(f.minimumSizeHint().height(), 768 - 48);
 }
 
 // "Pt.No." of 0 or below is refused where it is typed: the files keep only positive numbers, so image
@@ -757,4 +794,175 @@ TEST(SimuEllipseForm, TheLogShowsTheCircleOfTheRecordsItWrites)
                   FormatValueUnit(deltaX, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
                                   std::max(0, LayoutSettings.DecimalsObject) + 4, false));
     }
+}
+
+// A batch whose target "T" replaces an existing object moves the objects after it; "Source object" then
+// makes the object of the chosen name current, not the one at the entry's old place.
+TEST(SimuEllipseForm, SourceObjectChoosesByNameAfterABatchReplacedItsTarget)
+{
+    EllipseFormScene scene;  // "Source", current
+    ASSERT_TRUE(ProjectObjects.NewBody(QStringLiteral("T")));
+    ASSERT_TRUE(ProjectObjects.NewBody(QStringLiteral("B")));
+    DialogScript dialogs;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    f.TargetEdit->setText(QStringLiteral("T"));
+    dialogs.Then([](QDialog& d) {  // the batch's point list: 7
+        auto* list = qobject_cast<TListSelectForm*>(&d);
+        ASSERT_TRUE(list);
+        list->ListBox1->item(0)->setSelected(true);
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    });
+    ASSERT_EQ(f.BatchClick(), 0);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(ProjectObjects.Count(), 3);
+    ASSERT_EQ(ProjectObjects.Key(2), QStringLiteral("T"));  // replaced: deleted and made anew at the end
+    ASSERT_EQ(ProjectObjects.Key(1), QStringLiteral("B"));
+    ASSERT_EQ(CurrentObject, scene.source);
+    EXPECT_EQ(f.SourceBox->currentText(), QStringLiteral("Source"));
+    for (const char* name : {"B", "T", "Source"}) {
+        SCOPED_TRACE(name);
+        const int index = f.SourceBox->findText(QLatin1String(name));
+        ASSERT_GE(index, 0);
+        f.SourceBox->setCurrentIndex(index);
+        emit f.SourceBox->activated(index);
+        ASSERT_TRUE(CurrentObject);
+        EXPECT_EQ(CurrentObject->Body, QLatin1String(name));
+    }
+}
+
+// The interval edit shows light green, and a step the reader refuses (r of 0, below its minimum) shows
+// the invalid mark there while the edit stays the interval's: the run ends without a message.
+TEST(SimuEllipseForm, ARefusedIntervalStepShowsInTheIntervalEdit)
+{
+    EllipseFormScene scene;
+    const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
+    // What the edit shows beside its text, as painted.
+    const auto shown = [](QLineEdit* edit) {
+        const QImage picture = edit->grab().toImage();
+        return picture.pixelColor(picture.width() - 6, picture.height() / 2);
+    };
+    const QColor green(0xc0, 0xff, 0xc0), invalid = ColorToQColor(EditColorInvalid);
+    const struct {
+        const char* interval;
+        double minimum, maximum, delta;  // in the object unit
+        int runs;
+        QColor colour;
+    } cases[] = {
+        {"0 .. 20 by 1", 0.0, 20.0, 1.0, 0, invalid},
+        {"0.02 .. 0.04 by 0.01", 0.02, 0.04, 0.01, 3, green},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        DialogScript dialogs;
+        TSimuEllipseForm f(nullptr);
+        f.resize(1300, 700);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);
+        dialogs.Then([&](QDialog& d) {
+            auto* i = qobject_cast<TSimuIntervalForm*>(&d);
+            ASSERT_TRUE(i);
+            i->MinimumEdit->setText(QString::number(c.minimum / unit));
+            i->MaximumEdit->setText(QString::number(c.maximum / unit));
+            i->DeltaEdit->setText(QString::number(c.delta / unit));
+            QTest::mouseClick(i->OkButton, Qt::LeftButton);
+        });
+        f.IntervalClick(f.RadiusEdit);
+        ASSERT_TRUE(f.Interval.Active);
+        EXPECT_EQ(shown(f.RadiusEdit), green);
+        EXPECT_EQ(f.CalculateClick(false), c.runs);
+        EXPECT_EQ(f.IntervalEdit, f.RadiusEdit);
+        EXPECT_EQ(shown(f.RadiusEdit), c.colour);
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Intervalleingabe")});  // no message
+    }
+}
+
+// An output log that cannot be written is told with its name and reason, once for run after run: one
+// that does not open (read-only, or no name given), and one that opened but cannot take its place when
+// it is closed (made read-only meanwhile). The read-only file keeps its content.
+TEST(SimuEllipseForm, AnOutputLogThatCannotBeWrittenIsToldOnce)
+{
+    EllipseFormScene scene;
+    const struct {
+        const char* why;
+        const char* name;
+        bool protectBefore;  // read-only before the first run, else before "Close file"
+        const char* told;
+    } cases[] = {
+        {"read-only", "protected.txt", true, "protected.txt"},
+        {"no name", "", true, "no file name"},
+        {"read-only by the close", "later.txt", false, "later.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        FakeServices services;
+        const QString name = QLatin1String(c.name);
+        const QString path = ProtocolFileName(name);
+        const auto protect = [&] {
+            ASSERT_TRUE(scene.folder.write(name, "kept\r\n"));
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        };
+        if (!name.isEmpty() && c.protectBefore)
+            protect();
+        TSimuEllipseForm f(nullptr);
+        f.show();
+        ellipseFormCheck(f, {0, 1});
+        ellipseFormCircle(f);
+        f.FileBox->setChecked(true);
+        f.FileEdit->setText(name);
+        for (int run = 0; run < 3; ++run)
+            ASSERT_EQ(f.CalculateClick(false), 1);
+        if (!c.protectBefore)
+            protect();
+        QTest::mouseClick(f.CloseFileButton, Qt::LeftButton);
+        EXPECT_EQ(services.protocolFailures.size(), 1) << services.protocolFailures.join(QLatin1Char('|')).toStdString();
+        for (const QString& told : services.protocolFailures)
+            EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+        if (!name.isEmpty()) {
+            EXPECT_EQ(scene.folder.read(name), QByteArray("kept\r\n"));
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+}
+
+// Help in "Next interval step" opens the dialog's own topic, not that of an earlier message box.
+TEST(SimuEllipseForm, HelpInTheIntervalQuestionOpensTheDialogsTopic)
+{
+    EllipseFormScene scene;
+    FakeServices services;
+    const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
+    DialogScript dialogs;
+    dialogs.Press(mrOK);  // an earlier box with a topic of its own
+    ShowMessageBoxHelp(QStringLiteral("Earlier"), MessageKind::Information,
+                       ButtonSet({MessageButton::OK, MessageButton::Help}), QStringLiteral("Another_Topic"));
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    dialogs.Then([unit](QDialog& d) {
+        auto* i = qobject_cast<TSimuIntervalForm*>(&d);
+        ASSERT_TRUE(i);
+        i->MinimumEdit->setText(QString::number(0.02 / unit));
+        i->MaximumEdit->setText(QString::number(0.03 / unit));
+        i->DeltaEdit->setText(QString::number(0.01 / unit));
+        QTest::mouseClick(i->OkButton, Qt::LeftButton);
+    });
+    f.IntervalClick(f.RadiusEdit);
+    ASSERT_TRUE(f.Interval.Active);
+    f.StepwiseBox->setChecked(true);
+    dialogs.Then([](QDialog& d) {
+        auto* box = qobject_cast<TMessageForm1*>(&d);
+        ASSERT_TRUE(box);
+        for (int i = 0; i < box->ButtonCount(); ++i)
+            if (box->Button(i)->text().remove(QLatin1Char('&')) == QStringLiteral("Help"))
+                QTest::mouseClick(box->Button(i), Qt::LeftButton);
+        box->done(mrAll);
+    });
+    EXPECT_EQ(f.CalculateClick(false), 2);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Next interval step")).size(), 1);
+    EXPECT_EQ(services.manualTopics, QStringList{QStringLiteral("Simulation_Ellipsen")});
 }
