@@ -12,8 +12,24 @@ std::int64_t ImageDataSize(TmcmImageFormat format, int width, int height) {
     return 0;
 }
 
+namespace {
+std::function<bool(int, int)>& imageCreationRefusal() {
+    static std::function<bool(int, int)> refuse;
+    return refuse;
+}
+}  // namespace
+
+QString NoImageMemoryText(int width, int height) {
+    return QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height);
+}
+
+void SetImageCreationRefusal(std::function<bool(int width, int height)> refuse) {
+    imageCreationRefusal() = std::move(refuse);
+}
+
 std::unique_ptr<TmcmImage> CreateImage(TmcmImageFormat format, int width, int height, TColor fill) {
     if (format == IF_NONE || double(ImageDataSize(format, width, height)) > kMaxImageDataSize) return nullptr;
+    if (const auto& refuse = imageCreationRefusal(); refuse && refuse(width, height)) return nullptr;
     auto image = std::make_unique<TmcmImage>();
     if (!image->Create(width, height, format)) return nullptr;
     if (fill != 0) image->Fill(fill);

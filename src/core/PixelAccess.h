@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 class QRect;
@@ -27,6 +28,11 @@ std::int64_t ImageDataSize(TmcmImageFormat format, int width, int height);
 // Nil for IF_NONE, a size below 1, a data size above the limit or missing memory; else a new picture
 // (8-bit with the grey palette) filled with the colour.
 std::unique_ptr<TmcmImage> CreateImage(TmcmImageFormat format, int width, int height, TColor fill);
+// The message for a picture of that size that could not be made for want of memory.
+QString NoImageMemoryText(int width, int height);
+// For tests: while set, CreateImage makes no picture (nil, as when memory is short) of a size for which
+// refuse(width, height) is true. Set and cleared only while no other thread creates pictures.
+void SetImageCreationRefusal(std::function<bool(int width, int height)> refuse);
 // Same width, height and palette, in the format (IF_NONE: the image's own; 8-bit grey gets the grey
 // palette); pixels not copied. Nil for a nil or empty image.
 std::unique_ptr<TmcmImage> CreateImageLike(const TmcmImage* image, TmcmImageFormat format);

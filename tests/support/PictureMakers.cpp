@@ -1,5 +1,6 @@
 #include "PictureMakers.h"
 
+#include "PixelAccess.h"
 #include "Transform2D.h"
 
 #include <cstdint>
@@ -47,3 +48,15 @@ std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height)
     SetTransform2D(image->Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
     return image;
 }
+
+RefusedPictureSize::RefusedPictureSize(int width, int height)
+{
+    SetImageCreationRefusal([width, height, refused = refused_](int w, int h) {
+        if (w != width || h != height)
+            return false;
+        ++*refused;
+        return true;
+    });
+}
+
+RefusedPictureSize::~RefusedPictureSize() { SetImageCreationRefusal({}); }

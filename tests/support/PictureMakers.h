@@ -3,6 +3,7 @@
 #include "ImageRecord.h"
 #include "TmcmImage.h"
 
+#include <atomic>
 #include <memory>
 
 // A grey picture of the size, pixel value (x + y) mod 256.
@@ -14,3 +15,18 @@ std::unique_ptr<TmcmImage> MakePalettePicture(int width, int height);
 
 // An image record with a picture of that size and ImageToPixel the identity, not in any list.
 std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height);
+
+// While it lives, CreateImage makes no picture of width x height, as when memory is short; the
+// other sizes are made as usual.
+class RefusedPictureSize {
+public:
+    RefusedPictureSize(int width, int height);
+    ~RefusedPictureSize();
+    RefusedPictureSize(const RefusedPictureSize&) = delete;
+    RefusedPictureSize& operator=(const RefusedPictureSize&) = delete;
+    // How many pictures were refused so far.
+    int Refused() const { return *refused_; }
+
+private:
+    std::shared_ptr<std::atomic<int>> refused_ = std::make_shared<std::atomic<int>>(0);
+};

@@ -357,6 +357,10 @@ void TDistFreeForm::Create()
                     record.reset(raw);
                 else
                     CurrentImage = raw;
+            } else {
+                // A picture that could not be made was skipped without a word.
+                ShowMessageBoxHelp(NoImageMemoryText(area.Width, area.Height), MessageKind::Error,
+                                   ButtonSet({MessageButton::OK, MessageButton::Help}), kDistFreeHelp);
             }
         } else {
             ShowMessageBoxHelp(QStringLiteral("Maximum permitted image size exceeded"), MessageKind::Error,

@@ -17,6 +17,7 @@
 #include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
+#include "StatusCodes.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "UiHelpers.h"
@@ -472,6 +473,11 @@ void TFrameImageTrans::ButtonCreateClick()
         const TWaitCursor wait;
         TAbortableProgress progress(host_, QStringLiteral("Image transformation"));
         record = CreateTransformedRecord(*SourceImage, *SourceImage, Area, state, &progress, &progress.Abort, status);
+    }
+    // A picture that could not be made closed the frame without a word; it stays open with its settings.
+    if (status == Status::NoPicture) {
+        imageTransError(NoImageMemoryText(Area.Width, Area.Height));
+        return;
     }
     if (record) {
         TImageRecord* raw = record.release();

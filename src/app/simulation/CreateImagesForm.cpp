@@ -26,6 +26,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
+#include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Random.h"
 #include "Services.h"
@@ -441,7 +442,7 @@ void TCreateImagesForm::Apply()
 
 void TCreateImagesForm::noMemory(int width, int height)
 {
-    ShowMessageBoxHelp(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height),
+    ShowMessageBoxHelp(NoImageMemoryText(width, height),
                        MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), createImagesHelp);
 }
 

@@ -35,6 +35,7 @@
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "MessageForms.h"
+#include "PictureMakers.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
@@ -697,6 +698,45 @@ TEST(ImageTransRoad, ReturnInAFieldPressesPreview)
         EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
         EXPECT_EQ(road.dialogs.shown.size(), 1);
     }
+}
+
+// A transformed picture that cannot be made for want of memory is named and the frame stays open with
+// its settings: nothing is added, and once memory is there the same Create makes the image.
+TEST(ImageTransRoad, PictureWithoutMemoryIsSaidAndTheFrameKeepsItsSettings)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.ImageCorrections = 0;
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);  // a quarter turn: 600 x 800
+    const TransParameterSet turn = ImageTransFrameState().A;
+    const TransParameterSet stored = road.image->Orientation.Exterior.ProjectivePar;
+    const int before = ProjectImages.Count();
+    CurrentProject->Modified = false;
+    {
+        RefusedPictureSize shortMemory(600, 800);
+        road.dialogs.Press(mrYes).Press(mrOK);
+        QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
+        EXPECT_EQ(shortMemory.Refused(), 1);
+    }
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Not enough memory for an image of 600 x 800 pixels")).size(),
+              1);
+    EXPECT_TRUE(road.shown());
+    EXPECT_EQ(ProjectImages.Count(), before);
+    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_EQ(road.image->Orientation.Exterior.ProjectivePar, stored);
+    EXPECT_EQ(ImageTransFrameState().A, turn);
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("600"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("800"));
+
+    road.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    EXPECT_FALSE(road.shown());
 }
 
 // The image transformation frame closes from the "Close" under it as from its title row.

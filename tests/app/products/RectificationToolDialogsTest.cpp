@@ -30,6 +30,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectPoints.h"
+#include "PictureMakers.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "SelectionForm.h"
@@ -412,6 +413,49 @@ TEST(RectificationToolDialogs, DistortionFreeDataBeyondTheLimitIsRefusedAndTheNe
         ASSERT_TRUE(made->Picture);
         EXPECT_EQ(made->Picture->Width(), 2 * half.toInt());
     }
+}
+
+// A picture that cannot be made for want of memory is named with the dialog's help, and the next
+// checked image is still made; the source keeps its picture.
+TEST(RectificationToolDialogs, DistortionFreePictureWithoutMemoryIsSaidAndTheNextMade)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    DialogScript dialogs;
+    LayoutSettings.ImageCorrections = DistortionAll;
+    TImageRecord* refused = rectToolsDistortedImage(4, 0.01);  // 74 x 74 pixels of the extent
+    rectToolsDistortedImage(5, 0.1);                            // 7 x 7
+    TDistFreeForm form(host, nullptr);
+    form.show();
+    ASSERT_EQ(form.Images->count(), 2);
+    form.Images->setCurrentRow(1);
+    form.SizeButtons[3]->click();
+    const char* extents[4] = {"-0.37", "-0.37", "0.37", "0.37"};
+    for (int k = 0; k < 4; ++k)
+        form.ExtentEdits[size_t(k)]->setText(QString::fromLatin1(extents[k]));
+    for (int row : {0, 1})
+        form.Images->item(row)->setCheckState(Qt::Checked);
+    RefusedPictureSize shortMemory(74, 74);
+    QStringList buttons;
+    dialogs.Press(mrYes).Then([&buttons](QDialog& dialog) {
+        auto& box = dynamic_cast<TMessageForm1&>(dialog);
+        for (int i = 0; i < box.ButtonCount(); ++i)
+            buttons << box.Button(i)->text().remove(QLatin1Char('&'));
+        box.done(mrOK);
+    });
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(shortMemory.Refused(), 1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Not enough memory for an image of 74 x 74 pixels")).size(), 1);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Help"))) << buttons.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Entzerrung_Verzeichnungsfrei"));
+    ASSERT_EQ(ProjectImages.Count(), 3);
+    const TImageRecord* made = ProjectImages.Object(2);
+    EXPECT_EQ(made->ImageFile, QStringLiteral("Image 5 Distortion-free"));
+    ASSERT_TRUE(made->Picture);
+    EXPECT_EQ(made->Picture->Width(), 7);
+    ASSERT_TRUE(refused->Picture);
+    EXPECT_EQ(refused->Picture->Width(), 120);
 }
 
 }  // namespace
