@@ -27,6 +27,16 @@ bool inDialog(const QPushButton& button)
     return false;
 }
 
+// Whether a button of the button's window is its default.
+bool hasNamedDefault(const QPushButton& button)
+{
+    const QWidget* window = button.window();
+    for (const QPushButton* other : window->findChildren<QPushButton*>())
+        if (other->isDefault())
+            return true;
+    return false;
+}
+
 class TDialogReturnKey : public QObject {
 public:
     using QObject::QObject;
@@ -46,9 +56,10 @@ protected:
                 button->setAutoDefault(false);
             return false;
         }
-        // The focused button still takes Return, as an autoDefault button does; the dialog's default
-        // would take it otherwise.
-        if (isReturn(*static_cast<QKeyEvent*>(event)) && !button->autoDefault() && !button->isDefault()) {
+        // Where the dialog names a default, a focused button still takes Return itself (the default
+        // would take it otherwise); without one, Return goes on to the window's own key handling.
+        if (isReturn(*static_cast<QKeyEvent*>(event)) && !button->autoDefault() && !button->isDefault()
+            && hasNamedDefault(*button)) {
             if (button->isEnabled())
                 button->click();
             return true;

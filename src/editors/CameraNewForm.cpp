@@ -104,6 +104,8 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
     cl->addWidget(BitBtn6, 3, 0);
     cl->addWidget(BitBtn10, 3, 1);
     cl->addWidget(BitBtn12, 3, 2);
+    // "Image" is no default button: Return in the name edit assigned the camera, closed the window
+    // and dropped the typed name.
     BitBtn1 = new QPushButton(QStringLiteral("Image"), cameras);
     BitBtn3 = new QPushButton(QStringLiteral("All"), cameras);
     cl->addWidget(BitBtn1, 4, 0);

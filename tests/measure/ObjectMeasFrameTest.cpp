@@ -310,9 +310,9 @@ TEST_F(MeasuringFrames, MinimisingKeepsTheInteriorMeasurementCloseAndAbortRestor
         frame->ButtonMeasure->click();
         ASSERT_EQ(window->Mode(), TMeasureMode::InteriorOrientation);
         // 2 px per mm about the picture's centre, y downwards.
-        for (const auto& xy : nominal) {
+        for (const ImagePointRecord& mark : camera.Fiducials) {
             ImagePointRecord pixel;
-            SetImagePoint(0, 0, pixel, 200 + 2 * xy[0], 150 - 2 * xy[1]);
+            SetImagePoint(0, 0, pixel, 200 + 2 * mark.X, 150 - 2 * mark.Y);
             frame->StoreFiducial(pixel);
         }
         frame->Button1->click();  // Calculate

@@ -1,10 +1,13 @@
 // Return in a dialog: typed into an edit it presses only a default the dialog's code named; where
 // there is none it presses nothing (before, the first button in the focus chain took it: "..." in the
 // eccentricity simulation opened the "Points" list, and a second Return wrote a point over the
-// typed values). A focused button still takes Return.
+// typed values). A focused button takes Return where the dialog names a default; without one the
+// window's own Return handling gets it.
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -177,4 +180,30 @@ TEST(DialogReturnKey, ANamedDefaultTakesReturnAndAFocusedButtonItsOwn)
         EXPECT_EQ(preview.result(), onAbort ? int(mrNone) : int(mrOK));
         EXPECT_EQ(preview.ChosenProjectFile().isEmpty(), onAbort);
     }
+}
+
+// A window without a named default that handles Return itself (the stereo window stores the point,
+// the browsers load) gets Return also while one of its buttons has the focus.
+TEST(DialogReturnKey, WithoutADefaultTheWindowsOwnReturnHandlingGetsIt)
+{
+    AppEnvironment environment;
+    struct OwnReturn : QDialog {
+        int Returns = 0;
+        void keyPressEvent(QKeyEvent* key) override
+        {
+            if (key->key() == Qt::Key_Return)
+                ++Returns;
+            else
+                QDialog::keyPressEvent(key);
+        }
+    } dialog;
+    auto* measure = new QPushButton(QStringLiteral("Measure"), &dialog);
+    int clicks = 0;
+    QObject::connect(measure, &QPushButton::clicked, [&clicks] { ++clicks; });
+    ASSERT_NO_FATAL_FAILURE(showForReturn(dialog));
+    measure->setFocus();
+    QTest::keyClick(measure, Qt::Key_Return);
+    EXPECT_EQ(dialog.Returns, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(dialog.isVisible());
 }
