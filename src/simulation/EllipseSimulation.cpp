@@ -48,6 +48,37 @@ bool ellipseSimProject(const ObjectPointRecord& p, ImageParameterSet& set, const
 
 }  // namespace
 
+void FitEllipseScaled(TEllipseRecord& r)
+{
+    const ImagePointRecord c = r.EllipseCentre;
+    double a = 0.0, b = 0.0, theta = 0.0;
+    EllipseStartValues(r.Points, c, a, b, theta);
+    // The fit's stop rules are absolute steps made for pixels; a target of a fraction of a
+    // millimetre would stop long before the micrometre that eccentricities are about. It runs
+    // scaled to a semi-axis of 100 units.
+    const double scale = a > 1e-30 ? 100.0 / a : 1.0;
+    XYcoordinates scaled = r.Points;
+    for (ImagePointRecord& q : scaled) {
+        q.X = (q.X - c.X) * scale;
+        q.Y = (q.Y - c.Y) * scale;
+    }
+    double xm = 0.0, ym = 0.0, sx = 0.0, sy = 0.0, s0sq = 0.0;
+    a *= scale;
+    b *= scale;
+    int count = static_cast<int>(scaled.size());
+    r.FitStatus = AdjustEllipse(scaled, count, xm, ym, a, b, theta, sx, sy, s0sq, false, 0, nullptr);
+    // s0 is a ratio (the misfit 1 - u²/a² - v²/b²) and keeps its value; dividing it by the scale
+    // squared showed it a/100 times too small.
+    r.EllipseCentre.X = c.X + xm / scale;
+    r.EllipseCentre.Y = c.Y + ym / scale;
+    r.EllipseCentre.SX = sx / scale;
+    r.EllipseCentre.SY = sy / scale;
+    r.A = a / scale;
+    r.B = b / scale;
+    r.Theta = theta;
+    r.S0 = std::sqrt(std::max(s0sq, 0.0));
+}
+
 int SimulateEllipses(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                      const ExteriorOrientation* exterior, bool store, TTextFile* batch,
                      std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack)
@@ -82,37 +113,8 @@ int SimulateEllipses(const std::vector<TImageRecord*>& images, TEllipseSimulatio
         r.Xh = set.Interior.Xh;
         r.Yh = set.Interior.Yh;
         r.EllipseCentre = c;
-        double a = 0.0, b = 0.0, theta = 0.0;
-        EllipseStartValues(r.Points, c, a, b, theta);
-        // The fit's stop rules are absolute steps made for pixels; a target of a fraction of a
-        // millimetre would stop long before the micrometre that eccentricities are about. It runs
-        // scaled to a semi-axis of 100 units.
-        const double scale = a > 1e-30 ? 100.0 / a : 1.0;
-        XYcoordinates scaled = r.Points;
-        for (ImagePointRecord& q : scaled) {
-            q.X = (q.X - c.X) * scale;
-            q.Y = (q.Y - c.Y) * scale;
-        }
-        double xm = 0.0, ym = 0.0, sx = 0.0, sy = 0.0, s0sq = 0.0;
-        a *= scale;
-        b *= scale;
-        int count = static_cast<int>(scaled.size());
-        r.FitStatus = AdjustEllipse(scaled, count, xm, ym, a, b, theta, sx, sy, s0sq, false, 0, nullptr);
-        xm = c.X + xm / scale;
-        ym = c.Y + ym / scale;
-        a /= scale;
-        b /= scale;
-        sx /= scale;
-        sy /= scale;
-        s0sq /= scale * scale;
-        r.EllipseCentre.X = xm;
-        r.EllipseCentre.Y = ym;
-        r.EllipseCentre.SX = sx;
-        r.EllipseCentre.SY = sy;
-        r.A = a;
-        r.B = b;
-        r.Theta = theta;
-        r.S0 = std::sqrt(std::max(s0sq, 0.0));
+        FitEllipseScaled(r);
+        const double xm = r.EllipseCentre.X, ym = r.EllipseCentre.Y;
         centreTrack.back() = r.EllipseCentre;
         r.Centroid = PointsCentroid(r.Points);
         if (batch)

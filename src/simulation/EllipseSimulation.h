@@ -63,6 +63,9 @@ int SimulateEllipses(const std::vector<TImageRecord*>& images, TEllipseSimulatio
                      const ExteriorOrientation* exterior, bool store, TTextFile* batch,
                      std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack);
 
+// The fit of a record's ellipse to its points from the centre it holds: centre (with deviations),
+// axes, direction, s0 and status.
+void FitEllipseScaled(TEllipseRecord& record);
 // Start values of the fit: a the largest, b the smallest distance of the points from the projected
 // centre (b := a - 0.001 when they are equal to 12 digits), theta the direction of the points' maxima.
 void EllipseStartValues(const XYcoordinates& points, const ImagePointRecord& centre, double& a, double& b,

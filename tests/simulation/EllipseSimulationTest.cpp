@@ -400,3 +400,33 @@ TEST_F(EllipseSimulationTest, TestObjectFacesTheCameras)
 }
 
 }  // namespace
+
+// s0 of the ellipse fit is a ratio (the misfit of 1 - u²/a² - v²/b²): the same shape with the same
+// relative scatter gives the same s0 whether the target is a twentieth of a millimetre or five.
+TEST(EllipseFit, SZeroDoesNotDependOnTheTargetsSize)
+{
+    std::vector<double> s0;
+    for (const double a : {0.05, 5.0}) {
+        SCOPED_TRACE(a);
+        TEllipseRecord r;
+        const double b = 0.6 * a, theta = 0.3;
+        for (int i = 0; i < 16; ++i) {
+            const double t = 2.0 * M_PI * i / 16.0;
+            const double bend = 1.0 + (i % 2 == 0 ? 2e-3 : -2e-3);  // relative scatter
+            const double u = a * bend * std::cos(t), v = b * bend * std::sin(t);
+            ImagePointRecord p;
+            p.X = 1.0 + std::cos(theta) * u - std::sin(theta) * v;
+            p.Y = -0.5 + std::sin(theta) * u + std::cos(theta) * v;
+            r.Points.push_back(p);
+        }
+        r.EllipseCentre.X = 1.0 + 0.01 * a;
+        r.EllipseCentre.Y = -0.5;
+        FitEllipseScaled(r);
+        ASSERT_EQ(r.FitStatus, 0);
+        EXPECT_NEAR(r.A, a, 1e-2 * a);
+        EXPECT_NEAR(r.EllipseCentre.X, 1.0, 1e-6 * a);
+        EXPECT_GT(r.S0, 1e-4);
+        s0.push_back(r.S0);
+    }
+    EXPECT_NEAR(s0[0], s0[1], 1e-9);
+}
