@@ -292,6 +292,7 @@ int CreateReseau(double d, double xmin, double xmax, double ymin, double ymax, X
     const double y0 = gridStart(ymin, d);
     const double nx = gridCount(x0, xmax, d);
     const double ny = gridCount(y0, ymax, d);
+    // A tiny spacing would make billions of marks: the editor hung until memory ran out.
     if (nx * ny > MaxReseauMarks)
         return ReseauSpacingRefused;
     marks.clear();

@@ -933,13 +933,15 @@ void TMainForm::KameraBrowser1Click()
 {
     // Run as the Images menu's Browser.
     RunDialogCommand({.Item = "Browser1", .Dialog = "TCameraBrowserForm", .After = [this](QDialog& dialog, int result) {
-                          const auto* chooser = dynamic_cast<const TCameraFileChooser*>(&dialog);
-                          if (result != QDialog::Accepted || !chooser)
+                          if (result != QDialog::Accepted)
                               return;
-                          AddCameraFilesToProject(chooser->ChosenCameraFiles());
-                          if (CurrentProject)
-                              CurrentProject->Modified = true;
-                          RefreshViews();
+                          if (const auto* chooser = dynamic_cast<const TCameraFileChooser*>(&dialog)) {
+                              AddCameraFilesToProject(chooser->ChosenCameraFiles());
+                              if (CurrentProject)
+                                  CurrentProject->Modified = true;
+                              RefreshViews();
+                          }
+                          // The browser's own close adds its cameras; without this they never showed in the tree.
                           UpdateProjectTree();
                       }});
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -18,6 +20,8 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "TMainForm.h"
+#include "CameraBrowserForm.h"
+#include "CameraDialogs.h"
 
 namespace {
 
@@ -321,4 +325,32 @@ TEST_F(ProjectTreeTest, ActivateInAMixedSelectionTakesTheFocusedBranchsRecord)
     form->Command(QStringLiteral("PopupObjektAuswaehlen1"))->trigger();
     EXPECT_EQ(CurrentObject, body);
     EXPECT_GE(ProjectObjects.IndexOfObject(CurrentObject), 0);
+}
+
+// Cameras loaded in the camera browser show in the tree's Cameras branch at once.
+TEST_F(ProjectTreeTest, CamerasLoadedInTheBrowserShowInTheTree)
+{
+    RegisterCameraDialogs();
+    QFile source(folder.file(QStringLiteral("DemoCamera.cam")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    text.replace("Camera=DemoCamera", "Camera=Other");
+    const QString library = folder.path() + QStringLiteral("/library");
+    ASSERT_TRUE(QDir().mkpath(library));
+    QFile other(library + QStringLiteral("/Other.cam"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(text);
+    other.close();
+    dialogs.Then([&library](QDialog& dialog) {
+        auto* browser = dynamic_cast<TCameraBrowserForm*>(&dialog);
+        ASSERT_TRUE(browser);
+        browser->SetFolder(library);
+        ASSERT_EQ(browser->RowCount(), 1);
+        browser->SelectRows({0});
+        browser->ButtonLoadClick();
+    });
+    form->Command(QStringLiteral("KameraBrowser1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(ProjectCameras.Count(), 2);
+    EXPECT_EQ(texts(group(TreeNodeKind::Cameras)), (QStringList{QStringLiteral("DemoCamera"), QStringLiteral("Other")}));
 }
