@@ -265,6 +265,7 @@ int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTra
 {
     for (ImageTransStackItem& item : items) {
         item.Record.reset();
+        item.Status = 0;
         if (!item.Image)
             continue;
         // Each its own name: the one name of the last single creation gave every picture the same file.
@@ -276,6 +277,8 @@ int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTra
             starting(*item.Image);
         int status = 0;
         item.Record = CreateTransformedRecord(frameSource, *item.Image, area, state, progress, abort, status);
+        // Kept for the caller to name: a picture that could not be made dropped the image without a word.
+        item.Status = status;
         if (loadedHere)
             UnloadImage(*item.Image);
         if (status == kImageRowsAborted) {

@@ -126,6 +126,7 @@ struct ImageTransStackItem {
     TImageRecord* Image = nullptr;
     std::unique_ptr<TImageRecord> Record;  // nil when its picture could not be loaded or resampled
     QString Name;                          // TransformedImageName of the image's number
+    int Status = 0;                        // its creation's: Status::NoPicture when its picture could not be made
 };
 // Every image resampled into the same area under the frame source's parameter set; a picture that is
 // not loaded is loaded for its step and freed again, one that cannot be loaded is skipped. 0, or 1000

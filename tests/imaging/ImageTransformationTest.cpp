@@ -3,12 +3,14 @@
 #include "ImageRecord.h"
 #include "ImageRows.h"
 #include "ImageTransformation.h"
+#include "PictureMakers.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Rectification.h"
 #include "ResampleReferences.h"
 #include "ResampleRows.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Transform2D.h"
 
 #include <atomic>
@@ -349,6 +351,30 @@ TEST_F(ImageTransformationTest, StackNamesEachImageAndSharesTheArea)
               0);
     EXPECT_FALSE(one[0].Record);
     EXPECT_TRUE(announced.empty());
+}
+
+// An image whose picture cannot be made is marked for the caller to name; the others are still made.
+TEST_F(ImageTransformationTest, StackGoesOnPastAPictureThatCannotBeMade)
+{
+    auto frameSource = imageTransSource(20, 10, 4);
+    std::vector<std::unique_ptr<TImageRecord>> images;
+    std::vector<ImageTransStackItem> items;
+    for (int number : {4, 7, 9}) {
+        images.push_back(imageTransSource(20, 10, number));
+        items.push_back({images.back().get(), nullptr, {}});
+    }
+    ImageTransState state;
+    PrepareImageTrans(state, *frameSource);
+    ImageTransArea area;
+    ASSERT_TRUE(ComputeImageTransArea(*frameSource, state, area));
+    RefusedPictureSize shortMemory(area.Width, area.Height, 2);
+    ASSERT_EQ(CreateTransformedStack(*frameSource, items, area, state, nullptr, nullptr), 0);
+    EXPECT_EQ(shortMemory.Refused(), 1);
+    const bool made[] = {true, false, true};
+    for (size_t k = 0; k < items.size(); ++k) {
+        EXPECT_EQ(bool(items[k].Record), made[k]) << k;
+        EXPECT_EQ(items[k].Status, made[k] ? 0 : Status::NoPicture) << k;
+    }
 }
 
 TEST_F(ImageTransformationTest, SizeLimits)

@@ -49,10 +49,12 @@ std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height)
     return image;
 }
 
-RefusedPictureSize::RefusedPictureSize(int width, int height)
+RefusedPictureSize::RefusedPictureSize(int width, int height, int only)
 {
-    SetImageCreationRefusal([width, height, refused = refused_](int w, int h) {
+    SetImageCreationRefusal([width, height, only, refused = refused_, seen = 0](int w, int h) mutable {
         if (w != width || h != height)
+            return false;
+        if (only > 0 && ++seen != only)
             return false;
         ++*refused;
         return true;

@@ -17,10 +17,10 @@ std::unique_ptr<TmcmImage> MakePalettePicture(int width, int height);
 std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height);
 
 // While it lives, CreateImage makes no picture of width x height, as when memory is short; the
-// other sizes are made as usual.
+// other sizes are made as usual. With only > 0, just the only-th picture of that size is refused.
 class RefusedPictureSize {
 public:
-    RefusedPictureSize(int width, int height);
+    RefusedPictureSize(int width, int height, int only = 0);
     ~RefusedPictureSize();
     RefusedPictureSize(const RefusedPictureSize&) = delete;
     RefusedPictureSize& operator=(const RefusedPictureSize&) = delete;

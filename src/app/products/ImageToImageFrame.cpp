@@ -580,6 +580,9 @@ void TFrameImageToImage::ButtonCreateClick()
                                           CheckBox2->isChecked(), CheckBox1->isChecked(), &progress, &progress.Abort,
                                           status);
     }
+    // A picture that could not be made closed the frame without a word.
+    if (status == Status::NoPicture)
+        imageToImageError(NoImageMemoryText(Area.Width, Area.Height));
     if (record) {
         Image1->Orientation.Exterior.ProjectivePar = Fit.A;
         TImageRecord* raw = record.release();

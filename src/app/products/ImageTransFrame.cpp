@@ -536,6 +536,15 @@ void TFrameImageTrans::ButtonStackClick()
                 if (ProjectImages.IndexOfObject(raw) < 0)
                     item.Record.reset(raw);
             }
+        // Images whose picture could not be made were left out without a word; the others are kept.
+        QStringList unmade;
+        if (status == 0)
+            for (const ImageTransStackItem& item : stack)
+                if (item.Status == Status::NoPicture)
+                    unmade << QStringLiteral("Image ") + QString::number(item.Image->ImageNumber) + QStringLiteral(": ")
+                                  + NoImageMemoryText(Area.Width, Area.Height);
+        if (!unmade.isEmpty())
+            imageTransError(unmade.join(QLatin1Char('\n')));
     }
     host_.UpdateImageTree();
     if (CurrentProject)

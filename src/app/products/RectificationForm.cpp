@@ -1635,8 +1635,11 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     preview.ResV = shown.ExtentV() / height;
     TImageRecord target;
     target.Picture = targetPicture(*reference, width + 2, height + 2);
-    if (!target.Picture)
+    if (!target.Picture) {
+        // A preview picture that could not be made showed nothing and said nothing.
+        message(NoImageMemoryText(width + 2, height + 2));
         return;
+    }
     const TRectificationRun run = rectificationRun(images, preview);
     RectificationParameters parameters = RectificationParametersOf(run, target);
     parameters.Window = QRect(0, 0, width + 2, height + 2);
@@ -1809,8 +1812,11 @@ void TRectificationForm::Create()
     setCoordinateSystems(images, code);
     auto record = std::make_unique<TImageRecord>();
     record->Picture = targetPicture(*reference, area.Width, area.Height);
-    if (!record->Picture)
+    if (!record->Picture) {
+        // A picture that could not be made ended Create without a word.
+        message(NoImageMemoryText(area.Width, area.Height));
         return;
+    }
     const TRectificationRun run = rectificationRun(images, area);
     int status = 0;
     {

@@ -36,6 +36,7 @@
 #include "MeasureWindows.h"
 #include "MessageForms.h"
 #include "PictureMakers.h"
+#include "PixelAccess.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
@@ -252,6 +253,43 @@ TEST(ImageTransRoad, StackOfThreeImagesGetsThreeNames)
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Transformation from image 1"), QStringLiteral("Transformation from image 3"),
                                   QStringLiteral("Transformation from image 4")}));
+    EXPECT_FALSE(road.shown());
+}
+
+// A picture of the stack that cannot be made is named by its image; the others join the project.
+TEST(ImageTransRoad, StackNamesTheImageWhosePictureCannotBeMade)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->SpeedButton2, Qt::LeftButton);
+    road.dialogs
+        .Then([](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            for (int row : {0, 2, 3})
+                chooser->ListBox1->item(row)->setSelected(true);
+            chooser->BitBtn1->click();
+        })
+        .Press(mrYes)
+        .Press(mrOK);
+    const int before = ProjectImages.Count();
+    {
+        RefusedPictureSize shortMemory(600, 800, 2);  // the second image, number 3
+        QTest::mouseClick(frame->ButtonStack, Qt::LeftButton);
+        EXPECT_EQ(shortMemory.Refused(), 1);
+    }
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_TRUE(road.dialogs.shown.contains(
+        QStringLiteral("Image 3: Not enough memory for an image of 600 x 800 pixels")))
+        << road.dialogs.shown.join('|').toStdString();
+    QStringList names;
+    for (int i = before; i < ProjectImages.Count(); ++i)
+        names << ProjectImages.Object(i)->ImageFile;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Transformation from image 1"), QStringLiteral("Transformation from image 4")}));
     EXPECT_FALSE(road.shown());
 }
 
@@ -737,6 +775,56 @@ TEST(ImageTransRoad, PictureWithoutMemoryIsSaidAndTheFrameKeepsItsSettings)
     EXPECT_EQ(road.dialogs.pending(), 0);
     ASSERT_EQ(ProjectImages.Count(), before + 1);
     EXPECT_FALSE(road.shown());
+}
+
+// An image-to-image picture that cannot be made is named; the frame closes as after any Create, with
+// nothing added and the source's block as it was.
+TEST(ImageTransRoad, ImageToImagePictureWithoutMemoryIsSaid)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    FunctionSettings.RectificationOptions.RectificationMethod = 0;
+    road.form->Command(QStringLiteral("BildzuBild1"))->trigger();
+    TFrame* dock = road.form->Frame(QStringLiteral("FrameImageToImage"));
+    auto* frame = dock ? dock->findChild<TFrameImageToImage*>() : nullptr;
+    ASSERT_TRUE(frame);
+    road.dialogs.Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        chooser->ListBox1->setCurrentRow(1);
+        chooser->BitBtn1->click();
+    });
+    QTest::mouseClick(frame->Label7, Qt::LeftButton);
+    TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image2 && image2->Picture && frame->Image2 == image2);
+    frame->SpeedButton7->setChecked(true);
+    QTest::mouseClick(frame->BitBtn7, Qt::LeftButton);
+    for (int i = 0; i < frame->clbImagePoints1->count(); ++i) {
+        const int number = frame->clbImagePoints1->item(i)->text().toInt();
+        if (number >= 5 && number <= 8)
+            frame->clbImagePoints1->item(i)->setCheckState(Qt::Unchecked);
+    }
+    ASSERT_EQ(frame->CollectControlPoints(), 20);
+    frame->ComboBox1->setCurrentIndex(ioSizeImage2);
+    frame->SetOutputArea();
+    frame->ShowDimensions();
+    const int width = image2->Picture->Width(), height = image2->Picture->Height();
+    const TransParameterSet stored = road.image->Orientation.Exterior.ProjectivePar;
+    const int before = ProjectImages.Count();
+    CurrentProject->Modified = false;
+    {
+        RefusedPictureSize shortMemory(width, height);
+        road.dialogs.Press(mrYes).Press(mrOK);
+        QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
+        EXPECT_EQ(shortMemory.Refused(), 1);
+    }
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_TRUE(road.dialogs.shown.contains(NoImageMemoryText(width, height)))
+        << road.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(ProjectImages.Count(), before);
+    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_EQ(road.image->Orientation.Exterior.ProjectivePar, stored);
+    EXPECT_TRUE(road.form->DockOf(dock)->isHidden());
 }
 
 // The image transformation frame closes from the "Close" under it as from its title row.

@@ -31,6 +31,8 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectCalculation.h"
+#include "PictureMakers.h"
+#include "PixelAccess.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "RectificationForm.h"
@@ -257,6 +259,53 @@ TEST(RectificationRoad, ImageOneRectifiedOntoTheFloorJoinsTheProject)
     cy += half;
     EXPECT_NEAR(cx, pixel.X, 1.0);
     EXPECT_NEAR(cy, pixel.Y, 1.0);
+}
+
+// A picture that cannot be made for want of memory is named, by Preview and by Create; Create adds
+// nothing.
+TEST(RectificationRoad, PictureWithoutMemoryIsSaidByPreviewAndCreate)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    const int imagesBefore = ProjectImages.Count();
+    QSize previewSize;
+    int refused = 0;
+    QRectF drawnAfterRefusal;
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        rectRoadSetUp(*form);
+        QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+        QTest::mouseClick(form->AssignButton, Qt::LeftButton);
+        form->ShowImages->setChecked(true);
+        QTest::mouseClick(form->PreviewButton, Qt::LeftButton);
+        previewSize = form->PreviewRect().size().toSize();
+        {
+            RefusedPictureSize shortMemory(previewSize.width(), previewSize.height());
+            QTest::mouseClick(form->PreviewButton, Qt::LeftButton);
+            drawnAfterRefusal = form->PreviewRect();
+            refused += shortMemory.Refused();
+        }
+        {
+            RefusedPictureSize shortMemory(1000, 750);
+            QTest::mouseClick(form->CreateButton, Qt::LeftButton);
+            refused += shortMemory.Refused();
+        }
+        static_cast<QDialog*>(form)->done(mrOK);
+    });
+    demo.dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
+    demo.dialogs.Press(mrOK);   // the preview's message
+    demo.dialogs.Press(mrYes);  // the name question
+    demo.dialogs.Press(mrOK);   // Create's message
+    demo.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    ASSERT_FALSE(previewSize.isEmpty());
+    EXPECT_EQ(refused, 2);
+    EXPECT_TRUE(drawnAfterRefusal.isEmpty());
+    for (const QString& text : {NoImageMemoryText(previewSize.width(), previewSize.height()), NoImageMemoryText(1000, 750)})
+        EXPECT_TRUE(demo.dialogs.shown.contains(text)) << text.toStdString() << " in "
+                                                       << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(ProjectImages.Count(), imagesBefore);
 }
 
 TEST(RectificationRoad, FailedFitUnreadableAssignAndAbortedCreateLeaveTheProject)
