@@ -383,6 +383,7 @@ TRectificationButtonReasons RectificationButtonReasons(const TRectificationButto
     else if (!input.CurrentLoaded)
         create << QStringLiteral("The picture of image ") + QString::number(input.CurrentImage)
                       + QStringLiteral(" is not loaded (Show all)");
+    // An image without plane parameters was rectified with zero coefficients into a meaningless picture.
     if (input.MethodCode <= 4 && !input.WithoutParameters.empty()) {
         QStringList numbers;
         for (int number : input.WithoutParameters)
