@@ -238,8 +238,6 @@ void TCameraBrowserForm::BitBtn3Click()
     QList<int> rows;
     for (const QModelIndex& index : ListView1->selectionModel()->selectedRows())
         rows << index.row();
-    if (rows.isEmpty())
-        return;
     if (ShowMessageBox(QStringLiteral("Remove all selected items?"), MessageKind::Confirmation,
                        ButtonSet({MessageButton::Yes, MessageButton::No}),
                        ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)

@@ -243,6 +243,7 @@ bool PixelCountsFromFormat(InteriorOrientation& io)
         return false;
     const double sx = std::round((io.FormatXmax - io.FormatXmin) / io.Px);
     const double sy = std::round((io.FormatYmax - io.FormatYmin) / io.Py);
+    // Bounds in the wrong order or a tiny pixel gave a negative or overflowing pixel count in the camera.
     if (!(sx >= 0.0 && sx <= std::numeric_limits<int>::max() && sy >= 0.0 && sy <= std::numeric_limits<int>::max()))
         return false;
     io.Sx = static_cast<int>(sx);

@@ -177,6 +177,11 @@ TEST_F(CameraBrowserTest, FormShowsCountsDataAndKeepsUndeletableRows)
     form.BitBtn3->click();
     EXPECT_EQ(form.RowCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("b.ior"))));
+    // Remove asks its question also with nothing selected.
+    const size_t asked = answers.messages.size();
+    form.SelectRows({});
+    form.BitBtn3->click();
+    EXPECT_EQ(answers.messages.size(), asked + 1);
 
     form.SetFolder(folder);
     form.SelectRows({});

@@ -860,7 +860,8 @@ void TSimuEllipseForm::showRecord(int index)
     show(EllipseLabels[3], r.B);
     EllipseLabels[4]->setText(FormatValueUnit(r.Theta, AngleFamily, LayoutSettings.AngleUnits, 0,
                                               std::max(0, LayoutSettings.DecimalsAngle), false));
-    show(EllipseLabels[5], r.S0);
+    // s0 is a ratio: converted by the length unit it showed 1000 times too large in µm.
+    EllipseLabels[5]->setText(FloatToText(0, decimals, r.S0));
     EllipseLabels[6]->setText(FloatToText(0, 6, r.ImageScale));
     EllipseLabels[7]->setText(AxisRatioText(r.A, r.B));
     show(EccentricityLabels[0], pc.X - e.X);

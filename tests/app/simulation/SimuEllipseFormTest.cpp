@@ -138,6 +138,19 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
         status = f->StatusLabel->text();
         EXPECT_FALSE(f->EccentricityLabels[0]->text().isEmpty());
         EXPECT_FALSE(f->EllipseLabels[6]->text().isEmpty());  // mb
+        // s0 is a ratio: another length unit changes a, not s0 (the circle's points lie on their
+        // ellipse, so a misfit is put in to have an s0 to see).
+        ASSERT_GE(f->CurrentRecord, 0);
+        const double s0Fitted = f->Records[size_t(f->CurrentRecord)].S0;
+        f->Records[size_t(f->CurrentRecord)].S0 = 0.25;
+        const int unitShown = f->UnitBox->currentIndex();
+        f->UnitBox->setCurrentIndex(unitShown == 2 ? 1 : 2);
+        const QString s0 = f->EllipseLabels[5]->text(), a = f->EllipseLabels[2]->text();
+        f->UnitBox->setCurrentIndex(unitShown);
+        EXPECT_NE(f->EllipseLabels[2]->text(), a);
+        EXPECT_EQ(f->EllipseLabels[5]->text(), s0);
+        EXPECT_TRUE(s0.startsWith(QStringLiteral("0.25"))) << s0.toStdString();
+        f->Records[size_t(f->CurrentRecord)].S0 = s0Fitted;
         EXPECT_NEAR(f->CirclePoint.X, centre.X, 1e-3);
         EXPECT_NEAR(f->CirclePoint.Z, centre.Z, 1e-3);
         EXPECT_EQ(f->PointLabels[0]->text(), QString::number(centre.PointNumber));
