@@ -231,6 +231,11 @@ std::unique_ptr<TImageRecord> CreateTransformedRecord(const TImageRecord& frameS
     status = -1;
     if (!image.Picture || image.Picture->IsEmpty())
         return nullptr;
+    // In its own format: a colour stack image of a grey source was refused on every run as short of memory.
+    if (!ImageTransSizeAllowed(area, image.Picture->ImageFormat(), true)) {
+        status = Status::VeryLargeImageData;
+        return nullptr;
+    }
     auto record = std::make_unique<TImageRecord>();
     record->Orientation = frameSource.Orientation;
     InitInteriorOrientation(record->Orientation.Interior);

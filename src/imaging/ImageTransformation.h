@@ -111,8 +111,8 @@ TransParameterSet CreatedImagePlaneBlock(const ImageTransArea& area);
 
 // A new plane-type record (orientation kind 3, the plane block above, identity pixel block, default
 // interior orientation, the frame source's parameter set otherwise) holding image's picture
-// resampled; nil with status set when the picture cannot be made or the resampling fails or is
-// aborted (status 5003, -1, 2016 or 1000).
+// resampled; nil with status set when the picture is over the size limits in image's own format
+// (-1008), cannot be made or the resampling fails or is aborted (status 5003, -1, 2016 or 1000).
 std::unique_ptr<TImageRecord> CreateTransformedRecord(const TImageRecord& frameSource, const TImageRecord& image,
                                                       const ImageTransArea& area, ImageTransState& state,
                                                       TevoServices* progress, const std::atomic<bool>* abort,
@@ -126,7 +126,8 @@ struct ImageTransStackItem {
     TImageRecord* Image = nullptr;
     std::unique_ptr<TImageRecord> Record;  // nil when its picture could not be loaded or resampled
     QString Name;                          // TransformedImageName of the image's number
-    int Status = 0;                        // its creation's: Status::NoPicture when its picture could not be made
+    int Status = 0;                        // its creation's: Status::NoPicture when its picture could not be made,
+                                           // Status::VeryLargeImageData when over the size limits
 };
 // Every image resampled into the same area under the frame source's parameter set; a picture that is
 // not loaded is loaded for its step and freed again, one that cannot be loaded is skipped. 0, or 1000

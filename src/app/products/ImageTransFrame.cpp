@@ -540,9 +540,11 @@ void TFrameImageTrans::ButtonStackClick()
         QStringList unmade;
         if (status == 0)
             for (const ImageTransStackItem& item : stack)
-                if (item.Status == Status::NoPicture)
+                if (item.Status == Status::NoPicture || item.Status == Status::VeryLargeImageData)
                     unmade << QStringLiteral("Image ") + QString::number(item.Image->ImageNumber) + QStringLiteral(": ")
-                                  + NoImageMemoryText(Area.Width, Area.Height);
+                                  + (item.Status == Status::NoPicture
+                                         ? NoImageMemoryText(Area.Width, Area.Height)
+                                         : QStringLiteral("Maximum permitted image size exceeded"));
         if (!unmade.isEmpty())
             imageTransError(unmade.join(QLatin1Char('\n')));
     }

@@ -293,6 +293,56 @@ TEST(ImageTransRoad, StackNamesTheImageWhosePictureCannotBeMade)
     EXPECT_FALSE(road.shown());
 }
 
+// A colour image in the stack of a grey source whose area is over the data limit only at 4 bytes a
+// pixel is named with the size message, not as short of memory; the grey one is made.
+TEST(ImageTransRoad, StackNamesAColourImageOverTheLimitOfItsOwnFormat)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    ASSERT_EQ(road.image->Picture->ImageFormat(), IF_GREY8);
+    TImageRecord* colour = GetImageRecord(ProjectImages, 3);
+    ASSERT_TRUE(colour);
+    // Made colour in place: its window keeps showing the same picture object.
+    ASSERT_TRUE(colour->Picture && colour->Picture->Create(800, 600, IF_RGB24));
+    colour->Picture->Fill(0x406080);
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    ImageTransState& state = ImageTransFrameState();
+    state.Kind = itPolynomial;
+    frame->ShowSettings();
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    // 800 x 600 pixels at a1 = b2 = 0.075: about 8.5e7 pixels, under 3e8 bytes in grey, over it in colour.
+    type(frame->EditX[1], QStringLiteral("0.075"));
+    type(frame->EditY[2], QStringLiteral("0.075"));
+    ASSERT_EQ(road.dialogs.pending(), 0);
+    ASSERT_LE(double(ImageDataSize(IF_GREY8, frame->Area.Width, frame->Area.Height)), kMaxImageDataSize);
+    ASSERT_GT(double(ImageDataSize(IF_RGB24, frame->Area.Width, frame->Area.Height)), kMaxImageDataSize);
+    QTest::mouseClick(frame->SpeedButton2, Qt::LeftButton);
+    road.dialogs
+        .Then([](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            for (int row : {0, 2})
+                chooser->ListBox1->item(row)->setSelected(true);
+            chooser->BitBtn1->click();
+        })
+        .Press(mrYes)
+        .Press(mrOK);
+    const int before = ProjectImages.Count();
+    QTest::mouseClick(frame->ButtonStack, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_TRUE(road.dialogs.shown.contains(QStringLiteral("Image 3: Maximum permitted image size exceeded")))
+        << road.dialogs.shown.join('|').toStdString();
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    EXPECT_EQ(ProjectImages.Object(before)->ImageFile, QStringLiteral("Transformation from image 1"));
+    EXPECT_EQ(ProjectImages.Object(before)->Picture->Width(), frame->Area.Width);
+    EXPECT_FALSE(road.shown());
+}
+
 TEST(ImageTransRoad, ImageOneRectifiedOntoImageTwoThroughCommonPoints)
 {
     ImageTransRoad road;
