@@ -48,6 +48,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,20 @@ struct ImageTransRoad {
     {
         TFrame* dock = form->Frame(QStringLiteral("FrameImageTrans"));
         return dock && !form->DockOf(dock)->isHidden();
+    }
+    // Answers the stack's image chooser with these rows chosen, then the stack's question with Yes.
+    DialogScript& chooseStackRows(std::vector<int> rows)
+    {
+        return dialogs
+            .Then([rows](QDialog& dialog) {
+                auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+                ASSERT_TRUE(chooser);
+                chooser->ListBox1->clearSelection();
+                for (int row : rows)
+                    chooser->ListBox1->item(row)->setSelected(true);
+                chooser->BitBtn1->click();
+            })
+            .Press(mrYes);
     }
 };
 
@@ -222,15 +237,7 @@ TEST(ImageTransRoad, StackOfThreeImagesGetsThreeNames)
     TFrameImageTrans* frame = road.frame();
     ASSERT_TRUE(frame);
     QTest::mouseClick(frame->SpeedButton2, Qt::LeftButton);
-    road.dialogs
-        .Then([](QDialog& dialog) {
-            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
-            ASSERT_TRUE(chooser);
-            for (int row : {0, 2, 3})
-                chooser->ListBox1->item(row)->setSelected(true);
-            chooser->BitBtn1->click();
-        })
-        .Press(mrYes);
+    road.chooseStackRows({0, 2, 3});
     // What the status line says whenever the progress moves: each image is named before its run.
     QStringList status;
     auto* bar = road.form->findChild<QProgressBar*>();
@@ -265,15 +272,7 @@ TEST(ImageTransRoad, StackNamesTheImageWhosePictureCannotBeMade)
     TFrameImageTrans* frame = road.frame();
     ASSERT_TRUE(frame);
     QTest::mouseClick(frame->SpeedButton2, Qt::LeftButton);
-    road.dialogs
-        .Then([](QDialog& dialog) {
-            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
-            ASSERT_TRUE(chooser);
-            for (int row : {0, 2, 3})
-                chooser->ListBox1->item(row)->setSelected(true);
-            chooser->BitBtn1->click();
-        })
-        .Press(mrYes)
+    road.chooseStackRows({0, 2, 3})
         .Press(mrOK);
     const int before = ProjectImages.Count();
     {
@@ -322,15 +321,7 @@ TEST(ImageTransRoad, StackNamesAColourImageOverTheLimitOfItsOwnFormat)
     ASSERT_LE(double(ImageDataSize(IF_GREY8, frame->Area.Width, frame->Area.Height)), kMaxImageDataSize);
     ASSERT_GT(double(ImageDataSize(IF_RGB24, frame->Area.Width, frame->Area.Height)), kMaxImageDataSize);
     QTest::mouseClick(frame->SpeedButton2, Qt::LeftButton);
-    road.dialogs
-        .Then([](QDialog& dialog) {
-            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
-            ASSERT_TRUE(chooser);
-            for (int row : {0, 2})
-                chooser->ListBox1->item(row)->setSelected(true);
-            chooser->BitBtn1->click();
-        })
-        .Press(mrYes)
+    road.chooseStackRows({0, 2})
         .Press(mrOK);
     const int before = ProjectImages.Count();
     QTest::mouseClick(frame->ButtonStack, Qt::LeftButton);
@@ -943,16 +934,7 @@ TEST(ImageTransRoad, ResamplingRunsUnderTheWaitCursor)
          }},
         {"Image stack", false, 2,
          [&](TFrameImageTrans& f) {
-             road.dialogs
-                 .Then([](QDialog& dialog) {
-                     auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
-                     ASSERT_TRUE(chooser);
-                     chooser->ListBox1->clearSelection();
-                     for (int row : {0, 1})
-                         chooser->ListBox1->item(row)->setSelected(true);
-                     chooser->BitBtn1->click();
-                 })
-                 .Press(mrYes);
+             road.chooseStackRows({0, 1});
              QTest::mouseClick(f.ButtonStack, Qt::LeftButton);
          }},
     };

@@ -94,6 +94,23 @@ void ellipseFormCheck(TSimuEllipseForm& f, std::initializer_list<int> rows)
         f.ImageList->item(row)->setCheckState(Qt::Checked);
 }
 
+// Answers the batch's point list with the first entry chosen, or with the entries of these numbers.
+void ellipseBatchPoints(DialogScript& dialogs, QStringList numbers = {})
+{
+    dialogs.Then([numbers](QDialog& d) {
+        auto* list = qobject_cast<TListSelectForm*>(&d);
+        ASSERT_TRUE(list);
+        if (numbers.isEmpty())
+            list->ListBox1->item(0)->setSelected(true);
+        for (const QString& number : numbers) {
+            const QList<QListWidgetItem*> items = list->ListBox1->findItems(number, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1) << number.toStdString();
+            items.front()->setSelected(true);
+        }
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    });
+}
+
 }  // namespace
 
 TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
@@ -480,12 +497,7 @@ TEST(SimuEllipseForm, BatchWithAnIntervalUsesTheEditedOrientation)
     f.IntervalClick(f.CountEdit);  // an interval on n, which shows its minimum 16
     ASSERT_TRUE(f.Interval.Active);
     ASSERT_EQ(f.CountEdit->text(), QStringLiteral("16"));
-    dialogs.Then([](QDialog& d) {  // the batch's point list
-        auto* list = qobject_cast<TListSelectForm*>(&d);
-        ASSERT_TRUE(list);
-        list->ListBox1->item(0)->setSelected(true);
-        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
-    });
+    ellipseBatchPoints(dialogs);  // the batch's point list: its first
     ASSERT_EQ(f.BatchClick(), 0);
     EXPECT_EQ(dialogs.pending(), 0);
     const QStringList ellipses =
@@ -527,16 +539,7 @@ TEST(SimuEllipseForm, BatchLeavesItsLastIntersectionShownAndStored)
     f.show();
     ellipseFormCheck(f, {0, 1});
     ellipseFormCircle(f);
-    dialogs.Then([](QDialog& d) {  // the batch's point list: 1 and 2
-        auto* list = qobject_cast<TListSelectForm*>(&d);
-        ASSERT_TRUE(list);
-        for (const char* number : {"1", "2"}) {
-            const QList<QListWidgetItem*> items = list->ListBox1->findItems(QLatin1String(number), Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1) << number;
-            items.front()->setSelected(true);
-        }
-        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
-    });
+    ellipseBatchPoints(dialogs, {QStringLiteral("1"), QStringLiteral("2")});
     ASSERT_EQ(f.BatchClick(), 0);
     EXPECT_EQ(dialogs.pending(), 0);
 
@@ -650,14 +653,7 @@ TEST(SimuEllipseForm, NominalDifferencesAreToTheCircleIntersected)
         f.show();
         ellipseFormCheck(f, {0, 1});
         ellipseFormCircle(f);
-        dialogs.Then([](QDialog& d) {  // the batch's point list: 1 and 3
-            auto* list = qobject_cast<TListSelectForm*>(&d);
-            ASSERT_TRUE(list);
-            for (const char* number : {"1", "3"})
-                for (QListWidgetItem* item : list->ListBox1->findItems(QLatin1String(number), Qt::MatchExactly))
-                    item->setSelected(true);
-            QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
-        });
+        ellipseBatchPoints(dialogs, {QStringLiteral("1"), QStringLiteral("3")});
         ASSERT_EQ(f.BatchClick(), 0);
         EXPECT_EQ(dialogs.pending(), 0);
         ASSERT_EQ(f.Records.size(), 1u);  // point 3 seen by the first image only
@@ -721,12 +717,7 @@ TEST(SimuEllipseForm, ABatchThatCannotWriteItsFileSaysSoAndKeepsTheTarget)
     ellipseFormCheck(f, {0, 1});
     ellipseFormCircle(f);
     f.TargetEdit->setText(QStringLiteral("Fitted centres"));
-    dialogs.Then([](QDialog& d) {  // the batch's point list: 7
-        auto* list = qobject_cast<TListSelectForm*>(&d);
-        ASSERT_TRUE(list);
-        list->ListBox1->item(0)->setSelected(true);
-        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
-    });
+    ellipseBatchPoints(dialogs);  // the batch's point list: its first
     CurrentProject->Modified = false;
     EXPECT_GT(f.BatchClick(), 0);
     EXPECT_EQ(dialogs.pending(), 0);
@@ -822,12 +813,7 @@ TEST(SimuEllipseForm, SourceObjectChoosesByNameAfterABatchReplacedItsTarget)
     ellipseFormCheck(f, {0, 1});
     ellipseFormCircle(f);
     f.TargetEdit->setText(QStringLiteral("T"));
-    dialogs.Then([](QDialog& d) {  // the batch's point list: 7
-        auto* list = qobject_cast<TListSelectForm*>(&d);
-        ASSERT_TRUE(list);
-        list->ListBox1->item(0)->setSelected(true);
-        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
-    });
+    ellipseBatchPoints(dialogs);  // the batch's point list: its first
     ASSERT_EQ(f.BatchClick(), 0);
     EXPECT_EQ(dialogs.pending(), 0);
     ASSERT_EQ(ProjectObjects.Count(), 3);
