@@ -36,7 +36,8 @@ void RegisterCameraDialogs()
     RegisterDialog(QStringLiteral("TCameraBrowserForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
         auto* form = new TCameraBrowserForm(parent);
         QObject::connect(form, &QDialog::finished, form, [&host, form](int result) {
-            if (result == QDialog::Accepted && AddCameraFilesToProject(form->SelectedFiles) > 0) {
+            if (result == QDialog::Accepted) {
+                AddCameraFilesToProject(form->SelectedFiles);
                 MarkProjectModifiedFlag();
                 host.RefreshViews();
             }

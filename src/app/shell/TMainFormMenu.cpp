@@ -909,6 +909,8 @@ void TMainForm::KamerasParameter1Click()
     if (!CurrentCamera)
         return;
     TCameraRecord* camera = CurrentCamera;
+    // The project is marked too: its save writes the edited camera's file, so without the mark Close
+    // asked nothing and the edit was lost.
     RunDialogCommand({.Item = "KamerasParameter1", .Dialog = "TEditCameraForm", .Kept = true, .Modifies = true,
                       .Before = [camera](QDialog& dialog) {
                           if (auto* editor = dynamic_cast<TCameraEditor*>(&dialog))

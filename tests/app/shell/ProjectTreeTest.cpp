@@ -353,4 +353,17 @@ TEST_F(ProjectTreeTest, CamerasLoadedInTheBrowserShowInTheTree)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(ProjectCameras.Count(), 2);
     EXPECT_EQ(texts(group(TreeNodeKind::Cameras)), (QStringList{QStringLiteral("DemoCamera"), QStringLiteral("Other")}));
+
+    // OK marks the project modified also when no camera was chosen.
+    CurrentProject->Modified = false;
+    dialogs.Then([](QDialog& dialog) {
+        auto* browser = dynamic_cast<TCameraBrowserForm*>(&dialog);
+        ASSERT_TRUE(browser);
+        browser->SelectRows({});
+        browser->ButtonLoadClick();
+    });
+    form->Command(QStringLiteral("KameraBrowser1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(ProjectCameras.Count(), 2);
+    EXPECT_TRUE(CurrentProject->Modified);
 }
