@@ -116,8 +116,9 @@ TEST_F(ProjectSharingTest, OpensWhileAnotherCopySavesAreOneSaveThroughout)
     saver.setReadChannel(QProcess::StandardOutput);
     ASSERT_TRUE(saver.waitForReadyRead(60000));
 
+    // At least 60 opens, and on until they have met several saves (a loaded machine saves slower).
     std::set<int> seen;
-    for (int open = 0; open < 60; ++open) {
+    for (int open = 0; open < 600 && (open < 60 || seen.size() <= 2); ++open) {
         const int generation = openedGeneration(path());
         ASSERT_GE(generation, 1) << "open " << open;
         seen.insert(generation);
