@@ -303,11 +303,11 @@ int TRelOriState::CollectPointPairs(uint16_t corrections)
         ImagePointRecord corrected;
         CorrectDistortion(left, corrected, leftImage->Orientation.Interior, corrections);
         corrected.PointNumber = left.PointNumber;
-        corrected.PointOff = 0;
+        // The adjustment reads only the left list's flag: a point switched off in the right image still counted.
+        corrected.PointOff = left.PointOff != 0 || right.PointOff != 0 ? 1 : 0;
         AddPointXY(*leftPairs_, corrected);
         CorrectDistortion(right, corrected, rightImage->Orientation.Interior, corrections);
         corrected.PointNumber = right.PointNumber;
-        corrected.PointOff = 0;
         AddPointXY(*rightPairs_, corrected);
         ++PairCount;
     }

@@ -167,6 +167,32 @@ TEST_F(RelativeOrientationStateTest, DependentPairsOrientTheSyntheticPairAndSave
     EXPECT_EQ(pair.Model->LeftPoints, nullptr);  // the pairs stay with the frame
 }
 
+// A point switched off in either image's list stays out of the orientation: one point 0.3 mm off
+// spoils the y-parallaxes until it is switched off, then 61 points fit again.
+TEST_F(RelativeOrientationStateTest, APointSwitchedOffInAnImageListIsLeftOut)
+{
+    FunctionSettings.AdjustmentPar[RelativeAdjustment].OutlierDetection = 0;
+    for (int side : {0, 1}) {
+        StereoPairFixture pair;
+        TCoordinateListXY& left = *pair.Left->ImagePoints;
+        TRelOriState state;
+        ASSERT_TRUE(state.Prepare(pair.Model.get()));
+        ASSERT_EQ(state.CollectPointPairs(StereoPairFixture::Flags), 62);
+        ImagePointRecord& bad = left.Points[size_t(IndexOfPointXY(left, state.Working()->LeftPoints->Points[0].PointNumber))];
+        bad.Y += 0.3;
+        ASSERT_EQ(state.Calculate(StereoPairFixture::Flags, 0), 0);
+        EXPECT_EQ(state.Working()->NumModelPoints, 62);
+        EXPECT_NEAR(state.Working()->MeanYparallax, 0.033665, 1e-6);
+
+        TCoordinateListXY& switched = side == 0 ? left : *pair.Right->ImagePoints;
+        switched.Points[size_t(IndexOfPointXY(switched, bad.PointNumber))].PointOff = 1;
+        ASSERT_TRUE(state.Prepare(pair.Model.get()));  // as after "Display coordinates"
+        ASSERT_EQ(state.Calculate(StereoPairFixture::Flags, 0), 0) << side;
+        EXPECT_EQ(state.Working()->NumModelPoints, 61) << side;
+        EXPECT_LT(state.Working()->MeanYparallax, 1e-6) << side;
+    }
+}
+
 TEST_F(RelativeOrientationStateTest, TooFewPairsGiveTheComputationsStatusAndNothingToSave)
 {
     StereoPairFixture pair;
