@@ -154,7 +154,8 @@ TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTru
     ASSERT_TRUE(model);
     ASSERT_EQ(model->LeftImage, ProjectImages.Object(0));
     ASSERT_EQ(model->RightImage, ProjectImages.Object(1));
-    // The images' approximate orientations give the start of the relative orientation.
+    // The images' approximate orientations become the model's blocks; the initial values of the
+    // relative orientation stay.
     dialogs_.Then([](QDialog& dialog) {
         auto& f = static_cast<TModelPropertiesForm&>(dialog);
         QTest::mouseClick(f.Button4, Qt::LeftButton);
@@ -162,7 +163,9 @@ TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTru
     });
     dialogs_.Press(mrYes);
     form_->Command(QStringLiteral("Modelle1"))->trigger();
-    EXPECT_NE(model->iv_kappa2, 0.0);
+    EXPECT_EQ(model->ModelOriented, 1);
+    EXPECT_NE(model->RightExterior.Kappa, 0.0);
+    EXPECT_EQ(model->iv_kappa2, 0.0);
 
     TFrameRelOri* frame = OpenFrame();
     ASSERT_TRUE(frame);
