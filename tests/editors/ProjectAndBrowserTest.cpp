@@ -190,6 +190,33 @@ TEST_F(CameraBrowserTest, FormShowsCountsDataAndKeepsUndeletableRows)
     EXPECT_TRUE(form.SelectedFiles.isEmpty());
 }
 
+// A row shows the file's bare name; with "Scan sub-directories" every row shows the file's full path,
+// the shown folder's files as well as the sub-folders'.
+TEST_F(CameraBrowserTest, RowsNameTheirFolderWhenSubFoldersAreScanned)
+{
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("a.cam")), QDir(folder).filePath(QStringLiteral("sub/d.cam"))));
+    TCameraBrowserForm form;
+    form.Folder = folder;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto captions = [&form] {
+        QStringList texts;
+        for (int r = 0; r < form.RowCount(); ++r)
+            texts << form.ListView1->model()->index(r, 0).data().toString();
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("a.cam"), QStringLiteral("b.ior")}));
+    form.CheckBox1->setChecked(true);
+    const QDir base(folder);
+    EXPECT_EQ(captions(), (QStringList{QDir::toNativeSeparators(base.absoluteFilePath(QStringLiteral("a.cam"))),
+                                       QDir::toNativeSeparators(base.absoluteFilePath(QStringLiteral("b.ior"))),
+                                       QDir::toNativeSeparators(base.absoluteFilePath(QStringLiteral("sub/d.cam")))}));
+    form.CheckBox1->setChecked(false);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("a.cam"), QStringLiteral("b.ior")}));
+}
+
 // ---- Image browser -----------------------------------------------------------------------------------
 
 namespace {
