@@ -1155,9 +1155,15 @@ void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
         const QDockWidget* dock = frame ? DockOf(frame) : nullptr;
         return dock && !dock->isHidden() ? frame : nullptr;
     };
-    for (const char* name : {"FrameImageMeas", "FrameGCPMeas", "FrameEdgeMeas", "FrameObjectMeas", "FramePolygons"})
-        if (TFrame* frame = visible(name))
-            frame->PrepareFrame();
+    // Mends the measuring frames prepared anew (rows, measured point and typed entries lost) when the
+    // window of the image they follow is activated again, as by a restore or a return from another program.
+    TChildForm1* window = ImageWindowOf(record);
+    const bool again = !changed && window && window == ActiveImageWindow && framesWindow_ == window;
+    framesWindow_ = window && window == ActiveImageWindow ? window : nullptr;
+    if (!again)
+        for (const char* name : {"FrameImageMeas", "FrameGCPMeas", "FrameEdgeMeas", "FrameObjectMeas", "FramePolygons"})
+            if (TFrame* frame = visible(name))
+                frame->PrepareFrame();
     if (TFrame* frame = visible("FrameInterior"))
         frame->CurrentImageChanged();
     if (TFrame* frame = visible("Frame3DGraphics"))
