@@ -1124,9 +1124,15 @@ void TMainForm::SaveModifiedImages()
     if (!windows)
         return;
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image))
+        if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image)) {
             // A picture changed in its window is saved as the window shows it.
             windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
+            // Mends a drawing dropped without a word (its dialog left, another file not replaced): on
+            // leaving, the status bar that says so goes with the window.
+            if (HasUnsavedPicture(*image))
+                ShowMessageBox(QStringLiteral("Image %1: the changed picture was not saved.").arg(image->ImageNumber),
+                               MessageKind::Warning, ButtonBit(MessageButton::OK));
+        }
 }
 
 TImageWindowManager* TMainForm::ImageWindows() const
