@@ -629,8 +629,7 @@ int writeProject(TProjectParameters* project, const QString& fileName, bool arch
         name.compare(absolutePath(withExtension(project->FileName, ".tvj")), Qt::CaseInsensitive) == 0)
         return -1;
     try {
-        // Mends a save that moved the project to a free name (over the user's files of that name) when
-        // a file of it had not read whole: the project is written in place, and such a file is kept.
+        // Mends a save moving the project to a free name over the user's files: it is written in place.
         const TSaveGuard guard = backup ? TSaveGuard() : TSaveGuard(*project, name);
         // Every file of the save is committed at once, or none is.
         TSaveTransaction save(QFileInfo(name).absolutePath(), QFileInfo(name).completeBaseName());
