@@ -424,7 +424,7 @@ void TObjectCoordinatesPage::fillPointList(bool ask)
         if (const int width = ObjectPointColumnWidth(c, display); width > 0)
             ListView3DCoords->setColumnWidth(c, width);
     Label47->setText(ObjectPointCountText(body));
-    // An object without points keeps the box the user may have typed on the Object page.
+    // Showing stamped the object as changed now, and gave one without points an empty box that OK refused.
     if (count > 0)
         RefreshBodyExtents(*body);
     {
@@ -693,12 +693,6 @@ void TObjectCoordinatesPage::PunktezuStrecken1Click()
 {
     const std::vector<int> points = selectedPoints();
     if (!CurrentObject || points.size() < 2)
-        return;
-    const long long count = DistancePolygonCount(static_cast<long long>(points.size()));
-    if (count > DistancePolygonQuestionLimit &&
-        ShowMessageBoxHelp(QString::number(count) + QStringLiteral(" polygons will be created.\rContinue?"),
-                           MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                           kObjectPageHelp) != mrYes)
         return;
     if (ObjectPointsToDistances(*CurrentObject, points) > 0)
         // Marked so that Close asks before new elements made from points are lost.

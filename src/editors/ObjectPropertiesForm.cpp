@@ -358,6 +358,9 @@ void TObjectPropertiesForm::RefreshPages()
     FillObjectPage();
     ShowTransformation(CurrentObject);
     emit PagesRefreshed();
+    // The point list has worked the box out again: the edits showed the one before, which OK wrote back.
+    if (CurrentObject)
+        showDimensions(*CurrentObject);
     UpdateControlStates();
 }
 
@@ -432,9 +435,14 @@ void TObjectPropertiesForm::FillObjectPage()
     LabelCreated->setText(text);
     DateTimeToText(false, SystemFormatSettings(), text, object->BodyModified);
     LabelModified->setText(text);
+    showDimensions(*object);
+}
+
+void TObjectPropertiesForm::showDimensions(const TBodyRecord& object)
+{
     const int unit = LayoutSettings.MetricUnitsObject;
-    const double values[6] = {object->MinPoint.X, object->MaxPoint.X, object->MinPoint.Y,
-                              object->MaxPoint.Y, object->MinPoint.Z, object->MaxPoint.Z};
+    const double values[6] = {object.MinPoint.X, object.MaxPoint.X, object.MinPoint.Y,
+                              object.MaxPoint.Y, object.MinPoint.Z, object.MaxPoint.Z};
     for (int i = 0; i < 6; ++i)
         ShowValueInEdit(Dimensions[size_t(i)], values[i], 0, 0, LengthFamily, unit, 0, LayoutSettings.DecimalsObject, true);
 }

@@ -120,4 +120,5 @@ private:
     void fillObjectLists();
     void selectCurrentInCombo();
     TBodyRecord* objectOf(const QComboBox* box) const;
+    void showDimensions(const TBodyRecord& object);
 };
