@@ -425,8 +425,16 @@ void TObjectCoordinatesPage::fillPointList(bool ask)
             ListView3DCoords->setColumnWidth(c, width);
     Label47->setText(ObjectPointCountText(body));
     // Showing stamped the object as changed now, and gave one without points an empty box that OK refused.
-    if (count > 0)
+    if (count > 0) {
+        const ObjectPointRecord min = body->MinPoint, max = body->MaxPoint;
         RefreshBodyExtents(*body);
+        // The Object page kept showing the box from before, and OK wrote that back over this one.
+        const auto moved = [](const ObjectPointRecord& a, const ObjectPointRecord& b) {
+            return a.X != b.X || a.Y != b.Y || a.Z != b.Z;
+        };
+        if (moved(min, body->MinPoint) || moved(max, body->MaxPoint))
+            form_.ShowDimensions(*body);
+    }
     {
         const QSignalBlocker blocker(ComboBox1);
         ComboBox1->setCurrentIndex(LayoutSettings.MetricUnitsObject);

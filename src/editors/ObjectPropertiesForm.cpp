@@ -358,9 +358,6 @@ void TObjectPropertiesForm::RefreshPages()
     FillObjectPage();
     ShowTransformation(CurrentObject);
     emit PagesRefreshed();
-    // The point list has worked the box out again: the edits showed the one before, which OK wrote back.
-    if (CurrentObject)
-        showDimensions(*CurrentObject);
     UpdateControlStates();
 }
 
@@ -435,10 +432,10 @@ void TObjectPropertiesForm::FillObjectPage()
     LabelCreated->setText(text);
     DateTimeToText(false, SystemFormatSettings(), text, object->BodyModified);
     LabelModified->setText(text);
-    showDimensions(*object);
+    ShowDimensions(*object);
 }
 
-void TObjectPropertiesForm::showDimensions(const TBodyRecord& object)
+void TObjectPropertiesForm::ShowDimensions(const TBodyRecord& object)
 {
     const int unit = LayoutSettings.MetricUnitsObject;
     const double values[6] = {object.MinPoint.X, object.MaxPoint.X, object.MinPoint.Y,
@@ -703,6 +700,4 @@ void TObjectPropertiesForm::TransformPoints()
     TransformObjectPoints(source->Transformation, *target);
     ShowTransformation(source);
     RefillTransformedPages(*this, true, false, false);
-    // The Object page's box edits would otherwise write the extents from before the move back on OK.
-    FillObjectPage();
 }

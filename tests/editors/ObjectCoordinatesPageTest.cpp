@@ -338,41 +338,50 @@ TEST_F(ObjectCoordinatesPageTest, ObjectPageDeletesAndTheTransformationFillOnlyT
     EXPECT_EQ(form.Dimensions[0]->text(), QStringLiteral("15.000 mm"));
 }
 
-// Every refill of the pages shows the box the point list has just worked out, and OK keeps it: the
-// box of the object's points, not the one it had before a point was added.
+// Every refill of the point list that works the box out anew shows that box on the Object page, and
+// OK keeps it: the box of the object's points, not the one the page showed before.
 TEST_F(ObjectCoordinatesPageTest, ObjectPageShowsAndKeepsTheBoxOfThePointsAfterEveryRefill)
 {
-    enum Road { Opening, ChoosingIt, Next, DeletingAnother };
+    enum Road { Opening, ChoosingIt, Next, DeletingAnother, DeletingAPoint };
     const struct {
         Road road;
         const char* name;
-    } roads[] = {{Opening, "opening"}, {ChoosingIt, "choosing it"}, {Next, "next object"},
-                 {DeletingAnother, "deleting the object shown"}};
+        double xmax;  // mm
+    } roads[] = {{Opening, "opening", 1000}, {ChoosingIt, "choosing it", 1000}, {Next, "next object", 1000},
+                 {DeletingAnother, "deleting the object shown", 1000}, {DeletingAPoint, "deleting a point", 30}};
     for (const auto& r : roads) {
         SCOPED_TRACE(r.name);
         ProjectObjects.Clear();
         TBodyRecord* body = bodyWith(QStringLiteral("Stale"), {1, 2, 3});  // X 10, 20, 30
         UpdateBodyExtents(*body);
-        AddPointXYZ(*body->Points, ObjectPointAt(1000, 0, 0, 4));  // the box still ends at 30
+        AddPointXYZ(*body->Points, ObjectPointAt(1000, 0, 0, 4));
+        if (r.road == DeletingAPoint)
+            UpdateBodyExtents(*body);  // the box holds point 4 until it is deleted
+        else
+            ASSERT_EQ(body->MaxPoint.X, 30.0);  // the box does not hold point 4 yet
         TBodyRecord* other = bodyWith(QStringLiteral("Other"), {1});
         UpdateBodyExtents(*other);
-        ASSERT_EQ(body->MaxPoint.X, 30.0);
-        CurrentObject = r.road == Opening ? body : other;
+        CurrentObject = r.road == Opening || r.road == DeletingAPoint ? body : other;
         ModalAnswers answers;
         answers.messageResult = mrYes;
         TObjectPropertiesForm form;
-        ASSERT_TRUE(open(form));
-        if (r.road == ChoosingIt)
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        if (r.road == ChoosingIt) {
             form.ComboBox2Select(ProjectObjects.IndexOfObject(body));
-        else if (r.road == Next)
+        } else if (r.road == Next) {
             form.NextObject();
-        else if (r.road == DeletingAnother)
+        } else if (r.road == DeletingAnother) {
             form.DeleteObject();  // the first object, this one, is shown next
+        } else if (r.road == DeletingAPoint) {
+            page->SelectRows({3});
+            page->Loeschen1Click();
+        }
         ASSERT_EQ(CurrentObject, body);
-        EXPECT_EQ(form.Dimensions[1]->text(), QStringLiteral("1000.000 mm"));
+        EXPECT_EQ(form.Dimensions[1]->text(), QString::number(r.xmax, 'f', 3) + QStringLiteral(" mm"));
         QTest::mouseClick(form.BitBtn2, Qt::LeftButton);  // OK
         EXPECT_FALSE(form.isVisible());
-        EXPECT_EQ(body->MaxPoint.X, 1000.0);
+        EXPECT_EQ(body->MaxPoint.X, r.xmax);
         EXPECT_EQ(body->MinPoint.X, 10.0);
     }
 }
