@@ -366,11 +366,22 @@ TEST_F(ParameterFileTest, MeasuringOperatorBlock)
 
     // A 3 x 3 mask goes into the centre; the rest stays.
     AlgorithmSettings.Mask(-5, -5) = 42;
-    readText({QStringLiteral("FilterMask=3"), QStringLiteral("1 2 3"), QStringLiteral("4 5 6 7 8 9")});
+    readText({QStringLiteral("FilterMask=3"), QStringLiteral("1 2 3 4 5 6 7 8 9")});
     EXPECT_EQ(a.Mask(-1, -1), 1);
     EXPECT_EQ(a.Mask(0, 0), 5);
     EXPECT_EQ(a.Mask(1, 1), 9);
     EXPECT_EQ(a.Mask(-5, -5), 42);
+    // The mask stands on its line: values spread over lines (a line break inside a number) or one
+    // too many (a blank inside one) are named and not taken, so that none moves into another cell.
+    for (const QStringList& lines : {QStringList{QStringLiteral("FilterMask=3"), QStringLiteral("2 2 2"), QStringLiteral("2 2 2 2 2 2")},
+                                     QStringList{QStringLiteral("FilterMask=3"), QStringLiteral("2 2 2 2 2 2 2 2 2 2")}}) {
+        const TReadNotes notes;
+        readText(lines);
+        EXPECT_EQ(a.Mask(-1, -1), 1);
+        EXPECT_EQ(a.Mask(0, 0), 5);
+        ASSERT_FALSE(notes.Empty());
+        EXPECT_EQ(notes.Notes()[0].Line, 2);
+    }
     // Larger than the record: ignored, nothing written outside.
     readText({QStringLiteral("filtermask=13"), QStringLiteral("7 7 7"), QStringLiteral("FilterSize=99")});
     EXPECT_EQ(a.Mask(0, 0), 5);
