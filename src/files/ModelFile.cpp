@@ -1,4 +1,5 @@
 #include "ModelFile.h"
+#include "ParameterFile.h"
 
 #include "Bodies.h"
 #include "ImageRecord.h"
@@ -164,9 +165,7 @@ public:
         if (static_cast<int>(read.size()) != count) {
             setError(error, Status::FieldUnreadable);
             NoteNotTaken(file.FileName(), lines_.Number(), line,
-                         QStringLiteral("the line holds %1 values where %2 belong; its values are left out")
-                             .arg(read.size())
-                             .arg(count));
+                         ValueCountWhy(static_cast<int>(read.size()), count));
             return LeftOut;
         }
         std::copy(read.begin(), read.end(), values);

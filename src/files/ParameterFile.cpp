@@ -140,6 +140,12 @@ void TParameterReader::HandBack(const QString& rawLine, int lineNumber)
     back_.emplace_back(rawLine, number);
 }
 
+QString ValueCountWhy(int held, int count)
+{
+    const auto numbers = [](int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" number") : QStringLiteral(" numbers")); };
+    return QStringLiteral("the line holds %1 where %2 belong; its values are left out").arg(numbers(held), numbers(count));
+}
+
 bool LineNumbers(const QString& line, int count, std::vector<double>& values, QString& why, bool integers)
 {
     values.clear();
@@ -155,9 +161,7 @@ bool LineNumbers(const QString& line, int count, std::vector<double>& values, QS
     if (whole && static_cast<int>(values.size()) == count)
         return true;
     // Mends a blank or a line break inside a number moving the values after it into other fields.
-    why = whole ? QStringLiteral("the line holds %1 values where %2 belong; its values are left out")
-                      .arg(values.size())
-                      .arg(count)
+    why = whole ? ValueCountWhy(static_cast<int>(values.size()), count)
                 : QLatin1String(NoteUnreadable) + QStringLiteral("; the values of the line are left out");
     values.clear();
     return false;

@@ -83,6 +83,8 @@ private:
 // with them in values. False with why, values empty, for a line with more or fewer numbers (a blank
 // or a line break inside a number) or with a number that does not read.
 bool LineNumbers(const QString& line, int count, std::vector<double>& values, QString& why, bool integers = false);
+// Why a value line with held numbers where count belong is left out.
+QString ValueCountWhy(int held, int count);
 
 // The line is "key=value" with a key of letters, digits and "_" only (a file name is never taken
 // for one: it holds a dot, a blank or a folder separator before any "=").

@@ -401,14 +401,14 @@ std::uint8_t lowByte(int value)
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-// Reads `lines` value lines of `perLine` numbers each into values, row by row. Each line holds its
-// numbers: one with more or fewer (a blank or a line break inside a number) or with a number that
-// does not read is named and left out, so that no value moves into another field. False when a
-// line was left out or the value lines end early (a key line or a line without numbers is left to
-// the main reader); the lines after a line left out are read all the same.
+// Reads `lines` value lines of `perLine` numbers each into values, row by row; values holds the
+// fields' values when called. Each line holds its numbers: one with more or fewer (a blank or a line
+// break inside a number) or with a number that does not read is named and left out, its fields
+// keeping their values, so that no value moves into another field. False when a line was left out
+// or the value lines end early (a key line or a line without numbers is left to the main reader).
 bool readValueLines(TParameterReader& reader, int lines, int perLine, std::vector<double>& values)
 {
-    values.assign(static_cast<size_t>(std::max(lines, 0) * std::max(perLine, 0)), 0.0);
+    values.resize(static_cast<size_t>(std::max(lines, 0) * std::max(perLine, 0)));
     bool whole = true;
     std::vector<double> line;
     for (int i = 0; i < lines; ++i) {
@@ -546,6 +546,7 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         return true;
     const QString value = ValueOfLine(trimmed);
     const Key k = static_cast<Key>(key);
+    const int keyLine = reader.LineNumber();
     // The value is read as a number only for keys that hold one: most lines of a block are text or
     // counts, and reading every value both ways cost more than the rest of the line.
     int iv = 0;
@@ -596,18 +597,19 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
 
     InteriorOrientation& io = image->Orientation.Interior;
     ExteriorOrientation& eo = image->Orientation.Exterior;
-    // The fields of a key's value lines, row by row: taken when every line reads, else the key is
-    // refused and its fields keep their values.
+    // The fields of a key's value lines, row by row: a line left out (named) or missing keeps its
+    // fields' values (status 1004).
     auto readInto = [&](int lines, int perLine, const std::vector<double*>& fields) {
         std::vector<double> values;
+        values.reserve(fields.size());
+        for (const double* field : fields)
+            values.push_back(*field);
         const bool whole = readValueLines(reader, lines, perLine, values);
-        if (!whole) {
-            unreadable();
-            return false;
-        }
         for (size_t i = 0; i < fields.size(); ++i)
             *fields[i] = values[i];
-        return true;
+        if (!whole)
+            unreadable();
+        return whole;
     };
     // A count line: false (status 1004, value lines left) when the count is no number or outside
     // 0..limit.
@@ -703,8 +705,7 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         std::vector<double*> fields;
         for (size_t i = 0; i < static_cast<size_t>(iv); ++i)
             fields.insert(fields.end(), {&io.PixelToImagePar[i], &io.ImageToPixelPar[i]});
-        if (!readInto(iv, 2, fields))
-            break;
+        readInto(iv, 2, fields);
         io.NumTransPar = iv;
         image->Orientation.ImageToPixel = io.ImageToPixelPar;
         break;
@@ -756,15 +757,25 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         }
         break;
     case Key::ExteriorOrient:
-        if (readInto(6, 1, {&eo.X0, &eo.Y0, &eo.Z0, &eo.Omega, &eo.Phi, &eo.Kappa}))
-            RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
+        readInto(6, 1, {&eo.X0, &eo.Y0, &eo.Z0, &eo.Omega, &eo.Phi, &eo.Kappa});
+        RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
         break;
     case Key::RotationMatrix:
         if (!intOk() || iv <= 0)
             break;
-        if (readInto(3, 3, entries(eo.RotationMatrix.e, 9)) && Matrix33Determinant(eo.RotationMatrix) == 0.0)
+    {
+        // The matrix is one value: with a row left out it stays the one of the angles, and says so.
+        Matrix3x3 m = eo.RotationMatrix;
+        if (!readInto(3, 3, entries(m.e, 9))) {
+            NoteNotTaken(reader.FileName(), keyLine, trimmed,
+                         QStringLiteral("a row of the matrix is not taken; the matrix of the angles stays"));
+            break;
+        }
+        eo.RotationMatrix = m;
+        if (Matrix33Determinant(eo.RotationMatrix) == 0.0)
             Matrix33Identity(eo.RotationMatrix);
         break;
+    }
     case Key::CoordSystem:
         if (intOk()) {
             if (iv >= 0 && iv <= 5)
@@ -786,11 +797,9 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
             break;
     {
         // Two lines of n values into the same entries: the second one stays.
-        std::vector<double> first(static_cast<size_t>(iv));
-        std::vector<double*> fields = entries(first.data(), iv);
-        const std::vector<double*> second = entries(eo.ProjectivePar.data(), iv);
-        fields.insert(fields.end(), second.begin(), second.end());
-        readInto(2, iv, fields);
+        const std::vector<double*> fields = entries(eo.ProjectivePar.data(), iv);
+        readInto(1, iv, fields);
+        readInto(1, iv, fields);
         break;
     }
     case Key::ProjectivePar:
@@ -806,8 +815,7 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         std::vector<double*> fields = entries(px.data(), iv);
         const std::vector<double*> y = entries(py.data(), iv);
         fields.insert(fields.end(), y.begin(), y.end());
-        if (!readInto(2, iv, fields))
-            break;
+        readInto(2, iv, fields);
         // Most images write zero blocks: those take no memory.
         image->Orientation.PolynomialParX.AssignKeepingEmpty(px);
         image->Orientation.PolynomialParY.AssignKeepingEmpty(py);

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -41,6 +42,7 @@ struct ProjectContent {
     QStringList imageBlocks;  // per image: number, file, description, camera, orientation, points
     QString pointBannerPointColor;
     QString pointColor;
+    double catchRadius = 0;
     QStringList modelImages;  // per model: its left and right image numbers
 };
 
@@ -49,7 +51,7 @@ bool operator==(const ProjectContent& a, const ProjectContent& b)
     return a.images == b.images && a.cameras == b.cameras && a.objects == b.objects &&
            a.objectPoints == b.objectPoints && a.models == b.models && a.imagePoints == b.imagePoints &&
            a.description == b.description && a.imageBlocks == b.imageBlocks &&
-           a.pointBannerPointColor == b.pointBannerPointColor && a.pointColor == b.pointColor &&
+           a.pointBannerPointColor == b.pointBannerPointColor && a.pointColor == b.pointColor && a.catchRadius == b.catchRadius &&
            a.modelImages == b.modelImages;
 }
 
@@ -58,7 +60,7 @@ void PrintTo(const ProjectContent& c, std::ostream* os)
     *os << "images " << c.images << ", cameras " << c.cameras << ", objects " << c.objects << " ("
         << c.objectPoints << " points), models " << c.models << ", image points " << c.imagePoints
         << ", description [" << c.description.join(QStringLiteral(" | ")).toStdString() << "], point colours "
-        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", model images "
+        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", catch radius " << c.catchRadius << ", model images "
         << c.modelImages.join(QLatin1Char(' ')).toStdString() << "\n"
         << c.imageBlocks.join(QLatin1Char('\n')).toStdString();
 }
@@ -82,7 +84,12 @@ ProjectContent content()
         const int points = image->ImagePoints ? int(image->ImagePoints->Points.size()) : 0;
         c.imagePoints += points;
         const ExteriorOrientation& e = image->Orientation.Exterior;
-        c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points, modes %9")
+        const InteriorOrientation& io = image->Orientation.Interior;
+        QStringList interior = {QString::number(io.Ck), QString::number(io.Xh), QString::number(io.Yh),
+                                QString::number(io.Focal)};
+        for (int k = 0; k < 6; ++k)
+            interior << QString::number(image->Orientation.ImageToPixel[static_cast<size_t>(k)]);
+        c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points, modes %9, interior ")
                              .arg(image->ImageNumber)
                              .arg(QFileInfo(image->ImageFile).fileName(), image->ImageDescription,
                                   image->Camera ? image->Camera->Camera : QStringLiteral("-"))
@@ -96,7 +103,8 @@ ProjectContent content()
                                       .arg(e.CoordSystem)
                                       .arg(e.ReferencePlane)
                                       .arg(image->ImageMode)
-                                      .arg(image->OpticShutterType));
+                                      .arg(image->OpticShutterType)) +
+                             interior.join(QLatin1Char('/'));
     }
     for (int i = 0; i < ProjectModels.Count(); ++i)
         if (const TModelRecord* model = ProjectModels.Object(i))
@@ -108,6 +116,7 @@ ProjectContent content()
                                           QString::number(banner.Point.Type), QString::number(banner.Line.Color)}
                                   .join(QLatin1Char('/'));
     c.pointColor = QString::number(LayoutSettings.PointColor);
+    c.catchRadius = LayoutSettings.CatchRadiusImage;
     return c;
 }
 
@@ -143,8 +152,12 @@ protected:
         bool named = false;
         for (int i = 0; i < ProjectImages.Count(); ++i)
             named = named || (ProjectImages.Object(i) && !ProjectImages.Object(i)->ImageCoords.isEmpty());
+        const int before = notes.Count();
         if (named && QFileInfo::exists(side))
             ImportImageCoordinates(side, nullptr, 0, 0, false);
+        // A point line left out counts as a value not taken, as in the project's other files.
+        if (status == 0 && notes.Count() > before)
+            status = Status::FieldUnreadable;
         if (message)
             *message = notes.Text();
         return status;
@@ -169,6 +182,7 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         QByteArray to;
         const char* named;  // the open's message names this; empty: it reads whole and says nothing
         std::function<void(ProjectContent&)> lost;
+        const char* file = nullptr;  // the file damaged, when not the project file
     };
     const auto nothing = [](ProjectContent&) {};
     const auto noObjects = [](ProjectContent& c) { c.objects = c.objectPoints = 0; };
@@ -245,6 +259,46 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         {"a NUL byte in a value", "demo", "", "ImageDescription=Station 2", QByteArray("ImageDescription=Stat\0ion 2", 27),
          "the line holds a NUL byte",
          [](ProjectContent& c) { c.imageBlocks[1].replace(QStringLiteral("\"Station 2\""), QStringLiteral("\"\"")); }},
+        // A blank or a line break inside a number of a value line: the line is named and left out, and
+        // no value moves into another field (the pairs after it were taken shifted).
+        {"a blank inside a number of a value line", "facade", "ImageNumber=5",
+         "2.00000000000000E+0002\r\n 0.00000000000000E+0000   0.00000000000000E+0000",
+         "2.00000000000000E+0002\r\n 0.0000000 000000E+0000   0.00000000000000E+0000",
+         ", line 875: \"0.0000000 000000E+0000   0.00000000000000E+0000\" was not taken: the line holds 3 numbers "
+         "where 2 numbers belong",
+         nothing},
+        {"a line break inside a number of a value line", "facade", "ImageNumber=4",
+         "-8.00000000000000E+0000  1.20000000000000E-0002 -8.00000000000000E-0003",
+         "-8.0\r\n0000000000000E+0000  1.20000000000000E-0002 -8.00000000000000E-0003",
+         ", line 792: \"-8.0\" was not taken: the line holds 1 number where 3 numbers belong",
+         nothing},  // the principal point stays the camera's, as in the block
+        // A line that stands twice: the second is named and left out.
+        {"object file line doubled", "demo", "", "ObjectFile=demo.xyz", "ObjectFile=demo.xyz\r\nObjectFile=demo.xyz",
+         "\"ObjectFile=demo.xyz\" was not taken: the object file is read already", nothing},
+        {"model file line doubled", "facade", "", "ModelFile=facade.mod", "ModelFile=facade.mod\r\nModelFile=facade.mod",
+         "\"ModelFile=facade.mod\" was not taken: the model file is read already", nothing},
+        {"object point line doubled", "demo", "Body Control points",
+         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
+         " 0.00000000000000E+0000  0.00000000000000E+0000 0",
+         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
+         " 0.00000000000000E+0000  0.00000000000000E+0000 0\r\n"
+         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
+         " 0.00000000000000E+0000  0.00000000000000E+0000 0",
+         "demo.xyz, line 40: \"2  2.00000000000000E+0003", nothing, "demo.xyz"},
+        {"image point line doubled", "demo", "",
+         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
+         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\r\n"
+         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
+         "demo.pho, line 3: \"1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\" was "
+         "not taken: point 101 stands in the image already", nothing, "demo.pho"},
+        // Values outside the range their dialogs take are named and not taken.
+        {"catch radius below one pixel", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001", "CatchRadiusImage=-1",
+         "\"CatchRadiusImage=-1\" was not taken: the value lies outside its range", nothing},
+        {"catch radius past any picture", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001",
+         "CatchRadiusImage=2147483648", "\"CatchRadiusImage=2147483648\" was not taken: the value lies outside its range",
+         nothing},
+        {"focal length below zero", "demo", "", "FocalLength= 8.00000000000000E+0000", "FocalLength=-1",
+         "\"FocalLength=-1\" was not taken: image 1, a value is missing", nothing},
     };
     for (const char* name : {"demo", "facade"}) {
         TempFolder copy;
@@ -253,16 +307,17 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         ASSERT_EQ(open(path, &message), 0) << name;
         ASSERT_EQ(message.toStdString(), "");  // the sound example reads whole
         const ProjectContent sound = content();
-        const QByteArray bytes = copy.read(QFileInfo(path).fileName());
         for (const Case& c : cases) {
             if (qstrcmp(c.project, name) != 0)
                 continue;
             SCOPED_TRACE(c.what);
-            const qsizetype anchor = bytes.indexOf(c.after);
-            const qsizetype at = bytes.indexOf(QByteArray(c.from) + "\r\n", anchor);
+            const QString target = c.file ? QLatin1String(c.file) : QFileInfo(path).fileName();
+            const QByteArray original = copy.read(target);
+            const qsizetype anchor = original.indexOf(c.after);
+            const qsizetype at = original.indexOf(QByteArray(c.from) + "\r\n", anchor);
             ASSERT_GE(at, 0);
-            ASSERT_TRUE(copy.write(QFileInfo(path).fileName(),
-                                   QByteArray(bytes).replace(at, qstrlen(c.from), c.to)));
+            ASSERT_TRUE(copy.write(target, QByteArray(original).replace(at, qstrlen(c.from), c.to)));
+            const auto restore = qScopeGuard([&] { copy.write(target, original); });
             const int status = open(path, &message);
             ProjectContent expected = sound;
             c.lost(expected);
