@@ -269,6 +269,8 @@ TEST_F(ParameterFileTest, LayoutReadRules)
         const char* what;
     };
     const LayoutParameters& l = LayoutSettings;
+    LayoutParameters d;
+    InitLayoutParameters(d);
     const std::vector<Case> cases = {
         {{QStringLiteral("MainFormWindowRect=2"), QStringLiteral("-8  -8  1288  1000")},
          [&] {
@@ -315,6 +317,19 @@ TEST_F(ParameterFileTest, LayoutReadRules)
          "nested groups; the polygon line follows the polygon"},
         {{QStringLiteral("BannerContent=6"), QStringLiteral("DecimalsTime=9")},
          [&] { return l.BannerContent == 0 && l.DecimalsTime == 9; }, "a missing value line is not taken from a key"},
+        // A value line holds its numbers: one too many (a blank inside a number) or one short (a line
+        // break inside one) is refused, so that no value moves into another field.
+        {{QStringLiteral("MouseMoves=3"), QStringLiteral("  3  1  2 0"), QStringLiteral("DecimalsTime=9")},
+         [&] { return l.MouseMoves == d.MouseMoves && l.DecimalsTime == 9; },
+         "a value line with a number too many"},
+        {{QStringLiteral("MainFormWindowRect=2"), QStringLiteral("10  20  1 288  1000")},
+         [&] { return l.MainFormWindowRect.Left == d.MainFormWindowRect.Left && l.MainFormWindowRect.Bottom == d.MainFormWindowRect.Bottom; },
+         "window bounds with a blank inside a number"},
+        {{QStringLiteral("ViewingPosition=7"), QStringLiteral(" 2.0 3.0 4.0 5.0 6.0 7.0 1.0 8.0")},
+         [&] { return l.ViewingPosition == d.ViewingPosition; }, "a viewing position of eight values"},
+        {{QStringLiteral("ViewingPosition=7"), QStringLiteral(" 2.0 3.0 4.0 5.0 6.0 7.0 1.0")},
+         [&] { return l.ViewingPosition[0] == 1.0 && l.ViewingPosition[1] == 2.0 && l.ViewingPosition[6] == 7.0; },
+         "a viewing position of seven values"},
     };
     for (const Case& c : cases) {
         ResetProgramState();

@@ -26,6 +26,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -343,4 +345,59 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
     EXPECT_EQ(open(path, &message), 0);
     EXPECT_EQ(message.toStdString(), "");
     EXPECT_EQ(content(), sound);
+}
+
+// An object file that does not read to its end or is no file to read: the one message of the open names
+// it with the true reason and each body it cost, the bodies before stay, and nothing hangs. Before, the
+// body before a tail of zeros went without a word, a file of gigabytes of zeros with a line feed now and
+// then was read to its end, and a pipe or a device was told as a file that is not there.
+TEST_F(ProjectDamageTest, AnObjectFileThatDoesNotReadWholeIsNamedWithWhatItCost)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> make;  // damages the object file at the path
+        QString named;                                // as the message gives it, after the folder
+        QString bodies;
+    };
+    const Case cases[] = {
+        {"a tail of zeros (what a crash leaves)",
+         [](const QString& file) {
+             QFile f(file);
+             return f.open(QIODevice::Append) && f.write(QByteArray((1 << 20) + 4096, '\0')) > 0;
+         },
+         QStringLiteral("demo.xyz, line 57: \"Body New points\" was not taken: the file does not read to its end; "
+                        "this body is left out"),
+         QStringLiteral("Control points:8")},
+        {"gigabytes of zeros with a line feed every 1,000,000 bytes",
+         [](const QString& file) { return WriteSparseLines(file, qint64(4) << 30, 1000000); },
+         QStringLiteral("demo.xyz, line 1000: 1000 lines in a row are no text; the rest of the file is not read"),
+         QString()},
+        {"a pipe",
+         [](const QString& file) {
+             return QFile::remove(file) && ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
+         },
+         QStringLiteral("demo.xyz: the file could not be read: it is no regular file (a pipe or a device)"), QString()},
+        {"a link to a device",
+         [](const QString& file) { return QFile::remove(file) && QFile::link(QStringLiteral("/dev/zero"), file); },
+         QStringLiteral("demo.xyz: the file could not be read: it is no regular file (a pipe or a device)"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder copy;
+        const QString path = CopyDemoProject(copy);
+        const QString objects = copy.file(QStringLiteral("demo.xyz"));
+        ASSERT_TRUE(c.make(objects));
+        QString message;
+        open(path, &message);
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(copy.path()) + QDir::separator() + c.named))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("error 2 "))) << message.toStdString();
+        QStringList bodies;
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            bodies << ProjectObjects.Key(i) + QLatin1Char(':') +
+                          QString::number(ProjectObjects.Object(i)->Points ? ProjectObjects.Object(i)->Points->Count : 0);
+        EXPECT_EQ(bodies.join(QLatin1Char(' ')), c.bodies);
+        EXPECT_EQ(ProjectImages.Count(), 4);  // the rest of the project is there
+        QFile::remove(objects);
+    }
 }
