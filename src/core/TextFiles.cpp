@@ -172,6 +172,16 @@ bool ReadAborted()
     return aborted;
 }
 
+bool TReadAbortCheck::Stopped() const
+{
+    return stopped_;
+}
+
+bool ReadStopped()
+{
+    return std::any_of(abortChecks.begin(), abortChecks.end(), [](const TReadAbortCheck* c) { return c->Stopped(); });
+}
+
 int FileStatusOfErrno(int error, int otherwise)
 {
     switch (error) {
@@ -301,6 +311,8 @@ struct TTextFile::Impl {
 
 int TTextFile::Impl::openRead()
 {
+    if (ReadStopped())
+        return Status::Cancelled;
     int st = OpenRegularFile(name, input);
     if (st != tsOk)
         return st;
@@ -577,6 +589,11 @@ bool TTextFile::ReadLine(QString& line)
 {
     if (!d || !d->reading() || d->status != tsOk)
         return false;
+    // The user stopped the work: no further line of any file, also none read ahead already.
+    if (ReadStopped()) {
+        d->status = Status::Cancelled;
+        return false;
+    }
     try {
         if (d->hasPending) {
             d->hasPending = false;
@@ -620,6 +637,10 @@ bool TTextFile::Eof()
 {
     if (!d || !d->reading() || d->status != tsOk)
         return true;
+    if (ReadStopped()) {
+        d->status = Status::Cancelled;
+        return true;
+    }
     try {
         if (d->hasPending)
             return false;

@@ -53,7 +53,8 @@ inline constexpr qsizetype MaxTextLineBytes = qsizetype(1) << 20;
 inline constexpr int LeftOutLinesInRow = 1000;
 
 // While it lives, the reads of files on this thread end (status 1000) once the question says the
-// user stopped the work; the question is asked at each block of bytes read. Checks may nest: any
+// user stopped the work; the question is asked at each block of bytes read, and from then on no
+// line of any file is read and no file opens for reading. Checks may nest: any
 // of them stops the reads. Once it said so, the check holds the answer.
 class TReadAbortCheck {
 public:
@@ -63,13 +64,17 @@ public:
     TReadAbortCheck& operator=(const TReadAbortCheck&) = delete;
     // The user stopped the work (asked now, unless the answer was given before).
     bool Aborted();
+    // The answer given before, without asking.
+    bool Stopped() const;
 
 private:
     std::function<bool()> aborted_;
     bool stopped_ = false;
 };
-// Whether a check living on this thread says the reads are to stop.
+// Whether a check living on this thread says the reads are to stop (each is asked).
 bool ReadAborted();
+// Whether one of them said so already: then no file opens for reading and no line is read.
+bool ReadStopped();
 
 enum TextFileMode : int {
     tmRead = 0,     // read from the start
