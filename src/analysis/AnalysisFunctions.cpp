@@ -340,7 +340,12 @@ void analysisResidualsRadius(const TAnalysisInput& in, const DiagramRecord& rec,
     s.ShowLabels = rec.PointStyle.ShowLabels || in.ImageNumbers;
     const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
     const double lf = analysisSafeFactor(rec.Left().UnitFactor);
+    std::size_t total = 0;
+    for (const TImageRecord* image : in.Images)
+        total += std::size_t(analysisActivePointCount(*image));
     std::vector<double> rs, ss;
+    rs.reserve(total);
+    ss.reserve(total);
     double largestS = -1e30, largestR = 0;
     analysisEachImagePoint(in.Images, [&](const TImageRecord& image, const InteriorOrientation& io,
                                           const ImagePointRecord& p) {
@@ -356,6 +361,9 @@ void analysisResidualsRadius(const TAnalysisInput& in, const DiagramRecord& rec,
     });
     if (!s.ShowLabels)
         s.Labels.clear();
+    // One row per image point: the rows of switched-off points stay 0 at the end.
+    rs.resize(total, 0.0);
+    ss.resize(total, 0.0);
     analysisAddColumn(r, QStringLiteral("r'"), 1, 1, s.Color, 0).Values = std::move(rs);
     analysisAddColumn(r, QStringLiteral("s'"), 1, 2, s.Color, 0).Values = std::move(ss);
     if (std::fabs(largestR) <= 1e-30)

@@ -86,11 +86,7 @@ ChartSeriesPage ShowSeriesPage(const ChartSeriesRecord& series)
     page.Pattern = series.Pattern;
     page.WidthEnabled = false;
     page.LineStyleEnabled = false;
-    if (series.Kind == ChartSeriesKind::Arrow) {
-        page.CurveEnabled = false;
-    } else {
-        page.Width = 1;
-    }
+    page.Width = 1;
     return page;
 }
 

@@ -27,21 +27,6 @@ TCoordinateListXY* PointsOf(const TImageRecord* image)
     return image ? image->ImagePoints.get() : nullptr;
 }
 
-// The nine values the frame shows travel with the working copy, so that a saved orientation shows
-// again and the next adjustment starts from it.
-void CopyInitialValues(const TModelRecord& from, TModelRecord& to)
-{
-    to.iv_bx = from.iv_bx;
-    to.iv_by = from.iv_by;
-    to.iv_bz = from.iv_bz;
-    to.iv_omega1 = from.iv_omega1;
-    to.iv_phi1 = from.iv_phi1;
-    to.iv_kappa1 = from.iv_kappa1;
-    to.iv_omega2 = from.iv_omega2;
-    to.iv_phi2 = from.iv_phi2;
-    to.iv_kappa2 = from.iv_kappa2;
-}
-
 QString Number10(double value)
 {
     return QString::number(value, 'f', 5).rightJustified(10);
@@ -160,7 +145,6 @@ bool TRelOriState::Prepare(TModelRecord* model)
     source_ = model;
     working_ = std::make_unique<TModelRecord>();
     CopyModel(*model, working_.get());
-    CopyInitialValues(*model, *working_);
     RefillPointLists();
     auto firstFree = [](const TImageRecord* image) {
         const TCoordinateListXY* points = PointsOf(image);
@@ -203,12 +187,15 @@ bool TRelOriState::Forget(const TFreedRecord& freed)
     return held;
 }
 
-void TRelOriState::Reload()
+void TRelOriState::Reload(TModelRecord* model)
 {
-    if (!working_ || !source_)
+    if (!working_ || !model)
         return;
-    CopyModel(*source_, working_.get());
-    CopyInitialValues(*source_, *working_);
+    // Points of the model the frame was prepared with would otherwise be saved into another one.
+    if (model != source_ && !model->ModelPoints)
+        working_->ModelPoints.reset();
+    source_ = model;
+    CopyModel(*model, working_.get());
     RefillPointLists();
 }
 
@@ -303,11 +290,11 @@ int TRelOriState::CollectPointPairs(uint16_t corrections)
         ImagePointRecord corrected;
         CorrectDistortion(left, corrected, leftImage->Orientation.Interior, corrections);
         corrected.PointNumber = left.PointNumber;
-        corrected.PointOff = 0;
+        // The adjustment reads only the left list's flag: a point switched off in the right image still counted.
+        corrected.PointOff = left.PointOff != 0 || right.PointOff != 0 ? 1 : 0;
         AddPointXY(*leftPairs_, corrected);
         CorrectDistortion(right, corrected, rightImage->Orientation.Interior, corrections);
         corrected.PointNumber = right.PointNumber;
-        corrected.PointOff = 0;
         AddPointXY(*rightPairs_, corrected);
         ++PairCount;
     }
@@ -393,8 +380,6 @@ void TRelOriState::Save()
     TModelRecord* target = source_;
     // The pair lists belong to this state, never to the model.
     AcceptRelativeOrientation(*working_, target);
-    if (target && target != working_.get())
-        CopyInitialValues(*working_, *target);
     ValuesToSave = false;
 }
 

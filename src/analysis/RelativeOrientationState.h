@@ -57,8 +57,9 @@ public:
 
     TModelRecord* Working() const { return working_.get(); }
     TModelRecord* Source() const { return source_; }
-    // The working copy is filled again from the source (after the model dialog).
-    void Reload();
+    // The working copy is filled again from the model, which becomes its source (after the model
+    // dialog, which may have made another model current). Nothing without a working copy or a model.
+    void Reload(TModelRecord* model);
 
     TCheckList Left, Right;
     int CurrentNumber = 1;

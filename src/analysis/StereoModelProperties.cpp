@@ -10,28 +10,6 @@
 
 XYZcoordinates PointClipboard;
 
-namespace {
-
-// The converted blocks are the start of the next adjustment: the parameters of the method's form.
-void InitialValuesFromBlocks(TModelRecord& model)
-{
-    if (model.Method > 1)
-        return;
-    const ExteriorOrientation& l = model.LeftExterior;
-    const ExteriorOrientation& r = model.RightExterior;
-    model.iv_bx = 1.0;
-    model.iv_by = model.Method == 0 ? r.Y0 : 0.0;
-    model.iv_bz = model.Method == 0 ? r.Z0 : 0.0;
-    model.iv_omega1 = 0.0;
-    model.iv_phi1 = model.Method == 1 ? l.Phi : 0.0;
-    model.iv_kappa1 = model.Method == 1 ? l.Kappa : 0.0;
-    model.iv_omega2 = r.Omega;
-    model.iv_phi2 = r.Phi;
-    model.iv_kappa2 = r.Kappa;
-}
-
-}  // namespace
-
 TModelRecord* NewStereoModel(TModelListStructure& models, int& counter)
 {
     ++counter;
@@ -65,7 +43,6 @@ bool ExteriorToRelative(TModelRecord& model)
                                   model.LeftExterior, model.RightExterior, model.Method);
     model.LeftExterior.CoordSystem = model.RightExterior.CoordSystem = 1;
     model.ModelOriented = 1;
-    InitialValuesFromBlocks(model);
     return true;
 }
 
@@ -74,7 +51,6 @@ void RelativeToRelative(TModelRecord& model)
     ExteriorToRelativeOrientation(model.LeftExterior, model.RightExterior, model.LeftExterior, model.RightExterior,
                                   model.Method);
     model.ModelOriented = 1;
-    InitialValuesFromBlocks(model);
 }
 
 TBodyRecord& ModelPointBody(TModelRecord& model)
@@ -102,6 +78,8 @@ void CopyModelPoints(const TModelRecord& model, const std::vector<int>& numbers,
 
 int PasteModelPoints(TModelRecord& model, const XYZcoordinates& clipboard)
 {
+    if (!model.ModelPoints)
+        return 0;
     TCoordinateListXYZ& points = *ModelPointBody(model).Points;
     for (const ObjectPointRecord& p : clipboard)
         AddPointXYZ(points, p);

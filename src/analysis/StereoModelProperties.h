@@ -23,8 +23,7 @@ TModelRecord* NewStereoModel(TModelListStructure& models, int& counter);
 // image's, whose projection centre is then scaled by the base length. False without a model.
 bool RelativeToExterior(TModelRecord& model, double base);
 // The model's two blocks from the images' exterior orientations in the form of the model's method;
-// the model becomes oriented and, for the dependent and independent pairs, takes them as the initial
-// values of its next relative orientation. False unless both images are there.
+// the model becomes oriented. False unless both images are there.
 bool ExteriorToRelative(TModelRecord& model);
 // The model's own two blocks turned into the form of its method; the model becomes oriented.
 void RelativeToRelative(TModelRecord& model);
@@ -33,7 +32,8 @@ void RelativeToRelative(TModelRecord& model);
 TBodyRecord& ModelPointBody(TModelRecord& model);
 // The points of those numbers (taken from the last number to the first) replace the clipboard.
 void CopyModelPoints(const TModelRecord& model, const std::vector<int>& numbers, XYZcoordinates& clipboard);
-// Every clipboard point is appended (equal numbers are not replaced). Returns how many.
+// Every clipboard point is appended (equal numbers are not replaced; the point list is made when
+// missing). Nothing without a point body. Returns how many.
 int PasteModelPoints(TModelRecord& model, const XYZcoordinates& clipboard);
 // Deletes the points of those numbers; returns how many went.
 int DeleteModelPoints(TModelRecord& model, const std::vector<int>& numbers);

@@ -6,6 +6,7 @@
 #include "Matrix.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
+#include "OutlierStatistic.h"
 #include "PlaneViews.h"
 #include "Random.h"
 #include "Settings.h"
@@ -76,6 +77,7 @@ public:
     MatrixPointer P;    // (n+1) x 1: the diagonal of the weights
     ElementAdjustedPar Result;
     bool CofactorLimitTold = false;  // the protocol says why it holds diagonals only
+    bool RedundancyTold = false;     // the protocol says why no outlier test was made
 
     void PlaneStartValues();
     int BuildPlaneEquations();
@@ -86,7 +88,7 @@ private:
     bool searchLargestTriangle(int& i1, int& i2, int& i3) const;
     bool searchSpreadTriangle(int& i1, int& i2, int& i3) const;
     void residuals(int& candidate, double& ratio);
-    void outlierTest(int candidate, double ratio, double sigma0);
+    void outlierTest(int candidate, double ratio, double sigma0, int r);
     void printCofactors();
     MatrixPointer normalisedResiduals(double sigma0) const;
     void writePassBlock(int pass, double s);
@@ -279,7 +281,7 @@ int TPlaneAdjustment::BuildPlaneEquations()
     return 0;
 }
 
-// v = A x - l and vtv; with the outlier test also the largest |v_i / Qvv_ii| over the points, where
+// v = A x - l and vtv; with the outlier test also the largest |v_i| / sqrt(Qvv_ii) over the points, where
 // Qvv_ii = 1/p_i - a_i Q a_it is the only part of Qvv = P^-1 - A Q At that the test needs.
 void TPlaneAdjustment::residuals(int& candidate, double& ratio)
 {
@@ -312,7 +314,9 @@ void TPlaneAdjustment::residuals(int& candidate, double& ratio)
         vv += vi * vi;
         const double aqa = r[0] * r[0] * q11 + r[1] * r[1] * q22 + r[2] * r[2] * q33 + r[3] * r[3] * q44
             + 2 * (r[0] * (r[1] * q12 + r[2] * q13 + r[3] * q14) + r[1] * (r[2] * q23 + r[3] * q24) + r[2] * r[3] * q34);
-        const double wi = std::fabs(vi / (1.0 / p[i] - aqa));
+        // By the residual's standard deviation: divided by the cofactor itself, clean points pass the limit.
+        const double qvv = 1.0 / p[i] - aqa;
+        const double wi = qvv > 0.0 ? std::fabs(vi) / std::sqrt(qvv) : 0.0;
         if (wi > ratio) {
             ratio = wi;
             candidate = i + 1;
@@ -325,9 +329,9 @@ void TPlaneAdjustment::residuals(int& candidate, double& ratio)
     VV[1][1] = vv;
 }
 
-// Halves the weight of the point with the largest normalised residual w_i = v_i / (sigma0 Qvv_ii)
+// Halves the weight of the point with the largest normalised residual w_i = v_i / (sigma0 sqrt(Qvv_ii))
 // above the limit.
-void TPlaneAdjustment::outlierTest(int candidate, double ratio, double sigma0)
+void TPlaneAdjustment::outlierTest(int candidate, double ratio, double sigma0, int r)
 {
     if (reporting())
         printCofactors();
@@ -335,7 +339,8 @@ void TPlaneAdjustment::outlierTest(int candidate, double ratio, double sigma0)
     MatrixPointer w;
     if (printing() && MatrixDebug)
         w = normalisedResiduals(sigma0);
-    if (candidate > 0 && ratio / sigma0 > outlierLimit) {
+    // Not 2.56 itself: with sigma 0 from the same residuals |w| <= sqrt(r) never reaches it with few points.
+    if (candidate > 0 && ratio / sigma0 > OutlierLimit(outlierLimit, r)) {
         P[candidate][1] *= outlierWeightFactor;
         if (reporting()) {
             line(QStringLiteral("*** Ausreißer bei Beobachtung ") + QString::number(candidate));
@@ -373,7 +378,7 @@ MatrixPointer TPlaneAdjustment::normalisedResiduals(double sigma0) const
         double aqa = 0.0;
         for (int r = 1; r <= 4; ++r)
             aqa += a[r] * (Q[r][1] * a[1] + Q[r][2] * a[2] + Q[r][3] * a[3] + Q[r][4] * a[4]);
-        w[i][1] = V[i][1] / (sigma0 * (1.0 / P[i][1] - aqa));
+        w[i][1] = V[i][1] / (sigma0 * std::sqrt(1.0 / P[i][1] - aqa));
     }
     return w;
 }
@@ -463,8 +468,12 @@ int TPlaneAdjustment::AdjustPlane()
             Result.DataVector[static_cast<std::size_t>(pass - 1)] = s;
         const int r = NumObservations - NumUnknowns;
         Result.Sigma0 = r >= 1 ? std::sqrt(VV[1][1] / r) : 0.0;
-        if (OutlierTest == 1 && r >= 1)
-            outlierTest(candidate, ratio, Result.Sigma0);
+        if (OutlierTest == 1 && r < OutlierTestMinRedundancy && reporting() && !RedundancyTold) {
+            line(OutlierTestRedundancyLine(r));
+            RedundancyTold = true;
+        }
+        if (OutlierTest == 1 && r >= OutlierTestMinRedundancy)
+            outlierTest(candidate, ratio, Result.Sigma0, r);
         stop = Status != 0 || pass >= MaxIterations || s < 1e-7 || (pass >= 2 && std::fabs(s - previous) < 1e-7);
         previous = s;
         if (reporting())

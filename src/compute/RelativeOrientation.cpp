@@ -6,6 +6,7 @@
 #include "ImageRecord.h"
 #include "NameTables.h"
 #include "Orientation.h"
+#include "OutlierStatistic.h"
 #include "Rotations.h"
 #include "Settings.h"
 #include "StatusCodes.h"
@@ -506,7 +507,13 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
         w.Sigma0 = r >= 1 ? std::sqrt(vv / r) : 0.0;
 
         bool weightChanged = false;
-        if (weighted && r > 0 && pass > 1) {
+        if (weighted && r < OutlierTestMinRedundancy && pass > 1 && out && !w.RedundancyTold) {
+            *out << OutlierTestRedundancyLine(r) << Eol;
+            w.RedundancyTold = true;
+        }
+        if (weighted && r >= OutlierTestMinRedundancy && pass > 1) {
+            // Not kTest itself: with sigma 0 from the same residuals |w| <= sqrt(r) never reaches it with few points.
+            const double limit = OutlierLimit(settings.kTest, r);
             // The test needs only the diagonal of Qvv = Qll - A Q At; the printout shows the whole matrices.
             MatrixPointer qvv(n, 1), W(n, 1);
             int candidate = 0;
@@ -526,7 +533,7 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
                 const double d = w.Sigma0 * std::sqrt(qvv[i][1]);
                 const double wi = d > 0.0 ? w.V[i][1] / d : 0.0;
                 W[i][1] = wi;
-                if (std::fabs(wi) > settings.kTest && std::fabs(wi) > largest) {
+                if (std::fabs(wi) > limit && std::fabs(wi) > largest) {
                     largest = std::fabs(wi);
                     candidate = i;
                 }

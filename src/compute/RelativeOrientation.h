@@ -91,6 +91,7 @@ public:
 
     QTextStream* Report = nullptr;  // the protocol while PrintLevel > 0, else nil
     bool CofactorLimitTold = false; // the protocol says why it holds diagonals of n x n matrices
+    bool RedundancyTold = false;    // the protocol says why no outlier test was made
 };
 
 void AllocRelOriMatrices(TRelativeOrientation& worker);

@@ -4,6 +4,7 @@
 #include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "OutlierStatistic.h"
 #include "ResectionDLT.h"
 #include "ResectionState.h"
 #include "Rotations.h"
@@ -44,6 +45,7 @@ struct RunContext {
     ImageParameterSet restart;    // the parameter set as it was at the (re)start
     std::vector<int> active;      // list indices of the points that give observations
     int pass = 0;
+    bool redundancyTold = false;  // the protocol says why no outlier test was made
 };
 
 void Transpose(const Matrix3x3& A, Matrix3x3& B)
@@ -342,7 +344,7 @@ int SolveNormalEquations(int verbosity)
 
 enum class OutlierAction { None, Eliminated, Reweighted, Reported };
 
-OutlierAction OutlierTest(RunContext& run, int verbosity)
+OutlierAction OutlierTest(RunContext& run, int verbosity, int r)
 {
     const int n = state.n;
     std::vector<double> w(static_cast<std::size_t>(n) + 1, 0.0);
@@ -369,7 +371,8 @@ OutlierAction OutlierTest(RunContext& run, int verbosity)
     }
     // A down-weighted observation has had its answer; the test looks for the next among the kept.
     int k = 0;
-    double largest = run.settings.kTest;
+    // Not kTest itself: with sigma 0 from the same residuals |w| <= sqrt(r) never reaches it with few points.
+    double largest = OutlierLimit(run.settings.kTest, r);
     for (int i = 1; i <= n; ++i) {
         if (state.reweighted[static_cast<std::size_t>(i)] != 0)
             continue;
@@ -914,8 +917,13 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         state.sigma0 = r >= 1 ? std::sqrt(state.vv[1][1] / r) : 0.0;
 
         OutlierAction action = OutlierAction::None;
-        if (state.outlierTest && r > 0 && invert == 0)
-            action = OutlierTest(run, Verbosity);
+        if (state.outlierTest && r < OutlierTestMinRedundancy && !run.redundancyTold && Verbosity > 0) {
+            ResectionWriteLine(OutlierTestRedundancyLine(r));
+            run.redundancyTold = true;
+        }
+        // From the second pass: the first is linearised at the initial values, whose error its residuals hold.
+        if (state.outlierTest && r >= OutlierTestMinRedundancy && invert == 0 && run.pass > 1)
+            action = OutlierTest(run, Verbosity, r);
 
         // A pass that removed a point or changed weights is followed by the pass that uses them.
         // A singular N ends the run: the next pass would build on what the failed inversion left.

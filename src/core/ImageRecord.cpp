@@ -13,6 +13,7 @@
 #include "StringUnit.h"
 #include "Transform2D.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRect>
@@ -801,6 +802,47 @@ double GetImageFileMemory(const QString& file)
     return picture.ImageFormat() == IF_RGB24 ? 3.0 * pixels : pixels;
 }
 
+namespace {
+
+// The folder of the image's file, known before the picture was ever loaded.
+QString ImageFolderOf(const TImageRecord& image)
+{
+    return image.ImageFolder.isEmpty() ? FolderOf(image.ImageFile) : image.ImageFolder;
+}
+
+// The bitmap's name as the image's folder may already hold it: "$$_" and the file name.
+QString BesideImageTextureName(const TImageRecord& image)
+{
+    return JoinFolder(ImageFolderOf(image), QStringLiteral("$$_") + BaseNameOf(image.ImageFile) + QStringLiteral(".bmp"));
+}
+
+// A name of this image alone: its number and a digest of its file's path, so that neither another image
+// of the project nor one deleted since (whose bitmap stays) can have it.
+QString OwnTextureName(const TImageRecord& image)
+{
+    const QString path = QFileInfo(image.ImageFile).isRelative()
+        ? JoinFolder(ImageFolderOf(image), FileNameOf(image.ImageFile))
+        : image.ImageFile;
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("$$_") + QString::number(image.ImageNumber) + QLatin1Char('_') + BaseNameOf(image.ImageFile)
+        + QLatin1Char('_') + QString::fromLatin1(digest) + QStringLiteral(".bmp");
+}
+
+// Another image of the project whose bitmap beside it would have the same name (same folder, same name
+// with another extension): such a bitmap may show either picture.
+bool BesideNameShared(const TImageRecord& image)
+{
+    const QString name = QDir::cleanPath(BesideImageTextureName(image));
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* other = ProjectImages.Object(i);
+        if (other && other != &image && QDir::cleanPath(BesideImageTextureName(*other)) == name)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int CreateTextureFiles(TevoServices* progress)
 {
     int written = 0;
@@ -811,22 +853,24 @@ int CreateTextureFiles(TevoServices* progress)
             continue;
         if (progress)
             progress->SetProgressPosition(int(std::lrint(i * 100.0 / count)));
-        const QString name = QStringLiteral("$$_") + BaseNameOf(image->ImageFile) + QStringLiteral(".bmp");
-        // The folder is known before the picture was ever loaded.
-        const QString imageFolder = image->ImageFolder.isEmpty() ? FolderOf(image->ImageFile) : image->ImageFolder;
-        const QString besideImage = JoinFolder(imageFolder, name);
+        // Named by the file name alone, same-named pictures of two folders shared one bitmap and showed one picture.
+        const QString name = OwnTextureName(*image);
+        const QString besideImage = BesideImageTextureName(*image);
+        const QString ownBeside = JoinFolder(ImageFolderOf(*image), name);
         const QString inProject = ReportFolder.isEmpty() ? QString() : JoinFolder(ReportFolder, name);
-        if (QFileInfo::exists(besideImage)) {
-            image->TextureFile = besideImage;
-            continue;
+        bool found = false;
+        for (const QString& existing : {BesideNameShared(*image) ? QString() : besideImage, ownBeside, inProject}) {
+            if (!existing.isEmpty() && QFileInfo::exists(existing)) {
+                image->TextureFile = existing;
+                found = true;
+                break;
+            }
         }
-        if (!inProject.isEmpty() && QFileInfo::exists(inProject)) {
-            image->TextureFile = inProject;
+        if (found)
             continue;
-        }
         // A project names its image folders: writing there would let a project file place files anywhere, so
         // new bitmaps go into the project's own folder (beside the image only while no project is open).
-        const QString target = inProject.isEmpty() ? besideImage : inProject;
+        const QString target = inProject.isEmpty() ? ownBeside : inProject;
         const bool loadedHere = !image->Picture;
         if (loadedHere && !LoadImagePicture(*image))
             continue;

@@ -63,13 +63,15 @@ private:
 };
 
 // Which files a reading took in: each file a text reader opened, and each file a note named (one that
-// did not read whole). An open of a project keeps one for its saves, which never write over a file
-// the project did not read whole. Paths are absolute and clean.
+// did not read whole). An open of a project keeps one for its saves, which keep a file the project
+// did not read whole before they write over it. Paths are absolute and clean.
 struct TFilesRead {
     QSet<QString> Read;
     QSet<QString> NotWhole;
-    // Saves of the project: where a file that stayed untouched had its data put instead.
-    QHash<QString, QString> SavedInstead;
+    // The project file the open read, and whether it was not read whole (a file its damaged lines no
+    // longer name is then no file the open never met).
+    QString ProjectFile;
+    bool ProjectNotWhole = false;
 };
 
 // The absolute, clean path the records keep.

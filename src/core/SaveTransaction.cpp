@@ -31,6 +31,7 @@ struct TSaveTransaction::Entry {
     bool complete = false;  // written whole, flushed and synced
     bool created = false;   // the open writer made the temporary (dropping it loses nothing else)
     bool remove = false;    // the commit removes the target instead of replacing it
+    bool fresh = false;     // a name no file had: the commit never puts it over a file that took it since
     QFile* device = nullptr;
 };
 
@@ -1024,6 +1025,114 @@ void TSaveTransaction::OnAbandon(std::function<void()> undo)
         undo_.push_back(std::move(undo));
 }
 
+void TSaveTransaction::KeepBeforeReplacing(std::function<bool(const QString&)> keep)
+{
+    keep_ = std::move(keep);
+}
+
+void TSaveTransaction::WriteOnlyNamesStartingWith(const QString& prefix)
+{
+    ownPrefix_ = prefix;
+}
+
+int TSaveTransaction::checkOwnName(const QString& target)
+{
+    if (ownPrefix_.isEmpty() || target.mid(folder_.size() + 1).section(QLatin1Char('/'), 0, 0).startsWith(ownPrefix_))
+        return tsOk;
+    Fail(tsAccessDenied, QLatin1Char('"') + target + QStringLiteral("\" is no file of this save's own: nothing was saved."));
+    return tsAccessDenied;
+}
+
+int TSaveTransaction::keepBefore(const QString& target)
+{
+    if (!keep_)
+        return tsOk;
+    for (const TKept& k : kept_)
+        if (k.File == target)
+            return tsOk;
+    struct stat s {};
+    if (::lstat(encoded(target).constData(), &s) != 0 || !S_ISREG(s.st_mode) || !keep_(target))
+        return tsOk;
+    const auto taken = [&](const QString& name) {
+        for (const auto& e : entries_)
+            if (e->target == name)
+                return true;
+        return false;
+    };
+    QString kept;
+    int error = 0;
+    for (int n = 1;; ++n) {
+        kept = target + (n == 1 ? QString() : QLatin1Char('.') + QString::number(n)) + QStringLiteral(".unread");
+        struct stat k {};
+        if (::lstat(encoded(kept).constData(), &k) != 0) {
+            error = errno;
+            if (error == ENOENT && !taken(kept))
+                break;
+            if (error != ENOENT) {
+                const int st = FileStatusOfErrno(error, tsWriteError);
+                Fail(st, QLatin1Char('"') + target + QStringLiteral("\" could not be kept as it was") + nothingSaved(error));
+                return st;
+            }
+        }
+        if (n >= 1000) {
+            Fail(tsAccessDenied, QLatin1Char('"') + target + QStringLiteral("\" could not be kept as it was: no free name "
+                                                                            "beside it. Nothing was saved."));
+            return tsAccessDenied;
+        }
+    }
+    if (const int st = OutputFaultStep("create", kept, &error)) {
+        Fail(st, notWritten(kept, error));
+        return st;
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->target = kept;
+    entry->temporary = temporaryOf(kept, name_, token_);
+    entry->fresh = true;
+    if (!note(kept.mid(folder_.size() + 1))) {
+        error = errno;
+        const int st = FileStatusOfErrno(error, tsWriteError);
+        Fail(st, notWritten(kept, error));
+        return st;
+    }
+    const QByteArray temporary = encoded(entry->temporary);
+    // The file itself under a second name costs nothing and is the file byte for byte; a copy where
+    // the file system has no links.
+    if (::link(encoded(target).constData(), temporary.constData()) != 0) {
+        int in = -1;
+        int st = OpenRegularDescriptor(target, in);
+        int fd = -1;
+        if (st == tsOk) {
+            fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0)
+                st = errno == EEXIST ? int(tsAccessDenied) : FileStatusOfErrno(errno, tsWriteError);
+        }
+        if (st == tsOk) {
+            st = CopyDescriptor(in, fd);
+            error = st == tsOk ? 0 : errno;
+            ::fchmod(fd, s.st_mode & 07777);
+        } else {
+            error = errno;
+        }
+        if (in >= 0)
+            ::close(in);
+        if (fd >= 0 && ::close(fd) != 0 && st == tsOk) {
+            error = errno;
+            st = FileStatusOfErrno(error, tsWriteError);
+        }
+        if (st != tsOk) {
+            if (fd >= 0)
+                ::unlink(temporary.constData());
+            Fail(st, notWritten(kept, error));
+            return st;
+        }
+    }
+    entry->created = true;
+    entry->complete = true;
+    entries_.push_back(std::move(entry));
+    kept_.push_back({target, kept});
+    return tsOk;
+}
+
 int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_ptr<QFile>& device)
 {
     device.reset();
@@ -1038,10 +1147,15 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             Fail(st, reason.isEmpty() ? QLatin1Char('"') + target + QStringLiteral("\" cannot be written.") : reason);
             return st;
         }
+        if (const int st = checkOwnName(target))
+            return st;
         Entry* entry = nullptr;
         for (auto& e : entries_)
             if (e->target == target)
                 entry = e.get();
+        if (!entry)
+            if (const int st = keepBefore(target))
+                return st;
         const QString failed = notWritten(target, 0);
         int fd = -1;
         if (entry) {
@@ -1184,6 +1298,8 @@ int TSaveTransaction::MakeFolder(const QString& folderName)
     if (status_ != 0)
         return status_;
     const QString folder = cleanAbsolute(folderName);
+    if (const int st = checkOwnName(folder))
+        return st;
     if (QFileInfo(folder).path() != folder_) {
         Fail(tsAccessDenied, QLatin1Char('"') + folder + QStringLiteral("\" lies outside the project folder: nothing was saved."));
         return tsAccessDenied;
@@ -1237,6 +1353,10 @@ int TSaveTransaction::Remove(const QString& targetName)
             Fail(tsAccessDenied, QLatin1Char('"') + target + QStringLiteral("\" is both written and removed: nothing was saved."));
             return tsAccessDenied;
         }
+    if (const int st = checkOwnName(target))
+        return st;
+    if (const int st = keepBefore(target))
+        return st;
     if (!note(QLatin1Char('/') + target.mid(folder_.size() + 1))) {
         Fail(tsWriteError, QLatin1Char('"') + target + QStringLiteral("\" could not be removed: nothing was saved."));
         return tsWriteError;
@@ -1344,11 +1464,17 @@ int TSaveTransaction::Commit()
         QString locked;
         if (const int st = folderLock->Lock(locked))
             return failed(st, locked + QStringLiteral(" Nothing was saved."));
-        // The last look before the commit: every target still a regular file or absent.
+        // The last look before the commit: every target still a regular file or absent, and a name
+        // chosen because no file had it still free.
         for (const auto& e : entries_) {
             QString reason;
             if (const int st = checkTarget(e->target, reason))
                 return failed(st, reason);
+            struct stat s {};
+            if (e->fresh && ::lstat(encoded(e->target).constData(), &s) == 0)
+                return failed(tsAccessDenied, QLatin1Char('"') + e->target +
+                                                  QStringLiteral("\" appeared while the files were saved: nothing was "
+                                                                 "saved. Please save again."));
         }
         // What the commit replaces, so that a recovery never rolls this save over a newer one.
         for (const auto& e : entries_) {
@@ -1370,6 +1496,7 @@ int TSaveTransaction::Commit()
             return failed(FileStatusOfErrno(error, tsWriteError), notCommitted(error));
         }
         journal_ = committed;
+        committed_ = true;
         SyncFolder(folder_);
     } catch (...) {
         return failed(tsWriteError, QStringLiteral("The save could not be committed."));

@@ -95,6 +95,25 @@ public:
     // A step that puts back what the save changed in memory, run when the save is not committed.
     void OnAbandon(std::function<void()> undo);
 
+    // Before the save first writes over or removes a file for which keep(file) holds, it keeps that
+    // file byte for byte under a name no file has beside it: the file's name + ".unread", else +
+    // ".2.unread", ".3.unread" ... (a link to it where the file system allows, else a copy). The name
+    // is looked at again when the save commits: a file that took it meanwhile fails the save rather
+    // than be written over.
+    void KeepBeforeReplacing(std::function<bool(const QString& file)> keep);
+    struct TKept {
+        QString File;    // the file written over
+        QString KeptAs;  // where its old content is kept
+    };
+    // What this save kept so far, in order.
+    const std::vector<TKept>& Kept() const { return kept_; }
+    // Every target's file name (its first part below the folder) must begin with the prefix: any
+    // other target fails the save (status 5). For a save that has files of its own only.
+    void WriteOnlyNamesStartingWith(const QString& prefix);
+    // True once the save was decided (its journal renamed), even when putting its files in place
+    // failed afterwards: then the next save or open of that name completes it.
+    bool Committed() const { return committed_; }
+
     // Commits every file at once; 0, or the status of the failure (nothing changed when it came
     // before the journal's rename). A failure after it leaves the journal for the next open.
     int Commit();
@@ -106,6 +125,8 @@ public:
 private:
     Entry* entryOf(const QFile* device);
     int checkTarget(const QString& target, QString& reason) const;
+    int checkOwnName(const QString& target);
+    int keepBefore(const QString& target);
     bool note(const QString& line);
 
     QString folder_;
@@ -118,6 +139,10 @@ private:
     int status_ = 0;
     QString message_;
     bool done_ = false;
+    bool committed_ = false;
+    std::function<bool(const QString&)> keep_;
+    std::vector<TKept> kept_;
+    QString ownPrefix_;
 };
 
 // The transaction the writers of this thread go through; nullptr when none.

@@ -24,7 +24,8 @@ public:
     explicit TBrowserForm(QWidget* parent = nullptr);
     ~TBrowserForm() override;
 
-    QString Folder;  // the folder shown; showing goes to the process's current folder
+    // The folder shown. Set before showing, the browser opens on it (empty: the process's current folder).
+    QString Folder;
 
     void SetFolder(const QString& folder);
     QStringList SelectedFiles() const;

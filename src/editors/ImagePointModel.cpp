@@ -27,9 +27,9 @@ void TImagePointModel::Fill(TImageRecord* image, bool pixel, bool distortion)
         ticked_.resize(points.size());
         for (size_t i = 0; i < points.size(); ++i)
             ticked_[i] = points[i].PointOff == 0;
-        if (sortColumn_ >= 0)
-            sortRows();
     }
+    sortColumn_ = -1;
+    sortOrder_ = Qt::AscendingOrder;
     endResetModel();
 }
 

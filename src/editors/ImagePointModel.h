@@ -17,7 +17,7 @@ class TImagePointModel : public TPointRowsModel {
 public:
     explicit TImagePointModel(QObject* parent = nullptr);
 
-    // Rows for the image's points in list order (then in the last sort order, when the view was sorted).
+    // Rows for the image's points in list order; a header sort is given up.
     void Fill(TImageRecord* image, bool pixel, bool distortion);
     // Fill again with the same image and switches.
     void Refill() { Fill(image_, display_.Pixel, display_.Distortion); }

@@ -1360,6 +1360,11 @@ void TImagePropertiesForm::ForgetRecord(const TFreedRecord& freed)
 void TImagePropertiesForm::ShowImagePoints()
 {
     PointModel->Fill(CurrentImage, Pixelkoordinaten1->isChecked(), Verzeichnunganzeigen1->isChecked());
+    {
+        // The rows stand in list order again: the header shows no sort until the next click.
+        const QSignalBlocker blocker(ListView1->header());
+        ListView1->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     const int count = CurrentImage && CurrentImage->ImagePoints ? int(CurrentImage->ImagePoints->Points.size()) : 0;
     LabelPointCount->setText(QString::number(count) + QStringLiteral(" Points"));
     ShowResiduals();

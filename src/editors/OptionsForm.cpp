@@ -1197,14 +1197,42 @@ void TOptionsForm1::buildCursorPage()
 
 // ---- Measuring process, Point measurement, Interest operators --------------------------------------
 
+namespace {
+
+// The recipe edit with the caret and selection it had when it lost the focus.
+class RecipeLineEdit : public QLineEdit {
+public:
+    int KeptStart = 0;
+    int KeptLength = 0;
+    // Takes the caret and selection as they are now.
+    void Keep()
+    {
+        KeptStart = hasSelectedText() ? selectionStart() : cursorPosition();
+        KeptLength = static_cast<int>(selectedText().size());
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        Keep();
+        QLineEdit::focusOutEvent(event);
+    }
+};
+
+}  // namespace
+
 void TOptionsForm1::buildMeasuringPage()
 {
     QVBoxLayout* page = newPage(8);
     QFormLayout* process = group(page, QStringLiteral("Measuring process"));
-    recipeEdit_ = new QLineEdit;
+    auto* recipe = new RecipeLineEdit;
+    recipeEdit_ = recipe;
     recipeEdit_->setObjectName(QStringLiteral("Process"));
     process->addRow(recipeEdit_);
-    shows_.push_back([this] { recipeEdit_->setText(copies_.Algorithm.Process); });
+    shows_.push_back([this, recipe] {
+        recipe->setText(copies_.Algorithm.Process);
+        recipe->Keep();
+    });
     stores_.push_back([this] { copies_.Algorithm.Process = recipeEdit_->text(); });
     const char* texts[] = {"Manually",          "Automatically",     "Centroid",      "Ellipse",
                            "Template matching", "Cross correlation", "Edge detection"};
@@ -1227,14 +1255,16 @@ void TOptionsForm1::buildMeasuringPage()
         row->addWidget(new QLabel(QString(QLatin1Char(letters[value]))));
         process->addRow(radio, row);
         const QChar letter = QLatin1Char(letters[value]);
-        connect(insert, &QPushButton::clicked, this, [this, letter] {
+        connect(insert, &QPushButton::clicked, this, [this, recipe, letter] {
             copies_.Algorithm.Algorithm = 1;
             algorithmButtons_[1]->setChecked(true);
-            const int start = recipeEdit_->hasSelectedText() ? recipeEdit_->selectionStart() : recipeEdit_->cursorPosition();
-            const TRecipeEdit edit = InsertProcessLetter(recipeEdit_->text(), start,
-                                                         static_cast<int>(recipeEdit_->selectedText().size()), letter);
-            recipeEdit_->setText(edit.Text);
-            recipeEdit_->setCursorPosition(edit.Caret);
+            // The click took the focus from the recipe edit, which dropped its selection: the letter went in beside it.
+            if (recipe->hasFocus())
+                recipe->Keep();
+            const TRecipeEdit edit = InsertProcessLetter(recipe->text(), recipe->KeptStart, recipe->KeptLength, letter);
+            recipe->setText(edit.Text);
+            recipe->setCursorPosition(edit.Caret);
+            recipe->Keep();
         });
     }
     shows_.push_back([this] {

@@ -6,6 +6,7 @@
 #include "StringUnit.h"
 #include "Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,7 +14,8 @@ double RasterAxisCount(double min, double max, double step)
 {
     if (!(step > 0.0))
         return 1;
-    const double steps = std::trunc((max - min) / step);
+    // Within a billionth of a step: a maximum a whole number of steps away is reached, not dropped by rounding.
+    const double steps = std::floor((max - min) / step + 1e-9);
     // Bounded by no integer type: the dialog shows and refuses the real count, never 0.
     if (!(steps >= 0.0))
         return 0;
@@ -80,7 +82,11 @@ int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings&
     // Made aside first: an abort leaves the list untouched.
     XYZcoordinates made;
     made.reserve(static_cast<size_t>(n));
-    // By count from the minimum: accumulated rounding can neither add nor drop a value.
+    // The value of step i along an axis, the last one no further than the maximum.
+    auto value = [&](int axis, long long i) {
+        const size_t a = size_t(axis);
+        return i == 0 ? settings.Min[a] : std::min(settings.Min[a] + double(i) * settings.Step[a], settings.Max[a]);
+    };
     for (long long i = 0; i < counts[0]; ++i) {
         for (long long j = 0; j < counts[1]; ++j) {
             if (progress.Stop(i * counts[1] + j, counts[0] * counts[1]))
@@ -89,9 +95,7 @@ int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings&
                 ObjectPointRecord p;
                 // Numbered from the count made, so that no number is formed past the last one.
                 const int number = settings.StartNumber + static_cast<int>(made.size());
-                SetObjectPoint(number, p, settings.Min[0] + double(i) * settings.Step[0],
-                               settings.Min[1] + double(j) * settings.Step[1],
-                               settings.Min[2] + double(k) * settings.Step[2]);
+                SetObjectPoint(number, p, value(0, i), value(1, j), value(2, k));
                 made.push_back(p);
             }
         }
@@ -117,7 +121,11 @@ int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, in
     // The value of step i along an axis: rising from the minimum or falling from the maximum.
     auto value = [&](int axis, long long i, bool falling) {
         const double step = axis == 0 ? dx : dy;
-        return falling ? settings.Max[size_t(axis)] - double(i) * step : settings.Min[size_t(axis)] + double(i) * step;
+        const size_t a = size_t(axis);
+        if (i == 0)
+            return falling ? settings.Max[a] : settings.Min[a];
+        return falling ? std::max(settings.Max[a] - double(i) * step, settings.Min[a])
+                       : std::min(settings.Min[a] + double(i) * step, settings.Max[a]);
     };
     const bool falling = order == 1 || order == 3;
     const bool xOuter = order == 0 || order == 1;

@@ -19,9 +19,10 @@ struct PointRasterSettings {
     int StartNumber = 1;
 };
 
-// Values along an axis: trunc((max - min) / step) + 1 with a step above 0, else 1; 0 for a
-// maximum below the minimum. A double, so that a count past every integer type is still the count
-// (infinite when the quotient is).
+// Values along an axis: min, min + step, ... while they stay at or below max (a value within a
+// billionth of a step above it counts as max): floor((max - min) / step + 1e-9) + 1 with a step
+// above 0, else 1; 0 for a maximum below the minimum. A double, so that a count past every integer
+// type is still the count (infinite when the quotient is).
 double RasterAxisCount(double min, double max, double step);
 // nx ny nz of object points, or nx ny of a cloud (Z ignored).
 double RasterPointCount(const PointRasterSettings& settings, bool cloud);
@@ -38,8 +39,9 @@ bool RasterFitsInMemory(double n, bool cloud);
 int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startText, int lengthUnit,
                     PointRasterSettings& settings);
 
-// Appends nx ny nz object points (X outermost, Z innermost), each axis run by its count from its
-// minimum, numbered on from the start number; time stamp now. The number appended.
+// Appends nx ny nz object points (X outermost, Z innermost), each axis growing by its step from its
+// minimum while it stays at or below its maximum (the values RasterAxisCount counts), numbered on
+// from the start number; time stamp now. The number appended.
 // Both raster makers report to the bar (may be nil) and poll abort (may be nil) between rows of the
 // outer axis; an abort returns 0 with the list or body as it was.
 int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings& settings,

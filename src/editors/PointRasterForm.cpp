@@ -128,9 +128,17 @@ void TPointRasterForm::SetPointCloudMode(bool cloud)
 void TPointRasterForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (IsMinimizeOrRestore(event) || RejectWithoutCurrentObject(this))
+    if (IsMinimizeOrRestore(event))
+        return;
+    shownExtents_.reset();
+    if (RejectWithoutCurrentObject(this))
         return;
     TBodyRecord& body = *CurrentObject;
+    {
+        const TCoordinateListXYZ none;
+        const TCoordinateListXYZ& list = body.Points ? *body.Points : none;
+        shownExtents_ = std::array<double, 6>{list.MinX, list.MaxX, list.MinY, list.MaxY, list.MinZ, list.MaxZ};
+    }
     if (CheckBox1->isChecked()) {
         if (body.PointCloud)
             ComboBox6->setCurrentIndex(body.PointCloud->PointCloudOrder < 4 ? body.PointCloud->PointCloudOrder : 0);
@@ -143,6 +151,23 @@ void TPointRasterForm::showEvent(QShowEvent* event)
     }
     ShowRasterValues();
     ReadRasterEdits();
+}
+
+void TPointRasterForm::reject()
+{
+    // Abort kept the shown extents: an empty list's box became 0..0 and its first point's extents reached to 0.
+    if (shownExtents_ && CurrentObject && CurrentObject->Points) {
+        TCoordinateListXYZ& list = *CurrentObject->Points;
+        const std::array<double, 6>& e = *shownExtents_;
+        list.MinX = e[0];
+        list.MaxX = e[1];
+        list.MinY = e[2];
+        list.MaxY = e[3];
+        list.MinZ = e[4];
+        list.MaxZ = e[5];
+    }
+    shownExtents_.reset();
+    QDialog::reject();
 }
 
 void TPointRasterForm::ShowRasterValues()

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -42,11 +43,16 @@ public:
     QPushButton* BitBtn2 = nullptr;  // Abort
     QPushButton* BitBtn3 = nullptr;  // Help
 
+    // Abort, Esc and the close box: the object's extents go back to what they were when shown.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QLineEdit* invalid_ = nullptr;  // the field the last reading stopped at
+    // The current object's point-list extents (MinX, MaxX, MinY, MaxY, MinZ, MaxZ) when the dialog was shown.
+    std::optional<std::array<double, 6>> shownExtents_;
 };
 
 // Forgets the steps, start number and raster order kept from the last use (tests).

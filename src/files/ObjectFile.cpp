@@ -1717,6 +1717,7 @@ struct NativeExport {
     QString objectFile;
     QString folder;    // of the object file: every side file goes there
     QString sideBase;  // side files are named after the real project, never after a backup
+    bool backup = false;  // the autosave's object file: its side files are its own, and the bodies keep theirs
     bool archive = false;
     bool namesOnly = false;  // side files named without folders (archive, or the project's setting)
     bool skipInactive = false;
@@ -1733,6 +1734,11 @@ struct NativeExport {
             status = st;
     }
     QString pathOf(const QString& baseName) const { return QDir(folder).filePath(baseName); }
+    // Where a side file of that base name is written: the backup's own are "$Backup_" + the name.
+    QString sidePath(const QString& baseName) const
+    {
+        return pathOf(backup ? QStringLiteral("$Backup_") + baseName : baseName);
+    }
     // The name the object file and the body keep for a side file written to path.
     QString storedName(const QString& path) const { return archive ? QFileInfo(path).fileName() : path; }
     // The name the object file lists for a side file: without its folder when names only are asked
@@ -1773,7 +1779,8 @@ void keyInt(TNumberLineWriter& out, const char* key, int value)
     out.EndLine();
 }
 
-void writeCloudKeys(NativeExport& x, const TPointCloud& cloud);
+void writeCloudKeys(NativeExport& x, const TPointCloud& cloud, const QString& file, int format,
+                    const Transformation3D& transformation);
 
 // True for a side file named by the project that is not there: its name is kept as it was read.
 bool missingSideFile(const NativeExport& x, const QString& stored)
@@ -1798,44 +1805,54 @@ void writeCloudSideFile(NativeExport& x, TBodyRecord& body)
     // An unchanged cloud whose file is there and is not shared with an earlier body keeps its file.
     const bool mustWrite = cloud.CloudModified || x.archive || stored.isEmpty() || !QFileInfo(current).isFile() ||
                            x.written.contains(QFileInfo(current).absoluteFilePath());
-    if (mustWrite) {
-        QString base = stored.isEmpty() ? x.sideBase + QStringLiteral(".dtm") : baseNameOf(stored);
-        if (QFileInfo(base).suffix().isEmpty())
-            base += QStringLiteral(".dtm");
-        QString path = x.pathOf(base);
-        // A cloud file holds one cloud: a name an earlier body of this export wrote gets a suffix.
-        for (int k = 1; x.written.contains(QFileInfo(path).absoluteFilePath()); ++k)
-            path = x.pathOf(x.sideBase + QLatin1Char('_') + SafeFileNamePart(body.Body) +
-                            (k > 1 ? QLatin1Char('_') + QString::number(k) : QString()) + QStringLiteral(".dtm"));
-        const int st = ExportPointCloud(path, &body, false, ofXYZRGB, false, x.progress);
-        x.written.insert(QFileInfo(path).absoluteFilePath());
-        x.fail(st);
-        if (st == 0) {
-            cloud.CloudModified = 0;
-            // The file now holds the points as they are: colours, no transformation.
-            cloud.PointCloudFormat = 2;
-            cloud.PointCloudTrans.Scale = 1.0;
-            cloud.PointCloudTrans.ShiftX = cloud.PointCloudTrans.ShiftY = cloud.PointCloudTrans.ShiftZ = 0.0;
-        }
-        cloud.PointCloud = x.storedName(path);
-    } else {
+    if (!mustWrite) {
         x.written.insert(QFileInfo(current).absoluteFilePath());
+        writeCloudKeys(x, cloud, cloud.PointCloud, cloud.PointCloudFormat, cloud.PointCloudTrans);
+        return;
     }
-    writeCloudKeys(x, cloud);
+    QString base = stored.isEmpty() ? x.sideBase + QStringLiteral(".dtm") : baseNameOf(stored);
+    if (QFileInfo(base).suffix().isEmpty())
+        base += QStringLiteral(".dtm");
+    QString path = x.sidePath(base);
+    // A cloud file holds one cloud: a name an earlier body of this export wrote gets a suffix.
+    for (int k = 1; x.written.contains(QFileInfo(path).absoluteFilePath()); ++k)
+        path = x.sidePath(x.sideBase + QLatin1Char('_') + SafeFileNamePart(body.Body) +
+                          (k > 1 ? QLatin1Char('_') + QString::number(k) : QString()) + QStringLiteral(".dtm"));
+    const int st = ExportPointCloud(path, &body, false, ofXYZRGB, false, x.progress);
+    x.written.insert(QFileInfo(path).absoluteFilePath());
+    x.fail(st);
+    // The file now holds the points as they are: colours, no transformation.
+    Transformation3D plain = cloud.PointCloudTrans;
+    plain.Scale = 1.0;
+    plain.ShiftX = plain.ShiftY = plain.ShiftZ = 0.0;
+    if (x.backup) {
+        // The backup names its own file; the cloud keeps its file and its mark for the project's save.
+        writeCloudKeys(x, cloud, x.storedName(path), st == 0 ? 2 : cloud.PointCloudFormat,
+                       st == 0 ? plain : cloud.PointCloudTrans);
+        return;
+    }
+    if (st == 0) {
+        cloud.CloudModified = 0;
+        cloud.PointCloudFormat = 2;
+        cloud.PointCloudTrans = plain;
+    }
+    cloud.PointCloud = x.storedName(path);
+    writeCloudKeys(x, cloud, cloud.PointCloud, cloud.PointCloudFormat, cloud.PointCloudTrans);
 }
 
 // The cloud's keys in the object file, naming its file.
-void writeCloudKeys(NativeExport& x, const TPointCloud& cloud)
+void writeCloudKeys(NativeExport& x, const TPointCloud& cloud, const QString& file, int format,
+                    const Transformation3D& transformation)
 {
     TNumberLineWriter& out = x.out;
-    out.Line(QStringLiteral("PointCloud ") + x.listedName(cloud.PointCloud));
+    out.Line(QStringLiteral("PointCloud ") + x.listedName(file));
     out.Line(u"PointCloudTrans 4");
-    for (double v : {cloud.PointCloudTrans.Scale == 0.0 ? 1.0 : cloud.PointCloudTrans.Scale, cloud.PointCloudTrans.ShiftX,
-                     cloud.PointCloudTrans.ShiftY, cloud.PointCloudTrans.ShiftZ}) {
+    for (double v : {transformation.Scale == 0.0 ? 1.0 : transformation.Scale, transformation.ShiftX,
+                     transformation.ShiftY, transformation.ShiftZ}) {
         out.EForm(v);
         out.EndLine();
     }
-    keyInt(out, "PointCloudFormat", cloud.PointCloudFormat);
+    keyInt(out, "PointCloudFormat", format);
     keyInt(out, "PointCloudOrder", cloud.PointCloudOrder);
     out.Ascii("PointCloudRasterX ");
     out.EForm(cloud.PointCloudRasterX);
@@ -1851,7 +1868,7 @@ void writeCloudKeys(NativeExport& x, const TPointCloud& cloud)
 bool sideFilePath(NativeExport& x, const QString& stored, const char* extension, QString& path)
 {
     const QString base = stored.isEmpty() ? x.sideBase + QLatin1String(extension) : baseNameOf(stored);
-    path = x.pathOf(base);
+    path = x.sidePath(base);
     const QString key = QFileInfo(path).absoluteFilePath();
     const bool earlier = x.written.contains(key);
     x.written.insert(key);
@@ -1961,15 +1978,18 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
     else if ((x.exportSet & esPointCloud) && body.PointCloud &&
              (missingSideFile(x, body.PointCloud->PointCloud) ||
               (!body.PointCloud->PointCloud.isEmpty() && !body.PointCloud->CloudModified)))
-        writeCloudKeys(x, *body.PointCloud);  // mends the save forgetting a cloud file missing or not read at the open
+        // Mends the save forgetting a cloud file missing or not read at the open.
+        writeCloudKeys(x, *body.PointCloud, body.PointCloud->PointCloud, body.PointCloud->PointCloudFormat,
+                       body.PointCloud->PointCloudTrans);
     if ((x.exportSet & esTriangles) && !body.Triangles.Triangles.empty()) {
         QString path;
         const bool append = sideFilePath(x, body.Triangles.MeshName, ".tin", path);
         const int st = ExportTriangleMesh(path, &body, append, x.progress);
         x.fail(st);
         if (st == 0) {
-            body.Triangles.MeshName = x.storedName(path);
-            out.Line(QStringLiteral("Triangles ") + x.listedName(body.Triangles.MeshName));
+            if (!x.backup)
+                body.Triangles.MeshName = x.storedName(path);
+            out.Line(QStringLiteral("Triangles ") + x.listedName(x.storedName(path)));
         }
     } else if ((x.exportSet & esTriangles) && missingSideFile(x, body.Triangles.MeshName)) {
         // Mends the save forgetting a mesh file missing at the open.
@@ -1981,9 +2001,11 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
         const int st = ExportPointImages(path, &body, append, x.namesOnly);
         x.fail(st);
         if (st == 0) {
-            body.PointImages->FileName = x.storedName(path);
-            body.PointImages->FileNotRead = false;
-            out.Line(QStringLiteral("PointImages ") + x.listedName(body.PointImages->FileName));
+            if (!x.backup) {
+                body.PointImages->FileName = x.storedName(path);
+                body.PointImages->FileNotRead = false;
+            }
+            out.Line(QStringLiteral("PointImages ") + x.listedName(x.storedName(path)));
         }
     } else if ((x.exportSet & esPointImages) && body.PointImages &&
                (missingSideFile(x, body.PointImages->FileName) || body.PointImages->FileNotRead)) {
@@ -2026,7 +2048,9 @@ int ExportObjects(const QString& fileName, bool append, bool skipInactive, bool 
             x.objectFile = fileName;
             x.folder = QFileInfo(fileName).absolutePath();
             QString base = QFileInfo(fileName).completeBaseName();
-            if (base.startsWith(QLatin1String("$Backup_")))
+            // Mends the autosave writing over the project's side files (its mesh file).
+            x.backup = base.startsWith(QLatin1String("$Backup_"));
+            if (x.backup)
                 base.remove(0, 8);
             x.sideBase = SafeFileNamePart(base);
             x.archive = archive;

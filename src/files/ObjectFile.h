@@ -75,7 +75,9 @@ TBodyRecord* ImportObjects(const QString& fileName, TBodyStructure* structure, T
 // (format 0) hold the body keys and points always and, by the export set, polygons and the side
 // files of cloud, mesh and point images; these are written into the object file's folder under
 // their base names (the cloud only when modified, in archive mode, or when its file is missing),
-// named after the object file with any "$Backup_" prefix dropped. With archive or namesOnly the
+// named after the object file with any "$Backup_" prefix dropped. A "$Backup_" object file (the
+// autosave's) writes its side files as "$Backup_" + those names and leaves the bodies' names and
+// marks as they are. With archive or namesOnly the
 // object file names its side files beside it without folders. Plain lists hold the points and, with esPointCloud, the
 // clouds in the same file. Returns 0, the open or write status, a side file's status, or -1 when
 // nothing was written (no structure, an index out of range, a format without writer, nothing to

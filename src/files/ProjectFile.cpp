@@ -69,99 +69,79 @@ QString safeFileName(const QString& text, const QString& fallback)
     return safe.isEmpty() ? fallback : safe;
 }
 
-// The files of the project folder that a save must leave as they are: a file the open did not read
-// whole (a note named it), and a file the project would write that it did not read (its naming line
-// was damaged). The project's data then go under a free name beside it, which the project names.
+// The files a save keeps byte for byte before it writes over them (TSaveTransaction): a file the open
+// did not read whole (a note named it), and, in a save of the project file the open read when that
+// did not read whole, a file the open did not read at all (the project file's line naming it was
+// damaged). A file the open never met (another project's, which Save as replaces) is no such file.
 class TSaveGuard {
 public:
+    TSaveGuard() = default;  // keeps nothing
     TSaveGuard(const TProjectParameters& project, const QString& projectFile)
         : record_(project.FilesRead), projectFile_(FilesReadKey(projectFile))
     {
     }
 
-    bool active() const { return record_ != nullptr; }
+    // The rule for the save's transaction.
+    void watch(TSaveTransaction& save) const
+    {
+        if (record_)
+            save.KeepBeforeReplacing([this](const QString& file) { return !why(file).isEmpty(); });
+    }
     // The open named the file as not read whole.
-    bool damaged(const QString& path) const
+    bool damaged(const QString& file) const
     {
-        return record_ && QFileInfo(path).isFile() && record_->NotWhole.contains(FilesReadKey(path));
+        return record_ && !file.isEmpty() && QFileInfo(file).isFile() && record_->NotWhole.contains(FilesReadKey(file));
     }
-    // The file is there and the project holds less than it (or other data): it stays as it is.
-    bool kept(const QString& path) const
+    // Why the file is to be kept; empty when it is not.
+    QString why(const QString& file) const
     {
-        if (!record_ || !QFileInfo(path).isFile())
-            return false;
-        const QString key = FilesReadKey(path);
-        return key != projectFile_ && (record_->NotWhole.contains(key) || !record_->Read.contains(key));
+        if (!record_)
+            return {};
+        const QString key = FilesReadKey(file);
+        if (record_->NotWhole.contains(key))
+            return record_->Read.contains(key) ? QStringLiteral("was not read whole when the project was opened")
+                                               : QStringLiteral("could not be read when the project was opened");
+        if (projectFile_ == record_->ProjectFile && !record_->Read.contains(key) &&
+            (record_->ProjectNotWhole || record_->NotWhole.contains(record_->ProjectFile)))
+            return QStringLiteral("was not read when the project was opened: the project file, which was not read "
+                                  "whole, does not name it");
+        return {};
     }
-    // A file bound to the project's name (points, contours): the open reads it only when the project
-    // file names it, so an unread one counts only when the project file itself did not read whole.
-    bool keptBound(const QString& path) const
+    // What the save kept, for the user: one line per file (asked before the save commits).
+    QString told(const TSaveTransaction& save) const
     {
-        return damaged(path) ||
-               (kept(path) && record_->NotWhole.contains(projectFile_) && !record_->Read.contains(FilesReadKey(path)));
+        QStringList lines;
+        for (const TSaveTransaction::TKept& kept : save.Kept())
+            lines << QStringLiteral("\"%1\" %2; it is kept as it was in \"%3\".")
+                         .arg(QDir::toNativeSeparators(kept.File), why(kept.File), FileNameOnly(kept.KeptAs));
+        return lines.join(QLatin1Char('\n'));
     }
-    // Where the data meant for the target go: the target, or "name-1.ext", "name-2.ext" ... beside it.
-    QString place(const QString& target, const QString& what, const TSaveTransaction& save)
-    {
-        if (!kept(target))
-            return target;
-        const QString key = FilesReadKey(target);
-        QString chosen = record_->SavedInstead.value(key);
-        if (chosen.isEmpty() || kept(chosen) || save.Writes(chosen)) {
-            const QFileInfo info(target);
-            for (int n = 1;; ++n) {
-                chosen = QDir(info.absolutePath())
-                             .filePath(info.completeBaseName() + QLatin1Char('-') + QString::number(n) +
-                                       (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix()));
-                if (!kept(chosen) && !save.Writes(chosen))
-                    break;
-            }
-        }
-        tell(target, chosen, what);
-        saved_.insert(key, chosen);
-        return chosen;
-    }
-    // Says once where data went instead of a file that stays.
-    void tell(const QString& kept, const QString& instead, const QString& what)
-    {
-        if (record_->SavedInstead.value(FilesReadKey(kept)) == instead)
-            return;
-        told_ << QStringLiteral("\"%1\" was not read whole when the project was opened and stays as it is: %2 %3 "
-                                "saved in \"%4\".")
-                     .arg(QDir::toNativeSeparators(kept), what,
-                          what.endsWith(QLatin1Char('s')) ? QStringLiteral("are") : QStringLiteral("is"),
-                          FileNameOnly(instead));
-        saved_.insert(FilesReadKey(kept), instead);
-    }
-    // The save committed: what it wrote holds the project's data.
-    void committed(const QStringList& targets)
+    // The save committed: what it wrote holds the project's data, read whole by the next open.
+    void committed(const QStringList& targets) const
     {
         if (!record_)
             return;
+        if (record_->NotWhole.contains(record_->ProjectFile))
+            record_->ProjectNotWhole = true;
         for (const QString& target : targets) {
             record_->Read.insert(FilesReadKey(target));
             record_->NotWhole.remove(FilesReadKey(target));
         }
-        for (auto it = saved_.constBegin(); it != saved_.constEnd(); ++it)
-            record_->SavedInstead.insert(it.key(), it.value());
     }
-    QString message() const { return told_.join(QLatin1Char('\n')); }
 
 private:
     std::shared_ptr<TFilesRead> record_;
     QString projectFile_;
-    QHash<QString, QString> saved_;
-    QStringList told_;
 };
 
 // The camera file for the camera name in the folder: the name with ".cam", replacing a file left
 // there by an earlier save; numbered only when that file belongs to another camera of the project or
 // this save already writes it.
 QString cameraFilePath(const TSaveTransaction& save, const QString& folder, const QString& name,
-                       const TCameraRecord* camera, const TSaveGuard& guard)
+                       const TCameraRecord* camera)
 {
     const auto taken = [&](const QString& path) {
-        if (save.Writes(path) || guard.damaged(path))
+        if (save.Writes(path))
             return true;
         const QString absolute = QFileInfo(path).absoluteFilePath();
         for (int i = 0; i < ProjectCameras.Count(); ++i) {
@@ -380,12 +360,6 @@ QString& lastSaveNotice()
     return message;
 }
 
-QString& lastSavedName()
-{
-    static QString name;
-    return name;
-}
-
 // What the last ReadProjectFile did not take, and why it read nothing when it failed as a whole.
 QString& lastReadMessage()
 {
@@ -415,7 +389,7 @@ QString& lastOpenMessage()
 // Writes every file of the save into the transaction; complete is set when the save got to its
 // end (and may be committed). The status of the object export, else of a side file.
 int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const QString& name, bool archive,
-                      bool& complete, TSaveGuard& guard)
+                      bool backup, bool& complete, const TSaveGuard& guard)
 {
     complete = false;
     const QString folder = QFileInfo(name).absolutePath();
@@ -446,7 +420,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
             save.CheckTarget(camera->CameraFile);
         const bool exists = !camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile);
         // Mends a project naming a camera file that did not read whole at every later open: the camera
-        // is written to a file of its own, and the damaged one stays as it is.
+        // is written again (the file as it was is kept by the save).
         const bool damaged = guard.damaged(camera->CameraFile);
         // Mends edits lost on reopening: an edited camera was listed with its old file, unwritten.
         if (exists && !camera->Modified && !damaged) {
@@ -457,15 +431,15 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
             camera->CameraFile = old;
             camera->Modified = modified;
         });
-        if (!(exists && inFolder) || damaged) {
-            const QString before = camera->CameraFile;
+        if (!(exists && inFolder)) {
             const QString base = camera->CameraFile.isEmpty()
                                      ? camera->Camera
                                      : QFileInfo(FileNameOnly(camera->CameraFile)).completeBaseName();
-            camera->CameraFile =
-                cameraFilePath(save, folder, safeFileName(base, QStringLiteral("camera")), camera, guard);
-            if (damaged)
-                guard.tell(before, camera->CameraFile, QStringLiteral("the camera \"%1\"").arg(camera->Camera));
+            // The backup copy's camera files are its own.
+            camera->CameraFile = cameraFilePath(save, folder,
+                                                (backup ? QStringLiteral("$Backup_") : QString()) +
+                                                    safeFileName(base, QStringLiteral("camera")),
+                                                camera);
         }
         int cameraStatus = tsOk;
         WriteCameraFile(camera->CameraFile, camera, cameraStatus);
@@ -477,11 +451,8 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
 
     // The side files, then the archive's copies: no copy takes the name of a file of the project.
     const int sideStatus = WriteImageSideFiles(name);
-    // Mends a save emptying a sound object or model file that the project did not read (its line damaged).
-    const QString modelFile = ProjectModels.Count() > 0
-                                  ? guard.place(withExtension(name, ".mod"), QStringLiteral("the stereo models"), save)
-                                  : withExtension(name, ".mod");
-    const QString objectFile = guard.place(withExtension(name, ".xyz"), QStringLiteral("the objects"), save);
+    const QString modelFile = withExtension(name, ".mod");
+    const QString objectFile = withExtension(name, ".xyz");
     const int objectStatus = writeModelAndObjectFiles(modelFile, objectFile, archive, namesOnly);
 
     TArchive copies(folder, save);
@@ -639,16 +610,12 @@ QString ProjectSaveNotice()
     return lastSaveNotice();
 }
 
-QString ProjectSavedFileName()
-{
-    return lastSavedName();
-}
+namespace {
 
-int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
+int writeProject(TProjectParameters* project, const QString& fileName, bool archive, bool backup)
 {
     lastSaveMessage().clear();
     lastSaveNotice().clear();
-    lastSavedName().clear();
     if (!project)
         return -1;
     // Mends a name with a line break: the project reopened without its objects and the next save
@@ -657,39 +624,24 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
         lastSaveMessage() = refusal;
         return Status::InvalidValue;
     }
-    QString name = absolutePath(withExtension(fileName, ".tvj"));
+    const QString name = absolutePath(withExtension(fileName, ".tvj"));
     if (project->WriteProtected && !project->FileName.isEmpty() &&
         name.compare(absolutePath(withExtension(project->FileName, ".tvj")), Qt::CaseInsensitive) == 0)
         return -1;
     try {
-        TSaveGuard guard(*project, name);
-        // The point and contour files are read by the project file's name: when one of them must stay
-        // as it is, the whole project goes under a free name.
-        const auto keptBound = [&](const QString& tvj) {
-            for (const char* extension : {".pho", ".con"})
-                if (const QString side = withExtension(tvj, extension); guard.keptBound(side))
-                    return side;
-            return QString();
-        };
-        if (const QString kept = keptBound(name); !kept.isEmpty()) {
-            const QFileInfo info(name);
-            QString free;
-            for (int n = 1;; ++n) {
-                free = QDir(info.absolutePath())
-                           .filePath(info.completeBaseName() + QLatin1Char('-') + QString::number(n) + QStringLiteral(".tvj"));
-                if (!guard.kept(free) && keptBound(free).isEmpty())
-                    break;
-            }
-            guard.tell(kept, free, QStringLiteral("the project"));
-            name = free;
-        }
+        // Mends a save moving the project to a free name over the user's files: it is written in place.
+        const TSaveGuard guard = backup ? TSaveGuard() : TSaveGuard(*project, name);
         // Every file of the save is committed at once, or none is.
         TSaveTransaction save(QFileInfo(name).absolutePath(), QFileInfo(name).completeBaseName());
+        guard.watch(save);
+        // Mends the autosave writing over the project's own files (its mesh file).
+        if (backup)
+            save.WriteOnlyNamesStartingWith(QStringLiteral("$Backup_"));
         bool complete = false;
         int status = tsOk;
         {
             const TSaveScope scope(&save);
-            status = writeProjectFiles(save, *project, name, archive, complete, guard);
+            status = writeProjectFiles(save, *project, name, archive, backup, complete, guard);
         }
         int failure = save.Status();
         if (failure == tsOk && !complete)
@@ -699,21 +651,35 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
             failure = save.Commit();
         else
             save.Abandon();
-        if (failure == tsOk) {
+        // Told once, whether the save's files are in place or come into place at the next open.
+        const QString kept = save.Committed() ? guard.told(save) : QString();
+        if (save.Committed())
             guard.committed(targets);
-            lastSaveNotice() = guard.message();
-            lastSavedName() = name;
-        }
         if (failure != tsOk) {
             lastSaveMessage() = save.Message();
+            if (!kept.isEmpty())
+                lastSaveMessage() += QLatin1Char('\n') + kept;
             if (!lastSaveMessage().isEmpty())
                 WriteLogLine(lastSaveMessage());
             return failure;
         }
+        lastSaveNotice() = kept;
         return status;
     } catch (...) {
         return tsWriteError;
     }
+}
+
+}  // namespace
+
+int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
+{
+    return writeProject(project, fileName, archive, false);
+}
+
+int WriteProjectBackup(TProjectParameters* project, const QString& fileName)
+{
+    return writeProject(project, fileName, false, true);
 }
 
 // ---- Reading ---------------------------------------------------------------------------------------
@@ -1325,8 +1291,10 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
     // One save throughout; a save that was cut short is finished first, or read where it stands.
     const TProjectReadScope reading(fileName);
     // What the open reads of the project's files, and what not whole: its saves never write over those.
-    if (!project->FilesRead)
+    if (!project->FilesRead) {
         project->FilesRead = std::make_shared<TFilesRead>();
+        project->FilesRead->ProjectFile = FilesReadKey(fileName);
+    }
     RecordProjectReads(project->FilesRead);
     lastOpenMessage() = reading.Message();
     status = reading.Status();

@@ -41,15 +41,19 @@ QString ProjectNameRefusal(const QString& fileName);
 // Why the last WriteProjectFile failed, for the message the user sees; empty when it did not fail
 // or no reason is known.
 QString ProjectSaveMessage();
-// A save never writes over a file of the project's folder that the project did not read whole: a
-// file a note named at the open (or a camera file), or one it would write but did not read (its
-// naming line was damaged). Such a file stays as it is; the data go under a free name beside it
-// ("demo-1.xyz", a camera "name_2.cam"), which the project then names; when the point or contour
-// file must stay, the whole project goes under a free name ("demo-1.tvj"). What the last successful
-// WriteProjectFile put elsewhere, for the user (once per file); empty otherwise.
+// A save keeps a file of the project folder that the open did not read whole before it writes over
+// it: a file a note named at the open (or that could not be read), and, in a save of the project file
+// that was opened when that did not read whole, a file the open did not read because the project
+// file no longer names it. The file is kept byte for byte beside it under a name no file has
+// ("demo.pho.unread", else "demo.pho.2.unread" ...), chosen and checked within the save, and the
+// project is written in place under its own names. What the last successful WriteProjectFile kept,
+// for the user (one line per file, with the reason); empty otherwise.
 QString ProjectSaveNotice();
-// The project file the last successful WriteProjectFile wrote (absolute); empty after a failure.
-QString ProjectSavedFileName();
+// The autosave: the project as WriteProjectFile writes it, to fileName ("$Backup_" + ...), but every
+// file it writes is its own: its camera and side files are named "$Backup_" + their names too, it
+// writes no file of the project (a target of another name fails it) and keeps none. It leaves the
+// bodies' side-file names as they are; the caller puts back what else a save changes in memory.
+int WriteProjectBackup(TProjectParameters* project, const QString& fileName);
 
 // Reads a project file into the global settings and lists. status: 0; 4004 refused by the access
 // check (nothing read) or by the final identity check; the open error; 9005 for an unreadable

@@ -570,7 +570,10 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
     if (!body || !body->PointImages)
         return -1;
     const TPointImageList& list = *body->PointImages;
-    const QString folder = QFileInfo(fileName).absoluteDir().filePath(QStringLiteral("PointImages"));
+    // The autosave's list keeps its chips in a folder of its own: it writes no file of the project.
+    const bool backup = QFileInfo(fileName).fileName().startsWith(QLatin1String("$Backup_"));
+    const QString folder =
+        QFileInfo(fileName).absoluteDir().filePath(backup ? QStringLiteral("$Backup_PointImages") : QStringLiteral("PointImages"));
     if (TSaveTransaction* save = ActiveSaveTransaction()) {
         if (const int st = save->MakeFolder(folder))
             return st;

@@ -51,8 +51,8 @@ int ImportPointImages(const QString& fileName, TBodyRecord* body);
 // Writes the body's point images as one block, appended when append is set and the file exists;
 // each chip is saved once as "PointImages/O=<body> P=<point> I=<index>.jpg" beside the file (names
 // reduced to safe characters), listed by its full path, or relative to the file with relativeChips
-// (so that the files may move together). 0, the open or write status, the first failed chip's
-// status, or -1 when the body has no point images.
+// (so that the files may move together); a "$Backup_" list keeps its chips in "$Backup_PointImages".
+// 0, the open or write status, the first failed chip's status, or -1 when the body has no point images.
 int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append, bool relativeChips = false);
 
 // Reads point numbers with X, Y, Z and, by kind, sigma 0 and the 3x3 covariance matrices: a point of

@@ -77,6 +77,8 @@ QString AnaglyphStatusText(int status)
         return QStringLiteral("Only 8-bit grey and 24-bit colour images can be combined");
     case kAnaglyphTooLarge:
         return QStringLiteral("Output image too large");
+    case kAnaglyphWindowOutside:
+        return QStringLiteral("The window lies outside the picture");
     default:
         return QStringLiteral("Error ") + QString::number(status);
     }
@@ -90,6 +92,13 @@ bool AnaglyphFormatSupported(const TmcmImage& picture)
 bool AnaglyphOutputFits(int width, int height)
 {
     return width >= 1 && height >= 1 && double(ImageDataSize(IF_RGB24, width, height)) <= kMaxImageDataSize;
+}
+
+int AnaglyphAreaStatus(const AnaglyphBuildSettings& area)
+{
+    if (area.Width < 1 || area.Height < 1)
+        return kAnaglyphWindowOutside;
+    return AnaglyphOutputFits(area.Width, area.Height) ? 0 : kAnaglyphTooLarge;
 }
 
 int AnaglyphReductionFactor(int leftWidth, int leftHeight)

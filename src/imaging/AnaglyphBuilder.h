@@ -38,6 +38,7 @@ struct AnaglyphBuildSettings {
 inline constexpr int kAnaglyphNoPicture = Status::NoImages;  // a picture is missing or empty
 inline constexpr int kAnaglyphBadFormat = Status::InvalidValue;  // a picture is neither 8-bit grey nor 24-bit colour
 inline constexpr int kAnaglyphTooLarge = Status::NoPicture;  // output below 1 pixel a side or above the memory limit
+inline constexpr int kAnaglyphWindowOutside = Status::WindowOutsidePicture;  // a window covering no pixel of the picture
 
 // The message of a status that stops a build ("" for 0).
 QString AnaglyphStatusText(int status);
@@ -46,6 +47,9 @@ QString AnaglyphStatusText(int status);
 bool AnaglyphFormatSupported(const TmcmImage& picture);
 // Whether a 24-bit output of that size is at least 1 pixel a side and within the memory limit.
 bool AnaglyphOutputFits(int width, int height);
+// Whether an output area can be made: 0, kAnaglyphWindowOutside when it holds no pixel of the
+// picture (a window cut to nothing), kAnaglyphTooLarge beyond the memory limit.
+int AnaglyphAreaStatus(const AnaglyphBuildSettings& area);
 // The reduction n for an anaglyph of the left picture's size: 1 when a 24-bit output fits in memory,
 // else round(bytes / limit) + 1.
 int AnaglyphReductionFactor(int leftWidth, int leftHeight);

@@ -147,8 +147,13 @@ void TImageMouse::TrackCursor(QPoint display)
 {
     const double s = view_.Scale();
     const QPoint pixel(int(std::floor(display.x() / s)), int(std::floor(display.y() / s)));
-    // The status bar read half a pixel beside the position a click at the same place stores.
-    TrackCursor(display.x(), display.y(), ColourAt(view_.DisplayedBitmap(), pixel), PixelReadingShift(LayoutSettings));
+    TrackCursor(display.x(), display.y(), ColourAt(view_.DisplayedBitmap(), pixel), ClickPixelShift());
+}
+
+double TImageMouse::ClickPixelShift() const
+{
+    // Mends the read-out half a pixel beside the stored point: it takes the shift a click here takes.
+    return HalfPixelShift(Mode, EffectivePointOperator(), LayoutSettings);
 }
 
 void TImageMouse::TrackCursor(double displayX, double displayY, TColor colour, double pixelShift)
@@ -311,8 +316,8 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
     // The click's read-out is the one the mouse had there; a zoom window's pick is read by its own rule.
     ImagePointRecord reading = position;
     if (!fromZoomWindow) {
-        reading.X += PixelReadingShift(LayoutSettings);
-        reading.Y += PixelReadingShift(LayoutSettings);
+        reading.X += ClickPixelShift();
+        reading.Y += ClickPixelShift();
     }
     ToImage(reading, CursorImagePoint);
     CursorLineAnchor = CursorDisplay;

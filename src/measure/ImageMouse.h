@@ -145,12 +145,14 @@ public:
                         double displayY, Qt::KeyboardModifiers modifiers);
     // Takes a display position as the cursor position (pixel, image and object point under it) and
     // feeds the read-outs with the colour under it; the first form reads the colour from the
-    // displayed bitmap and reads the position by the pixel-centre rule (PixelReadingShift), as a
-    // click stores it; the second adds `pixelShift` to the pixel position.
+    // displayed bitmap and reads the position as a click there stores it (ClickPixelShift); the
+    // second adds `pixelShift` to the pixel position.
     void TrackCursor(QPoint display);
     void TrackCursor(double displayX, double displayY, TColor colour, double pixelShift = 0.0);
     // The status bar's cursor read-out (panel 2); a click copies it to panel 3.
     void ShowCursorStatus(const QString& text);
+    // The half-pixel shift a hand click takes in the window's mode with the current operator.
+    double ClickPixelShift() const;
     void NormalizeBand();
     void StorePointImage(const QRect& pixelRect, int kind);
     // The cursor line runs from the last click to the cursor while tracking with ShowCursorLine on.

@@ -416,7 +416,12 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
         PictureFolderOutsideSamples(SaveImageStartFolder(record->ImageFile, LastImageFolder, projectFolder), projectFolder);
     // Mends the endless replace question: a picture no file holds yet is proposed under a name that no
     // file of the folder has, so that Return saves it instead of asking again.
-    const QString base = PictureNeverWritten(*record, folder)
+    // Mends a drawing lost at Return: its name in another folder (a sample's picture going beside the
+    // copy) was an earlier copy's picture there, whose replace question No answered.
+    const bool nameTaken = !info.fileName().isEmpty() &&
+                           SaveImageAsksBeforeReplacing(QDir(folder).filePath(info.fileName()), record->ImageFile,
+                                                        projectFolder);
+    const QString base = PictureNeverWritten(*record, folder) || nameTaken
                              ? QFileInfo(FreeImageName(info.fileName(), folder, ProjectImages, record)).completeBaseName()
                              : info.completeBaseName();
     const QString proposal = QDir(folder).filePath(base);

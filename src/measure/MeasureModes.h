@@ -95,12 +95,12 @@ int PressModifierCode(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 // Alt+Ctrl 4, every other combination 0.
 int ReleaseModifierCode(Qt::KeyboardModifiers modifiers);
 
-// The pixel position under the mouse is the display position divided by the scale plus this shift:
-// -0.5 when the pixel-centre rule is on (whole pixel coordinates are pixel centres), else 0. The
-// read-outs and the hand measurements share it, so a click stores what the status bar reads.
+// The half-pixel shift of the pixel-centre rule: -0.5 when it is on (whole pixel coordinates are
+// pixel centres), else 0.
 double PixelReadingShift(const LayoutParameters& layout);
 // The pixel shift of a hand measurement: PixelReadingShift in the modes that take it (6, 19, 38
-// always; 4, 7, 9 with the manual operator), else 0.
+// always; 4, 7, 9 with the manual operator), else 0. The read-outs take the same shift, so the
+// status bar reads what a click stores.
 double HalfPixelShift(TMeasureMode mode, int pointOperator, const LayoutParameters& layout);
 
 // Half width and height of the graphic cursor box at the scale for the operator.

@@ -438,6 +438,8 @@ void TFrameObjectMeas::ShowPoint(int index)
         if (index >= 0 && index < body->Points->Count) {
             ShowObjectPoint(body->Points->Points[size_t(index)], false);
             DeleteRowsClick(true);
+            // Mends Save storing the point computed before over the point browsed to.
+            Session.PointPending = false;
         }
     }
     bool ok = false;
@@ -881,6 +883,7 @@ void TFrameObjectMeas::CycleOperator()
 void TFrameObjectMeas::CycleMethod()
 {
     FunctionSettings.ObjectMeasureMode = std::uint8_t((FunctionSettings.ObjectMeasureMode + 1) % 6);
+    ChosenMode = FunctionSettings.ObjectMeasureMode;
     ShowPoint(-1);
 }
 
@@ -992,7 +995,7 @@ bool TFrameObjectMeas::EnterKey()
 {
     if (!Measuring)
         return false;
-    if (FunctionSettings.ObjectMeasureMode == 1)
+    if (ChosenMode == 1 && FunctionSettings.ObjectMeasureMode == 1)
         CalculatePoint(nullptr);
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QCheckBox;
@@ -85,7 +86,7 @@ public:
     std::function<bool(int& code, bool handed)> EditAttribute;
     void AttributeClick();
     // The main window's Enter: while measuring the key is the frame's (true), and with the floating
-    // mark it computes the point at the mark.
+    // mark, chosen by clicking the method (ChosenMode), it computes the point at the mark.
     bool EnterKey();
     void OptionsClick(int tag);
 
@@ -99,6 +100,7 @@ public:
     TModelOrientationSwap ModelSwap;  // the images' own orientations while model points are measured
     bool Measuring = false;
     bool PointComputed = false;
+    std::uint8_t ChosenMode = 0;  // the method last chosen by clicking Label9
     TMarkTimeout Timeout;
     int StepSign = 0;
     double StepFactor = 1.0;

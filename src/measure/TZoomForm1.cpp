@@ -263,9 +263,11 @@ void TZoomForm1::CrossMoved(QPoint at)
                          QStringLiteral("    ") + FloatToText(0, 1, x) + QLatin1Char('/') + FloatToText(0, 1, y);
     if (Readouts) {
         Readouts->ShowCursorStatus(text);
-        // The window's pixel is the one under the cross; its reading is the pick.
+        // The window's pixel is the one under the cross; its reading is the pick as the window measures it.
         const double u = at.x() / View.Z + View.L, v = at.y() / View.Z + View.T;
-        Readouts->TrackCursor(u * ReadoutScale, v * ReadoutScale, colourUnderCross(at), x - u);
+        // Mends the read-out half a pixel beside the stored point where the window shifts the pick.
+        const double shift = PickHalfPixelShift(Readouts->ClickPixelShift(), true, FunctionSettings.PixelCorrection);
+        Readouts->TrackCursor(u * ReadoutScale, v * ReadoutScale, colourUnderCross(at), x - u + shift);
     } else {
         ImageWindowHost().ShowStatusText(2, text);
     }

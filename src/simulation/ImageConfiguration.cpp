@@ -286,9 +286,9 @@ std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme,
             continue;
         if (bitmapMissing && missingBitmaps)
             ++*missingBitmaps;
-        const std::optional<int> after = NumberAfter(image->ImageNumber);
-        ended = !after;
-        nextNumber = after.value_or(0);
+        // The wanted number grows by one per image, whichever free number the image got.
+        ended = !NumberAfter(image->ImageNumber);
+        nextNumber = ended ? 0 : NumberAfter(nextNumber).value_or(0);
         AssignCameraToImage(&camera, image);
         ExteriorOrientation& e = image->Orientation.Exterior;
         e.X0 = s.X0;
@@ -333,9 +333,8 @@ std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* tem
             image->Orientation.Interior = templateImage->Orientation.Interior;
             image->Camera = templateImage->Camera;
         }
-        const std::optional<int> after = NumberAfter(image->ImageNumber);
-        ended = !after;
-        nextNumber = after.value_or(0);
+        ended = !NumberAfter(image->ImageNumber);
+        nextNumber = ended ? 0 : NumberAfter(nextNumber).value_or(0);
         made.push_back(image);
     }
     return made;

@@ -99,8 +99,9 @@ struct TBlockCreation {
 };
 
 // The images of the block, oriented and with the camera assigned, noise added afterwards when asked.
-// nextNumber: the number after the last image; 0 when an image got 2147483647, after which no image
-// is made (no number follows it: the caller says so). missingBitmaps (when given): how many images that were
+// nextNumber: the first number plus the number of images made (an image whose number is taken gets
+// the next free one, and the number still grows by one); 0 when an image got 2147483647, after which
+// no image is made (no number follows it: the caller says so). missingBitmaps (when given): how many images that were
 // to get a bitmap got none (the camera's size beyond the picture limit, or no memory).
 std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme, TCameraRecord& camera,
                                              const TImageBlockParameters& p, const TBlockCreation& how,

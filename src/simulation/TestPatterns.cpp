@@ -92,15 +92,18 @@ bool patternPolar(const TmcmImage& source, TmcmImage& picture)
 
 }  // namespace
 
-bool TestPatternHasSource(const TestPatternSettings& settings, const TImageRecord* reference)
+bool TestPatternHasSource(const TestPatternSettings& settings, const TImageRecord* reference,
+                          const TBodyRecord* object)
 {
+    if (settings.Pattern == 11)
+        return reference && object;
     return settings.Pattern != 12 || (reference && reference->Picture && !reference->Picture->IsEmpty());
 }
 
 bool GenerateTestPattern(const TestPatternSettings& s, const TImageRecord* reference, const TBodyRecord* object,
                          TmcmImage& picture, const std::function<void(int)>& progress)
 {
-    if (!TestPatternHasSource(s, reference))
+    if (!TestPatternHasSource(s, reference, object))
         return false;
     int width = std::max(1, s.Width);
     const int height = std::max(1, s.Height);
@@ -252,7 +255,7 @@ bool GenerateTestPattern(const TestPatternSettings& s, const TImageRecord* refer
         break;
     }
     case 11:  // targets at the current object's points projected into the reference image
-        if (reference && object && object->Points) {
+        if (object->Points) {
             for (const ObjectPointRecord& point : object->Points->Points) {
                 ImagePointRecord image;
                 ImagePointRecord pixel;

@@ -28,8 +28,10 @@ struct TestPatternSettings {
     int Palette = 0;      // palette kind for the colour scale
 };
 
-// Whether the pattern has what it is made from: "Polar coordinates" needs the reference's picture.
-bool TestPatternHasSource(const TestPatternSettings& settings, const TImageRecord* reference);
+// Whether the pattern has what it is made from: "Polar coordinates" needs the reference's picture,
+// "Object targets" a reference image and an object.
+bool TestPatternHasSource(const TestPatternSettings& settings, const TImageRecord* reference,
+                          const TBodyRecord* object);
 
 // Draws the pattern into picture (resized and refilled). The reference image serves the point
 // patterns and the polar resampling, the object the projected targets; either may be nil. progress

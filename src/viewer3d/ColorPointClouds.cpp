@@ -73,11 +73,10 @@ bool ComputeCloudColors(const TPointCloud& cloud, const std::vector<const TImage
         p.Z = c.Z;
         double column = 0.0, row = 0.0;
         const int k = ChooseCloudColorImage(images, p, column, row);
-        if (k >= 0) {
-            coloring.Colors[size_t(i)] = colorCloudSample(*images[size_t(k)]->Picture, column, row);
-            coloring.Found[size_t(i)] = 1;
-            ++coloring.FoundCount;
-        }
+        if (k < 0) continue;  // no colour, no progress step
+        coloring.Colors[size_t(i)] = colorCloudSample(*images[size_t(k)]->Picture, column, row);
+        coloring.Found[size_t(i)] = 1;
+        ++coloring.FoundCount;
         if (progress && i % 100 == 0 && !progress(int(std::lround(100.0 * i / n)))) return false;
     }
     return true;

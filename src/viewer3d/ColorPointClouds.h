@@ -25,7 +25,8 @@ struct TCloudColoring {
     int FoundCount = 0;
 };
 
-// Returns false when progress (given 0..100 now and then) answers false; the cloud is only read.
+// Returns false when progress answers false; the cloud is only read. progress is given
+// round(100 i / n) at every point i with i mod 100 = 0 that found an image.
 bool ComputeCloudColors(const TPointCloud& cloud, const std::vector<const TImageRecord*>& images,
                         TCloudColoring& coloring, const std::function<bool(int)>& progress = {});
 

@@ -9,6 +9,7 @@
 #include "Trans2D.h"
 #include "Transform2D.h"
 #include "Units.h"
+#include "Utilities.h"
 
 #include <boost/math/distributions/fisher_f.hpp>
 
@@ -21,10 +22,21 @@ double FootprintScale(const TFootprintArea& a, int width, int height)
                     (height - 2.0 * FootprintMargin) / (a.Ymax - a.Ymin));
 }
 
+int FootprintAreaRefused(const TFootprintArea& a, int width, int height)
+{
+    const auto usable = [](double min, double max, int pixels) {
+        const double extent = max - min;
+        return extent > 0.0 && std::isfinite(extent) && std::isfinite((pixels - 2.0 * FootprintMargin) / extent);
+    };
+    if (!usable(a.Xmin, a.Xmax, width))
+        return 1;
+    return usable(a.Ymin, a.Ymax, height) ? 0 : 2;
+}
+
 QPoint FootprintPixel(const TFootprintArea& a, double scale, double x, double y)
 {
-    return {static_cast<int>(std::nearbyint((x - a.Xmin) * scale)) + FootprintMargin,
-            static_cast<int>(std::nearbyint((a.Ymax - y) * scale)) + FootprintMargin};
+    // Converted to int unchecked, a scale of -inf or 1e11 made positions of NaN and past the integers.
+    return {RoundToInt((x - a.Xmin) * scale + FootprintMargin), RoundToInt((a.Ymax - y) * scale + FootprintMargin)};
 }
 
 double FootprintGridSpacing(const TFootprintArea& a, bool grid, double entered)

@@ -24,7 +24,11 @@ inline constexpr int FootprintMargin = 20;
 
 // Pixels per length unit that fit the area into the box with a margin on every side.
 double FootprintScale(const TFootprintArea& area, int width, int height);
-// Column and row of an object position (halves rounded to even).
+// Which extent of the area cannot be drawn in a box of that size: 0 none, 1 X, 2 Y. An extent must
+// be above 0 and finite, and give a finite scale.
+int FootprintAreaRefused(const TFootprintArea& area, int width, int height);
+// Column and row of an object position (halves rounded to even); a position far off the box
+// saturates at the ends of the integers.
 QPoint FootprintPixel(const TFootprintArea& area, double scale, double x, double y);
 // The spacing of ticks and grid lines: the entered one with the grid on and above 0, else a tenth
 // of the X extent.

@@ -146,6 +146,32 @@ TEST_F(AnalysisFunctionsTest, ImagePointsListEveryPointWithInactiveRowsLeftZero)
     EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, 10);
 }
 
+// Residuals versus radius: one row per image point of the selected images, the switched-off ones
+// left 0 at the end, as in the image point distribution.
+TEST_F(AnalysisFunctionsTest, ResidualsVersusRadiusListEveryPointWithInactiveRowsLeftZero)
+{
+    for (int n : {1, 2}) {
+        TImageRecord& im = image(n);
+        for (int p = 1; p <= 10; ++p)
+            point(im, p, 3 * p, 4 * p, 0.003, 0.004, n == 2 && p > 7);
+        input.Images.push_back(&im);
+    }
+    input.CoordinateItem = 0;
+    const TAnalysisResult r = run(1);
+    const TAnalysisColumn* radius = r.Column(QStringLiteral("r'"));
+    const TAnalysisColumn* residual = r.Column(QStringLiteral("s'"));
+    ASSERT_TRUE(radius && residual);
+    ASSERT_EQ(radius->Values.size(), 20u);
+    ASSERT_EQ(residual->Values.size(), 20u);
+    EXPECT_DOUBLE_EQ(radius->Values[16], 35.0);  // image 2, point 7
+    EXPECT_DOUBLE_EQ(residual->Values[16], 0.005);
+    for (int row = 17; row < 20; ++row) {
+        EXPECT_EQ(radius->Values[std::size_t(row)], 0);
+        EXPECT_EQ(residual->Values[std::size_t(row)], 0);
+    }
+    EXPECT_EQ(r.Find(QStringLiteral("Residuals"))->Count(), 17);
+}
+
 // The ranges are the extent of the shown points, not the image's format around them; an axis that
 // is not automatic takes its stored values.
 TEST_F(AnalysisFunctionsTest, ImagePointDistributionAxesFitThePointsOfFacadeImage7OrTakeFixedValues)

@@ -138,18 +138,20 @@ TEST(ChartProperties, SeriesPageByKind)
     arrow.Kind = ChartSeriesKind::Arrow;
     arrow.Color = 0x00FF00;
     arrow.OutlineColor = 0x0000FF;
-    page = ShowSeriesPage(arrow);
-    EXPECT_FALSE(page.CurveEnabled || page.WidthEnabled || page.LineStyleEnabled);
-    EXPECT_EQ(page.LineColor, 0x00FF00u);
-    EXPECT_EQ(page.SymbolColor, 0x0000FFu);
-
+    // Arrows are shown as point series: "Curve" open, width 1 and closed, no line style.
     ChartSeriesRecord point;
     point.Kind = ChartSeriesKind::Point;
-    point.LineWidth = 4;
-    page = ShowSeriesPage(point);
-    EXPECT_TRUE(page.CurveEnabled);
-    EXPECT_FALSE(page.WidthEnabled);
-    EXPECT_EQ(page.Width, 1);
+    point.Color = 0x00FF00;
+    point.OutlineColor = 0x0000FF;
+    for (ChartSeriesRecord* series : {&arrow, &point}) {
+        series->LineWidth = 4;
+        page = ShowSeriesPage(*series);
+        EXPECT_TRUE(page.CurveEnabled) << int(series->Kind);
+        EXPECT_FALSE(page.WidthEnabled || page.LineStyleEnabled) << int(series->Kind);
+        EXPECT_EQ(page.Width, 1) << int(series->Kind);
+        EXPECT_EQ(page.LineColor, 0x00FF00u);
+        EXPECT_EQ(page.SymbolColor, 0x0000FFu);
+    }
 
     // Reading back: a line keeps line and symbol colours apart, a point series takes the symbol colour.
     ChartSeriesPage edited;

@@ -167,6 +167,78 @@ TEST_F(RelativeOrientationStateTest, DependentPairsOrientTheSyntheticPairAndSave
     EXPECT_EQ(pair.Model->LeftPoints, nullptr);  // the pairs stay with the frame
 }
 
+// A point switched off in either image's list stays out of the orientation: one point 0.3 mm off
+// spoils the y-parallaxes until it is switched off, then 61 points fit again.
+TEST_F(RelativeOrientationStateTest, APointSwitchedOffInAnImageListIsLeftOut)
+{
+    FunctionSettings.AdjustmentPar[RelativeAdjustment].OutlierDetection = 0;
+    for (int side : {0, 1}) {
+        StereoPairFixture pair;
+        TCoordinateListXY& left = *pair.Left->ImagePoints;
+        TRelOriState state;
+        ASSERT_TRUE(state.Prepare(pair.Model.get()));
+        ASSERT_EQ(state.CollectPointPairs(StereoPairFixture::Flags), 62);
+        ImagePointRecord& bad = left.Points[size_t(IndexOfPointXY(left, state.Working()->LeftPoints->Points[0].PointNumber))];
+        bad.Y += 0.3;
+        ASSERT_EQ(state.Calculate(StereoPairFixture::Flags, 0), 0);
+        EXPECT_EQ(state.Working()->NumModelPoints, 62);
+        EXPECT_NEAR(state.Working()->MeanYparallax, 0.033665, 1e-6);
+
+        TCoordinateListXY& switched = side == 0 ? left : *pair.Right->ImagePoints;
+        switched.Points[size_t(IndexOfPointXY(switched, bad.PointNumber))].PointOff = 1;
+        ASSERT_TRUE(state.Prepare(pair.Model.get()));  // as after "Display coordinates"
+        ASSERT_EQ(state.Calculate(StereoPairFixture::Flags, 0), 0) << side;
+        EXPECT_EQ(state.Working()->NumModelPoints, 61) << side;
+        EXPECT_LT(state.Working()->MeanYparallax, 1e-6) << side;
+    }
+}
+
+// The working copy starts without the model's initial values and a save leaves them in the model;
+// refilled from another model (the model dialog made it current), it saves into that one and takes
+// none of the first model's points along.
+TEST_F(RelativeOrientationStateTest, InitialValuesStayWithTheModelAndAReloadFollowsAnotherModel)
+{
+    StereoPairFixture pair;
+    pair.Model->iv_bx = 1.0;
+    pair.Model->iv_by = 0.04;
+    pair.Model->iv_kappa2 = 0.02;
+    TRelOriState state;
+    ASSERT_TRUE(state.Prepare(pair.Model.get()));
+    EXPECT_EQ(state.Working()->iv_bx, 0.0);
+    EXPECT_EQ(state.Working()->iv_by, 0.0);
+    EXPECT_EQ(state.Working()->iv_kappa2, 0.0);
+    ASSERT_EQ(state.Calculate(StereoPairFixture::Flags, 0), 0);
+    EXPECT_EQ(state.Working()->iv_bx, 1.0);
+    const double computedBy = state.Working()->iv_by;
+    EXPECT_NE(computedBy, 0.04);
+    state.Save();
+    EXPECT_EQ(pair.Model->ModelOriented, 1);
+    EXPECT_EQ(pair.Model->iv_by, 0.04);
+    EXPECT_EQ(pair.Model->iv_kappa2, 0.02);
+
+    // The same model again: the computed values and points stay in the working copy.
+    ASSERT_TRUE(state.Calculate(StereoPairFixture::Flags, 0) == 0 && state.Working()->ModelPoints);
+    state.Reload(pair.Model.get());
+    EXPECT_EQ(state.Working()->iv_by, computedBy);
+    EXPECT_TRUE(state.Working()->ModelPoints);
+
+    TModelRecord other;
+    other.ModelName = QStringLiteral("Other");
+    other.LeftImage = pair.Left.get();
+    other.RightImage = pair.Right.get();
+    other.Method = 2;
+    state.Reload(&other);
+    EXPECT_EQ(state.Source(), &other);
+    EXPECT_EQ(state.Working()->ModelName, QStringLiteral("Other"));
+    EXPECT_FALSE(state.Working()->ModelPoints);
+    ASSERT_EQ(state.Calculate(StereoPairFixture::Flags, 0), 0);
+    state.Save();
+    EXPECT_EQ(other.ModelOriented, 1);
+    EXPECT_FALSE(other.ModelPoints);
+    state.Reload(nullptr);
+    EXPECT_EQ(state.Source(), &other);
+}
+
 TEST_F(RelativeOrientationStateTest, TooFewPairsGiveTheComputationsStatusAndNothingToSave)
 {
     StereoPairFixture pair;

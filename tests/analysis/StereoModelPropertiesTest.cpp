@@ -81,14 +81,19 @@ TEST_F(StereoModelPropertiesTest, ExteriorToRelativeAndBackGiveTheDependentPairF
     model.RightImage = &right;
     SetModelExterior(left.Orientation.Exterior, 2, 0, 10, 20, 30, 0, 0, 0);
     SetModelExterior(right.Orientation.Exterior, 2, 0, 14, 20, 30, 0, 0, 0.1);
+    model.iv_bx = 0.5;
+    model.iv_kappa2 = -0.2;
     ASSERT_TRUE(ExteriorToRelative(model));
     EXPECT_EQ(model.ModelOriented, 1);
     EXPECT_DOUBLE_EQ(model.LeftExterior.X0, 0.0);
     EXPECT_DOUBLE_EQ(model.RightExterior.X0, 1.0);
     EXPECT_NEAR(model.RightExterior.Kappa, 0.1, 1e-12);
-    // The converted blocks start the next adjustment.
-    EXPECT_DOUBLE_EQ(model.iv_bx, 1.0);
-    EXPECT_NEAR(model.iv_kappa2, 0.1, 1e-12);
+    // Both conversions leave the initial values of the relative orientation as they were.
+    RelativeToRelative(model);
+    EXPECT_NEAR(model.RightExterior.Kappa, 0.1, 1e-12);
+    EXPECT_EQ(model.iv_bx, 0.5);
+    EXPECT_EQ(model.iv_kappa2, -0.2);
+    EXPECT_EQ(model.iv_by, 0.0);
     // Base 4 restores the right image's distance from the left one.
     ASSERT_TRUE(RelativeToExterior(model, 4.0));
     EXPECT_NEAR(right.Orientation.Exterior.X0, 4.0, 1e-12);
@@ -104,6 +109,10 @@ TEST_F(StereoModelPropertiesTest, PasteTwiceAppendsTwiceAndCopyTakesTheChosenNum
     CopyModelPoints(source, {2, 4}, PointClipboard);
     ASSERT_EQ(PointClipboard.size(), 2u);
     EXPECT_EQ(PointClipboard[0].PointNumber, 4);  // from the last chosen to the first
+    // Only into a model with a point body; its point list is made when missing.
+    EXPECT_EQ(PasteModelPoints(target, PointClipboard), 0);
+    EXPECT_FALSE(target.ModelPoints);
+    target.ModelPoints = std::make_unique<TBodyRecord>();
     EXPECT_EQ(PasteModelPoints(target, PointClipboard), 2);
     EXPECT_EQ(PasteModelPoints(target, PointClipboard), 2);
     ASSERT_TRUE(target.ModelPoints && target.ModelPoints->Points);

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "BestFitPlane.h"
 #include "CofactorPrintout.h"
 #include "Matrix.h"
+#include "OutlierStatistic.h"
 #include "PlaneViews.h"
 #include "PointMakers.h"
 #include "Random.h"
@@ -101,16 +103,16 @@ Reference fullMatrixPlane(const XYZcoordinates& pts, bool outlierTest, int maxIt
         ref.corrections.push_back(s);
         const int r = n - 3;
         ref.sigma0 = r >= 1 ? std::sqrt(VV[1][1] / r) : 0;
-        if (outlierTest && r >= 1) {
+        if (outlierTest && r >= 2) {
             MatrixPointer Qll(rows, rows), AQAt(rows, rows), Qvv(rows, rows);
             for (int i = 1; i <= rows; ++i)
                 Qll[i][i] = 1.0 / P[i][i];
             MatrixAPAt(A, N, AQAt, rows, 4);
             MatrixSubtract(Qll, AQAt, Qvv, rows, rows);
             int candidate = 0;
-            double largest = 2.56;
+            double largest = OutlierLimit(2.56, r);
             for (int i = 1; i <= n; ++i) {
-                const double w = std::fabs(V[i][1] / (ref.sigma0 * Qvv[i][i]));
+                const double w = std::fabs(V[i][1]) / (ref.sigma0 * std::sqrt(Qvv[i][i]));
                 if (w > largest)
                     largest = w, candidate = i;
             }
@@ -313,6 +315,78 @@ TEST_F(BestFitPlaneTest, OutlierDownWeightingPullsThePlaneBack)
     auto zAtCorner = [](const ElementAdjustedPar& e) { return -(e.PlaneA * 50 + e.PlaneB * 50 + e.PlaneD) / e.PlaneC; };
     const double truth = 0.1 * 50 - 0.2 * 50 + 3;
     EXPECT_LT(std::fabs(zAtCorner(robust) - truth), 0.5 * std::fabs(zAtCorner(plain) - truth));
+}
+
+// Points near z = 0.1 x - 0.2 y + 3 with normal noise of sigma in z, drawn from the seed.
+XYZcoordinates gaussianPlane(int count, unsigned seed, double sigma)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-50, 50);
+    std::normal_distribution<double> noise(0.0, sigma);
+    XYZcoordinates list;
+    for (int i = 0; i < count; ++i) {
+        ObjectPointRecord p;
+        p.PointNumber = i + 1;
+        p.X = u(rng);
+        p.Y = u(rng);
+        p.Z = 0.1 * p.X - 0.2 * p.Y + 3 + noise(rng);
+        list.push_back(p);
+    }
+    return list;
+}
+
+// The points whose weight the protocol halves, and whether it says that no test was made.
+struct PlaneFlags {
+    std::set<int> points;
+    bool noTest = false;
+};
+
+PlaneFlags flaggedPoints(const XYZcoordinates& pts)
+{
+    TempFolder folder;
+    ReportFolder = folder.path();
+    ElementAdjustedPar e;
+    int status = 99;
+    double sigma0 = -1;
+    BestFitPlane(pts, 1, status, e, sigma0);
+    EXPECT_EQ(status, 0);
+    PlaneFlags flags;
+    for (const QString& line : QString::fromLatin1(folder.read(QStringLiteral("bestfit.txt"))).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QStringLiteral("*** Ausre")))
+            flags.points.insert(line.section(QLatin1Char(' '), -1).toInt());
+        flags.noTest = flags.noTest || line == OutlierTestRedundancyLine(int(pts.size()) - 3);
+    }
+    return flags;
+}
+
+// One gross error of 150 times the noise on each point in turn: its weight, and no other, is halved.
+// Divided by the cofactor itself and compared with 2.56 the statistic passed the limit with 6 points
+// for clean points more often than for the gross error. Clean points are halved at the level of 2.56
+// (about 1 in 100), far less often than then. With 4 points (r = 1) no point can be singled out.
+TEST_F(BestFitPlaneTest, OneGrossErrorIsFoundOnFewPoints)
+{
+    settings().OutlierDetection = 1;
+    const double sigma = 0.01;
+    for (const int n : {6, 9, 12, 16, 20, 30}) {
+        SCOPED_TRACE(n);
+        for (int bad = 0; bad < n; ++bad) {
+            XYZcoordinates pts = gaussianPlane(n, 500u + unsigned(n * 40 + bad), sigma);
+            pts[std::size_t(bad)].Z += bad % 2 ? 150 * sigma : -150 * sigma;
+            const PlaneFlags flags = flaggedPoints(pts);
+            EXPECT_EQ(flags.points, std::set<int>{bad + 1}) << "error at point " << bad + 1;
+            EXPECT_FALSE(flags.noTest);
+        }
+        int halved = 0;
+        const int runs = 200;
+        for (int run = 0; run < runs; ++run)
+            halved += int(flaggedPoints(gaussianPlane(n, unsigned(run * 977 + n), sigma)).points.size());
+        EXPECT_LE(halved, 0.02 * runs * n);
+    }
+    XYZcoordinates four = gaussianPlane(4, 3, sigma);
+    four[2].Z += 150 * sigma;
+    const PlaneFlags flags = flaggedPoints(four);
+    EXPECT_TRUE(flags.points.empty());
+    EXPECT_TRUE(flags.noTest);
 }
 
 // The unit-normal condition is no measurement: the outlier test halves the weights of points only. Taken

@@ -10,6 +10,7 @@
 #include "Matrix.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
+#include "OutlierStatistic.h"
 #include "PinholeProjection.h"
 #include "ProgramState.h"
 #include "RelativeOrientation.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -99,6 +101,19 @@ struct StereoPair {
         Model.RightImage = &RightImage;
         Model.LeftPoints = &Left;
         Model.RightPoints = &Right;
+    }
+
+    // Normal noise of that standard deviation on every coordinate, drawn from the seed.
+    void AddGaussianNoise(double sigma, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        std::normal_distribution<double> normal(0.0, sigma);
+        for (size_t k = 0; k < Left.Points.size(); ++k) {
+            Left.Points[k].X += normal(rng);
+            Left.Points[k].Y += normal(rng);
+            Right.Points[k].X += normal(rng);
+            Right.Points[k].Y += normal(rng);
+        }
     }
 
     // Deterministic noise of about the given size on every coordinate.
@@ -463,8 +478,19 @@ double LargestNormalisedResidual(const StereoPair& pair, const RelOriUnknowns& u
     return largest;
 }
 
-// The outlier test compares v / (sigma0 * sqrt(qvv)) with kTest: a threshold just above the largest
-// such value finds nothing, one just below finds exactly one point.
+// The threshold k whose limit at redundancy r is the given value (the limit grows with k).
+double ThresholdOfLimit(double limit, int r)
+{
+    double low = 0.0, high = 40.0;
+    for (int step = 0; step < 200; ++step) {
+        const double k = 0.5 * (low + high);
+        (OutlierLimit(k, r) < limit ? low : high) = k;
+    }
+    return 0.5 * (low + high);
+}
+
+// The outlier test compares v / (sigma0 * sqrt(qvv)) with its limit at the redundancy: a threshold whose
+// limit lies just above the largest such value finds nothing, one just below finds exactly one point.
 TEST_F(RelativeOrientationTest, OutlierTestUsesTheNormalisedResidual)
 {
     StereoPair reference(DependentTruth(), 0, 4, 3);  // few points: qvv well below 1
@@ -496,7 +522,7 @@ TEST_F(RelativeOrientationTest, OutlierTestUsesTheNormalisedResidual)
         pair.Model.iv_omega2 = r.iv_omega2;
         pair.Model.iv_phi2 = r.iv_phi2;
         pair.Model.iv_kappa2 = r.iv_kappa2;
-        RelativeSettings().kTest = factor * largest;
+        RelativeSettings().kTest = ThresholdOfLimit(factor * largest, int(pair.Left.Points.size()) - 5);
         ComputeRelativeOrientation(&pair.Model, status, 1, sigma0);
         ASSERT_EQ(status, 0);
         const QStringList lines = ProtocolLines();
@@ -543,6 +569,65 @@ TEST_F(RelativeOrientationTest, GrossErrorIsEliminated)
     const int final = int(lines.indexOf(QStringLiteral("Final result:")));
     ASSERT_GT(final, at);
     EXPECT_TRUE(lines.mid(final).filter(QRegularExpression(QStringLiteral("^ *%1\\|").arg(badNumber))).isEmpty());
+}
+
+// One gross error of 150 times the noise (0.3 mm in y) on each point in turn, at the default test
+// settings: from 12 points on the test eliminates that point and no other; clean data lose none.
+// At 9 points (r = 4) the limit answers to Student's t above 32 with 3 degrees of freedom, which an
+// error on a point with a small redundancy number does not reach: there it is found or nothing is
+// eliminated, never a good point. At 6 points (r = 1) every |w| is 1: no point can be singled out, and
+// the protocol says so.
+TEST_F(RelativeOrientationTest, OneGrossErrorIsFoundOnFewPoints)
+{
+    struct Case {
+        int columns, rows;
+        int leastFound;  // of the points, each in turn holding the error
+    };
+    const Case cases[] = {{3, 2, 0}, {3, 3, 5}, {4, 3, 12}, {4, 4, 16}, {5, 4, 20}, {6, 5, 30}};
+    const AdjustmentParameters defaults = RelativeSettings();
+    ASSERT_EQ(defaults.kTest, 4.0);
+    ASSERT_EQ(defaults.Weighting, 0);
+    const double noise = 0.002;
+    for (const Case& c : cases) {
+        const int n = c.columns * c.rows;
+        SCOPED_TRACE(n);
+        const QString noTest = OutlierTestRedundancyLine(1);
+        // Clean data, several noise draws: nothing is eliminated.
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            RelativeSettings().OutlierDetection = 1;
+            StereoPair pair(DependentTruth(), 0, c.columns, c.rows);
+            ASSERT_EQ(int(pair.Left.Points.size()), n);
+            pair.AddGaussianNoise(noise, seed);
+            int status = -5;
+            double sigma0 = 0;
+            ComputeRelativeOrientation(&pair.Model, status, 1, sigma0);
+            ASSERT_EQ(status, 0);
+            for (const ImagePointRecord& p : pair.Left.Points)
+                EXPECT_EQ(p.PointOff, 0) << "seed " << seed << " point " << p.PointNumber;
+            EXPECT_EQ(ProtocolLines().count(noTest), n == 6 ? 1 : 0);
+        }
+        int found = 0;
+        for (int bad = 0; bad < n; ++bad) {
+            RelativeSettings().OutlierDetection = 1;
+            StereoPair pair(DependentTruth(), 0, c.columns, c.rows);
+            pair.AddGaussianNoise(noise, 100u + unsigned(bad));
+            pair.Right.Points[size_t(bad)].Y += bad % 2 ? 150 * noise : -150 * noise;
+            int status = -5;
+            double sigma0 = 0;
+            ComputeRelativeOrientation(&pair.Model, status, 1, sigma0);
+            ASSERT_EQ(status, 0);
+            int off = 0;
+            for (size_t k = 0; k < pair.Left.Points.size(); ++k) {
+                off += pair.Left.Points[k].PointOff;
+                if (k != size_t(bad))
+                    EXPECT_EQ(pair.Left.Points[k].PointOff, 0) << "error at " << bad << ", point " << k;
+            }
+            found += pair.Left.Points[size_t(bad)].PointOff;
+            EXPECT_LE(off, 1);
+            EXPECT_EQ(ProtocolLines().count(noTest), n == 6 ? 1 : 0);
+        }
+        EXPECT_GE(found, c.leastFound);
+    }
 }
 
 // With reweighting the outlier stays in the lists with a smaller weight, and the result comes close to

@@ -5,6 +5,7 @@
 
 #include "Matrix.h"
 #include "MatrixChecks.h"
+#include "OutlierStatistic.h"
 #include "Rotations.h"
 #include "Settings.h"
 
@@ -276,46 +277,51 @@ TEST_F(ResectionAdjustTest, RedundancyAndPassLimit)
     }
 }
 
-TEST_F(ResectionAdjustTest, EliminationThatLeavesTooFewObservations)
+TEST_F(ResectionAdjustTest, NoOutlierTestWhereNoPointCanBeSingledOut)
 {
-    // Six points and eleven unknowns leave one redundant observation; a low test limit
-    // eliminates a point and the rest cannot be adjusted.
-    ResectionSettings().OutlierDetection = 1;
-    ResectionSettings().kTest = 0.5;
-    SceneOptions opt;
-    opt.points = 6;
-    opt.distortion = true;
-    opt.seed = 5;
-    ResectionScene scene(opt);
-    std::mt19937 rng(8);
-    scene.AddNoise(0.002, rng);
-    for (ImagePointRecord& p : scene.image.Points)
-        p.SX = p.SY = 7.0;
-    const ImageParameterSet start = scene.Start(0.005, 0.005, false, 3);
-    ImageParameterSet par = start;
-    CapturedProtocol protocol;
-    int status = -1;
-    AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, Calibration);
-    EXPECT_EQ(status, 2003);
-    // The observations are those of the passes that ran, before the elimination.
-    EXPECT_EQ(ResectionObservationCount(), 12);
-    EXPECT_EQ(protocol.Value(QStringLiteral("Number of observations: ")), QStringLiteral("12"));
-    EXPECT_EQ(protocol.Value(QStringLiteral("Number of outliers: ")), QStringLiteral("1"));
-    EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
-    EXPECT_EQ(par.Interior.Ck, start.Interior.Ck);
-    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
-    int off = 0;
-    for (const ImagePointRecord& p : scene.image.Points) {
-        off += p.PointOff;
-        EXPECT_EQ(p.SX, 7.0);
+    // Six points and eleven unknowns leave one redundant observation, three points and six none: every
+    // |w| is then the same, so even a low limit cannot single out a point. The protocol says so once;
+    // nothing is eliminated and the residuals are written.
+    struct Case {
+        int points;
+        std::uint8_t flags;
+        int redundancy;
+    };
+    for (const Case& c : {Case{6, Calibration, 1}, Case{3, TraRot, 0}}) {
+        SCOPED_TRACE(c.points);
+        ResetSettings();
+        ResectionSettings().OutlierDetection = 1;
+        ResectionSettings().kTest = 0.5;
+        SceneOptions opt;
+        opt.points = c.points;
+        opt.distortion = c.flags == Calibration;
+        opt.seed = 5;
+        ResectionScene scene(opt);
+        std::mt19937 rng(8);
+        scene.AddNoise(0.002, rng);
+        for (ImagePointRecord& p : scene.image.Points)
+            p.SX = p.SY = 7.0;
+        ImageParameterSet par = scene.Start(0.005, 0.005, false, 3);
+        CapturedProtocol protocol;
+        int status = -1;
+        AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, c.flags);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(protocol.Lines().count(OutlierTestRedundancyLine(c.redundancy)), 1);
+        EXPECT_EQ(protocol.Value(QStringLiteral("Number of outliers: ")), QStringLiteral("0"));
+        EXPECT_EQ(ResectionObservationCount(), 2 * c.points);
+        for (const ImagePointRecord& p : scene.image.Points) {
+            EXPECT_EQ(p.PointOff, 0);
+            EXPECT_NE(p.SX, 7.0);
+        }
     }
-    EXPECT_EQ(off, 1);
 }
 
-TEST_F(ResectionAdjustTest, EliminatesExactlyTheGrossErrorsAndSigma0FollowsTheNoise)
+TEST_F(ResectionAdjustTest, EliminatesTheGrossErrorsAndSigma0FollowsTheNoise)
 {
     // Three gross errors of different size (equal ones mask each other in a test with the
-    // estimated sigma 0), two points switched off before the call.
+    // estimated sigma 0), two points switched off before the call. A clean point passes the limit of
+    // kTest 4 with the probability of 4 sigma (6e-5 per observation): in 200 runs of 34 clean
+    // observations that happens about 0.4 times.
     ResectionSettings().OutlierDetection = 1;
     ResectionSettings().kTest = 4.0;
     ResectionSettings().Weighting = 0;
@@ -323,6 +329,7 @@ TEST_F(ResectionAdjustTest, EliminatesExactlyTheGrossErrorsAndSigma0FollowsTheNo
     const int runs = 200;
     const int redundancy = 2 * (20 - 3) - 6;
     double sumRatio = 0.0;
+    int exact = 0;
     const boost::math::chi_squared chi2(redundancy);
     const double low = std::sqrt(boost::math::quantile(chi2, 1e-5) / redundancy);
     const double high = std::sqrt(boost::math::quantile(chi2, 1 - 1e-5) / redundancy);
@@ -332,7 +339,8 @@ TEST_F(ResectionAdjustTest, EliminatesExactlyTheGrossErrorsAndSigma0FollowsTheNo
         opt.points = 22;
         opt.seed = 1000u + static_cast<unsigned>(run);
         ResectionScene scene(opt);
-        std::mt19937 rng(opt.seed);
+        // Noise from a stream of its own: the scene's seed would repeat the numbers that placed the points.
+        std::mt19937 rng(opt.seed * 7919u + 1u);
         scene.AddNoise(sigma, rng);
         scene.image.Points[20].PointOff = 1;
         scene.image.Points[21].PointOff = 1;
@@ -342,19 +350,29 @@ TEST_F(ResectionAdjustTest, EliminatesExactlyTheGrossErrorsAndSigma0FollowsTheNo
             scene.AddGrossError(gross[g], sizes[g], rng);
         ImageParameterSet par = scene.Start(2e-4, 2e-4, false, opt.seed);
         ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0);
+        int cleanOff = 0;
         for (int i = 0; i < 20; ++i) {
             const bool isGross = i == 3 || i == 11 || i == 17;
-            EXPECT_EQ(scene.image.Points[static_cast<std::size_t>(i)].PointOff, isGross ? 1 : 0) << "point " << i;
+            const int off = scene.image.Points[static_cast<std::size_t>(i)].PointOff;
+            if (isGross)
+                EXPECT_EQ(off, 1) << "point " << i;
+            else
+                cleanOff += off;
         }
-        EXPECT_EQ(ResectionOutlierCount(), 3);
-        EXPECT_EQ(ResectionObservationCount(), 34);
+        EXPECT_LE(cleanOff, 1);
+        EXPECT_EQ(ResectionOutlierCount(), 3 + cleanOff);
+        EXPECT_EQ(ResectionObservationCount(), 34 - 2 * cleanOff);
+        if (cleanOff != 0)
+            continue;
+        ++exact;
         const double ratio = ResectionSigma0() / sigma;
         EXPECT_GT(ratio, low);
         EXPECT_LT(ratio, high);
         sumRatio += ratio * ratio;
     }
+    EXPECT_GE(exact, runs - 2);
     // The mean of sigma0^2 / sigma^2 over the runs: 1 with a standard error of sqrt(2 / r / runs).
-    EXPECT_NEAR(sumRatio / runs, 1.0, 4.0 * std::sqrt(2.0 / redundancy / runs));
+    EXPECT_NEAR(sumRatio / exact, 1.0, 4.0 * std::sqrt(2.0 / redundancy / exact));
 }
 
 TEST_F(ResectionAdjustTest, WeightFactorFlagsEveryGrossErrorAndSigma0DescribesTheKeptPoints)
@@ -414,24 +432,70 @@ TEST_F(ResectionAdjustTest, WeightFactorFlagsEveryGrossErrorAndSigma0DescribesTh
     EXPECT_NEAR(sumRatio / runs, 1.0, 0.05);
 }
 
-TEST_F(ResectionAdjustTest, NormalisedResidualsOfCleanDataStayBelowTheirBound)
+TEST_F(ResectionAdjustTest, OneGrossErrorIsFoundOnFewPoints)
 {
-    // With the estimated sigma 0 a normalised residual cannot exceed sqrt(r); five points give
-    // r = 4, so a limit of 2.5 can never be passed by clean data.
-    ResectionSettings().OutlierDetection = 1;
-    ResectionSettings().kTest = 2.5;
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        SCOPED_TRACE(seed);
-        SceneOptions opt;
-        opt.points = 5;
-        opt.seed = seed;
-        ResectionScene scene(opt);
-        std::mt19937 rng(seed);
-        scene.AddNoise(0.002, rng);
-        ImageParameterSet par = scene.Start(1e-3, 1e-3, false, seed);
-        ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0);
-        EXPECT_EQ(ResectionOutlierCount(), 0);
+    // One gross error of 150 times the noise on each point of an aerial image in turn, at the default
+    // test settings: that point is eliminated and no other. With sigma 0 from the same residuals the
+    // normalised residual cannot exceed sqrt(r), so compared with kTest itself nothing was found below
+    // 11 points. Clean data, several noise draws, lose no point.
+    ASSERT_EQ(ResectionSettings().kTest, 4.0);
+    ASSERT_EQ(ResectionSettings().Weighting, 0);
+    const double sigma = 0.002;
+    for (const int n : {6, 9, 12, 16, 20, 30}) {
+        SCOPED_TRACE(n);
+        for (int bad = -1; bad < n; ++bad) {
+            for (unsigned seed = 1; seed <= (bad < 0 ? 5u : 1u); ++seed) {
+                SCOPED_TRACE(::testing::Message() << "error at " << bad << " seed " << seed);
+                ResetSettings();
+                ResetResectionModule();
+                ResectionSettings().OutlierDetection = 1;
+                SceneOptions opt;
+                opt.points = n;
+                opt.aerial = true;
+                opt.seed = seed + 10u * unsigned(n);
+                ResectionScene scene(opt);
+                std::mt19937 rng(opt.seed * 31u + unsigned(bad + 1));
+                scene.AddNoise(sigma, rng);
+                if (bad >= 0)
+                    scene.AddGrossError(bad, 150 * sigma, rng);
+                ImageParameterSet par = scene.Start(2e-3, 2e-3, false, opt.seed);
+                ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0);
+                for (int i = 0; i < n; ++i)
+                    EXPECT_EQ(scene.image.Points[static_cast<std::size_t>(i)].PointOff, i == bad ? 1 : 0) << i;
+            }
+        }
     }
+}
+
+TEST_F(ResectionAdjustTest, CleanPointsAreNotEliminatedForTheErrorOfTheStartValues)
+{
+    // Start values 2 % of the distance and 0.03 rad off: the first pass is linearised far from the
+    // result, and its residuals hold that error. Tested there, clean points went in about 1 run of 50;
+    // from the second pass on they go at the level of kTest 4 (6e-5 per observation, about 6 of these
+    // 2000 runs).
+    ResectionSettings().OutlierDetection = 1;
+    ASSERT_EQ(ResectionSettings().kTest, 4.0);
+    int flagged = 0, runs = 0;
+    for (const int n : {20, 30}) {
+        for (unsigned seed = 1; seed <= 1000; ++seed) {
+            ResetResectionModule();
+            SceneOptions opt;
+            opt.points = n;
+            opt.aerial = seed % 2 == 1;
+            opt.seed = seed;
+            ResectionScene scene(opt);
+            std::mt19937 rng(seed * 17u);
+            scene.AddNoise(0.002, rng);
+            ImageParameterSet par = scene.Start(0.02, 0.03, false, seed);
+            ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0);
+            int off = 0;
+            for (const ImagePointRecord& p : scene.image.Points)
+                off += p.PointOff;
+            flagged += off > 0;
+            ++runs;
+        }
+    }
+    EXPECT_LE(flagged, 14) << runs << " runs";
 }
 
 TEST_F(ResectionAdjustTest, ResidualCofactorsEqualThoseOfTheFullMatrices)

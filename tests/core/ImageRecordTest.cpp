@@ -960,15 +960,17 @@ TEST_F(ImageRecordTest, TextureFilesGoIntoTheProjectFolderOnce)
     EXPECT_EQ(GetImageRecord(ProjectImages, 4)->TextureFile, gableTexture);
     EXPECT_EQ(GetImageRecord(ProjectImages, 4)->Picture, nullptr);
     EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("$$_gable.bmp"))));
-    const QString expected = project.file(QStringLiteral("$$_wall.bmp"));
     TImageRecord* wall = GetImageRecord(ProjectImages, 1);
-    EXPECT_EQ(QFileInfo(wall->TextureFile), QFileInfo(expected));
+    const QString expected = wall->TextureFile;
+    EXPECT_EQ(QFileInfo(expected).dir(), QDir(project.path()));
+    EXPECT_TRUE(QFileInfo(expected).fileName().startsWith(QStringLiteral("$$_1_wall")));
+    EXPECT_TRUE(expected.endsWith(QStringLiteral(".bmp")));
     EXPECT_EQ(wall->Picture, nullptr);  // loaded for the bitmap only
     EXPECT_EQ(wall->Thumbnail, nullptr);
     EXPECT_TRUE(GetImageRecord(ProjectImages, 2)->TextureFile.isEmpty());
     EXPECT_TRUE(GetImageRecord(ProjectImages, 3)->TextureFile.isEmpty());
     EXPECT_EQ(services.progressPositions, (std::vector<int>{0, 50, 75}));  // the inactive image is skipped
-    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("$$_wall.bmp"))));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("$$_*wall*")}), QStringList());
 
     TmcmImage texture;
     ASSERT_EQ(texture.LoadFromFile(expected), 0);
@@ -980,4 +982,65 @@ TEST_F(ImageRecordTest, TextureFilesGoIntoTheProjectFolderOnce)
     wall->TextureFile.clear();
     EXPECT_EQ(CreateTextureFiles(nullptr), 0);
     EXPECT_EQ(QFileInfo(wall->TextureFile), QFileInfo(expected));
+}
+
+// The grey value of a texture bitmap's first pixel (the pictures below are of one grey each).
+int textureGrey(const QString& file)
+{
+    TmcmImage texture;
+    EXPECT_EQ(texture.LoadFromFile(file), 0) << file.toStdString();
+    return texture.IsEmpty() ? -1 : int(texture.Pixel(0, 0) & 0xFF);
+}
+
+QString writeGrey(const TempFolder& folder, const QString& name, int grey)
+{
+    QDir(folder.path()).mkpath(QFileInfo(folder.file(name)).path());
+    TmcmImage picture(40, 30, IF_GREY8);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.SetPixel(x, y, uint32_t(grey) * 0x010101u);
+    const QString path = folder.file(name);
+    EXPECT_EQ(picture.SaveToFile(path), 0) << name.toStdString();
+    return path;
+}
+
+// Pictures of the same name, two cameras in two folders (and two formats in one): each image's texture
+// holds its own picture. Named by the file name alone they shared one bitmap, the second image showing
+// the first one's picture. A bitmap another image left behind is not taken either.
+TEST_F(ImageRecordTest, EachImageHasATextureOfItsOwnPicture)
+{
+    TempFolder project;
+    ReportFolder = project.path() + QLatin1Char('/');
+    struct Case {
+        int number;
+        const char* file;
+        int grey;
+    };
+    const Case cases[] = {
+        {1, "cam1/IMG_0001.png", 30},
+        {2, "cam2/IMG_0001.png", 220},
+        {3, "cam3/IMG_0002.png", 90},
+        {4, "cam3/IMG_0002.bmp", 160},  // the same name beside it: "$$_IMG_0002.bmp" may be either one's
+    };
+    writeGrey(folder, QStringLiteral("cam3/$$_IMG_0002.bmp"), 5);
+    for (const Case& c : cases)
+        AddImageRecord(ProjectImages, imageNumbered(c.number, writeGrey(folder, QString::fromLatin1(c.file), c.grey)), false);
+    EXPECT_EQ(CreateTextureFiles(nullptr), 4);
+    std::set<QString> files;
+    for (const Case& c : cases) {
+        const QString texture = GetImageRecord(ProjectImages, c.number)->TextureFile;
+        EXPECT_EQ(QFileInfo(texture).dir(), QDir(project.path())) << c.file;
+        EXPECT_EQ(textureGrey(texture), c.grey) << c.file;
+        files.insert(texture);
+    }
+    EXPECT_EQ(files.size(), 4u);
+
+    // Image 2 goes; a new image 2 of the same name from a third camera gets its own picture, not the
+    // bitmap image 2 left in the project folder.
+    DeleteImageRecord(ProjectImages, 1);  // image 2, added second
+    ASSERT_EQ(GetImageRecord(ProjectImages, 2), nullptr);
+    AddImageRecord(ProjectImages, imageNumbered(2, writeGrey(folder, QStringLiteral("cam4/IMG_0001.png"), 120)), false);
+    EXPECT_EQ(CreateTextureFiles(nullptr), 1);
+    EXPECT_EQ(textureGrey(GetImageRecord(ProjectImages, 2)->TextureFile), 120);
+    EXPECT_EQ(textureGrey(GetImageRecord(ProjectImages, 1)->TextureFile), 30);
 }

@@ -346,3 +346,70 @@ TEST(SaveTransactionTest, ACommittedSaveIsFinishedOnlyOverTheFilesItWasCommitted
         EXPECT_EQ(left, QStringList());
     }
 }
+
+// A file the save must keep is kept byte for byte under the first free ".unread" name before it is
+// written over; a file that takes that name before the commit fails the save, which then changes
+// nothing; a save of its own files only refuses any other name.
+TEST(SaveTransactionTest, AKeptFileGoesUnderAFreeNameCheckedAtTheCommit)
+{
+    TempFolder folder;
+    const QByteArray damaged("damaged\0bytes\r\n", 15);
+    ASSERT_TRUE(folder.write(QStringLiteral("a.pho"), damaged));
+    ASSERT_TRUE(folder.write(QStringLiteral("a.pho.unread"), "the user's\r\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("b.pho"), "sound\r\n"));
+    const QString a = folder.file(QStringLiteral("a.pho"));
+    const auto keepA = [&](const QString& file) { return file == a; };
+    {
+        TSaveTransaction save(folder.path(), QStringLiteral("a"));
+        save.KeepBeforeReplacing(keepA);
+        const TSaveScope scope(&save);
+        EXPECT_EQ(writeText(a, tmRewrite, QStringLiteral("new a")), 0);
+        EXPECT_EQ(writeText(a, tmAppend, QStringLiteral("more a")), 0);  // kept once
+        EXPECT_EQ(writeText(folder.file(QStringLiteral("b.pho")), tmRewrite, QStringLiteral("new b")), 0);
+        ASSERT_EQ(save.Kept().size(), 1u);
+        EXPECT_EQ(save.Kept()[0].File, a);
+        EXPECT_EQ(save.Kept()[0].KeptAs, folder.file(QStringLiteral("a.pho.2.unread")));
+        EXPECT_FALSE(QFile::exists(save.Kept()[0].KeptAs));  // only at the commit
+        EXPECT_EQ(save.Commit(), 0);
+        EXPECT_TRUE(save.Committed());
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho.2.unread")), damaged);
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho.unread")), QByteArray("the user's\r\n"));
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho")), QByteArray("new a\r\nmore a\r\n"));
+    EXPECT_EQ(folder.read(QStringLiteral("b.pho")), QByteArray("new b\r\n"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("b.pho.unread"))));
+
+    // The chosen name taken before the commit: nothing is saved, and the newcomer stays.
+    ASSERT_TRUE(folder.write(QStringLiteral("a.pho"), damaged));
+    const QStringList before = entriesBelow(folder.path());
+    {
+        TSaveTransaction save(folder.path(), QStringLiteral("a"));
+        save.KeepBeforeReplacing(keepA);
+        const TSaveScope scope(&save);
+        EXPECT_EQ(writeText(a, tmRewrite, QStringLiteral("newer a")), 0);
+        ASSERT_EQ(save.Kept().size(), 1u);
+        EXPECT_EQ(save.Kept()[0].KeptAs, folder.file(QStringLiteral("a.pho.3.unread")));
+        ASSERT_TRUE(folder.write(QStringLiteral("a.pho.3.unread"), "came meanwhile\r\n"));
+        EXPECT_EQ(save.Commit(), tsAccessDenied);
+        EXPECT_FALSE(save.Committed());
+        EXPECT_TRUE(save.Message().contains(QStringLiteral("a.pho.3.unread"))) << save.Message().toStdString();
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho")), damaged);
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho.3.unread")), QByteArray("came meanwhile\r\n"));
+    QStringList expected = before;
+    expected << QStringLiteral("a.pho.3.unread");
+    expected.sort();
+    EXPECT_EQ(entriesBelow(folder.path()), expected);
+
+    // Own files only: another name fails the save.
+    {
+        TSaveTransaction save(folder.path(), QStringLiteral("$Backup_a"));
+        save.WriteOnlyNamesStartingWith(QStringLiteral("$Backup_"));
+        const TSaveScope scope(&save);
+        EXPECT_EQ(writeText(folder.file(QStringLiteral("$Backup_a.pho")), tmRewrite, QStringLiteral("x")), 0);
+        EXPECT_NE(writeText(a, tmRewrite, QStringLiteral("x")), 0);
+        EXPECT_NE(save.Commit(), 0);
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho")), damaged);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("$Backup_a.pho"))));
+}

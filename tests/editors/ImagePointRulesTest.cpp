@@ -57,11 +57,12 @@ TEST_F(ImagePointRulesTest, AfterSortingRowsActOnThePointsTheyShow)
     // Check image format selects the rows of points 3, 4, 1 (x inside -4..4), wherever they stand.
     EXPECT_EQ(RowsInImageFormat(image, model.Rows()), (std::vector<int>{1, 2, 3}));
 
-    // Deleting rows 0 and 1 removes points 2 and 3; a refill keeps the sort.
+    // Deleting rows 0 and 1 removes points 2 and 3; the refill shows the rows in list order again.
     DeletePointsAt(*image.ImagePoints, model.PointIndices({0, 1}));
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 4, 5}));
     model.Refill();
-    EXPECT_EQ(RowNumbers(model, {0, 1, 2}), (std::vector<int>{4, 1, 5}));
+    EXPECT_EQ(RowNumbers(model, {0, 1, 2}), (std::vector<int>{1, 4, 5}));
+    EXPECT_EQ(model.SortColumn(), -1);
 
     // Descending by number; the tick of a row follows its point into the read-back.
     model.sort(0, Qt::DescendingOrder);

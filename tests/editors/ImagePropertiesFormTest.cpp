@@ -966,6 +966,49 @@ TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersFilterOpens
 
 // "&Select points" hands the dialog's rows back as they stand there: the order it sorted them in, with
 // their ticks; no row stays selected and the header no longer shows a sort.
+// Every refill of the point list shows one row per point in list order: a header sort (x'
+// descending: 5, 4, 3, 2, 1) is given up by Activate, Deactivate, Delete and "Pixel coordinates",
+// and the header shows no sort mark.
+TEST_F(ImagePropertiesFormTest, RefilledPointRowsStandInListOrder)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1, 5);
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    const auto rowNumbers = [&] {
+        std::vector<int> numbers;
+        for (int r = 0; r < form.PointModel->rowCount(); ++r)
+            numbers.push_back(image->ImagePoints->Points[size_t(form.PointModel->PointIndex(r))].PointNumber);
+        return numbers;
+    };
+    struct Step {
+        const char* name;
+        QAction* TImagePropertiesForm::*action;
+        std::vector<int> rows;
+    } const steps[] = {
+        {"Activate", &TImagePropertiesForm::Aktivieren1, {1, 2, 3, 4, 5}},
+        {"Deactivate", &TImagePropertiesForm::Deaktivieren1, {1, 2, 3, 4, 5}},
+        {"Pixel coordinates", &TImagePropertiesForm::Pixelkoordinaten1, {1, 2, 3, 4, 5}},
+        {"Delete", &TImagePropertiesForm::Loeschen1, {1, 2, 3}},  // the rows of points 5 and 4 go
+    };
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            form.ListView1->sortByColumn(1, Qt::DescendingOrder);  // as a header click does
+            ASSERT_EQ(rowNumbers().front(), int(image->ImagePoints->Points.size()));
+            form.SelectRows({0, 1});
+            (form.*step.action)->trigger();
+            EXPECT_EQ(rowNumbers(), step.rows);
+            EXPECT_EQ(form.ListView1->header()->sortIndicatorSection(), -1);
+            EXPECT_EQ(form.PointModel->SortColumn(), -1);
+        }
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Delete all selected points?")});
+}
+
 TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
 {
     CurrentProject = std::make_unique<TProjectParameters>();

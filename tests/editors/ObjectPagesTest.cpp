@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <array>
+
 #include "Bodies.h"
 #include "BodyFixtures.h"
 #include "CloudTrianglePages.h"
@@ -518,6 +520,92 @@ TEST_F(ObjectPagesTest, TransformFormShowsWhatWasTypedAtItsLastUse)
     EXPECT_TRUE(menuForm.cbPointCloud->isChecked());
     EXPECT_TRUE(menuForm.cbImages->isChecked());
     QTest::mouseClick(menuForm.BitBtn2, Qt::LeftButton);
+}
+
+// Leaving the raster dialog without creating (Abort, Esc) leaves the object's extents as they were,
+// also after typing into them: an object without points then gets the extents of its first point.
+TEST_F(ObjectPagesTest, RasterLeftWithoutCreatingKeepsTheObjectsExtents)
+{
+    struct Case {
+        const char* name;
+        bool withPoints;
+        int typedField;  // -1: nothing typed
+        const char* typed;
+        bool escape;
+    } const cases[] = {
+        {"no points, Abort at once", false, -1, "", false},
+        {"no points, Xmax typed, Abort", false, 1, "10", false},
+        {"no points, Esc", false, -1, "", true},
+        {"points, Xmin typed, Abort", true, 0, "-50", false},
+    };
+    ModalAnswers answers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBodyRecord* body = c.withPoints ? pagesBody() : ProjectObjects.NewBody(QStringLiteral("Empty"));
+        CurrentObject = body;
+        const TCoordinateListXYZ none;
+        const TCoordinateListXYZ& before = body->Points ? *body->Points : none;
+        const std::array<double, 6> extents = {before.MinX, before.MaxX, before.MinY,
+                                               before.MaxY, before.MinZ, before.MaxZ};
+        TPointRasterForm raster;
+        raster.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&raster));
+        if (c.typedField >= 0) {
+            QLineEdit* edit = raster.Edits[size_t(c.typedField)];
+            edit->selectAll();
+            QTest::keyClicks(edit, QLatin1String(c.typed));
+        }
+        if (c.escape)
+            QTest::keyClick(&raster, Qt::Key_Escape);
+        else
+            QTest::mouseClick(raster.BitBtn2, Qt::LeftButton);
+        EXPECT_FALSE(raster.isVisible());
+        ASSERT_TRUE(body->Points);
+        const TCoordinateListXYZ& after = *body->Points;
+        EXPECT_EQ((std::array<double, 6>{after.MinX, after.MaxX, after.MinY, after.MaxY, after.MinZ, after.MaxZ}),
+                  extents);
+        if (!c.withPoints) {
+            ObjectPointRecord first;
+            SetObjectPoint(1, first, 5, 6, 7);
+            AddPointXYZ(*body->Points, first);
+            EXPECT_EQ((std::array<double, 6>{after.MinX, after.MaxX, after.MinY, after.MaxY, after.MinZ, after.MaxZ}),
+                      (std::array<double, 6>{5, 5, 6, 6, 7, 7}));
+        }
+        EXPECT_TRUE(answers.messages.isEmpty());
+        CurrentObject = nullptr;
+        ProjectObjects.DeleteBody(ProjectObjects.IndexOfObject(body));
+    }
+}
+
+// Each axis grows by its step up to its typed maximum: 0 to 0.6 mm by 0.1 gives 7 values ending at
+// 0.6, and the count and the question name the points that are made.
+TEST_F(ObjectPagesTest, RasterReachesTheTypedMaximumAndAsksForThePointsItMakes)
+{
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    LayoutSettings.DecimalsObject = 3;
+    ModalAnswers answers;
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Tenths"));
+    CurrentObject = body;
+    TPointRasterForm raster;
+    raster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&raster));
+    const char* const texts[] = {"0", "0.6", "0.1", "0", "0.3", "0.1", "0", "0", "0"};
+    for (int i = 0; i < 9; ++i)
+        raster.Edits[size_t(i)]->setText(QLatin1String(texts[i]));
+    ASSERT_TRUE(raster.ReadRasterEdits());
+    EXPECT_EQ(raster.CountLabels[0]->text(), QStringLiteral("7"));
+    EXPECT_EQ(raster.CountLabels[1]->text(), QStringLiteral("4"));
+    EXPECT_EQ(raster.LabelCount->text(), QStringLiteral("Count: 28"));
+    QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("28 points to be created?")});
+    ASSERT_TRUE(body->Points);
+    const XYZcoordinates& made = body->Points->Points;
+    ASSERT_EQ(made.size(), 28u);
+    EXPECT_EQ(made.back().X, 0.6);
+    EXPECT_EQ(made.back().Y, 0.3);
+    EXPECT_DOUBLE_EQ(made[4].X, 0.1);  // Y runs inside X: the fifth point starts the next X
+    EXPECT_EQ(raster.result(), QDialog::Accepted);
+    CurrentObject = nullptr;
 }
 
 // "Data structure" shows the cloud's raster order; for an object without a cloud, the order the

@@ -856,24 +856,43 @@ TEST_F(OptionsFormTest, ReturnInAnEditLeavesTheDialogOpen)
     EXPECT_EQ(AlgorithmSettings.Wallis_Mean, 120.0);
 }
 
+// The ">>" buttons are pressed with the mouse in the active dialog, as a user does: the press takes
+// the focus from the recipe edit, which drops its selection; the letter replaces the selection all
+// the same.
 TEST_F(OptionsFormTest, RecipeButtonsInsertTheirLetterAndSwitchToTheRecipe)
 {
     TOptionsForm1 form(services);
     form.Tag = 8;
     Run(form, [](TOptionsForm1& f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         auto* recipe = f.findChild<QLineEdit*>(QStringLiteral("Process"));
+        const auto press = [&f](const char* name) {
+            QPushButton* insert = button(f, name);
+            QTest::mouseClick(insert, Qt::LeftButton, {}, insert->rect().center());
+        };
         recipe->setText(QString());
         f.findChild<QRadioButton*>(QStringLiteral("Ellipse"))->setChecked(true);
-        button(f, "InsertS")->click();
+        recipe->setFocus(Qt::MouseFocusReason);
+        press("InsertS");
         EXPECT_EQ(recipe->text(), "S");
         EXPECT_TRUE(f.findChild<QRadioButton*>(QStringLiteral("Automatically"))->isChecked());
         recipe->setText(QStringLiteral("SE"));
+        recipe->setFocus(Qt::MouseFocusReason);
         recipe->setCursorPosition(1);
-        button(f, "InsertT")->click();
+        press("InsertT");
         EXPECT_EQ(recipe->text(), "STE");
+        // The selected "X" of "SEX" is replaced by the letter.
+        recipe->setText(QStringLiteral("SEX"));
+        recipe->setFocus(Qt::MouseFocusReason);
+        recipe->setSelection(2, 1);
+        ASSERT_EQ(recipe->selectedText(), "X");
+        press("InsertS");
+        EXPECT_EQ(recipe->text(), "SES");
+        EXPECT_EQ(recipe->cursorPosition(), 3);
         f.OkButtonClick();
     });
-    EXPECT_EQ(AlgorithmSettings.Process, "STE");
+    EXPECT_EQ(AlgorithmSettings.Process, "SES");
     EXPECT_EQ(AlgorithmSettings.Algorithm, 1);
 }
 

@@ -94,6 +94,46 @@ TEST_F(PointRasterTest, ObjectPointsRunByCount)
     EXPECT_DOUBLE_EQ(tenths.Points[9].X, 0.1);
 }
 
+// Each axis runs from its minimum by its step while the value stays at or below the maximum; a
+// maximum a whole number of steps away is reached although the quotient rounds below it, and is
+// then the last value itself. The count names what is made.
+TEST_F(PointRasterTest, AxesReachATypedMaximumThatRoundingWouldDrop)
+{
+    struct Case {
+        double min, max, step;
+        int count;
+        double last;
+    } const cases[] = {
+        {0.0, 0.6, 0.1, 7, 0.6},    // 0.6 / 0.1 = 5.999...
+        {0.0, 0.3, 0.1, 4, 0.3},    // 0.1 + 0.1 + 0.1 passes 0.3
+        {0.0, 0.7, 0.1, 8, 0.7},
+        {0.0, 0.65, 0.1, 7, 0.6},   // not a whole number of steps: the last value stays below
+        {1.1, 1.4, 0.1, 4, 1.4},
+        {0.0, 10.0, 2.5, 5, 10.0},
+        {2.0, 2.0, 0.0, 1, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max) + " by " + std::to_string(c.step));
+        EXPECT_EQ(RasterAxisCount(c.min, c.max, c.step), c.count);
+        PointRasterSettings s;
+        s.Min = {c.min, 0.0, 0.0};
+        s.Max = {c.max, 0.0, 0.0};
+        s.Step = {c.step, 0.0, 0.0};
+        TCoordinateListXYZ list;
+        EXPECT_EQ(RasterPointCount(s, false), c.count);
+        ASSERT_EQ(CreateObjectPointRaster(list, s), c.count);
+        EXPECT_DOUBLE_EQ(list.Points.back().X, c.last);
+        EXPECT_LE(list.Points.back().X, c.max);
+        // The cloud runs by the same count, rising from the minimum or falling from the maximum.
+        TBodyRecord body;
+        EXPECT_EQ(CreatePointRaster(body, s, 0, nullptr, nullptr), c.count);
+        EXPECT_DOUBLE_EQ(body.PointCloud->CloudPoints.back().X, c.last);
+        EXPECT_EQ(CreatePointRaster(body, s, 1, nullptr, nullptr), c.count);
+        EXPECT_EQ(body.PointCloud->CloudPoints.front().X, c.max);
+        EXPECT_GE(body.PointCloud->CloudPoints.back().X, c.min);
+    }
+}
+
 TEST_F(PointRasterTest, CloudOrders)
 {
     using XY = std::pair<double, double>;

@@ -579,19 +579,30 @@ TEST_F(ObjectFileTest, PlainExportKeepsCloudsInTheSameFile)
     EXPECT_EQ(text(QStringLiteral("native.dtm")), QStringLiteral("1 2 3\n"));
 }
 
-TEST_F(ObjectFileTest, BackupSavesNameSideFilesAfterTheProject)
+// The autosave's object file writes side files of its own, named after the project, and leaves the
+// bodies naming theirs: it writes no file of the project.
+TEST_F(ObjectFileTest, BackupSavesWriteSideFilesOfTheirOwn)
 {
     TBodyStructure bodies;
     auto body = richBody("B");
     bodies.AddBody(body, QStringLiteral("B"), true);
+    const TBodyRecord& b = *bodies.Object(0);
+    const QString cloud = b.PointCloud->PointCloud;
+    const QString mesh = b.Triangles.MeshName;
+    const QString pointImages = b.PointImages->FileName;
     const QString backup = dir.file("$Backup_project.xyz");
     ASSERT_EQ(ExportObjects(backup, false, false, false, ofInternal, &bodies, -1, allParts, nullptr), 0);
-    const TBodyRecord& b = *bodies.Object(0);
-    EXPECT_EQ(b.PointCloud->PointCloud, dir.file("project.dtm"));
-    EXPECT_EQ(b.Triangles.MeshName, dir.file("project.tin"));
-    EXPECT_EQ(b.PointImages->FileName, dir.file("project.pim"));
-    EXPECT_TRUE(QFileInfo::exists(dir.file("project.tin")));
-    EXPECT_FALSE(text(QStringLiteral("$Backup_project.xyz")).contains(QStringLiteral("$Backup")));
+    EXPECT_EQ(b.PointCloud->PointCloud, cloud);
+    EXPECT_EQ(b.Triangles.MeshName, mesh);
+    EXPECT_EQ(b.PointImages->FileName, pointImages);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("$Backup_PointImages"), QStringLiteral("$Backup_project.dtm"),
+                           QStringLiteral("$Backup_project.pim"), QStringLiteral("$Backup_project.tin"),
+                           QStringLiteral("$Backup_project.xyz")}));
+    const QString written = text(QStringLiteral("$Backup_project.xyz"));
+    for (const char* line : {"\r\nPointCloud ", "\r\nTriangles ", "\r\nPointImages "})
+        EXPECT_TRUE(written.contains(QLatin1String(line) + dir.file(QStringLiteral("$Backup_project."))))
+            << line << written.toStdString();
 }
 
 TEST_F(ObjectFileTest, SideFilesAreWrittenOnlyIntoTheProjectFolder)

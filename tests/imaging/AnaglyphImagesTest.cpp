@@ -52,6 +52,32 @@ TEST(AnaglyphImages, FrameAreaIsCutToThePictureAndReadOutAsCreated)
               QStringLiteral("x=50  y=100  Size=501x251"));
 }
 
+// A window in the black band below a wide picture's preview (4000 x 1000 in an 800 x 600 view: the
+// preview is 800 x 200) covers no pixel of the picture: it is said to lie outside, not to be too large.
+TEST(AnaglyphImages, WindowBesideThePreviewLiesOutsideThePicture)
+{
+    const struct {
+        const char* name;
+        QRect frame;
+        int status;
+    } cases[] = {
+        {"below the picture", QRect(100, 300, 200, 150), kAnaglyphWindowOutside},
+        {"touching its last row", QRect(100, 199, 200, 150), 0},
+        {"over the whole view", QRect(0, 0, 800, 600), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnaglyphBuildSettings a = AnaglyphFrameArea(c.frame, 5.0, 4000, 1000);
+        EXPECT_EQ(AnaglyphAreaStatus(a), c.status);
+        if (c.status != 0)
+            EXPECT_EQ(AnaglyphStatusText(c.status), QStringLiteral("The window lies outside the picture"));
+    }
+    AnaglyphBuildSettings huge;
+    huge.Width = 20000;
+    huge.Height = 20000;
+    EXPECT_EQ(AnaglyphAreaStatus(huge), kAnaglyphTooLarge);
+}
+
 TEST(AnaglyphImages, PreviewSettingsAndName)
 {
     const AnaglyphPreviewGeometry g = AnaglyphPreviewSize(4000, 3000, 800, 600);

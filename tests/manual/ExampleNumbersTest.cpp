@@ -35,6 +35,7 @@
 #include "NameTables.h"
 #include "ObjectCalculation.h"
 #include "ObjectPoints.h"
+#include "OutlierStatistic.h"
 #include "PointMakers.h"
 #include "ProgramState.h"
 #include "Random.h"
@@ -1023,6 +1024,18 @@ void facadeNumbers(NumberTable& n)
     }
 }
 
+// ---- The formulas -------------------------------------------------------------------------------------
+
+// The limit of the outlier test that the formulas quote, and the share of clean observations the
+// threshold k stands for in the normal distribution.
+void formulaNumbers(NumberTable& n)
+{
+    n[QStringLiteral("limit.k4.share")] = QString::number(100 * std::erfc(4.0 / std::sqrt(2.0)), 'f', 4) + QStringLiteral(" %");
+    n[QStringLiteral("limit.k256.share")] = QString::number(100 * std::erfc(2.56 / std::sqrt(2.0)), 'f', 2) + QStringLiteral(" %");
+    for (const int r : {6, 12, 20, 30, 100})
+        n[QStringLiteral("limit.k4.r%1").arg(r)] = QString::number(OutlierLimit(4.0, r), 'f', 2);
+}
+
 // ---- The quotes ------------------------------------------------------------------------------------
 
 struct Quote {
@@ -1108,6 +1121,7 @@ TEST(ExampleNumbers, EveryQuotedNumberIsWhatTheExamplesGive)
     ASSERT_NO_FATAL_FAILURE(demoNumbers(n));
     ASSERT_NO_FATAL_FAILURE(demoOpenedAgainNumbers(n));
     ASSERT_NO_FATAL_FAILURE(facadeNumbers(n));
+    formulaNumbers(n);
     // A table gives the unit in its head: every length or angle also without its unit, under key + ".v".
     std::vector<std::pair<QString, QString>> bare;
     for (const auto& [key, value] : n)

@@ -1,5 +1,6 @@
 // What an image window derives from the cursor: pixel and image position, the object point under
 // it by the image's orientation type, the status bar read-out and the click's copy of it.
+#include "AlgorithmParameters.h"
 #include "Bodies.h"
 #include "CursorReadout.h"
 #include "ImageMouse.h"
@@ -51,6 +52,9 @@ protected:
     }
     void TearDown() override
     {
+        SetPointOperator({});
+        for (int m = 0; m < MeasureModeCount; ++m)
+            RegisterMeasureReceiver(TMeasureMode(m), {});
         InstallImageWindowHost(nullptr);
         ResetProgramState();
     }
@@ -58,14 +62,15 @@ protected:
     std::unique_ptr<TImageRecord> image;
 };
 
-// Whole pixel coordinates are pixel centres (the half-pixel correction, on by default): the position
-// read is the display position at the scale less half a pixel, as a click stores it.
+// The position read is the display position at the scale; with the pixel-centre rule (on by default)
+// a mode whose clicks are shifted by half a pixel reads the position shifted as its click stores it.
 TEST_F(CursorReadoutTest, TrackCursorTakesTheDisplayPositionAtTheScale)
 {
     FakeMouseView view(image.get());
     TImageMouse mouse(view);
     struct Case {
         bool centres;
+        TMeasureMode mode;
         double scale;
         QPoint display;
         double u, v;
@@ -73,17 +78,23 @@ TEST_F(CursorReadoutTest, TrackCursorTakesTheDisplayPositionAtTheScale)
     };
     // The pixel is the one under the cursor: display position / scale rounded down.
     const Case cases[] = {
-        {true, 2.0, {101, 51}, 50.0, 25.0, {50, 25}},
-        {true, 2.0, {103, 53}, 51.0, 26.0, {51, 26}},
-        {true, 1.0, {40, 30}, 39.5, 29.5, {40, 30}},
-        {true, 0.5, {7, 3}, 13.5, 5.5, {14, 6}},
-        {false, 2.0, {101, 51}, 50.5, 25.5, {50, 25}},
-        {false, 0.5, {7, 3}, 14.0, 6.0, {14, 6}},
-        {true, 8.0, {87, 39}, 10.375, 4.375, {10, 4}},
+        {true, TMeasureMode::Nothing, 2.0, {101, 51}, 50.5, 25.5, {50, 25}},
+        {true, TMeasureMode::MeasureImageContour, 2.0, {101, 51}, 50.5, 25.5, {50, 25}},
+        {true, TMeasureMode::MeasureGCP, 2.0, {101, 51}, 50.0, 25.0, {50, 25}},
+        {true, TMeasureMode::MeasureGCP, 2.0, {103, 53}, 51.0, 26.0, {51, 26}},
+        {true, TMeasureMode::Nothing, 1.0, {40, 30}, 40.0, 30.0, {40, 30}},
+        {true, TMeasureMode::InteriorOrientation, 1.0, {40, 30}, 39.5, 29.5, {40, 30}},
+        {true, TMeasureMode::RelativeOrientation, 0.5, {7, 3}, 13.5, 5.5, {14, 6}},
+        {true, TMeasureMode::Nothing, 0.5, {7, 3}, 14.0, 6.0, {14, 6}},
+        {false, TMeasureMode::MeasureGCP, 2.0, {101, 51}, 50.5, 25.5, {50, 25}},
+        {false, TMeasureMode::MeasureGCP, 0.5, {7, 3}, 14.0, 6.0, {14, 6}},
+        {true, TMeasureMode::MeasureGCP, 8.0, {87, 39}, 10.375, 4.375, {10, 4}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(ModeIndex(c.mode));
         LayoutSettings.PixelCenterShift = c.centres ? 1 : 0;
         view.scale = c.scale;
+        mouse.SetMeasuringMode(c.mode);
         host.calls.clear();
         mouse.TrackCursor(c.display);
         EXPECT_DOUBLE_EQ(mouse.CursorPixelX, c.u);
@@ -161,7 +172,7 @@ TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
     mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
     EXPECT_EQ(host.status[3], QStringLiteral("20/20 [21x11]"));
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-    EXPECT_EQ(host.status[3], readout(39.5, 29.5, QPoint(40, 30)));
+    EXPECT_EQ(host.status[3], readout(40.0, 30.0, QPoint(40, 30)));
     EXPECT_EQ(host.status[3], host.status[2]);
 }
 
@@ -197,6 +208,76 @@ TEST_F(CursorReadoutTest, TheZoomBoxesFollowTheCursorWithShiftAndEveryClick)
     ASSERT_EQ(host.zoomed.size(), 1u);
     EXPECT_EQ(host.zoomed[0].record, image.get());
     EXPECT_DOUBLE_EQ(host.zoomed[0].x, mouse.CursorPixelX);
+}
+
+// In every measuring mode the status bar and the mouse coordinates frame read the mouse where a
+// click there stores it: half a pixel off by the pixel-centre rule only in the modes whose clicks
+// take the shift (6, 19, 38; 4, 7, 9 by hand), at the mouse's own position in the others.
+TEST_F(CursorReadoutTest, TheReadOutIsWhereAClickStoresInEveryMeasuringMode)
+{
+    LayoutSettings.PixelCenterShift = 1;
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.DecimalsImage = 4;
+    SetTransform2D(image->Orientation.ImageToPixel, 100, 50, 0, 75, 0, -50, 0, 0);  // 50 pixels a mm
+    // An operator that measures where it is handed the position (the edge modes run one as well).
+    SetPointOperator([](const TmcmImage&, AlgorithmParameters&, ImagePointRecord&) { return 0; });
+    struct Case {
+        TMeasureMode mode;
+        int op;  // 0 by hand, 2 centroid
+        bool shifted;
+    };
+    const Case cases[] = {
+        {TMeasureMode::MeasureImagePoints, 0, true},   {TMeasureMode::MeasureImagePoints, 2, false},
+        {TMeasureMode::InteriorOrientation, 0, true},  {TMeasureMode::InteriorOrientation, 2, true},
+        {TMeasureMode::MeasureObjectPoints, 0, true},  {TMeasureMode::MeasureObjectPoints, 2, false},
+        {TMeasureMode::MeasureMonoPlotting, 0, true},  {TMeasureMode::MeasureMonoPlotting, 2, false},
+        {TMeasureMode::RelativeOrientation, 0, true},  {TMeasureMode::RelativeOrientation, 2, true},
+        {TMeasureMode::MeasureEdgeAny, 0, false},      {TMeasureMode::MeasureEdgeAny, 6, false},
+        {TMeasureMode::MeasureEdgeHor, 6, false},      {TMeasureMode::MeasureEdgeVer, 6, false},
+        {TMeasureMode::MeasureImageContour, 0, false}, {TMeasureMode::MeasureImageContour, 2, false},
+        {TMeasureMode::MeasureGCP, 0, true},           {TMeasureMode::MeasureGCP, 2, true},
+    };
+    const struct {
+        double scale;
+        QPoint display;
+    } places[] = {{1.0, {10, 10}}, {2.0, {101, 51}}, {0.5, {7, 3}}};
+    for (const Case& c : cases)
+        for (const auto& at : places) {
+            SCOPED_TRACE(QStringLiteral("mode %1, operator %2, scale %3")
+                             .arg(ModeIndex(c.mode))
+                             .arg(c.op)
+                             .arg(at.scale)
+                             .toStdString());
+            AlgorithmSettings.Algorithm = std::uint8_t(c.op);
+            FakeMouseView view(image.get());
+            view.scale = at.scale;
+            TImageMouse mouse(view);
+            mouse.SetMeasuringMode(c.mode);
+            std::vector<TMeasureClick> stored;
+            RegisterMeasureReceiver(c.mode, [&stored](TMeasureClick& click) { stored.push_back(click); });
+            host.status.clear();
+            host.calls.clear();
+            Click(mouse, at.display);
+            ASSERT_EQ(stored.size(), 1u);
+            const ImagePointRecord& pixel = stored[0].Position;
+            const double u = at.display.x() / at.scale + (c.shifted ? -0.5 : 0.0);
+            const double v = at.display.y() / at.scale + (c.shifted ? -0.5 : 0.0);
+            EXPECT_DOUBLE_EQ(pixel.X, u);
+            EXPECT_DOUBLE_EQ(pixel.Y, v);
+            const QString read = CursorStatusText(pixel.X, pixel.Y, stored[0].ImagePoint,
+                                                  image->Picture->Pixel(mouse.CursorPixel.x(), mouse.CursorPixel.y()),
+                                                  1, 4);
+            EXPECT_EQ(host.status[2], read);  // as the mouse came there
+            EXPECT_EQ(host.status[3], read);  // the click's copy
+            // The mouse coordinates frame, moving and at the click.
+            ASSERT_EQ(host.calls.size(), 2u);
+            for (const ReadoutHost::Call& call : host.calls) {
+                EXPECT_DOUBLE_EQ(call.u, pixel.X);
+                EXPECT_DOUBLE_EQ(call.v, pixel.Y);
+            }
+            EXPECT_DOUBLE_EQ(mouse.CursorImagePoint.X, stored[0].ImagePoint.X);
+            EXPECT_DOUBLE_EQ(mouse.CursorImagePoint.Y, stored[0].ImagePoint.Y);
+        }
 }
 
 TEST_F(CursorReadoutTest, StatusTextFormatsPixelsImageUnitsAndColour)

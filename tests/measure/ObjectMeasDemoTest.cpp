@@ -14,6 +14,7 @@
 #include "ProjectScan.h"
 #include "Resection.h"
 #include "Settings.h"
+#include "StereoMouse.h"
 #include "TFrameObjectMeas.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
@@ -27,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -340,6 +342,108 @@ TEST_F(ObjectMeasDemo, TheGotoMarkGoesWithTheFrameThePointAndItsBody)
         frame.CloseClick();
         m.manager.CloseAllImageWindows();
     }
+    ResetProgramState();
+}
+
+// A point computed at the floating mark (Enter) and not stored is no point to save over a browsed
+// one: "3D floating mark" clicked, Measure, Enter, Esc, then a point of the body browsed to (by
+// every way there is) and Save: the browsed point stays as it was and nothing is stored. A number
+// typed and gone to that the body lacks is no browsed point: Save stores the computed point there.
+TEST_F(ObjectMeasDemo, SaveAfterBrowsingKeepsTheBrowsedPoint)
+{
+    MessageAnswerer answers(mrOK);
+    TBodyRecord* points = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(points && points->Points);
+    struct Case {
+        const char* name;
+        std::function<void(TFrameObjectMeas&)> browse;
+        int shown;  // the number browsed to
+        bool stored;  // the computed point stored under it
+    };
+    const Case cases[] = {
+        {"|< then >",
+         [](TFrameObjectMeas& f) {
+             f.sbFirst->click();
+             f.sbNext->click();
+         },
+         2, false},
+        {">|", [](TFrameObjectMeas& f) { f.sbLast->click(); }, 8, false},
+        {">| then <",
+         [](TFrameObjectMeas& f) {
+             f.sbLast->click();
+             f.sbPrevious->click();
+         },
+         7, false},
+        {"Goto",
+         [](TFrameObjectMeas& f) {
+             f.EditPoint->setText(QStringLiteral("3"));
+             f.spGotoPoint->click();
+         },
+         3, false},
+        {"Enter in the number",
+         [](TFrameObjectMeas& f) {
+             f.EditPoint->setText(QStringLiteral("4"));
+             QTest::keyClick(f.EditPoint, Qt::Key_Return);
+         },
+         4, false},
+        {"a number the body lacks",
+         [](TFrameObjectMeas& f) {
+             f.EditPoint->setText(QStringLiteral("9"));
+             f.spGotoPoint->click();
+         },
+         9, true},
+    };
+    ObjectPointRecord mark;
+    SetObjectPointXYZ(mark, -23.6, -0.9, 12.5);  // mm
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Measuring m;
+        ASSERT_NO_FATAL_FAILURE(OpenWindows(m, QStringLiteral("Measured")));
+        TFrameObjectMeas& frame = m.frame;
+        frame.InputObject = frame.OutputObject = points;
+        frame.PrepareFrame();
+        FunctionSettings.ObjectMeasureMode = 0;
+        frame.Label9->click();  // "3D floating mark"
+        ASSERT_EQ(frame.Label9->text(), QStringLiteral("3D floating mark"));
+        frame.ButtonMeasure->click();
+        ASSERT_TRUE(StereoMouse);
+        StereoMouse->MarkPoint = mark;
+        ASSERT_TRUE(frame.EnterKey());
+        ASSERT_TRUE(frame.Session.PointPending) << "the point at the mark is computed";
+        frame.StopMeasuring();  // Esc
+        ASSERT_FALSE(StereoMouse);
+        const std::vector<ObjectPointRecord> before = points->Points->Points;
+
+        c.browse(frame);
+        EXPECT_EQ(frame.EditPoint->text(), QString::number(c.shown));
+        frame.ButtonCalc->click();  // Save
+        ObjectPointRecord after;
+        const int index = FindPointXYZ(*points->Points, c.shown, after);
+        if (c.stored) {
+            ASSERT_GE(index, 0);
+            EXPECT_DOUBLE_EQ(after.X, mark.X);
+            EXPECT_DOUBLE_EQ(after.Z, mark.Z);
+            EXPECT_EQ(points->Points->Count, int(before.size()) + 1);
+            DeletePointXYZ(*points->Points, c.shown);
+        } else {
+            ObjectPointRecord was;
+            ASSERT_GE(FindPointXYZ(*points->Points, c.shown, was), 0);
+            EXPECT_EQ(points->Points->Count, int(before.size()));
+            for (size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(points->Points->Points[i].PointNumber, before[i].PointNumber);
+                EXPECT_DOUBLE_EQ(points->Points->Points[i].X, before[i].X) << before[i].PointNumber;
+                EXPECT_DOUBLE_EQ(points->Points->Points[i].Y, before[i].Y) << before[i].PointNumber;
+                EXPECT_DOUBLE_EQ(points->Points->Points[i].Z, before[i].Z) << before[i].PointNumber;
+            }
+            // Save says there is nothing new to store.
+            EXPECT_FALSE(frame.Label19->isHidden());
+            EXPECT_EQ(frame.Label19->text(), QStringLiteral("Error=2003"));
+        }
+        frame.CloseClick();
+        m.manager.CloseAllImageWindows();
+    }
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(QLatin1Char('|')).toStdString();
+    FunctionSettings.ObjectMeasureMode = 0;
     ResetProgramState();
 }
 

@@ -169,6 +169,52 @@ TEST_F(MeasuringFrames, TheRunningFloatingMarkShowsInOrientedWindowsOnly)
     frame.hide();
 }
 
+// The main window's Enter computes the point at the running floating mark only when that method was
+// last chosen by clicking it in the frame; the method set in the options alone computes nothing.
+TEST_F(MeasuringFrames, EnterComputesAtTheMarkOnlyWhenItsMethodWasLastChosenByClicking)
+{
+    struct Case {
+        const char* name;
+        int clicks;   // on the method, from "Intersection"
+        int options;  // the method the options set afterwards; -1 none
+        bool computes;
+    };
+    const Case cases[] = {
+        {"set in the options", 0, 1, false},
+        {"clicked", 1, -1, true},
+        {"clicked on, then the options back", 2, 1, false},
+        {"clicked round to it", 7, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrameObjectMeas frame;
+        frame.InitFrame();
+        frame.show();
+        frame.PrepareFrame();
+        FunctionSettings.ObjectMeasureMode = 0;
+        for (int i = 0; i < c.clicks; ++i)
+            frame.Label9->click();
+        if (c.options >= 0) {
+            FunctionSettings.ObjectMeasureMode = std::uint8_t(c.options);
+            frame.OptionsClick(10);
+        }
+        ASSERT_EQ(FunctionSettings.ObjectMeasureMode, 1);
+        frame.ButtonMeasure->click();
+        ASSERT_NE(StereoMouse, nullptr);
+        SetObjectPointXYZ(StereoMouse->MarkPoint, 1.5, -2.0, 0.25);
+        frame.EditPoint->setText(QStringLiteral("5"));
+        EXPECT_TRUE(frame.EnterKey());  // measuring: the key is the frame's
+        EXPECT_EQ(frame.Session.PointPending, c.computes);
+        EXPECT_EQ(frame.PointComputed, c.computes);
+        if (c.computes) {
+            EXPECT_EQ(frame.Session.CurrentPoint.PointNumber, 5);
+            EXPECT_DOUBLE_EQ(frame.Session.CurrentPoint.X, 1.5);
+            EXPECT_DOUBLE_EQ(frame.Session.CurrentPoint.Z, 0.25);
+        }
+        frame.hide();
+    }
+}
+
 TEST_F(MeasuringFrames, AFloatingMarkRunEndsOnThe21stQuietTick)
 {
     TFrameObjectMeas frame;

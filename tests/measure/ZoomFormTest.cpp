@@ -175,8 +175,8 @@ TEST_F(ZoomFormTest, TheCrossPicksWithThePixelCorrectionAndFeedsTheReadouts)
 }
 
 // The image window's zoom window: the pick is measured once shifted by half a pixel, by the
-// correction or by the window's rule, and the window's read-outs follow the cross and take the
-// pixel under it.
+// correction or by the window's rule, and the window's read-outs follow the cross, read it where it
+// is measured and take the pixel under it.
 TEST_F(ZoomFormTest, OpenedFromTheImageWindowItsPickIsMeasured)
 {
     auto image = MakeImage(1, 300, 200);
@@ -221,8 +221,8 @@ TEST_F(ZoomFormTest, OpenedFromTheImageWindowItsPickIsMeasured)
         ASSERT_EQ(received.size(), 1u) << c.correction;
         EXPECT_EQ(left, 150 - 25);
         EXPECT_NEAR(received[0].X, left + c.x, 1e-9) << c.correction;
-        // The read-outs took the unshifted pick.
-        EXPECT_NEAR(trackedX, received[0].X - (c.correction == 0 ? -0.5 : 0.0), 1e-9) << c.correction;
+        // The read-outs took the pick where it is measured.
+        EXPECT_NEAR(trackedX, received[0].X, 1e-9) << c.correction;
         // Their pixel is the one under the cross, 24.9 zoomed pixels into the view, whatever the correction.
         EXPECT_EQ(trackedPixel.x(), left + 24) << c.correction;
     }

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -837,4 +839,70 @@ TEST(ScreenFit, AbsoluteOrientationShowsEveryCoordinateColumn)
     EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
     if (CurrentProject && CurrentProject->Modified)
         dialogs.Press(mrNo);
+}
+
+// The residuals strip with the point table open, in either order and beside the quick help: the
+// slider has room to be dragged and every button (Min, Max, "?", "x") stands whole without
+// scrolling; the table keeps several rows in view.
+TEST(ScreenFit, ResidualsBesideThePointTableKeepTheSliderAndEveryButtonInReach)
+{
+    ScreenDemo demo;
+    TMainForm& form = *demo.form;
+    TFrame* residuals = form.Frame(QStringLiteral("FrameResiduals"));
+    TFrame* points = form.Frame(QStringLiteral("FramePoints"));
+    TFrame* help = form.Frame(QStringLiteral("FrameHelp"));
+    ASSERT_TRUE(residuals && points && help);
+    auto* slider = residuals->findChild<QSlider*>();
+    ASSERT_TRUE(slider);
+    const struct {
+        const char* what;
+        std::vector<const char*> commands;
+        bool withHelp;
+    } cases[] = {
+        {"table, then residuals", {"FramePunktkoordinaten1", "FensterResiduen1"}, false},
+        {"residuals, then table", {"FensterResiduen1", "FramePunktkoordinaten1"}, false},
+        {"table and help, then residuals", {"FramePunktkoordinaten1", "FensterResiduen1"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TFrame* frame : {residuals, points, help})
+            form.ShowFrame(frame, false);
+        form.ShowFrame(help, c.withHelp);
+        QCoreApplication::processEvents();
+        for (const char* name : c.commands) {
+            QAction* command = form.Command(QLatin1String(name));
+            ASSERT_TRUE(command);
+            form.UpdateMenuState();
+            ASSERT_TRUE(command->isEnabled()) << name;
+            command->trigger();
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+        }
+        ASSERT_TRUE(residuals->isVisible() && points->isVisible());
+        screenFitShot(form, QStringLiteral("residuals-with-table-") + QString::number(&c - cases));
+        EXPECT_TRUE(screenFitArea().contains(form.frameGeometry()));
+        const QWidget* holder = form.DockOf(residuals)->widget();
+        const QStringList hidden = screenFitHiddenButtons(*residuals, holder);
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QStringLiteral("; ")).toStdString();
+        for (const char* text : {"Min", "Max"}) {
+            bool found = false;
+            for (QPushButton* button : residuals->findChildren<QPushButton*>())
+                found = found || button->text() == QLatin1String(text);
+            EXPECT_TRUE(found) << text;
+        }
+        if (const auto* scroll = qobject_cast<const QScrollArea*>(holder))
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible())
+                << "frame needs " << residuals->minimumSizeHint().width() << " px, dock " << holder->width();
+        // Room to drag the factor over its sixteen positions.
+        EXPECT_EQ(screenFitShownPart(*slider).size(), slider->size());
+        EXPECT_GE(slider->width(), 120) << "slider " << slider->width() << "x" << slider->height();
+        // The table keeps rows in view.
+        auto* table = points->findChild<QAbstractItemView*>();
+        ASSERT_TRUE(table);
+        const int row = table->sizeHintForRow(0);
+        ASSERT_GT(row, 0);
+        EXPECT_GE(screenFitShownPart(*table->viewport()).height() / row, 5);
+    }
 }

@@ -206,7 +206,7 @@ TEST(ImageConfiguration, CreatedImagesCarryCameraOrientationAndNoise)
     p.BaseLength = 400;
     p.HorizontalAngle = 0.1;
     const TBlockPlan plan = PlanImageBlock(SchemeStereoModel, p, BlockCameraOf(camera), nullptr);
-    // Number 1 is taken: the images get the next free numbers.
+    // Number 1 is taken: the images get the next free numbers, and the numbers go on from 1 + 2.
     AddNewImageToProject(std::make_unique<TImageRecord>(), 1);
     int next = 0;
     std::vector<TImageRecord*> made =
@@ -215,7 +215,7 @@ TEST(ImageConfiguration, CreatedImagesCarryCameraOrientationAndNoise)
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0]->ImageNumber, 2);
     EXPECT_EQ(made[1]->ImageNumber, 3);
-    EXPECT_EQ(next, 4);
+    EXPECT_EQ(next, 3);
     EXPECT_EQ(ProjectImages.Count(), 3);
     const ExteriorOrientation& right = made[1]->Orientation.Exterior;
     EXPECT_EQ(right.X0, 200.0);
@@ -329,6 +329,30 @@ TEST(ImageConfiguration, BitmapsThatCannotBeMadeAreCountedAndSaid)
     ResetProgramState();
 }
 
+// Images 1 to 5 present, two new ones asked from number 1: they get 6 and 7, and the numbers go on
+// from 1 + 2 = 3, for single images and blocks alike.
+TEST(ImageConfiguration, NumbersGoOnFromTheFirstPlusTheImagesMade)
+{
+    TCameraRecord camera = imgCfgTestCamera();
+    TImageBlockParameters p;
+    const TBlockPlan pair = PlanImageBlock(SchemeStereoModel, p, BlockCameraOf(camera), nullptr);
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "image block" : "single images");
+        ResetProgramState();
+        for (int number = 1; number <= 5; ++number)
+            AddNewImageToProject(std::make_unique<TImageRecord>(), number);
+        int next = 0;
+        const std::vector<TImageRecord*> made =
+            block ? CreateBlockImages(pair, SchemeStereoModel, camera, p, {.FirstNumber = 1}, AddNewImageToProject, next)
+                  : CreateSingleImages(2, nullptr, 1, AddNewImageToProject, next);
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(made[0]->ImageNumber, 6);
+        EXPECT_EQ(made[1]->ImageNumber, 7);
+        EXPECT_EQ(next, 3);
+    }
+    ResetProgramState();
+}
+
 TEST(ImageConfiguration, SingleImagesCopyTheTemplate)
 {
     ResetProgramState();
@@ -342,7 +366,8 @@ TEST(ImageConfiguration, SingleImagesCopyTheTemplate)
     const std::vector<TImageRecord*> made = CreateSingleImages(2, templ, 5, AddNewImageToProject, next);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0]->ImageNumber, 6);
-    EXPECT_EQ(next, 8);
+    EXPECT_EQ(made[1]->ImageNumber, 7);
+    EXPECT_EQ(next, 7);  // the first number plus the images made
     EXPECT_EQ(made[1]->Camera, &camera);
     EXPECT_EQ(made[1]->Orientation.Interior.Ck, -42.0);
     EXPECT_EQ(made[1]->Orientation.ImageToPixel[0], 17.0);

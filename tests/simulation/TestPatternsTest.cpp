@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "Bodies.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "Random.h"
@@ -200,23 +201,33 @@ TEST(TestPatterns, PolarOfAOnePixelPictureIsItsOwn)
     }
 }
 
-// "Polar coordinates" is made from the reference's picture only: without one nothing is made and the
-// picture keeps the pattern generated before.
-TEST(TestPatterns, PolarWithoutAReferencePictureMakesNothing)
+// "Polar coordinates" is made from the reference's picture only, "Object targets" from a reference
+// image and an object: without them nothing is made and the picture keeps the pattern generated before.
+TEST(TestPatterns, PolarAndObjectTargetsWithoutTheirSourceMakeNothing)
 {
     TImageRecord withoutPicture;
     TImageRecord withEmptyPicture;
     withEmptyPicture.Picture = std::make_unique<TmcmImage>();
+    TBodyRecord object;
     const struct {
         const char* name;
+        int pattern;
         const TImageRecord* reference;
-    } cases[] = {{"no reference", nullptr}, {"picture not loaded", &withoutPicture}, {"empty picture", &withEmptyPicture}};
+        const TBodyRecord* object;
+    } cases[] = {
+        {"polar, no reference", 12, nullptr, nullptr},
+        {"polar, picture not loaded", 12, &withoutPicture, nullptr},
+        {"polar, empty picture", 12, &withEmptyPicture, nullptr},
+        {"targets, no reference", 11, nullptr, &object},
+        {"targets, no object", 11, &withoutPicture, nullptr},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TmcmImage picture;
         ASSERT_TRUE(GenerateTestPattern(patternsOf(2, 40, 30, 2), nullptr, nullptr, picture));  // a chess board first
         const uint32_t topLeft = picture.Pixel(0, 0), inner = picture.Pixel(25, 5);
-        EXPECT_FALSE(GenerateTestPattern(patternsOf(12, 40, 30, 8), c.reference, nullptr, picture));
+        EXPECT_FALSE(TestPatternHasSource(patternsOf(c.pattern, 40, 30, 8), c.reference, c.object));
+        EXPECT_FALSE(GenerateTestPattern(patternsOf(c.pattern, 40, 30, 8), c.reference, c.object, picture));
         EXPECT_EQ(picture.Width(), 40);
         EXPECT_EQ(picture.Height(), 30);
         EXPECT_EQ(picture.Pixel(0, 0), topLeft);

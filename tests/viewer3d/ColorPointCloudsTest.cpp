@@ -166,6 +166,22 @@ TEST(ColorPointClouds, OnlyChangedPointsCountAndAnAbortLeavesTheCloud)
 
     ASSERT_TRUE(ComputeCloudColors(cloud, images, coloring));
     EXPECT_EQ(coloring.FoundCount, 125);
+
+    // Only points that found an image step the progress: of 0, 100 and 200 only 100 is seen here.
+    TPointCloud stepped;
+    for (int i = 0; i < 300; ++i) {
+        const ObjectPointRecord& p = i >= 50 && i < 150 ? seen : unseen;
+        stepped.CloudPoints.push_back({kCloudOld, p.X, p.Y, p.Z});
+    }
+    stepped.CloudCount = 300;
+    steps.clear();
+    TCloudColoring steppedColoring;
+    ASSERT_TRUE(ComputeCloudColors(stepped, images, steppedColoring, [&](int percent) {
+        steps.push_back(percent);
+        return true;
+    }));
+    EXPECT_EQ(steps, (std::vector<int>{33}));
+    EXPECT_EQ(steppedColoring.FoundCount, 100);
     EXPECT_EQ(ApplyCloudColors(coloring, cloud), 120);  // the even points from 10 on
     EXPECT_EQ(cloud.CloudModified, 1);
     EXPECT_EQ(cloud.CloudPoints[11].Color, kCloudOld);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -28,6 +29,33 @@ TEST(FootprintGeometry, AreaToPixels)
     const TFootprintArea unit{0, 0, 10, 10, 0};
     EXPECT_EQ(FootprintPixel(unit, 1.0, 0.5, 9.5).x(), 20) << "halves go to the even neighbour";
     EXPECT_EQ(FootprintPixel(unit, 1.0, 1.5, 8.5), QPoint(22, 22));
+}
+
+// An extent that is empty, reversed, infinite or too small for a finite scale cannot be drawn; one
+// of a nanometre can, and its far positions saturate instead of overflowing.
+TEST(FootprintGeometry, AreasWithoutUsableExtentAreRefusedAndFarPositionsSaturate)
+{
+    const struct {
+        const char* name;
+        TFootprintArea area;
+        int refused;
+    } rows[] = {
+        {"the default", {}, 0},
+        {"Ymax -0 over Ymin 0", {-10, 0, 10, -0.0, 0}, 2},
+        {"Xmax = Xmin", {7, -10, 7, 10, 0}, 1},
+        {"reversed", {-10, 5, 10, 4, 0}, 2},
+        {"infinite", {-1e308, 0, 1e308, 10, 0}, 1},
+        {"below any finite scale", {0, 0, 1e-320, 10, 0}, 1},
+        {"a nanometre", {0, 0, 1e-9, 1e-9, 0}, 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FootprintAreaRefused(row.area, 500, 500), row.refused) << row.name;
+    const TFootprintArea tiny{0, 0, 1e-9, 1e-9, 0};
+    const double s = FootprintScale(tiny, 500, 500);
+    EXPECT_EQ(FootprintPixel(tiny, s, 1e-9, 0), QPoint(480, 480));
+    EXPECT_EQ(FootprintPixel(tiny, s, 1000.0, -1000.0), QPoint(INT_MAX, INT_MAX));
+    EXPECT_EQ(FootprintPixel(tiny, s, -1000.0, 1000.0), QPoint(INT_MIN, INT_MIN));
+    EXPECT_EQ(FootprintPixel(tiny, std::nan(""), 1.0, 1.0), QPoint(0, 0));
 }
 
 TEST(FootprintGeometry, TicksAndSpacing)

@@ -3,6 +3,7 @@
 #include "Photo3DViewForm.h"
 
 #include "FrameRegistry.h"
+#include "ImageRecord.h"
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "ObjectPoints.h"
@@ -14,11 +15,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -250,6 +254,37 @@ TEST_F(View3dWindow, EachShowResetsTheViewAndTakesTheTestGraphicsSwitch)
         v.Zoom = 4;
         form->close();
     }
+}
+
+// Pictures of two cameras with the same name in two folders: each camera of the view wears its own
+// picture. Named by the file name alone, both textures were image 1's bitmap.
+TEST_F(View3dWindow, SameNamedPicturesOfTwoFoldersShowTheirOwnPictures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ReportFolder = dir.path() + QLatin1Char('/');
+    const int greys[2] = {30, 220};
+    for (int k = 0; k < 2; ++k) {
+        const QString folder = dir.filePath(QStringLiteral("cam%1").arg(k + 1));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QImage picture(40, 30, QImage::Format_Grayscale8);
+        picture.fill(QColor(greys[k], greys[k], greys[k]));
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = k + 1;
+        image->ImageFile = folder + QStringLiteral("/IMG_0001.png");
+        ASSERT_TRUE(picture.save(image->ImageFile));
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    LayoutSettings.ShowCameras = 1;
+    LayoutSettings.ShowCameraImage = 1;
+    form->show();
+    const std::vector<TextureEntry>& textures = form->Viewer().Textures;
+    ASSERT_EQ(textures.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_FALSE(textures[size_t(k)].Bitmap.isNull()) << k;
+        EXPECT_EQ(qGray(textures[size_t(k)].Bitmap.pixel(0, 0)), greys[k]) << "image " << k + 1;
+    }
+    form->close();
 }
 
 // View settings changed while the window is open (the main menu's Options) show at its next paint,

@@ -12,6 +12,7 @@
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "TmcmImage.h"
 #include "Utilities.h"
 
 #include <QBuffer>
@@ -638,4 +639,51 @@ TEST_F(VrmlScene, WriteErrorsAreReported)
     EXPECT_GT(QFileInfo(file).size(), 1000000);
     EXPECT_NE(WriteVrmlFile(dir.filePath(QStringLiteral("missing/scene.wrl")), &objects, counts), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/scene.wrl"))));
+}
+
+// Two cameras' pictures of the same name in two folders: the export's camera pictures name two bitmaps,
+// each with its own picture. Named by the file name alone, both named one bitmap: image 1's.
+TEST(VrmlCameraPictures, SameNamedPicturesOfTwoFoldersKeepTheirOwnPictures)
+{
+    ResetProgramState();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ReportFolder = dir.filePath(QStringLiteral("project")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("project")));
+    const int greys[2] = {30, 220};
+    for (int k = 0; k < 2; ++k) {
+        const QString folder = dir.filePath(QStringLiteral("cam%1").arg(k + 1));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        TmcmImage picture(40, 30, IF_GREY8);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                picture.SetPixel(x, y, std::uint32_t(greys[k]) * 0x010101u);
+        auto image = vrmlImage(k + 1, 10.0 * k, 0, 100);
+        image->ImageFile = folder + QStringLiteral("/IMG_0001.png");
+        image->TextureFile.clear();
+        ASSERT_EQ(picture.SaveToFile(image->ImageFile), 0);
+        vrmlAddImage(ProjectImages, std::move(image));
+    }
+    LayoutSettings = vrmlLayout();
+    LayoutSettings.ShowCameras = 1;
+    LayoutSettings.ShowCameraImage = 1;
+    LayoutSettings.FullPathName = 1;
+    TBodyStructure objects;
+    TVrmlCounts counts;
+    const QString file = dir.filePath(QStringLiteral("project/scene.wrl"));
+    ASSERT_EQ(WriteVrmlFile(file, &objects, counts), 0);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    QStringList urls;
+    for (auto it = QRegularExpression(QStringLiteral("url \"([^\"]*\\.bmp)\"")).globalMatch(text); it.hasNext();)
+        urls << it.next().captured(1);
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_NE(urls[0].toStdString(), urls[1].toStdString());
+    for (int k = 0; k < 2; ++k) {
+        TmcmImage texture;
+        ASSERT_EQ(texture.LoadFromFile(urls[k]), 0) << urls[k].toStdString();
+        EXPECT_EQ(int(texture.Pixel(0, 0) & 0xFF), greys[k]) << "image " << k + 1;
+    }
+    ResetProgramState();
 }

@@ -291,12 +291,8 @@ void TFrameObjectInfo::Button1Click()
 void TFrameObjectInfo::spCloseFrameClick()
 {
     Host().ShowFrame(this, false);
-    // Beside a measuring frame its command and mode stay: ending them would stop its measuring unseen.
-    const bool ownCommand = !Host().CommandFrameShown();
-    if (ownCommand)
-        Host().ResetImageWindows(-1);
+    Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    if (ownCommand)
-        Host().EndMenuCommand();
+    Host().EndMenuCommand();
 }

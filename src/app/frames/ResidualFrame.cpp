@@ -49,6 +49,10 @@ TFrameResiduals::TFrameResiduals(TMainServices& host, QWidget* parent) : TFrame(
     Button1 = new QPushButton(QStringLiteral("Min"), this);
     Edit2 = new QLineEdit(this);
     Button2 = new QPushButton(QStringLiteral("Max"), this);
+    // Squeezed, the slider shrank to a square that could not be dragged, and the ends lost their unit.
+    TrackBar2->setMinimumWidth(10 * (FactorSliderMax - FactorSliderMin + 1));
+    for (QLineEdit* edit : {Edit1, Edit2})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-000.00000 mm")) + 12);
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, CheckBox1, TrackBar2, EditFactorRealSpin1, Edit1,
                                                       Button1, Edit2, Button2})
         row->addWidget(w);

@@ -767,7 +767,7 @@ void TFrameRelOri::ModelDialogClick()
     if (!form)
         form = new TModelPropertiesForm(window());
     if (RunModal(*form) == QDialog::Accepted && state_.Working()) {
-        state_.Reload();
+        state_.Reload(CurrentModel);
         LoadModelImages();
         CollectPointPairs();
     }

@@ -603,10 +603,8 @@ void TModelPropertiesForm::CopyPointsClick()
 
 void TModelPropertiesForm::PastePointsClick()
 {
-    if (!CurrentModel || PointClipboard.empty())
+    if (!CurrentModel || PasteModelPoints(*CurrentModel, PointClipboard) == 0)
         return;
-    // A model without points gets its point body here: a paste that did nothing would say nothing.
-    PasteModelPoints(*CurrentModel, PointClipboard);
     MarkModified();
     FillModelPoints();
     ShowInfo();

@@ -424,8 +424,9 @@ void TAnaglyphForm::Create()
     AnaglyphBuildSettings s = WindowFrame->isVisible()
                                   ? AnaglyphFrameArea(WindowFrame->FrameRect(), Scale, left.Width(), left.Height())
                                   : AnaglyphReducedArea(left.Width(), left.Height(), 1);
-    if (!AnaglyphOutputFits(s.Width, s.Height)) {
-        ShowMessageBox(AnaglyphStatusText(kAnaglyphTooLarge), MessageKind::Error, ButtonSet({MessageButton::Abort}));
+    // A window over the black band beside the preview covers no pixel: that was called "too large".
+    if (const int refused = AnaglyphAreaStatus(s); refused != 0) {
+        ShowMessageBox(AnaglyphStatusText(refused), MessageKind::Error, ButtonSet({MessageButton::Abort}));
         return;
     }
     s.LeftX = Parallax(0);

@@ -1614,6 +1614,8 @@ void TImageCorrForm::frameChanged()
     const QRect area = AreaOfInterestOfFrame(AreaFrame->FrameRect(), zoom_, origin_, QSize(input_->Width(), input_->Height()));
     if (!area.isEmpty())
         AreaOfInterest = area;
+    else
+        placeAreaFrame();  // beside the picture the frame showed an area that the run did not use
 }
 
 // ---- Presets -------------------------------------------------------------------------------------

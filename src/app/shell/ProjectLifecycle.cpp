@@ -653,9 +653,6 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             restoreSideFiles(sampleSideFiles);
         if (status == 0) {
             target = withExtension(target, ".tvj");
-            // A file that must stay as it is put the whole project under a free name.
-            if (const QString saved = ProjectSavedFileName(); !saved.isEmpty())
-                target = saved;
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
                 CurrentProject->WriteProtected = false;
             CurrentProject->FileName = target;
@@ -669,7 +666,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
                 if (TImageRecord* image = ProjectImages.Object(i))
                     image->Modified = false;
             host_.AddToHistory(CurrentProject->FileName);
-            // Where the save put data instead of a file that did not read whole, said once.
+            // Which file that the open did not read whole the save kept, and where, said once.
             if (const QString notice = ProjectSaveNotice(); !notice.isEmpty())
                 ShowMessageBox(notice, MessageKind::Warning, ButtonBit(MessageButton::OK));
         } else {

@@ -187,9 +187,7 @@ void TProjectTree::UpdateImageTree()
         return;
     view_.setUpdatesEnabled(false);
     model_.UpdateImages();
-    // New images open fully; the rest keep what the user expanded or collapsed.
-    view_.expand(model_.GroupIndex(TreeNodeKind::Images));
-    expandInserted(TreeNodeKind::Image);
+    view_.expandRecursively(model_.GroupIndex(TreeNodeKind::Images));
     view_.setUpdatesEnabled(true);
     refillImageCombo();
     SelectImage(CurrentImage);
@@ -217,8 +215,7 @@ void TProjectTree::UpdateModelTree()
     if (!projectReady())
         return;
     model_.UpdateModels();
-    view_.expand(model_.GroupIndex(TreeNodeKind::Models));
-    expandInserted(TreeNodeKind::Model);
+    view_.expandRecursively(model_.GroupIndex(TreeNodeKind::Models));
 }
 
 void TProjectTree::UpdateImageStateIcons()
@@ -226,13 +223,6 @@ void TProjectTree::UpdateImageStateIcons()
     if (!projectReady() || ImageWindowHost().IsClearingProject())
         return;
     model_.UpdateImageStateIcons();
-}
-
-void TProjectTree::expandInserted(TreeNodeKind kind)
-{
-    for (const QModelIndex& index : model_.InsertedRows())
-        if (model_.Kind(index) == kind)
-            view_.expand(index);
 }
 
 void TProjectTree::SelectImage(const TImageRecord* image)

@@ -86,7 +86,6 @@ signals:
 
 private:
     bool projectReady() const;
-    void expandInserted(TreeNodeKind kind);
     void refillImageCombo();
     void clearDrag();
 

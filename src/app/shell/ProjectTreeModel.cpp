@@ -160,7 +160,6 @@ void TProjectTreeModel::Rebuild(bool projectOpen)
         }
     }
     imageRows_.clear();
-    inserted_.clear();
     endResetModel();
 }
 
@@ -180,7 +179,6 @@ void TProjectTreeModel::SetProjectText(const QString& text)
 
 void TProjectTreeModel::UpdateCameras()
 {
-    inserted_.clear();
     Node* cameras = group(TreeNodeKind::Cameras);
     if (!cameras)
         return;
@@ -199,7 +197,6 @@ void TProjectTreeModel::UpdateCameras()
 
 void TProjectTreeModel::UpdateImages()
 {
-    inserted_.clear();
     Node* images = group(TreeNodeKind::Images);
     if (!images)
         return;
@@ -217,7 +214,6 @@ void TProjectTreeModel::UpdateImages()
 
 void TProjectTreeModel::UpdateObjects()
 {
-    inserted_.clear();
     Node* objects = group(TreeNodeKind::Objects);
     if (!objects)
         return;
@@ -231,7 +227,6 @@ void TProjectTreeModel::UpdateObjects()
 
 void TProjectTreeModel::UpdateModels()
 {
-    inserted_.clear();
     Node* models = group(TreeNodeKind::Models);
     if (!models)
         return;
@@ -372,8 +367,6 @@ void TProjectTreeModel::insertNodes(Node& parent, int row, std::vector<Spec>& sp
                            std::make_move_iterator(made.end()));
     renumber(parent, row);
     endInsertRows();
-    for (size_t i = 0; i < count; ++i)
-        inserted_.push_back(index(row + static_cast<int>(i), 0, indexOf(&parent)));
 }
 
 void TProjectTreeModel::removeNodes(Node& parent, int first, int last)

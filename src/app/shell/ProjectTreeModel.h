@@ -85,10 +85,6 @@ public:
     // node ends the pass.
     void UpdateImageStateIcons();
 
-    // Rows inserted by the last branch update (their parents were there before): a view expands
-    // these. Cleared by each update.
-    const std::vector<QModelIndex>& InsertedRows() const { return inserted_; }
-
     QModelIndex RootIndex() const;
     QModelIndex GroupIndex(TreeNodeKind group) const;
     QModelIndex ImageIndex(const TImageRecord* image) const;
@@ -127,6 +123,5 @@ private:
 
     std::unique_ptr<Node> root_;
     QHash<const TImageRecord*, int> imageRows_;  // image record -> row below the images node
-    std::vector<QModelIndex> inserted_;
     std::vector<QIcon> icons_;
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -168,24 +169,23 @@ int WriteBackupCopy(TProjectParameters& project)
     const double time = project.CreationTime;
     const bool modified = project.Modified;
     const std::uint8_t ignorePaths = LayoutSettings.IgnorePathNames;
-    // An edited camera's file is written by the user's save, not before it: the backup leaves it.
-    std::vector<std::pair<TCameraRecord*, QString>> editedCameras;
+    // An edited camera's file is written by the user's save, not before it: the backup leaves it. A
+    // camera the backup writes a file of its own for keeps naming none.
+    std::vector<std::tuple<TCameraRecord*, QString, bool>> cameras;
     for (int i = 0; i < ProjectCameras.Count(); ++i) {
         TCameraRecord* camera = ProjectCameras.Object(i);
-        if (camera && camera->Modified && !camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile)) {
-            editedCameras.emplace_back(camera, camera->CameraFile);
+        if (!camera)
+            continue;
+        cameras.emplace_back(camera, camera->CameraFile, camera->Modified);
+        if (camera->Modified && !camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile))
             camera->Modified = false;
-        }
     }
 
-    // The backup's own files are the program's: the rule that keeps files the open did not read whole
-    // is for the project's saves (and would move the project's data in the backup's favour).
-    const auto filesRead = std::exchange(project.FilesRead, nullptr);
-    const int status = WriteProjectFile(&project, BackupFileName(project), false);
-    project.FilesRead = filesRead;
+    // The backup's own files are the program's: it writes no file of the project, and keeps none.
+    const int status = WriteProjectBackup(&project, BackupFileName(project));
 
-    for (const auto& [camera, file] : editedCameras) {
-        camera->Modified = true;
+    for (const auto& [camera, file, edited] : cameras) {
+        camera->Modified = edited;
         camera->CameraFile = file;
     }
 

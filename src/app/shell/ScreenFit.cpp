@@ -79,6 +79,12 @@ void SizeFrameHolder(QScrollArea& holder, bool sideBySide)
     holder.setMinimumWidth(std::min(wanted, share));
     // However many frames share the dock area, their least heights never add up past the screen.
     holder.setMinimumHeight(std::min(frame->minimumSizeHint().height(), 3 * bar));
+    // A strip of fixed height (contrast, residuals) takes its height, no more (with room for a
+    // sideways bar): the rest of the dock area goes to the point table above it.
+    if (frame->maximumHeight() < QWIDGETSIZE_MAX) {
+        holder.setMinimumHeight(frame->maximumHeight());
+        holder.setMaximumHeight(frame->maximumHeight() + bar);
+    }
 }
 
 namespace {

@@ -470,6 +470,7 @@ void TMainForm::createFrames()
     rightFrames_.clear();
     // Right frames that cannot share the dock's height come as tabs, named above them.
     setTabPosition(Qt::RightDockWidgetArea, QTabWidget::North);
+    std::vector<QDockWidget*> strips;
     for (int i = 0; i < FrameSlotCount; ++i) {
         const TFrameSlot& slot = FrameSlots[static_cast<size_t>(i)];
         const FrameFactory* factory = FindFrameFactory(QLatin1String(slot.Name));
@@ -489,7 +490,12 @@ void TMainForm::createFrames()
         // A frame with its own title row needs no second heading above it.
         if (frame->findChild<QWidget*>(QStringLiteral("spCloseFrame")))
             dock->setTitleBarWidget(new QWidget(dock));
-        addDockWidget(slot.Dock == FrameDock::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, dock);
+        // A strip of fixed height (contrast, residuals) lies under the other bottom frames at the whole
+        // width: beside the point table it was squeezed until its controls scrolled sideways.
+        if (slot.Dock == FrameDock::Bottom && frame->maximumHeight() < QWIDGETSIZE_MAX)
+            strips.push_back(dock);
+        else
+            addDockWidget(slot.Dock == FrameDock::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, dock);
         connect(dock, &QDockWidget::visibilityChanged, this, [this] {
             ComputeImageWindowSize();
             refreshSwitchStates();
@@ -506,6 +512,10 @@ void TMainForm::createFrames()
         docks_[static_cast<size_t>(i)] = dock;
         if (slot.Dock == FrameDock::Right)
             rightFrames_.push_back(frame);
+    }
+    for (QDockWidget* dock : strips) {
+        addDockWidget(Qt::BottomDockWidgetArea, dock, Qt::Vertical);
+        dock->hide();
     }
 }
 
@@ -591,7 +601,6 @@ void TMainForm::ShowFrame(TFrame* frame, bool visible)
     QDockWidget* dock = DockOf(frame);
     if (!dock)
         return;
-    const bool firstShowing = visible && dock->isHidden() && !dock->property("tevoShownOnce").toBool();
     // A right frame shares the dock's height with those shown only where each keeps every control
     // in view; otherwise it comes as a tab of its own on top.
     if (visible && !dock->isFloating() && dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
@@ -617,18 +626,17 @@ void TMainForm::ShowFrame(TFrame* frame, bool visible)
                 setFocus(Qt::OtherFocusReason);
                 break;
             }
+    const bool showing = visible && dock->isHidden();
     dock->setVisible(visible);
-    // A bottom frame (the point table) first opens a third of the window high, not a few rows; a
-    // strip of fixed height (the contrast bar) just its own height.
-    if (firstShowing) {
-        dock->setProperty("tevoShownOnce", true);
-        if (dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
-            const bool strip = frame->maximumHeight() < QWIDGETSIZE_MAX;
-            resizeDocks({dock},
-                        {strip ? dock->sizeHint().height() - dock->widget()->sizeHint().height() + frame->maximumHeight()
-                               : std::max(dock->height(), height() / 3)},
-                        Qt::Vertical);
-        }
+    // A bottom frame (the point table) opens a third of the window high or as high as it was, not a
+    // few rows (a strip shown before it leaves the dock area no higher); a strip of fixed height (the
+    // contrast bar, the residuals) just its own height.
+    if (showing && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea) {
+        const bool strip = frame->maximumHeight() < QWIDGETSIZE_MAX;
+        resizeDocks({dock},
+                    {strip ? dock->sizeHint().height() - dock->widget()->sizeHint().height() + frame->maximumHeight()
+                           : std::max(dock->height(), height() / 3)},
+                    Qt::Vertical);
     }
 }
 
@@ -1116,9 +1124,15 @@ void TMainForm::SaveModifiedImages()
     if (!windows)
         return;
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image))
+        if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image)) {
             // A picture changed in its window is saved as the window shows it.
             windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
+            // Mends a drawing dropped without a word (its dialog left, another file not replaced): on
+            // leaving, the status bar that says so goes with the window.
+            if (HasUnsavedPicture(*image))
+                ShowMessageBox(QStringLiteral("Image %1: the changed picture was not saved.").arg(image->ImageNumber),
+                               MessageKind::Warning, ButtonBit(MessageButton::OK));
+        }
 }
 
 TImageWindowManager* TMainForm::ImageWindows() const
@@ -1155,9 +1169,15 @@ void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
         const QDockWidget* dock = frame ? DockOf(frame) : nullptr;
         return dock && !dock->isHidden() ? frame : nullptr;
     };
-    for (const char* name : {"FrameImageMeas", "FrameGCPMeas", "FrameEdgeMeas", "FrameObjectMeas", "FramePolygons"})
-        if (TFrame* frame = visible(name))
-            frame->PrepareFrame();
+    // Mends the measuring frames prepared anew (rows, measured point and typed entries lost) when the
+    // window of the image they follow is activated again, as by a restore or a return from another program.
+    TChildForm1* window = ImageWindowOf(record);
+    const bool again = !changed && window && window == ActiveImageWindow && framesWindow_ == window;
+    framesWindow_ = window && window == ActiveImageWindow ? window : nullptr;
+    if (!again)
+        for (const char* name : {"FrameImageMeas", "FrameGCPMeas", "FrameEdgeMeas", "FrameObjectMeas", "FramePolygons"})
+            if (TFrame* frame = visible(name))
+                frame->PrepareFrame();
     if (TFrame* frame = visible("FrameInterior"))
         frame->CurrentImageChanged();
     if (TFrame* frame = visible("Frame3DGraphics"))

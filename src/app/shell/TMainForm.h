@@ -558,6 +558,9 @@ private:
     QPointer<QRadioButton> objectPointButton_;
     QPointer<QWidget> pointPanel_;  // "Object point" of the point selection
     QHash<QString, QPointer<QDialog>> dialogs_;
+    // The active image window whose image the measuring frames were last prepared for; nil when
+    // they were prepared for an image whose window was not the active one.
+    QPointer<QWidget> framesWindow_;
     std::vector<QAction*> historyItems_;
     QAction* historyLine_ = nullptr;
     std::unique_ptr<TImageWindowProvider> imageWindows_;

@@ -84,8 +84,11 @@ void TMainForm::Bildladen1Click()
 
 void TMainForm::Browser1Click()
 {
-    // The browser opens at the process's current folder (the project's) by itself.
     RunDialogCommand({.Item = "Browser1", .Dialog = "TBrowserForm",
+                      .Before = [this](QDialog& dialog) {
+                          if (auto* browser = qobject_cast<TBrowserForm*>(&dialog))
+                              browser->Folder = CurrentFolder;
+                      },
                       .After = [this](QDialog& dialog, int result) {
                           if (result != mrOK && result != mrAll)
                               return;

@@ -330,7 +330,7 @@ void TCreateImagesForm::Generate()
 {
     const TestPatternSettings s = Settings();
     // Without its source the pattern makes nothing: the preview and what Apply would add stay.
-    if (!TestPatternHasSource(s, reference_))
+    if (!TestPatternHasSource(s, reference_, CurrentObject))
         return;
     if (s.Pattern == 13)
         SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));

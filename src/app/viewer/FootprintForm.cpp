@@ -432,6 +432,11 @@ bool TFootprintForm::readDimensions()
         || !ReadFloatFromEdit(Edit4, a.Ymax, LengthFamily, unit, a.Ymin, 1e30)
         || !ReadFloatFromEdit(Edit9, a.Z, LengthFamily, unit, 0, 0))
         return false;
+    // An empty extent ("-0" as Ymax over a Ymin of 0 passes the range) drew with an infinite scale.
+    if (const int refused = FootprintAreaRefused(a, std::max(PaintBox1->width(), 41), std::max(PaintBox1->height(), 41))) {
+        MarkReadEdit(refused == 1 ? Edit2 : Edit4, false);
+        return false;
+    }
     double g = 0.0;
     if (!ReadFloatFromEdit(Edit10, g, LengthFamily, unit, 0, 0))
         return false;
@@ -476,13 +481,10 @@ void TFootprintForm::DrawPlot()
     state.MinX = state.MinY = 1e30;
     state.MaxX = state.MaxY = -1e30;
     PaintBox1->update();
-    // An invalid dimension stops before anything else is drawn; so does an empty X extent, which gives
-    // no grid step, so that the ticks would never end.
+    // An invalid dimension (an empty extent among them) stops before anything else is drawn.
     if (!readDimensions())
         return;
     const TFootprintArea& a = state.Area;
-    if (!(a.Xmax > a.Xmin))
-        return;
 
     std::vector<TImageRecord*> images;
     const TBodyRecord* object = nullptr;
@@ -594,7 +596,7 @@ void TFootprintForm::DrawPlot()
                 cornerPixels[k] = outline[int(k)];
             TCanvas canvas(painter);
             for (const auto& [number, at] : FootprintImagePoints(o, cornerPixels, images[i]->ImagePoints->Points))
-                DrawLabelledSymbol(canvas, at.toPoint(), LayoutSettings.ImagePoint, QString::number(number), false);
+                DrawLabelledSymbol(canvas, RoundToPoint(at), LayoutSettings.ImagePoint, QString::number(number), false);
         }
         if (CheckBox4->isChecked() && i > 0) {
             painter.setPen(ToQColor(LayoutSettings.ObjectLine.Color));
@@ -629,13 +631,13 @@ void TFootprintForm::DrawPlot()
                 const QPoint end = pixel(p.X + f * p.SX, p.Y + f * p.SY);
                 canvas.Line(at.x(), at.y(), end.x(), end.y());
             } else if (mode == 2) {
-                DrawErrorEllipse(canvas, at.x(), at.y(), static_cast<int>(std::lround(p.SX * f * s)),
-                                 static_cast<int>(std::lround(p.SY * f * s)), 0.0, colour, false);
+                DrawErrorEllipse(canvas, at.x(), at.y(), RoundToInt(p.SX * f * s), RoundToInt(p.SY * f * s), 0.0,
+                                 colour, false);
             } else {
                 // The plan view keeps X right and Y up, so the object's angle turns the same way on screen.
                 const TFootprintEllipse ellipse = FootprintConfidenceEllipse(p.Covariance, q, f, s);
-                DrawErrorEllipse(canvas, at.x(), at.y(), static_cast<int>(std::lround(ellipse.A)),
-                                 static_cast<int>(std::lround(ellipse.B)), ellipse.Theta, colour, false);
+                DrawErrorEllipse(canvas, at.x(), at.y(), RoundToInt(ellipse.A), RoundToInt(ellipse.B), ellipse.Theta,
+                                 colour, false);
             }
         }
     }

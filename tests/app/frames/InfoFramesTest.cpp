@@ -660,17 +660,18 @@ TEST_F(InfoFramesTest, ObjectInformationStoresEveryUserChangeAndNeverWhileShowin
     EXPECT_EQ(LayoutSettings.Polygon.Line.LineWidth, 7);
     EXPECT_TRUE(CurrentProject->Modified);
 
-    // Close beside a measuring frame leaves its command; alone it resets the windows and ends its own.
-    host.commandFrame = true;
-    frame.spCloseFrameClick();
-    EXPECT_FALSE(frame.isVisible());
-    EXPECT_TRUE(host.resets.empty());
-    EXPECT_EQ(host.ended, 0);
-    frame.show();
-    host.commandFrame = false;
-    frame.spCloseFrameClick();
-    EXPECT_EQ(host.resets, std::vector<int>{-1});
-    EXPECT_EQ(host.ended, 1);
+    // Close resets the image windows and ends the command, alone and beside a measuring frame.
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside a measuring frame" : "alone");
+        host.resets.clear();
+        host.ended = 0;
+        host.commandFrame = beside;
+        frame.show();
+        frame.spCloseFrameClick();
+        EXPECT_FALSE(frame.isVisible());
+        EXPECT_EQ(host.resets, std::vector<int>{-1});
+        EXPECT_EQ(host.ended, 1);
+    }
 }
 
 // The lines group offers the line types and brushes the drawing knows (seven, eight): a polygon

@@ -419,15 +419,21 @@ TEST_F(PanelRoadTest, MouseReadOutsPointSteppingZoomBoxAndQuickHelpOnTheDemo)
     auto* window = dynamic_cast<TChildForm1*>(image1->Window);
     ASSERT_TRUE(window && image1->Picture);
 
-    // "continously": the mouse over a pixel shows its u, v and colour; whole pixel coordinates are
-    // pixel centres (the half-pixel correction), as a click stores them.
+    // "continously": the mouse over a pixel shows its u, v and colour, as a click there stores them:
+    // unshifted in a window that measures nothing, half a pixel less where a click is shifted (the
+    // half-pixel correction).
     coords->CheckBox1->setChecked(true);
     ASSERT_EQ(LayoutSettings.PixelCenterShift, 1);
     const double s = window->Scale();
     const QPoint display(int(std::lround(40 * s)), int(std::lround(30 * s)));
     window->Mouse().MouseMove(Qt::NoButton, Qt::NoModifier, display);
+    EXPECT_EQ(coords->Label29->text(), PixelText(display.x() / s, 2));
+    EXPECT_EQ(coords->Label31->text(), PixelText(display.y() / s, 2));
+    window->SetMeasuringMode(TMeasureMode::MeasureGCP);
+    window->Mouse().MouseMove(Qt::NoButton, Qt::NoModifier, display);
     EXPECT_EQ(coords->Label29->text(), PixelText(display.x() / s - 0.5, 2));
     EXPECT_EQ(coords->Label31->text(), PixelText(display.y() / s - 0.5, 2));
+    window->SetMeasuringMode(TMeasureMode::Nothing);
     int r = 0, g = 0, b = 0;
     SplitColorRGB(image1->Picture->Pixel(window->Mouse().CursorPixel.x(), window->Mouse().CursorPixel.y()), r, g, b);
     EXPECT_EQ(coords->Label13->text(), QString::number(r));

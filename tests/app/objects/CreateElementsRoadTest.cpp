@@ -7,10 +7,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QApplication>
 #include <QtTest/QTest>

@@ -154,7 +154,8 @@ TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTru
     ASSERT_TRUE(model);
     ASSERT_EQ(model->LeftImage, ProjectImages.Object(0));
     ASSERT_EQ(model->RightImage, ProjectImages.Object(1));
-    // The images' approximate orientations give the start of the relative orientation.
+    // The images' approximate orientations become the model's blocks; the initial values of the
+    // relative orientation stay.
     dialogs_.Then([](QDialog& dialog) {
         auto& f = static_cast<TModelPropertiesForm&>(dialog);
         QTest::mouseClick(f.Button4, Qt::LeftButton);
@@ -162,7 +163,9 @@ TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTru
     });
     dialogs_.Press(mrYes);
     form_->Command(QStringLiteral("Modelle1"))->trigger();
-    EXPECT_NE(model->iv_kappa2, 0.0);
+    EXPECT_EQ(model->ModelOriented, 1);
+    EXPECT_NE(model->RightExterior.Kappa, 0.0);
+    EXPECT_EQ(model->iv_kappa2, 0.0);
 
     TFrameRelOri* frame = OpenFrame();
     ASSERT_TRUE(frame);
@@ -262,6 +265,46 @@ TEST_F(RelativeOrientationRoad, FrameNumbersNormalCaseAndSaveQuestion)
     EXPECT_FALSE(FrameShown(frame));
     EXPECT_EQ(model->ModelOriented, 0);
     EXPECT_EQ(form_->StatusText(2), QStringLiteral("Relative orientation not saved"));
+}
+
+// "..." with another model made current in the dialog: the frame goes on with that model, shows it
+// and saves into it; the model it was opened with stays as it was.
+TEST_F(RelativeOrientationRoad, ModelDialogWithAnotherModelLeavesTheFrameOnThatModel)
+{
+    TModelRecord* first = MakeModel(0);
+    ASSERT_TRUE(first);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    ASSERT_EQ(frame->Label3->text(), first->ModelName);
+
+    dialogs_.Then([](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        QTest::mouseClick(f.Button8, Qt::LeftButton);  // "New"
+        f.ComboBox1->setCurrentIndex(2);
+        f.ComboBox3->setCurrentIndex(3);
+        f.ImageSelect();
+        f.ComboBox4->setCurrentIndex(2);
+        f.MethodSelect(2);
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    TModelRecord* second = CurrentModel;
+    ASSERT_TRUE(second && second != first);
+    EXPECT_EQ(frame->Label3->text(), second->ModelName);
+    EXPECT_EQ(frame->Label9->text(), QString::number(ProjectImages.Object(2)->ImageNumber));
+    EXPECT_EQ(frame->Label11->text(), QString::number(ProjectImages.Object(3)->ImageNumber));
+    EXPECT_EQ(frame->Label2->text(), QStringLiteral("Stereo normal case"));
+
+    ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    dialogs_.Press(mrYes);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    EXPECT_FALSE(FrameShown(frame));
+    EXPECT_EQ(second->ModelOriented, 1);
+    EXPECT_EQ(first->ModelOriented, 0);
+    EXPECT_EQ(first->LeftImage, ProjectImages.Object(0));
+    EXPECT_EQ(first->Method, 0);
+    EXPECT_EQ(dialogs_.pending(), 0);
 }
 
 // "&Select points" on either list ticks the typed numbers there; with automatic transfer on the other

@@ -437,6 +437,38 @@ TEST(AnaglyphForm, OutputSizeIsCheckedForTheTwentyFourBitResult)
     EXPECT_TRUE(form.isVisible());
 }
 
+// A wide picture (200 x 60 in the 400 x 300 view) leaves a black band below its preview; a window
+// drawn there holds no pixel of the picture, and Create says so instead of "Output image too large".
+TEST(AnaglyphForm, WindowBelowAWidePictureIsSaidToLieOutsideIt)
+{
+    AnaglyphDialogsEnvironment env;
+    AnaglyphTestHost host;
+    anaglyphAddImage(1, anaglyphTestPicture(200, 60, IF_RGB24));
+    anaglyphAddImage(2, anaglyphTestPicture(200, 60, IF_RGB24));
+    TAnaglyphForm form(host, nullptr);
+    form.show();
+    form.ChooseImage(0, 1);
+    form.ChooseImage(1, 2);
+    ASSERT_EQ(form.AnaglyphView->pixmap().height(), 120);
+    form.ButtonDefineWindow->click();
+    form.WindowFrame->SetFrameRect(QRect(50, 180, 200, 100));
+    ASSERT_EQ(form.WindowFrame->FrameRect(), QRect(50, 180, 200, 100));
+    DialogScript dialogs;
+    dialogs.Press(mrYes).Press(mrAbort);
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[1], QStringLiteral("The window lies outside the picture"));
+    EXPECT_EQ(ProjectImages.Count(), 2);
+    EXPECT_TRUE(form.isVisible());
+
+    // Moved over the picture, the same window makes its part of it.
+    form.WindowFrame->SetFrameRect(QRect(50, 60, 200, 100));
+    dialogs.Press(mrYes);
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(ProjectImages.Count(), 3);
+    EXPECT_EQ(form.result(), int(mrOK));
+}
+
 TEST(AnaglyphForm, RefusesAPictureItCannotRead)
 {
     AnaglyphDialogsEnvironment env;

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -21,6 +23,8 @@
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QtTest/QTest>
+
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "BatchProcessForm.h"

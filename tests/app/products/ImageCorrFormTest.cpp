@@ -385,6 +385,28 @@ TEST(ImageCorrForm, TestWithinAreaOfInterestChangesOnlyItsRectangleAndTheFrameFo
     EXPECT_FALSE(form.AreaFrame->isVisible());
 }
 
+// The area frame cannot be left where it covers no pixel of the picture: dropped beside the picture
+// it goes back over the area it stood for, which the next run then uses.
+TEST(ImageCorrForm, AreaFrameDroppedBesideThePictureGoesBackOverItsArea)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    form.ChooseImage(2);
+    form.ButtonAoi->setChecked(true);
+    form.SetViewZoom(2.0, QPointF(0, 0));  // the 60 x 40 picture covers 120 x 80 of the view
+    form.AreaFrame->SetFrameRect(QRect(0, 0, 40, 24));
+    imageCorrDragFrame(*form.AreaFrame, QPoint(20, 12), QPoint(40, 28));
+    ASSERT_EQ(form.AreaOfInterest, QRect(10, 8, 20, 12));
+    const QRect over = form.AreaFrame->FrameRect();
+    ASSERT_LT(130 + 40, form.InputView->width());
+    imageCorrDragFrame(*form.AreaFrame, QPoint(40, 28), QPoint(150, 28));  // its left edge at 130
+    EXPECT_EQ(form.AreaOfInterest, QRect(10, 8, 20, 12));
+    EXPECT_EQ(form.AreaFrame->FrameRect(), over);
+    // Partly over the picture it takes the part it covers.
+    imageCorrDragFrame(*form.AreaFrame, QPoint(40, 28), QPoint(120, 28));  // left edge at 100
+    EXPECT_EQ(form.AreaOfInterest, QRect(50, 8, 10, 12));
+}
+
 // A left drag in either view pans both together, but only while the area frame is hidden; with the
 // frame shown the views stay put and the frame alone follows its own drag.
 TEST(ImageCorrForm, LeftDragPansBothViewsOnlyWhileTheAreaFrameIsHidden)

@@ -27,10 +27,13 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "BrowserForm.h"
+#include "CameraDialogs.h"
 #include "CameraRecord.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
 #include "CommandFramework.h"
+#include "EventLoopChecks.h"
 #include "FrameRegistry.h"
 #include "ImageCommandRules.h"
 #include "ImageMouse.h"
@@ -44,6 +47,7 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "TMainForm.h"
+#include "ThumbnailModel.h"
 #include "TmcmImage.h"
 #include "ViewRules.h"
 
@@ -790,6 +794,41 @@ TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
     EXPECT_FALSE(ProjectImages.Object(5)->Picture);
     EXPECT_EQ(CurrentImage, ProjectImages.Object(5));
     EXPECT_EQ(ApplicationSettings.LoadWindows, 0);
+}
+
+// Images > Browser opens on the main window's folder; after a browse into another folder that folder
+// becomes the main window's, and the next Browser (and Load image) opens there.
+TEST_F(ImageCommandsTest, BrowserOpensWhereTheLastBrowseEnded)
+{
+    RegisterCameraDialogs();
+    open();
+    const QString other = folder.file(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo1.png")), QDir(other).filePath(QStringLiteral("b.png"))));
+    const QString start = QDir(form->FileDialogFolder()).absolutePath();
+    ASSERT_EQ(start, QDir(folder.path()).absolutePath());
+
+    QStringList opened;
+    const auto browseInto = [&](const QString& into) {
+        dialogs.Then([&opened, into](QDialog& dialog) {
+            auto& browser = dynamic_cast<TBrowserForm&>(dialog);
+            opened << browser.Folder;
+            browser.SetFolder(into);
+            EXPECT_WITHIN(10000, browser.Thumbnails()->rowCount() > 0 && !browser.Thumbnails()->Running());
+            browser.SelectThumbnails({0});
+            browser.ButtonLoadClick();
+        });
+        trigger("Browser1");
+    };
+    browseInto(other);
+    ASSERT_EQ(ProjectImages.Count(), 5);
+    EXPECT_EQ(QDir(form->FileDialogFolder()).absolutePath(), QDir(other).absolutePath());
+    browseInto(folder.path());
+    ASSERT_EQ(ProjectImages.Count(), 6);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QDir(opened[0]).absolutePath(), start);
+    EXPECT_EQ(QDir(opened[1]).absolutePath(), QDir(other).absolutePath());
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(ImageCommandsTest, CopyInTheRectangleModeTakesTheBandInPicturePixels)

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <functional>
+
 #include "AppTestSupport.h"
 #include "ChildForm.h"
 #include "ImageRecord.h"
@@ -79,7 +81,8 @@ protected:
     {
         if (CurrentProject)
             CurrentProject->Modified = false;
-        form->close();
+        if (form)
+            form->close();
     }
 
     // A Pencil stroke through the window's own mouse handling: the window's copy of the picture changes.
@@ -343,9 +346,12 @@ TEST_F(LeavingWithReturnRoad, APictureLeftUnsavedIsNamedByNoFileOfTheProject)
     dialogs.shown.clear();
     pressReturn(dialogs, 3);  // save the project, in the save dialog, save the new pictures
     dialogs.Key(Qt::Key_Escape);
+    dialogs.Key(Qt::Key_Return);  // the note that it was not saved
     form->Command(QStringLiteral("Projektschliessen1"))->trigger();
     EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save modified project?"), QStringLiteral("Save project"),
-                                          QStringLiteral("Save new or modified images?"), QStringLiteral("Save image")}));
+                                          QStringLiteral("Save new or modified images?"), QStringLiteral("Save image"),
+                                          QStringLiteral("Image %1: the changed picture was not saved.").arg(number)}));
+    EXPECT_EQ(dialogs.pending(), 0);
     ASSERT_FALSE(CurrentProject);
     EXPECT_FALSE(listedPictures(own).join('|').contains(QStringLiteral("Rectification"))) << listedPictures(own).join('|').toStdString();
 
@@ -476,6 +482,92 @@ TEST_F(LeavingWithReturnRoad, APencilDrawingOnASampleIsSavedBesideACopyOfTheSamp
                               QDir(documents).filePath(QStringLiteral("demo1.png")));
     EXPECT_TRUE(named) << ReadLines(copy).filter(QStringLiteral("ImageFile=")).join('|').toStdString();
     EXPECT_TRUE(QFileInfo(QDir(documents).filePath(QStringLiteral("demo1.png"))).isFile());
+}
+
+// An earlier copy of the sample lies in the documents folder with its drawn picture: Exit with
+// Return at every question saves the new drawing beside the new copy under a name no file there
+// has, and the copy names it; the earlier copy's picture stays as it was.
+TEST_F(LeavingWithReturnRoad, ExitSavesASamplesDrawingUnderAFreeNameBesideAnEarlierCopy)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString earlierPicture = QDir(documents).filePath(QStringLiteral("demo1.png"));
+    // The copy as the program saved it: no longer marked as a sample.
+    const QString earlierCopy = QDir(documents).filePath(QStringLiteral("demo.tvj"));
+    ASSERT_TRUE(QFile::copy(other, earlierCopy));
+    ASSERT_TRUE(ReplaceInFile(earlierCopy, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    ASSERT_TRUE(QFile::copy(otherFolder.file(QStringLiteral("demo1.png")), earlierPicture));
+    const QByteArray earlier = contents(earlierPicture);
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openSampleAndDrawOnImage1(image));
+    dialogs.shown.clear();
+
+    QStringList stayed;
+    pressReturn(dialogs, 1);              // "Save new or modified images?"
+    returnInFileDialog(dialogs, stayed);  // "Save project": the copy
+    returnInFileDialog(dialogs, stayed);  // "Save image"
+    form->Command(QStringLiteral("Beenden1"))->trigger();
+
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save new or modified images?"), QStringLiteral("Save project"),
+                                          QStringLiteral("Save image")}));
+    EXPECT_TRUE(stayed.isEmpty()) << stayed.join('|').toStdString();
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    EXPECT_FALSE(form->isVisible());
+    const QString copy = QDir(documents).filePath(QStringLiteral("demo 2.tvj"));
+    ASSERT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_TRUE(listedPictures(copy).contains(QStringLiteral("demo1 2.png"))) << listedPictures(copy).join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(documents).filePath(QStringLiteral("demo1 2.png"))).isFile());
+    EXPECT_EQ(contents(earlierPicture), earlier);
+}
+
+// A drawing that the user leaves unsaved at Exit (the picture's save dialog cancelled, or No at
+// replacing another file) is named as not saved before the program ends.
+TEST_F(LeavingWithReturnRoad, ExitSaysWhichDrawingWasNotSaved)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString earlierPicture = QDir(documents).filePath(QStringLiteral("demo1.png"));
+    ASSERT_TRUE(QFile::copy(otherFolder.file(QStringLiteral("demo1.png")), earlierPicture));
+    const QByteArray earlier = contents(earlierPicture);
+    const QString notSaved = QStringLiteral("Image 1: the changed picture was not saved.");
+    struct Case {
+        const char* what;
+        std::function<void()> answer;  // the picture's save dialog and what follows it
+    };
+    const Case cases[] = {
+        {"dialog cancelled", [&] { dialogs.Key(Qt::Key_Escape); }},
+        {"No at replacing the earlier picture",
+         [&] {
+             dialogs.Then([&](QDialog& dialog) {
+                 static_cast<QFileDialog&>(dialog).selectFile(earlierPicture);
+                 QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+             });
+             dialogs.Press(mrNo);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!form) {
+            dialogs.SignIn();
+            form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+            ASSERT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, own, 2));
+        }
+        TImageRecord* image = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openSampleAndDrawOnImage1(image));
+        dialogs.shown.clear();
+        QStringList stayed;
+        pressReturn(dialogs, 1);              // "Save new or modified images?"
+        returnInFileDialog(dialogs, stayed);  // "Save project": the copy
+        c.answer();
+        dialogs.Key(Qt::Key_Return);  // the note
+        form->Command(QStringLiteral("Beenden1"))->trigger();
+        EXPECT_TRUE(stayed.isEmpty()) << stayed.join('|').toStdString();
+        EXPECT_TRUE(dialogs.shown.contains(notSaved)) << dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(contents(earlierPicture), earlier);
+        form.reset();
+    }
 }
 
 // Save all images after another question with a value (the file name of a rectification): its

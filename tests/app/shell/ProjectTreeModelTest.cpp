@@ -231,7 +231,6 @@ TEST_F(ProjectTreeModelTest, BranchUpdatesKeepTheRowsThatStay)
     EXPECT_EQ(fifth.row(), 3);
     EXPECT_EQ(model.rowCount(fifth), 3);
     EXPECT_EQ(model.ImageIndex(sixth).row(), 4);
-    EXPECT_EQ(model.InsertedRows().size(), 2u);
     EXPECT_FALSE(model.ImageIndex(nullptr).isValid());
 
     // A new order moves rows instead of making them anew; the hash follows.

@@ -1,5 +1,5 @@
 // The project tree in the main window on the demo project: what it shows, the drags inside the
-// tree and out of it onto the main window, and updates that keep what the user expanded.
+// tree and out of it onto the main window, and branch updates that expand their whole branch.
 
 #include <gtest/gtest.h>
 
@@ -233,10 +233,12 @@ TEST_F(ProjectTreeTest, MovingAnObjectMarksTheProjectOnlyWhenItsPlaceChanged)
     EXPECT_EQ(model().Record(model().index(1, 0, objects)), first);
 }
 
-TEST_F(ProjectTreeTest, UpdatesKeepWhatTheUserCollapsedAndSelected)
+TEST_F(ProjectTreeTest, BranchUpdatesExpandEveryNodeAndKeepTheSelection)
 {
+    // What the user collapsed opens again with the next update of its branch, new nodes too.
     const QModelIndex second = model().ImageIndex(ProjectImages.Object(1));
     view().collapse(second);
+    view().collapse(group(TreeNodeKind::Images));
     const QModelIndex objectNode = model().index(0, 0, group(TreeNodeKind::Objects));
 
     ProjectImages.Object(0)->ImageDescription = QStringLiteral("new text");
@@ -245,10 +247,24 @@ TEST_F(ProjectTreeTest, UpdatesKeepWhatTheUserCollapsedAndSelected)
     image->ImageFile = folder.file(QStringLiteral("demo1.png"));
     AddImageRecord(ProjectImages, std::move(image), false);
     form->UpdateImageTree();
-    EXPECT_FALSE(view().isExpanded(model().ImageIndex(ProjectImages.Object(1))));
-    EXPECT_TRUE(view().isExpanded(model().ImageIndex(ProjectImages.Object(0))));
-    EXPECT_TRUE(view().isExpanded(model().ImageIndex(ProjectImages.Object(4))));  // new images open
+    EXPECT_TRUE(view().isExpanded(group(TreeNodeKind::Images)));
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        EXPECT_TRUE(view().isExpanded(model().ImageIndex(ProjectImages.Object(i)))) << "image " << i + 1;
     EXPECT_EQ(texts(model().ImageIndex(ProjectImages.Object(0))).last(), QStringLiteral("new text"));
+
+    // A stereo model's node likewise.
+    auto pair = std::make_unique<TModelRecord>();
+    pair->LeftImage = ProjectImages.Object(0);
+    pair->RightImage = ProjectImages.Object(1);
+    ProjectModels.Add(QStringLiteral("Pair"), std::move(pair));
+    form->UpdateModelTree();
+    const QModelIndex modelNode = model().index(0, 0, group(TreeNodeKind::Models));
+    ASSERT_TRUE(modelNode.isValid());
+    view().collapse(modelNode);
+    view().collapse(group(TreeNodeKind::Models));
+    form->UpdateModelTree();
+    EXPECT_TRUE(view().isExpanded(group(TreeNodeKind::Models)));
+    EXPECT_TRUE(view().isExpanded(model().index(0, 0, group(TreeNodeKind::Models))));
 
     select({objectNode});
     form->UpdateObjectTree();

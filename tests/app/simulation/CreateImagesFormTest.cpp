@@ -268,6 +268,58 @@ TEST(CreateImagesDialog, PolarCoordinatesNeedTheReferencePicture)
     CurrentImage = nullptr;
 }
 
+// "Object targets" are the current object's points seen in the reference image: without a reference
+// image or without a current object nothing is made and Apply stays greyed, as for "Polar
+// coordinates"; with both, the picture is made.
+TEST(CreateImagesDialog, ObjectTargetsNeedAReferenceImageAndAnObject)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Orientation.Interior.Sx = 80;
+    image->Orientation.Interior.Sy = 60;
+    TImageRecord* reference = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Targets"));
+    ASSERT_TRUE(body);
+    const int targets = 11;
+    const struct {
+        const char* name;
+        TImageRecord* reference;
+        TBodyRecord* object;
+    } cases[] = {
+        {"neither", nullptr, nullptr},
+        {"no reference image", nullptr, body},
+        {"no current object", reference, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentImage = c.reference;
+        CurrentObject = c.object;
+        TCreateImagesForm f(nullptr);
+        f.show();
+        f.MethodBox->setCurrentIndex(targets);
+        ASSERT_EQ(f.MethodBox->currentText(), QStringLiteral("Object targets"));
+        QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+        EXPECT_FALSE(f.Ready());
+        EXPECT_TRUE(f.Generated()->IsEmpty());
+        EXPECT_FALSE(f.ApplyButton->isEnabled());
+        EXPECT_TRUE(f.ProposedName().isEmpty());
+    }
+    CurrentImage = reference;
+    CurrentObject = body;
+    TCreateImagesForm f(nullptr);
+    f.show();
+    f.MethodBox->setCurrentIndex(targets);
+    QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+    EXPECT_TRUE(f.Ready());
+    EXPECT_TRUE(f.ApplyButton->isEnabled());
+    EXPECT_EQ(f.Generated()->Width(), 80);
+    CurrentImage = nullptr;
+    CurrentObject = nullptr;
+}
+
 // The colour panels stand where the pattern uses their colour: the background where a pattern leaves
 // pixels unset ("Empty image" is nothing but background), none for the patterns that set every
 // pixel from their own values (grey wedge, polar coordinates, noise).

@@ -178,11 +178,14 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
         created = form.CreateBlockClick();
         EXPECT_EQ(form.SpinFirstNumber->value(), 12);
         EXPECT_EQ(form.PreviewCount(), 0);
-        // Two empty images based on image 1.
+        // Two empty images based on image 1, asked from number 1: they get the free numbers 2 and 3,
+        // and the numbers go on from 1 + 2.
         form.SpinNewImages->setValue(2);
         form.ListTemplate->setCurrentRow(0);
         form.ListTemplate->item(0)->setSelected(true);
+        form.SpinFirstNumber->setValue(1);
         single = form.CreateSingleImagesClick();
+        EXPECT_EQ(form.SpinFirstNumber->value(), 3);
         // The pop-up's views: "2D-XY" makes the XY view the viewer's.
         form.PopupCommand(3);
         EXPECT_EQ(form.CurrentView().Kind, 1);
@@ -206,7 +209,7 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
     ASSERT_TRUE(right);
     EXPECT_EQ(right->Orientation.Exterior.X0, 100.0);
     EXPECT_EQ(right->Camera, ProjectCameras.Object(0));
-    EXPECT_TRUE(GetImageRecord(ProjectImages, 12) && GetImageRecord(ProjectImages, 13));
+    EXPECT_TRUE(GetImageRecord(ProjectImages, 2) && GetImageRecord(ProjectImages, 3));  // the two single images
     EXPECT_FALSE(right->PreviewImage);
     EXPECT_GT(host.imageTrees, 0);
 }

@@ -19,6 +19,7 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "CanvasDrawing.h"
 #include "FootprintForm.h"
 #include "FrameRegistry.h"
 #include "Rotations.h"
@@ -26,6 +27,7 @@
 #include "Footprints.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
+#include "NumericEdit.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -336,4 +338,63 @@ TEST(FootprintRoad, OpticalAxisPointsAndATypedFactor)
     EXPECT_EQ(without, 0);
     EXPECT_GT(with, 4 * 10) << "a filled symbol at each of the four axis points";
     EXPECT_DOUBLE_EQ(factor, 0.5);
+}
+
+// An area without extent on an axis ("-0" typed as Ymax over a Ymin of 0, or Xmax equal to Xmin) is
+// refused where it is typed: Update draws nothing and marks that field; an area of a nanometre is
+// drawn, its far positions saturating.
+TEST(FootprintRoad, AnAreaWithoutExtentIsRefusedWithItsFieldMarked)
+{
+    DemoResectedRoad road(RegisterFootprintForm);
+    ASSERT_TRUE(road.ready);
+    DialogScript& dialogs = road.dialogs;
+    CurrentObject = road.control;
+    const QColor invalid = ColorToQColor(EditColorInvalid);
+    struct Case {
+        const char* name;
+        const char* xmin;
+        const char* xmax;
+        const char* ymin;
+        const char* ymax;
+        int marked;  // 2: Xmax, 4: Ymax, 0: drawn
+    } const cases[] = {
+        {"Ymax -0 over Ymin 0", "-1000", "1000", "0", "-0", 4},
+        {"Ymax = Ymin", "-1000", "1000", "5", "5", 4},
+        {"Xmax = Xmin", "7", "7", "-1000", "1000", 2},
+        {"a nanometre", "0", "0.000000000001", "0", "0.000000000001", 0},
+    };
+    std::vector<int> nonWhite;
+    std::vector<bool> marked2, marked4;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TFootprintForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ListBox1->selectAll();
+        for (const Case& c : cases) {
+            f->Edit1->setText(QLatin1String(c.xmin));
+            f->Edit2->setText(QLatin1String(c.xmax));
+            f->Edit3->setText(QLatin1String(c.ymin));
+            f->Edit4->setText(QLatin1String(c.ymax));
+            QTest::mouseClick(f->Button1, Qt::LeftButton);
+            int count = 0;
+            for (int y = 0; y < f->Picture.height(); ++y)
+                for (int x = 0; x < f->Picture.width(); ++x)
+                    count += (f->Picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            nonWhite.push_back(count);
+            marked2.push_back(f->Edit2->palette().color(QPalette::Base) == invalid);
+            marked4.push_back(f->Edit4->palette().color(QPalette::Base) == invalid);
+        }
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("GrafikFootprints1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(nonWhite.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(marked2[i], cases[i].marked == 2);
+        EXPECT_EQ(marked4[i], cases[i].marked == 4);
+        if (cases[i].marked != 0)
+            EXPECT_EQ(nonWhite[i], 0);
+        else
+            EXPECT_GT(nonWhite[i], 0);
+    }
 }
