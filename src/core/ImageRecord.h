@@ -296,6 +296,8 @@ void RekeyImageList(TImageListStructure& list);
 QString FreeImageName(const QString& name, const QString& folder, const TImageListStructure& list,
                       const TImageRecord* self = nullptr);
 // FreeImageName in the open project's folder and images: the name a new picture joins it under.
+// Mends a made picture lost at Return: under a taken name its save met the replace question, whose
+// default No left it unsaved at Exit.
 QString FreeProductImageName(const QString& name);
 // A picture the program made that no file holds yet: a changed picture whose name is no file (a
 // name without folder is looked for in the folder). A project names no file for it.
