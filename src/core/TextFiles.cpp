@@ -538,10 +538,10 @@ bool TTextFile::Impl::next(QString& out, int& number)
         // Mends a file of lines that are no text (zeros with a line feed now and then) being read to its
         // end, however large: many of them in a row end the reading, and the file is named.
         const auto leftOut = [&f] {
-            if (++f.leftOutInRow < LeftOutLinesInRow)
+            if (++f.leftOutInRow < MaxLeftOutLinesInRow)
                 return true;
             f.stopNoText(f.scanned, QStringLiteral("%1 lines in a row are no text; the rest of the file is not read")
-                                        .arg(LeftOutLinesInRow));
+                                        .arg(MaxLeftOutLinesInRow));
             return false;
         };
         if (dropped > 0 || end - f.pos > MaxTextLineBytes) {

@@ -197,7 +197,7 @@ TEST_F(TextReading, LineEndsAndLinesThatAreNoTextCostOnlyThatLine)
 }
 
 // Lines that are no text one after the other (zeros with a line feed now and then, what a crash or a
-// damaged disk leaves) end the reading after LeftOutLinesInRow of them, and the file is named as not
+// damaged disk leaves) end the reading after MaxLeftOutLinesInRow of them, and the file is named as not
 // read whole; a line of text between them starts the count again. A file of gigabytes of such lines
 // is not read to its end.
 TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
@@ -208,7 +208,7 @@ TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
             bytes += QByteArray(20, '\0') + "\n";
         return bytes;
     };
-    const QString run = QStringLiteral("%1 lines in a row are no text; the rest of the file is not read").arg(LeftOutLinesInRow);
+    const QString run = QStringLiteral("%1 lines in a row are no text; the rest of the file is not read").arg(MaxLeftOutLinesInRow);
     struct Case {
         const char* what;
         QByteArray bytes;  // empty: the sparse file
@@ -217,10 +217,10 @@ TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
         int stoppedAt;  // the line the note names, 0: no such note
     };
     const Case cases[] = {
-        {"one line short of the limit", "a\n" + nulLines(LeftOutLinesInRow - 1) + "b\n", {"a", "b"}, tsOk, 0},
+        {"one line short of the limit", "a\n" + nulLines(MaxLeftOutLinesInRow - 1) + "b\n", {"a", "b"}, tsOk, 0},
         {"text between two runs", nulLines(600) + "a\n" + nulLines(600) + "b\n", {"a", "b"}, tsOk, 0},
-        {"a run of the limit", "a\n" + nulLines(LeftOutLinesInRow) + "b\n", {"a"}, tsReadError, LeftOutLinesInRow + 1},
-        {"4 GB, a line feed every 1,000,000 bytes", QByteArray(), {}, tsReadError, LeftOutLinesInRow},
+        {"a run of the limit", "a\n" + nulLines(MaxLeftOutLinesInRow) + "b\n", {"a"}, tsReadError, MaxLeftOutLinesInRow + 1},
+        {"4 GB, a line feed every 1,000,000 bytes", QByteArray(), {}, tsReadError, MaxLeftOutLinesInRow},
     };
     const QString path = dir.file(QStringLiteral("zeros.xyz"));
     for (const Case& c : cases) {
@@ -239,7 +239,7 @@ TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
         EXPECT_EQ(lines, c.lines);
         // Not a byte further than the run.
         if (c.bytes.isEmpty())
-            EXPECT_LT(file.BytesRead(), qint64(LeftOutLinesInRow + 1) * 1000000);
+            EXPECT_LT(file.BytesRead(), qint64(MaxLeftOutLinesInRow + 1) * 1000000);
         EXPECT_EQ(file.Close(), c.status);
         // The note that names the file is listed after the first notes of the lines left out.
         const bool named = std::any_of(notes.Notes().begin(), notes.Notes().end(), [&](const TReadNote& n) {
