@@ -169,8 +169,9 @@ int CountLinesWithText(const QString& name, const QString& text, bool firstOnly)
 int64_t SumFileSizes(const QStringList& names);
 
 // Lens map: one entry per line with X, Y the line's first two numbers (blank separated, read as
-// TextToFloat reads). Blank lines and lines of words give no entry; a line whose numbers do not read
-// gives none either and makes the status 1004 once the file is read. On a failed open the table is untouched.
+// TextToFloat reads). Blank lines give no entry; a line whose first two columns are not two numbers
+// (one number, words, a number that does not read) gives none either, is named (NoteNotTaken) and
+// makes the status 1004 once the file is read. On a failed open the table is untouched.
 void ReadLensMapFile(const QString& name, XYcoordinates& table, int& status);
 
 // Notes in the log how many lines of the file a reader refused because a value in them did not
@@ -253,7 +254,7 @@ extern QString LogFileName;
 
 // The log file name for the program's first command-line argument: the per-user data folder and
 // "tevo.log", or, when the argument holds "/D=" (letter case ignored), the argument from its fourth
-// character on (its folder part dropped).
+// character on, its folders below the data folder; a name with a ".." part gives "tevo.log".
 QString LogFileNameFromArgument(const QString& firstArgument);
 
 // Appends "<date and time>: <text>" to the log (system date and time format). A log that cannot be

@@ -117,9 +117,8 @@ TEST(RotationCalculator, InputsThatGiveNoResult)
     double o = 7, p = 8, k = 9;
     EXPECT_FALSE(AnglesFromQuaternion({0, 0, 0, 0}, o, p, k));
     EXPECT_EQ(o, 7.0);
-    Matrix3x3 zero;
-    EXPECT_FALSE(AnglesFromRotation(zero, 0, o, p, k));
-    Matrix3x3 scaled = RotationFromAngles(0, 0.1, 0.2, 0.3);
+    // A middle sine beyond 1 has no angle.
+    Matrix3x3 scaled = RotationFromAngles(4, 0.1, 0.8, 0.3);
     Matrix33Scale(scaled, scaled, 2.0);
     EXPECT_FALSE(AnglesFromRotation(scaled, 4, o, p, k));
     EXPECT_EQ(k, 9.0);

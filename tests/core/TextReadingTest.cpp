@@ -336,6 +336,8 @@ TEST_F(TextReading, FilesInWideEncodingsGiveAStatus)
     }
 }
 
+// Every line that is not blank gives an entry of its first two numbers, or is named and left out: a
+// line cut short to one number would otherwise be an entry of radius 0, a line of words pass unseen.
 TEST_F(TextReading, LensMapRefusesLinesWhoseNumbersDoNotRead)
 {
     const QString before = QDir::currentPath();
@@ -343,22 +345,31 @@ TEST_F(TextReading, LensMapRefusesLinesWhoseNumbersDoNotRead)
         const char* text;
         int status;
         int entries;
+        int notedLine;  // the line named first; 0 for none
     };
     const Case cases[] = {
-        {"1.5 2.5\r\n3.5 4.5\r\n\r\nX Y\r\n", 0, 2},
-        {"1.5 2.5\r\n3,5 4,5\r\n", tsFieldUnreadable, 1},  // the map's decimal point is "."
-        {"1.5 2.5\r\n1e400 4.5\r\n5 6\r\n", tsFieldUnreadable, 2},
-        {"nan 2.5\r\n", tsFieldUnreadable, 0},
-        {"1 inf\r\n", tsFieldUnreadable, 0},
+        {"1.5 2.5\r\n3.5 4.5 7\r\n\r\n  \r\n", 0, 2, 0},
+        {"1.5 2.5\r\n3.5 4.5\r\n\r\nX Y\r\n", tsFieldUnreadable, 2, 4},
+        {"Angle Radius\r\n0 0\r\n\r\n10 5.2\r\n20 10.9\r\n", tsFieldUnreadable, 3, 1},
+        {"0 0\r\n10 5.2\r\n20\r\n30 16.9\r\n", tsFieldUnreadable, 3, 3},  // cut short: no (20, 0)
+        {"0 0\r\n10 abc\r\n20 10.9\r\n", tsFieldUnreadable, 2, 2},
+        {"1.5 2.5\r\n3,5 4,5\r\n", tsFieldUnreadable, 1, 2},  // the map's decimal point is "."
+        {"1.5 2.5\r\n1e400 4.5\r\n5 6\r\n", tsFieldUnreadable, 2, 2},
+        {"nan 2.5\r\n", tsFieldUnreadable, 0, 1},
+        {"1 inf\r\n", tsFieldUnreadable, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(dir.write(QStringLiteral("map.txt"), c.text));
         XYcoordinates table;
         int status = -5;
+        const TReadNotes notes;
         ReadLensMapFile(dir.file(QStringLiteral("map.txt")), table, status);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(int(table.size()), c.entries);
+        ASSERT_EQ(notes.Empty(), c.notedLine == 0);
+        if (c.notedLine > 0)
+            EXPECT_EQ(notes.Notes().front().Line, c.notedLine);
     }
     EXPECT_EQ(QDir::currentPath(), before);
 }
