@@ -420,6 +420,7 @@ int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmI
     const TmcmImageFormat f = input->ImageFormat();
     const bool allowed = (f == IF_GREY8 && (mode == 0 || mode == 3)) ||
                          (f == IF_RGB24 && mode != 3 && mode >= 0 && mode < kColorModeCount);
+    // Refused, not 0: the untouched, blank output went on as done and Start stored it over the picture.
     if (!allowed)
         return kStepFormatRefused;
     if (mode == 0) {
