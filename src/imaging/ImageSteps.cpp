@@ -86,8 +86,9 @@ int ContrastOfGain(double gain)
 {
     if (!std::isfinite(gain))
         return gain > 0 ? kContrastMax : kContrastMin;
-    const int c = gain >= 1 ? RoundPixel(255 - 255 / gain) : RoundPixel(255 * gain - 255);
-    return std::clamp(c, kContrastMin, kContrastMax);
+    // Held before rounding: a gain far below 0 went past the integers and came back as any contrast.
+    const double c = gain >= 1 ? 255 - 255 / gain : 255 * gain - 255;
+    return RoundPixel(std::clamp(c, double(kContrastMin), double(kContrastMax)));
 }
 
 namespace {

@@ -1314,7 +1314,9 @@ void TImageCorrForm::ShowStep(int index)
         StepCount->setValue(lut->Nsteps);
         Gamma->setValue(lut->Gamma);
         Contrast->setValue(ContrastOfGain(lut->Gain));
-        Brightness->setValue(int(std::trunc(lut->Offset)));
+        // Held before the conversion: an offset past the integers came back as -2147483648.
+        Brightness->setValue(int(std::clamp(std::trunc(lut->Offset), double(Brightness->minimum()),
+                                            double(Brightness->maximum()))));
         imageCorrPaintSwatch(BackColor, TColor(lut->BackRed) + 256u * TColor(lut->BackGreen) +
                                             65536u * TColor(lut->BackBlue));
         Diagram->update();

@@ -923,3 +923,27 @@ TEST(ImageCorrForm, OnlyARefusingColourStepSaysOperationNotAllowed)
     EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=5001"));
     EXPECT_TRUE(f.unchanged(2));
 }
+
+// A contrast step read from a preset with a gain and an offset far beyond the controls' ranges
+// shows back at the ends of those ranges, on the side its values lie.
+TEST(ImageCorrForm, PresetGainAndOffsetBeyondTheRangesShowBackAtTheirEnds)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    const struct {
+        double gain, offset;
+        int contrast, brightness;
+    } cases[] = {{-1e300, 1e300, -255, 255}, {1e300, -1e300, 255, -255}, {-1.0, 300.0, -255, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        TFuncLookupTable lut;
+        lut.LUTmethod = 6;
+        lut.Gain = c.gain;
+        lut.Offset = c.offset;
+        form.Steps.clear();
+        form.Steps.push_back({QStringLiteral("Contrast (Gain/Offset)"), lut});
+        form.ShowStep(0);
+        EXPECT_EQ(form.Contrast->value(), std::min(c.contrast, form.Contrast->maximum()));
+        EXPECT_EQ(form.Brightness->value(), c.brightness);
+    }
+}
