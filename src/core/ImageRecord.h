@@ -310,8 +310,10 @@ bool IsValidImageFile(const QString& file);
 // Bytes of the file's picture: width x height x 3 for 24-bit colour, x 1 otherwise; 0 when it does
 // not load.
 double GetImageFileMemory(const QString& file);
-// Texture bitmaps for the active images of the project: "$$_" + the image file's base name with the
-// extension ".bmp". A bitmap already present beside the image or in the project folder is taken as
-// it is; new ones are written into the project folder (beside the image while no project is open).
+// Texture bitmaps for the active images of the project, each image its own: "$$_" + image number,
+// base name and a digest of the picture's path, ".bmp". A bitmap of that name beside the image or in
+// the project folder is taken as it is, and so is "$$_" + base name + ".bmp" beside the image while no
+// other image has that base name; new ones are written into the project folder (beside the image
+// while no project is open).
 // The progress goes to the services when given. Returns the number of bitmaps written.
 int CreateTextureFiles(TevoServices* progress);

@@ -1,5 +1,6 @@
 #include "ReadNotes.h"
 
+#include "SaveTransaction.h"
 #include "StatusCodes.h"
 #include "TextFiles.h"
 
@@ -19,6 +20,9 @@ thread_local std::vector<TFilesRead*> recordings;
 // Notes written to the log since the outermost collection began (or, without one, ever): a file
 // full of damage must not fill the log.
 thread_local int logged = 0;
+// Files named as not read whole, with why, since the outermost collection began: the status 100 a
+// reader then names them with says no more.
+thread_local QSet<QString> namedNotWhole;
 constexpr int loggedAtMost = 200;
 constexpr qsizetype textShownAtMost = 80;
 
@@ -26,8 +30,10 @@ constexpr qsizetype textShownAtMost = 80;
 
 TReadNotes::TReadNotes()
 {
-    if (collections.empty())
+    if (collections.empty()) {
         logged = 0;
+        namedNotWhole.clear();
+    }
     collections.push_back(this);
 }
 
@@ -59,12 +65,14 @@ QString ReadNoteLine(const TReadNote& note)
     QString where = file;
     if (note.Line > 0)
         where += QStringLiteral(", line ") + QString::number(note.Line);
+    if (text.isEmpty())
+        return where + QStringLiteral(": ") + note.Why;
     return where + QStringLiteral(": \"") + text + QStringLiteral("\" was not taken: ") + note.Why;
 }
 
-void NoteNotTaken(const QString& file, int line, const QString& text, const QString& why)
+void addReadNote(const TReadNote& note, bool notWhole)
 {
-    const TReadNote note{file, line, text.trimmed(), why};
+    const QString& file = note.File;
     if (!recordings.empty() && !file.isEmpty()) {
         const QString key = FilesReadKey(file);
         for (TFilesRead* record : recordings)
@@ -82,16 +90,36 @@ void NoteNotTaken(const QString& file, int line, const QString& text, const QStr
         });
         if (known)
             continue;
-        if (collection->count_ < ReadNotesListed)
+        if (collection->count_ < ReadNotesListed) {
             collection->kept_.push_back(note);
+        } else if (notWhole && collection->wholeKept_ < ReadNotesListed) {
+            ++collection->wholeKept_;
+            collection->kept_.push_back(note);
+        }
         ++collection->count_;
     }
 }
 
+void NoteNotTaken(const QString& file, int line, const QString& text, const QString& why)
+{
+    addReadNote(TReadNote{file, line, text.trimmed(), why}, false);
+}
+
+void NoteFileNotWhole(const QString& file, int line, const QString& why)
+{
+    namedNotWhole.insert(file);
+    addReadNote(TReadNote{file, line, QString(), why}, true);
+}
+
 namespace {
 
-QString fileNotReadWhy(int status)
+QString fileNotReadWhy(const QString& file, int status)
 {
+    // Mends a pipe or a device named as a file being told as a file that is not there.
+    const QFileInfo info(ReadPathOf(file));
+    if (!file.isEmpty() && info.exists() && !info.isFile())
+        return info.isDir() ? QStringLiteral("the file could not be read: it is a folder")
+                            : QStringLiteral("the file could not be read: it is no regular file (a pipe or a device)");
     const QString text = StatusText(status);
     return QStringLiteral("the file could not be read: error ") + QString::number(status) +
            (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')'));
@@ -101,12 +129,14 @@ QString fileNotReadWhy(int status)
 
 QString FileNotReadText(const QString& file, int status)
 {
-    return ReadNoteLine(TReadNote{file, 0, QString(), fileNotReadWhy(status)});
+    return ReadNoteLine(TReadNote{file, 0, QString(), fileNotReadWhy(file, status)});
 }
 
 void NoteFileNotRead(const QString& file, int status)
 {
-    NoteNotTaken(file, 0, QString(), fileNotReadWhy(status));
+    if (status == tsReadError && namedNotWhole.contains(file))
+        return;
+    addReadNote(TReadNote{file, 0, QString(), fileNotReadWhy(file, status)}, true);
 }
 
 QString FilesReadKey(const QString& file)

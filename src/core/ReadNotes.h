@@ -25,13 +25,17 @@ extern const char* const NoteOutOfRange;  // "the value lies outside its range"
 extern const char* const NoteRefused;     // "a value is missing, does not read or lies outside its range"
 
 void NoteNotTaken(const QString& file, int line, const QString& text, const QString& why);
+// A file whose reading stopped at the line (0: before any) and of which the rest is not taken. Such a
+// note is listed even after ReadNotesListed others: the user learns which files were not read whole.
+void NoteFileNotWhole(const QString& file, int line, const QString& why);
 // A file that could not be read as a whole: its open or read status.
 void NoteFileNotRead(const QString& file, int status);
 // "<file>: the file could not be read: error <n> (<text of n>)".
 QString FileNotReadText(const QString& file, int status);
 
-// What the user reads of a note: "<file>, line <n>: "<text>" was not taken: <why>", or for the file
-// as a whole "<file>: <why>". The file with native separators; a long text is shortened.
+// What the user reads of a note: "<file>, line <n>: "<text>" was not taken: <why>", for a note
+// without text "<file>, line <n>: <why>", or for the file as a whole "<file>: <why>". The file with
+// native separators; a long text is shortened.
 QString ReadNoteLine(const TReadNote& note);
 
 inline constexpr int ReadNotesListed = 10;
@@ -46,15 +50,16 @@ public:
 
     int Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
-    // The first ReadNotesListed notes.
+    // The first ReadNotesListed notes, and every note of a file not read whole (up to as many more).
     const std::vector<TReadNote>& Notes() const { return kept_; }
     // One line per kept note, then "... and <n> more" for the rest; empty without notes.
     QString Text() const;
 
 private:
-    friend void NoteNotTaken(const QString&, int, const QString&, const QString&);
+    friend void addReadNote(const TReadNote&, bool);
     std::vector<TReadNote> kept_;
     int count_ = 0;
+    int wholeKept_ = 0;  // notes of files not read whole kept beyond the first ones
 };
 
 // Which files a reading took in: each file a text reader opened, and each file a note named (one that

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 QString ReportFolder;
 QString LogFileName;
@@ -39,6 +40,8 @@ QHash<QString, QString> toldProtocolFailures;
 QString accessKey = builtInAccessKey;
 
 constexpr qint64 chunkSize = 1 << 16;
+// Bytes of a line that is left out which its note shows at the most.
+constexpr qsizetype noteTextBytes = 4096;
 
 // Unicode of the Windows-1252 codes 0x80..0x9F; the five codes without a character keep their value.
 constexpr std::array<char16_t, 32> textCp1252High = {
@@ -135,6 +138,49 @@ bool hasWideBom(const char* bytes, qint64 n)
 }
 
 }  // namespace
+
+namespace {
+
+thread_local std::vector<TReadAbortCheck*> abortChecks;
+
+}  // namespace
+
+TReadAbortCheck::TReadAbortCheck(std::function<bool()> aborted) : aborted_(std::move(aborted))
+{
+    abortChecks.push_back(this);
+}
+
+TReadAbortCheck::~TReadAbortCheck()
+{
+    const auto it = std::find(abortChecks.begin(), abortChecks.end(), this);
+    if (it != abortChecks.end())
+        abortChecks.erase(it);
+}
+
+bool TReadAbortCheck::Aborted()
+{
+    if (!stopped_ && aborted_)
+        stopped_ = aborted_();
+    return stopped_;
+}
+
+bool ReadAborted()
+{
+    bool aborted = false;
+    for (TReadAbortCheck* check : abortChecks)
+        aborted = check->Aborted() || aborted;
+    return aborted;
+}
+
+bool TReadAbortCheck::Stopped() const
+{
+    return stopped_;
+}
+
+bool ReadStopped()
+{
+    return std::any_of(abortChecks.begin(), abortChecks.end(), [](const TReadAbortCheck* c) { return c->Stopped(); });
+}
 
 int FileStatusOfErrno(int error, int otherwise)
 {
@@ -239,6 +285,7 @@ struct TTextFile::Impl {
     bool exhausted = false;  // nothing more to read from the device
     int line = 0;            // the number of the line ReadLine gave last
     int scanned = 0;         // lines of the file passed since the start
+    int leftOutInRow = 0;    // lines that are no text, one after the other
     // A line Eof read ahead to learn whether one is left (lines that are no text are passed over).
     bool hasPending = false;
     QString pending;
@@ -257,12 +304,15 @@ struct TTextFile::Impl {
     int rewind();
     bool fill();
     bool next(QString& text, int& number);
+    void stopNoText(int lineNumber, const QString& why);
     QString decode(const char* bytes, qsizetype n) const { return decodeTextLine(bytes, n); }
     void closeAll();
 };
 
 int TTextFile::Impl::openRead()
 {
+    if (ReadStopped())
+        return Status::Cancelled;
     int st = OpenRegularFile(name, input);
     if (st != tsOk)
         return st;
@@ -295,6 +345,7 @@ int TTextFile::Impl::rewind()
     pos = 0;
     line = 0;
     scanned = 0;
+    leftOutInRow = 0;
     hasPending = false;
     pending.clear();
     if (!input.seek(bomSize))
@@ -307,6 +358,11 @@ bool TTextFile::Impl::fill()
 {
     if (exhausted)
         return true;
+    if (ReadAborted()) {
+        exhausted = true;
+        status = Status::Cancelled;
+        return false;
+    }
     if (pos > 0) {
         buffer.remove(0, pos);
         pos = 0;
@@ -429,10 +485,7 @@ bool TTextFile::Impl::next(QString& out, int& number)
             if (dropped + (end - f.pos) > MaxTextLineBytes) {
                 if (nul) {
                     // More than a line's worth of bytes that are no text: no text file from here on.
-                    f.status = tsReadError;
-                    f.buffer.clear();
-                    f.pos = 0;
-                    f.exhausted = true;
+                    f.stopNoText(0, QString());
                     return false;
                 }
                 // No line of a text file of ours: only its start is kept for the note.
@@ -482,31 +535,65 @@ bool TTextFile::Impl::next(QString& out, int& number)
                 return false;
         }
         ++f.scanned;
+        // Mends a file of lines that are no text (zeros with a line feed now and then) being read to its
+        // end, however large: many of them in a row end the reading, and the file is named.
+        const auto leftOut = [&f] {
+            if (++f.leftOutInRow < LeftOutLinesInRow)
+                return true;
+            f.stopNoText(f.scanned, QStringLiteral("%1 lines in a row are no text; the rest of the file is not read")
+                                        .arg(LeftOutLinesInRow));
+            return false;
+        };
         if (dropped > 0 || end - f.pos > MaxTextLineBytes) {
             head.replace(QChar(0), QChar(0x2400));
             NoteNotTaken(f.name, f.scanned, head,
                          QStringLiteral("the line is longer than %1 bytes; it is left out").arg(MaxTextLineBytes));
             f.pos = next;
+            if (!leftOut())
+                return false;
+            continue;
+        }
+        if (nul) {
+            // One NUL byte (a damaged sector, a stray binary byte) costs that line, not the file. Only
+            // the line's start is decoded for the note: a long line of zeros costs no more than that.
+            QString text = f.decode(data + f.pos, std::min<qsizetype>(end - f.pos, noteTextBytes));
+            f.pos = next;
+            text.replace(QChar(0), QChar(0x2400));
+            NoteNotTaken(f.name, f.scanned, text, QStringLiteral("the line holds a NUL byte; it is left out"));
+            if (!leftOut())
+                return false;
             continue;
         }
         QString text = f.decode(data + f.pos, end - f.pos);
         f.pos = next;
-        if (nul) {
-            // One NUL byte (a damaged sector, a stray binary byte) costs that line, not the file.
-            text.replace(QChar(0), QChar(0x2400));
-            NoteNotTaken(f.name, f.scanned, text, QStringLiteral("the line holds a NUL byte; it is left out"));
-            continue;
-        }
+        f.leftOutInRow = 0;
         out = text;
         number = f.scanned;
         return true;
     }
 }
 
+// Ends the reading with status 100; a reason given names the file as not read whole (the readers
+// name a file whose reading failed, but not why).
+void TTextFile::Impl::stopNoText(int lineNumber, const QString& why)
+{
+    if (!why.isEmpty())
+        NoteFileNotWhole(name, lineNumber, why);
+    status = tsReadError;
+    buffer.clear();
+    pos = 0;
+    exhausted = true;
+}
+
 bool TTextFile::ReadLine(QString& line)
 {
     if (!d || !d->reading() || d->status != tsOk)
         return false;
+    // The user stopped the work: no further line of any file, also none read ahead already.
+    if (ReadStopped()) {
+        d->status = Status::Cancelled;
+        return false;
+    }
     try {
         if (d->hasPending) {
             d->hasPending = false;
@@ -550,6 +637,10 @@ bool TTextFile::Eof()
 {
     if (!d || !d->reading() || d->status != tsOk)
         return true;
+    if (ReadStopped()) {
+        d->status = Status::Cancelled;
+        return true;
+    }
     try {
         if (d->hasPending)
             return false;

@@ -12,8 +12,12 @@
 // A line longer than MaxTextLineBytes (bytes of the file) or holding a NUL byte is no line of a text
 // file of ours: it is noted (ReadNotes: file, line number, why) and left out, and reading goes on with
 // the next line, having held at most that much of it in memory. A UTF-16 or UTF-32 byte-order mark
-// (a file in an encoding the program does not read) refuses the file with status 100, and an overlong
-// line holding a NUL byte (binary data) ends the reading there with status 100.
+// (a file in an encoding the program does not read) refuses the file with status 100; an overlong
+// line holding a NUL byte (binary data), or LeftOutLinesInRow such lines in a row, end the reading
+// there with status 100, and a note names the file as not read whole.
+//
+// While a TReadAbortCheck lives, every read of a file on its thread asks it now and then whether
+// the user stopped the work: a read stopped so ends with status 1000 (cancelled by the user).
 //
 // File statuses: 0 success, 2 file not found, 3 path not found, 5 access denied, 100 read error or
 // unexpected end, 101 write error (disk full and the like); -1 unusable input (no name, a line that
@@ -26,6 +30,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -44,6 +49,32 @@ enum TextFileStatus : int {
 };
 
 inline constexpr qsizetype MaxTextLineBytes = qsizetype(1) << 20;
+// Lines that are no text (see above) one after the other at which the reading ends.
+inline constexpr int LeftOutLinesInRow = 1000;
+
+// While it lives, the reads of files on this thread end (status 1000) once the question says the
+// user stopped the work; the question is asked at each block of bytes read, and from then on no
+// line of any file is read and no file opens for reading. Checks may nest: any
+// of them stops the reads. Once it said so, the check holds the answer.
+class TReadAbortCheck {
+public:
+    explicit TReadAbortCheck(std::function<bool()> aborted);
+    ~TReadAbortCheck();
+    TReadAbortCheck(const TReadAbortCheck&) = delete;
+    TReadAbortCheck& operator=(const TReadAbortCheck&) = delete;
+    // The user stopped the work (asked now, unless the answer was given before).
+    bool Aborted();
+    // The answer given before, without asking.
+    bool Stopped() const;
+
+private:
+    std::function<bool()> aborted_;
+    bool stopped_ = false;
+};
+// Whether a check living on this thread says the reads are to stop (each is asked).
+bool ReadAborted();
+// Whether one of them said so already: then no file opens for reading and no line is read.
+bool ReadStopped();
 
 enum TextFileMode : int {
     tmRead = 0,     // read from the start

@@ -2,6 +2,7 @@
 #include "FrameParts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -38,6 +39,64 @@ QString ImageColorText(QImage::Format format)
     default:
         return QStringLiteral("Unknown image format");
     }
+}
+
+namespace {
+// Bits per pixel as the file stores them where Qt's reader gives several depths one format: 16- and
+// 32-bit BMPs and 16-bit-per-sample PPMs read as RGB32, 4-bit BMPs as 8-bit palette. 0: not known.
+int StoredColorBits(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = f.read(512);
+    if (head.startsWith("BM") && head.size() >= 30) {
+        const auto byte = [&head](int i) { return static_cast<int>(static_cast<unsigned char>(head[i])); };
+        const int headerSize = byte(14) | byte(15) << 8;
+        const int at = headerSize == 12 ? 24 : 28;  // the old OS/2 header is shorter
+        return byte(at) | byte(at + 1) << 8;
+    }
+    if (head.startsWith("P3") || head.startsWith("P6")) {
+        // Width, height and the largest sample value, each after blanks and "#" comments.
+        QList<QByteArray> fields;
+        int i = 2;
+        while (fields.size() < 3 && i < head.size()) {
+            const char c = head[i];
+            if (c == '#') {
+                while (i < head.size() && head[i] != '\n' && head[i] != '\r')
+                    ++i;
+            } else if (QChar::isSpace(static_cast<unsigned char>(c))) {
+                ++i;
+            } else {
+                const int start = i;
+                while (i < head.size() && !QChar::isSpace(static_cast<unsigned char>(head[i])) && head[i] != '#')
+                    ++i;
+                fields << head.mid(start, i - start);
+            }
+        }
+        return fields.size() == 3 && fields[2].toInt() > 255 ? 48 : 24;
+    }
+    return 0;
+}
+}  // namespace
+
+QString ImageFileColorText(const QString& file)
+{
+    QImageReader reader(file);
+    QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Indexed8) {
+        // Qt reports every 8-bit BMP as palette, also a grey one the program loads as grey values.
+        QImageReader picture(file);
+        picture.setAllocationLimit(kImageReadLimitMB);
+        if (IsGreyPalettePicture(picture.read()))
+            format = QImage::Format_Grayscale8;
+    }
+    const int shown = format == QImage::Format_RGB32 ? 24
+                      : format == QImage::Format_Indexed8 || format == QImage::Format_Grayscale8 ? 8
+                                                                                                 : 0;
+    if (const int bits = shown ? StoredColorBits(file) : 0; bits != 0 && bits != shown)
+        format = QImage::Format_Invalid;
+    return ImageColorText(format);
 }
 
 int AddBrowserImages(const QStringList& files, bool openWindows)
@@ -187,15 +246,7 @@ void TBrowserForm::ThumbClick()
     LabelHeight->setText(size.isValid() ? QString::number(size.height()) : QString());
     LabelDate->setText(time.toString(QStringLiteral("dd.MM.yyyy")));
     LabelTime->setText(time.toString(QStringLiteral("hh:mm:ss")));
-    QImage::Format format = reader.imageFormat();
-    if (format == QImage::Format_Indexed8) {
-        // Qt reports every 8-bit BMP as palette, also a grey one the program loads as grey values.
-        QImageReader picture(file);
-        picture.setAllocationLimit(kImageReadLimitMB);
-        if (IsGreyPalettePicture(picture.read()))
-            format = QImage::Format_Grayscale8;
-    }
-    LabelColor->setText(ImageColorText(format));
+    LabelColor->setText(ImageFileColorText(file));
 }
 
 void TBrowserForm::ButtonLoadClick()

@@ -14,6 +14,8 @@ class TThumbnailModel;
 
 // "Greyvalues 8 bit", "Color values 8 bit", "RGB 24 bit" or "Unknown image format".
 QString ImageColorText(QImage::Format format);
+// The colour text of an image file, by the pixels the file itself holds.
+QString ImageFileColorText(const QString& file);
 // Adds the files as project images with the next free numbers; with openWindows each becomes the
 // current image and its window is shown. Returns the number added.
 int AddBrowserImages(const QStringList& files, bool openWindows);

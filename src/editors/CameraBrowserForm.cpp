@@ -150,9 +150,10 @@ void TCameraBrowserForm::SearchCameraFiles()
             QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
         });
     ListView1->setSortingEnabled(false);
-    const QDir base(Folder);
+    // With the sub-folders every name carries its folder; without, the bare name.
+    const bool withFolder = CheckBox1->isChecked();
     for (const TCameraFileRow& row : rows) {
-        auto* name = new QStandardItem(QDir::toNativeSeparators(base.relativeFilePath(row.File)));
+        auto* name = new QStandardItem(withFolder ? QDir::toNativeSeparators(row.File) : QFileInfo(row.File).fileName());
         name->setData(name->text().toLower(), SortRole);
         name->setData(row.File, FileRole);
         auto* date = new QStandardItem(row.Date.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));

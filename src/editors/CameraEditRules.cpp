@@ -118,10 +118,7 @@ private:
 };
 }  // namespace
 
-namespace {
-
-// Everything but the description, into the record.
-int readCameraEditFields(const TCameraEditInput& input, TCameraRecord& camera)
+int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera)
 {
     InteriorOrientation& io = camera.Interior;
     EditChain chain(input);
@@ -143,15 +140,13 @@ int readCameraEditFields(const TCameraEditInput& input, TCameraRecord& camera)
     chain.number(FieldC2, io.C2);
     chain.number(FieldC3, io.C3);
     chain.length(FieldFocal, io.Focal, 0.0, 1e30);
-    if (chain.ok()) {
-        if (io.Focal == 0.0)
-            io.Focal = std::fabs(io.Ck);
-        io.Model = input.Model;
-        camera.CameraType = input.CameraType;
-        // Only a panorama camera keeps a positive principal distance.
-        if (camera.CameraType != 3)
-            io.Ck = -std::fabs(io.Ck);
-    }
+    if (io.Focal == 0.0)
+        io.Focal = std::fabs(io.Ck);
+    io.Model = input.Model;
+    camera.CameraType = input.CameraType;
+    // Only a panorama camera keeps a positive principal distance.
+    if (camera.CameraType != 3)
+        io.Ck = -std::fabs(io.Ck);
     if (CameraTypeHasPixelFields(input.CameraType)) {
         chain.integer(FieldSx, io.Sx, 1, std::numeric_limits<int>::max());
         chain.integer(FieldSy, io.Sy, 1, std::numeric_limits<int>::max());
@@ -169,53 +164,35 @@ int readCameraEditFields(const TCameraEditInput& input, TCameraRecord& camera)
     io.FormatWidth = io.FormatXmax - io.FormatXmin;
     io.FormatHeight = io.FormatYmax - io.FormatYmin;
 
-    if (chain.ok()) {
-        if (!CameraTypeHasFiducials(input.CameraType)) {
-            camera.FiducialCount = 0;
-        } else {
-            // A count outside the grid is refused, not used to size the marks.
-            int count = 0;
-            const int rows = std::min<int>(input.GridRows, static_cast<int>(input.Fiducials.size()));
-            chain.integer(FieldFiducialCount, count, 0, rows);
-            XYcoordinates marks;
-            for (int i = 0; chain.ok() && i < count; ++i) {
-                const TCameraEditInput::Row& row = input.Fiducials[static_cast<size_t>(i)];
-                ImagePointRecord mark;
-                if (!ReadCameraInteger(row.Number, mark.PointNumber) || !ReadCameraNumber(row.X, mark.X) ||
-                    !ReadCameraNumber(row.Y, mark.Y))
-                    chain.Failed = FieldFiducialGrid;
-                marks.push_back(mark);
-            }
-            if (chain.ok()) {
-                camera.Fiducials = std::move(marks);
-                camera.FiducialCount = count;
-            } else {
-                camera.Fiducials.clear();
-                camera.FiducialCount = 0;
-            }
+    if (!CameraTypeHasFiducials(input.CameraType)) {
+        camera.FiducialCount = 0;
+    } else if (chain.ok()) {
+        // A refused field or mark leaves the marks as stored: emptied, a typo lost them even after Abort.
+        // A count outside the grid is refused, not used to size the marks.
+        int count = 0;
+        const int rows = std::min<int>(input.GridRows, static_cast<int>(input.Fiducials.size()));
+        chain.integer(FieldFiducialCount, count, 0, rows);
+        XYcoordinates marks;
+        for (int i = 0; chain.ok() && i < count; ++i) {
+            const TCameraEditInput::Row& row = input.Fiducials[static_cast<size_t>(i)];
+            ImagePointRecord mark;
+            if (!ReadCameraInteger(row.Number, mark.PointNumber) || !ReadCameraNumber(row.X, mark.X) ||
+                !ReadCameraNumber(row.Y, mark.Y))
+                chain.Failed = FieldFiducialGrid;
+            marks.push_back(mark);
+        }
+        if (chain.ok()) {
+            camera.Fiducials = std::move(marks);
+            camera.FiducialCount = count;
         }
     }
-    if (chain.ok())
-        io.TransMode = input.TransformationIndex != 0 ? static_cast<uint8_t>(input.TransformationIndex)
-                                                      : GetDefaultInteriorTransformation(camera.CameraType);
-    return chain.Failed;
-}
-
-}  // namespace
-
-int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera)
-{
-    // Mends lost marks: read in place, a refused field would empty the fiducials, kept even after Abort.
-    TCameraRecord edited = camera;
-    const int failed = readCameraEditFields(input, edited);
-    if (failed >= 0)
-        return failed;
-    camera = edited;
     // The description list is shared with the camera's copies: written in place.
     if (!camera.Text)
         camera.Text = std::make_shared<QStringList>();
     *camera.Text = input.Description;
-    return failed;
+    io.TransMode = input.TransformationIndex != 0 ? static_cast<uint8_t>(input.TransformationIndex)
+                                                  : GetDefaultInteriorTransformation(camera.CameraType);
+    return chain.Failed;
 }
 
 void FormatFromPixels(InteriorOrientation& io)

@@ -66,8 +66,8 @@ struct TCameraEditInput {
 };
 
 // The fixed reading order; returns -1 when everything was read, else the first field that failed
-// (the camera is then left as it was). On success the format size follows the
-// window, the principal distance's sign the camera type, and the fiducials the grid.
+// (the fields before it are stored, those after it keep their values). The format size follows the
+// window, the principal distance's sign the camera type, and on success the fiducials the grid.
 int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera);
 
 // A length in the image unit with its name ("-35.0000000000 mm").

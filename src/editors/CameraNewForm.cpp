@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -65,6 +66,21 @@ void errorBox(const QString& text)
 {
     ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}));
 }
+
+// Keeps Return and Enter in the widget it watches.
+class TKeepReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+};
 }  // namespace
 
 TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TCameraListModel(this))
@@ -104,9 +120,8 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
     cl->addWidget(BitBtn6, 3, 0);
     cl->addWidget(BitBtn10, 3, 1);
     cl->addWidget(BitBtn12, 3, 2);
-    // "Image" is no default button: Return in the name edit assigned the camera, closed the window
-    // and dropped the typed name.
     BitBtn1 = new QPushButton(QStringLiteral("Image"), cameras);
+    BitBtn1->setDefault(true);
     BitBtn3 = new QPushButton(QStringLiteral("All"), cameras);
     cl->addWidget(BitBtn1, 4, 0);
     cl->addWidget(BitBtn3, 4, 1);
@@ -116,6 +131,8 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
     auto* props = new QGroupBox(QStringLiteral("Properties"), this);
     auto* pl = new QGridLayout(props);
     Edit1 = new QLineEdit(props);
+    // Return in the name edit would press "Image": the camera assigned, the window closed, the typed name lost.
+    Edit1->installEventFilter(new TKeepReturn(Edit1));
     BitBtn11 = new QPushButton(QStringLiteral("Apply"), props);
     pl->addWidget(new QLabel(QStringLiteral("Camera name"), props), 0, 0);
     pl->addWidget(Edit1, 0, 1);
@@ -399,8 +416,6 @@ void TCameraNewForm::BitBtn6Click()
     if (status != 0)
         errorBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file\r") +
                  (file.isEmpty() ? ApplicationSettings.CameraLibrary : file));
-    // Refreshed: the copy can clear the mark, and a stale "*" kept OK disabled for a camera no longer modified.
-    RefreshCameraList();
 }
 
 void TCameraNewForm::BitBtn10Click()

@@ -74,11 +74,10 @@ int dataPagesRowsToShow(int count, const char* what)
     return answer == mrYes ? count : kDataPagesRowLimit;
 }
 
-// Every image window, whatever "Image display" says: with "None" the windows would keep showing
-// the old style of the cloud or mesh.
+// The image windows that "Image display" chooses.
 void dataPagesRedrawStyle()
 {
-    TObjectPropertiesForm::RedrawImageWindows(2);
+    TObjectPropertiesForm::RedrawImageWindows(ObjectImageDisplayMode);
 }
 
 QString dataPagesLength(double value, int width)
@@ -378,6 +377,8 @@ void TPointCloudPage::RemoveCloud()
         return;
     cloud->CloudPoints.clear();
     cloud->CloudCount = 0;
+    // Unmarked, the save kept the cloud's old side file and the whole cloud came back on the next open.
+    cloud->CloudModified = 1;
     cloud->InvalidateRasterIndex();
     FillPointCloudPage();
     dataPagesTouch();

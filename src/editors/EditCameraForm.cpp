@@ -419,9 +419,6 @@ void TEditCameraForm::ShowImageCoordinateSystem()
     Edit(FieldSy)->setText(QString::number(io.Sy));
     Edit(FieldPx)->setText(CameraEditLengthText(io.Px, 6, unit));
     Edit(FieldPy)->setText(CameraEditLengthText(io.Py, 6, unit));
-    const bool pixels = CameraTypeHasPixelFields(Camera->CameraType);
-    for (CameraEditField f : {FieldSx, FieldSy, FieldPx, FieldPy})
-        Edit(f)->setEnabled(pixels);
     const bool fiducials = CameraTypeHasFiducials(Camera->CameraType);
     GroupBox3->setEnabled(fiducials);
     Button1->setEnabled(Camera->CameraType == 2);
@@ -716,7 +713,6 @@ void TEditCameraForm::Button1Click()
         markEdit(Edit23, false);
         return;
     }
-    InteriorOrientation& io = Camera->Interior;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     if (!readFields({FieldXmin, FieldXmax, FieldYmin, FieldYmax}, {&xmin, &xmax, &ymin, &ymax}) || xmax < xmin ||
         ymax < ymin)
@@ -727,13 +723,6 @@ void TEditCameraForm::Button1Click()
     markEdit(Edit23, status != ReseauSpacingRefused);
     if (status != 0)
         return;
-    // The grid belongs to this window: keep it with the marks.
-    io.FormatXmin = xmin;
-    io.FormatXmax = xmax;
-    io.FormatYmin = ymin;
-    io.FormatYmax = ymax;
-    io.FormatWidth = xmax - xmin;
-    io.FormatHeight = ymax - ymin;
     Camera->Fiducials = std::move(marks);
     Camera->FiducialCount = static_cast<int>(Camera->Fiducials.size());
     ShowImageCoordinateSystem();

@@ -65,10 +65,7 @@ void TEdit2DpointForm::showEvent(QShowEvent* event)
 
 void TEdit2DpointForm::BitBtn3Click()
 {
-    int number = EditPoint.PointNumber;
-    // From the typed number when there is one: starting from the stored number threw the typed one away.
-    TextToInt(Edit1->text().trimmed(), number);
-    const std::optional<int> next = EditorNextFreeNumber(PointList, number);
+    const std::optional<int> next = EditorNextFreeNumber(PointList, EditPoint.PointNumber);
     if (HaveNextFreeNumber(next))
         Edit1->setText(QString::number(*next));
 }

@@ -397,20 +397,23 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
         auto* box = new QGroupBox(title, GroupInterior);
         return std::make_pair(box, new QGridLayout(box));
     };
-    auto place = [this](QGridLayout* grid, QWidget* parent, int i, int row, int column) {
-        auto* edit = new QLineEdit(parent);
-        InteriorParameterEdits[size_t(i)] = edit;
-        grid->addWidget(new QLabel(QString::fromLatin1(InteriorCaptions[i]), parent), row, column * 2);
-        grid->addWidget(edit, row, column * 2 + 1);
-        connect(edit, &QLineEdit::textEdited, this, [this, i, edit](const QString& text) {
+    auto watch = [this](QLineEdit* edit, bool marksData) {
+        connect(edit, &QLineEdit::textEdited, this, [this, marksData, edit](const QString& text) {
             if (CheckBox3->isChecked())
                 return;
-            if (i != EditXh && i != EditYh)
+            if (marksData)
                 state_.DataModified = true;
             state_.InteriorEdited = true;
             if (text.contains(QLatin1Char(',')))
                 edit->setText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
         });
+    };
+    auto place = [this, watch](QGridLayout* grid, QWidget* parent, int i, int row, int column) {
+        auto* edit = new QLineEdit(parent);
+        InteriorEdits[size_t(i)] = edit;
+        grid->addWidget(new QLabel(QString::fromLatin1(InteriorCaptions[i]), parent), row, column * 2);
+        grid->addWidget(edit, row, column * 2 + 1);
+        watch(edit, i != EditXh && i != EditYh);
     };
     auto* principal = new QGridLayout;
     place(principal, GroupInterior, EditCk, 0, 0);
@@ -434,12 +437,18 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
     EditRadius = new QLineEdit(panorama);
     EditSector = new QLineEdit(panorama);
     EditRadius->setReadOnly(true);
-    EditSector->setReadOnly(true);
+    watch(EditSector, true);
     panoramaGrid->addWidget(new QLabel(QStringLiteral("Radius"), panorama), 0, 0);
     panoramaGrid->addWidget(EditRadius, 0, 1);
     panoramaGrid->addWidget(new QLabel(QStringLiteral("Sector"), panorama), 0, 2);
     panoramaGrid->addWidget(EditSector, 0, 3);
     parameters->addWidget(panorama, 3, 1);
+    {
+        const auto& e = InteriorEdits;
+        InteriorParameterEdits = {e[EditCk], e[EditXh], e[EditYh], e[EditA1], e[EditA2], e[EditA3],
+                                  e[EditR0], e[EditB1], e[EditB2], e[EditC1], e[EditC2], EditSector,
+                                  e[EditC3], e[EditA4], e[EditA5], e[EditA6], e[EditA7], e[EditK0]};
+    }
     auto [lensMap, lensMapGrid] = section(QStringLiteral("Distortion map (lens map function)"));
     LabelLensMap = new QLabel(lensMap);
     Button5 = new QPushButton(QStringLiteral("..."), lensMap);
@@ -784,6 +793,13 @@ void TImagePropertiesForm::markProjectModified()
         CurrentProject->Modified = true;
 }
 
+// The orientation copy changed without a key typed: unmarked, a store by ">" or "<" and then Close
+// left the project unmodified and the change was lost without a question.
+void TImagePropertiesForm::copyChanged()
+{
+    state_.DataModified = true;
+}
+
 void TImagePropertiesForm::LoadImage()
 {
     if (!CurrentImage)
@@ -817,7 +833,7 @@ TImagePageInput TImagePropertiesForm::pageInput() const
     in.Active = CheckBoxActive->isChecked();
     in.Description = Edit33->text();
     for (int i = 0; i < InteriorEditCount; ++i)
-        in.Interior[size_t(i)] = InteriorParameterEdits[size_t(i)]->text();
+        in.Interior[size_t(i)] = InteriorEdits[size_t(i)]->text();
     in.CalibrationModel = std::max(0, ComboBox4->currentIndex());
     for (int i = 0; i < 6; ++i)
         in.Exterior[size_t(i)] = ExteriorEdits[size_t(i)]->text();
@@ -837,7 +853,7 @@ void TImagePropertiesForm::markInvalid(int field)
     if (field >= FieldPixelSizeX && field <= FieldFormatHeight)
         edit = FormatEdits[size_t(field)];
     else if (field >= FieldInteriorFirst && field < FieldExteriorFirst)
-        edit = InteriorParameterEdits[size_t(field - FieldInteriorFirst)];
+        edit = InteriorEdits[size_t(field - FieldInteriorFirst)];
     else if (field >= FieldExteriorFirst && field < FieldExteriorFirst + 6)
         edit = ExteriorEdits[size_t(field - FieldExteriorFirst)];
     if (!edit)
@@ -1070,7 +1086,7 @@ void TImagePropertiesForm::ShowInteriorParameters()
         edit->setReadOnly(deviations);
         setEditColor(edit, deviations ? green : yellow);
     }
-    auto& e = InteriorParameterEdits;
+    auto& e = InteriorEdits;
     if (deviations) {
         // Not the spare orientation slot: products keep an interior orientation there, shown as deviations.
         const InteriorDeviations s = CurrentImage ? CurrentImage->InteriorStdDev.get() : InteriorDeviations{};
@@ -1146,6 +1162,7 @@ void TImagePropertiesForm::Button5Click()
         return;
     state_.Copy.Interior.LensMapTable = table;
     state_.Copy.Interior.LensMap = choice.File;
+    copyChanged();
     ShowInteriorParameters();
 }
 
@@ -1154,6 +1171,7 @@ void TImagePropertiesForm::SpeedButton4Click()
     if (!confirm(QStringLiteral("Set all values to zero?")))
         return;
     ResetDistortionParameters(state_.Copy.Interior);
+    copyChanged();
     ShowInteriorParameters();
 }
 
@@ -1172,6 +1190,7 @@ void TImagePropertiesForm::PasteInterior()
     // Pasted values are not typed: the rounded display is never read back over them.
     state_.Copy.Interior = InteriorOrientationClipboard;
     state_.InteriorEdited = false;
+    copyChanged();
     ShowInteriorParameters();
 }
 
@@ -1223,6 +1242,7 @@ void TImagePropertiesForm::SpeedButton5Click()
         return;
     ResetExteriorOrientation(state_.Copy.Exterior);
     state_.ExteriorEdited = 0;
+    copyChanged();
     ShowOrientation(1);
 }
 
@@ -1230,6 +1250,7 @@ void TImagePropertiesForm::Button8Click()
 {
     InvertExteriorOrientation(state_.Copy.Exterior);
     state_.ExteriorEdited = 0;
+    copyChanged();
     ShowOrientation(1);
 }
 
@@ -1241,6 +1262,7 @@ void TImagePropertiesForm::Button2Click()
         return;
     if (ReadRotationMatrixFile(choice.File, state_.Copy.Exterior) == 0) {
         state_.ExteriorEdited = 0;
+        copyChanged();
         ShowOrientation(1);
     }
 }
@@ -1317,7 +1339,8 @@ void TImagePropertiesForm::BitBtn17Click()
 
 void TImagePropertiesForm::BitBtn16Click()
 {
-    ExecuteTransformGrid(state_.Copy, std::max(0, ComboBox1->currentIndex()), std::max(0, ComboBox7->currentIndex()));
+    if (ExecuteTransformGrid(state_.Copy, std::max(0, ComboBox1->currentIndex()), std::max(0, ComboBox7->currentIndex())))
+        copyChanged();
     ShowOrientation(2);
 }
 
@@ -1335,6 +1358,7 @@ void TImagePropertiesForm::PasteExterior()
         return;
     state_.Copy.Exterior = ExteriorOrientationClipboard;
     state_.ExteriorEdited = 0;
+    copyChanged();
     ShowOrientation(1);
 }
 

@@ -114,7 +114,10 @@ public:
     THistogramBox* PaintBox1 = nullptr;
 
     // Interior orientation page.
-    std::array<QLineEdit*, InteriorEditCount> InteriorParameterEdits{};
+    std::array<QLineEdit*, InteriorEditCount> InteriorEdits{};  // the edits read back, by InteriorEdit
+    // Ck, Xh, Yh, A1, A2, A3, R0, B1, B2, C1, C2, Ps, C3, A4, A5, A6, A7, K0: the edits whose colour
+    // and read-only state follow "Standard deviations".
+    std::array<QLineEdit*, 18> InteriorParameterEdits{};
     QLineEdit* EditRadius = nullptr;
     QLineEdit* EditSector = nullptr;
     QCheckBox* CheckBox3 = nullptr;   // standard deviations
@@ -267,6 +270,7 @@ private:
     void moveTo(TImageRecord* image, bool store);
     void refillPoints();
     void markProjectModified();
+    void copyChanged();
     int focusedRow() const;
     int focusedContourRow() const;
     // The focused contour's index in list mode; -1 in point mode.

@@ -424,9 +424,17 @@ void TObjectCoordinatesPage::fillPointList(bool ask)
         if (const int width = ObjectPointColumnWidth(c, display); width > 0)
             ListView3DCoords->setColumnWidth(c, width);
     Label47->setText(ObjectPointCountText(body));
-    // An object without points keeps the box the user may have typed on the Object page.
-    if (count > 0)
+    // Showing stamped the object as changed now, and gave one without points an empty box that OK refused.
+    if (count > 0) {
+        const ObjectPointRecord min = body->MinPoint, max = body->MaxPoint;
         RefreshBodyExtents(*body);
+        // The Object page kept showing the box from before, and OK wrote that back over this one.
+        const auto moved = [](const ObjectPointRecord& a, const ObjectPointRecord& b) {
+            return a.X != b.X || a.Y != b.Y || a.Z != b.Z;
+        };
+        if (moved(min, body->MinPoint) || moved(max, body->MaxPoint))
+            form_.ShowDimensions(*body);
+    }
     {
         const QSignalBlocker blocker(ComboBox1);
         ComboBox1->setCurrentIndex(LayoutSettings.MetricUnitsObject);
@@ -693,12 +701,6 @@ void TObjectCoordinatesPage::PunktezuStrecken1Click()
 {
     const std::vector<int> points = selectedPoints();
     if (!CurrentObject || points.size() < 2)
-        return;
-    const long long count = DistancePolygonCount(static_cast<long long>(points.size()));
-    if (count > DistancePolygonQuestionLimit &&
-        ShowMessageBoxHelp(QString::number(count) + QStringLiteral(" polygons will be created.\rContinue?"),
-                           MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                           kObjectPageHelp) != mrYes)
         return;
     if (ObjectPointsToDistances(*CurrentObject, points) > 0)
         // Marked so that Close asks before new elements made from points are lost.

@@ -145,6 +145,7 @@ int ReducePointCloud(TPointCloud& cloud, double factor)
     points.resize(static_cast<size_t>(taken));
     points.shrink_to_fit();
     cloud.CloudCount = static_cast<int>(taken);
+    // Unmarked, the save kept the cloud's old side file and the thinned points came back on the next open.
     cloud.CloudModified = 1;
     cloud.InvalidateRasterIndex();
     return static_cast<int>(taken);

@@ -249,11 +249,6 @@ TPolygonRecord* ObjectPointsToPolygon(TBodyRecord& body, const std::vector<int>&
     return numbers.size() < 2 ? nullptr : addObjectPolygon(body, numbers);
 }
 
-long long DistancePolygonCount(long long rows)
-{
-    return rows < 2 ? 0 : rows * (rows - 1) / 2;
-}
-
 int ObjectPointsToDistances(TBodyRecord& body, const std::vector<int>& indices)
 {
     if (!body.Points)

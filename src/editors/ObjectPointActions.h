@@ -44,10 +44,6 @@ void ReorderObjectPointsByRows(TCoordinateListXYZ& list, const std::vector<int>&
 // A polygon of the points' numbers, the last index first, named "Polygon" + counter; nil for fewer
 // than two points.
 TPolygonRecord* ObjectPointsToPolygon(TBodyRecord& body, const std::vector<int>& indices);
-// The number of polygons ObjectPointsToDistances makes of n rows.
-long long DistancePolygonCount(long long rows);
-// Above this many distance polygons the page asks first.
-inline constexpr long long DistancePolygonQuestionLimit = 10000;
 // One two-point polygon per pair of rows i < j; the number made.
 int ObjectPointsToDistances(TBodyRecord& body, const std::vector<int>& indices);
 // The points' X, Y, Z appended to the body's cloud (made when missing), last index first; the

@@ -432,9 +432,14 @@ void TObjectPropertiesForm::FillObjectPage()
     LabelCreated->setText(text);
     DateTimeToText(false, SystemFormatSettings(), text, object->BodyModified);
     LabelModified->setText(text);
+    ShowDimensions(*object);
+}
+
+void TObjectPropertiesForm::ShowDimensions(const TBodyRecord& object)
+{
     const int unit = LayoutSettings.MetricUnitsObject;
-    const double values[6] = {object->MinPoint.X, object->MaxPoint.X, object->MinPoint.Y,
-                              object->MaxPoint.Y, object->MinPoint.Z, object->MaxPoint.Z};
+    const double values[6] = {object.MinPoint.X, object.MaxPoint.X, object.MinPoint.Y,
+                              object.MaxPoint.Y, object.MinPoint.Z, object.MaxPoint.Z};
     for (int i = 0; i < 6; ++i)
         ShowValueInEdit(Dimensions[size_t(i)], values[i], 0, 0, LengthFamily, unit, 0, LayoutSettings.DecimalsObject, true);
 }
@@ -695,6 +700,4 @@ void TObjectPropertiesForm::TransformPoints()
     TransformObjectPoints(source->Transformation, *target);
     ShowTransformation(source);
     RefillTransformedPages(*this, true, false, false);
-    // The Object page's box edits would otherwise write the extents from before the move back on OK.
-    FillObjectPage();
 }

@@ -46,6 +46,8 @@ public:
     // was that one).
     void ForgetRecord(const TFreedRecord& freed) override;
     void FillObjectPage();
+    // The six box edits of the Object page from the object's bounding box.
+    void ShowDimensions(const TBodyRecord& object);
     void ShowTransformation(const TBodyRecord* object);
     void UpdateControlStates();
     // Redraws the image windows: 1 the current image's, 2 all, 0 none.

@@ -50,6 +50,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -79,6 +80,18 @@ QStringList unitList(UnitFamily family)
 }
 
 const char* const NoMark = "";
+
+// A spin that says when it is stepped (its arrows, or the arrow keys), not when a value is typed.
+class TStepSpin : public QSpinBox {
+public:
+    std::function<void()> OnStep;
+    void stepBy(int steps) override
+    {
+        QSpinBox::stepBy(steps);
+        if (OnStep)
+            OnStep();
+    }
+};
 
 }  // namespace
 
@@ -343,21 +356,60 @@ void TOptionsForm1::ShowOptions()
     copies_.Layout.ErrorScale = copies_.Layout.ObjectResidualFactor;
     const auto& chain = OptionsValidationChain();
     for (std::size_t i = 0; i < chain.size(); ++i) {
-        QLineEdit* edit = chainEdits_[i];
-        if (!edit)
+        if (!chainEdits_[i])
             continue;
-        shownTexts_[i] = ChainText(chain[i], copies_);
-        edit->setText(shownTexts_[i]);
-        edit->setStyleSheet(QString());
-        const QString range = chainToolTip(chain[i], copies_);
-        edit->setToolTip(chainHints_[i].isEmpty() ? range : chainHints_[i] + QLatin1Char(' ') + range);
+        showChainEdit(i);
         if (chainBoxes_[i] && chain[i].Opt)
             chainBoxes_[i]->setChecked(chain[i].Opt(copies_)->Active);
     }
-    showingOptions_ = true;
     for (const auto& show : shows_)
         show();
-    showingOptions_ = false;
+}
+
+// One chain edit from the copies: its text, its unmarked colour and its hint.
+void TOptionsForm1::showChainEdit(std::size_t i)
+{
+    const TChainEntry& entry = OptionsValidationChain()[i];
+    QLineEdit* edit = chainEdits_[i];
+    shownTexts_[i] = ChainText(entry, copies_);
+    edit->setText(shownTexts_[i]);
+    edit->setStyleSheet(QString());
+    const QString range = chainToolTip(entry, copies_);
+    edit->setToolTip(chainHints_[i].isEmpty() ? range : chainHints_[i] + QLatin1Char(' ') + range);
+}
+
+// A unit list: the values shown in that unit follow the new one; a value typed into one of them is
+// taken in the unit it was typed in, and every other edit keeps what was typed.
+void TOptionsForm1::changeUnit(const std::function<void()>& change)
+{
+    const auto& chain = OptionsValidationChain();
+    std::vector<TChainUnit> was(chain.size());
+    std::vector<std::optional<double>> typed(chain.size());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        was[i] = ChainUnitOf(chain[i], copies_);
+        double value = 0.0;
+        if (chainEdits_[i] && chainEdits_[i]->text() != shownTexts_[i] && chain[i].Get &&
+            ReadChainText(chain[i], copies_, chainEdits_[i]->text(), value))
+            typed[i] = value;
+    }
+    change();
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const TChainUnit now = ChainUnitOf(chain[i], copies_);
+        if (!chainEdits_[i] || (now.Family == was[i].Family && now.Unit == was[i].Unit && now.Decimals == was[i].Decimals))
+            continue;
+        if (typed[i]) {
+            if (chain[i].Opt)
+                chain[i].Opt(copies_)->Value = *typed[i];
+            else
+                chain[i].Set(copies_, *typed[i]);
+        } else if (chainEdits_[i]->text() != shownTexts_[i]) {
+            // Not a value: left as typed for OK to refuse.
+            continue;
+        }
+        showChainEdit(i);
+    }
+    for (const auto& show : unitShows_)
+        show();
 }
 
 std::function<TChainInput(int)> TOptionsForm1::chainInput() const
@@ -752,10 +804,10 @@ void TOptionsForm1::buildGraphicsPage()
         QCheckBox* show;
         TColorPanel* color;
         TPatternCombo* pattern;
-        QSpinBox* size;
+        TStepSpin* size;
     };
     auto makeRow = [&](const QString& text, PatternKind kind, int count) {
-        Row r{new QCheckBox(text), new TColorPanel, new TPatternCombo(kind, count), new QSpinBox};
+        Row r{new QCheckBox(text), new TColorPanel, new TPatternCombo(kind, count), new TStepSpin};
         r.show->setObjectName(text);
         r.size->setRange(1, 99);
         grid->addWidget(r.show, row, 0);
@@ -857,11 +909,8 @@ void TOptionsForm1::buildGraphicsPage()
     connect(objectRow.show, &QCheckBox::clicked, this, bodyPoints);
     connect(objectCaption, &QCheckBox::clicked, this, bodyPoints);
     connect(objectRow.pattern, &QComboBox::activated, this, bodyPoints);
-    // A click on the spin's arrows acts at once; the dialog's own showing does not.
-    connect(objectRow.size, &QSpinBox::valueChanged, this, [this, bodyPoints] {
-        if (!showingOptions_)
-            bodyPoints();
-    });
+    // A click on the spin's arrows acts at once; a typed size waits for OK.
+    objectRow.size->OnStep = bodyPoints;
     connect(objectRow.color, &TColorPanel::ColorChosen, this, bodyPoints);
 
     const Row banner = areaRow(QStringLiteral("Object point banner"), FIELD(Layout.PointBanner));
@@ -940,10 +989,7 @@ void TOptionsForm1::buildGraphicsPage()
     };
     connect(cloud.show, &QCheckBox::clicked, this, bodyCloud);
     connect(cloud.pattern, &QComboBox::activated, this, bodyCloud);
-    connect(cloud.size, &QSpinBox::valueChanged, this, [this, bodyCloud] {
-        if (!showingOptions_)
-            bodyCloud();
-    });
+    cloud.size->OnStep = bodyCloud;
     connect(cloud.color, &TColorPanel::ColorChosen, this, bodyCloud);
     ++row;
 
@@ -1010,8 +1056,8 @@ void TOptionsForm1::buildDisplayPage()
         // Every value shown in this family follows the new unit at once.
         if (refresh)
             connect(combo, &QComboBox::activated, this, [this, unit](int index) {
-                unit(copies_) = static_cast<std::uint8_t>(index);
-                ShowOptions();
+                // Those values alone: a whole-dialog refresh reverted values typed on every page, and OK saved those.
+                changeUnit([this, unit, index] { unit(copies_) = static_cast<std::uint8_t>(index); });
             });
     };
     unitRow(QStringLiteral("Image coordinates"), FIELD(Layout.DecimalsImage), FIELD(Layout.MetricUnitsImage),
@@ -1084,15 +1130,7 @@ void TOptionsForm1::buildDisplayPage()
     fontSample_->setObjectName(QStringLiteral("FontSample"));
     fontSample_->setFont(font());
     colours->addRow(QStringLiteral("Text"), fontSample_);
-    shows_.push_back([this] {
-        QFont f = copies_.Layout.Font;
-        if (copies_.Layout.FontSize > 0)
-            f.setPointSize(copies_.Layout.FontSize);
-        fontSample_->setFont(f);
-        QPalette palette = fontSample_->palette();
-        palette.setColor(QPalette::ButtonText, ToQColor(copies_.Layout.FontColor));
-        fontSample_->setPalette(palette);
-    });
+    shows_.push_back([this] { showFontSample(); });
     // Qt's font dialog has no colour, so the text colour is asked right after it.
     connect(fontSample_, &QPushButton::clicked, this, [this] {
         QFont preset = copies_.Layout.Font;
@@ -1110,8 +1148,20 @@ void TOptionsForm1::buildDisplayPage()
         colours.setOption(QColorDialog::DontUseNativeDialog);
         if (RunModal(colours) == QDialog::Accepted)
             copies_.Layout.FontColor = FromQColor(colours.selectedColor());
-        ShowOptions();
+        // The sample alone: a whole-dialog refresh reverted values typed on every page, and OK saved those.
+        showFontSample();
     });
+}
+
+void TOptionsForm1::showFontSample()
+{
+    QFont f = copies_.Layout.Font;
+    if (copies_.Layout.FontSize > 0)
+        f.setPointSize(copies_.Layout.FontSize);
+    fontSample_->setFont(f);
+    QPalette palette = fontSample_->palette();
+    palette.setColor(QPalette::ButtonText, ToQColor(copies_.Layout.FontColor));
+    fontSample_->setPalette(palette);
 }
 
 void TOptionsForm1::buildCursorPage()
@@ -1737,10 +1787,11 @@ void TOptionsForm1::buildInteriorPage()
         for (int i = 0; i < 7; ++i)
             correctionBoxes_[i]->setChecked(values[i]);
     };
-    shows_.push_back([this, selection, setBoxes] {
+    auto showSelection = [this, selection, setBoxes] {
         setBoxes(CorrectionBoxesOf(copies_.Layout.ImageCorrections));
         selection->setEnabled(correctionChoice_->currentIndex() == static_cast<int>(CorrectionChoice::Selection));
-    });
+    };
+    shows_.push_back(showSelection);
     auto store = [this, setBoxes] {
         TCorrectionBoxes b;
         bool* values[] = {&b.Principal, &b.Radial, &b.Angular, &b.Decentring, &b.Affinity, &b.Spherical, &b.LensMap};
@@ -1752,7 +1803,8 @@ void TOptionsForm1::buildInteriorPage()
     };
     stores_.push_back(store);
     // The choice is stored only with the dialog; here the boxes show the working copy's flags again.
-    connect(correctionChoice_, &QComboBox::activated, this, [this] { ShowOptions(); });
+    // The group alone: a whole-dialog refresh reverted values typed on every page, and OK saved those.
+    connect(correctionChoice_, &QComboBox::activated, this, showSelection);
 }
 
 void TOptionsForm1::buildOrientationPage()
@@ -1974,6 +2026,7 @@ void TOptionsForm1::buildSimulationPage()
                     const TChainUnit u = ChainUnitOf(entry, copies_);
                     unit->setText(UnitName(u.Family, u.Unit));
                 });
+                unitShows_.push_back(shows_.back());
             }
             const QString text = QString::fromUtf8(label);
             addChain(form, symbolLetters ? SymbolFontText(text) : text, name, unit);
@@ -2184,13 +2237,9 @@ void TOptionsForm1::buildObjectsPage()
         if (TImageRecord* image = number ? GetImageRecord(ProjectImages, number->data(Qt::DisplayRole).toInt()) : nullptr)
             image->ImageActive = number->checkState() == Qt::Checked;
     };
-    // A selected row takes effect at once.
+    // Selecting a row takes its box at once.
     connect(imageList_, &QTableWidget::currentCellChanged, this,
             [this, storeRow](int row) { storeRow(imageList_->item(row, 0)); });
-    connect(imageList_, &QTableWidget::itemChanged, this, [storeRow](QTableWidgetItem* item) {
-        if (item->column() == 0 && item->isSelected())
-            storeRow(item);
-    });
     stores_.push_back([this, storeRow] {
         for (int i = 0; i < imageList_->rowCount(); ++i)
             storeRow(imageList_->item(i, 0));

@@ -114,6 +114,9 @@ private:
     bool readAdjustmentSet();
     void showTemplates();
     void showCorrelationTemplate();
+    void showFontSample();
+    void showChainEdit(std::size_t index);
+    void changeUnit(const std::function<void()>& change);
     void showFilterGrid();
     void deleteTemplate();
     void loadTemplateFile(const QString& fileName);
@@ -129,8 +132,8 @@ private:
     std::vector<QString> shownTexts_;  // what each chain edit was given to show
     std::vector<QCheckBox*> chainBoxes_;
     std::vector<QString> chainHints_;  // a chain edit's own hint, put before its range
+    std::vector<std::function<void()>> unitShows_;  // labels naming the unit of a value
     int shownNode_ = 0;
-    bool showingOptions_ = false;  // ShowOptions is filling the controls
     bool showingTemplates_ = false;  // the template lists are being refilled
 
     QTreeWidget* tree_ = nullptr;

@@ -328,13 +328,11 @@ TChainUnit ChainUnitOf(const TChainEntry& entry, const TOptionsCopies& copies)
     const LayoutParameters& l = copies.Layout;
     bool image = entry.Reader == ChainReader::ImageLength;
     if (entry.Reader == ChainReader::AdjustLength) {
-        // The limit is in the unit of the value it is compared with: sigma 0 of the interior and
-        // relative orientation and of the resection is a length in the image; the intersection
-        // tests py', a standard deviation over a ray length; the others are object lengths.
         const int set = copies.CurrentAdjustmentSet;
+        // py' is a ratio: read in a length unit, the intersection's limit was scaled by the unit's factor.
         if (set == IntersectionAdjustment)
             return {NumberFamily, 0, RatioDecimals(l.DecimalsImage, entry.Get ? entry.Get(copies) : 0.0)};
-        image = set == InteriorAdjustment || set == RelativeAdjustment || set == ResectionAdjustment;
+        image = set == InteriorAdjustment || set == RelativeAdjustment;
     }
     switch (entry.Reader) {
     case ChainReader::ImageLength:

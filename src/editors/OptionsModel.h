@@ -81,7 +81,7 @@ enum class ChainReader : std::uint8_t {
     ImageLength,     // a length in the image unit
     Pixels,          // pixels, shown with "px"
     ObjectLength,    // a length in the object unit
-    AdjustLength,    // the maximum error of the current adjustment set: image unit for sets 0, 1, 3,
+    AdjustLength,    // the maximum error of the current adjustment set: image unit for sets 0 and 1,
                      // a plain ratio for the intersection (4), object unit for the others
     Angle,           // an angle in the angle unit
     TemplateSizes,   // not an edit: template and weight image must be of the same size

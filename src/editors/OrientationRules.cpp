@@ -155,7 +155,8 @@ double UnitTransformFactor(int family, int from, int to)
 
 bool IsAngleTransformLinear(int from, int to)
 {
-    return from != AngleSlope && to != AngleSlope;
+    // Equal units are a factor too: through the tangent, "mm/m" to "mm/m" moved angles beyond 90° by pi.
+    return from == to || (from != AngleSlope && to != AngleSlope);
 }
 
 double TransformAngleUnit(double angle, int from, int to)

@@ -54,7 +54,7 @@ struct TUnitTransform {
 // factor(to) / factor(from) of the family.
 double UnitTransformFactor(int family, int from, int to);
 // The angle units are converted value by value (through the units' own conversions) when one of
-// them is the slope unit "mm/m", which has no factor; then the rotation factor is not used. "dms"
+// them (not both) is the slope unit "mm/m", which has no factor; then the rotation factor is not used. "dms"
 // has the factor of degrees.
 bool IsAngleTransformLinear(int from, int to);
 // The angle reinterpreted: shown in "from", read in "to".

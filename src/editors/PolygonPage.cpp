@@ -5,6 +5,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
+#include "ObjectCoordinatesPage.h"
 #include "ObjectDataActions.h"
 #include "ObjectPropertiesForm.h"
 #include "ProgramState.h"
@@ -54,11 +55,10 @@ bool polygonNameLess(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
-// Every image window, whatever "Image display" says: with "None" the windows would keep showing
-// the polygons' old style.
+// The image windows that "Image display" chooses.
 void polygonPageRedrawStyle()
 {
-    TObjectPropertiesForm::RedrawImageWindows(2);
+    TObjectPropertiesForm::RedrawImageWindows(ObjectImageDisplayMode);
 }
 
 }  // namespace

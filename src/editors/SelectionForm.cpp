@@ -118,8 +118,6 @@ void TSelectForm::SetRows(SelectionRows rows, const QStringList& captions)
 {
     for (SelectionRow& row : rows)
         row.Selected = false;
-    if (!captions.isEmpty())
-        model_->SetHeaders(captions);
     // The range criteria act on the cells by position and carry the caller's captions.
     const QStringList labels = captions.isEmpty() ? QStringList{"P", "X", "Y", "Z", "Code"} : captions;
     QCheckBox* boxes[] = {CheckBox4, CheckBox5, CheckBox6, CheckBox3};

@@ -23,8 +23,8 @@ public:
     explicit TSelectForm(QWidget* parent = nullptr);
     ~TSelectForm() override;
 
-    // Replaces the rows; captions: the caller's column captions (number first), also used to label
-    // the range criteria of the cells 1 to 4.
+    // Replaces the rows; captions: the caller's column captions (number first), used to label the
+    // range criteria of the cells 1 to 4. The list keeps its own headers "P", "X", "Y", "Z", "C".
     void SetRows(SelectionRows rows, const QStringList& captions = {});
     // The rows with their check marks (after OK); the dialog's list is emptied.
     SelectionRows TakeRows();

@@ -167,10 +167,8 @@ TransformCounts TransformObjectData(const PointTransform& transform, const TBody
             if (progress.Stop(done, total))
                 return {};
             const size_t last = std::min(taken.size(), first + size_t(block));
-            for (size_t i = first; i < last; ++i) {
+            for (size_t i = first; i < last; ++i)
                 TransformWorkPoint(transform, taken[i], true);
-                taken[i].TimeStamp = 0.0;  // stamped now when stored
-            }
             done += static_cast<long long>(last - first);
         }
     }

@@ -218,24 +218,17 @@ void readFilterMask(TParameterReader& reader, int n)
     if (n < 0 || n > 2 * AlgorithmParameters::FilterMaskHalf + 1)
         return;
     const int h = n / 2;
-    const int wanted = (2 * h + 1) * (2 * h + 1);
-    std::vector<int> values;
-    values.reserve(static_cast<size_t>(wanted));
-    QString line;
-    while (static_cast<int>(values.size()) < wanted && reader.ReadValueLine(line)) {
-        TValueScanner scan(line);
-        int v = 0;
-        while (static_cast<int>(values.size()) < wanted && scan.Int(v))
-            values.push_back(v);
-        if (line.trimmed().isEmpty())
-            break;
-    }
+    // The mask stands on one line, as written: a line that holds more or fewer values (a blank or a
+    // line break inside a number) is named and left out, so that no value moves into another cell.
+    std::vector<double> values;
+    if (reader.ReadValueNumbers((2 * h + 1) * (2 * h + 1), values, true) != TParameterReader::ValueLine::Taken)
+        return;
     AlgorithmParameters& a = AlgorithmSettings;
     size_t k = 0;
     for (int row = -h; row <= h; ++row)
         for (int column = -h; column <= h; ++column, ++k)
             if (k < values.size())
-                a.Mask(row, column) = values[k];
+                a.Mask(row, column) = static_cast<int>(values[k]);
 }
 
 class TAlgorithmKeys : public TKeyTable<const QString&> {

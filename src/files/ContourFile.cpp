@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -223,11 +224,19 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
     // Lines left out with a group already named are not named one by one.
     bool groupNamed = false;
     QString raw;
+    bool contourFresh = false;  // the line before made the contour
     while (nextLine(raw)) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         QString value;
+        // Mends a doubled line adding a second, empty contour: the line right after it is left out.
+        const bool freshBefore = std::exchange(contourFresh, false);
+        if (isKey(line, QStringLiteral("Contour"), value) && contour && freshBefore && contour->Name == value) {
+            refuse(lineNumber, raw, QStringLiteral("the line repeats the line before it; it is left out"));
+            contourFresh = true;
+            continue;
+        }
         if (isKey(line, QStringLiteral("Image"), value)) {
             int number = 0;
             // Keys behind an image line belong to that image only.
@@ -257,6 +266,7 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
                 contour = created.get();
                 image->CurrentContour = contour;
                 image->Contours->Add(value, std::move(created));
+                contourFresh = true;
             }
         } else if (!contour && !line.contains(contourEq) && IsNumberLike(line.section(QLatin1Char(' '), 0, 0))) {
             if (!groupNamed)

@@ -11,6 +11,9 @@
 
 #include <QFileInfo>
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace {
 
 const QString panoramaHeader = QStringLiteral("Panoramabild-Punkte von Img_");
@@ -138,6 +141,25 @@ void notePointNumber(const TTextFile& file, const QString& text)
                  QLatin1String(NoteOutOfRange) + QStringLiteral("; the point is left out"));
 }
 
+// The points a file gave each image. Mends a doubled point line being taken twice: the number met
+// again for the same image is named and its line left out.
+class TPointsOfFile {
+public:
+    bool firstTime(const TImageRecord& image, int pointNumber)
+    {
+        return numbers_[&image].insert(pointNumber).second;
+    }
+    void name(const TTextFile& file, const QString& text, int pointNumber) const
+    {
+        NoteNotTaken(file.FileName(), file.LineNumber(), text,
+                     QStringLiteral("point ") + QString::number(pointNumber) +
+                         QStringLiteral(" stands in the image already; this line is left out"));
+    }
+
+private:
+    std::unordered_map<const TImageRecord*, std::unordered_set<int>> numbers_;
+};
+
 void storePoint(TImageRecord& image, const ImagePointRecord& point, bool replace)
 {
     if (!image.ImagePoints)
@@ -263,6 +285,7 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
     }
     TImageRecord* target = byLine ? nullptr : image;
     TImageRecord* lastTarget = target;
+    TPointsOfFile taken;
     int count = 0;
     int number = imageNumber;
     // The table of a protocol section ends at its first line that is no point line.
@@ -315,6 +338,11 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
         }
         if (point.PointNumber <= 0 || !target)
             continue;
+        if (!taken.firstTime(*target, point.PointNumber)) {
+            taken.name(file, text, point.PointNumber);
+            lineLeftOut = tsUnusable;
+            continue;
+        }
         storePoint(*target, point, replace);
         ++count;
     }
@@ -343,6 +371,7 @@ static int importPanoramaImagePoints(const QString& fileName, TImageRecord* imag
     TImageRecord* lastTarget = target;
     int number = imageNumber;
     int lineLeftOut = tsOk;
+    TPointsOfFile taken;
     ImagePointRecord point;  // not cleared between the lines of a block
     bool inBlock = findPanoramaBlock(file, number);
     while (status == tsOk && inBlock) {
@@ -397,8 +426,14 @@ static int importPanoramaImagePoints(const QString& fileName, TImageRecord* imag
                                  QStringLiteral("; the points of this block are left out"));
                 unplacedNamed = true;
             }
-            if (target && matches && point.PointNumber > 0)
-                storePoint(*target, point, false);
+            if (target && matches && point.PointNumber > 0) {
+                if (taken.firstTime(*target, point.PointNumber)) {
+                    storePoint(*target, point, false);
+                } else {
+                    taken.name(file, text, point.PointNumber);
+                    lineLeftOut = tsUnusable;
+                }
+            }
         }
         if (status == tsOk && !inBlock)
             inBlock = findPanoramaBlock(file, number);

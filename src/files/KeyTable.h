@@ -43,6 +43,19 @@ protected:
                 *field = v;
         });
     }
+    // A real with the range its dialog takes: a value outside lo..hi is refused, the field keeps its value.
+    void addReal(const QString& key, double* field, double lo, double hi)
+    {
+        add(key, [field, lo, hi](const QString& value, TParameterReader& reader, Context...) {
+            double v = 0.0;
+            if (!TakeReal(reader, value, v))
+                return;
+            if (v >= lo && v <= hi)
+                *field = v;
+            else
+                reader.Refuse(NoteOutOfRange);
+        });
+    }
     void addByte(const QString& key, std::uint8_t* field)
     {
         addInt(key, [field](int v) { *field = lowByte(v); });

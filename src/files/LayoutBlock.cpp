@@ -473,17 +473,16 @@ std::uint8_t lowByte(int value)
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-// A count line's value lines: numbers of the next line. False when there is no value line.
+// A count line's value line, which holds its count of integers. False when there is no value line
+// or it does not hold them (then named and left out: values empty).
 bool readInts(TParameterReader& reader, int count, std::vector<int>& values)
 {
     values.clear();
-    QString line;
-    if (!reader.ReadValueLine(line))
+    std::vector<double> read;
+    if (reader.ReadValueNumbers(count, read, true) != TParameterReader::ValueLine::Taken)
         return false;
-    TValueScanner scan(line);
-    int v = 0;
-    for (int i = 0; i < count && scan.Int(v); ++i)
-        values.push_back(v);
+    for (double v : read)
+        values.push_back(static_cast<int>(v));
     return true;
 }
 
@@ -727,8 +726,9 @@ void TLayoutKeys::build()
     addReal(QStringLiteral("DeltaFloatingMarkX"), &l->DeltaFloatingMarkX);
     addReal(QStringLiteral("DeltaFloatingMarkY"), &l->DeltaFloatingMarkY);
     addReal(QStringLiteral("DeltaFloatingMarkZ"), &l->DeltaFloatingMarkZ);
-    addReal(QStringLiteral("CatchRadiusImage"), &l->CatchRadiusImage);
-    addReal(QStringLiteral("CatchRadiusObject"), &l->CatchRadiusObject);
+    // Mends a catch radius the options refuse (below one pixel, beyond the picture) taken without a word.
+    addReal(QStringLiteral("CatchRadiusImage"), &l->CatchRadiusImage, 1.0, 8000.0);
+    addReal(QStringLiteral("CatchRadiusObject"), &l->CatchRadiusObject, 0.001, 1e30);
     addByte(QStringLiteral("ShowObjectPoints"), &l->ObjectPoint.Show);
     addByte(QStringLiteral("ShowCurrentObjectOnly"), &l->ShowCurrentObjectOnly);
     // A mode outside its range keeps the mode and is named; the display is switched on all the same.
@@ -863,17 +863,12 @@ void TLayoutKeys::build()
         int n = 0;
         if (!TakeInt(reader, value, n))
             return;
-        QString line;
-        if (!reader.ReadValueLine(line))
+        std::vector<double> v;
+        if (reader.ReadValueNumbers(7, v) != TParameterReader::ValueLine::Taken)
             return;
-        TValueScanner scan(line);
         // Written from the second value on, the first last.
-        for (int i = 1; i <= 7; ++i) {
-            double v = 0.0;
-            if (!scan.Real(v))
-                break;
-            l->ViewingPosition[static_cast<size_t>(i % 7)] = v;
-        }
+        for (int i = 1; i <= 7; ++i)
+            l->ViewingPosition[static_cast<size_t>(i % 7)] = v[static_cast<size_t>(i - 1)];
     });
 
     // Older keys.

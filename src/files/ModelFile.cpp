@@ -1,4 +1,5 @@
 #include "ModelFile.h"
+#include "ParameterFile.h"
 
 #include "Bodies.h"
 #include "ImageRecord.h"
@@ -14,6 +15,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -109,43 +112,71 @@ void writeModel(TNumberLineWriter& out, const TModelRecord& m, int number)
 
 // ---- Reading ----
 
-// Numbers of a value group: each may stand after blanks, tabs and line ends.
-class ModelNumberStream {
+// The value lines of a key: each line holds its numbers.
+class ModelValueLines {
 public:
-    explicit ModelNumberStream(TLineSource& lines) : lines_(lines) {}
+    enum Result { Taken, LeftOut, Missing };
+    explicit ModelValueLines(TLineSource& lines) : lines_(lines) {}
 
-    // False at the end of the file (error 100 or the read status) and for a token that is no
-    // number (error 1004).
-    bool Real(double& value, int& error)
+    // The count numbers of the next line into values. A line with more or fewer numbers (a blank or
+    // a line break inside a number) or a number that does not read is named and left out (error
+    // 1004): no value moves into another field. A key line, a line the text reader left out, or the
+    // end of the file (error 100 or the read status): Missing, the key named, the line read again.
+    Result Next(int count, double* values, int& error)
     {
-        QStringView token;
-        if (!next(token, error))
-            return false;
-        if (ParseRealText(token, value))
-            return true;
-        setError(error, Status::FieldUnreadable);
-        NoteNotTaken(lines_.File().FileName(), lines_.Number(), token.toString(), QLatin1String(NoteUnreadable));
-        return false;
+        TTextFile& file = lines_.File();
+        QString line;
+        if (!lines_.Next(line)) {
+            setError(error, file.Status() != 0 ? file.Status() : 100);
+            if (file.Status() == 0)
+                NoteNotTaken(file.FileName(), keyLine_, keyText_,
+                             QStringLiteral("the file ends inside the numbers of a key"));
+            return Missing;
+        }
+        const QStringView t = QStringView(line).trimmed();
+        if (lines_.Passed() > 0 || t.contains(QLatin1Char('=')) || t.startsWith(QLatin1Char('#'))) {
+            lines_.PutBack();
+            setError(error, Status::FieldUnreadable);
+            NoteNotTaken(file.FileName(), keyLine_, keyText_,
+                         QStringLiteral("a number of the key is missing before line ") +
+                             QString::number(lines_.Number()) + QStringLiteral("; its field keeps its value"));
+            return Missing;
+        }
+        std::vector<double> read;
+        qsizetype i = 0;
+        while (i < t.size()) {
+            while (i < t.size() && t[i].unicode() <= 32)
+                ++i;
+            qsizetype j = i;
+            while (j < t.size() && t[j].unicode() > 32)
+                ++j;
+            if (j == i)
+                break;
+            double v = 0.0;
+            if (!ParseRealText(t.mid(i, j - i), v)) {
+                setError(error, Status::FieldUnreadable);
+                NoteNotTaken(file.FileName(), lines_.Number(), t.mid(i, j - i).toString(), QLatin1String(NoteUnreadable));
+                return LeftOut;
+            }
+            read.push_back(v);
+            i = j;
+        }
+        // Mends a blank or a line break inside a number moving the values after it into other fields.
+        if (static_cast<int>(read.size()) != count) {
+            setError(error, Status::FieldUnreadable);
+            NoteNotTaken(file.FileName(), lines_.Number(), line,
+                         ValueCountWhy(static_cast<int>(read.size()), count));
+            return LeftOut;
+        }
+        std::copy(read.begin(), read.end(), values);
+        return Taken;
     }
-    bool Integer(int& value, int& error)
-    {
-        QStringView token;
-        if (!next(token, error))
-            return false;
-        if (ParseIntText(token, value))
-            return true;
-        setError(error, Status::FieldUnreadable);
-        NoteNotTaken(lines_.File().FileName(), lines_.Number(), token.toString(), QLatin1String(NoteUnreadable));
-        return false;
-    }
-    // The key line whose numbers are read next, for the notes.
+    // The key line whose value lines are read next, for the notes.
     void SetKey(int line, const QString& text)
     {
         keyLine_ = line;
         keyText_ = text;
     }
-    // After the last number of a group the rest of its line is skipped.
-    void EndGroup() { rest_ = QStringView(); }
 
 private:
     static void setError(int& error, int code)
@@ -153,49 +184,8 @@ private:
         if (error == 0)
             error = code;
     }
-    bool next(QStringView& token, int& error)
-    {
-        for (;;) {
-            qsizetype i = 0;
-            while (i < rest_.size() && rest_[i].unicode() <= 32)
-                ++i;
-            rest_ = rest_.mid(i);
-            if (!rest_.isEmpty())
-                break;
-            TTextFile& file = lines_.File();
-            if (!lines_.Next(line_)) {
-                setError(error, file.Status() != 0 ? file.Status() : 100);
-                if (file.Status() == 0)
-                    NoteNotTaken(file.FileName(), file.LineNumber(), line_,
-                                 QStringLiteral("the file ends inside the numbers of a key"));
-                return false;
-            }
-            // A key line, or a line the text reader left out: the key's numbers end early, and the
-            // line after them is read as a key, not taken for a number.
-            const QStringView t = QStringView(line_).trimmed();
-            if (lines_.Passed() > 0 || t.contains(QLatin1Char('=')) || t.startsWith(QLatin1Char('#'))) {
-                lines_.PutBack();
-                setError(error, Status::FieldUnreadable);
-                NoteNotTaken(file.FileName(), keyLine_, keyText_,
-                             QStringLiteral("a number of the key is missing before line ") +
-                                 QString::number(lines_.Number()) + QStringLiteral("; its field keeps its value"));
-                line_.clear();
-                rest_ = QStringView();
-                return false;
-            }
-            rest_ = line_;
-        }
-        qsizetype j = 0;
-        while (j < rest_.size() && rest_[j].unicode() > 32)
-            ++j;
-        token = rest_.left(j);
-        rest_ = rest_.mid(j);
-        return true;
-    }
 
     TLineSource& lines_;
-    QString line_;
-    QStringView rest_;
     int keyLine_ = 0;
     QString keyText_;
 };
@@ -284,10 +274,11 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
     error = 0;
     TModelRecord* current = model;
     TLineSource lines(file);
-    ModelNumberStream numbers(lines);
+    ModelValueLines numbers(lines);
     // The number of the "#Model No." line that opened the block being read, while its model has no
     // "ModelName=" line yet (0: none).
     int openBlock = 0;
+    bool nameLineBefore = false;  // the key line before was a "ModelName=" line
     // Named like a value that does not read: the rest is read, and the error stays 0.
     auto notKnown = [&](const QString& text, const QString& why) {
         NoteNotTaken(fileName, lines.Number(), text, why);
@@ -336,6 +327,12 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             openBlock = 0;
         }
 
+        // Mends a doubled name line adding a second, empty model: the line right after it is left out.
+        const bool afterName = std::exchange(nameLineBefore, isKey(key, "ModelName"));
+        if (afterName && current && isKey(key, "ModelName") && current->ModelName == value) {
+            notKnown(raw, QStringLiteral("the line repeats the line before it; it is left out"));
+            continue;
+        }
         if (isKey(key, "ModelName")) {
             openBlock = 0;
             if (!model) {
@@ -387,7 +384,10 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
         bool done = false;
         for (const RealKey& k : realKeys)
             if (isKey(key, k.key)) {
-                if (isReal)
+                // Mends a root mean square below zero taken without a word.
+                if (isReal && real < 0 && k.field == &m.MeanYparallax)
+                    refuse();
+                else if (isReal)
                     *k.field = real;
                 else
                     unreadable();
@@ -427,14 +427,12 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             if (!isInt)
                 continue;
             m.StartPoint.PointNumber = n;
-            double xyz[3] = {m.StartPoint.X, m.StartPoint.Y, m.StartPoint.Z};
-            for (double& v : xyz)
-                if (!numbers.Real(v, error))
-                    break;
-            numbers.EndGroup();
-            m.StartPoint.X = xyz[0];
-            m.StartPoint.Y = xyz[1];
-            m.StartPoint.Z = xyz[2];
+            double xyz[3] = {};
+            if (numbers.Next(3, xyz, error) == ModelValueLines::Taken) {
+                m.StartPoint.X = xyz[0];
+                m.StartPoint.Y = xyz[1];
+                m.StartPoint.Z = xyz[2];
+            }
         } else if (isSideKey(key, "OrientPar", left)) {
             if (!isInt || n <= 0)
                 continue;
@@ -442,21 +440,17 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             // The orientation holds six values; further lines of a longer group are no keys and
             // are passed over.
             double* fields[6] = {&e.X0, &e.Y0, &e.Z0, &e.Omega, &e.Phi, &e.Kappa};
-            for (int k = 0; k < std::min(n, 6); ++k) {
-                if (!numbers.Real(*fields[k], error))
+            for (int k = 0; k < std::min(n, 6); ++k)
+                if (numbers.Next(1, fields[k], error) == ModelValueLines::Missing)
                     break;
-                numbers.EndGroup();
-            }
-            numbers.EndGroup();
             RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
         } else if (isSideKey(key, "RotationMatrix", left)) {
             if (!isInt || n <= 0)
                 continue;
             ExteriorOrientation& e = left ? m.LeftExterior : m.RightExterior;
-            for (double& v : e.RotationMatrix.e)
-                if (!numbers.Real(v, error))
+            for (int row = 0; row < 3; ++row)
+                if (numbers.Next(3, e.RotationMatrix.e + 3 * row, error) == ModelValueLines::Missing)
                     break;
-            numbers.EndGroup();
         } else if (isSideKey(key, "Scale", left)) {
             ExteriorOrientation& e = left ? m.LeftExterior : m.RightExterior;
             if (isReal)

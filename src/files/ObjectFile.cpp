@@ -27,6 +27,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 // ---- Number forms -------------------------------------------------------------------------------
 
@@ -565,7 +566,10 @@ private:
     TBodyStructure* structure_;
     TBodyRecord* given_;
     TBodyRecord* current_;
+    // Per body, the first point of its list that this file gave.
+    std::unordered_map<const TBodyRecord*, size_t> firstOfRead_;
     TBodyRecord* created_ = nullptr;  // the body being filled, made by this call
+    int createdLine_ = 0;             // the line that made it
     TPolygonRecord* polygon_ = nullptr;
     bool cloudFileExists_ = false;
     TBodyRecord* modifiedOf_ = nullptr;  // the body whose "BodyModified" line was read
@@ -651,6 +655,7 @@ void ObjectReader::newBody(const QString& name)
     }
     current_ = raw;
     created_ = raw;
+    createdLine_ = keyLine_;
 }
 
 void ObjectReader::ensureBody()
@@ -894,12 +899,21 @@ void ObjectReader::storePoint(PointLineValues& v)
     p.PointOff = v.active ? 0 : 1;
     if (!current_->Points)
         current_->Points = std::make_unique<TCoordinateListXYZ>(current_);
-    // Appended directly: the list notices the new length at its next lookup, and the body's
-    // extents and stamp are renewed once at the end.
+    // Appended directly: the list's index of numbers follows each point, and the body's extents and
+    // stamp are renewed once at the end.
     TCoordinateListXYZ& list = *current_->Points;
+    // Mends a doubled point line being taken twice: a number this file gave the body before is named.
+    const auto first = firstOfRead_.try_emplace(current_, list.Points.size()).first->second;
+    if (const int before = list.Index.Find(list.Points, p.PointNumber); before >= 0 && size_t(before) >= first) {
+        refuse(keyLine_, keyText_.toString(),
+               QStringLiteral("point ") + QString::number(p.PointNumber) +
+                   QStringLiteral(" stands in the body already; this line is left out"));
+        return;
+    }
     if (list.Points.size() == reserveAfterPoints)
         reservePoints(list);
     list.Points.push_back(p);
+    list.Index.NoteAppended(list.Points);
     list.Count = int(list.Points.size());
     list.MinX = std::min(list.MinX, p.X);
     list.MinY = std::min(list.MinY, p.Y);
@@ -1433,6 +1447,9 @@ TBodyRecord* ObjectReader::Run(int& status)
         if (created_ && structure_) {
             const int index = structure_->IndexOfObject(created_);
             if (index >= 0) {
+                // Mends the body being read going with the rest of a file that does not read, unnamed.
+                NoteNotTaken(fileName_, createdLine_, QStringLiteral("Body ") + created_->Body,
+                             QStringLiteral("the file does not read to its end; this body is left out"));
                 ForgetBodyReferences(created_);
                 structure_->DeleteBody(index);
             }

@@ -113,12 +113,58 @@ bool TParameterReader::ReadValueLine(QString& line)
     return true;
 }
 
+TParameterReader::ValueLine TParameterReader::ReadValueNumbers(int count, std::vector<double>& values, bool integers)
+{
+    values.clear();
+    QString line;
+    if (!ReadValueLine(line))
+        return ValueLine::Missing;
+    QString why;
+    if (LineNumbers(line, count, values, why, integers))
+        return ValueLine::Taken;
+    const QString first = line.trimmed().section(QLatin1Char(' '), 0, 0);
+    if (!first.isEmpty() && !IsNumberLike(first)) {
+        HandBack(line);
+        return ValueLine::Missing;
+    }
+    ++refused_;
+    NoteNotTaken(file_.FileName(), lineNumber_, line_, why);
+    return ValueLine::LeftOut;
+}
+
 void TParameterReader::HandBack(const QString& rawLine, int lineNumber)
 {
     const int number = lineNumber > 0 ? lineNumber : lineNumber_;
     if (recorded_)
         recorded_->remove(number);
     back_.emplace_back(rawLine, number);
+}
+
+QString ValueCountWhy(int held, int count)
+{
+    const auto numbers = [](int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" number") : QStringLiteral(" numbers")); };
+    return QStringLiteral("the line holds %1 where %2 belong; its values are left out").arg(numbers(held), numbers(count));
+}
+
+bool LineNumbers(const QString& line, int count, std::vector<double>& values, QString& why, bool integers)
+{
+    values.clear();
+    TValueScanner scan(line);
+    for (;;) {
+        double v = 0.0;
+        int n = 0;
+        if (!(integers ? scan.Int(n) : scan.Real(v)))
+            break;
+        values.push_back(integers ? double(n) : v);
+    }
+    const bool whole = scan.AtEnd();
+    if (whole && static_cast<int>(values.size()) == count)
+        return true;
+    // Mends a blank or a line break inside a number moving the values after it into other fields.
+    why = whole ? ValueCountWhy(static_cast<int>(values.size()), count)
+                : QLatin1String(NoteUnreadable) + QStringLiteral("; the values of the line are left out");
+    values.clear();
+    return false;
 }
 
 bool IsKeyLine(const QString& trimmedLine)

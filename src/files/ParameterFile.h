@@ -45,6 +45,14 @@ public:
     // The next line is a value line of the key just read (numbers after a count). A line that is a
     // key line ("Name=...") is handed back instead: false.
     bool ReadValueLine(QString& line);
+    // How ReadValueNumbers found the next value line.
+    enum class ValueLine { Taken, LeftOut, Missing };
+    // The next value line, which holds exactly count numbers (integers when asked for): its numbers
+    // go into values. A line that holds more or fewer of them (a blank or a line break inside a
+    // number) or a number that does not read is named and left out (LeftOut, values empty): no value
+    // moves into another field. No value line (a key line, a line that begins with no number, the end
+    // of the file): Missing, the line handed back.
+    ValueLine ReadValueNumbers(int count, std::vector<double>& values, bool integers = false);
     // The line is read again by the next ReadRawLine (with its number: the line read last, or the
     // number given).
     void HandBack(const QString& rawLine, int lineNumber = 0);
@@ -70,6 +78,13 @@ private:
     int lineNumber_ = 0;
     int refused_ = 0;
 };
+
+// The numbers of a value line, which holds exactly count of them (integers when asked for): true
+// with them in values. False with why, values empty, for a line with more or fewer numbers (a blank
+// or a line break inside a number) or with a number that does not read.
+bool LineNumbers(const QString& line, int count, std::vector<double>& values, QString& why, bool integers = false);
+// Why a value line with held numbers where count belong is left out.
+QString ValueCountWhy(int held, int count);
 
 // The line is "key=value" with a key of letters, digits and "_" only (a file name is never taken
 // for one: it holds a dot, a blank or a folder separator before any "=").

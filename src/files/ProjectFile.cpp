@@ -712,6 +712,18 @@ private:
     void startUnnumbered(TParameterReader& reader, int lineNumber, const QString& line);
     void readImageLine(TParameterReader& reader, const QString& raw, const QString& line, int imageKey);
     void noteMissing(const QString& file, const QString& what);
+    // The file was read by an earlier line of its key: the line is named and left out.
+    bool readTwice(const TParameterReader& reader, const QString& line, const QString& file, const QString& what)
+    {
+        const QString key = what + QLatin1Char('\n') + FilesReadKey(file);
+        if (!sideFilesRead_.contains(key)) {
+            sideFilesRead_.insert(key);
+            return false;
+        }
+        NoteNotTaken(fileName_, reader.LineNumber(), line, what + QStringLiteral(" is read already; the line is left out"));
+        status_ = tsFieldUnreadable;
+        return true;
+    }
     // A value that does not read is named with its line; the field keeps its value.
     void refuseLine(const TParameterReader& reader, const QString& line)
     {
@@ -740,6 +752,7 @@ private:
     QSet<int> settingsLines_;   // the lines the settings blocks took
     QSet<QString> blockKeys_;   // the keys the current image block gave so far
     QHash<int, bool> fileNumbers_;  // the image numbers the file's blocks gave
+    QSet<QString> sideFilesRead_;   // the object and model files read
     bool sawImageBlock_ = false;
     // A line holding no key, named once the next line shows what it was.
     int pendingLine_ = 0;
@@ -1008,6 +1021,9 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
                 keepUnreadObjectFile(QStringLiteral("ObjectFile"), resolve(value, LayoutSettings.DataDirectory, false));
             return true;
         }
+        // Mends a doubled line reading the object file twice: every body stood twice.
+        if (!pendingBody_ && readTwice(reader, line, file, QStringLiteral("the object file")))
+            return true;
         InitTransform3D(transformation_);
         int status = tsOk;
         Transformation3D used = transformation_;
@@ -1049,6 +1065,9 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
             noteMissing(file, QStringLiteral("model file"));
             return true;
         }
+        // Mends a doubled line reading the model file twice: every model stood twice.
+        if (readTwice(reader, line, file, QStringLiteral("the model file")))
+            return true;
         int error = tsOk;
         const TReadNotes notes;
         ReadModelFile(file, nullptr, error);

@@ -401,33 +401,36 @@ std::uint8_t lowByte(int value)
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-// Reads count numbers from the value lines that follow, across line ends; the rest of the last line
-// is skipped. False when the values end early (a key line or a line without numbers is left to the
-// main reader).
-bool readValues(TParameterReader& reader, int count, std::vector<double>& values)
+// Reads `lines` value lines of `perLine` numbers each into values, row by row; values holds the
+// fields' values when called. Each line holds its numbers: one with more or fewer (a blank or a line
+// break inside a number) or with a number that does not read is named and left out, its fields
+// keeping their values, so that no value moves into another field. False when a line was left out
+// or the value lines end early (a key line or a line without numbers is left to the main reader).
+bool readValueLines(TParameterReader& reader, int lines, int perLine, std::vector<double>& values)
 {
-    values.clear();
-    values.reserve(static_cast<size_t>(std::max(count, 0)));
-    QString line;
-    while (static_cast<int>(values.size()) < count) {
-        if (!reader.ReadValueLine(line))
+    values.resize(static_cast<size_t>(std::max(lines, 0) * std::max(perLine, 0)));
+    bool whole = true;
+    std::vector<double> line;
+    for (int i = 0; i < lines; ++i) {
+        const auto read = reader.ReadValueNumbers(perLine, line);
+        if (read == TParameterReader::ValueLine::Missing)
             return false;
-        TValueScanner scan(line);
-        double v = 0.0;
-        int taken = 0;
-        while (static_cast<int>(values.size()) < count && scan.Real(v)) {
-            values.push_back(v);
-            ++taken;
+        if (read == TParameterReader::ValueLine::LeftOut) {
+            whole = false;
+            continue;
         }
-        if (taken == 0) {
-            reader.HandBack(line);
-            return false;
-        }
-        // A number that does not read stops the line short: the values would shift.
-        if (static_cast<int>(values.size()) < count && !scan.AtEnd())
-            return false;
+        std::copy(line.begin(), line.end(), values.begin() + std::ptrdiff_t(i) * perLine);
     }
-    return true;
+    return whole;
+}
+
+// The first count entries of an array, for readValueLines.
+std::vector<double*> entries(double* first, int count)
+{
+    std::vector<double*> fields;
+    for (int i = 0; i < count; ++i)
+        fields.push_back(first + i);
+    return fields;
 }
 
 // The folder relative names are looked up in.
@@ -543,6 +546,7 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         return true;
     const QString value = ValueOfLine(trimmed);
     const Key k = static_cast<Key>(key);
+    const int keyLine = reader.LineNumber();
     // The value is read as a number only for keys that hold one: most lines of a block are text or
     // counts, and reading every value both ways cost more than the rest of the line.
     int iv = 0;
@@ -593,7 +597,20 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
 
     InteriorOrientation& io = image->Orientation.Interior;
     ExteriorOrientation& eo = image->Orientation.Exterior;
-    std::vector<double> v;
+    // The fields of a key's value lines, row by row: a line left out (named) or missing keeps its
+    // fields' values (status 1004).
+    auto readInto = [&](int lines, int perLine, const std::vector<double*>& fields) {
+        std::vector<double> values;
+        values.reserve(fields.size());
+        for (const double* field : fields)
+            values.push_back(*field);
+        const bool whole = readValueLines(reader, lines, perLine, values);
+        for (size_t i = 0; i < fields.size(); ++i)
+            *fields[i] = values[i];
+        if (!whole)
+            unreadable();
+        return whole;
+    };
     // A count line: false (status 1004, value lines left) when the count is no number or outside
     // 0..limit.
     auto countInRange = [&](int limit) {
@@ -685,77 +702,33 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
     case Key::NumTransPar: {
         if (!countInRange(static_cast<int>(io.ImageToPixelPar.size())))
             break;
-        if (!readValues(reader, 2 * iv, v)) {
-            unreadable();
-            break;
-        }
+        std::vector<double*> fields;
+        for (size_t i = 0; i < static_cast<size_t>(iv); ++i)
+            fields.insert(fields.end(), {&io.PixelToImagePar[i], &io.ImageToPixelPar[i]});
+        readInto(iv, 2, fields);
         io.NumTransPar = iv;
-        for (int i = 0; i < iv; ++i) {
-            io.PixelToImagePar[static_cast<size_t>(i)] = v[static_cast<size_t>(2 * i)];
-            io.ImageToPixelPar[static_cast<size_t>(i)] = v[static_cast<size_t>(2 * i + 1)];
-        }
         image->Orientation.ImageToPixel = io.ImageToPixelPar;
         break;
     }
-    case Key::PrincipalPoint:
-        if (readValues(reader, 3, v)) {
-            io.Ck = v[0];
-            io.Xh = v[1];
-            io.Yh = v[2];
-        } else {
-            unreadable();
+    case Key::PrincipalPoint: readInto(1, 3, {&io.Ck, &io.Xh, &io.Yh}); break;
+    // Mends a focal length the image's dialogs refuse (below zero) taken without a word.
+    case Key::FocalLength:
+        if (realOk()) {
+            if (dv >= 0.0 && dv <= 1e30)
+                io.Focal = dv;
+            else
+                unreadable();
         }
         break;
-    case Key::FocalLength: if (realOk()) io.Focal = dv; break;
-    case Key::RadialDistortion:
-        if (readValues(reader, 4, v)) {
-            io.R0 = v[0];
-            io.A1 = v[1];
-            io.A2 = v[2];
-            io.A3 = v[3];
-        } else {
-            unreadable();
-        }
-        break;
-    case Key::LinearTerm:
-        if (readValues(reader, 1, v))
-            io.K0 = v[0];
-        else
-            unreadable();
-        break;
-    case Key::AngularDistortion:
-        if (readValues(reader, 7, v)) {
-            double* a[] = {&io.A1, &io.A2, &io.A3, &io.A4, &io.A5, &io.A6, &io.A7};
-            for (size_t i = 0; i < 7; ++i)
-                *a[i] = v[i];
-        } else {
-            unreadable();
-        }
-        break;
-    case Key::TangentialDistortion:
-        if (readValues(reader, 2, v)) {
-            io.B1 = v[0];
-            io.B2 = v[1];
-        } else {
-            unreadable();
-        }
-        break;
-    case Key::AffinitySheering:
-        if (readValues(reader, 2, v)) {
-            io.C1 = v[0];
-            io.C2 = v[1];
-        } else {
-            unreadable();
-        }
-        break;
+    case Key::RadialDistortion: readInto(1, 4, {&io.R0, &io.A1, &io.A2, &io.A3}); break;
+    case Key::LinearTerm: readInto(1, 1, {&io.K0}); break;
+    case Key::AngularDistortion: readInto(1, 7, {&io.A1, &io.A2, &io.A3, &io.A4, &io.A5, &io.A6, &io.A7}); break;
+    case Key::TangentialDistortion: readInto(1, 2, {&io.B1, &io.B2}); break;
+    case Key::AffinitySheering: readInto(1, 2, {&io.C1, &io.C2}); break;
     case Key::PanRadius: if (realOk()) io.Pr = dv == 0.0 ? io.Ck : dv; break;
     case Key::PanSector: if (realOk()) io.Ps = dv == 0.0 ? 2.0 * std::numbers::pi : dv; break;
     case Key::SensorFormat:
-        if (readValues(reader, 4, v)) {
-            io.FormatXmin = v[0];
-            io.FormatXmax = v[1];
-            io.FormatYmin = v[2];
-            io.FormatYmax = v[3];
+        if (readInto(1, 4, {&io.FormatXmin, &io.FormatXmax, &io.FormatYmin, &io.FormatYmax})) {
             if (io.FormatXmin == io.FormatXmax) {
                 io.FormatXmin = 0;
                 io.FormatXmax = io.Sx - 1;
@@ -766,8 +739,6 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
             }
             io.FormatWidth = io.FormatXmax - io.FormatXmin;
             io.FormatHeight = io.FormatYmax - io.FormatYmin;
-        } else {
-            unreadable();
         }
         break;
     case Key::ImageWidth: if (intOk()) io.Sx = iv == 0 ? 1024 : iv; break;
@@ -786,30 +757,25 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         }
         break;
     case Key::ExteriorOrient:
-        if (readValues(reader, 6, v)) {
-            eo.X0 = v[0];
-            eo.Y0 = v[1];
-            eo.Z0 = v[2];
-            eo.Omega = v[3];
-            eo.Phi = v[4];
-            eo.Kappa = v[5];
-            RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
-        } else {
-            unreadable();
-        }
+        readInto(6, 1, {&eo.X0, &eo.Y0, &eo.Z0, &eo.Omega, &eo.Phi, &eo.Kappa});
+        RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
         break;
     case Key::RotationMatrix:
         if (!intOk() || iv <= 0)
             break;
-        if (readValues(reader, 9, v)) {
-            for (size_t i = 0; i < 9; ++i)
-                eo.RotationMatrix.e[i] = v[i];
-            if (Matrix33Determinant(eo.RotationMatrix) == 0.0)
-                Matrix33Identity(eo.RotationMatrix);
-        } else {
-            unreadable();
+    {
+        // The matrix is one value: with a row left out it stays the one of the angles, and says so.
+        Matrix3x3 m = eo.RotationMatrix;
+        if (!readInto(3, 3, entries(m.e, 9))) {
+            NoteNotTaken(reader.FileName(), keyLine, trimmed,
+                         QStringLiteral("a row of the matrix is not taken; the matrix of the angles stays"));
+            break;
         }
+        eo.RotationMatrix = m;
+        if (Matrix33Determinant(eo.RotationMatrix) == 0.0)
+            Matrix33Identity(eo.RotationMatrix);
         break;
+    }
     case Key::CoordSystem:
         if (intOk()) {
             if (iv >= 0 && iv <= 5)
@@ -831,36 +797,28 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
             break;
     {
         // Two lines of n values into the same entries: the second one stays.
-        std::vector<double> first;
-        if (readValues(reader, iv, first) && readValues(reader, iv, v))
-            std::copy(v.begin(), v.end(), eo.ProjectivePar.begin());
-        else
-            unreadable();
+        const std::vector<double*> fields = entries(eo.ProjectivePar.data(), iv);
+        readInto(1, iv, fields);
+        readInto(1, iv, fields);
         break;
     }
     case Key::ProjectivePar:
         if (!countInRange(static_cast<int>(eo.ProjectivePar.size())))
             break;
-        if (readValues(reader, iv, v))
-            std::copy(v.begin(), v.end(), eo.ProjectivePar.begin());
-        else
-            unreadable();
+        readInto(1, iv, entries(eo.ProjectivePar.data(), iv));
         break;
     case Key::PolynomialPar: {
         TransParameterSet px = image->Orientation.PolynomialParX;
         TransParameterSet py = image->Orientation.PolynomialParY;
         if (!countInRange(static_cast<int>(px.size())))
             break;
-        std::vector<double> x;
-        if (readValues(reader, iv, x) && readValues(reader, iv, v)) {
-            std::copy(x.begin(), x.end(), px.begin());
-            std::copy(v.begin(), v.end(), py.begin());
-            // Most images write zero blocks: those take no memory.
-            image->Orientation.PolynomialParX.AssignKeepingEmpty(px);
-            image->Orientation.PolynomialParY.AssignKeepingEmpty(py);
-        } else {
-            unreadable();
-        }
+        std::vector<double*> fields = entries(px.data(), iv);
+        const std::vector<double*> y = entries(py.data(), iv);
+        fields.insert(fields.end(), y.begin(), y.end());
+        readInto(2, iv, fields);
+        // Most images write zero blocks: those take no memory.
+        image->Orientation.PolynomialParX.AssignKeepingEmpty(px);
+        image->Orientation.PolynomialParY.AssignKeepingEmpty(py);
         break;
     }
     case Key::ObjectModelName: image->ObjectModelName = value; break;
@@ -882,18 +840,9 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
     case Key::WindowPos: {
         if (!intOk())
             break;
-        QString valueLine;
-        if (!reader.ReadValueLine(valueLine)) {
-            unreadable();
-            break;
-        }
-        TValueScanner scan(valueLine);
-        int b[4] = {0, 0, 0, 0};
-        bool ok = true;
-        for (int& x : b)
-            ok = ok && scan.Int(x);
-        if (ok)
-            image->WindowPos = TWindowBounds{b[0], b[1], b[2], b[3]};
+        std::vector<double> b;
+        if (reader.ReadValueNumbers(4, b, true) == TParameterReader::ValueLine::Taken)
+            image->WindowPos = TWindowBounds{int(b[0]), int(b[1]), int(b[2]), int(b[3])};
         else
             unreadable();
         break;

@@ -191,6 +191,7 @@ static int readProjectSummary(const QString& fileName, TProjectParameters& proje
             if (ParameterInt(value, v))
                 project.CameraCount = v;
         } else if (key == QLatin1String("OBJECTFILE")) {
+            // Mends a wrong object count in the preview: a relative name read against the process's folder.
             QString objectFile = value;
             if (!QFileInfo(objectFile).isAbsolute())
                 objectFile = QFileInfo(fileName).absoluteDir().filePath(objectFile);

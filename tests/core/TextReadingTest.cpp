@@ -4,11 +4,13 @@
 #include "TestSupport.h"
 #include "TextFiles.h"
 #include "ReadNotes.h"
+#include "StatusCodes.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -192,6 +194,101 @@ TEST_F(TextReading, LineEndsAndLinesThatAreNoTextCostOnlyThatLine)
     EXPECT_EQ(status, tsOk);
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[1].X, 5.0);
+}
+
+// Lines that are no text one after the other (zeros with a line feed now and then, what a crash or a
+// damaged disk leaves) end the reading after LeftOutLinesInRow of them, and the file is named as not
+// read whole; a line of text between them starts the count again. A file of gigabytes of such lines
+// is not read to its end.
+TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
+{
+    const auto nulLines = [](int count) {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += QByteArray(20, '\0') + "\n";
+        return bytes;
+    };
+    const QString run = QStringLiteral("%1 lines in a row are no text; the rest of the file is not read").arg(LeftOutLinesInRow);
+    struct Case {
+        const char* what;
+        QByteArray bytes;  // empty: the sparse file
+        QStringList lines;
+        int status;
+        int stoppedAt;  // the line the note names, 0: no such note
+    };
+    const Case cases[] = {
+        {"one line short of the limit", "a\n" + nulLines(LeftOutLinesInRow - 1) + "b\n", {"a", "b"}, tsOk, 0},
+        {"text between two runs", nulLines(600) + "a\n" + nulLines(600) + "b\n", {"a", "b"}, tsOk, 0},
+        {"a run of the limit", "a\n" + nulLines(LeftOutLinesInRow) + "b\n", {"a"}, tsReadError, LeftOutLinesInRow + 1},
+        {"4 GB, a line feed every 1,000,000 bytes", QByteArray(), {}, tsReadError, LeftOutLinesInRow},
+    };
+    const QString path = dir.file(QStringLiteral("zeros.xyz"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes.isEmpty())
+            ASSERT_TRUE(WriteSparseLines(path, qint64(4) << 30, 1000000));
+        else
+            ASSERT_TRUE(dir.write(QStringLiteral("zeros.xyz"), c.bytes));
+        const TReadNotes notes;
+        TTextFile file;
+        ASSERT_EQ(file.Open(path, tmRead), tsOk);
+        QStringList lines;
+        QString line;
+        while (file.ReadLine(line))
+            lines << line;
+        EXPECT_EQ(lines, c.lines);
+        // Not a byte further than the run.
+        if (c.bytes.isEmpty())
+            EXPECT_LT(file.BytesRead(), qint64(LeftOutLinesInRow + 1) * 1000000);
+        EXPECT_EQ(file.Close(), c.status);
+        // The note that names the file is listed after the first notes of the lines left out.
+        const bool named = std::any_of(notes.Notes().begin(), notes.Notes().end(), [&](const TReadNote& n) {
+            return n.File == path && n.Line == c.stoppedAt && n.Why == run;
+        });
+        EXPECT_EQ(named, c.stoppedAt > 0) << notes.Text().toStdString();
+        EXPECT_EQ(notes.Text().contains(ReadNoteLine(TReadNote{path, c.stoppedAt, QString(), run})), c.stoppedAt > 0);
+    }
+    QFile::remove(path);
+}
+
+// While a check of the user's abort lives, every read asks it; once it says so, the reading ends
+// with status 1000 and no later read of a file goes on.
+TEST_F(TextReading, AnAbortEndsEveryRead)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "1 2.0 3.0 4.0\n";  // a few blocks of bytes
+    ASSERT_TRUE(dir.write(QStringLiteral("points.txt"), bytes));
+    const QString path = dir.file(QStringLiteral("points.txt"));
+    const auto readAll = [&](int& status) {
+        TTextFile file;
+        status = file.Open(path, tmRead);
+        int lines = 0;
+        QString line;
+        while (file.ReadLine(line))
+            ++lines;
+        if (status == tsOk)
+            status = file.Close();
+        return lines;
+    };
+    int asked = 0;
+    int status = -5;
+    {
+        const TReadAbortCheck check([&] { return ++asked > 1; });
+        EXPECT_LT(readAll(status), 20000);
+        EXPECT_EQ(status, Status::Cancelled);
+        EXPECT_TRUE(ReadAborted());
+        const int askedBefore = asked;
+        EXPECT_EQ(readAll(status), 0);  // the next file stops as well; the answer is not asked again
+        EXPECT_EQ(status, Status::Cancelled);
+        EXPECT_EQ(asked, askedBefore);
+    }
+    EXPECT_FALSE(ReadAborted());
+    EXPECT_EQ(readAll(status), 20000);
+    EXPECT_EQ(status, tsOk);
+    const TReadAbortCheck never([] { return false; });
+    EXPECT_EQ(readAll(status), 20000);
+    EXPECT_EQ(status, tsOk);
 }
 
 TEST_F(TextReading, FilesInWideEncodingsGiveAStatus)

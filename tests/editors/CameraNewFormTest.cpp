@@ -376,9 +376,10 @@ TEST_F(CameraNewFormTest, ArrowKeysChooseTheCameraThatImageAssigns)
     EXPECT_TRUE(answers.messages.isEmpty());
 }
 
-// No button takes Return: a name typed and confirmed with Return stays in the edit for "Apply", the
-// window stays open and the current image keeps its camera.
-TEST_F(CameraNewFormTest, ReturnInTheNameEditNeitherAssignsNorCloses)
+// "Image" is the window's default: Return in the list (or on the window) assigns the selected camera
+// to the current image and closes with OK. Return in the name edit does not: the typed name stays for
+// "Apply" and the window stays open.
+TEST_F(CameraNewFormTest, ReturnAssignsTheCameraButNotFromTheNameEdit)
 {
     ModalAnswers answers;
     auto camera = std::make_unique<TCameraRecord>();
@@ -395,6 +396,8 @@ TEST_F(CameraNewFormTest, ReturnInTheNameEditNeitherAssignsNorCloses)
     open();
     ASSERT_EQ(form->SelectedCamera, a);
     ASSERT_TRUE(form->BitBtn1->isEnabled());
+    EXPECT_TRUE(form->BitBtn1->isDefault());
+    form->Edit1->setFocus();
     form->Edit1->selectAll();
     QTest::keyClicks(form->Edit1, QStringLiteral("Renamed"));
     QTest::keyClick(form->Edit1, Qt::Key_Return);
@@ -403,12 +406,22 @@ TEST_F(CameraNewFormTest, ReturnInTheNameEditNeitherAssignsNorCloses)
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("Renamed"));
     form->BitBtn11->click();
     EXPECT_EQ(a->Camera, QStringLiteral("Renamed"));
+
+    // Saved again, the camera is assigned with Return from the list.
+    a->Modified = false;
+    form->RefreshCameraList();
+    ASSERT_TRUE(form->BitBtn1->isEnabled());
+    form->ListBoxCameras->setFocus();
+    QTest::keyClick(form->ListBoxCameras, Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(record->Camera, a);
     EXPECT_TRUE(answers.messages.isEmpty());
 }
 
-// A camera that has no file of its own loses its mark when copied into the library: the list drops the
-// "*" and OK is enabled again.
-TEST_F(CameraNewFormTest, CopyToLibraryDropsAStaleMark)
+// "To library" writes the file but does not refresh the window: OK, disabled for the camera marked
+// before, stays so until the next refresh (a click on the row).
+TEST_F(CameraNewFormTest, CopyToLibraryLeavesTheListUntilTheNextRefresh)
 {
     ModalAnswers answers;
     ApplicationSettings.CameraLibrary = temp.file(QStringLiteral("library/"));
@@ -417,6 +430,7 @@ TEST_F(CameraNewFormTest, CopyToLibraryDropsAStaleMark)
     camera->Camera = QStringLiteral("A");
     camera->Interior.Sx = 800;
     camera->Interior.Sy = 600;
+    camera->Interior.Ck = -24.6;
     camera->Modified = true;
     CurrentCamera = AddProjectCamera(std::move(camera));
     open();
@@ -424,6 +438,11 @@ TEST_F(CameraNewFormTest, CopyToLibraryDropsAStaleMark)
     ASSERT_FALSE(form->BitBtn2->isEnabled());
     form->BitBtn6->click();
     EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Copy camera \"A\" to library?")});
+    EXPECT_TRUE(QFileInfo::exists(temp.file(QStringLiteral("library/A c25 [800x600].cam"))));
+    EXPECT_FALSE(CurrentCamera->Modified);
+    EXPECT_FALSE(form->BitBtn2->isEnabled());
+    QListView* list = form->ListBoxCameras;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_EQ(rows(), QStringList{QStringLiteral("A")});
     EXPECT_TRUE(form->BitBtn2->isEnabled());
 }

@@ -321,16 +321,53 @@ TEST_F(CameraRulesTest, ReadingStopsAtTheFirstInvalidField)
         TCameraRecord camera;
         InitCameraRecord(camera, 0);
         camera.Interior.FormatYmax = 99.0;
-        const double ck = camera.Interior.Ck;
+        camera.Interior.Ck = -50.0;
         TCameraEditInput in = DigitalInput();
         in.Description = QStringList{QStringLiteral("typed")};
         in.Text[c.field] = QString::fromUtf8(c.text);
         EXPECT_EQ(ReadCameraEditInput(in, camera), c.failed) << c.field << " " << c.text;
-        if (c.failed >= 0) {  // a refused field leaves the camera as it was, before and after it
+        if (c.failed >= 0) {  // the fields before the refused one are stored, those after it keep their values
             EXPECT_DOUBLE_EQ(camera.Interior.FormatYmax, 99.0);
-            EXPECT_DOUBLE_EQ(camera.Interior.Ck, ck);
-            EXPECT_TRUE(!camera.Text || camera.Text->isEmpty());
+            EXPECT_DOUBLE_EQ(camera.Interior.Ck, -35.0);
+            ASSERT_TRUE(camera.Text);
+            EXPECT_EQ(*camera.Text, QStringList{QStringLiteral("typed")});
         }
+    }
+}
+
+// A refused field stores what was read before it, and the marks stay as stored: an aerial camera with
+// Ck -50 and four marks, "35" typed as its principal distance and a typo in A1 (or in a mark) keeps
+// -35 and its four marks.
+TEST_F(CameraRulesTest, RefusedFieldKeepsTheMarks)
+{
+    struct Case {
+        const char* name;
+        int field;  // made unreadable; FieldFiducialGrid: the second mark
+        int failed;
+    };
+    const Case cases[] = {{"A1", FieldA1, FieldA1}, {"mark", FieldFiducialGrid, FieldFiducialGrid}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCameraRecord camera;
+        InitCameraRecord(camera, 4);
+        camera.Interior.Ck = -50.0;
+        camera.Fiducials = CornerFiducials(-4, 4, -3, 3, 4);
+        camera.FiducialCount = 4;
+        TCameraEditInput in = DigitalInput();
+        in.CameraType = 4;
+        in.Text[FieldFiducialCount] = QStringLiteral("2");
+        in.GridRows = 2;
+        in.Fiducials = {{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0")},
+                        {QStringLiteral("2"), QStringLiteral("-10"), QStringLiteral("0")}};
+        if (c.field == FieldFiducialGrid)
+            in.Fiducials[1].X = QStringLiteral("x");
+        else
+            in.Text[c.field] = QStringLiteral("x");
+        EXPECT_EQ(ReadCameraEditInput(in, camera), c.failed);
+        EXPECT_DOUBLE_EQ(camera.Interior.Ck, -35.0);
+        EXPECT_EQ(camera.FiducialCount, 4);
+        ASSERT_EQ(camera.Fiducials.size(), 4u);
+        EXPECT_DOUBLE_EQ(camera.Fiducials[0].X, 4.0);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "EditorTestSupport.h"
 #include "ImageWindows.h"
 #include "ModalAnswers.h"
+#include "NameTables.h"
 #include "NumericEdit.h"
 #include "StringUnit.h"
 
@@ -250,6 +251,10 @@ TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
     ModalAnswers answers;
     TCameraRecord camera;
     InitCameraRecord(camera, 2);
+    camera.Interior.FormatXmin = -25;
+    camera.Interior.FormatXmax = 25;
+    camera.Interior.FormatYmin = -15;
+    camera.Interior.FormatYmax = 15;
     open(camera);
     setText(FieldXmin, "-25");
     setText(FieldXmax, "25");
@@ -275,6 +280,17 @@ TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
     form->Button1->click();
     EXPECT_EQ(camera.FiducialCount, 15);
 
+    // The grid runs to the bounds typed; the camera keeps its own, which the page shows again.
+    setText(FieldXmax, "35");
+    form->Edit23->setText(QStringLiteral("10"));
+    form->Button1->click();
+    ASSERT_EQ(camera.FiducialCount, 18);
+    EXPECT_DOUBLE_EQ(camera.Fiducials[17].X, 30.0);
+    EXPECT_DOUBLE_EQ(camera.Interior.FormatXmax, 25.0);
+    double shown = 0;
+    ASSERT_TRUE(ReadCameraLength(form->Edit(FieldXmax)->text(), 1, shown));
+    EXPECT_DOUBLE_EQ(shown, 25.0);
+
     form->UpDown1->setValue(8);
     form->SpeedButton4->click();
     ASSERT_EQ(camera.FiducialCount, 8);
@@ -284,6 +300,62 @@ TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
     form->SpeedButton4->click();
     EXPECT_EQ(camera.FiducialCount, 4);
     EXPECT_TRUE(answers.messages.isEmpty());
+}
+
+// The pixel counts and sizes can be typed for every camera type; "Rows/columns from image format and
+// pixel sizes" takes them on an aerial camera too.
+TEST_F(EditCameraFormTest, PixelFieldsAreEditableForEveryCameraType)
+{
+    for (uint8_t type = 0; type < CameraTypeNames.size(); ++type) {
+        SCOPED_TRACE(int(type));
+        ModalAnswers answers;
+        TCameraRecord camera;
+        InitCameraRecord(camera, type);
+        open(camera);
+        for (CameraEditField f : {FieldSx, FieldSy, FieldPx, FieldPy})
+            EXPECT_TRUE(form->Edit(f)->isEnabled()) << f;
+        form->hide();
+    }
+    ModalAnswers answers;
+    TCameraRecord camera;
+    InitCameraRecord(camera, 4);
+    open(camera);
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    for (CameraEditField f : {FieldPx, FieldPy}) {
+        form->Edit(f)->selectAll();
+        QTest::keyClicks(form->Edit(f), QStringLiteral("0.02"));
+    }
+    setText(FieldXmin, "-100");
+    setText(FieldXmax, "100");
+    setText(FieldYmin, "-100");
+    setText(FieldYmax, "100");
+    form->SpeedButton2->click();
+    EXPECT_EQ(camera.Interior.Sx, 10000);
+    EXPECT_EQ(camera.Interior.Sy, 10000);
+    EXPECT_DOUBLE_EQ(camera.Interior.Px, 0.02);
+}
+
+// OK with a refused field says so and stays open; the fields read before it are stored and stay after
+// Abort, and the marks stay as stored.
+TEST_F(EditCameraFormTest, RefusedFieldStoresWhatWasReadBeforeItAndKeepsTheMarks)
+{
+    ModalAnswers answers;
+    TCameraRecord camera;
+    InitCameraRecord(camera, 4);
+    camera.Interior.Ck = -50;
+    camera.Fiducials = CornerFiducials(-4, 4, -3, 3, 4);
+    camera.FiducialCount = 4;
+    open(camera);
+    setText(FieldCk, "35");
+    setText(FieldA1, "x");
+    form->BitBtn2->click();
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+    EXPECT_TRUE(form->isVisible());
+    form->BitBtn9->click();
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_DOUBLE_EQ(camera.Interior.Ck, -35.0);
+    EXPECT_EQ(camera.FiducialCount, 4);
+    EXPECT_EQ(camera.Fiducials.size(), 4u);
 }
 
 // "Create" with a bound of exactly 0 makes nothing and marks nothing wrong; the reseau spacing is

@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 
 #include <climits>
+#include <cmath>
+#include <functional>
 #include <set>
 
 #include "AssignmentForm.h"
@@ -42,6 +44,7 @@
 #include "ModalAnswers.h"
 #include "NormalImages.h"
 #include "DistortionFree.h"
+#include "OrientationRules.h"
 #include "OrientationUnitForm.h"
 #include "PointMakers.h"
 #include "ProjectFile.h"
@@ -145,7 +148,7 @@ TEST_F(ImagePropertiesFormTest, DemoProjectRoad)
         form.Loeschen1->trigger();
 
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
-        QLineEdit* edit = form.InteriorParameterEdits[EditCk];
+        QLineEdit* edit = form.InteriorEdits[EditCk];
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("55"));
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
@@ -219,10 +222,10 @@ TEST_F(ImagePropertiesFormTest, OkStoresTheCopyAndRenumbersPreviousWrapsAround)
         QTest::keyClick(form.Edit34, Qt::Key_Return);
         EXPECT_EQ(CurrentImage, one);
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
-        form.InteriorParameterEdits[EditCk]->setText(QString());
-        QTest::keyClicks(form.InteriorParameterEdits[EditCk], QStringLiteral("5.0"));
-        form.InteriorParameterEdits[EditFocal]->setText(QString());
-        QTest::keyClicks(form.InteriorParameterEdits[EditFocal], QStringLiteral("0"));
+        form.InteriorEdits[EditCk]->setText(QString());
+        QTest::keyClicks(form.InteriorEdits[EditCk], QStringLiteral("5.0"));
+        form.InteriorEdits[EditFocal]->setText(QString());
+        QTest::keyClicks(form.InteriorEdits[EditFocal], QStringLiteral("0"));
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageImage);
         form.Edit1->setText(QStringLiteral("2"));  // taken: ignored on OK
         form.BitBtn1->click();
@@ -459,7 +462,7 @@ TEST_F(ImagePropertiesFormTest, OpensAtTheCallersPageWithTheImageLoaded)
         QString ck;
         Run(form, answers, [&] {
             shown = form.PageControl1->currentIndex();
-            ck = form.InteriorParameterEdits[EditCk]->text();
+            ck = form.InteriorEdits[EditCk]->text();
             form.BitBtn2->click();
         });
         EXPECT_EQ(shown, page);
@@ -483,11 +486,11 @@ TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport
     Run(form, answers, [&] {
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
         form.CheckBox3->setChecked(true);
-        EXPECT_TRUE(form.InteriorParameterEdits[EditCk]->isReadOnly());
-        EXPECT_EQ(form.InteriorParameterEdits[EditCk]->text(), QStringLiteral("0.004200"));
-        EXPECT_EQ(form.InteriorParameterEdits[EditCk]->palette().color(QPalette::Base), QColor(192, 220, 192));
+        EXPECT_TRUE(form.InteriorEdits[EditCk]->isReadOnly());
+        EXPECT_EQ(form.InteriorEdits[EditCk]->text(), QStringLiteral("0.004200"));
+        EXPECT_EQ(form.InteriorEdits[EditCk]->palette().color(QPalette::Base), QColor(192, 220, 192));
         form.CheckBox3->setChecked(false);
-        EXPECT_FALSE(form.InteriorParameterEdits[EditCk]->isReadOnly());
+        EXPECT_FALSE(form.InteriorEdits[EditCk]->isReadOnly());
         form.CopyInterior();
         form.SpeedButton3->click();  // to image 2
         form.PasteInterior();
@@ -502,6 +505,129 @@ TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport
     EXPECT_DOUBLE_EQ(two->Orientation.Interior.Ck, -35.123456789123);
     EXPECT_DOUBLE_EQ(two->Orientation.Exterior.X0, 0.0);
     EXPECT_EQ(answers.messages.last(), QStringLiteral("Accept new data?"));
+}
+
+// "Standard deviations" switches the eighteen parameter edits, Sector among them, to read-only green
+// and back to editable yellow; the focal length is none of them and stays as it is.
+TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsButNotTheFocalLength)
+{
+    CurrentImage = AddImage(1);
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    const QColor yellow(242, 234, 151), green(192, 220, 192);
+    auto base = [](const QLineEdit* edit) { return edit->palette().color(QPalette::Base); };
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        QLineEdit* focal = form.InteriorEdits[EditFocal];
+        const std::set<QLineEdit*> switched(form.InteriorParameterEdits.begin(), form.InteriorParameterEdits.end());
+        EXPECT_EQ(switched.size(), 18u);
+        EXPECT_TRUE(switched.count(form.EditSector));
+        EXPECT_FALSE(switched.count(focal));
+        EXPECT_FALSE(switched.count(form.EditRadius));
+        const QColor focalColour = base(focal);
+        for (const bool deviations : {true, false}) {
+            SCOPED_TRACE(deviations);
+            form.CheckBox3->setChecked(deviations);
+            for (QLineEdit* edit : form.InteriorParameterEdits) {
+                EXPECT_EQ(edit->isReadOnly(), deviations);
+                EXPECT_EQ(base(edit), deviations ? green : yellow);
+            }
+            EXPECT_FALSE(focal->isReadOnly());
+            EXPECT_EQ(base(focal), focalColour);
+        }
+        EXPECT_FALSE(form.State().DataModified);
+        QTest::keyClicks(form.EditSector, QStringLiteral("1"));
+        EXPECT_TRUE(form.State().DataModified);
+        form.BitBtn2->click();
+    });
+}
+
+// Every change the orientation pages make to the copy without a key typed (lens map, both resets,
+// Invert, Import rotation matrix, Execute, both pastes) is stored by ">" and "<" and marks the project,
+// so that Close and then closing the project asks to save it.
+TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkTheProject)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("matrix.txt"), "0 1 0\n-1 0 0\n0 0 1\n"));
+    ASSERT_TRUE(temp.write(QStringLiteral("lens.txt"), "0 0\n10 0.5\n"));
+    using Form = TImagePropertiesForm;
+    struct Case {
+        const char* name;
+        int page;
+        std::function<void(Form&, ModalAnswers&)> act;
+        std::function<bool(const ImageParameterSet&)> stored;
+    };
+    const Case cases[] = {
+        {"lens map", Form::PageInterior,
+         [this](Form& f, ModalAnswers& a) {
+             a.file = temp.file(QStringLiteral("lens.txt"));
+             f.Button5->click();
+         },
+         [](const ImageParameterSet& s) { return s.Interior.LensMapTable.size() == 2; }},
+        {"reset of the parameters", Form::PageInterior, [](Form& f, ModalAnswers&) { f.SpeedButton4->click(); },
+         [](const ImageParameterSet& s) { return s.Interior.A1 == 0.0; }},
+        {"paste of the interior orientation", Form::PageInterior, [](Form& f, ModalAnswers&) { f.PasteInterior(); },
+         [](const ImageParameterSet& s) { return s.Interior.Ck == -77.0; }},
+        {"reset of the exterior orientation", Form::PageExterior, [](Form& f, ModalAnswers&) { f.SpeedButton5->click(); },
+         [](const ImageParameterSet& s) { return s.Exterior.X0 == 0.0; }},
+        {"Invert", Form::PageExterior, [](Form& f, ModalAnswers&) { f.Button8->click(); },
+         [](const ImageParameterSet& s) { return s.Exterior.X0 != 100.0; }},
+        {"Import rotation matrix", Form::PageExterior,
+         [this](Form& f, ModalAnswers& a) {
+             a.file = temp.file(QStringLiteral("matrix.txt"));
+             f.Button2->click();
+         },
+         [](const ImageParameterSet& s) { return std::abs(s.Exterior.RotationMatrix(1, 2) - 1.0) < 1e-9; }},
+        {"Execute", Form::PageExterior,
+         [](Form& f, ModalAnswers&) {
+             f.ComboBox1->setCurrentIndex(GridPixel);
+             f.ComboBox7->setCurrentIndex(GridReset);
+             f.BitBtn16->click();
+         },
+         [](const ImageParameterSet& s) { return s.ImageToPixel[1] == 1.0; }},
+        {"paste of the exterior orientation", Form::PageExterior, [](Form& f, ModalAnswers&) { f.PasteExterior(); },
+         [](const ImageParameterSet& s) { return s.Exterior.X0 == 555.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TImageRecord* one = AddImage(1);
+        AddImage(2);
+        ImageParameterSet& s = one->Orientation;
+        s.Interior.Ck = -8.0;
+        s.Interior.A1 = 0.003;
+        s.Exterior.X0 = 100.0;
+        s.Exterior.Y0 = 200.0;
+        s.Exterior.Z0 = 300.0;
+        s.Exterior.Phi = 0.2;
+        RotationMatrix(s.Exterior.RotationMatrix, 0, 0.0, 0.2, 0.0);
+        s.ImageToPixel[1] = 2.0;
+        InteriorOrientationClipboard = s.Interior;
+        InteriorOrientationClipboard.Ck = -77.0;
+        InteriorOrientationClipboardFilled = true;
+        ExteriorOrientationClipboard = s.Exterior;
+        ExteriorOrientationClipboard.X0 = 555.0;
+        ExteriorOrientationClipboardFilled = true;
+        CurrentProject->Modified = false;
+        CurrentImage = one;
+        ModalAnswers answers;
+        answers.messageResult = mrYes;
+        Form form;
+        const int result = Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(c.page);
+            c.act(form, answers);
+            form.SpeedButton3->click();  // ">"
+            form.SpeedButton6->click();  // "<"
+            EXPECT_EQ(CurrentImage, one);
+            form.BitBtn2->click();       // Close
+        });
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_TRUE(c.stored(one->Orientation));
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
+    InteriorOrientationClipboardFilled = false;
+    ExteriorOrientationClipboardFilled = false;
 }
 
 // "Standard deviations" shows the deviations held with the image: 0 when it has none, also after a
@@ -552,9 +678,9 @@ TEST_F(ImagePropertiesFormTest, StandardDeviationsAreTheImagesOwnNeverAnInterior
         Run(form, answers, [&] {
             form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
             form.CheckBox3->setChecked(true);
-            ck = form.InteriorParameterEdits[EditCk]->text();
-            xh = form.InteriorParameterEdits[EditXh]->text();
-            a1 = form.InteriorParameterEdits[EditA1]->text();
+            ck = form.InteriorEdits[EditCk]->text();
+            xh = form.InteriorEdits[EditXh]->text();
+            a1 = form.InteriorEdits[EditA1]->text();
             form.BitBtn2->click();
         });
         EXPECT_EQ(ck, QString::number(c.ck, 'f', 6));
@@ -587,7 +713,7 @@ TEST_F(ImagePropertiesFormTest, TickedDeviationsAreNeverReadBackAsTheInteriorOri
         QString shownAgain;
         Run(form, answers, [&] {
             form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
-            QLineEdit* ck = form.InteriorParameterEdits[EditCk];
+            QLineEdit* ck = form.InteriorEdits[EditCk];
             ck->setText(QString());
             QTest::keyClicks(ck, QStringLiteral("-8.1"));
             form.CheckBox3->setChecked(true);
@@ -634,11 +760,11 @@ TEST_F(ImagePropertiesFormTest, TickedDeviationsShowTheOtherValuesOfTheImageShow
     Run(form, answers, [&] {
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
         form.CheckBox3->setChecked(true);
-        focal[0] = form.InteriorParameterEdits[EditFocal]->text();
-        a4[0] = form.InteriorParameterEdits[EditA4]->text();
+        focal[0] = form.InteriorEdits[EditFocal]->text();
+        a4[0] = form.InteriorEdits[EditA4]->text();
         form.SpeedButton3->click();
-        focal[1] = form.InteriorParameterEdits[EditFocal]->text();
-        a4[1] = form.InteriorParameterEdits[EditA4]->text();
+        focal[1] = form.InteriorEdits[EditFocal]->text();
+        a4[1] = form.InteriorEdits[EditA4]->text();
         form.BitBtn1->click();
     });
     EXPECT_TRUE(focal[0].startsWith(QStringLiteral("11."))) << focal[0].toStdString();
@@ -659,7 +785,7 @@ TEST_F(ImagePropertiesFormTest, NewCameraTakesTheImagesInteriorOrientationAndApp
     TImagePropertiesForm form;
     Run(form, answers, [&] {
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
-        form.InteriorParameterEdits[EditCk]->setText(QStringLiteral("-99"));
+        form.InteriorEdits[EditCk]->setText(QStringLiteral("-99"));
         form.BitBtn10->click();
         form.BitBtn2->click();
     });
@@ -1253,12 +1379,13 @@ TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
         form.ComboBox1Select();
         EXPECT_EQ(form.Edit1->text(), QStringLiteral("0.00100000"));
         EXPECT_EQ(form.Edit2->text(), QStringLiteral("1.00000000"));
-        // Only the slope has no factor; "dms" has that of degrees.
+        // Only the slope has no factor, except to itself; "dms" has that of degrees.
         struct Angles {
             int from, to;
             const char* factor;  // empty: greyed
         } const angles[] = {{3, 1, "1.00000000"}, {3, 2, "0.90000000"}, {2, 1, "1.11111111"},
-                            {1, 3, "1.00000000"}, {3, 4, ""},           {4, 3, ""}};
+                            {1, 3, "1.00000000"}, {3, 4, ""},           {4, 3, ""},
+                            {4, 4, "1.00000000"}};
         for (const Angles& a : angles) {
             SCOPED_TRACE(a.from * 10 + a.to);
             form.ComboBox3->setCurrentIndex(a.from);

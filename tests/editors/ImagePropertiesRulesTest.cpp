@@ -354,6 +354,27 @@ TEST_F(ImagePropertiesRulesTest, UnitTransformationScalesAndRebuildsEveryMatrix)
     }
 }
 
+// Equal angle units change no angle, "mm/m" included: angles beyond 90 degrees are not moved by pi.
+TEST_F(ImagePropertiesRulesTest, EqualAngleUnitsLeaveTheAnglesAlone)
+{
+    const char* names[] = {"rad", "degree", "gon", "dms", "mm/m"};
+    for (int unit = 0; unit < 5; ++unit) {
+        SCOPED_TRACE(names[unit]);
+        EXPECT_TRUE(IsAngleTransformLinear(unit, unit));
+        TUnitTransform t;
+        t.AngleFrom = t.AngleTo = unit;
+        t.RotationFactor = UnitTransformFactor(AngleFamily, unit, unit);
+        EXPECT_EQ(FloatToText(0, 8, t.RotationFactor), QStringLiteral("1.00000000"));
+        for (const double a : {2.0, -2.0, 3.0, -3.0}) {
+            ExteriorOrientation eo = Oriented(0, 0.1, a, -a);
+            TransformExteriorUnits(eo, t);
+            EXPECT_EQ(eo.Omega, 0.1) << a;
+            EXPECT_EQ(eo.Phi, a) << a;
+            EXPECT_EQ(eo.Kappa, -a) << a;
+        }
+    }
+}
+
 TEST_F(ImagePropertiesRulesTest, RotationMatrixFileIsReadStrictly)
 {
     const ExteriorOrientation original = Oriented(0, 0.1, 0.2, 0.3);

@@ -338,7 +338,56 @@ TEST_F(ObjectCoordinatesPageTest, ObjectPageDeletesAndTheTransformationFillOnlyT
     EXPECT_EQ(form.Dimensions[0]->text(), QStringLiteral("15.000 mm"));
 }
 
-TEST_F(ObjectCoordinatesPageTest, ManyDistancesAskFirst)
+// Every refill of the point list that works the box out anew shows that box on the Object page, and
+// OK keeps it: the box of the object's points, not the one the page showed before.
+TEST_F(ObjectCoordinatesPageTest, ObjectPageShowsAndKeepsTheBoxOfThePointsAfterEveryRefill)
+{
+    enum Road { Opening, ChoosingIt, Next, DeletingAnother, DeletingAPoint };
+    const struct {
+        Road road;
+        const char* name;
+        double xmax;  // mm
+    } roads[] = {{Opening, "opening", 1000}, {ChoosingIt, "choosing it", 1000}, {Next, "next object", 1000},
+                 {DeletingAnother, "deleting the object shown", 1000}, {DeletingAPoint, "deleting a point", 30}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.name);
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Stale"), {1, 2, 3});  // X 10, 20, 30
+        UpdateBodyExtents(*body);
+        AddPointXYZ(*body->Points, ObjectPointAt(1000, 0, 0, 4));
+        if (r.road == DeletingAPoint)
+            UpdateBodyExtents(*body);  // the box holds point 4 until it is deleted
+        else
+            ASSERT_EQ(body->MaxPoint.X, 30.0);  // the box does not hold point 4 yet
+        TBodyRecord* other = bodyWith(QStringLiteral("Other"), {1});
+        UpdateBodyExtents(*other);
+        CurrentObject = r.road == Opening || r.road == DeletingAPoint ? body : other;
+        ModalAnswers answers;
+        answers.messageResult = mrYes;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        if (r.road == ChoosingIt) {
+            form.ComboBox2Select(ProjectObjects.IndexOfObject(body));
+        } else if (r.road == Next) {
+            form.NextObject();
+        } else if (r.road == DeletingAnother) {
+            form.DeleteObject();  // the first object, this one, is shown next
+        } else if (r.road == DeletingAPoint) {
+            page->SelectRows({3});
+            page->Loeschen1Click();
+        }
+        ASSERT_EQ(CurrentObject, body);
+        EXPECT_EQ(form.Dimensions[1]->text(), QString::number(r.xmax, 'f', 3) + QStringLiteral(" mm"));
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);  // OK
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(body->MaxPoint.X, r.xmax);
+        EXPECT_EQ(body->MinPoint.X, 10.0);
+    }
+}
+
+// "Points to &distances" makes a polygon of every pair at once, however many, and asks nothing.
+TEST_F(ObjectCoordinatesPageTest, ManyDistancesAreMadeWithoutAQuestion)
 {
     TBodyRecord* body = bodyWith(QStringLiteral("Grid"), range(1, 142));  // 10011 pairs
     CurrentObject = body;
@@ -349,9 +398,9 @@ TEST_F(ObjectCoordinatesPageTest, ManyDistancesAskFirst)
     ASSERT_TRUE(page);
     page->Alleauswaehlen1Click();
     page->PunktezuStrecken1Click();
-    ASSERT_EQ(answers.messages.size(), 1);
-    EXPECT_TRUE(answers.messages.first().startsWith(QStringLiteral("10011")));
-    EXPECT_FALSE(body->Polygons && body->Polygons->Count() > 0);
+    EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(body->Polygons);
+    EXPECT_EQ(body->Polygons->Count(), 10011);
 }
 
 TEST_F(ObjectCoordinatesPageTest, AfterAHeaderSortActionsUseTheRowsOwnPoints)
@@ -793,6 +842,66 @@ TEST_F(ObjectCoordinatesPageTest, StyleDialogOkRedrawsTheImageWindows)
         EXPECT_EQ(CurrentObject->PointStyle.Point.Size, 17);
         EXPECT_WITHIN(2000, counter.paints > 0);
         form.close();
+    }
+    window.ImageCtrl1->viewport()->removeEventFilter(&counter);
+}
+
+// A style change on any page redraws the image windows that "Image display" chooses: with "None"
+// none of them, with "All images" every one.
+TEST_F(ObjectCoordinatesPageTest, StyleChangesRedrawTheWindowsImageDisplayChooses)
+{
+    auto record = std::make_unique<TImageRecord>();
+    record->ImageNumber = 1;
+    record->Picture = std::make_unique<TmcmImage>(200, 150, IF_GREY8);
+    TImageRecord* image = record.get();
+    AddImageRecord(ProjectImages, std::move(record), false);
+    TChildForm1 window;
+    window.SetImage(image);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window.ImageCtrl1->viewport()->installEventFilter(&counter);
+    const struct {
+        const char* page;
+        int index;
+        std::function<QCheckBox*(TObjectPropertiesForm&)> display;
+    } pages[] = {
+        {"object coordinates", 2, [](TObjectPropertiesForm& f) { return f.findChild<TObjectCoordinatesPage*>()->CheckBox4; }},
+        {"polygons", 3, [](TObjectPropertiesForm& f) { return f.findChild<TPolygonPage*>()->CheckBox5; }},
+        {"point cloud", 4, [](TObjectPropertiesForm& f) { return f.findChild<TPointCloudPage*>()->CheckBox6; }},
+        {"triangles", 5, [](TObjectPropertiesForm& f) { return f.findChild<TTrianglePage*>()->CheckBox7; }},
+    };
+    for (const auto& p : pages) {
+        for (const int mode : {0, 2}) {
+            SCOPED_TRACE(std::string(p.page) + (mode == 0 ? ", None" : ", All images"));
+            ProjectObjects.Clear();
+            CurrentObject = bodyWith(QStringLiteral("Styled"), {1, 2});
+            CurrentObject->Polygons = std::make_unique<TPolygonList>();
+            CurrentObject->PointCloud = std::make_unique<TPointCloud>();
+            ModalAnswers answers;
+            TObjectPropertiesForm form;
+            TObjectCoordinatesPage* page = open(form);
+            ASSERT_TRUE(page);
+            page->RadioGroup1[size_t(mode)]->click();
+            ASSERT_EQ(ObjectImageDisplayMode, mode);
+            form.PageControl1->setCurrentIndex(p.index);
+            QCheckBox* display = p.display(form);
+            ASSERT_TRUE(display && display->isEnabled());
+            QCoreApplication::processEvents();
+            counter.paints = 0;
+            display->click();
+            QTest::qWaitFor([&counter] { return counter.paints > 0; }, 500);
+            EXPECT_EQ(counter.paints > 0, mode != 0);
+            form.close();
+        }
     }
     window.ImageCtrl1->viewport()->removeEventFilter(&counter);
 }

@@ -317,6 +317,9 @@ TEST_F(ObjectDialogsTest, SelectionDialogMarksRowsAndHandsThemBack)
     EXPECT_TRUE(form.CheckBox1->isChecked());
     EXPECT_TRUE(form.CheckBox2->isChecked());
     EXPECT_EQ(form.CheckBox4->text(), QStringLiteral("East"));  // ranges carry the caller's captions
+    const char* headers[] = {"P", "X", "Y", "Z", "C"};  // the list its own headers
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(form.Model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QLatin1String(headers[c]));
 
     QTest::keyClicks(form.Edit1, QStringLiteral("1, 3,5-7"));
     QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
@@ -581,12 +584,39 @@ TEST_F(ObjectDialogsTest, PointEditorsNextFreeNumberEndsAtTheLargestInteger)
         answers.messages.clear();
         TEdit2DpointForm image;
         image.PointList = &imagePoints;
+        image.EditPoint = ImagePointAt(0, 0, c.number);
         image.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
-        image.Edit1->setText(typed);
         QTest::mouseClick(image.BitBtn3, Qt::LeftButton);
         EXPECT_EQ(image.Edit1->text(), c.number == 1 ? QStringLiteral("2") : expected);
         EXPECT_EQ(answers.messages, said);
+    }
+}
+
+// "+" of the image point editor counts from the point's own number, not from a number typed into
+// "No.": with a list the next free number after it, without a list the point's own number.
+TEST_F(ObjectDialogsTest, ImagePointEditorNextFreeNumberStartsFromThePointsNumber)
+{
+    TCoordinateListXY imagePoints;
+    for (int n : {1, 2, 3, 5})
+        AddPointXY(imagePoints, ImagePointAt(0.1 * n, 0.1 * n, n));
+    struct Case {
+        bool list;
+        int number;
+        const char* typed;
+        const char* offered;
+    } const cases[] = {{true, 1, "7", "4"}, {true, 3, "1", "4"}, {true, 5, "", "6"}, {false, 9, "7", "9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list ? "list, " : "no list, ") + std::to_string(c.number) + " typed " + c.typed);
+        TEdit2DpointForm form;
+        form.PointList = c.list ? &imagePoints : nullptr;
+        form.EditPoint = ImagePointAt(0.5, 0.5, c.number);
+        form.Editing = true;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.Edit1->setText(QString::fromLatin1(c.typed));
+        QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(form.Edit1->text(), QString::fromLatin1(c.offered));
     }
 }
 

@@ -28,6 +28,7 @@
 #include "ModalAnswers.h"
 #include "ObjectCoordinatesPage.h"
 #include "ObjectDataActions.h"
+#include "ObjectFile.h"
 #include "ObjectPointModel.h"
 #include "ObjectPropertiesForm.h"
 #include "PointRasterForm.h"
@@ -258,6 +259,63 @@ TEST_F(ObjectPagesTest, ReduceAsksForTheFactorAndIgnoresNonPositiveOnes)
     EXPECT_EQ(page->Lines->rowCount(), 1000);
     EXPECT_TRUE(page->Lines->Line(0).contains(QStringLiteral("  R=")));
     form.close();
+}
+
+// What "Remove" and "Reduce" leave of a cloud read from its side file is what the next save writes
+// and the next open reads: the removed cloud does not come back whole.
+TEST_F(ObjectPagesTest, RemovedAndReducedCloudsStaySoAfterSaveAndOpen)
+{
+    struct Case {
+        const char* action;
+        int kept;
+    } const cases[] = {{"Remove", 0}, {"Reduce", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const QString file = temp.file(QStringLiteral("%1.xyz").arg(QLatin1String(c.action)));
+        {
+            TBodyStructure made;
+            TBodyRecord* scan = made.NewBody(QStringLiteral("Scan"));
+            scan->Points = std::make_unique<TCoordinateListXYZ>(scan);
+            AddPointXYZ(*scan->Points, MakeObjectPoint(1, 1, 2, 3));
+            scan->PointCloud = MakeGridCloud(4, 3, 1.0, 1.0, 0.0, 0.0, 0);
+            scan->PointCloud->CloudModified = 1;
+            ASSERT_EQ(ExportObjects(file, false, false, false, ofInternal, &made, -1, esPoints | esPointCloud, nullptr), 0);
+        }
+        ProjectObjects.Clear();
+        Transformation3D identity;
+        int status = -5;
+        TBodyRecord* body = ReadObjectFile(file, &ProjectObjects, nullptr, ofInternal, status, identity, nullptr);
+        ASSERT_TRUE(body && body->PointCloud);
+        ASSERT_EQ(body->PointCloud->CloudCount, 12);
+        ASSERT_EQ(body->PointCloud->CloudModified, 0);
+        CurrentObject = body;
+        ModalAnswers answers;
+        answers.messageResult = mrYes;
+        answers.other = [](QDialog& dialog) {
+            auto& f = dynamic_cast<TMessageForm&>(dialog);
+            f.EditValue1->setText(QStringLiteral("4"));  // 12 points, step 3
+            f.BitBtn1->click();
+        };
+        {
+            TObjectPropertiesForm form;
+            form.PageControl1->setCurrentIndex(4);
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            auto* page = form.findChild<TPointCloudPage*>();
+            ASSERT_TRUE(page);
+            (QLatin1String(c.action) == QLatin1String("Remove") ? page->BitBtn6 : page->BitBtn17)->click();
+            ASSERT_EQ(body->PointCloud->CloudCount, c.kept);
+            QTest::mouseClick(form.BitBtn2, Qt::LeftButton);  // OK
+        }
+        ASSERT_EQ(ExportObjects(file, false, false, false, ofInternal, &ProjectObjects, -1, esPoints | esPointCloud, nullptr), 0);
+        TBodyStructure back;
+        status = -5;
+        TBodyRecord* reopened = ReadObjectFile(file, &back, nullptr, ofInternal, status, identity, nullptr);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->PointCloud ? reopened->PointCloud->CloudCount : 0, c.kept);
+        ProjectObjects.Clear();
+        CurrentObject = nullptr;
+    }
 }
 
 // Thinning keeps the stored positions 0, a, 2a, ... with a = N / F rounded, halves to the even step.

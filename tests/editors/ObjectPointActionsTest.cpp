@@ -245,10 +245,6 @@ TEST_F(ObjectPointActionsTest, PolygonsDistancesAndCloudFromRows)
     body.Polygons.reset();
     EXPECT_EQ(ObjectPointsToDistances(body, {0, 1, 2, 3}), 6);
     EXPECT_EQ(PolygonNumbers(), (std::vector<std::vector<int>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
-    EXPECT_EQ(DistancePolygonCount(4), 6);
-    EXPECT_EQ(DistancePolygonCount(142), 10011);
-    EXPECT_GT(DistancePolygonCount(142), DistancePolygonQuestionLimit);
-    EXPECT_LE(DistancePolygonCount(141), DistancePolygonQuestionLimit);
     EXPECT_EQ(ObjectPointsToCloud(body, {1, 3}), 2);
     ASSERT_TRUE(body.PointCloud);
     EXPECT_EQ(body.PointCloud->CloudCount, 2);

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -32,6 +33,7 @@
 #include "AlgorithmBlock.h"
 #include "Bodies.h"
 #include "FakeServices.h"
+#include "ImageRecord.h"
 #include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -46,6 +48,7 @@
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "TestSupport.h"
+#include "Units.h"
 
 namespace {
 
@@ -830,6 +833,86 @@ TEST_F(OptionsFormTest, TemplateActionsKeepWhatWasTypedOnEveryPage)
     }
 }
 
+// The unit lists, the text sample and the "Parameters" choice show again only what they change: values
+// typed on the other pages and not yet stored stay in their edits, and OK stores them. A value typed in
+// the unit family that changes is taken in the unit it was typed in and shown in the new one.
+TEST_F(OptionsFormTest, UnitFontAndParameterChoicesKeepWhatWasTypedOnOtherPages)
+{
+    auto unitList = [](const char* name, Qt::Key key) {
+        return [name, key](TOptionsForm1& f) {
+            auto* combo = child<QComboBox>(f, QString::fromLatin1(name));
+            ASSERT_TRUE(combo);
+            QTest::keyClick(combo, key);
+        };
+    };
+    double gon10 = 0.0;
+    ASSERT_TRUE(ParseValueUnit(QStringLiteral("10"), AngleFamily, 2, gon10));
+    struct Case {
+        const char* name;
+        int page;
+        std::function<void(TOptionsForm1&)> act;
+        const char* familyEdit;  // an edit of the unit family that changes, typed before
+        const char* familyTyped;
+        const char* familyShown;  // what it shows afterwards
+        std::function<double()> familyStored;
+        double familyExpected;
+    };
+    const Case cases[] = {
+        {"image unit", PageDisplay, unitList("Image coordinatesUnit", Qt::Key_Down), "ResidualLimit", "0.5",
+         "0.0005", [] { return LayoutSettings.ResidualLimit; }, 0.5},
+        {"object unit", PageDisplay, unitList("Object coordinatesUnit", Qt::Key_Down), "CatchRadiusObject", "20",
+         "0.0200", [] { return LayoutSettings.CatchRadiusObject; }, 20.0},
+        {"angle unit", PageDisplay, unitList("AngleUnit", Qt::Key_Up), "NoiseOmega", "10", nullptr,
+         [] { return FunctionSettings.NoiseOmega.Value; }, gon10},
+        {"text sample", PageDisplay,
+         [this](TOptionsForm1& f) {
+             answers.Then([](QDialog& d) { d.accept(); }).Then([](QDialog& d) { d.accept(); });
+             button(f, "FontSample")->click();
+         },
+         nullptr, nullptr, nullptr, nullptr, 0.0},
+        {"Parameters", 15, unitList("CorrectionParameters", Qt::Key_Down), nullptr, nullptr, nullptr, nullptr, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        LayoutSettings.MetricUnitsImage = 1;  // mm
+        LayoutSettings.DecimalsImage = 4;
+        LayoutSettings.MetricUnitsObject = 1;  // mm
+        LayoutSettings.DecimalsObject = 4;
+        LayoutSettings.AngleUnits = 2;  // gon
+        LayoutSettings.CatchRadiusImage = 15;
+        LayoutSettings.ResidualLimit = 0.1;
+        LayoutSettings.CatchRadiusObject = 5;
+        AlgorithmSettings.Wallis_Mean = 120;
+        AlgorithmSettings.TM_Pointcode = 30;
+        TOptionsForm1 form(services);
+        form.Tag = c.page;
+        const int result = Run(form, [&](TOptionsForm1& f) {
+            f.ChainEdit("CatchRadiusImage")->setText(QStringLiteral("20"));
+            f.ChainEdit("WallisMean")->setText(QStringLiteral("100"));
+            f.ChainEdit("TMPointcode")->setText(QStringLiteral("77"));
+            if (c.familyEdit)
+                f.ChainEdit(c.familyEdit)->setText(QString::fromLatin1(c.familyTyped));
+            c.act(f);
+            EXPECT_EQ(f.ChainEdit("CatchRadiusImage")->text(), "20");
+            EXPECT_EQ(f.ChainEdit("WallisMean")->text(), "100");
+            EXPECT_EQ(f.ChainEdit("TMPointcode")->text(), "77");
+            if (c.familyShown)
+                EXPECT_EQ(f.ChainEdit(c.familyEdit)->text(), QString::fromUtf8(c.familyShown));
+            f.OkButtonClick();
+            if (f.isVisible())
+                static_cast<QDialog&>(f).reject();
+        });
+        answers.Forget();
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(LayoutSettings.CatchRadiusImage, 20.0);
+        EXPECT_EQ(AlgorithmSettings.Wallis_Mean, 100.0);
+        EXPECT_EQ(AlgorithmSettings.TM_Pointcode, 77);
+        if (c.familyStored)
+            EXPECT_NEAR(c.familyStored(), c.familyExpected, 1e-12);
+    }
+}
+
 // No button is the default: Return in an edit (a "Reset" value, a factor, a point code) leaves the
 // dialog open, stores nothing and does not reset the mask.
 TEST_F(OptionsFormTest, ReturnInAnEditLeavesTheDialogOpen)
@@ -1216,7 +1299,9 @@ TEST_F(OptionsFormTest, ThreeDPageStoresTheTestGraphicsSwitch)
     }
 }
 
-TEST_F(OptionsFormTest, SizeSpinClicksActOnTheCurrentBodyAtOnceButShowingLeavesItAlone)
+// A click on a size spin's arrow acts on the current body at once (and Abort keeps it); a size typed
+// into the spin, or shown by the dialog, leaves the body alone.
+TEST_F(OptionsFormTest, SizeSpinClicksActOnTheCurrentBodyAtOnceTypingAndShowingDoNot)
 {
     std::unique_ptr<TBodyRecord> body = std::make_unique<TBodyRecord>();
     body->PointStyle.Point.Size = 9;
@@ -1250,6 +1335,13 @@ TEST_F(OptionsFormTest, SizeSpinClicksActOnTheCurrentBodyAtOnceButShowingLeavesI
             grid->getItemPosition(index, &row, &column, &rs, &cs);
             auto* spin = qobject_cast<QSpinBox*>(grid->itemAtPosition(row, 3)->widget());
             ASSERT_TRUE(spin);
+            const int before = r.bodySize();
+            spin->selectAll();
+            QTest::keyClicks(spin, QStringLiteral("12"));
+            ASSERT_EQ(spin->value(), 12);
+            EXPECT_EQ(r.bodySize(), before) << r.row;
+            spin->setValue(r.expected - 1);
+            EXPECT_EQ(r.bodySize(), before) << r.row;
             spin->stepUp();  // what a click on the up arrow does
             EXPECT_EQ(r.bodySize(), r.expected) << r.row;
         }
@@ -1258,6 +1350,57 @@ TEST_F(OptionsFormTest, SizeSpinClicksActOnTheCurrentBodyAtOnceButShowingLeavesI
     // Not undone by Abort.
     EXPECT_EQ(CurrentObject->PointStyle.Point.Size, 5);
     EXPECT_EQ(CurrentObject->PointCloud->CloudStyle.Point.Size, 3);
+}
+
+// The "Used images" list: selecting a row gives its image the row's box at once (Abort keeps it); a
+// box ticked or unticked in a row already selected waits for the next selection of that row or OK.
+TEST_F(OptionsFormTest, ImageRowsTakeTheirBoxWhenSelected)
+{
+    for (int number = 1; number <= 3; ++number) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        image->ImageActive = true;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    auto active = [](int number) { return GetImageRecord(ProjectImages, number)->ImageActive; };
+    struct Case {
+        const char* name;
+        bool selectAgain;  // row 1, then row 2 again
+        bool ok;
+        bool expected;  // image 2 active afterwards
+    };
+    const Case cases[] = {
+        {"untick the selected row, Abort", false, false, true},
+        {"untick the selected row, select it again, Abort", true, false, false},
+        {"untick the selected row, OK", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int number = 1; number <= 3; ++number)
+            GetImageRecord(ProjectImages, number)->ImageActive = true;
+        TOptionsForm1 form(services);
+        form.Tag = 23;
+        Run(form, [&](TOptionsForm1& f) {
+            auto* list = child<QTableWidget>(f, QStringLiteral("ImageList"));
+            ASSERT_TRUE(list);
+            list->setCurrentCell(1, 2);
+            ASSERT_TRUE(active(2));
+            list->item(1, 0)->setCheckState(Qt::Unchecked);
+            EXPECT_TRUE(active(2));
+            if (c.selectAgain) {
+                list->setCurrentCell(0, 2);
+                list->setCurrentCell(1, 2);
+                EXPECT_FALSE(active(2));
+            }
+            if (c.ok)
+                f.OkButtonClick();
+            else
+                f.BitBtn2Click();
+        });
+        EXPECT_EQ(active(2), c.expected);
+        EXPECT_TRUE(active(1));
+        EXPECT_TRUE(active(3));
+    }
 }
 
 TEST_F(OptionsFormTest, RefusedIntegerTurnsRedAndItsHintGivesTheIntegerRange)

@@ -176,11 +176,11 @@ TEST_F(OptionsModelTest, ObjectUnitChangeShowsTheCatchRadiusInMetres)
     EXPECT_DOUBLE_EQ(value, 250.0);
 }
 
-// Max. error is shown and read in the unit of the value it is compared with: sigma 0 of the interior
-// and relative orientation and of the resection is a length in the image (here µm), py' of the
-// intersection a plain ratio, sigma 0 of the absolute orientation and the plane an object length (m).
-// The stored value (mm, or the ratio) is what the computations compare, so files keep their meaning.
-TEST_F(OptionsModelTest, MaxErrorIsInTheUnitOfWhatItLimits)
+// Max. error is shown and read in the image unit (here µm) for the interior and relative orientation,
+// as a plain ratio for the intersection (py' is no length), and in the object unit (m) for the absolute
+// orientation, the resection and the plane. The stored value (mm, or the ratio) is what the
+// computations compare, so files keep their meaning.
+TEST_F(OptionsModelTest, MaxErrorIsInTheUnitOfItsFunction)
 {
     TOptionsCopies copies;
     BeginOptions(copies);
@@ -198,7 +198,7 @@ TEST_F(OptionsModelTest, MaxErrorIsInTheUnitOfWhatItLimits)
     const Case cases[] = {
         {InteriorAdjustment, 0.002, "2.0", "3", 0.003},
         {RelativeAdjustment, 0.002, "2.0", "3", 0.003},
-        {ResectionAdjustment, 0.002, "2.0", "3", 0.003},
+        {ResectionAdjustment, 5.0, "0.0050", "0.02", 20.0},
         {IntersectionAdjustment, 0.0001, "0.00010", "0.00002", 0.00002},
         {AbsoluteAdjustment, 5.0, "0.0050", "0.02", 20.0},
         {BestFitPlaneAdjustment, 5.0, "0.0050", "0.02", 20.0},

@@ -1,5 +1,6 @@
 // Project information, the camera browser and the image browser on real widgets.
 #include <QCheckBox>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,6 +191,33 @@ TEST_F(CameraBrowserTest, FormShowsCountsDataAndKeepsUndeletableRows)
     EXPECT_TRUE(form.SelectedFiles.isEmpty());
 }
 
+// A row shows the file's bare name; with "Scan sub-directories" every row shows the file's full path,
+// the shown folder's files as well as the sub-folders'.
+TEST_F(CameraBrowserTest, RowsNameTheirFolderWhenSubFoldersAreScanned)
+{
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::copy(QDir(folder).filePath(QStringLiteral("a.cam")), QDir(folder).filePath(QStringLiteral("sub/d.cam"))));
+    TCameraBrowserForm form;
+    form.Folder = folder;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto captions = [&form] {
+        QStringList texts;
+        for (int r = 0; r < form.RowCount(); ++r)
+            texts << form.ListView1->model()->index(r, 0).data().toString();
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("a.cam"), QStringLiteral("b.ior")}));
+    form.CheckBox1->setChecked(true);
+    const QDir base(folder);
+    EXPECT_EQ(captions(), (QStringList{QDir::toNativeSeparators(base.absoluteFilePath(QStringLiteral("a.cam"))),
+                                       QDir::toNativeSeparators(base.absoluteFilePath(QStringLiteral("b.ior"))),
+                                       QDir::toNativeSeparators(base.absoluteFilePath(QStringLiteral("sub/d.cam")))}));
+    form.CheckBox1->setChecked(false);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("a.cam"), QStringLiteral("b.ior")}));
+}
+
 // ---- Image browser -----------------------------------------------------------------------------------
 
 namespace {
@@ -237,6 +265,78 @@ TEST_F(ImageBrowserTest, ColorTextsByPixelFormat)
     EXPECT_EQ(ImageColorText(QImage::Format_ARGB32), QStringLiteral("Unknown image format"));
 }
 
+namespace {
+// A 4 x 2 BMP (BI_RGB) of the given bits per pixel, with a grey colour table where it needs one.
+QByteArray BmpBytes(int bits)
+{
+    const int w = 4, h = 2, rowBytes = ((w * bits + 31) / 32) * 4;
+    const int colours = bits <= 8 ? 1 << bits : 0;
+    const int offset = 14 + 40 + colours * 4;
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << quint8('B') << quint8('M') << quint32(offset + rowBytes * h) << quint32(0) << quint32(offset);
+    s << quint32(40) << qint32(w) << qint32(h) << quint16(1) << quint16(bits) << quint32(0)
+      << quint32(rowBytes * h) << qint32(2835) << qint32(2835) << quint32(colours) << quint32(0);
+    for (int i = 0; i < colours; ++i)
+        s << quint8(i * 255 / (colours - 1)) << quint8(i * 255 / (colours - 1)) << quint8(i * 255 / (colours - 1))
+          << quint8(0);
+    for (int i = 0; i < rowBytes * h; ++i)
+        s << quint8(i * 7);
+    return b;
+}
+}  // namespace
+
+// The colour text follows the depth the file holds: Qt reads 16- and 32-bit BMPs and 16-bit PPMs as
+// 24-bit colour and 4-bit BMPs as 8-bit palettes; those show "Unknown image format".
+TEST_F(ImageBrowserTest, ColorTextFollowsTheFilesOwnDepth)
+{
+    const QString folder = temp.file(QStringLiteral("depths"));
+    QDir().mkpath(folder);
+    auto write = [&folder](const char* name, const QByteArray& bytes) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QImage colour(4, 2, QImage::Format_RGB32);
+    colour.fill(QColor(200, 30, 10));
+    ASSERT_TRUE(colour.save(QDir(folder).filePath(QStringLiteral("rgb.jpg"))));
+    ASSERT_TRUE(colour.save(QDir(folder).filePath(QStringLiteral("rgb.png"))));
+    const struct {
+        QString file;
+        const char* color;
+    } cases[] = {
+        {write("b24.bmp", BmpBytes(24)), "RGB 24 bit"},
+        {write("b32.bmp", BmpBytes(32)), "Unknown image format"},
+        {write("b16.bmp", BmpBytes(16)), "Unknown image format"},
+        {write("b8.bmp", BmpBytes(8)), "Greyvalues 8 bit"},
+        {write("b4.bmp", BmpBytes(4)), "Unknown image format"},
+        {write("p8.ppm", QByteArray("P6\n# eight\n2 2\n255\n").append(QByteArray(12, '\x10'))), "RGB 24 bit"},
+        {write("p16.ppm", QByteArray("P6\n# sixteen\n2 2\n65535\n").append(QByteArray(24, '\x10'))),
+         "Unknown image format"},
+        {QDir(folder).filePath(QStringLiteral("rgb.jpg")), "RGB 24 bit"},
+        {QDir(folder).filePath(QStringLiteral("rgb.png")), "RGB 24 bit"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageFileColorText(c.file), QString::fromLatin1(c.color)) << c.file.toStdString();
+
+    // Clicked in the browser, the 32-bit BMP says so too.
+    TBrowserForm form;
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_WITHIN(10000, !form.Thumbnails()->Running());
+    int row = -1;
+    for (int r = 0; r < form.Thumbnails()->rowCount(); ++r)
+        if (QFileInfo(form.Thumbnails()->File(r)).fileName() == QStringLiteral("b32.bmp"))
+            row = r;
+    ASSERT_GE(row, 0);
+    form.SelectThumbnails({row});
+    form.ThumbClick();
+    EXPECT_EQ(form.LabelColor->text(), QStringLiteral("Unknown image format"));
+}
+
 // Qt reads every 8-bit BMP as palette: one whose table is grey is shown as grey values, as it loads.
 TEST_F(ImageBrowserTest, EightBitBmpColorFollowsItsColourTable)
 {
@@ -246,7 +346,9 @@ TEST_F(ImageBrowserTest, EightBitBmpColorFollowsItsColourTable)
     grey.fill(90);
     ASSERT_TRUE(grey.save(QDir(folder).filePath(QStringLiteral("a_grey.bmp"))));
     QImage palette(30, 20, QImage::Format_Indexed8);
-    palette.setColorTable({qRgb(0, 0, 0), qRgb(200, 30, 10)});
+    QList<QRgb> table(17, qRgb(0, 0, 0));  // more than 16 colours: written with 8 bits
+    table[1] = qRgb(200, 30, 10);
+    palette.setColorTable(table);
     palette.fill(1);
     ASSERT_TRUE(palette.save(QDir(folder).filePath(QStringLiteral("b_palette.bmp"))));
 

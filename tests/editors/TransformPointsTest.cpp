@@ -8,7 +8,11 @@
 #include "ImageRecord.h"
 #include "Random.h"
 #include "Rotations.h"
+#include "StringUnit.h"
 #include "TransformPoints.h"
+
+#include <QDate>
+#include <QTime>
 
 #include <cmath>
 #include <functional>
@@ -121,6 +125,8 @@ TEST_F(TransformPointsTest, FieldsReadInOrderAndNothingIsWrittenOnFailure)
 TEST_F(TransformPointsTest, DefaultsRewriteEveryPointUnchanged)
 {
     auto body = MakeFixtureBody();
+    for (ObjectPointRecord& p : body->Points->Points)
+        p.TimeStamp = 43832.13 + 0.01 * p.PointNumber;  // measured in 2020
     const XYZcoordinates before = body->Points->Points;
     const TriangleList mesh = body->Triangles.Triangles;
     TransformScope scope;
@@ -134,9 +140,33 @@ TEST_F(TransformPointsTest, DefaultsRewriteEveryPointUnchanged)
         EXPECT_EQ(body->Points->Points[i].PointNumber, before[i].PointNumber);
         EXPECT_EQ(body->Points->Points[i].X, before[i].X);
         EXPECT_EQ(body->Points->Points[i].Z, before[i].Z);
+        EXPECT_EQ(body->Points->Points[i].TimeStamp, before[i].TimeStamp);  // the measuring time stays
     }
     for (size_t i = 0; i < mesh.size(); ++i)
         EXPECT_EQ(body->Triangles.Triangles[i].Normal.Z, mesh[i].Normal.Z);
+}
+
+// A moved point keeps its time stamp; only one without a stamp gets the time of its storing.
+TEST_F(TransformPointsTest, TransformedPointsKeepTheirTimeStamps)
+{
+    auto source = MakeFixtureBody();
+    source->Points->Points[0].TimeStamp = 43832.13;
+    source->Points->Points[1].TimeStamp = 0.0;
+    const double before = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
+    auto texts = transformDefaults();
+    texts[tfOffsetX] = QStringLiteral("5");
+    for (const bool sameObject : {true, false}) {
+        SCOPED_TRACE(sameObject ? "into the object itself" : "into another object");
+        TBodyRecord other;
+        TBodyRecord& target = sameObject ? *source : other;
+        TransformObjectData(transformRead(texts), *source, target, TransformScope{}, nullptr, nullptr);
+        ASSERT_TRUE(target.Points);
+        ObjectPointRecord p;
+        ASSERT_GE(FindPointXYZ(*target.Points, 1, p), 0);
+        EXPECT_EQ(p.TimeStamp, 43832.13);
+        ASSERT_GE(FindPointXYZ(*target.Points, 2, p), 0);
+        EXPECT_GE(p.TimeStamp, before);
+    }
 }
 
 TEST_F(TransformPointsTest, NewTargetGetsTheSelectedPointsAndTheSourceStays)

@@ -511,6 +511,10 @@ TEST_F(DamagedSideFiles, ModelLinesAreReadWholeOrNamed)
         {"left image -1", replaced("LeftImageNumber=1", "LeftImageNumber=-1"), "Stereo pair", false, 3.0, true},
         {"NUL in an orientation line", withNul(modelText, " 2.0"), "Stereo pair", true, 0.0, true},
         {"index before the name", replaced("ModelName=", "ModelIndex=0\nModelName="), "Stereo pair", true, 3.0, false},
+        // A doubled name line opens no second model; a blank inside a number takes no part of it.
+        {"name line doubled", replaced("ModelName=Stereo pair\n", "ModelName=Stereo pair\nModelName=Stereo pair\n"),
+         "Stereo pair", true, 3.0, true},
+        {"a blank inside a number of an orientation line", replaced(" 3.0\n", " 3 .0\n"), "Stereo pair", true, 0.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -619,6 +623,8 @@ TEST_F(DamagedSideFiles, ContourLinesAreReadWholeOrNamed)
         {"a contour before any image", "Contour=z\n  Nodes=1\n  9 9.0 9.0\n  Points=0\n" + QByteArray(contourText),
          {"a", "b"}, 3, 2, 1, true},
         {"keys before any contour", replaced("Image=2\n", "Image=2\n  Mode=1\n  4 4.0 4.0\n"), {"a", "b"}, 3, 2, 1, true},
+        // A doubled contour line opens no second, empty contour.
+        {"contour line doubled", replaced("Contour=a\n", "Contour=a\nContour=a\n"), {"a", "b"}, 3, 2, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

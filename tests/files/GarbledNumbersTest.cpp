@@ -145,8 +145,9 @@ TEST_F(GarbledNumbers, ImageBlockKeysAndValueLinesAreRefused)
         {"PrincipalPoint=3\r\n-35,5 0,25 0", 1004, 30, -10, 1},
         {"PrincipalPoint=3\r\n-35.5 1e400 0", 1004, 30, -10, 1},
         {"PrincipalPoint=3\r\n1e400 0 0", 1004, 30, -10, 1},
-        {"ExteriorOrient=6\r\n5\r\n2\r\n3\r\nnan\r\n0\r\n0", 1004, 30, -10, 1},
-        {"ExteriorOrient=6\r\n5\r\n2\r\n3\r\n0,5\r\n0\r\n0", 1004, 30, -10, 1},
+        // The line that does not read is left out; the lines around it are each their own value.
+        {"ExteriorOrient=6\r\n5\r\n2\r\n3\r\nnan\r\n0\r\n0", 1004, 30, -10, 5},
+        {"ExteriorOrient=6\r\n5\r\n2\r\n3\r\n0,5\r\n0\r\n0", 1004, 30, -10, 5},
         {"StationNumber=1e3", 1004, 30, -10, 1},
     };
     for (const Case& c : cases) {

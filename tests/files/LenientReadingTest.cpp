@@ -318,6 +318,12 @@ TEST_F(LenientReadingTest, AModelFileValueNotTakenIsNamed)
         {"0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000",
          " 0.00000000000000E+0O00  0.00000000000000E+0000  0.00000000000000E+0000", "0.00000000000000E+0O00",
          NoteUnreadable},
+        // A root mean square below zero; a blank inside a number of a matrix row (its values moved on).
+        {"MeanYparallax=", "MeanYparallax=-1", "MeanYparallax=-1", NoteOutOfRange},
+        {"1.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000",
+         " 1.0000000 0000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000",
+         "1.0000000 0000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000",
+         "the line holds 4 numbers where 3 numbers belong; its values are left out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damaged);

@@ -201,7 +201,7 @@ TEST_F(ModelFileTest, ReaderRulesForImagesScalesAndMissingPoints)
               "ModelOriented=1\nMethod=2\n"  // before any model: ignored
               "ModelName=One\nLeftImageNumber=77\nRightImageNumber=9\nLeftScale=0\nRightScale=abc\n"
               "ModelPoints=0\nMethod=3\nNumUnknowns=5\nModelIndex=1\n"
-              "ModelName=Two\nstartpoint=5\n1\n  2\n\n 3 extra\niv_BX=2.5\n");
+              "ModelName=Two\nstartpoint=5\n1 2 3\niv_BX=2.5\n");
     int error = -5;
     ReadModelFile(dir.file("r.mod"), nullptr, error);
     EXPECT_EQ(error, 0);
@@ -276,7 +276,8 @@ TEST_F(ModelFileTest, DamagedFilesGiveErrors)
     };
     using namespace std::literals;
     const Case cases[] = {
-        {"truncated start point", "ModelName=M\nStartPoint=4\n1 2"sv, 100, -1},
+        {"truncated start point", "ModelName=M\nStartPoint=4\n"sv, 100, -1},
+        {"start point cut inside its line", "ModelName=M\nStartPoint=4\n1 2"sv, 1004, -1},
         {"garbage orientation", "ModelName=M\nLeftOrientPar=6\n1\nx\n3\n"sv, 1004, -1},
         {"method out of range", "ModelName=M\nMethod=9\nLeftOrder=7\nRightSystem=-1\n"sv, 1004, -1},
         {"huge point count", "ModelName=M\nModelPoints=2000000000\n1 1 2 3\n2 4 5 6\n"sv, 0, 2},

@@ -269,6 +269,8 @@ TEST_F(ParameterFileTest, LayoutReadRules)
         const char* what;
     };
     const LayoutParameters& l = LayoutSettings;
+    LayoutParameters d;
+    InitLayoutParameters(d);
     const std::vector<Case> cases = {
         {{QStringLiteral("MainFormWindowRect=2"), QStringLiteral("-8  -8  1288  1000")},
          [&] {
@@ -315,6 +317,19 @@ TEST_F(ParameterFileTest, LayoutReadRules)
          "nested groups; the polygon line follows the polygon"},
         {{QStringLiteral("BannerContent=6"), QStringLiteral("DecimalsTime=9")},
          [&] { return l.BannerContent == 0 && l.DecimalsTime == 9; }, "a missing value line is not taken from a key"},
+        // A value line holds its numbers: one too many (a blank inside a number) or one short (a line
+        // break inside one) is refused, so that no value moves into another field.
+        {{QStringLiteral("MouseMoves=3"), QStringLiteral("  3  1  2 0"), QStringLiteral("DecimalsTime=9")},
+         [&] { return l.MouseMoves == d.MouseMoves && l.DecimalsTime == 9; },
+         "a value line with a number too many"},
+        {{QStringLiteral("MainFormWindowRect=2"), QStringLiteral("10  20  1 288  1000")},
+         [&] { return l.MainFormWindowRect.Left == d.MainFormWindowRect.Left && l.MainFormWindowRect.Bottom == d.MainFormWindowRect.Bottom; },
+         "window bounds with a blank inside a number"},
+        {{QStringLiteral("ViewingPosition=7"), QStringLiteral(" 2.0 3.0 4.0 5.0 6.0 7.0 1.0 8.0")},
+         [&] { return l.ViewingPosition == d.ViewingPosition; }, "a viewing position of eight values"},
+        {{QStringLiteral("ViewingPosition=7"), QStringLiteral(" 2.0 3.0 4.0 5.0 6.0 7.0 1.0")},
+         [&] { return l.ViewingPosition[0] == 1.0 && l.ViewingPosition[1] == 2.0 && l.ViewingPosition[6] == 7.0; },
+         "a viewing position of seven values"},
     };
     for (const Case& c : cases) {
         ResetProgramState();
@@ -366,11 +381,22 @@ TEST_F(ParameterFileTest, MeasuringOperatorBlock)
 
     // A 3 x 3 mask goes into the centre; the rest stays.
     AlgorithmSettings.Mask(-5, -5) = 42;
-    readText({QStringLiteral("FilterMask=3"), QStringLiteral("1 2 3"), QStringLiteral("4 5 6 7 8 9")});
+    readText({QStringLiteral("FilterMask=3"), QStringLiteral("1 2 3 4 5 6 7 8 9")});
     EXPECT_EQ(a.Mask(-1, -1), 1);
     EXPECT_EQ(a.Mask(0, 0), 5);
     EXPECT_EQ(a.Mask(1, 1), 9);
     EXPECT_EQ(a.Mask(-5, -5), 42);
+    // The mask stands on its line: values spread over lines (a line break inside a number) or one
+    // too many (a blank inside one) are named and not taken, so that none moves into another cell.
+    for (const QStringList& lines : {QStringList{QStringLiteral("FilterMask=3"), QStringLiteral("2 2 2"), QStringLiteral("2 2 2 2 2 2")},
+                                     QStringList{QStringLiteral("FilterMask=3"), QStringLiteral("2 2 2 2 2 2 2 2 2 2")}}) {
+        const TReadNotes notes;
+        readText(lines);
+        EXPECT_EQ(a.Mask(-1, -1), 1);
+        EXPECT_EQ(a.Mask(0, 0), 5);
+        ASSERT_FALSE(notes.Empty());
+        EXPECT_EQ(notes.Notes()[0].Line, 2);
+    }
     // Larger than the record: ignored, nothing written outside.
     readText({QStringLiteral("filtermask=13"), QStringLiteral("7 7 7"), QStringLiteral("FilterSize=99")});
     EXPECT_EQ(a.Mask(0, 0), 5);

@@ -24,6 +24,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -41,6 +44,7 @@ struct ProjectContent {
     QStringList imageBlocks;  // per image: number, file, description, camera, orientation, points
     QString pointBannerPointColor;
     QString pointColor;
+    double catchRadius = 0;
     QStringList modelImages;  // per model: its left and right image numbers
 };
 
@@ -49,7 +53,7 @@ bool operator==(const ProjectContent& a, const ProjectContent& b)
     return a.images == b.images && a.cameras == b.cameras && a.objects == b.objects &&
            a.objectPoints == b.objectPoints && a.models == b.models && a.imagePoints == b.imagePoints &&
            a.description == b.description && a.imageBlocks == b.imageBlocks &&
-           a.pointBannerPointColor == b.pointBannerPointColor && a.pointColor == b.pointColor &&
+           a.pointBannerPointColor == b.pointBannerPointColor && a.pointColor == b.pointColor && a.catchRadius == b.catchRadius &&
            a.modelImages == b.modelImages;
 }
 
@@ -58,7 +62,7 @@ void PrintTo(const ProjectContent& c, std::ostream* os)
     *os << "images " << c.images << ", cameras " << c.cameras << ", objects " << c.objects << " ("
         << c.objectPoints << " points), models " << c.models << ", image points " << c.imagePoints
         << ", description [" << c.description.join(QStringLiteral(" | ")).toStdString() << "], point colours "
-        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", model images "
+        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", catch radius " << c.catchRadius << ", model images "
         << c.modelImages.join(QLatin1Char(' ')).toStdString() << "\n"
         << c.imageBlocks.join(QLatin1Char('\n')).toStdString();
 }
@@ -82,7 +86,12 @@ ProjectContent content()
         const int points = image->ImagePoints ? int(image->ImagePoints->Points.size()) : 0;
         c.imagePoints += points;
         const ExteriorOrientation& e = image->Orientation.Exterior;
-        c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points, modes %9")
+        const InteriorOrientation& io = image->Orientation.Interior;
+        QStringList interior = {QString::number(io.Ck), QString::number(io.Xh), QString::number(io.Yh),
+                                QString::number(io.Focal)};
+        for (int k = 0; k < 6; ++k)
+            interior << QString::number(image->Orientation.ImageToPixel[static_cast<size_t>(k)]);
+        c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points, modes %9, interior ")
                              .arg(image->ImageNumber)
                              .arg(QFileInfo(image->ImageFile).fileName(), image->ImageDescription,
                                   image->Camera ? image->Camera->Camera : QStringLiteral("-"))
@@ -96,7 +105,8 @@ ProjectContent content()
                                       .arg(e.CoordSystem)
                                       .arg(e.ReferencePlane)
                                       .arg(image->ImageMode)
-                                      .arg(image->OpticShutterType));
+                                      .arg(image->OpticShutterType)) +
+                             interior.join(QLatin1Char('/'));
     }
     for (int i = 0; i < ProjectModels.Count(); ++i)
         if (const TModelRecord* model = ProjectModels.Object(i))
@@ -108,6 +118,7 @@ ProjectContent content()
                                           QString::number(banner.Point.Type), QString::number(banner.Line.Color)}
                                   .join(QLatin1Char('/'));
     c.pointColor = QString::number(LayoutSettings.PointColor);
+    c.catchRadius = LayoutSettings.CatchRadiusImage;
     return c;
 }
 
@@ -143,8 +154,12 @@ protected:
         bool named = false;
         for (int i = 0; i < ProjectImages.Count(); ++i)
             named = named || (ProjectImages.Object(i) && !ProjectImages.Object(i)->ImageCoords.isEmpty());
+        const int before = notes.Count();
         if (named && QFileInfo::exists(side))
             ImportImageCoordinates(side, nullptr, 0, 0, false);
+        // A point line left out counts as a value not taken, as in the project's other files.
+        if (status == 0 && notes.Count() > before)
+            status = Status::FieldUnreadable;
         if (message)
             *message = notes.Text();
         return status;
@@ -169,6 +184,7 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         QByteArray to;
         const char* named;  // the open's message names this; empty: it reads whole and says nothing
         std::function<void(ProjectContent&)> lost;
+        const char* file = nullptr;  // the file damaged, when not the project file
     };
     const auto nothing = [](ProjectContent&) {};
     const auto noObjects = [](ProjectContent& c) { c.objects = c.objectPoints = 0; };
@@ -245,6 +261,46 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         {"a NUL byte in a value", "demo", "", "ImageDescription=Station 2", QByteArray("ImageDescription=Stat\0ion 2", 27),
          "the line holds a NUL byte",
          [](ProjectContent& c) { c.imageBlocks[1].replace(QStringLiteral("\"Station 2\""), QStringLiteral("\"\"")); }},
+        // A blank or a line break inside a number of a value line: the line is named and left out, and
+        // no value moves into another field (the pairs after it were taken shifted).
+        {"a blank inside a number of a value line", "facade", "ImageNumber=5",
+         "2.00000000000000E+0002\r\n 0.00000000000000E+0000   0.00000000000000E+0000",
+         "2.00000000000000E+0002\r\n 0.0000000 000000E+0000   0.00000000000000E+0000",
+         ", line 875: \"0.0000000 000000E+0000   0.00000000000000E+0000\" was not taken: the line holds 3 numbers "
+         "where 2 numbers belong",
+         nothing},
+        {"a line break inside a number of a value line", "facade", "ImageNumber=4",
+         "-8.00000000000000E+0000  1.20000000000000E-0002 -8.00000000000000E-0003",
+         "-8.0\r\n0000000000000E+0000  1.20000000000000E-0002 -8.00000000000000E-0003",
+         ", line 792: \"-8.0\" was not taken: the line holds 1 number where 3 numbers belong",
+         nothing},  // the principal point stays the camera's, as in the block
+        // A line that stands twice: the second is named and left out.
+        {"object file line doubled", "demo", "", "ObjectFile=demo.xyz", "ObjectFile=demo.xyz\r\nObjectFile=demo.xyz",
+         "\"ObjectFile=demo.xyz\" was not taken: the object file is read already", nothing},
+        {"model file line doubled", "facade", "", "ModelFile=facade.mod", "ModelFile=facade.mod\r\nModelFile=facade.mod",
+         "\"ModelFile=facade.mod\" was not taken: the model file is read already", nothing},
+        {"object point line doubled", "demo", "Body Control points",
+         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
+         " 0.00000000000000E+0000  0.00000000000000E+0000 0",
+         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
+         " 0.00000000000000E+0000  0.00000000000000E+0000 0\r\n"
+         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
+         " 0.00000000000000E+0000  0.00000000000000E+0000 0",
+         "demo.xyz, line 40: \"2  2.00000000000000E+0003", nothing, "demo.xyz"},
+        {"image point line doubled", "demo", "",
+         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
+         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\r\n"
+         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
+         "demo.pho, line 3: \"1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\" was "
+         "not taken: point 101 stands in the image already", nothing, "demo.pho"},
+        // Values outside the range their dialogs take are named and not taken.
+        {"catch radius below one pixel", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001", "CatchRadiusImage=-1",
+         "\"CatchRadiusImage=-1\" was not taken: the value lies outside its range", nothing},
+        {"catch radius past any picture", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001",
+         "CatchRadiusImage=2147483648", "\"CatchRadiusImage=2147483648\" was not taken: the value lies outside its range",
+         nothing},
+        {"focal length below zero", "demo", "", "FocalLength= 8.00000000000000E+0000", "FocalLength=-1",
+         "\"FocalLength=-1\" was not taken: image 1, a value is missing", nothing},
     };
     for (const char* name : {"demo", "facade"}) {
         TempFolder copy;
@@ -253,16 +309,17 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         ASSERT_EQ(open(path, &message), 0) << name;
         ASSERT_EQ(message.toStdString(), "");  // the sound example reads whole
         const ProjectContent sound = content();
-        const QByteArray bytes = copy.read(QFileInfo(path).fileName());
         for (const Case& c : cases) {
             if (qstrcmp(c.project, name) != 0)
                 continue;
             SCOPED_TRACE(c.what);
-            const qsizetype anchor = bytes.indexOf(c.after);
-            const qsizetype at = bytes.indexOf(QByteArray(c.from) + "\r\n", anchor);
+            const QString target = c.file ? QLatin1String(c.file) : QFileInfo(path).fileName();
+            const QByteArray original = copy.read(target);
+            const qsizetype anchor = original.indexOf(c.after);
+            const qsizetype at = original.indexOf(QByteArray(c.from) + "\r\n", anchor);
             ASSERT_GE(at, 0);
-            ASSERT_TRUE(copy.write(QFileInfo(path).fileName(),
-                                   QByteArray(bytes).replace(at, qstrlen(c.from), c.to)));
+            ASSERT_TRUE(copy.write(target, QByteArray(original).replace(at, qstrlen(c.from), c.to)));
+            const auto restore = qScopeGuard([&] { copy.write(target, original); });
             const int status = open(path, &message);
             ProjectContent expected = sound;
             c.lost(expected);
@@ -288,4 +345,59 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
     EXPECT_EQ(open(path, &message), 0);
     EXPECT_EQ(message.toStdString(), "");
     EXPECT_EQ(content(), sound);
+}
+
+// An object file that does not read to its end or is no file to read: the one message of the open names
+// it with the true reason and each body it cost, the bodies before stay, and nothing hangs. Before, the
+// body before a tail of zeros went without a word, a file of gigabytes of zeros with a line feed now and
+// then was read to its end, and a pipe or a device was told as a file that is not there.
+TEST_F(ProjectDamageTest, AnObjectFileThatDoesNotReadWholeIsNamedWithWhatItCost)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> make;  // damages the object file at the path
+        QString named;                                // as the message gives it, after the folder
+        QString bodies;
+    };
+    const Case cases[] = {
+        {"a tail of zeros (what a crash leaves)",
+         [](const QString& file) {
+             QFile f(file);
+             return f.open(QIODevice::Append) && f.write(QByteArray((1 << 20) + 4096, '\0')) > 0;
+         },
+         QStringLiteral("demo.xyz, line 57: \"Body New points\" was not taken: the file does not read to its end; "
+                        "this body is left out"),
+         QStringLiteral("Control points:8")},
+        {"gigabytes of zeros with a line feed every 1,000,000 bytes",
+         [](const QString& file) { return WriteSparseLines(file, qint64(4) << 30, 1000000); },
+         QStringLiteral("demo.xyz, line 1000: 1000 lines in a row are no text; the rest of the file is not read"),
+         QString()},
+        {"a pipe",
+         [](const QString& file) {
+             return QFile::remove(file) && ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
+         },
+         QStringLiteral("demo.xyz: the file could not be read: it is no regular file (a pipe or a device)"), QString()},
+        {"a link to a device",
+         [](const QString& file) { return QFile::remove(file) && QFile::link(QStringLiteral("/dev/zero"), file); },
+         QStringLiteral("demo.xyz: the file could not be read: it is no regular file (a pipe or a device)"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder copy;
+        const QString path = CopyDemoProject(copy);
+        const QString objects = copy.file(QStringLiteral("demo.xyz"));
+        ASSERT_TRUE(c.make(objects));
+        QString message;
+        open(path, &message);
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(copy.path()) + QDir::separator() + c.named))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("error 2 "))) << message.toStdString();
+        QStringList bodies;
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            bodies << ProjectObjects.Key(i) + QLatin1Char(':') +
+                          QString::number(ProjectObjects.Object(i)->Points ? ProjectObjects.Object(i)->Points->Count : 0);
+        EXPECT_EQ(bodies.join(QLatin1Char(' ')), c.bodies);
+        EXPECT_EQ(ProjectImages.Count(), 4);  // the rest of the project is there
+        QFile::remove(objects);
+    }
 }

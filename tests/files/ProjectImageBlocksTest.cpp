@@ -154,12 +154,18 @@ TEST_F(ProjectImageBlocksTest, ReadingRulesOfSingleKeys)
          "a rotation order out of range is refused", Status::FieldUnreadable},
         {{QStringLiteral("CameraName=Nobody")}, [](const TImageRecord& i) { return i.Camera == nullptr; },
          "unknown camera"},
-        {{QStringLiteral("PrincipalPoint=3"), QStringLiteral("-30.5 0.25"), QStringLiteral("-0.5 rest ignored")},
+        // A value line holds its numbers: one short of them (a line break inside a number) or one over
+        // (a blank inside one) is refused, and no number is taken from the line after it.
+        {{QStringLiteral("PrincipalPoint=3"), QStringLiteral("-30.5 0.25"), QStringLiteral("-0.5")},
          [](const TImageRecord& i) {
              const auto& io = i.Orientation.Interior;
-             return io.Ck == -30.5 && io.Xh == 0.25 && io.Yh == -0.5 && io.Focal == 20.0;
+             const auto& fresh = TImageRecord().Orientation.Interior;
+             return io.Ck == fresh.Ck && io.Xh == fresh.Xh && io.Yh == fresh.Yh;
          },
-         "values across lines"},
+         "values across lines are refused", Status::FieldUnreadable},
+        {{QStringLiteral("PrincipalPoint=3"), QStringLiteral("-30.5 0.25 -0.5 7")},
+         [](const TImageRecord& i) { return i.Orientation.Interior.Ck == TImageRecord().Orientation.Interior.Ck; },
+         "a value too many is refused", Status::FieldUnreadable},
         {{QStringLiteral("PrincipalPoint=3"), QStringLiteral("-30.5 0 0"), QStringLiteral("FocalLength=0")},
          [](const TImageRecord& i) { return i.Orientation.Interior.Focal == 30.5; }, "focal from the principal distance"},
         {{QStringLiteral("ImageFile=C:\\\\Photos\\\\gone.jpg")}, [](const TImageRecord& i) { return i.ImageFile.endsWith(QStringLiteral("gone.jpg")); },

@@ -192,7 +192,7 @@ std::vector<Reader> allReaders()
          }},
         {"model file",
          "ModelName=One\r\nLeftImageNumber=1\r\nRightImageNumber=2\r\nMethod=3\r\nModelName=Two\r\n"
-         "startpoint=5\r\n1\r\n2\r\n3\r\niv_BX=2.5\r\n",
+         "startpoint=5\r\n1 2 3\r\niv_BX=2.5\r\n",
          [](const QString& file) {
              int status = -12345;
              ReadModelFile(file, nullptr, status);

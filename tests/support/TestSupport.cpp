@@ -53,6 +53,17 @@ QByteArray TempFolder::read(const QString& name) const
     return f.readAll();
 }
 
+bool WriteSparseLines(const QString& path, qint64 size, qint64 every)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
+        return false;
+    for (qint64 at = every - 1; at < size; at += every)
+        if (!file.seek(at) || file.write("\n", 1) != 1)
+            return false;
+    return true;
+}
+
 FileSizeLimit::FileSizeLimit(long long bytes)
 {
     oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);

@@ -45,6 +45,10 @@ struct ExifExposure {
 };
 QByteArray JpegWithExif(const ExifExposure& exposure = {});
 
+// Makes (or replaces) the file as a sparse file of the size holding zeros, with a line feed as every
+// `every`-th byte (what a crash or a damaged disk may leave); false when it could not be made.
+bool WriteSparseLines(const QString& path, qint64 size, qint64 every);
+
 // Lowers the largest file this process may write while it lives; writes beyond it fail as on a
 // full disk (also for root, whom permissions do not stop).
 class FileSizeLimit {

@@ -356,13 +356,7 @@ void TFramePoints::editImagePoint(const TPointRow& row)
     editor->Editing = true;
     if (RunModal(*editor) != mrOK)
         return;
-    // The dialog edits number, code, state and position; the point keeps its other fields.
-    ImagePointRecord& stored = image->ImagePoints->Points[size_t(index)];
-    stored.PointNumber = editor->EditPoint.PointNumber;
-    stored.PointCode = editor->EditPoint.PointCode;
-    stored.PointOff = editor->EditPoint.PointOff;
-    stored.X = editor->EditPoint.X;
-    stored.Y = editor->EditPoint.Y;
+    image->ImagePoints->Points[size_t(index)] = editor->EditPoint;
     image->ImagePoints->InvalidatePointIndex();
     FillTable(ptImagePoints);
     if (CurrentProject)

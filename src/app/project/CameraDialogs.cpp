@@ -49,10 +49,9 @@ void RegisterCameraDialogs()
         QObject::connect(form, &QDialog::finished, form, [&host, form](int result) {
             if (result != mrOK && result != mrAll)
                 return;
-            if (AddBrowserImages(form->SelectedFiles(), result == mrAll) > 0) {
-                MarkProjectModifiedFlag();
-                host.RefreshViews();
-            }
+            AddBrowserImages(form->SelectedFiles(), result == mrAll);
+            MarkProjectModifiedFlag();
+            host.RefreshViews();
         });
         return form;
     });

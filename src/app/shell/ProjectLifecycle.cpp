@@ -337,6 +337,9 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     host_.ShowWaitMessage(loadingText(file, QStringLiteral("Start")));
     host_.SetCurrentFolder(info.absolutePath());
     host_.ShowProgressBar();
+    // Mends an open that only the pictures could stop: every read of the project's files asks the
+    // wait window, and its abort ends the open (the answer is kept: the next note clears the window's).
+    TReadAbortCheck aborted([this] { return host_.WaitAborted(); });
 
     int status = 0;
     int loadStatus = 0;
@@ -365,6 +368,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             const TProjectReadScope scanning(file);
             entries = ScanProject(file, QString(), declared, scanStatus, memory);
         }
+        if (aborted.Aborted())
+            return failOpen(OpenCancelled, replace);
         const int listed = entries ? static_cast<int>(entries->size()) : -1;
         if (entries)
             fileNumbers = *entries;
@@ -401,6 +406,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     if (type != ProjectSourceStereo)
         WriteLogLine(QStringLiteral("Reading project: ") + QString::number(status));
     lastReaderStatus_ = status;
+    if (aborted.Aborted())
+        return failOpen(OpenCancelled, replace);
     if (status == AccessRefused) {
         showError(QStringLiteral("No permission to read the project file"), openHelp);
         return failOpen(OpenCancelled, replace);
@@ -458,7 +465,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     reading->Release(laterReads);
     for (int i = 0; i < images; ++i) {
         // Mends a project kept without ".con" and ".pho" after an abort, which a later save wrote without its image points.
-        if (host_.WaitAborted())
+        if (aborted.Aborted())
             return failOpen(OpenCancelled, replace);
         int imageStatus = 0;
         LoadProjectImage(i, false, withoutBitmaps, imageStatus, projectFile);
@@ -470,7 +477,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         if (image && !image->ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image->ImageCoords)).isFile())
             coordinateFile = true;
     }
-    if (host_.WaitAborted())
+    if (aborted.Aborted())
         return failOpen(OpenCancelled, replace);
     const int notesBeforeSideFiles = notes.Count();
     if (projectFile) {
@@ -496,6 +503,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             loadStatus |= ProjectImageCoordinatesUnread;
         }
     }
+    if (aborted.Aborted())
+        return failOpen(OpenCancelled, replace);
     // A contour or point line left out counts as a value not taken, as in the project's other files.
     if (status == 0 && notes.Count() > notesBeforeSideFiles)
         status = Status::FieldUnreadable;

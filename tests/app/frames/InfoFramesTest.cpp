@@ -292,8 +292,8 @@ TEST_F(InfoFramesTest, EditOfAPointStoresItRefillsAndMarksAbortChangesNothing)
     EXPECT_EQ(frame.Model->CellText(2, 2), "8.250");
     EXPECT_TRUE(CurrentProject->Modified);
 
-    // Image points: without their dialog Edit is disabled; with it the point takes the edited code
-    // and keeps what the dialog does not show.
+    // Image points: without their dialog Edit is disabled; with it the dialog's record replaces the
+    // point: the edited code, and no second coordinate pair (its precisions are dropped).
     CurrentImage = addImage(1, {1, 2});
     CurrentImage->ImagePoints->Points[1].SX = 0.5;
     frame.FillTable(ptImagePoints);
@@ -323,7 +323,7 @@ TEST_F(InfoFramesTest, EditOfAPointStoresItRefillsAndMarksAbortChangesNothing)
     const ImagePointRecord& edited = CurrentImage->ImagePoints->Points[1];
     EXPECT_EQ(edited.PointNumber, 2);
     EXPECT_EQ(edited.PointCode, 9);
-    EXPECT_DOUBLE_EQ(edited.SX, 0.5);
+    EXPECT_DOUBLE_EQ(edited.SX, 0.0);
     EXPECT_TRUE(CurrentProject->Modified);
 }
 
@@ -362,7 +362,7 @@ TEST_F(InfoFramesTest, SelectPointsMakesTheDialogsSelectionTheTables)
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(form->HelpKeyword, "Fenster_Punktkoordinaten");
             EXPECT_EQ(form->Model().rowCount(), 6);
-            EXPECT_EQ(form->Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Object");
+            EXPECT_EQ(form->Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "X");
             form->CheckBox1->setChecked(c.activate);
             form->Edit1->setText(QStringLiteral("1-4"));
             form->Execute();

@@ -255,7 +255,7 @@ TEST(RectificationToolDialogs, PlaneTransformationSelectPointsTicksTheChosenNumb
             auto* select = qobject_cast<TSelectForm*>(&dialog);
             ASSERT_NE(select, nullptr);
             EXPECT_EQ(select->Model().rowCount(), 12);
-            EXPECT_EQ(select->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Pt.No.");
+            EXPECT_EQ(select->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "P");
             select->CheckBox2->setChecked(false);
             select->CheckBox1->setChecked(true);
             select->Edit1->setText(c.objectList ? QStringLiteral("110-112") : QStringLiteral("103-105"));

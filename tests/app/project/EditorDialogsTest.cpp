@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "AssignmentForm.h"
 #include "Bodies.h"
+#include "BrowserForm.h"
 #include "CameraDialogs.h"
 #include "CameraNewForm.h"
 #include "CameraRecord.h"
@@ -198,6 +199,43 @@ TEST(EditorDialogs, CameraManagerAndParameterCommandShareTheEditorAndItsPage)
             EXPECT_EQ(seen[i].Page, pages[i - 1]) << "the page last chosen";
     }
     EXPECT_EQ(CurrentCamera, current);
+    form.close();
+}
+
+// The image browser's "Load" and "Window" mark the project modified and refresh the views also when
+// no image was added; "Close" does not.
+TEST(EditorDialogs, ImageBrowserMarksTheProjectOnLoadAndWindowEvenWithNothingAdded)
+{
+    DemoRoad road([] { RegisterCameraDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    const int images = ProjectImages.Count();
+    struct Case {
+        const char* name;
+        int result;
+        bool modified;
+    };
+    const Case cases[] = {{"Load", mrOK, true}, {"Window", mrAll, true}, {"Close", QDialog::Rejected, false}};
+    auto* browser = qobject_cast<TBrowserForm*>(form.Dialog(QStringLiteral("TBrowserForm")));
+    ASSERT_NE(browser, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentProject->Modified = false;
+        road.dialogs.Then([&c](QDialog& dialog) {
+            auto* b = qobject_cast<TBrowserForm*>(&dialog);
+            ASSERT_NE(b, nullptr);
+            b->SelectThumbnails({});
+            if (c.result == mrOK)
+                b->ButtonLoadClick();
+            else if (c.result == mrAll)
+                b->ButtonLoadWindowClick();
+            else
+                b->BitBtn2->click();
+        });
+        RunModal(*browser);
+        EXPECT_EQ(CurrentProject->Modified, c.modified);
+        EXPECT_EQ(ProjectImages.Count(), images);
+    }
     form.close();
 }
 

@@ -146,9 +146,9 @@ TEST(OptionsStereoGroup, MaxErrorQualityLabelIsWholeForEveryFunction)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-// The Max. error field follows the function chosen: its text and the unit its hint names are those of
-// the value the function compares (the resection's sigma 0 in the image unit, the intersection's py'
-// a plain ratio, the absolute orientation in the object unit), and OK keeps the stored values.
+// The Max. error field follows the function chosen: the relative orientation's in the image unit, the
+// intersection's py' a plain ratio, the absolute orientation's and the resection's in the object unit;
+// its hint names that unit, and OK keeps the stored values (also one shown as 0 in m).
 TEST(OptionsStereoGroup, MaxErrorFollowsTheUnitOfEachFunction)
 {
     OptionsStereoEnvironment clean;
@@ -156,6 +156,7 @@ TEST(OptionsStereoGroup, MaxErrorFollowsTheUnitOfEachFunction)
     LayoutSettings.DecimalsImage = 1;
     LayoutSettings.MetricUnitsObject = 2;  // m
     LayoutSettings.DecimalsObject = 4;
+    FunctionSettings.AdjustmentPar[RelativeAdjustment].MaxError = 0.002;
     FunctionSettings.AdjustmentPar[ResectionAdjustment].MaxError = 0.002;
     FunctionSettings.AdjustmentPar[IntersectionAdjustment].MaxError = 0.0001;
     FunctionSettings.AdjustmentPar[AbsoluteAdjustment].MaxError = 5.0;
@@ -167,7 +168,8 @@ TEST(OptionsStereoGroup, MaxErrorFollowsTheUnitOfEachFunction)
         const char* text;
         QString hint;
     };
-    const Shown expected[] = {{ResectionAdjustment, "2.0", QStringLiteral("[\u00b5m]")},
+    const Shown expected[] = {{RelativeAdjustment, "2.0", QStringLiteral("[\u00b5m]")},
+                              {ResectionAdjustment, "0.0000", QStringLiteral("[m]")},
                               {IntersectionAdjustment, "0.00010", QStringLiteral("[ ]")},
                               {AbsoluteAdjustment, "0.0050", QStringLiteral("[m]")}};
     DialogScript dialogs;
@@ -186,6 +188,7 @@ TEST(OptionsStereoGroup, MaxErrorFollowsTheUnitOfEachFunction)
         f.OkButtonClick();
     });
     EXPECT_EQ(RunModal(options), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(FunctionSettings.AdjustmentPar[RelativeAdjustment].MaxError, 0.002);
     EXPECT_DOUBLE_EQ(FunctionSettings.AdjustmentPar[ResectionAdjustment].MaxError, 0.002);
     EXPECT_DOUBLE_EQ(FunctionSettings.AdjustmentPar[IntersectionAdjustment].MaxError, 0.0001);
     EXPECT_DOUBLE_EQ(FunctionSettings.AdjustmentPar[AbsoluteAdjustment].MaxError, 5.0);

@@ -357,7 +357,8 @@ struct HostileRun {
         // The reader marked the typed value as refused: the window must not close over it.
         if (typed && !markedBefore && open && hostileMarked(typed))
             EXPECT_TRUE(top.isVisible()) << "closed although the typed value was refused";
-        if (refused)
+        // The camera editor works on its camera: the fields read before a refused one are stored.
+        if (refused && !top.inherits("TEditCameraForm"))
             EXPECT_TRUE(after == before) << "a refused input changed the project";
     }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,7 +65,12 @@ public:
         if (abortAtProgress >= 0 && position >= abortAtProgress)
             aborted = true;
     }
-    bool WaitAborted() override { return aborted; }
+    bool WaitAborted() override
+    {
+        if (!aborted && onWaitPoll && onWaitPoll())
+            aborted = true;
+        return aborted;
+    }
     void HideRightFrames() override { calls << QStringLiteral("hide frames"); }
     void ProjectClosing() override
     {
@@ -101,6 +107,7 @@ public:
     std::vector<int> progress;
     std::function<void()> onImagesPhase;  // after the project file was read
     std::function<void(int)> onProgress;  // after each image loaded
+    std::function<bool()> onWaitPoll;     // asked when the wait window is asked for an abort: true aborts
     int abortAtProgress = -1;
     bool aborted = false;
     QString saveAs;
@@ -874,6 +881,54 @@ TEST_F(ProjectLifecycleTest, AnAbortWhileImagesLoadLeavesAnEmptyProjectAndTheFil
 
     // The same file opens whole afterwards.
     host.abortAtProgress = -1;
+    host.aborted = false;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(ProjectImages.Count(), 4);
+}
+
+// The wait window's abort is asked during every read of the open, not only while the pictures load: an
+// abort in the read of any of the project's files ends the open there (no file is read after it),
+// leaves an empty project and the files as they were.
+TEST_F(ProjectLifecycleTest, AnAbortDuringAnyFileReadEndsTheOpenThere)
+{
+    struct Case {
+        const char* file;   // the abort comes while this file is read
+        const char* phase;  // the wait window's note then
+    };
+    const Case cases[] = {
+        {"demo.tvj", "Start"}, {"DemoCamera.cam", "Objects"}, {"demo.xyz", "Objects"}, {"demo.pho", "Images"},
+    };
+    QHash<QString, QByteArray> before;
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+        before.insert(name, folder.read(name));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto record = std::make_shared<TFilesRead>();
+        QSet<QString> readAtAbort;
+        QString phase;
+        host.aborted = false;
+        host.onWaitPoll = [&] {
+            if (!record->Read.contains(FilesReadKey(folder.file(QLatin1String(c.file)))))
+                return false;
+            readAtAbort = record->Read;
+            phase = host.waitTexts.value(host.waitTexts.size() - 1);
+            return true;
+        };
+        DialogScript dialogs;
+        {
+            const TFilesReadRecording recording(record);
+            EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
+        }
+        host.onWaitPoll = nullptr;
+        EXPECT_TRUE(phase.endsWith(QLatin1Char('\n') + QLatin1String(c.phase))) << phase.toStdString();
+        EXPECT_EQ(record->Read, readAtAbort);  // nothing read after the abort
+        EXPECT_EQ(ProjectImages.Count(), 0);
+        EXPECT_EQ(ProjectObjects.Count(), 0);
+        EXPECT_TRUE(host.history.isEmpty());
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(folder.read(it.key()), it.value()) << it.key().toStdString();
     host.aborted = false;
     EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
     EXPECT_EQ(ProjectImages.Count(), 4);

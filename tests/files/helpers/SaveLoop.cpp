@@ -19,6 +19,8 @@ int main(int argc, char** argv)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int first = QString::fromLocal8Bit(argv[2]).toInt();
+    // The settings start at their defaults, as in the program.
+    ResetProgramState();
     SignInGenerationUser();
     BuildGenerationProject(QFileInfo(path).absolutePath(), 40);
     for (int generation = first;; ++generation) {
