@@ -1034,6 +1034,11 @@ void formulaNumbers(NumberTable& n)
     n[QStringLiteral("limit.k256.share")] = QString::number(100 * std::erfc(2.56 / std::sqrt(2.0)), 'f', 2) + QStringLiteral(" %");
     for (const int r : {6, 12, 20, 30, 100})
         n[QStringLiteral("limit.k4.r%1").arg(r)] = QString::number(OutlierLimit(4.0, r), 'f', 2);
+    // The limit of the resection's test of a point's two coordinates together.
+    for (const int r : {6, 12, 20, 30})
+        n[QStringLiteral("pointlimit.k4.r%1").arg(r)] = QString::number(PointOutlierLimit(4.0, r), 'f', 3);
+    n[QStringLiteral("pointline.r2")] = PointOutlierTestRedundancyLine(2);
+    n[QStringLiteral("line.r1")] = OutlierTestRedundancyLine(1);
 }
 
 // ---- The quotes ------------------------------------------------------------------------------------
