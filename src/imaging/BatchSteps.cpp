@@ -768,7 +768,6 @@ int batchIntersectPoints(const TFunc3Dcoordinates& step, TBodyRecord& target, TB
         interiors[image] = image->Orientation.Interior;
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     int count = 0;
-    TIntersectionProtocolRun protocol;  // lists every point, not only the last
     const int units = int(step.Images.size());
     for (size_t index = 0; index < numbers.size(); ++index) {
         const int number = numbers[index];
