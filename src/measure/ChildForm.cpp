@@ -347,6 +347,7 @@ void TChildForm1::SizeImageWindow(bool atScale, int maxWidth, int maxHeight, dou
     QMdiSubWindow* sub = SubWindow();
     const bool maximised = sub && sub->isMaximized();
     const int bw = bitmap->Width(), bh = bitmap->Height();
+    const double before = Scale();
     ImageCtrl1->setUpdatesEnabled(false);
     if (atScale) {
         const int w = int(std::trunc(bw * scale)), h = int(std::trunc(bh * scale));
@@ -377,6 +378,9 @@ void TChildForm1::SizeImageWindow(bool atScale, int maxWidth, int maxHeight, dou
         }
     }
     LimitFrameSize();
+    // The band in display coordinates no longer lies over its pixels.
+    if (Scale() != before)
+        mouse_.BandShown = false;
     ImageCtrl1->setUpdatesEnabled(true);
     SetWindowCaption(QString(), captionBase_);
 }
@@ -408,6 +412,8 @@ void TChildForm1::FitIntoArea(QSize area, bool enlarge)
         SetWindowSize(area);
     }
     // The scale is found afresh: from 1:1, so that the fit is not skipped as "no change".
+    if (Scale() != 1.0)
+        mouse_.BandShown = false;
     ImageCtrl1->SetScale(1.0);
     SetScrollPosition(QPoint(0, 0));
     ratio_ = ZoomRatio{};
@@ -731,7 +737,7 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         ExtraOverlay(painter, s);
         painter.restore();
     }
-    if (mouse_.BandDrawn) {
+    if (mouse_.BandShown) {
         QPen pen(Qt::white);
         pen.setStyle(Qt::DashLine);
         painter.setPen(pen);
@@ -773,7 +779,7 @@ void TChildForm1::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_Escape:
         if (IsBandMode(mouse_.Mode) && mouse_.Mode != TMeasureMode::ImageMagnifying) {
             mouse_.Band.setCoords(0, 0, -1, -1);
-            mouse_.BandDrawn = false;
+            mouse_.BandDrawn = mouse_.BandShown = false;
             Repaint();
         }
         StopFloatingMark();

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +175,41 @@ TEST_F(ChildFormTest, ArrowKeysMoveARunningFloatingMarkAndEscStopsIt)
     EXPECT_DOUBLE_EQ(StereoMouse->MarkPoint.X, 1.0);
     StopFloatingMark();
     InstallImageWindowHost(nullptr);
+}
+
+// A band released in the rectangle mode stays on screen, the rectangle "Copy color values" and the
+// contrast bar work on, until the next press, Esc or a zoom takes it off.
+TEST_F(ChildFormTest, AReleasedBandStaysOnScreenUntilAPressEscOrAZoom)
+{
+    LayoutSettings.ShowCursorLine = 0;
+    auto image = MakeImage(1, 200, 150);  // grey x + y: no white around the band
+    auto window = OpenFitted(image.get(), QSize(200, 150));
+    window->SetMeasuringMode(TMeasureMode::SelectRectangle);
+    const auto whitePixels = [&] {
+        const QImage shot = window->ImageCtrl1->viewport()->grab().toImage();
+        int n = 0;
+        for (int y = 35; y <= 105; ++y)
+            for (int x = 25; x <= 135; ++x)
+                n += shot.pixel(x, y) == qRgb(255, 255, 255);
+        return n;
+    };
+    const struct {
+        const char* end;
+        std::function<void()> take;
+    } ends[] = {
+        {"press", [&] { Click(window->Mouse(), QPoint(5, 5)); }},
+        {"Esc", [&] { QTest::keyClick(window.get(), Qt::Key_Escape); }},
+        {"zoom", [&] { window->ZoomStep(+1, 100, 75); }},
+    };
+    for (const auto& c : ends) {
+        SCOPED_TRACE(c.end);
+        window->ZoomAtPoint(true, 1.0, 0, 0);
+        Drag(window->Mouse(), QPoint(30, 40), QPoint(130, 100));
+        EXPECT_FALSE(window->Mouse().BandDrawn);
+        EXPECT_GT(whitePixels(), 100);  // dashed, all four edges
+        c.take();
+        EXPECT_EQ(whitePixels(), 0);
+    }
 }
 
 TEST_F(ChildFormTest, CopyColorValuesOfATwoByTwoBand)
