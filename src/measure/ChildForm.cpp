@@ -198,7 +198,8 @@ void TChildForm1::BuildMenus()
     };
     shortcut(add(popupChild_, "Vergroessern1", QStringLiteral("&Enlarge"), [this] { ZoomStep(+1, -1, -1); }),
              QKeySequence(Qt::Key_Plus));
-    add(popupChild_, "Verkleinern1", QStringLiteral("&Reduce"), [this] { ZoomStep(-1, -1, -1); });
+    shortcut(add(popupChild_, "Verkleinern1", QStringLiteral("&Reduce"), [this] { ZoomStep(-1, -1, -1); }),
+             QKeySequence(Qt::KeypadModifier | Qt::Key_Slash));
     add(popupChild_, "Originalgroesse1", QStringLiteral("&Original size"), [] { ImageWindowHost().ZoomOriginalSize(); });
     add(popupChild_, "Einpassen1", QStringLiteral("&Fit"), [] { ImageWindowHost().ZoomFit(); });
     popupChild_->addSeparator();
@@ -691,19 +692,11 @@ void TChildForm1::OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint dis
 
 void TChildForm1::ZoomAboutDisplayPoint(int direction, QPoint display)
 {
-    const double before = Scale();
-    if (!(before > 0.0))
+    if (!(Scale() > 0.0))
         return;
-    const QPointF pixel(display.x() / before, display.y() / before);
-    const QPoint inViewport = ImageCtrl1->ToViewport(display);
+    // The pixel under the mouse becomes the cursor pixel, which the step centres.
     mouse_.TrackCursor(display);
-    ZoomStep(direction, pixel.x(), pixel.y());
-    const double after = Scale();
-    // The pixel stays under the cursor instead of jumping to the window's centre.
-    SetScrollPosition(QPoint(int(std::nearbyint(pixel.x() * after)) - inViewport.x() + ImageCtrl1->Origin().x(),
-                             int(std::nearbyint(pixel.y() * after)) - inViewport.y() + ImageCtrl1->Origin().y()));
-    mouse_.CursorPixel = QPoint(int(std::floor(pixel.x())), int(std::floor(pixel.y())));
-    mouse_.ZoomCentre = mouse_.CursorPixel;
+    ZoomStep(direction, -1, -1);
 }
 
 // ---- overlay ---------------------------------------------------------------------------------------

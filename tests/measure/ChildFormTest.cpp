@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(ChildFormTest, FitsAReductionAndAnEnlargementByWholeStepsShowingTheWholePicture)
+TEST_F(ChildFormTest, FitsAReductionWholeAndRoundsAnEnlargementUp)
 {
     auto image = MakeImage(1, 1000, 800);
     auto small = OpenFitted(image.get(), QSize(500, 400));
@@ -48,19 +48,24 @@ TEST_F(ChildFormTest, FitsAReductionAndAnEnlargementByWholeStepsShowingTheWholeP
     EXPECT_EQ(small->ControlSize(), QSize(500, 400));
     small.reset();
 
-    // 2.5 times the picture's size: 2:1, and the window shrinks to the picture.
+    // An enlargement rounds up and the window keeps its size with scroll bars: 2.5 times gives 3:1,
+    // 1.5 times 2:1.
     auto large = OpenFitted(image.get(), QSize(2500, 2000));
-    EXPECT_EQ(large->Ratio(), (ZoomRatio{2, 1}));
-    EXPECT_DOUBLE_EQ(large->Scale(), 2.0);
-    EXPECT_EQ(large->ControlSize(), QSize(2000, 1600));
-    EXPECT_EQ(large->ClientSize(), QSize(2000, 1600));
-    EXPECT_TRUE(large->windowTitle().endsWith(" (2:1)"));
+    EXPECT_EQ(large->Ratio(), (ZoomRatio{3, 1}));
+    EXPECT_DOUBLE_EQ(large->Scale(), 3.0);
+    EXPECT_EQ(large->ControlSize(), QSize(3000, 2400));
+    EXPECT_EQ(large->ClientSize(), QSize(2500, 2000));
+    EXPECT_TRUE(large->windowTitle().endsWith(" (3:1)"));
     large.reset();
 
-    // 1.5 times: 1:1, not 2:1 with the picture's edges cut off.
     auto between = OpenFitted(image.get(), QSize(1500, 1200));
-    EXPECT_EQ(between->Ratio(), (ZoomRatio{1, 1}));
-    EXPECT_EQ(between->ControlSize(), QSize(1000, 800));
+    EXPECT_EQ(between->Ratio(), (ZoomRatio{2, 1}));
+    EXPECT_EQ(between->ControlSize(), QSize(2000, 1600));
+    EXPECT_EQ(between->ClientSize(), QSize(1500, 1200));
+
+    // Exactly its size: 1:1.
+    auto exact = OpenFitted(image.get(), QSize(1000, 800));
+    EXPECT_EQ(exact->Ratio(), (ZoomRatio{1, 1}));
 }
 
 TEST_F(ChildFormTest, ZoomStepsInAndOutAndNeverReachEight)
@@ -339,6 +344,24 @@ TEST_F(ChildFormTest, WheelZoomsOverThePictureAndBesideItOnlyWithCtrl)
     EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
 }
 
+// A wheel turn zooms one step about the pixel under the mouse, which comes to the window's centre.
+TEST_F(ChildFormTest, WheelStepCentresThePixelUnderTheMouse)
+{
+    auto image = MakeImage(1, 400, 300);
+    auto window = OpenFitted(image.get(), QSize(400, 300));
+    window->show();
+    QWidget* viewport = window->ImageCtrl1->viewport();
+    const QPointF at(300, 200);  // off the centre, at 1:1 the pixel (300, 200)
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    ASSERT_DOUBLE_EQ(window->Scale(), 2.0);
+    const QPoint shown = window->ImageCtrl1->ToViewport(QPoint(600, 400));
+    EXPECT_NEAR(shown.x(), viewport->width() / 2, 1);
+    EXPECT_NEAR(shown.y(), viewport->height() / 2, 1);
+    EXPECT_EQ(window->Mouse().ZoomCentre, QPoint(300, 200));
+}
+
 // The popup items show their keys; the keys, pressed in the window, act once.
 TEST_F(ChildFormTest, PopupItemsShowTheirKeysWhichActOnceInTheWindow)
 {
@@ -352,6 +375,7 @@ TEST_F(ChildFormTest, PopupItemsShowTheirKeysWhichActOnceInTheWindow)
         QString keys;
     } cases[] = {
         {window->PopupMenuChild(), "Vergroessern1", QStringLiteral("+")},
+        {window->PopupMenuChild(), "Verkleinern1", QKeySequence(Qt::KeypadModifier | Qt::Key_Slash).toString()},
         {window->PopupMenuChild(), "Kopieren1", QStringLiteral("Ctrl+C")},
         {window->PopupMenu1(), "Kopieren2", QStringLiteral("Ctrl+C")},
     };
@@ -366,6 +390,9 @@ TEST_F(ChildFormTest, PopupItemsShowTheirKeysWhichActOnceInTheWindow)
     }
     window->setFocus();
     QTest::keyClick(window.get(), Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
+    // In the window the numeric-pad divide shows the original picture and leaves the scale.
+    QTest::keyClick(window.get(), Qt::Key_Slash, Qt::KeypadModifier);
     EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
 }
 
