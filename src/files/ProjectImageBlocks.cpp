@@ -1,6 +1,8 @@
 #include "ProjectImageBlocks.h"
 #include "ReadNotes.h"
 
+#include "CameraFile.h"
+
 #include "ContourFile.h"
 #include "FolderListings.h"
 #include "ImageCoordinateFile.h"
@@ -711,10 +713,10 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         break;
     }
     case Key::PrincipalPoint: readInto(1, 3, {&io.Ck, &io.Xh, &io.Yh}); break;
-    // Mends a focal length the image's dialogs refuse (below zero) taken without a word.
+    // Mends a focal length the image's dialogs refuse (below zero, beyond 1 km) taken without a word.
     case Key::FocalLength:
         if (realOk()) {
-            if (dv >= 0.0 && dv <= 1e30)
+            if (dv >= 0.0 && dv <= MaxFocalLength)
                 io.Focal = dv;
             else
                 unreadable();
