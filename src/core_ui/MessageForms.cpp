@@ -663,6 +663,11 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
     // Lines end at carriage returns, as in the message box: a label breaks only at line feeds and
     // showed the callers' two lines as one.
     Label1->setText(splitAtCarriageReturns(text).join(QLatin1Char('\n')));
+    if (!isVisible()) {
+        // Modality takes effect at a show: the window of a run the user may stop takes all input.
+        setWindowModality(abortAllowed_ ? Qt::ApplicationModal : Qt::NonModal);
+        BitBtn1->setEnabled(abortAllowed_);
+    }
     CentreOverMainWindow(*this);
     show();
     raise();
@@ -672,12 +677,48 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void TMessageWindow::AllowAbort()
+{
+    // Mends an open reading a huge file that could not be stopped: its abort button is enabled.
+    abortAllowed_ = true;
+    BitBtn1->setEnabled(true);
+    if (isVisible() && windowModality() != Qt::ApplicationModal) {
+        // Modality takes effect at a show: shown again, the window takes all input.
+        hide();
+        abortAllowed_ = true;
+        BitBtn1->setEnabled(true);
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TMessageWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed by its title bar, the window of a run the user may stop stops it, as its button does:
+    // hidden, it could stop nothing.
+    if (abortAllowed_)
+        aborted_ = true;
+    QWidget::closeEvent(event);
+}
+
+void TMessageWindow::hideEvent(QHideEvent* event)
+{
+    // The caller's hide ends the run; a window hidden by the window system (minimised) is still its.
+    if (!event->spontaneous()) {
+        abortAllowed_ = false;
+        BitBtn1->setEnabled(false);
+    }
+    QWidget::hideEvent(event);
+}
+
 bool TMessageWindow::Aborted()
 {
     constexpr qint64 kPollInterval = 40;  // ms; keeps polling from tight loops cheap
     if (!aborted_ && isVisible() && (!lastPoll_.isValid() || lastPoll_.elapsed() >= kPollInterval)) {
         lastPoll_.start();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Only the abort button can take the input of a run that allows it: the window is modal.
+        QCoreApplication::processEvents(abortAllowed_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     return aborted_;
 }

@@ -461,6 +461,60 @@ TEST_F(MessageBoxTest, WaitWindowIsANonModalNoteWithADisabledAbortButton)
     window.hide();
 }
 
+// A run the user may stop (a project being opened): while the note shows, it alone takes input (a
+// click on another window of the program goes nowhere), its abort button is enabled, and the
+// button's click or a close by the title bar reaches the caller that polls. The caller's hide ends
+// that run: the next note is the plain one again.
+TEST_F(MessageBoxTest, WaitWindowOfARunTheUserMayStopTakesItsAbortWhileTheCallerPolls)
+{
+    QPushButton other(QStringLiteral("Other"));
+    other.resize(120, 40);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&otherClicks] { ++otherClicks; });
+
+    TMessageWindow& window = MessageWindow();
+    const struct Case {
+        const char* name;
+        bool byTitleBar;
+    } cases[] = {{"abort button", false}, {"title bar", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.AllowAbort();
+        window.ShowWaitMessage(QStringLiteral("Loading project: \rStart"));
+        ASSERT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.BitBtn1->isEnabled());
+        EXPECT_EQ(QApplication::activeModalWidget(), &window);
+
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(60, 20));
+            if (c.byTitleBar)
+                window.windowHandle()->close();
+            else
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                                  window.BitBtn1->mapTo(&window, window.BitBtn1->rect().center()));
+        });
+        bool aborted = false;
+        for (int step = 0; step < 20 && !aborted; ++step) {
+            QTest::qSleep(10);
+            aborted = window.Aborted();
+        }
+        EXPECT_TRUE(aborted);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(otherClicks, 0);
+    }
+
+    window.ShowWaitMessage(QStringLiteral("Process running: \rImport"));
+    EXPECT_FALSE(window.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(window.BitBtn1->isEnabled());
+    EXPECT_FALSE(window.Aborted());
+    window.hide();
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(otherClicks, 1);  // the click above does reach the window when nothing blocks it
+}
+
 // The callers' two lines, "Process running: " and what runs, end at a carriage return as in the
 // message box; the note shows them on two lines, not run together on one.
 TEST_F(MessageBoxTest, WaitWindowBreaksItsTextAtCarriageReturns)
