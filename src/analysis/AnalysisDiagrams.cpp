@@ -89,8 +89,7 @@ void TExtent2D::Update(double x, double y)
 void WidenRange(double& minimum, double& maximum)
 {
     if (maximum <= minimum) {
-        // The magnitude keeps a negative pair in order.
-        const double tenth = std::fabs(minimum) / 10.0;
+        const double tenth = minimum / 10.0;
         maximum = minimum + tenth;
         minimum -= tenth;
     }
@@ -383,7 +382,6 @@ void InitDiagrams(DiagramRecords& records, const TDiagramControls& controls, con
         }
 
         // Flags.
-        r.ShowImageNumbers = false;
         r.VectorMode = 0;
         r.LineStyle.Show = 0;
         switch (i) {

@@ -109,8 +109,8 @@ int DecimalsOfFormat(const QString& format);
 // radius, vector length, legend switch and the classes of analyses other than the histograms stay.
 void InitDiagrams(DiagramRecords& records, const TDiagramControls& controls, const LayoutParameters& layout);
 
-// Each pair made non-empty: an empty or inverted pair widens by a tenth of the minimum's magnitude
-// around the minimum, a pair at zero by 10.
+// Each pair made non-empty: an empty or inverted pair widens by a tenth of the minimum around the
+// minimum; when that leaves it empty or inverted (a pair at zero, a negative minimum), by 10.
 void WidenRanges(double& min1, double& max1, double& min2, double& max2);
 void WidenRange(double& minimum, double& maximum);
 

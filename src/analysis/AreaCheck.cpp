@@ -5,12 +5,12 @@
 
 namespace {
 
-bool readAreaLength(const QString& text, int unit, double min, double max, bool limited, double& value)
+bool readAreaLength(const QString& text, int unit, double min, double max, double& value)
 {
     double v = 0;
     if (!ParseLengthUnit(CommaToPoint(text), unit, v))
         return false;
-    if (limited && (v < min || v > max))
+    if (!(min == 0 && max == 0) && (v < min || v > max))
         return false;
     value = v;
     return true;
@@ -18,7 +18,7 @@ bool readAreaLength(const QString& text, int unit, double min, double max, bool 
 
 }  // namespace
 
-int CheckAreaValues(const std::array<QString, 6>& texts, bool showZ, bool checkOrder, int unit, TAreaBlock& area)
+int CheckAreaValues(const AreaValueReader& read, bool showZ, bool checkOrder, TAreaBlock& area)
 {
     struct Axis {
         int minEdit;
@@ -30,12 +30,21 @@ int CheckAreaValues(const std::array<QString, 6>& texts, bool showZ, bool checkO
                           {AreaEditMinZ, &area.AreaMinZ, &area.AreaMaxZ}};
     for (int a = 0; a < (showZ ? 3 : 2); ++a) {
         const Axis& axis = axes[a];
-        if (!readAreaLength(texts[std::size_t(axis.minEdit)], unit, 0, 0, false, *axis.minValue))
+        if (!read(axis.minEdit, 0, 0, *axis.minValue))
             return axis.minEdit;
-        if (!readAreaLength(texts[std::size_t(axis.minEdit + 1)], unit, *axis.minValue, 1e30, true, *axis.maxValue))
+        if (!read(axis.minEdit + 1, *axis.minValue, 1e30, *axis.maxValue))
             return axis.minEdit + 1;
         if (checkOrder && !(*axis.maxValue > *axis.minValue))
             return axis.minEdit + 1;
     }
     return -1;
+}
+
+int CheckAreaValues(const std::array<QString, 6>& texts, bool showZ, bool checkOrder, int unit, TAreaBlock& area)
+{
+    return CheckAreaValues(
+        [&texts, unit](int edit, double min, double max, double& value) {
+            return readAreaLength(texts[std::size_t(edit)], unit, min, max, value);
+        },
+        showZ, checkOrder, area);
 }

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 
 #include <cmath>
@@ -42,12 +41,6 @@ char axOriByteOf(QChar c)
 QString axOriE14(double value)
 {
     return FloatToText(14, -1, value);
-}
-
-QHash<int, int>& axOriImageStates()
-{
-    static QHash<int, int> states;
-    return states;
 }
 
 AdjustmentStarter& axOriStarter()
@@ -128,21 +121,6 @@ TAxOriStoreStop StoreAxOriParameters(TAxOriCameraRecord& record, int state,
         record.Flags[size_t(i)] = flag;
     }
     return {};
-}
-
-int AxOriImageState(int imageNumber)
-{
-    return axOriImageStates().value(imageNumber, 1);
-}
-
-void SetAxOriImageState(int imageNumber, int state)
-{
-    axOriImageStates().insert(imageNumber, state);
-}
-
-void ResetAxOriImageStates()
-{
-    axOriImageStates().clear();
 }
 
 int SetAxOriPointCodes(TBodyRecord& body, const std::vector<int>& rows, int code)
@@ -243,7 +221,8 @@ int CheckAdjustmentProgram(const QString& program)
 
 TAdjustmentLaunch MakeAdjustmentLaunch(const QString& program, const QString& inputFile)
 {
-    return TAdjustmentLaunch{program, QStringList{inputFile}, ProtocolFileName(QStringLiteral("AxOri.txt"))};
+    return TAdjustmentLaunch{program, inputFile.isEmpty() ? QStringList() : QStringList{inputFile},
+                             ProtocolFileName(QStringLiteral("AxOri.txt"))};
 }
 
 int StartAdjustment(const TAdjustmentLaunch& launch, QString* message)

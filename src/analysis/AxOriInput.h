@@ -53,11 +53,6 @@ TAxOriStoreStop StoreAxOriParameters(TAxOriCameraRecord& record, int state,
                                      const std::array<QString, AxOriParameterCount>& flags,
                                      const std::function<bool(int row, double& value)>& readValue);
 
-// The state of an image for the adjustment: 1 until set; kept for the run by image number.
-int AxOriImageState(int imageNumber);
-void SetAxOriImageState(int imageNumber, int state);
-void ResetAxOriImageStates();
-
 // The code of every point of the body whose row is listed := code (the object points themselves).
 // Rows outside the list are passed over; the number changed.
 int SetAxOriPointCodes(TBodyRecord& body, const std::vector<int>& rows, int code);
@@ -99,8 +94,8 @@ struct TAdjustmentLaunch {
     QStringList Arguments;  // the input file alone
     QString OutputFile;     // "AxOri.txt" in the report folder
 };
-// The launch on the saved input file; the output goes to "AxOri.txt" of the report folder (the
-// per-user data folder without a project).
+// The launch on the saved input file (no argument before any save); the output goes to "AxOri.txt"
+// of the report folder (the per-user data folder without a project).
 TAdjustmentLaunch MakeAdjustmentLaunch(const QString& program, const QString& inputFile);
 
 // Starts the program detached with its standard output in the output file, which is made first by

@@ -71,7 +71,6 @@ bool TTransformationListModel::setData(const QModelIndex& index, const QVariant&
         return false;
     list_.SetChecked(index.row(), value.toInt() == Qt::Checked);
     emit dataChanged(index, index, {Qt::CheckStateRole});
-    emit CheckEdited(index.row());
     return true;
 }
 

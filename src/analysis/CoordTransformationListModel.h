@@ -31,10 +31,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-signals:
-    // A check was changed by the user (through the view).
-    void CheckEdited(int row);
-
 private:
     TTransformationPointList list_;
     int unit_ = 0;

@@ -218,7 +218,6 @@ IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool
     computed.reserve(IntersectionPoints.size());
     TCoordinateListXY work;
     TInteriorCache interiors;
-    TIntersectionProtocolRun protocol;  // lists every point, not only the last
     const size_t total = IntersectionPoints.size();
     for (size_t i = 0; i < total; ++i) {
         if (progress && (i & 511) == 0 && !progress(int(100 * i / std::max<size_t>(total, 1)))) {

@@ -264,8 +264,13 @@ int TImportOrientState::ImageNumberColumn() const
 
 bool TImportOrientState::ParseRow(int row)
 {
-    HasImported = ParseImportRow(Grid, row, Columns, Units, Imported);
-    return HasImported;
+    // An invalid row keeps the last valid one: Accept stored nothing, unsaid, beside the values the grid still showed.
+    ImportedOrientation parsed;
+    if (!ParseImportRow(Grid, row, Columns, Units, parsed))
+        return false;
+    Imported = parsed;
+    HasImported = true;
+    return true;
 }
 
 const TImportNumberIndex& TImportOrientState::index()

@@ -114,7 +114,7 @@ public:
     void SetColumn(int column, ImportColumnKind kind);
     // The first column assigned "Image number"; -1 when none.
     int ImageNumberColumn() const;
-    // Parses the row into Imported; false (Imported as the parse left it) when the row is invalid.
+    // Parses the row into Imported; false when the row is invalid, which leaves Imported as it was.
     bool ParseRow(int row);
 
     // Indices into Images of the images whose number text occurs in the image-number column, in list

@@ -381,7 +381,6 @@ TResectionModel::Saved TResectionModel::store(const TResectionTexts& typed, cons
         Image->Orientation.Exterior = Working.Exterior;
     if (saved != Saved::Nothing) {
         // The residuals in the points now belong to the stored orientation.
-        ValuesToSave = false;
         residualImage_ = nullptr;
         savedResiduals_.clear();
     }

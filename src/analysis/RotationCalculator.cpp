@@ -4,6 +4,8 @@
 #include "Rotations.h"
 #include "StringUnit.h"
 
+#include <cmath>
+
 Matrix3x3 RotationFromAngles(int order, double omega, double phi, double kappa)
 {
     Matrix3x3 R;
@@ -22,8 +24,22 @@ Matrix3x3 RotationFromQuaternion(const RotationQuaternion& q)
 RotationQuaternion QuaternionFromRotation(const Matrix3x3& R)
 {
     RotationQuaternion q;
-    // The stable form: q0 = ½√(1 + trace) alone gives no quaternion at half-turns or a trace below -1.
+    const double trace1 = 1 + R(1, 1) + R(2, 2) + R(3, 3);
+    if (trace1 > 1e-12) {
+        q.q0 = 0.5 * std::sqrt(trace1);
+        q.q1 = (R(3, 2) - R(2, 3)) / (4 * q.q0);
+        q.q2 = (R(1, 3) - R(3, 1)) / (4 * q.q0);
+        q.q3 = (R(2, 1) - R(1, 2)) / (4 * q.q0);
+        return q;
+    }
+    // At a half-turn q0 = 0 gave the zero quaternion, no rotation; near it or below -1, wrong or no values.
     RotationToQuaternionStable(R, q.q1, q.q2, q.q3, q.q0);
+    if (q.q0 < 0) {
+        q.q0 = -q.q0;
+        q.q1 = -q.q1;
+        q.q2 = -q.q2;
+        q.q3 = -q.q3;
+    }
     return q;
 }
 
@@ -72,9 +88,6 @@ void AssignRotation(ExteriorOrientation& exterior, int order, double omega, doub
     exterior.Omega = omega;
     exterior.Phi = phi;
     exterior.Kappa = kappa;
-    // The stored quaternion follows the new rotation, so that no stale attitude stays behind.
-    const RotationQuaternion q = QuaternionFromRotation(exterior.RotationMatrix);
-    exterior.Quaternion = {q.q1, q.q2, q.q3, q.q0};
 }
 
 RotationQuaternion StoredQuaternion(const ExteriorOrientation& exterior)

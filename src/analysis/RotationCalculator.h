@@ -24,7 +24,8 @@ struct RotationQuaternion {
 Matrix3x3 RotationFromAngles(int order, double omega, double phi, double kappa);
 // The matrix of the quaternion, orthonormalised; a quaternion of other length still gives a rotation.
 Matrix3x3 RotationFromQuaternion(const RotationQuaternion& q);
-// The unit quaternion of a rotation, also at half-turns and for every trace.
+// The quaternion from the trace, q0 >= 0; at half-turns and a trace of -1 or below the unit quaternion
+// from the largest diagonal term.
 RotationQuaternion QuaternionFromRotation(const Matrix3x3& R);
 // Omega-Phi-Kappa angles of the quaternion; false when a denominator is exactly 0.
 bool AnglesFromQuaternion(const RotationQuaternion& q, double& omega, double& phi, double& kappa);
@@ -34,7 +35,7 @@ Matrix3x3 Orthonormalised(const Matrix3x3& R);
 // RᵀR.
 Matrix3x3 TransposeTimesSelf(const Matrix3x3& R);
 
-// The image's block gets the order, the angles, their matrix and its quaternion.
+// The image's block gets the order, the angles and their matrix; its quaternion stays as stored.
 void AssignRotation(ExteriorOrientation& exterior, int order, double omega, double phi, double kappa);
 // The block's stored quaternion (q1, q2, q3, q0 in the record).
 RotationQuaternion StoredQuaternion(const ExteriorOrientation& exterior);

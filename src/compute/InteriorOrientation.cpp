@@ -78,7 +78,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
         const QString name = ProtocolFileName(protocolName);
         int openStatus = 0;
         OpenTextFile(protocol, name, level >= 2 ? tmAppend : tmRewrite, opened, openStatus);
-        // Appending starts a new file when there is none yet.
+        // Appending to a protocol not there yet failed silently: the requested protocol was never written.
         if (!opened && level >= 2 && openStatus == tsFileNotFound)
             OpenTextFile(protocol, name, tmRewrite, opened, openStatus);
     }
@@ -98,6 +98,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
             return;
         }
         AffineTransformation2D(M, P, nullptr, n, T1, sigma, report, opened, status);
+        // The second fit only after the first: its status 0 would report a failed first fit as success.
         if (status == 0)
             AffineTransformation2D(P, M, nullptr, n, T2, secondSigma, report, opened, status);
     };
@@ -137,6 +138,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
         for (int i = 0; i < n; ++i)
             P[i].Y = -P[i].Y;
         HelmertTransformation2D(M, P, nullptr, n, T1, sigma, report, opened, status);
+        // The second fit only after the first: its status 0 would report a failed first fit as success.
         if (status == 0)
             HelmertTransformation2D(P, M, nullptr, n, T2, secondSigma, report, opened, status);
         // Back to true rows; the row residuals were taken in the negated rows too.
@@ -144,6 +146,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
             P[i].Y = -P[i].Y;
             P[i].SY = -P[i].SY;
         }
+        // Turned back only when computed: the kept blocks of a failed fit would be corrupted.
         if (status == 0) {
             T2[3] = -T2[3];
             T2[4] = -T2[4];
@@ -159,6 +162,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
             break;
         }
         ProjectiveTransformation2D(M, P, nullptr, n, T1, sigma, report, opened, status);
+        // The second fit only after the first: its status 0 would report a failed first fit as success.
         if (status == 0)
             ProjectiveTransformation2D(P, M, nullptr, n, T2, secondSigma, report, opened, status);
         break;

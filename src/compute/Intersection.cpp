@@ -21,9 +21,6 @@
 
 namespace {
 
-// The protocol text of the open run, nil outside a run.
-std::unique_ptr<QString> IntersectionRunText;
-
 constexpr int MaxPasses = 20;
 constexpr double IntersectionConvergenceLimit = 1e-6;
 
@@ -317,7 +314,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         p.SX = StandardDeviation(sigma0, w.N[1][1]);
         p.SY = StandardDeviation(sigma0, w.N[2][2]);
         p.SZ = StandardDeviation(sigma0, w.N[3][3]);
-        p.PointCode = rows / 2;  // the rays the point rests on, not the measurements whose ray was left out
+        p.PointCode = static_cast<int>(measurements->Points.size());
         Spatial = std::sqrt(p.SX * p.SX + p.SY * p.SY + p.SZ * p.SZ);
         Relative = Spatial;
         const uint8_t errorModel = FunctionSettings.AdjustmentPar[IntersectionAdjustment].ErrorModel;
@@ -340,26 +337,8 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         if (Status > 0)
             *stream << QString(41, QLatin1Char('*')) << "\r\nCalculation aborted with error " << Status << "\r\n";
         stream->flush();
-        if (IntersectionRunText) {
-            if (!IntersectionRunText->isEmpty())
-                *IntersectionRunText += QStringLiteral("\r\n");
-            *IntersectionRunText += protocol;
-        } else {
-            WriteUserProtocol(QStringLiteral("intersection.txt"), protocol);
-        }
+        WriteUserProtocol(QStringLiteral("intersection.txt"), protocol);
     }
-}
-
-TIntersectionProtocolRun::TIntersectionProtocolRun()
-{
-    IntersectionRunText = std::make_unique<QString>();
-}
-
-TIntersectionProtocolRun::~TIntersectionProtocolRun()
-{
-    const std::unique_ptr<QString> text = std::move(IntersectionRunText);
-    if (text && !text->isEmpty())
-        WriteUserProtocol(QStringLiteral("intersection.txt"), *text);
 }
 
 int ForwardIntersection(const TCoordinateListXY* measurements, ObjectPointRecord& point, bool UseTwoRays,

@@ -17,22 +17,13 @@ struct ImagePointRecord;
 struct ObjectPointRecord;
 
 // The whole intersection. With UseTwoRays the start values come from the first two rays, otherwise
-// the point's own X, Y, Z are used. Out: X, Y, Z, SX, SY, SZ, PointCode (rays used) and, with the
+// the point's own X, Y, Z are used. Out: X, Y, Z, SX, SY, SZ, PointCode (the number of measurements) and, with the
 // intersection settings' ErrorModel 1 or 2, Covariance; the other fields stay. Spatial := the length of
 // (SX, SY, SZ); Relative := Spatial divided by the mean length of the start rays (Spatial when there
-// were no start rays). Writes "intersection.txt" when the intersection settings' PrintLevel is above 0.
+// were no start rays). Rewrites "intersection.txt" with this point when the intersection settings'
+// PrintLevel is above 0.
 int ForwardIntersection(const TCoordinateListXY* measurements, ObjectPointRecord& point, bool UseTwoRays,
                         double& Relative, double& Spatial);
-
-// While one lives, the intersections collect their protocols, and "intersection.txt" is written once
-// when it goes, listing every point of the run instead of only the last. Not nested.
-class TIntersectionProtocolRun {
-public:
-    TIntersectionProtocolRun();
-    ~TIntersectionProtocolRun();
-    TIntersectionProtocolRun(const TIntersectionProtocolRun&) = delete;
-    TIntersectionProtocolRun& operator=(const TIntersectionProtocolRun&) = delete;
-};
 
 // Start values: the midpoint of the shortest connection of the two rays is written into the point's
 // X, Y, Z and the mean of the two ray parameters returned (mean ray length). Parallel rays: status 2010,

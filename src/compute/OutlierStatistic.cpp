@@ -34,3 +34,23 @@ QString OutlierTestRedundancyLine(int r)
     return QStringLiteral("*** No outlier test: redundancy ") + QString::number(r)
         + QStringLiteral(" is too small to single out an observation");
 }
+
+double PointOutlierLimit(double k, int r)
+{
+    if (r < PointOutlierTestMinRedundancy)
+        return std::numeric_limits<double>::infinity();
+    if (!(k > 0.0))
+        return 0.0;
+    // Two-sided tail of k in the normal distribution.
+    const double alpha = std::erfc(k / std::sqrt(2.0));
+    if (!(alpha > 0.0))
+        return 1.0;
+    // P(u > c) = (1 - c)^((r - 2) / 2) for Beta(1, (r - 2) / 2).
+    return -std::expm1(std::log(alpha) * 2.0 / (r - 2.0));
+}
+
+QString PointOutlierTestRedundancyLine(int r)
+{
+    return QStringLiteral("*** No outlier test: redundancy ") + QString::number(r)
+        + QStringLiteral(" is too small to single out a point");
+}

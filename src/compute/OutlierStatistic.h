@@ -18,3 +18,19 @@ double OutlierLimit(double k, int r);
 // The protocol line of an outlier test that is not made because r is too small to single out an
 // observation.
 QString OutlierTestRedundancyLine(int r);
+
+// The test of a point measured in two coordinates (x and y of an image point) takes both together: a gross
+// error that moves both shares itself between them, and neither normalised residual then reaches the
+// limit above. Its statistic is u = vt Qvv^-1 v / (vt P v), with v the point's two residuals and Qvv its
+// 2 x 2 block of the residual cofactors; without a gross error u follows Beta(1, (r - 2) / 2).
+
+// Redundancy below which no point can be told from the others (at r = 2 every u is 1).
+inline constexpr int PointOutlierTestMinRedundancy = 3;
+
+// The limit of u at redundancy r for the threshold k: 1 - alpha^(2 / (r - 2)), alpha being the two-sided
+// tail of k in the normal distribution, which a clean point passes with probability alpha. Infinite
+// when r is below PointOutlierTestMinRedundancy; 1 (never exceeded) when alpha underflows; 0 for k <= 0.
+double PointOutlierLimit(double k, int r);
+
+// The protocol line of a point test that is not made because r is too small to single out a point.
+QString PointOutlierTestRedundancyLine(int r);

@@ -249,14 +249,14 @@ void NormalEquations(const double* p)
     }
 }
 
-// v := A x - l and vv := vt v; with the outlier test also the diagonal of Qvv = Qll - A Q At,
-// row by row, without any n x n matrix.
+// v := A x - l and vv := vt v; with the outlier test also the 2 x 2 blocks of Qvv = Qll - A Q At of
+// the points (the diagonal and the element between a point's x and y rows), without any n x n matrix.
 void ResidualsAndCofactors()
 {
     const int n = state.n;
     const int u = state.u;
     const std::size_t uu = static_cast<std::size_t>(u);
-    std::vector<double> Q(uu * uu, 0.0), xs(uu);
+    std::vector<double> Q(uu * uu, 0.0), xs(uu), qa(uu);
     for (int i = 1; i <= u; ++i) {
         xs[static_cast<std::size_t>(i - 1)] = state.x[i][1];
         for (int j = i; j <= u; ++j)
@@ -294,6 +294,20 @@ void ResidualsAndCofactors()
             sum += a[k] * row;
         }
         state.qvv[i][1] = 1.0 / state.p[i][1] - sum;
+        if (i % 2 == 1 && i < n) {
+            // -a_x Q a_yt for the point whose x row this is (Qll has no element off the diagonal).
+            const double* __restrict ay = state.A[i + 1] + 1;
+            for (int k = 0; k < u; ++k) {
+                double row = 0.0;
+                for (int j = 0; j < u; ++j)
+                    row += state.N[k + 1][j + 1] * ay[j];
+                qa[static_cast<std::size_t>(k)] = row;
+            }
+            double cross = 0.0;
+            for (int k = 0; k < u; ++k)
+                cross += a[k] * qa[static_cast<std::size_t>(k)];
+            state.qvvxy[i][1] = -cross;
+        }
     }
     state.vv[1][1] = vv;
     state.kept = cofactors ? kept : n;
@@ -369,21 +383,34 @@ OutlierAction OutlierTest(RunContext& run, int verbosity, int r)
             W[i][1] = w[static_cast<std::size_t>(i)];
         DebugPrint(QStringLiteral("W"), W, n, 1);
     }
-    // A down-weighted observation has had its answer; the test looks for the next among the kept.
-    int k = 0;
-    // Not kTest itself: with sigma 0 from the same residuals |w| <= sqrt(r) never reaches it with few points.
-    double largest = OutlierLimit(run.settings.kTest, r);
-    for (int i = 1; i <= n; ++i) {
-        if (state.reweighted[static_cast<std::size_t>(i)] != 0)
+    // Both coordinates of a point together: a per-coordinate test cannot see an error split over x and y.
+    // u = vt Qvv^-1 v / vt v over the point's 2 x 2 block, against its limit at the redundancy (not kTest
+    // itself: with sigma 0 from the same residuals a normalised residual never reaches it with few points).
+    // A down-weighted point has had its answer; the test looks for the next among the kept.
+    const double vv = state.vv[1][1];
+    double largest = PointOutlierLimit(run.settings.kTest, r);
+    int candidate = 0;  // x row of the point
+    for (int i = 1; i + 1 <= n && vv > 0.0; i += 2) {
+        if (state.reweighted[static_cast<std::size_t>(i)] != 0 || state.reweighted[static_cast<std::size_t>(i + 1)] != 0)
             continue;
-        const double a = std::fabs(w[static_cast<std::size_t>(i)]);
-        if (a > largest) {
-            largest = a;
-            k = i;
+        const double qxx = state.qvv[i][1], qyy = state.qvv[i + 1][1], qxy = state.qvvxy[i][1];
+        const double det = qxx * qyy - qxy * qxy;
+        // A block without redundancy in some direction cannot be tested on its own.
+        if (!(qxx > 0.0) || !(qyy > 0.0) || !(det > 1e-12 * qxx * qyy))
+            continue;
+        const double vx = state.v[i][1], vy = state.v[i + 1][1];
+        const double ui = (qyy * vx * vx - 2.0 * qxy * vx * vy + qxx * vy * vy) / det / vv;
+        if (ui > largest) {
+            largest = ui;
+            candidate = i;
         }
     }
-    if (k == 0)
+    if (candidate == 0)
         return OutlierAction::None;
+    // The point's observation with the larger normalised residual names it.
+    const int k = std::fabs(w[static_cast<std::size_t>(candidate + 1)]) > std::fabs(w[static_cast<std::size_t>(candidate)])
+                      ? candidate + 1
+                      : candidate;
     ++state.outliers;
     const int activeIndex = (k - 1) / 2;
     const int listIndex = run.active[static_cast<std::size_t>(activeIndex)];
@@ -550,16 +577,18 @@ void AllocResectionMatrices(int n, int u, bool outlierTest)
     if (outlierTest) {
         MatrixCreate(state.p, n, 1, 1.0);
         MatrixCreate(state.qvv, n, 1);
+        MatrixCreate(state.qvvxy, n, 1);
     } else {
         state.p.Release();
         state.qvv.Release();
+        state.qvvxy.Release();
     }
 }
 
 void FreeResectionMatrices()
 {
     for (MatrixPointer* M : {&state.A, &state.l, &state.x, &state.N, &state.h, &state.v, &state.vv, &state.p,
-                             &state.qvv, &state.dltM, &state.dltm})
+                             &state.qvv, &state.qvvxy, &state.dltM, &state.dltm})
         M->Release();
 }
 
@@ -913,16 +942,17 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
             s += std::fabs(state.x[i][1]);
         // A NaN correction counts as divergence: s > 1e8 is false for NaN, and NaN results would end as a mere warning.
         diverged = !(s <= ResectionDivergenceLimit);
+        // Over the kept observations: a down-weighted gross error left in sigma 0 would hide every smaller one.
         const int r = state.kept - u;
         state.sigma0 = r >= 1 ? std::sqrt(state.vv[1][1] / r) : 0.0;
 
         OutlierAction action = OutlierAction::None;
-        if (state.outlierTest && r < OutlierTestMinRedundancy && !run.redundancyTold && Verbosity > 0) {
-            ResectionWriteLine(OutlierTestRedundancyLine(r));
+        if (state.outlierTest && r < PointOutlierTestMinRedundancy && !run.redundancyTold && Verbosity > 0) {
+            ResectionWriteLine(PointOutlierTestRedundancyLine(r));
             run.redundancyTold = true;
         }
         // From the second pass: the first is linearised at the initial values, whose error its residuals hold.
-        if (state.outlierTest && r >= OutlierTestMinRedundancy && invert == 0 && run.pass > 1)
+        if (state.outlierTest && r >= PointOutlierTestMinRedundancy && invert == 0 && run.pass > 1)
             action = OutlierTest(run, Verbosity, r);
 
         // A pass that removed a point or changed weights is followed by the pass that uses them.

@@ -25,9 +25,11 @@ struct TResectionState {
     MatrixPointer h;   // u x 1 right-hand side
     MatrixPointer v;   // n x 1 residuals
     MatrixPointer vv;  // 1 x 1 sum of squared residuals
-    // Only with the outlier test: the weights as an n x 1 diagonal and the diagonal of Qvv.
+    // Only with the outlier test: the weights as an n x 1 diagonal, the diagonal of Qvv, and at the x row
+    // of each point the element of Qvv between its x and y rows.
     MatrixPointer p;
     MatrixPointer qvv;
+    MatrixPointer qvvxy;
     bool outlierTest = false;
     // Observations whose weight the outlier test lowered (index 1 ... n), and how many are not.
     // vv and sigma0 describe the kept observations only: a down-weighted gross error left in them

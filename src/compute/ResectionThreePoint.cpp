@@ -18,6 +18,7 @@
 namespace {
 
 struct Vertex {
+    int Origin = 0;  // 0, 1, 2: the triple's point A, B or C
     int PointNumber = 0;
     Vector3 P;  // object point, or the image vector (x, y, Ck)
     double Dist = 0.0;
@@ -70,12 +71,17 @@ void WriteVertexTable(const Vertex (&v)[3], bool image, const QString& title, co
 {
     ResectionWriteLine(title);
     ResectionWriteLine(header);
-    for (const Vertex& x : v)
-        ResectionWriteLine(ResectionInt(x.PointNumber, 6) + QStringLiteral("  ") + ResectionFixed(x.P.X, 10, 2)
-                           + QStringLiteral(" ") + ResectionFixed(x.P.Y, 10, 2) + QStringLiteral(" ")
-                           + ResectionFixed(x.P.Z, 10, 2) + QStringLiteral(" ") + ResectionFixed(x.Dist, 10, 2)
-                           + QStringLiteral(" ") + ResectionFixed(x.Angle, 10, 6) + QStringLiteral(" ")
-                           + ResectionFixed(image ? 0.0 : x.Radius, 10, 2));
+    // In the order A, B, C, whatever order the sort by radius gave them.
+    for (int origin = 0; origin < 3; ++origin)
+        for (const Vertex& x : v) {
+            if (x.Origin != origin)
+                continue;
+            ResectionWriteLine(ResectionInt(x.PointNumber, 6) + QStringLiteral("  ") + ResectionFixed(x.P.X, 10, 2)
+                               + QStringLiteral(" ") + ResectionFixed(x.P.Y, 10, 2) + QStringLiteral(" ")
+                               + ResectionFixed(x.P.Z, 10, 2) + QStringLiteral(" ") + ResectionFixed(x.Dist, 10, 2)
+                               + QStringLiteral(" ") + ResectionFixed(x.Angle, 10, 6) + QStringLiteral(" ")
+                               + ResectionFixed(image ? 0.0 : x.Radius, 10, 2));
+        }
 }
 
 void WriteMatrix(const QString& title, const Matrix3x3& M)
@@ -304,6 +310,7 @@ ThreePointResult SolveThreePointResection(const TCoordinateListXY& imagePoints,
     Triple t;
     const int indices[3] = {A, B, C};
     for (int k = 0; k < 3; ++k) {
+        t.object[k].Origin = t.image[k].Origin = k;
         t.object[k].PointNumber = objectPoints.Points[static_cast<std::size_t>(indices[k])].PointNumber;
         t.object[k].P = objectVector(indices[k]);
         t.image[k].PointNumber = imagePoints.Points[static_cast<std::size_t>(indices[k])].PointNumber;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -67,6 +68,37 @@ void polynomialTerms(double X, double Y, int m, double* r)
             r[k++] = std::pow(X, t - j) * std::pow(Y, j);
 }
 
+// The coefficients of the u terms of (X - xm, Y - ym), order m, turned into those of the terms of (X, Y).
+void uncentreTerms(double* c, int m, double xm, double ym)
+{
+    double out[12] = {};
+    int k = 0;
+    for (int t = 0; t <= m; ++t)
+        for (int j = 0; j <= t; ++j, ++k) {
+            const int p = t - j, q = j;
+            // (X - xm)^p (Y - ym)^q = sum over i, l of C(p, i) X^i (-xm)^(p-i) C(q, l) Y^l (-ym)^(q-l)
+            double cp = 1.0;  // C(p, i)
+            for (int i = 0; i <= p; ++i) {
+                double cq = 1.0;  // C(q, l)
+                for (int l = 0; l <= q; ++l) {
+                    out[(i + l) * (i + l + 1) / 2 + l] +=
+                        c[k] * cp * std::pow(-xm, p - i) * cq * std::pow(-ym, q - l);
+                    cq = cq * (q - l) / (l + 1);
+                }
+                cp = cp * (p - i) / (i + 1);
+            }
+        }
+    for (int i = 0; i < k; ++i)
+        c[i] = out[i];
+}
+
+// Whether coefficients of powers of the coordinates give the centred fit's values at its points to a
+// millionth of the fitted values' extent; worst is the largest difference.
+bool powersCarryFit(double worst, double extent)
+{
+    return worst <= 1e-6 * std::max(1.0, extent);
+}
+
 // Inverts the normal matrix after scaling it to a unit diagonal, so that the pivot test judges the
 // conditioning rather than the units of the coordinates, and checks the inverse. 0 or 2001.
 int invertNormals(MatrixPointer& N, int u)
@@ -89,7 +121,7 @@ int invertNormals(MatrixPointer& N, int u)
     for (int i = 1; i <= u; ++i)
         for (int j = 1; j <= u; ++j)
             N[i][j] *= s[i] * s[j];
-    // N^-1 N must give the identity; a numerically singular matrix passes the pivot test with garbage.
+    // N^-1 N must give the identity: a numerically singular N passes the pivot test, its garbage reported as a fit.
     for (int i = 1; i <= u; ++i)
         for (int j = 1; j <= u; ++j) {
             double e = 0.0;
@@ -374,11 +406,16 @@ void PolynomialTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinate
         block[k] = 0.0;
         yCoefficients[k] = 0.0;
     }
+    // About the mean source point: far from zero the terms are nearly parallel and a sound fit was refused as singular.
+    double xm = 0.0, ym = 0.0;
+    for (int k = 0; k < n; ++k)
+        xm += B[k].X, ym += B[k].Y;
+    xm /= n, ym /= n;
     MatrixPointer N(u, u);
     std::vector<double> hx(static_cast<std::size_t>(u), 0.0), hy(static_cast<std::size_t>(u), 0.0);
     double r[12];
     for (int k = 0; k < n; ++k) {
-        polynomialTerms(B[k].X, B[k].Y, m, r);
+        polynomialTerms(B[k].X - xm, B[k].Y - ym, m, r);
         for (int i = 0; i < u; ++i) {
             for (int j = 0; j < u; ++j)
                 N[i + 1][j + 1] += r[i] * r[j];
@@ -387,6 +424,38 @@ void PolynomialTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinate
         }
     }
     status = invertNormals(N, u);
+    if (status == 0) {
+        for (int i = 0; i < u; ++i) {
+            double sx = 0.0, sy = 0.0;
+            for (int j = 0; j < u; ++j) {
+                sx += N[i + 1][j + 1] * hx[j];
+                sy += N[i + 1][j + 1] * hy[j];
+            }
+            block[i] = sx;
+            yCoefficients[i] = sy;
+        }
+        const TransParameterSet xCentred = block;
+        const PolynomialCoefficients yCentred = yCoefficients;
+        uncentreTerms(block.data(), m, xm, ym);
+        uncentreTerms(yCoefficients.data(), m, xm, ym);
+        // Far from zero the powers of X and Y may not hold the fit in doubles: garbage reported as a fit.
+        double worst = 0.0, extent = 0.0;
+        for (int k = 0; k < n; ++k) {
+            polynomialTerms(B[k].X - xm, B[k].Y - ym, m, r);
+            double x = 0.0, y = 0.0;
+            for (int i = 0; i < u; ++i)
+                x += xCentred[i] * r[i], y += yCentred[i] * r[i];
+            ImagePointRecord t = B[k];
+            PolynomialTransformPoint(B[k], m, block, yCoefficients, t);
+            worst = std::max({worst, std::fabs(t.X - x), std::fabs(t.Y - y)});
+            extent = std::max({extent, std::fabs(A[k].X - A[0].X), std::fabs(A[k].Y - A[0].Y)});
+        }
+        if (!powersCarryFit(worst, extent)) {
+            status = Status::SingularMatrix;
+            block.fill(0.0);
+            yCoefficients.fill(0.0);
+        }
+    }
     if (status != 0) {
         if (out != nullptr) {
             WriteReportUserHeader(*out, CurrentUser, true);
@@ -394,15 +463,6 @@ void PolynomialTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinate
             out->WriteLine(QStringLiteral("!!! Aborted with error ") + QString::number(status));
         }
         return;
-    }
-    for (int i = 0; i < u; ++i) {
-        double sx = 0.0, sy = 0.0;
-        for (int j = 0; j < u; ++j) {
-            sx += N[i + 1][j + 1] * hx[j];
-            sy += N[i + 1][j + 1] * hy[j];
-        }
-        block[i] = sx;
-        yCoefficients[i] = sy;
     }
     if (out != nullptr) {
         WriteReportUserHeader(*out, CurrentUser, true);
@@ -541,11 +601,16 @@ int FitPolynomial(const XYcoordinates& points, int n, int degree, double& rms, s
         return Status::TooFewObservations;
     if (static_cast<std::size_t>(n) > points.size())
         return -1;
+    // About the mean x: far from zero the powers of x are nearly parallel and a sound fit was refused as singular.
+    double xm = 0.0;
+    for (int k = 0; k < n; ++k)
+        xm += points[k].X;
+    xm /= n;
     MatrixPointer N(u, u);
     double h[6] = {0, 0, 0, 0, 0, 0};
     double r[6];
     for (int k = 0; k < n; ++k) {
-        const double x = points[k].X;
+        const double x = points[k].X - xm;
         r[0] = 1.0;
         for (int i = 1; i < u; ++i)
             r[i] = r[i - 1] * x;
@@ -563,10 +628,24 @@ int FitPolynomial(const XYcoordinates& points, int n, int degree, double& rms, s
             s += N[i + 1][j + 1] * h[j];
         c[i] = s;
     }
-    double sum = 0.0;
+    const std::array<double, 6> centred = c;
+    // The powers of (x - xm) expanded into those of x.
+    for (int i = 0; i < degree; ++i)
+        for (int j = degree - 1; j >= i; --j)
+            c[j] -= xm * c[j + 1];
+    double sum = 0.0, worst = 0.0, extent = 0.0;
     for (int k = 0; k < n; ++k) {
-        const double d = EvaluatePolynomial(degree, c, points[k].X) - points[k].Y;
+        const double y = EvaluatePolynomial(degree, c, points[k].X);
+        const double d = y - points[k].Y;
         sum += d * d;
+        worst = std::max(worst, std::fabs(y - EvaluatePolynomial(degree, centred, points[k].X - xm)));
+        extent = std::max(extent, std::fabs(points[k].Y - points[0].Y));
+    }
+    // Far from zero the powers of x may not hold the fit in doubles: garbage reported as a fit.
+    if (!powersCarryFit(worst, extent)) {
+        for (int i = 0; i <= degree; ++i)
+            c[i] = 0.0;
+        return Status::SingularMatrix;
     }
     rms = n > 1 ? std::sqrt(sum / (n - 1)) : 0.0;
     return 0;

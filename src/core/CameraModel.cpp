@@ -47,10 +47,10 @@ double formatExtent(const InteriorOrientation& I)
 }
 
 // A corrected coordinate beyond this has diverged.
-// Grows with pixel formats: a fixed 1000 stops every point beyond 1000 px uncorrected after one pass.
 double divergenceLimit(const InteriorOrientation& I)
 {
-    return std::max(1000.0, 10.0 * formatExtent(I));
+    // 1000 alone left points beyond 1000 px of a pixel camera uncorrected after one pass; twice the format holds them.
+    return std::max(1000.0, 2.0 * formatExtent(I));
 }
 
 // rho of the fish-eye projection chosen by the flags (stereographic before orthographic before
@@ -221,16 +221,8 @@ void correct(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrien
         trace->End = end;
 }
 
-// A lens-map segment both lookups can interpolate in (X the angle, Y the radius): one without height
-// would send every angle to a single radius one way, one without width every radius to a single angle
-// the other.
-bool usableLensMapSegment(const ImagePointRecord& a, const ImagePointRecord& b)
-{
-    return a.X != b.X && IsNonZero(a.Y - b.Y);
-}
-
 // radius := the image radius of a field angle from the lens map; false (radius 0) for a table of fewer
-// than two entries or an angle whose segment is not usable.
+// than two entries or an angle whose segment has no width (one angle twice).
 bool lensMapForward(const XYcoordinates& table, double angle, double& radius)
 {
     radius = 0.0;
@@ -243,7 +235,7 @@ bool lensMapForward(const XYcoordinates& table, double angle, double& radius)
         ++i;
     const ImagePointRecord& a = table[i];
     const ImagePointRecord& b = table[i + 1];
-    if (!usableLensMapSegment(a, b))
+    if (a.X == b.X)
         return false;
     radius = a.Y + (angle - a.X) * (b.Y - a.Y) / (b.X - a.X);
     return true;
@@ -590,8 +582,7 @@ double LensMapInverse(const XYcoordinates& table, int& status, double radius)
         ++i;
     const ImagePointRecord& a = table[i];
     const ImagePointRecord& b = table[i + 1];
-    // Mends a segment without width giving its one angle to every radius, where the forward lookup fails.
-    if (!usableLensMapSegment(a, b)) {
+    if (!IsNonZero(a.Y - b.Y)) {
         status = -2;
         return 0.0;
     }

@@ -150,8 +150,7 @@ void CreateSphereOutlinePoints(CircleParameters& C, const Vector3& V, int n, int
     Vector3 d;
     Vector3Normalize(toCentre, d);
     Vector3 h{0.0, d.Y, d.Z};
-    if (!Vector3Normalize(h, h))
-        h = Vector3{0.0, 0.0, -1.0};  // looking along X: any omega will do
+    Vector3Normalize(h, h);  // looking along X it stays 0: omega pi/2, and phi turns the axis onto d
     const Vector3 axis{0.0, 0.0, -1.0};
     Matrix3x3 R;
     double omega = std::acos(std::clamp(-h.Z, -1.0, 1.0));

@@ -103,6 +103,7 @@ public:
     int ImageNumber = 0;  // the key in the image list
     int StationNumber = 0;
     int StereoModelNumber = 0;  // the model counter at the last "Build stereo model" that took the image
+    int AxOriState = 1;         // the image's state for the outside bundle adjustment (its input dialog)
     ImageParameterSet Orientation;
     // Statistics of the residuals (SX, SY) of the image points.
     double ResidualRMSX = 0.0;

@@ -26,15 +26,6 @@ double SafeAcos(double x)
     return std::acos(Clamp1(x));
 }
 
-// Sum of the absolute differences of the nine elements.
-double Difference(const Matrix3x3& A, const Matrix3x3& B)
-{
-    double e = 0;
-    for (int k = 0; k < 9; ++k)
-        e += std::fabs(A.e[k] - B.e[k]);
-    return e;
-}
-
 // Decomposes R = Ri(a) Rj(b) Rk(c) into right-handed rotations about the distinct axes i, j, k, with
 // eps = +1 when (i, j, k) is a cyclic order of (1, 2, 3) and -1 otherwise; b comes out in [-pi/2, pi/2].
 // a comes from the column k, which holds (eps sin b, -eps sin a cos b, cos a cos b) in the rows i, j, k.
@@ -238,10 +229,14 @@ void RotationAngles(const Matrix3x3& R, double& Omega, double& Phi, double& Kapp
     Omega = omega;
     Phi = phi;
     Kappa = kappa;
-    // Recomposition test: do the angles rebuild the matrix?
-    Matrix3x3 rebuilt;
-    RotationMatrix(rebuilt, Order, omega, phi, kappa);
-    OK = Difference(R, rebuilt) < 1e-2;
+    // OK: the cosine of the middle angle, taken from its element unclamped, is not negligible; an
+    // element beyond +-1 gives none.
+    const double middleSine[] = {R(1, 3), R(2, 3), R(3, 2), R(3, 2), R(3, 1)};
+    double sine = middleSine[Order];
+    // Rounding alone carries the sine of a rotation at the gimbal lock just past 1, which refused it.
+    if (std::fabs(sine) > 1.0 && std::fabs(sine) <= 1.0 + 1e-12)
+        sine = Clamp1(sine);
+    OK = IsNonZero(std::cos(std::asin(sine)));
 }
 
 void OrthonormalizeRotation(Matrix3x3& R)

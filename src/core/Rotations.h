@@ -24,9 +24,10 @@ void RotationMatrix(Matrix3x3& R, int Order, double Omega, double Phi, double Ka
 
 // Angles of R for the order such that RotationMatrix rebuilds R; the middle angle of the order lies in
 // [-pi/2, pi/2], the others in [-pi, pi]. Also exact at and near the gimbal lock, where the outer angles
-// are coupled. OK tells whether the angles rebuild R (sum of the nine differences below 1e-2), so a matrix
-// that is no rotation (a reflection, a zero or a clearly scaled matrix) gives false; its angles are still
-// written. An order above 4 or a matrix with non-finite elements leaves the angles unchanged and gives false.
+// are coupled. OK tells whether the cosine of the middle angle, from its sine element of R unclamped, is not
+// negligible: false only when that element lies beyond +-1 (more than rounding); the angles are still written.
+// A matrix rounded to a few decimals, or slightly scaled, gives OK. An order above 4 or a matrix with
+// non-finite elements leaves the angles unchanged and gives false.
 void RotationAngles(const Matrix3x3& R, double& Omega, double& Phi, double& Kappa, int Order, bool& OK);
 
 // Gram-Schmidt on the columns: column 1 normalised, column 2 made orthogonal and normalised,

@@ -538,10 +538,10 @@ bool TTextFile::Impl::next(QString& out, int& number)
         // Mends a file of lines that are no text (zeros with a line feed now and then) being read to its
         // end, however large: many of them in a row end the reading, and the file is named.
         const auto leftOut = [&f] {
-            if (++f.leftOutInRow < LeftOutLinesInRow)
+            if (++f.leftOutInRow < MaxLeftOutLinesInRow)
                 return true;
             f.stopNoText(f.scanned, QStringLiteral("%1 lines in a row are no text; the rest of the file is not read")
-                                        .arg(LeftOutLinesInRow));
+                                        .arg(MaxLeftOutLinesInRow));
             return false;
         };
         if (dropped > 0 || end - f.pos > MaxTextLineBytes) {
@@ -831,24 +831,18 @@ static void readLensMapFile(const QString& name, XYcoordinates& table, int& stat
         if (numbers.isEmpty())
             continue;  // a blank line is no entry of the table
         ImagePointRecord entry;
-        bool ok = true;
-        bool garbled = false;
-        for (qsizetype k = 0; k < std::min<qsizetype>(numbers.size(), 2); ++k) {
-            if (!TextToFloat(numbers[k], k == 0 ? entry.X : entry.Y)) {
-                ok = false;
-                garbled = garbled || IsNumberLike(numbers[k]);
-            }
+        // A line without two numbers in front gave an entry with a radius or angle of 0: named, left out.
+        if (numbers.size() < 2 || !TextToFloat(numbers[0], entry.X) || !TextToFloat(numbers[1], entry.Y)) {
+            NoteNotTaken(name, file.LineNumber(), line.trimmed(),
+                         QLatin1String(NoteRefused) + QStringLiteral("; the line is left out"));
+            ++refused;
+            continue;
         }
-        if (ok)
-            table.push_back(entry);
-        else if (garbled)
-            ++refused;  // a line of words is no entry either, but nothing went wrong
+        table.push_back(entry);
     }
     status = file.Close();
-    if (status == tsOk && refused > 0) {
-        LogRefusedLines(name, refused);
+    if (status == tsOk && refused > 0)
         status = tsFieldUnreadable;
-    }
 }
 
 void LogRefusedLines(const QString& fileName, int count)
@@ -1107,12 +1101,13 @@ QString LogFileNameFromArgument(const QString& firstArgument)
 {
     QString name = QStringLiteral("tevo.log");
     if (firstArgument.contains(QLatin1String("/D="), Qt::CaseInsensitive)) {
-        // The argument from its fourth character on; only a file name is taken: the log stays in the
-        // user's data folder.
-        QString given = firstArgument.mid(3).trimmed();
-        given = given.mid(given.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
-        if (!given.isEmpty() && given != QLatin1String(".") && given != QLatin1String(".."))
-            name = given;
+        // The argument from its fourth character on, below the user's data folder.
+        QStringList parts = firstArgument.mid(3).trimmed().split(QRegularExpression(QStringLiteral("[/\\\\]")),
+                                                                  Qt::SkipEmptyParts);
+        parts.removeAll(QStringLiteral("."));
+        // A ".." part would put the log outside the data folder, where it may overwrite any file: refused.
+        if (!parts.isEmpty() && !parts.contains(QStringLiteral("..")))
+            name = parts.join(QLatin1Char('/'));
     }
     return UserDataFolder() + name;
 }

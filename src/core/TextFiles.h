@@ -13,11 +13,11 @@
 // file of ours: it is noted (ReadNotes: file, line number, why) and left out, and reading goes on with
 // the next line, having held at most that much of it in memory. A UTF-16 or UTF-32 byte-order mark
 // (a file in an encoding the program does not read) refuses the file with status 100; an overlong
-// line holding a NUL byte (binary data), or LeftOutLinesInRow such lines in a row, end the reading
+// line holding a NUL byte (binary data), or MaxLeftOutLinesInRow such lines in a row, end the reading
 // there with status 100, and a note names the file as not read whole.
 //
 // While a TReadAbortCheck lives, every read of a file on its thread asks it now and then whether
-// the user stopped the work: a read stopped so ends with status 1000 (cancelled by the user).
+// the user stopped the work: a read stopped so ends with Status::Cancelled.
 //
 // File statuses: 0 success, 2 file not found, 3 path not found, 5 access denied, 100 read error or
 // unexpected end, 101 write error (disk full and the like); -1 unusable input (no name, a line that
@@ -50,9 +50,9 @@ enum TextFileStatus : int {
 
 inline constexpr qsizetype MaxTextLineBytes = qsizetype(1) << 20;
 // Lines that are no text (see above) one after the other at which the reading ends.
-inline constexpr int LeftOutLinesInRow = 1000;
+inline constexpr int MaxLeftOutLinesInRow = 1000;
 
-// While it lives, the reads of files on this thread end (status 1000) once the question says the
+// While it lives, the reads of files on this thread end (Status::Cancelled) once the question says the
 // user stopped the work; the question is asked at each block of bytes read, and from then on no
 // line of any file is read and no file opens for reading. Checks may nest: any
 // of them stops the reads. Once it said so, the check holds the answer.
@@ -169,8 +169,9 @@ int CountLinesWithText(const QString& name, const QString& text, bool firstOnly)
 int64_t SumFileSizes(const QStringList& names);
 
 // Lens map: one entry per line with X, Y the line's first two numbers (blank separated, read as
-// TextToFloat reads). Blank lines and lines of words give no entry; a line whose numbers do not read
-// gives none either and makes the status 1004 once the file is read. On a failed open the table is untouched.
+// TextToFloat reads). Blank lines give no entry; a line whose first two columns are not two numbers
+// (one number, words, a number that does not read) gives none either, is named (NoteNotTaken) and
+// makes the status 1004 once the file is read. On a failed open the table is untouched.
 void ReadLensMapFile(const QString& name, XYcoordinates& table, int& status);
 
 // Notes in the log how many lines of the file a reader refused because a value in them did not
@@ -253,7 +254,7 @@ extern QString LogFileName;
 
 // The log file name for the program's first command-line argument: the per-user data folder and
 // "tevo.log", or, when the argument holds "/D=" (letter case ignored), the argument from its fourth
-// character on (its folder part dropped).
+// character on, its folders below the data folder; a name with a ".." part gives "tevo.log".
 QString LogFileNameFromArgument(const QString& firstArgument);
 
 // Appends "<date and time>: <text>" to the log (system date and time format). A log that cannot be

@@ -190,5 +190,5 @@ int BuildAnaglyphInto(const TmcmImage* left, const TmcmImage* right, const Anagl
                               samples.get() + 3 * n);
             MixAnaglyphRow(matrix, samples.get(), samples.get() + 3 * n, target->ScanLine(r), n);
         },
-        progress, abort);
+        progress, abort, settings.ProgressStep);
 }

@@ -5,7 +5,7 @@
 // same place shifted by RightX, RightY instead. Samples outside their picture, or of a picture
 // switched off, are black. Each picture is read in its own format: 8-bit grey g as g, g, g, 24-bit
 // colour as it is; any other format is refused. Rows run on the rectification threads with
-// progress every 50 rows and an abort flag; the result does not depend on the thread count.
+// progress every ProgressStep rows and an abort flag; the result does not depend on the thread count.
 
 #include "StatusCodes.h"
 
@@ -32,6 +32,7 @@ struct AnaglyphBuildSettings {
     int RightY = 0;
     bool UseLeft = true;
     bool UseRight = true;
+    int ProgressStep = 50;  // rows between two settings of the progress bar
 };
 
 // Status codes besides 0 and kImageRowsAborted (1000, ImageRows.h).

@@ -186,6 +186,7 @@ bool TAnaglyphColors::ReadUserMatrix(const std::array<std::array<QString, 6>, 3>
                 return false;
             Matrix.Rows[row].Coefficients[k] = v;
         }
+    // Left as they were, the next showing's "Sum" column gave the sums of the old coefficients.
     for (AnaglyphRow& row : Matrix.Rows) {
         row.Sum = 0.0;
         for (double c : row.Coefficients)

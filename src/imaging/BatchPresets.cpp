@@ -157,7 +157,8 @@ T batchPresetHold(T v, T lo, T hi)
 }
 
 // Sets the field of the key on its step. A value that does not read, or a code that names nothing
-// the step can do, leaves the field as it was; other numbers are held to the field's range.
+// the step can do, leaves the field as it was; other whole numbers are held to the field's range,
+// reals stand as written.
 void batchPresetApply(TBatchStep& step, const QString& k, const QString& value)
 {
     const QString text = value.trimmed();
@@ -173,9 +174,9 @@ void batchPresetApply(TBatchStep& step, const QString& k, const QString& value)
         if (isInt)
             field = batchPresetHold(i, low, high);
     };
-    const auto real = [&](double& field, double low, double high) {
+    const auto real = [&](double& field) {
         if (isReal)
-            field = batchPresetHold(r, low, high);
+            field = r;
     };
     if (auto* s = std::get_if<TFuncImageCoordinates>(&step)) {
         if (k == QStringLiteral("ICMETHOD")) code(s->Method, 1);
@@ -184,9 +185,9 @@ void batchPresetApply(TBatchStep& step, const QString& k, const QString& value)
         if (k == QStringLiteral("IPMETHOD")) code(s->Kind, 3);
         else if (k == QStringLiteral("LUTMETHOD")) code(s->Method, kLookupMethodCount);
         else if (k == QStringLiteral("FILTERMETHOD")) code(s->Method, kFilterMethodCount);
-        else if (k == QStringLiteral("GAIN")) real(s->Gain, 0.0, 255.0);
-        else if (k == QStringLiteral("OFFSET")) real(s->Offset, -255.0, 255.0);
-        else if (k == QStringLiteral("GAMMA")) real(s->Gamma, 0.001, 10.0);
+        else if (k == QStringLiteral("GAIN")) real(s->Gain);
+        else if (k == QStringLiteral("OFFSET")) real(s->Offset);
+        else if (k == QStringLiteral("GAMMA")) real(s->Gamma);
         else if (k == QStringLiteral("GMIN")) integer(s->Gmin, 0, 255);
         else if (k == QStringLiteral("GMAX")) integer(s->Gmax, 0, 255);
         else if (k == QStringLiteral("NSTEPS")) {

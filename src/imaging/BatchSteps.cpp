@@ -591,6 +591,7 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
         return kBatchAborted;
     if (step.Storing == 2 && !step.OutputFile.isEmpty()) {
         int status = 0;
+        // The step's own layout: the dialog's last choice wrote an earlier step's ".pho" in another file's layout.
         ExportImageCoordinates(step.OutputFile, false, false, step.ExportLayout, 0, &collection, status);
         // A file that could not be written is the step's failure, not a silent success.
         if (status != 0)
@@ -767,7 +768,6 @@ int batchIntersectPoints(const TFunc3Dcoordinates& step, TBodyRecord& target, TB
         interiors[image] = image->Orientation.Interior;
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     int count = 0;
-    TIntersectionProtocolRun protocol;  // lists every point, not only the last
     const int units = int(step.Images.size());
     for (size_t index = 0; index < numbers.size(); ++index) {
         const int number = numbers[index];

@@ -151,9 +151,11 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
             return stop(r.Status != 0 ? r.Status : Status::NoPicture, image, r.FailedStep);
         pending.push_back({image, std::move(r.Image), picture->FileFormat(), picture->Compression(),
                            picture->Quality()});
-        // Mends a bar that never fills: counted over the images run, not over every image of the list.
-        if (bar)
-            bar->SetProgressPosition(corrRunRound(100.0 * (k + 1) / count));
+        if (bar) {
+            const int place = size_t(k) < options.ListIndex.size() ? options.ListIndex[size_t(k)] : k;
+            const int items = options.ListCount > 0 ? options.ListCount : count;
+            bar->SetProgressPosition(corrRunRound(100.0 * place / items));
+        }
     }
     if (options.Abort && options.Abort->load())
         return stop(Status::Cancelled, nullptr, -1);

@@ -59,6 +59,10 @@ struct TImageCorrRunOptions {
     bool Overwrite = false;
     TImageStepContext Context;
     TevoServices* Bar = nullptr;    // progress per image; may be nil
+    // Each image's place in the dialog's image list (parallel to the images) and the list's length:
+    // after an image the bar shows Round(place / length * 100). Empty or 0: the images' own order and count.
+    std::vector<int> ListIndex;
+    int ListCount = 0;
     const std::atomic<bool>* Abort = nullptr;
 };
 TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images, TImageStepList& steps,

@@ -239,11 +239,8 @@ private:
                                                                 : s->Parameters.Interior.FormatHeight);
         else if (auto* s = std::get_if<TFuncTextMode>(step.get()))
             readTextKey(*s, key, value);
-        else if (auto* s = std::get_if<TFuncCorrelation>(step.get())) {
-            double v = 0;
-            if (readReal(value, v))
-                s->Threshold = imagePresetHold(v, 0.0, 1.0);
-        }
+        else if (auto* s = std::get_if<TFuncCorrelation>(step.get()))
+            realField(value, s->Threshold);
     }
 
     static bool readReal(const QString& value, double& v) { return ParseFloatText(value, v) && std::isfinite(v); }
@@ -281,15 +278,14 @@ private:
 
     void readContrastKey(TFuncLookupTable& s, const QString& key, const QString& value)
     {
-        double v = 0;
         if (key == QLatin1String("lutmethod"))
             codeField(value, kLookupMethodCount, s.LUTmethod);
-        else if (key == QLatin1String("gain") && readReal(value, v))
-            s.Gain = imagePresetHold(v, 0.0, 255.0);
-        else if (key == QLatin1String("offset") && readReal(value, v))
-            s.Offset = imagePresetHold(v, -255.0, 255.0);
-        else if (key == QLatin1String("gamma") && readReal(value, v))
-            s.Gamma = imagePresetHold(v, 0.001, 10.0);
+        else if (key == QLatin1String("gain"))
+            realField(value, s.Gain);
+        else if (key == QLatin1String("offset"))
+            realField(value, s.Offset);
+        else if (key == QLatin1String("gamma"))
+            realField(value, s.Gamma);
         else if (key == QLatin1String("gmin"))
             intField(value, 0, 255, s.Gmin);
         else if (key == QLatin1String("gmax"))

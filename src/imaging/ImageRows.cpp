@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kImageRowsBlock = 16;
-constexpr int kImageRowsProgressStep = 50;
 
 int imageRowsPosition(int done, int rows)
 {
@@ -32,7 +31,7 @@ bool imageRowsAborted(const std::atomic<bool>* abort)
 }  // namespace
 
 int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* progress,
-                 const std::atomic<bool>* abort)
+                 const std::atomic<bool>* abort, int progressStep)
 {
     return RunImageRowBlocks(
         rows,
@@ -40,14 +39,15 @@ int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* pr
             for (int r = first; r < last; ++r)
                 row(r);
         },
-        progress, abort);
+        progress, abort, progressStep);
 }
 
 int RunImageRowBlocks(int rows, const std::function<void(int, int)>& block, TevoServices* progress,
-                      const std::atomic<bool>* abort)
+                      const std::atomic<bool>* abort, int progressStep)
 {
     if (rows <= 0)
         return 0;
+    progressStep = std::max(1, progressStep);
     int threads = RectificationThreads() > 0 ? RectificationThreads() : QThread::idealThreadCount();
     threads = std::clamp(threads, 1, std::max(1, rows / kImageRowsBlock));
 
@@ -88,7 +88,7 @@ int RunImageRowBlocks(int rows, const std::function<void(int, int)>& block, Tevo
         const int last = std::min(rows, first + kImageRowsBlock);
         block(first, last);
         done.fetch_add(last - first, std::memory_order_relaxed);
-        const int reached = done.load(std::memory_order_relaxed) / kImageRowsProgressStep * kImageRowsProgressStep;
+        const int reached = done.load(std::memory_order_relaxed) / progressStep * progressStep;
         if (progress && reached > reported) {
             reported = reached;
             progress->SetProgressPosition(imageRowsPosition(reached, rows));
@@ -98,7 +98,7 @@ int RunImageRowBlocks(int rows, const std::function<void(int, int)>& block, Tevo
         helper.join();
     if (stopped && done.load() < rows)
         return kImageRowsAborted;
-    const int reached = rows / kImageRowsProgressStep * kImageRowsProgressStep;
+    const int reached = rows / progressStep * progressStep;
     if (progress && reached > reported)
         progress->SetProgressPosition(imageRowsPosition(reached, rows));
     return 0;

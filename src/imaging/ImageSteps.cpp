@@ -86,8 +86,9 @@ int ContrastOfGain(double gain)
 {
     if (!std::isfinite(gain))
         return gain > 0 ? kContrastMax : kContrastMin;
-    const int c = gain >= 1 ? RoundPixel(255 - 255 / gain) : RoundPixel(255 * gain - 255);
-    return std::clamp(c, kContrastMin, kContrastMax);
+    // Held before rounding: a gain far below 0 went past the integers and came back as any contrast.
+    const double c = gain >= 1 ? 255 - 255 / gain : 255 * gain - 255;
+    return RoundPixel(std::clamp(c, double(kContrastMin), double(kContrastMax)));
 }
 
 namespace {
@@ -420,6 +421,7 @@ int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmI
     const TmcmImageFormat f = input->ImageFormat();
     const bool allowed = (f == IF_GREY8 && (mode == 0 || mode == 3)) ||
                          (f == IF_RGB24 && mode != 3 && mode >= 0 && mode < kColorModeCount);
+    // Refused, not 0: the untouched, blank output went on as done and Start stored it over the picture.
     if (!allowed)
         return kStepFormatRefused;
     if (mode == 0) {

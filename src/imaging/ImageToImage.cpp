@@ -104,6 +104,7 @@ bool SetImageToImageArea(std::uint8_t output, const TImageRecord& image1, const 
         return true;
     }
     case ioControlPoints: {
+        // Empty lists would turn the area inside out (±2147483647): every Preview says a false "Invalid input".
         if (!pairs || pairs->Image1.empty())
             return false;
         area.MinX = area.MinY = 2147483647.0;
@@ -124,7 +125,6 @@ bool SetImageToImageArea(std::uint8_t output, const TImageRecord& image1, const 
 
 void UpdateImageToImageSize(ImageToImageArea& area)
 {
-    area.PixelY = area.PixelX;
     // A count past the integers (a tiny pixel size) is held at their end, not wrapped round.
     const auto count = [](double extent, double pixel) {
         const double n = std::round(extent / pixel);

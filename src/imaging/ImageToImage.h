@@ -65,7 +65,8 @@ ImageToImageFit FitImageToImage(std::uint8_t method, int order, ImageToImagePair
 // area. False (area kept) for Control points without pairs.
 bool SetImageToImageArea(std::uint8_t output, const TImageRecord& image1, const TImageRecord& image2,
                          const ImageToImagePairs* pairs, ImageToImageArea& area);
-// Width and height from the extent and the pixel size in X (the one in Y follows it), rounded.
+// Width from the extent in X and the pixel size in X, height from the extent in Y and the pixel size
+// in Y, each rounded.
 void UpdateImageToImageSize(ImageToImageArea& area);
 
 // The parameter set of the target: Image 1's with a default interior orientation and Image 2's

@@ -180,7 +180,7 @@ void SetNormalImageOrientation(const TImageRecord& input, TImageRecord& image, c
     io.Ck = area.Z;
     const double fw = area.MaxX - area.MinX;
     const double fh = area.MaxY - area.MinY;
-    // Image coordinates are measured from the picture's centre, like a camera's format window.
+    // The area's extent as window lay off the picture by the principal point: "Input image" or "Size Image 1" cut it.
     io.FormatXmin = -fw / 2.0;
     io.FormatXmax = fw / 2.0;
     io.FormatYmin = -fh / 2.0;

@@ -26,6 +26,7 @@ int BuildStereoAnaglyph(const TmcmImage* left, const TmcmImage* right, const TSt
     settings.RightY = parallax.RightY;
     settings.UseLeft = useLeft;
     settings.UseRight = useRight;
+    settings.ProgressStep = 500;
     TAnaglyphColors& colors = AnaglyphColors();
     colors.Preset = LayoutSettings.AnaglyphMode;
     colors.SetAnaglyphMatrix();

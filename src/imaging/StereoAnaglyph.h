@@ -1,7 +1,8 @@
 #pragma once
 // The stereo window's anaglyph: the whole left picture, reduced by n, mixed with the right one
 // through the program-wide colour matrix of the layout's AnaglyphMode. The window's parallax offsets
-// shift the samples; a side switched off gives black. The one anaglyph builder does the pixels.
+// shift the samples; a side switched off gives black. The one anaglyph builder does the pixels, with
+// the progress bar set every 500 rows.
 
 #include <QString>
 

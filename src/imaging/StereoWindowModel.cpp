@@ -62,6 +62,7 @@ double ComputeExpectedParallax(const ImageParameterSet& left, const ImageParamet
     if (distance == 0.0)
         distance = 1000.0;
     const double pixel = left.Interior.Px;
+    // A pixel size of 0 gives an infinite parallax, which has no whole-pixel offset.
     if (pixel == 0.0)
         return 0.0;
     return std::fabs(base * left.Interior.Ck / distance / pixel);

@@ -4,6 +4,7 @@
 #include "CentroidOperators.h"
 #include "CodedTargets.h"
 #include "ElementPoints.h"
+#include "OutlierStatistic.h"
 #include "PixelAccess.h"
 #include "StatusCodes.h"
 #include "TextFiles.h"
@@ -297,7 +298,8 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
 
         bool blunders = false;
         if (blunderTest && s0sq > 0.01) {
-            const double limit = EllipseBlunderLimit(n);
+            // Not k(n) itself: with sigma 0 from the same residuals |t| <= sqrt(r) never reaches it with few points.
+            const double limit = OutlierLimit(EllipseBlunderLimit(n), redundancy);
             for (int i = 0; i < n; ++i) {
                 const double qvv = 1 / p[std::size_t(i)] - QuadraticForm(rows[std::size_t(i)], Q);
                 // A point without redundancy (q_vv = 0) would divide by zero and always count as a blunder.

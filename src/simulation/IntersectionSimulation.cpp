@@ -453,6 +453,9 @@ TBodyRecord* StoreSimulationObject(const QString& name, bool rms, bool withCloud
     if (polygonSource && polygonSource->Polygons) {
         body->Polygons = std::make_unique<TPolygonList>();
         AddPolygons(*polygonSource->Polygons, body->Polygons.get());
+        // The copies kept the source as owner, a body a delete frees: they take this body's points.
+        for (int i = 0; i < body->Polygons->Count(); ++i)
+            body->Polygons->Object(i)->Owner = body;
     }
     UpdateBodyExtents(*body);
     return body;

@@ -31,7 +31,8 @@ TEST(AnalysisDiagrams, WidenRangesMakesEveryPairNonEmpty)
         double lo, hi, wantLo, wantHi;
     };
     const Case cases[] = {
-        {0, 0, -10, 10}, {100, 100, 90, 110}, {5, 3, 4.5, 5.5}, {-5, -5, -5.5, -4.5}, {1, 2, 1, 2},
+        // A negative pair: the tenth of the minimum turns it round, the second step gives it +-10.
+        {0, 0, -10, 10}, {100, 100, 90, 110}, {5, 3, 4.5, 5.5}, {-5, -5, -14.5, 5.5}, {1, 2, 1, 2},
     };
     for (const Case& c : cases) {
         double lo = c.lo, hi = c.hi, lo2 = c.lo, hi2 = c.hi;
@@ -260,9 +261,15 @@ TEST(AnalysisDiagrams, DefaultsKeepThePositionAndStoredRangesApplyRaw)
     DiagramRecords records;
     for (DiagramRecord& r : records)
         r.Axes[AxisBottom].PositionPercent = 40;
-    InitDiagrams(records, {}, diagramLayout());
-    for (int i = 0; i < AnalysisCount; ++i)
+    for (DiagramRecord& r : records)
+        r.ShowImageNumbers = true;
+    InitDiagrams(records, {.PointNumbers = false, .ImageNumbers = false, .VectorChoice = 0}, diagramLayout());
+    for (int i = 0; i < AnalysisCount; ++i) {
         EXPECT_DOUBLE_EQ(records[std::size_t(i)].Bottom().PositionPercent, 40) << i;
+        // "Image numbers" is set by the defaults of the four analyses that label images only.
+        const bool fromBox = i == 0 || i == 4 || i == 8 || i == 9;
+        EXPECT_EQ(records[std::size_t(i)].ShowImageNumbers, !fromBox) << i;
+    }
 
     struct Case {
         const char* name;

@@ -31,7 +31,6 @@ struct AxOriFixture {
     AxOriFixture()
     {
         ResetProgramState();
-        ResetAxOriImageStates();
         ReportFolder = folder.path() + QLatin1Char('/');
         stranger.Camera = QStringLiteral("Elsewhere");
         addCamera(QStringLiteral("12"), -50.123, 0.01, -0.02, -1.23e-5, 4.5e-9);
@@ -49,11 +48,7 @@ struct AxOriFixture {
         fresh->Points = std::make_unique<TCoordinateListXYZ>(fresh);
         addPoint(*fresh, 101, 1, 123.456, -789.0125, 42);
     }
-    ~AxOriFixture()
-    {
-        ResetProgramState();
-        ResetAxOriImageStates();
-    }
+    ~AxOriFixture() { ResetProgramState(); }
 
     void addCamera(const QString& name, double ck, double xh, double yh, double a1, double a2)
     {
@@ -240,14 +235,9 @@ TEST(AxOriInput, CameraNumbersAndStoredParameters)
     EXPECT_EQ(texts[3], QStringLiteral("1.50000E-0005"));
 }
 
-TEST(AxOriInput, StatesChangeImagesAndPointsAtOnce)
+TEST(AxOriInput, PointStatesChangeThePointsAtOnce)
 {
     AxOriFixture fixture;
-    EXPECT_EQ(AxOriImageState(2), 1);
-    SetAxOriImageState(2, 0);
-    EXPECT_EQ(AxOriImageState(2), 0);
-    EXPECT_EQ(AxOriImageState(1), 1);
-
     // A state on rows 0 and 2 (rows outside the list passed over): the object's points carry it at once.
     EXPECT_EQ(SetAxOriPointCodes(*fixture.control, {0, 2, 7, -1}, 0), 2);
     EXPECT_EQ(fixture.control->Points->Points[0].PointCode, 0);
@@ -284,6 +274,10 @@ TEST(AxOriInput, AdjustmentProgramIsCheckedAndStartedWithTheFileAsArgument)
     const TAdjustmentLaunch launch = MakeAdjustmentLaunch(script, input);
     EXPECT_EQ(launch.Arguments, QStringList{input});
     EXPECT_EQ(launch.OutputFile, fixture.folder.file(QStringLiteral("AxOri.txt")));
+    // Before any save the program starts without an input file, its output still into "AxOri.txt".
+    const TAdjustmentLaunch unsaved = MakeAdjustmentLaunch(script, QString());
+    EXPECT_TRUE(unsaved.Arguments.isEmpty()) << unsaved.Arguments.size();
+    EXPECT_EQ(unsaved.OutputFile, launch.OutputFile);
 
     ASSERT_EQ(StartAdjustment(launch), 0);
     const QString output = fixture.folder.file(QStringLiteral("AxOri.txt"));

@@ -146,41 +146,35 @@ TEST(IntersectionModel, CalculateIntoANewObjectStoresEveryComputedPoint)
     EXPECT_TRUE(CurrentProject->Modified);
 }
 
-// One calculation over many points: the protocol lists each of them, in order, under one header.
-TEST(IntersectionModel, ProtocolListsEveryPointOfTheCalculation)
+// Every intersection rewrites the protocol with its own point: after a calculation over many points it
+// holds the last one computed, the point the dialog then shows; a step to another point rewrites it with
+// that point.
+TEST(IntersectionModel, ProtocolHoldsThePointComputedLast)
 {
     IntersectionScene scene;
     FunctionSettings.AdjustmentPar[IntersectionAdjustment].PrintLevel = 1;
+    const auto listed = [&scene] {
+        QFile file(scene.folder.file(QStringLiteral("intersection.txt")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        std::vector<int> numbers;
+        for (const QString& line : lines)
+            if (line.startsWith(QStringLiteral("Point No. ")))
+                numbers.push_back(line.mid(10).toInt());
+        EXPECT_EQ(lines.filter(QStringLiteral("Result of forward intersection")).size(), qsizetype(numbers.size()));
+        return numbers;
+    };
     const IntersectionResult r = scene.model.Calculate(QString(), false, false, {}, {});
     ASSERT_GT(r.Calculated, 20);
-    QFile file(scene.folder.file(QStringLiteral("intersection.txt")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    std::vector<int> listed;
-    for (const QString& line : lines)
-        if (line.startsWith(QStringLiteral("Point No. ")))
-            listed.push_back(line.mid(10).toInt());
-    std::vector<int> expected;
-    for (const PointImageRecord& record : scene.model.IntersectionPoints)
-        if (record.Observations.size() >= 2)
-            expected.push_back(record.PointNumber);
-    EXPECT_EQ(listed, expected);
-    EXPECT_EQ(lines.filter(QStringLiteral("Result of forward intersection")).size(), qsizetype(expected.size()));
+    ASSERT_TRUE(r.HasLast);
+    EXPECT_EQ(listed(), std::vector<int>{r.Last.PointNumber});
 
-    // A single intersection outside a calculation still rewrites the file with its own point.
-    TCoordinateListXY work;
-    for (const IntersectionObservation& o : scene.model.IntersectionPoints[0].Observations) {
-        ImagePointRecord p = o.Point;
-        p.ImageNumber = o.Image->ImageNumber;
-        AddPointXY(work, p);
-    }
-    ObjectPointRecord point;
-    point.PointNumber = scene.model.IntersectionPoints[0].PointNumber;
-    double relative = 0, spatial = 0;
-    ForwardIntersection(&work, point, true, relative, spatial);
-    file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()).count(QStringLiteral("Point No. ")), 1);
+    int status = -1;
+    double parallax = 0.0;
+    ASSERT_TRUE(scene.model.Navigate(TIntersectionModel::Step::First, status, parallax));
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(scene.model.ShownPoint.PointNumber, r.Last.PointNumber);
+    EXPECT_EQ(listed(), std::vector<int>{scene.model.ShownPoint.PointNumber});
 }
 
 TEST(IntersectionModel, SaveUntickedComputesButStoresNothing)

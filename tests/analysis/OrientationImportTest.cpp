@@ -269,3 +269,24 @@ TEST(OrientationImportAccept, TheCurrentImageTakesOnlyAValidRow)
     EXPECT_EQ(image->Orientation.Exterior.X0, 5.0);
     EXPECT_TRUE(image->Modified);
 }
+
+// An invalid row changes nothing in the comparison grid, which still shows the last valid row:
+// Accept stores that row, what the user sees, instead of nothing without a word.
+TEST(OrientationImportAccept, AfterAnInvalidRowTheValidRowStillShownIsStored)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->Orientation.Exterior.X0 = 99;
+    TImportOrientState state;
+    state.Grid = importGridOf({QStringLiteral("1 5 6 7 0 0 0"), QStringLiteral("Image X0 Y0 Z0 O P K")});
+    state.Columns = importStandardColumns();
+    state.Current = image.get();
+    ASSERT_TRUE(state.ParseRow(0));
+    EXPECT_FALSE(state.ParseRow(1));
+    EXPECT_TRUE(state.HasImported);
+    EXPECT_EQ(state.Imported.ImageText, QStringLiteral("1"));
+    EXPECT_EQ(state.Imported.Values[size_t(icX0)], 5.0);
+    EXPECT_TRUE(state.AcceptCurrent());
+    EXPECT_EQ(image->Orientation.Exterior.X0, 5.0);
+    EXPECT_EQ(image->Orientation.Exterior.Z0, 7.0);
+    EXPECT_TRUE(image->Modified);
+}

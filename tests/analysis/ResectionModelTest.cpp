@@ -480,6 +480,29 @@ TEST(ResectionModel, SaveBeforeAnyCalculationAsksNothing)
     EXPECT_FALSE(CurrentProject->Modified);
 }
 
+// Saving keeps the values waiting: a second Save asks again, so a user who stored only the exterior
+// orientation (No to the interior question) can still store the whole set.
+TEST(ResectionModel, ASecondSaveAsksAgainAndCanStoreTheWholeSet)
+{
+    ResectionScene scene;
+    FunctionSettings.ResectionMethod = ResectionDlt;
+    scene.model.Prepare(scene.image, scene.object);
+    ASSERT_LE(scene.model.Compute({}), 0);
+    const double computedCk = scene.model.Working.Interior.Ck;
+    scene.image->Orientation.Interior.Ck = computedCk + 1.0;
+    Answers first;
+    first.queue = {ResectionAnswer::Yes, ResectionAnswer::No};
+    EXPECT_EQ(scene.model.Save({}, first.ask()), Saved::Exterior);
+    EXPECT_EQ(scene.image->Orientation.Interior.Ck, computedCk + 1.0);
+    EXPECT_TRUE(scene.model.ValuesToSave);
+    Answers second;
+    second.queue = {ResectionAnswer::Yes, ResectionAnswer::Yes};
+    EXPECT_EQ(scene.model.Save({}, second.ask()), Saved::Whole);
+    ASSERT_EQ(second.asked.size(), 2);
+    EXPECT_EQ(second.asked.front(), QStringLiteral("Save displayed orientation values?"));
+    EXPECT_EQ(scene.image->Orientation.Interior.Ck, computedCk);
+}
+
 TEST(ResectionModel, ResetTakesTheStoredOrientationBack)
 {
     ResectionScene scene;

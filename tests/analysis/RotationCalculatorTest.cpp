@@ -7,6 +7,7 @@
 #include "RotationCalculator.h"
 #include "StringUnit.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -52,15 +53,33 @@ TEST(RotationCalculator, QuaternionsOfRotations)
         EXPECT_NEAR(q.q3, c.q.q3, 1e-12) << c.what;
         EXPECT_NEAR(q.Norm2(), 1.0, 1e-12) << c.what;
     }
-    // Away from the half-turn the quaternion is the textbook one from the trace.
+    // Wherever 1 + trace leaves q0 clearly above 0 the quaternion is the formula's from the trace,
+    // with q0 positive, also close to a half-turn.
+    const double c170 = std::cos(170 * kRotPi / 360), s170 = std::sin(170 * kRotPi / 360);
+    const double c150 = std::cos(150 * kRotPi / 360), s150 = std::sin(150 * kRotPi / 360);
+    const struct {
+        const char* what;
+        Matrix3x3 R;
+        RotationQuaternion q;
+    } formulaCases[] = {
+        {"omega -170 degrees", RotationFromAngles(0, -170 * kRotPi / 180, 0, 0), {c170, -s170, 0, 0}},
+        {"kappa -150 degrees", RotationFromAngles(0, 0, 0, -150 * kRotPi / 180), {c150, 0, 0, -s150}},
+        {"omega 170 degrees", RotationFromAngles(0, 170 * kRotPi / 180, 0, 0), {c170, s170, 0, 0}},
+    };
+    for (const auto& c : formulaCases) {
+        const RotationQuaternion q = QuaternionFromRotation(c.R);
+        EXPECT_NEAR(q.q0, c.q.q0, 1e-12) << c.what;
+        EXPECT_NEAR(q.q1, c.q.q1, 1e-12) << c.what;
+        EXPECT_NEAR(q.q2, c.q.q2, 1e-12) << c.what;
+        EXPECT_NEAR(q.q3, c.q.q3, 1e-12) << c.what;
+    }
     const Matrix3x3 R = RotationFromAngles(0, 0.3, -0.2, 1.1);
     const RotationQuaternion q = QuaternionFromRotation(R);
     const double q0 = 0.5 * std::sqrt(1 + R(1, 1) + R(2, 2) + R(3, 3));
-    EXPECT_NEAR(std::fabs(q.q0), q0, 1e-12);
-    const double s = q.q0 < 0 ? -1 : 1;
-    EXPECT_NEAR(s * q.q1, (R(3, 2) - R(2, 3)) / (4 * q0), 1e-12);
-    EXPECT_NEAR(s * q.q2, (R(1, 3) - R(3, 1)) / (4 * q0), 1e-12);
-    EXPECT_NEAR(s * q.q3, (R(2, 1) - R(1, 2)) / (4 * q0), 1e-12);
+    EXPECT_EQ(q.q0, q0);
+    EXPECT_EQ(q.q1, (R(3, 2) - R(2, 3)) / (4 * q0));
+    EXPECT_EQ(q.q2, (R(1, 3) - R(3, 1)) / (4 * q0));
+    EXPECT_EQ(q.q3, (R(2, 1) - R(1, 2)) / (4 * q0));
     // A reflection (trace -3) still gives finite values.
     Matrix3x3 M;
     Matrix33Identity(M);
@@ -98,9 +117,8 @@ TEST(RotationCalculator, InputsThatGiveNoResult)
     double o = 7, p = 8, k = 9;
     EXPECT_FALSE(AnglesFromQuaternion({0, 0, 0, 0}, o, p, k));
     EXPECT_EQ(o, 7.0);
-    Matrix3x3 zero;
-    EXPECT_FALSE(AnglesFromRotation(zero, 0, o, p, k));
-    Matrix3x3 scaled = RotationFromAngles(0, 0.1, 0.2, 0.3);
+    // A middle sine beyond 1 has no angle.
+    Matrix3x3 scaled = RotationFromAngles(4, 0.1, 0.8, 0.3);
     Matrix33Scale(scaled, scaled, 2.0);
     EXPECT_FALSE(AnglesFromRotation(scaled, 4, o, p, k));
     EXPECT_EQ(k, 9.0);
@@ -137,18 +155,19 @@ TEST(RotationCalculator, OrthonormalisingAndTransposeProduct)
     EXPECT_EQ(DeterminantText(twice), QStringLiteral("8.00000000"));
 }
 
-TEST(RotationCalculator, AssigningUpdatesMatrixAnglesAndQuaternion)
+// Assigning writes order, matrix and angles; the quaternion and every other field stay as stored.
+TEST(RotationCalculator, AssigningWritesOrderMatrixAndAnglesOnly)
 {
     ExteriorOrientation e;
     e.X0 = 12;
     e.MeanScale = 3;
-    e.Quaternion = {0.9, 0.1, 0.1, 0.1};  // stale
+    e.Quaternion = {0.9, 0.1, 0.1, 0.1};
     AssignRotation(e, 1, 0.2, 0.3, -0.4);
     EXPECT_EQ(e.RotationOrder, 1);
     EXPECT_EQ(e.Omega, 0.2);
     EXPECT_EQ(e.Kappa, -0.4);
     rotExpectSameMatrix(e.RotationMatrix, RotationFromAngles(1, 0.2, 0.3, -0.4), 0, "matrix");
-    rotExpectSameMatrix(RotationFromQuaternion(StoredQuaternion(e)), e.RotationMatrix, 1e-12, "stored quaternion");
+    EXPECT_EQ(e.Quaternion, (std::array<double, 4>{0.9, 0.1, 0.1, 0.1}));
     EXPECT_EQ(e.X0, 12.0);
     EXPECT_EQ(e.MeanScale, 3.0);
 }

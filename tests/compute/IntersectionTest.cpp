@@ -275,8 +275,8 @@ TEST_F(IntersectionTest, CovarianceOnlyWithErrorModelOneOrTwo)
 }
 
 // Measurements of a missing image or of an image that cannot take the point give no equations and do
-// not count: the result equals that of the usable rays alone, and rays after an unoriented image
-// still count.
+// not count as observations: the result equals that of the usable rays alone, and rays after an
+// unoriented image still count. The point code is the number of measurements, all of them.
 TEST_F(IntersectionTest, OnlyTheEquationsBuiltCountAsObservations)
 {
     AddStations(SyntheticCameraKind::CloseRange, 4);
@@ -298,7 +298,8 @@ TEST_F(IntersectionTest, OnlyTheEquationsBuiltCountAsObservations)
     double r1 = 0, s1 = 0, r2 = 0, s2 = 0;
     ASSERT_EQ(ForwardIntersection(&usable, expected, true, r1, s1), 0);
     ASSERT_EQ(ForwardIntersection(&mixed, point, true, r2, s2), 0);
-    EXPECT_EQ(point.PointCode, 3);
+    EXPECT_EQ(point.PointCode, 5);
+    EXPECT_EQ(expected.PointCode, 3);
     EXPECT_DOUBLE_EQ(point.X, expected.X);
     EXPECT_DOUBLE_EQ(point.Y, expected.Y);
     EXPECT_DOUBLE_EQ(point.Z, expected.Z);

@@ -113,4 +113,97 @@ TEST(OutlierLimitTest, CleanResidualsPassTheLimitAtTheLevelOfK)
     }
 }
 
+// The test of a point with two coordinates: u = vt Qvv^-1 v / vt v over the point's 2 x 2 block.
+TEST(PointOutlierLimitTest, ClosedFormsAndBounds)
+{
+    for (const double k : {1.0, 2.56, 4.0}) {
+        SCOPED_TRACE(k);
+        const double alpha = 2 * UpperTail(k);
+        // Beta(1, 1/2) and Beta(1, 1): the tails (1 - c)^(1/2) and 1 - c.
+        EXPECT_NEAR(PointOutlierLimit(k, 3), 1 - alpha * alpha, 1e-15);
+        EXPECT_NEAR(PointOutlierLimit(k, 4), 1 - alpha, 1e-15);
+        // Below 1, which u reaches when a single point holds all the residual energy; rising with r
+        // towards 1 and falling in r u towards the chi-square limit of two degrees of freedom.
+        for (int r = 3; r <= 400; ++r) {
+            EXPECT_LT(PointOutlierLimit(k, r), 1.0) << r;
+            EXPECT_GT(PointOutlierLimit(k, r), 0.0) << r;
+        }
+        EXPECT_NEAR(1000000 * PointOutlierLimit(k, 1000000), -2 * std::log(alpha), 1e-3);
+    }
+    // At r = 2 every point's u is 1: no limit to reach.
+    EXPECT_EQ(PointOutlierLimit(4.0, 2), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(PointOutlierLimit(4.0, 0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(PointOutlierLimit(0.0, 10), 0.0);
+    EXPECT_EQ(PointOutlierLimit(100.0, 10), 1.0);
+}
+
+// Least squares with noise only and two rows per point: the share of points whose u passes the limit is
+// the two-sided tail probability of k, for few and for many redundant observations alike. The per-row
+// limit, applied to the rows, flags points twice as often.
+TEST(PointOutlierLimitTest, CleanPointsPassTheLimitAtTheLevelOfK)
+{
+    struct Case {
+        int points, u;
+        double k;
+    };
+    const Case cases[] = {{4, 5, 2.0}, {5, 6, 2.0}, {9, 6, 2.56}, {20, 6, 2.0}};
+    for (const Case& c : cases) {
+        const int n = 2 * c.points;
+        const int r = n - c.u;
+        SCOPED_TRACE(::testing::Message() << "points " << c.points << " u " << c.u << " k " << c.k);
+        std::mt19937 rng(unsigned(c.points * 31 + c.u));
+        std::normal_distribution<double> normal(0.0, 1.0);
+        MatrixPointer A(n, c.u), N(c.u, c.u);
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= c.u; ++j)
+                A[i][j] = normal(rng);
+        MatrixAtA(A, N, n, c.u);
+        int err = 0;
+        MatrixInvert(N, c.u, err);
+        ASSERT_EQ(err, 0);
+        // Qvv = I - A Q At.
+        std::vector<std::vector<double>> qvv(std::size_t(n) + 1, std::vector<double>(std::size_t(n) + 1));
+        for (int i = 1; i <= n; ++i)
+            for (int m = 1; m <= n; ++m) {
+                double aqa = 0;
+                for (int j = 1; j <= c.u; ++j)
+                    for (int l = 1; l <= c.u; ++l)
+                        aqa += A[i][j] * N[j][l] * A[m][l];
+                qvv[std::size_t(i)][std::size_t(m)] = (i == m ? 1.0 : 0.0) - aqa;
+            }
+        const double limit = PointOutlierLimit(c.k, r);
+        const double rowLimit = OutlierLimit(c.k, r);
+        const int repetitions = 6000;
+        long long above = 0, rowsAbove = 0;
+        std::vector<double> e(std::size_t(n) + 1), v(std::size_t(n) + 1), h(std::size_t(c.u) + 1);
+        for (int rep = 0; rep < repetitions; ++rep) {
+            for (int i = 1; i <= n; ++i)
+                e[std::size_t(i)] = normal(rng);
+            double vv = 0;
+            for (int i = 1; i <= n; ++i) {
+                double vi = 0;
+                for (int m = 1; m <= n; ++m)
+                    vi -= qvv[std::size_t(i)][std::size_t(m)] * e[std::size_t(m)];
+                v[std::size_t(i)] = vi;
+                vv += vi * vi;
+            }
+            for (int i = 1; i < n; i += 2) {
+                const double qxx = qvv[std::size_t(i)][std::size_t(i)], qyy = qvv[std::size_t(i + 1)][std::size_t(i + 1)];
+                const double qxy = qvv[std::size_t(i)][std::size_t(i + 1)];
+                const double vx = v[std::size_t(i)], vy = v[std::size_t(i + 1)];
+                const double u = (qyy * vx * vx - 2 * qxy * vx * vy + qxx * vy * vy) / (qxx * qyy - qxy * qxy) / vv;
+                above += u > limit;
+                const double sigma0 = std::sqrt(vv / r);
+                rowsAbove += std::fabs(vx) / (sigma0 * std::sqrt(qxx)) > rowLimit
+                             || std::fabs(vy) / (sigma0 * std::sqrt(qyy)) > rowLimit;
+            }
+        }
+        const double tests = double(repetitions) * c.points;
+        const double level = 2 * UpperTail(c.k);
+        const double spread = std::sqrt(tests * level * (1 - level));
+        EXPECT_NEAR(double(above), tests * level, 5 * spread);
+        EXPECT_GT(double(rowsAbove), 1.6 * tests * level);
+    }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ResectionAdjust.h"
+#include "Resection.h"
 #include "ResectionDLT.h"
 #include "ResectionFixture.h"
 #include "ResectionState.h"
@@ -8,6 +9,7 @@
 #include "OutlierStatistic.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "TextFiles.h"
 
 #include <QBuffer>
 #include <QTextStream>
@@ -279,15 +281,16 @@ TEST_F(ResectionAdjustTest, RedundancyAndPassLimit)
 
 TEST_F(ResectionAdjustTest, NoOutlierTestWhereNoPointCanBeSingledOut)
 {
-    // Six points and eleven unknowns leave one redundant observation, three points and six none: every
-    // |w| is then the same, so even a low limit cannot single out a point. The protocol says so once;
-    // nothing is eliminated and the residuals are written.
+    // The test takes a point's two coordinates together. Four points and six unknowns leave r = 2: every
+    // point's statistic is then 1, so even a low limit cannot single out a point; six points and eleven
+    // unknowns leave 1, three points and six none. The protocol says so once; nothing is eliminated and the
+    // residuals are written.
     struct Case {
         int points;
         std::uint8_t flags;
         int redundancy;
     };
-    for (const Case& c : {Case{6, Calibration, 1}, Case{3, TraRot, 0}}) {
+    for (const Case& c : {Case{4, TraRot, 2}, Case{6, Calibration, 1}, Case{3, TraRot, 0}}) {
         SCOPED_TRACE(c.points);
         ResetSettings();
         ResectionSettings().OutlierDetection = 1;
@@ -306,7 +309,7 @@ TEST_F(ResectionAdjustTest, NoOutlierTestWhereNoPointCanBeSingledOut)
         int status = -1;
         AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, c.flags);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(protocol.Lines().count(OutlierTestRedundancyLine(c.redundancy)), 1);
+        EXPECT_EQ(protocol.Lines().count(PointOutlierTestRedundancyLine(c.redundancy)), 1);
         EXPECT_EQ(protocol.Value(QStringLiteral("Number of outliers: ")), QStringLiteral("0"));
         EXPECT_EQ(ResectionObservationCount(), 2 * c.points);
         for (const ImagePointRecord& p : scene.image.Points) {
@@ -432,37 +435,142 @@ TEST_F(ResectionAdjustTest, WeightFactorFlagsEveryGrossErrorAndSigma0DescribesTh
     EXPECT_NEAR(sumRatio / runs, 1.0, 0.05);
 }
 
+namespace {
+
+// One resection as the callers run it: reduced to the centroid, the DLT without start values.
+int ComputeScene(ResectionScene& scene, int method, int verbosity)
+{
+    ImageParameterSet par = scene.Start(2e-3, 2e-3, false, scene.options.seed);
+    int status = -1;
+    double sigma0 = 0.0;
+    ObjectPointRecord deviations;
+    ComputeResection(nullptr, scene.image, scene.object, par, method, scene.Count(),
+                     method == ResectionMethodDLT ? std::uint8_t(0) : TraRot, status, verbosity, sigma0, deviations);
+    return status;
+}
+
+int PointsOff(const ResectionScene& scene)
+{
+    int off = 0;
+    for (const ImagePointRecord& p : scene.image.Points)
+        off += p.PointOff;
+    return off;
+}
+
+} // namespace
+
 TEST_F(ResectionAdjustTest, OneGrossErrorIsFoundOnFewPoints)
 {
-    // One gross error of 150 times the noise on each point of an aerial image in turn, at the default
-    // test settings: that point is eliminated and no other. With sigma 0 from the same residuals the
-    // normalised residual cannot exceed sqrt(r), so compared with kTest itself nothing was found below
-    // 11 points. Clean data, several noise draws, lose no point.
+    // One gross error of 150 times the noise on each point in turn, along the image axes and at angles to
+    // them, at the default test settings, by both methods, aerial and close range: that point is
+    // eliminated. A mis-measured point is off in x and y at once; tested coordinate by coordinate the
+    // error shared itself between the two, and at 45 degrees neither reached the limit below 16 points.
+    // With few points a point that the others barely check (its residual takes up little of its error)
+    // can escape: the collinearity at 6 points (r = 6) and the DLT at 9 (11 unknowns, r = 7) find nearly
+    // every one, more points every one. The DLT at 6 points has r = 1: no point can be singled out, and
+    // the protocol says so. A clean point goes beside the gross error only at the level of kTest.
     ASSERT_EQ(ResectionSettings().kTest, 4.0);
     ASSERT_EQ(ResectionSettings().Weighting, 0);
+    TempFolder folder;
+    ReportFolder = folder.path() + QLatin1Char('/');
     const double sigma = 0.002;
-    for (const int n : {6, 9, 12, 16, 20, 30}) {
-        SCOPED_TRACE(n);
-        for (int bad = -1; bad < n; ++bad) {
-            for (unsigned seed = 1; seed <= (bad < 0 ? 5u : 1u); ++seed) {
-                SCOPED_TRACE(::testing::Message() << "error at " << bad << " seed " << seed);
-                ResetSettings();
-                ResetResectionModule();
-                ResectionSettings().OutlierDetection = 1;
-                SceneOptions opt;
-                opt.points = n;
-                opt.aerial = true;
-                opt.seed = seed + 10u * unsigned(n);
-                ResectionScene scene(opt);
-                std::mt19937 rng(opt.seed * 31u + unsigned(bad + 1));
-                scene.AddNoise(sigma, rng);
-                if (bad >= 0)
-                    scene.AddGrossError(bad, 150 * sigma, rng);
-                ImageParameterSet par = scene.Start(2e-3, 2e-3, false, opt.seed);
-                ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0);
-                for (int i = 0; i < n; ++i)
-                    EXPECT_EQ(scene.image.Points[static_cast<std::size_t>(i)].PointOff, i == bad ? 1 : 0) << i;
+    const double alpha = std::erfc(4.0 / std::sqrt(2.0));
+    const double directions[] = {0.0, 90.0, 45.0, 135.0, 30.0, 200.0, 300.0};  // degrees from the x axis
+    const unsigned seeds = 4;
+    int wrong = 0;
+    double promised = 0.0;
+    for (const int method : {ResectionMethodCollinearity, ResectionMethodDLT}) {
+        for (const bool aerial : {true, false}) {
+            for (const int n : {6, 9, 12, 16, 20, 30}) {
+                SCOPED_TRACE(::testing::Message() << "method " << method << (aerial ? " aerial " : " close range ")
+                                                  << n << " points");
+                const bool tested = method == ResectionMethodCollinearity || n > 6;
+                const bool few = n == (method == ResectionMethodCollinearity ? 6 : 9);
+                int runs = 0, found = 0;
+                for (unsigned seed = 1; seed <= seeds; ++seed) {
+                    for (const double direction : directions) {
+                        for (int bad = 0; bad < n; ++bad) {
+                            ResetResectionModule();
+                            ResectionSettings().OutlierDetection = 1;
+                            SceneOptions opt;
+                            opt.points = n;
+                            opt.aerial = aerial;
+                            opt.seed = seed * 1000u + unsigned(n);
+                            ResectionScene scene(opt);
+                            std::mt19937 rng(opt.seed * 31u + unsigned(direction) * 100u + unsigned(bad));
+                            scene.AddNoise(sigma, rng);
+                            scene.MovePoint(bad, 150 * sigma, direction * M_PI / 180.0);
+                            ASSERT_EQ(ComputeScene(scene, method, tested ? 0 : 1), 0);
+                            const int hit = scene.image.Points[std::size_t(bad)].PointOff;
+                            ++runs;
+                            found += hit;
+                            wrong += PointsOff(scene) - hit;
+                            promised += (n - 1) * alpha;
+                            if (!tested) {
+                                const QString text = QString::fromUtf8(folder.read(QStringLiteral("resection.txt")));
+                                EXPECT_TRUE(text.contains(PointOutlierTestRedundancyLine(1)));
+                                EXPECT_EQ(PointsOff(scene), 0);
+                            }
+                        }
+                    }
+                }
+                if (!tested)
+                    EXPECT_EQ(found, 0);
+                else if (few)
+                    EXPECT_GE(found, 0.95 * runs) << runs << " runs";
+                else
+                    EXPECT_EQ(found, runs);
             }
+        }
+    }
+    EXPECT_LE(wrong, promised + 3.0 * std::sqrt(promised) + 2.0) << promised << " promised";
+}
+
+TEST_F(ResectionAdjustTest, CleanPointsAreLostAtTheLevelOfKTest)
+{
+    // Clean data: a point is lost when its statistic passes the limit, which happens with the two-sided
+    // tail probability alpha of kTest in the normal distribution, per point and test. At most n alpha of
+    // the runs on n points lose one (less when two pass in one run). At kTest 4 (alpha 6.3e-5) that is
+    // next to none; at kTest 2.56 (alpha 1.05 %) the share is large enough to be measured and lies between
+    // 1 - (1 - alpha)^n and n alpha.
+    TempFolder folder;
+    ReportFolder = folder.path() + QLatin1Char('/');
+    const int seeds = 200;
+    for (const double k : {4.0, 2.56}) {
+        const double alpha = std::erfc(k / std::sqrt(2.0));
+        for (const int method : {ResectionMethodCollinearity, ResectionMethodDLT}) {
+            double promised = 0.0, least = 0.0;
+            int lost = 0, runs = 0;
+            for (const bool aerial : {true, false}) {
+                for (const int n : {6, 9, 12, 16, 20, 30}) {
+                    if (method == ResectionMethodDLT && n == 6)
+                        continue;
+                    int lostHere = 0;
+                    for (int seed = 1; seed <= seeds; ++seed) {
+                        ResetResectionModule();
+                        ResetSettings();
+                        ResectionSettings().OutlierDetection = 1;
+                        ResectionSettings().kTest = k;
+                        SceneOptions opt;
+                        opt.points = n;
+                        opt.aerial = aerial;
+                        opt.seed = unsigned(seed) * 7u + unsigned(n);
+                        ResectionScene scene(opt);
+                        std::mt19937 rng(opt.seed * 131u + 5u);
+                        scene.AddNoise(0.002, rng);
+                        ASSERT_EQ(ComputeScene(scene, method, 0), 0);
+                        lostHere += PointsOff(scene) > 0;
+                    }
+                    lost += lostHere;
+                    runs += seeds;
+                    promised += seeds * n * alpha;
+                    least += seeds * (1.0 - std::pow(1.0 - alpha, n));
+                }
+            }
+            SCOPED_TRACE(::testing::Message() << "k " << k << " method " << method << " runs " << runs);
+            EXPECT_LE(lost, promised + 4.0 * std::sqrt(promised) + 2.0);
+            if (k < 3.0)
+                EXPECT_GE(lost, least - 4.0 * std::sqrt(least));
         }
     }
 }
@@ -534,6 +642,9 @@ TEST_F(ResectionAdjustTest, ResidualCofactorsEqualThoseOfTheFullMatrices)
     MatrixSubtract(Qll, Qa, Qvv, n, n);
     for (int i = 1; i <= n; ++i)
         EXPECT_NEAR(st.qvv[i][1], Qvv[i][i], 1e-10 * Qll[i][i]) << i;
+    // The element between a point's x and y rows, which the test of the point takes in.
+    for (int i = 1; i < n; i += 2)
+        EXPECT_NEAR(st.qvvxy[i][1], Qvv[i][i + 1], 1e-10 * Qll[i][i]) << i;
     // Both observations of the point carry the reduced weight.
     EXPECT_DOUBLE_EQ(st.p[13][1], 0.1);
     EXPECT_DOUBLE_EQ(st.p[14][1], 0.1);

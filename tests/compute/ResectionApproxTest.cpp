@@ -138,6 +138,57 @@ TEST_F(ResectionApproxTest, ThreePointSolutionOfErrorFreePoints)
     }
 }
 
+TEST_F(ResectionApproxTest, VertexTablesListTheTripleInTheOrderABC)
+{
+    // The search takes the vertices sorted by the radius of their circles; the protocol's tables list
+    // them as the triple was given, A, B, then the third point C, each with the distance, angle and
+    // radius of the sorted vertex it became.
+    int reordered = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        SceneOptions opt;
+        opt.points = 8;
+        opt.seed = seed;
+        ResectionScene scene(opt);
+        ImageParameterSet par = scene.truth;
+        par.Exterior = ExteriorOrientation();
+        QString text;
+        QTextStream stream(&text);
+        double scale = 0;
+        if (SolveThreePointResection(scene.image, scene.object, scene.Count(), 0, 1, par, scale, &stream)
+            == ThreePointResult::Rejected)
+            continue;
+        stream.flush();
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        std::vector<double> firstRadius;
+        for (const QString& title : {QStringLiteral("Object parameters"), QStringLiteral("Bildparameter")}) {
+            const qsizetype at = lines.indexOf(title);
+            ASSERT_GE(at, 0);
+            ASSERT_GT(lines.size(), at + 4);
+            std::vector<int> numbers;
+            for (qsizetype k = at + 2; k < at + 5; ++k) {
+                const QStringList fields = lines[k].simplified().split(QLatin1Char(' '));
+                ASSERT_EQ(fields.size(), 7) << lines[k].toStdString();
+                numbers.push_back(fields[0].toInt());
+                if (title == QStringLiteral("Object parameters")) {
+                    const double dist = fields[4].toDouble(), angle = fields[5].toDouble(), radius = fields[6].toDouble();
+                    // Radius = Dist / (2 sin Angle), to the two decimals of Dist and Radius.
+                    EXPECT_NEAR(2 * std::sin(angle) * radius, dist, 0.006 + 0.011 * std::sin(angle))
+                        << lines[k].toStdString();
+                    firstRadius.push_back(radius);
+                }
+            }
+            EXPECT_EQ(numbers[0], scene.image.Points[0].PointNumber);
+            EXPECT_EQ(numbers[1], scene.image.Points[1].PointNumber);
+            EXPECT_NE(numbers[2], numbers[0]);
+            EXPECT_NE(numbers[2], numbers[1]);
+        }
+        reordered += !std::is_sorted(firstRadius.begin(), firstRadius.end());
+    }
+    // The scenes include triples that the sort reorders.
+    EXPECT_GT(reordered, 3);
+}
+
 TEST_F(ResectionApproxTest, NearlyCollinearTripleIsRejected)
 {
     SceneOptions opt;

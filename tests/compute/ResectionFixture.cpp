@@ -186,6 +186,13 @@ void ResectionScene::AddGrossError(int index, double size, std::mt19937& rng)
     p.X += Uniform(rng, 0, 1) < 0.5 ? -size : size;
 }
 
+void ResectionScene::MovePoint(int index, double size, double angle)
+{
+    ImagePointRecord& p = image.Points[static_cast<std::size_t>(index)];
+    p.X += size * std::cos(angle);
+    p.Y += size * std::sin(angle);
+}
+
 ResectionTestEnvironment::ResectionTestEnvironment()
 {
     ResetSettings();

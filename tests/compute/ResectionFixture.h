@@ -54,6 +54,8 @@ public:
     void AddNoise(double sigma, std::mt19937& rng);
     // Moves the x coordinate of the image point at the index by `size`, either way.
     void AddGrossError(int index, double size, std::mt19937& rng);
+    // Moves the image point at the index by `size` in the direction `angle` (radians from the x axis).
+    void MovePoint(int index, double size, double angle);
 };
 
 // The image point of an object point for the parameter set through the camera model, with the

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
+#include "Transform2D.h"
 
 namespace {
 
@@ -237,6 +238,112 @@ TEST_F(Trans2DTest, SingularPolynomialReports2001WithFiniteCoefficients)
         EXPECT_TRUE(std::isfinite(block[k]));
         EXPECT_TRUE(std::isfinite(yc[k]));
     }
+}
+
+// Far from zero the powers of x, X and Y are nearly parallel columns; the fit is still the one it is near
+// zero, moved along, and only a set that cannot tell the terms apart is singular.
+TEST_F(Trans2DTest, FitsFarFromZeroEqualTheFitsNearZero)
+{
+    struct Case {
+        int degree, count;
+        double at;
+    };
+    // y = 100 - 7 t^2 + cubic t^3 with t = x - at - 0.3, the middle point raised by 0.4.
+    auto points = [](const Case& c, double cubic) {
+        XYcoordinates p;
+        for (int i = 0; i < c.count; ++i) {
+            const double x = c.at + i - c.count / 2;
+            const double t = x - c.at - 0.3;
+            const double bump = i == c.count / 2 ? 0.4 : 0.0;
+            p.push_back(NumberedImagePoints({{x, 100 - 7 * t * t + cubic * t * t * t + bump}})[0]);
+        }
+        return p;
+    };
+    for (const Case c : {Case{2, 3, 150}, Case{2, 5, 300}, Case{2, 5, 1000}, Case{2, 5, 2000}, Case{2, 9, 1e5},
+                         Case{3, 6, 300}, Case{4, 7, 300}}) {
+        SCOPED_TRACE(testing::Message() << c.degree << " " << c.count << " " << c.at);
+        const double cubic = c.degree >= 3 ? 0.5 : 0.0;
+        std::array<double, 6> near{}, far{};
+        double nearRms = -1, farRms = -1;
+        ASSERT_EQ(FitPolynomial(points({c.degree, c.count, 0.0}, cubic), c.count, c.degree, nearRms, near), 0);
+        const int status = FitPolynomial(points(c, cubic), c.count, c.degree, farRms, far);
+        EXPECT_EQ(status, 0);
+        if (status != 0)
+            continue;
+        // Evaluated far out, the monomials themselves round off about eps times their largest term.
+        double largest = 0;
+        for (int i = 0; i <= c.degree; ++i)
+            largest = std::max(largest, std::fabs(far[std::size_t(i)]) * std::pow(c.at + 2, i));
+        const double tolerance = 1e-6 + 1e-13 * largest;
+        EXPECT_NEAR(farRms, nearRms, tolerance);
+        if (c.degree == 2)  // the vertex, as the edge operators take it
+            EXPECT_NEAR(-far[1] / (2 * far[2]) - c.at, -near[1] / (2 * near[2]), 1e-6);
+        for (double t : {-0.7, 0.0, 0.45})
+            EXPECT_NEAR(EvaluatePolynomial(c.degree, far, c.at + t), EvaluatePolynomial(c.degree, near, t), tolerance)
+                << t;
+    }
+
+    // Where the powers of x cannot hold the fit in doubles, it is refused, not handed on as garbage.
+    {
+        std::array<double, 6> c{};
+        c.fill(9);
+        double rms = -1;
+        EXPECT_EQ(FitPolynomial(points({5, 8, 1e4}, 0.5), 8, 5, rms, c), 2001);
+        for (double v : c)
+            EXPECT_EQ(v, 0.0);
+    }
+
+    // The plane transformation of order 1 is the affine one wherever the points lie.
+    for (const double offset : {0.0, 1e4, 1e6}) {
+        SCOPED_TRACE(offset);
+        XYcoordinates B;
+        for (int i = 0; i < 12; ++i)
+            B.push_back(NumberedImagePoints({{offset + 9.1 * i, 1.2 * offset + 60 * ((i * 5) % 12) / 11.0}}, i + 1)[0]);
+        XYcoordinates A = mappedBy(B, [&](double X, double Y, double& x, double& y) {
+            x = 2000 + 0.05 * (X - offset) - 0.01 * (Y - 1.2 * offset);
+            y = 1500 + 0.012 * (X - offset) + 0.049 * (Y - 1.2 * offset);
+        });
+        for (int i = 0; i < 12; ++i) {
+            A[std::size_t(i)].X += 0.3 * std::sin(1.7 * i);
+            A[std::size_t(i)].Y += 0.3 * std::cos(2.3 * i);
+        }
+        XYcoordinates a = A, b = B, ra = A, rb = B;
+        TransParameterSet poly{}, affine{};
+        PolynomialCoefficients yc{};
+        double polySigma = 0, affineSigma = 0;
+        int status = 99;
+        PolynomialTransformation2D(a, b, nullptr, 1, 12, poly, yc, polySigma, nullptr, false, status);
+        EXPECT_EQ(status, 0);
+        if (status != 0)
+            continue;
+        AffineTransformation2D(ra, rb, nullptr, 12, affine, affineSigma, nullptr, false, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_NEAR(poly[1], affine[1], 1e-9);
+        EXPECT_NEAR(poly[2], affine[2], 1e-9);
+        EXPECT_NEAR(yc[1], affine[4], 1e-9);
+        EXPECT_NEAR(yc[2], affine[5], 1e-9);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_NEAR(b[std::size_t(i)].SX, ra[std::size_t(i)].SX, 1e-6) << i;
+            EXPECT_NEAR(b[std::size_t(i)].SY, ra[std::size_t(i)].SY, 1e-6) << i;
+        }
+        EXPECT_GT(polySigma, 0.1);
+    }
+    // A cubic over ten units a million from zero: its powers cannot hold the fit.
+    XYcoordinates B;
+    for (int i = 0; i < 12; ++i)
+        B.push_back(NumberedImagePoints({{1e6 + 0.9 * i, 1e6 + 10.0 * ((i * 5) % 12) / 11.0}}, i + 1)[0]);
+    XYcoordinates A = mappedBy(B, [](double X, double Y, double& x, double& y) {
+        x = 100 * (X - 1e6) + 0.5 * (Y - 1e6) * (Y - 1e6);
+        y = 100 * (Y - 1e6) - 0.02 * (X - 1e6) * (X - 1e6) * (Y - 1e6);
+    });
+    TransParameterSet block{};
+    PolynomialCoefficients yc{};
+    double sigma = -1;
+    int status = 0;
+    PolynomialTransformation2D(A, B, nullptr, 3, 12, block, yc, sigma, nullptr, false, status);
+    EXPECT_EQ(status, 2001);
+    EXPECT_EQ(block, TransParameterSet{});
+    EXPECT_EQ(yc, PolynomialCoefficients{});
 }
 
 TEST_F(Trans2DTest, DispatcherChecksCountsAndTypes)

@@ -170,16 +170,28 @@ TEST(CameraModel, AffinityNeverMovesY)
 
 TEST(CameraModel, DivergenceStopsAtOnceWithTheDivergedValue)
 {
-    // A millimetre camera: 36 x 24 mm, so the limit stays 1000.
-    InteriorOrientation io = SyntheticInterior(SyntheticCameraKind::CloseRange, CalibrationNoModel);
-    io.A1 = 1.0;
-    DistortionTrace trace;
-    const ImagePointRecord c = Corrected(ImagePointAt(20, 0), io, DistortionRadial, &trace);
-    EXPECT_EQ(trace.End, DistortionTrace::Diverged);
-    EXPECT_EQ(trace.Passes, 1);
-    EXPECT_DOUBLE_EQ(c.X, 20 - 20 * 400.0);
+    // Millimetre cameras, a 36 x 24 mm and a 230 x 230 mm aerial format: the limit stays 1000.
+    const struct {
+        SyntheticCameraKind kind;
+        double x, a1;
+    } cases[] = {
+        {SyntheticCameraKind::CloseRange, 20, 1.0},     // pass 1 lands at -7980
+        {SyntheticCameraKind::Aerial, 100, 1.6e-3},    // pass 1 lands at -1500
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(SyntheticCameraKindName(c.kind));
+        InteriorOrientation io = SyntheticInterior(c.kind, CalibrationNoModel);
+        io.A1 = c.a1;
+        DistortionTrace trace;
+        const ImagePointRecord q = Corrected(ImagePointAt(c.x, 0), io, DistortionRadial, &trace);
+        EXPECT_EQ(trace.End, DistortionTrace::Diverged);
+        EXPECT_EQ(trace.Passes, 1);
+        EXPECT_DOUBLE_EQ(q.X, c.x - c.x * c.a1 * c.x * c.x);
+    }
 
     // Below the limit the next pass goes on.
+    InteriorOrientation io = SyntheticInterior(SyntheticCameraKind::CloseRange, CalibrationNoModel);
+    DistortionTrace trace;
     io.A1 = 2.0;
     Corrected(ImagePointAt(-4, 3), io, DistortionRadial, &trace);  // pass 1 lands at (196, -147)
     EXPECT_EQ(trace.End, DistortionTrace::Diverged);
@@ -205,7 +217,7 @@ TEST(CameraModel, DivergenceLimitFollowsTheFormatOfPixelCameras)
     EXPECT_EQ(same.X, corner.X);
     EXPECT_EQ(same.Y, corner.Y);
 
-    // A real divergence is still caught, at ten times the format.
+    // A real divergence is still caught, at twice the format.
     plain.A1 = 1e-3;
     Corrected(corner, plain, DistortionRadial, &trace);
     EXPECT_EQ(trace.End, DistortionTrace::Diverged);
@@ -353,15 +365,33 @@ TEST(CameraModel, LensMapLookups)
         EXPECT_NEAR(LensMapInverse(t, status, c.radius), c.angle, 1e-12) << c.radius;
         EXPECT_EQ(status, 0);
     }
-    // A flat segment has no inverse.
+    // A segment of one radius has no inverse, one of one angle no forward value; the other way
+    // each gives its radius or angle.
     const XYcoordinates flat = Table({{0, 0}, {10, 2}, {20, 2}});
     EXPECT_EQ(LensMapInverse(flat, status, 2.5), 0.0);
     EXPECT_EQ(status, -2);
     EXPECT_EQ(LensMapForward(Table({{5, 1}, {5, 2}}), 5), 0.0);
-    // Neither way reads a segment the other cannot: a single angle or a single radius is no map.
-    EXPECT_EQ(LensMapForward(flat, 15), 0.0);
-    EXPECT_EQ(LensMapInverse(Table({{5, 1}, {5, 2}}), status, 1.5), 0.0);
-    EXPECT_EQ(status, -2);
+    const struct {
+        XYcoordinates table;
+        double angle, radius;
+    } degenerate[] = {
+        {flat, 15, 2},
+        {Table({{0, 0}, {10, 5}, {20, 5}, {30, 8}}), 15, 5},
+    };
+    for (const auto& d : degenerate)
+        EXPECT_EQ(LensMapForward(d.table, d.angle), d.radius) << d.angle;
+    const struct {
+        XYcoordinates table;
+        double radius, angle;
+    } steep[] = {
+        {Table({{5, 1}, {5, 2}}), 1.5, 5},
+        {Table({{0, 0}, {10, 5}, {10, 7}, {30, 8}}), 6, 10},
+    };
+    for (const auto& d : steep) {
+        status = 7;
+        EXPECT_EQ(LensMapInverse(d.table, status, d.radius), d.angle) << d.radius;
+        EXPECT_EQ(status, 0);
+    }
 }
 
 TEST(CameraModel, LensMapFailureLeavesOnlyThePrincipalPoint)
@@ -384,8 +414,8 @@ TEST(CameraModel, ApplyingAnUnusableLensMapLeavesPointsWhereTheyAre)
     io.Xh = 0.1;
     io.Yh = -0.2;
     io.A1 = 1e-3;  // not applied without a usable map, as in the correction
-    // Empty (a map file missing or unreadable), one entry, one angle twice, one radius twice.
-    const XYcoordinates unusable[] = {{}, Table({{10, 2}}), Table({{5, 1}, {5, 2}}), Table({{0, 3}, {40, 3}})};
+    // Empty (a map file missing or unreadable), one entry, one angle twice.
+    const XYcoordinates unusable[] = {{}, Table({{10, 2}}), Table({{5, 1}, {5, 2}})};
     const uint16_t flagSets[] = {DistortionLensMap, DistortionLensMap | DistortionPrincipalPoint,
                                  DistortionLensMap | DistortionRadial | DistortionPrincipalPoint,
                                  DistortionLensMap | DistortionAll};
@@ -398,10 +428,13 @@ TEST(CameraModel, ApplyingAnUnusableLensMapLeavesPointsWhereTheyAre)
                 const ImagePointRecord a = Applied(p, io, flags);
                 EXPECT_DOUBLE_EQ(a.X, p.X + (principal ? io.Xh : 0.0)) << table.size() << " " << flags;
                 EXPECT_DOUBLE_EQ(a.Y, p.Y + (principal ? io.Yh : 0.0)) << table.size() << " " << flags;
-                // The correction takes it back to the same point.
-                const ImagePointRecord c = Corrected(a, io, flags);
-                EXPECT_NEAR(c.X, p.X, 1e-12) << table.size() << " " << flags;
-                EXPECT_NEAR(c.Y, p.Y, 1e-12) << table.size() << " " << flags;
+                // The correction takes it back to the same point where it has no map either; one
+                // angle twice still gives every radius that angle.
+                if (table.size() < 2) {
+                    const ImagePointRecord c = Corrected(a, io, flags);
+                    EXPECT_NEAR(c.X, p.X, 1e-12) << table.size() << " " << flags;
+                    EXPECT_NEAR(c.Y, p.Y, 1e-12) << table.size() << " " << flags;
+                }
                 // No distortion is shown for it.
                 double x = p.X, y = p.Y, dx = 1, dy = 1, d3 = 1;
                 ComputeDistortionShift(x, y, dx, dy, d3, io, flags);

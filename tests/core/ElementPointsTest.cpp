@@ -168,6 +168,30 @@ TEST(ElementPoints, SphereOutlineTouchesTheSphere)
     EXPECT_TRUE(C.Points.empty());
 }
 
+// Seen along the X axis the camera's omega is that of a zero vector (pi/2), and phi alone turns the
+// circle's axis towards the sphere: the outline starts on the Y axis.
+TEST(ElementPoints, SphereOutlineSeenAlongX)
+{
+    const double r = std::sqrt(1 - 0.01);
+    const struct {
+        Vector3 V;
+        double x, y;  // of the circle's centre; the first point's Y
+    } cases[] = {{{10, 0, 0}, 0.1, r}, {{-10, 0, 0}, -0.1, -r}};
+    for (const auto& c : cases) {
+        CircleParameters C = element(0, 0, 0, 1, 0);
+        CreateSphereOutlinePoints(C, c.V, 4, 1);
+        ASSERT_EQ(C.Points.size(), 4u);
+        expectNumbers(C.Points, 1);
+        const double expected[4][3] = {{c.x, c.y, 0}, {c.x, 0, r}, {c.x, -c.y, 0}, {c.x, 0, -r}};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(C.Points[i].X, expected[i][0], 1e-12) << c.V.X;
+            EXPECT_NEAR(C.Points[i].Y, expected[i][1], 1e-12) << c.V.X;
+            EXPECT_NEAR(C.Points[i].Z, expected[i][2], 1e-12) << c.V.X;
+        }
+    }
+}
+
 TEST(ElementPoints, EllipsePoints)
 {
     EllipseParameters E{10, 20, 2, 1, 0};

@@ -242,23 +242,45 @@ TEST(Rotations, AnglesOfHandMadeMatricesAtTheLimits)
     }
 }
 
-TEST(Rotations, AnglesOfSomethingThatIsNoRotation)
+// OK follows the cosine of the middle angle, not a rebuild of the matrix: a rotation typed with two
+// decimals, a reflection or a scaled rotation have angles; only a middle sine beyond 1 has none.
+TEST(Rotations, AnglesOfMatricesThatAreNoExactRotation)
 {
-    // A reflection and a scaled rotation cannot be rebuilt: angles written, but not OK.
+    // The matrix of (0.1, 0.2, 0.3) in order 0, rounded to two decimals.
+    const Matrix3x3 rounded{{0.94, -0.29, 0.2, 0.31, 0.94, -0.1, -0.16, 0.15, 0.98}};
+    double omega = 9, phi = 9, kappa = 9;
+    bool ok = false;
+    RotationAngles(rounded, omega, phi, kappa, 0, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(omega, 0.1, 3e-3);
+    EXPECT_NEAR(phi, 0.2, 3e-3);
+    EXPECT_NEAR(kappa, 0.3, 3e-3);
+
     Matrix3x3 scaled;
     RotationMatrix(scaled, 0, 0.1, 0.2, 0.3);
     Matrix33Scale(scaled, scaled, 1.5);
-    const Matrix3x3 noRotations[] = {Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, -1}}, scaled};
-    for (const Matrix3x3& R : noRotations) {
-        double omega = 9, phi = 9, kappa = 9;
-        bool ok = true;
-        RotationAngles(R, omega, phi, kappa, 0, ok);
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(std::isfinite(omega) && std::isfinite(phi) && std::isfinite(kappa));
+    const struct {
+        const char* what;
+        Matrix3x3 R;
+        bool ok;
+    } cases[] = {
+        {"rounded", rounded, true},
+        {"reflection", Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, -1}}, true},
+        {"scaled by 1.5", scaled, true},
+        {"zero", Matrix3x3{}, true},
+        {"middle sines of 1.5", Matrix3x3{{0, 0, 1.5, 0, 0, 1.5, 1.5, 1.5, 0}}, false},
+        {"middle sines of -1 - 1e-9", Matrix3x3{{0, 0, -1 - 1e-9, 0, 0, -1 - 1e-9, -1 - 1e-9, -1 - 1e-9, 0}}, false},
+    };
+    for (const auto& c : cases) {
+        for (int order = 0; order <= 4; ++order) {
+            omega = 9, phi = 9, kappa = 9;
+            ok = !c.ok;
+            RotationAngles(c.R, omega, phi, kappa, order, ok);
+            EXPECT_EQ(ok, c.ok) << c.what << ", order " << order;
+            EXPECT_TRUE(std::isfinite(omega) && std::isfinite(phi) && std::isfinite(kappa)) << c.what;
+        }
     }
-    // The angles of the scaled rotation are still those of the rotation.
-    double omega = 9, phi = 9, kappa = 9;
-    bool ok = true;
+    // The angles of the scaled rotation are those of the rotation.
     RotationAngles(scaled, omega, phi, kappa, 0, ok);
     EXPECT_NEAR(omega, 0.1, 1e-14);
     EXPECT_NEAR(phi, 0.2, 1e-14);

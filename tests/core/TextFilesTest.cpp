@@ -699,6 +699,7 @@ TEST_F(TextFiles, UnwritableLogSwitchesLoggingOff)
     EXPECT_TRUE(LogFileName.isEmpty());
 }
 
+// The name after "/D=" with its folders, below the user's data folder; a ".." part would leave it.
 TEST_F(TextFiles, LogFileNameStaysInTheUserDataFolder)
 {
     const QString data = ApplicationSettings.UserDataDirectory;
@@ -712,8 +713,12 @@ TEST_F(TextFiles, LogFileNameStaysInTheUserDataFolder)
         {u"/D=course.log"_qs, u"course.log"_qs},
         {u"/d=day 2.log"_qs, u"day 2.log"_qs},
         {u"/D="_qs, u"tevo.log"_qs},
-        {u"/D=../../etc/cron.d/x"_qs, u"x"_qs},
-        {u"/D=C:\\logs\\run.log"_qs, u"run.log"_qs},
+        {u"/D=logs/run.log"_qs, u"logs/run.log"_qs},
+        {u"/D=logs\\week 3\\run.log"_qs, u"logs/week 3/run.log"_qs},
+        {u"/D=./logs//run.log"_qs, u"logs/run.log"_qs},
+        {u"/D=/logs/run.log"_qs, u"logs/run.log"_qs},
+        {u"/D=../../etc/cron.d/x"_qs, u"tevo.log"_qs},
+        {u"/D=logs/../../x.log"_qs, u"tevo.log"_qs},
         {u"/D=logs/.."_qs, u"tevo.log"_qs},
         {u"ab/D=run.log"_qs, u"D=run.log"_qs},  // from the fourth character, wherever "/D=" stands
     };

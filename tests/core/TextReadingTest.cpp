@@ -197,7 +197,7 @@ TEST_F(TextReading, LineEndsAndLinesThatAreNoTextCostOnlyThatLine)
 }
 
 // Lines that are no text one after the other (zeros with a line feed now and then, what a crash or a
-// damaged disk leaves) end the reading after LeftOutLinesInRow of them, and the file is named as not
+// damaged disk leaves) end the reading after MaxLeftOutLinesInRow of them, and the file is named as not
 // read whole; a line of text between them starts the count again. A file of gigabytes of such lines
 // is not read to its end.
 TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
@@ -208,7 +208,7 @@ TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
             bytes += QByteArray(20, '\0') + "\n";
         return bytes;
     };
-    const QString run = QStringLiteral("%1 lines in a row are no text; the rest of the file is not read").arg(LeftOutLinesInRow);
+    const QString run = QStringLiteral("%1 lines in a row are no text; the rest of the file is not read").arg(MaxLeftOutLinesInRow);
     struct Case {
         const char* what;
         QByteArray bytes;  // empty: the sparse file
@@ -217,10 +217,10 @@ TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
         int stoppedAt;  // the line the note names, 0: no such note
     };
     const Case cases[] = {
-        {"one line short of the limit", "a\n" + nulLines(LeftOutLinesInRow - 1) + "b\n", {"a", "b"}, tsOk, 0},
+        {"one line short of the limit", "a\n" + nulLines(MaxLeftOutLinesInRow - 1) + "b\n", {"a", "b"}, tsOk, 0},
         {"text between two runs", nulLines(600) + "a\n" + nulLines(600) + "b\n", {"a", "b"}, tsOk, 0},
-        {"a run of the limit", "a\n" + nulLines(LeftOutLinesInRow) + "b\n", {"a"}, tsReadError, LeftOutLinesInRow + 1},
-        {"4 GB, a line feed every 1,000,000 bytes", QByteArray(), {}, tsReadError, LeftOutLinesInRow},
+        {"a run of the limit", "a\n" + nulLines(MaxLeftOutLinesInRow) + "b\n", {"a"}, tsReadError, MaxLeftOutLinesInRow + 1},
+        {"4 GB, a line feed every 1,000,000 bytes", QByteArray(), {}, tsReadError, MaxLeftOutLinesInRow},
     };
     const QString path = dir.file(QStringLiteral("zeros.xyz"));
     for (const Case& c : cases) {
@@ -239,7 +239,7 @@ TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
         EXPECT_EQ(lines, c.lines);
         // Not a byte further than the run.
         if (c.bytes.isEmpty())
-            EXPECT_LT(file.BytesRead(), qint64(LeftOutLinesInRow + 1) * 1000000);
+            EXPECT_LT(file.BytesRead(), qint64(MaxLeftOutLinesInRow + 1) * 1000000);
         EXPECT_EQ(file.Close(), c.status);
         // The note that names the file is listed after the first notes of the lines left out.
         const bool named = std::any_of(notes.Notes().begin(), notes.Notes().end(), [&](const TReadNote& n) {
@@ -336,6 +336,8 @@ TEST_F(TextReading, FilesInWideEncodingsGiveAStatus)
     }
 }
 
+// Every line that is not blank gives an entry of its first two numbers, or is named and left out: a
+// line cut short to one number would otherwise be an entry of radius 0, a line of words pass unseen.
 TEST_F(TextReading, LensMapRefusesLinesWhoseNumbersDoNotRead)
 {
     const QString before = QDir::currentPath();
@@ -343,22 +345,31 @@ TEST_F(TextReading, LensMapRefusesLinesWhoseNumbersDoNotRead)
         const char* text;
         int status;
         int entries;
+        int notedLine;  // the line named first; 0 for none
     };
     const Case cases[] = {
-        {"1.5 2.5\r\n3.5 4.5\r\n\r\nX Y\r\n", 0, 2},
-        {"1.5 2.5\r\n3,5 4,5\r\n", tsFieldUnreadable, 1},  // the map's decimal point is "."
-        {"1.5 2.5\r\n1e400 4.5\r\n5 6\r\n", tsFieldUnreadable, 2},
-        {"nan 2.5\r\n", tsFieldUnreadable, 0},
-        {"1 inf\r\n", tsFieldUnreadable, 0},
+        {"1.5 2.5\r\n3.5 4.5 7\r\n\r\n  \r\n", 0, 2, 0},
+        {"1.5 2.5\r\n3.5 4.5\r\n\r\nX Y\r\n", tsFieldUnreadable, 2, 4},
+        {"Angle Radius\r\n0 0\r\n\r\n10 5.2\r\n20 10.9\r\n", tsFieldUnreadable, 3, 1},
+        {"0 0\r\n10 5.2\r\n20\r\n30 16.9\r\n", tsFieldUnreadable, 3, 3},  // cut short: no (20, 0)
+        {"0 0\r\n10 abc\r\n20 10.9\r\n", tsFieldUnreadable, 2, 2},
+        {"1.5 2.5\r\n3,5 4,5\r\n", tsFieldUnreadable, 1, 2},  // the map's decimal point is "."
+        {"1.5 2.5\r\n1e400 4.5\r\n5 6\r\n", tsFieldUnreadable, 2, 2},
+        {"nan 2.5\r\n", tsFieldUnreadable, 0, 1},
+        {"1 inf\r\n", tsFieldUnreadable, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(dir.write(QStringLiteral("map.txt"), c.text));
         XYcoordinates table;
         int status = -5;
+        const TReadNotes notes;
         ReadLensMapFile(dir.file(QStringLiteral("map.txt")), table, status);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(int(table.size()), c.entries);
+        ASSERT_EQ(notes.Empty(), c.notedLine == 0);
+        if (c.notedLine > 0)
+            EXPECT_EQ(notes.Notes().front().Line, c.notedLine);
     }
     EXPECT_EQ(QDir::currentPath(), before);
 }

@@ -436,9 +436,10 @@ TEST_F(CameraFile, ALensMapThatDoesNotReadKeepsItsNameForTheNextWrite)
         const char* name;
         QByteArray map;
         int error;
+        int mapLine;  // the map's line named before the camera file's, 0 for none
     } cases[] = {
-        {"a number that does not read", "0 0\n1 0.0O1\n2 0.002\n", 1004},
-        {"bytes that are no text", QByteArray("0 0\n") + QByteArray(2 << 20, '\0') + "\n", 100},
+        {"a number that does not read", "0 0\n1 0.0O1\n2 0.002\n", 1004, 2},
+        {"bytes that are no text", QByteArray("0 0\n") + QByteArray(2 << 20, '\0') + "\n", 100, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,12 +452,16 @@ TEST_F(CameraFile, ALensMapThatDoesNotReadKeepsItsNameForTheNextWrite)
         EXPECT_EQ(camera.Interior.LensMap, map);
         EXPECT_TRUE(camera.Interior.LensMapTable.empty());
         EXPECT_EQ(camera.Interior.Sx, 10);
-        ASSERT_EQ(notes.Notes().size(), 1u) << notes.Text().toStdString();
-        EXPECT_EQ(notes.Notes()[0].File, folder.file(QStringLiteral("t.cam")));
-        EXPECT_EQ(notes.Notes()[0].Line, 2);
-        EXPECT_TRUE(notes.Notes()[0].Why.startsWith(QStringLiteral("the lens map file does not read: error ") +
-                                                    QString::number(c.error)))
-            << notes.Notes()[0].Why.toStdString();
+        ASSERT_EQ(notes.Notes().size(), c.mapLine > 0 ? 2u : 1u) << notes.Text().toStdString();
+        if (c.mapLine > 0) {
+            EXPECT_EQ(notes.Notes().front().File, map);
+            EXPECT_EQ(notes.Notes().front().Line, c.mapLine);
+        }
+        EXPECT_EQ(notes.Notes().back().File, folder.file(QStringLiteral("t.cam")));
+        EXPECT_EQ(notes.Notes().back().Line, 2);
+        EXPECT_TRUE(notes.Notes().back().Why.startsWith(QStringLiteral("the lens map file does not read: error ") +
+                                                        QString::number(c.error)))
+            << notes.Notes().back().Why.toStdString();
 
         const QString written = folder.file(QStringLiteral("again.cam"));
         WriteCameraFile(written, &camera, status);

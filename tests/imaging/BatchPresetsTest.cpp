@@ -2,6 +2,7 @@
 // refuses.
 #include "BatchPresets.h"
 
+#include "BatchSteps.h"
 #include "Bodies.h"
 #include "ImagePresets.h"
 #include "ProgramState.h"
@@ -10,6 +11,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -179,6 +182,45 @@ TEST(BatchPresets, UnreadableLinesAreIgnoredNotTheirSteps)
     EXPECT_TRUE(LoadBatchPreset(folder.file(QStringLiteral("missing.tvr")), {1}, loaded, status).isEmpty());
     EXPECT_NE(status, 0);
     EXPECT_EQ(loaded.size(), 5u);
+}
+
+// Gain, offset and gamma are read as the file writes them; the step's table follows them, held to
+// 0..255 entry by entry: a gain of -1 with an offset of 255 is the negative.
+TEST(BatchPresets, GainOffsetAndGammaStandAsWritten)
+{
+    ResetProgramState();
+    struct Case {
+        const char* lines;
+        int method;
+        double gain, offset, gamma;
+        std::array<int, 3> table;  // entries 0, 100 and 255
+    };
+    const Case cases[] = {
+        {"Gain=-1\r\n      Offset=255", 6, -1.0, 255.0, 1.0, {255, 155, 0}},
+        {"Gain=300\r\n      Offset=-300", 6, 300.0, -300.0, 1.0, {0, 255, 255}},
+        {"Gain=-1e300\r\n      Offset=255", 6, -1e300, 255.0, 1.0, {255, 0, 0}},
+        {"Gamma=20", 7, 1.0, 0.0, 20.0, {0, 243, 255}},
+        {"Gamma=0", 7, 1.0, 0.0, 0.0, {0, 0, 255}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const QByteArray text = "Class=Image processing\r\n  IPname=g\r\n  IPmethod=0\r\n    LUTmethod=" +
+                                QByteArray::number(c.method) + "\r\n      Gain=1\r\n      Gamma=1\r\n      " + c.lines +
+                                "\r\n";
+        folder.write(QStringLiteral("g.tvr"), text);
+        TBatchStepList loaded;
+        int status = -7;
+        LoadBatchPreset(folder.file(QStringLiteral("g.tvr")), {1}, loaded, status);
+        ASSERT_EQ(loaded.size(), 1u);
+        auto step = std::get<TFuncImageProcessing>(loaded[0].Step);
+        EXPECT_EQ(step.Gain, c.gain);
+        EXPECT_EQ(step.Offset, c.offset);
+        EXPECT_EQ(step.Gamma, c.gamma);
+        ASSERT_EQ(BuildBatchLookupTable(step, nullptr), 0);
+        for (const auto& table : step.Tables)
+            EXPECT_EQ((std::array<int, 3>{table[0], table[100], table[255]}), c.table);
+    }
 }
 
 // Key lines act on the most recent step of their kind, also after a block of another kind and

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <array>
 #include <tuple>
 
 namespace {
@@ -335,9 +336,10 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
     EXPECT_EQ(lut.Nsteps, 256);
     EXPECT_EQ(lut.Gmin, 0);
     EXPECT_EQ(lut.Gmax, 255);
-    EXPECT_GT(lut.Gamma, 0);
-    EXPECT_EQ(lut.Gain, 255);
-    EXPECT_EQ(lut.Offset, -255);
+    // The reals have no range of their own: they stand as written.
+    EXPECT_EQ(lut.Gamma, 0);
+    EXPECT_EQ(lut.Gain, 1e300);
+    EXPECT_EQ(lut.Offset, -300);
     EXPECT_EQ(lut.Red[0], 255);
     EXPECT_EQ(lut.Blue[200], 200);
     const auto& filter = std::get<TFuncFilter>(list[1].Step);
@@ -352,6 +354,53 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
     TFuncLookupTable rebuilt = lut;
     BuildLookupTable(rebuilt, lcIntensity, 4);
     EXPECT_EQ(rebuilt.Red[100], 100);
+}
+
+// Gain, offset, gamma and the correlation threshold are read as the file writes them, whatever their
+// size; the tables built from them hold every entry to 0..255 and a shown-back contrast to its range.
+TEST(ImagePresets, ContrastAndCorrelationRealsStandAsWritten)
+{
+    struct Case {
+        const char* line;
+        double TFuncLookupTable::*field;
+        double value;
+        int method;
+        std::array<int, 3> table;  // entries 0, 100 and 255 of the rebuilt table
+    };
+    const Case cases[] = {
+        {"Gain=-1", &TFuncLookupTable::Gain, -1.0, 6, {255, 155, 0}},      // with Offset 255: the negative
+        {"Gain=1e300", &TFuncLookupTable::Gain, 1e300, 6, {255, 255, 255}},
+        {"Gain=-1e300", &TFuncLookupTable::Gain, -1e300, 6, {255, 0, 0}},
+        {"Offset=300", &TFuncLookupTable::Offset, 300.0, 6, {255, 255, 255}},
+        {"Gamma=20", &TFuncLookupTable::Gamma, 20.0, 7, {0, 243, 255}},
+        {"Gamma=0", &TFuncLookupTable::Gamma, 0.0, 7, {0, 0, 255}},
+        {"Gamma=-2", &TFuncLookupTable::Gamma, -2.0, 7, {255, 255, 255}},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir.write(QStringLiteral("r.tvr"), QByteArray("Class=Contrast\r\nLUTname=n\r\nGain=1\r\nOffset=255\r\n") +
+                                               c.line + "\r\n");
+        TImageStepList list;
+        int status = 0;
+        imagePresetsLoad(dir.file(QStringLiteral("r.tvr")), list, status);
+        ASSERT_EQ(list.size(), 1u);
+        TFuncLookupTable lut = std::get<TFuncLookupTable>(list[0].Step);
+        EXPECT_EQ(lut.*c.field, c.value);
+        BuildLookupTable(lut, lcIntensity, c.method);
+        EXPECT_EQ((std::array<int, 3>{lut.Red[0], lut.Red[100], lut.Red[255]}), c.table);
+        const int contrast = ContrastOfGain(lut.Gain);
+        EXPECT_GE(contrast, -255);
+        EXPECT_LE(contrast, 255);
+    }
+    EXPECT_EQ(ContrastOfGain(-1e300), -255);
+    EXPECT_EQ(ContrastOfGain(-1), -255);
+    dir.write(QStringLiteral("c.tvr"), "Class=Correlation\r\nCorrName=cross.png\r\nCorrThreshold=-0.5\r\n");
+    TImageStepList list;
+    int status = 0;
+    imagePresetsLoad(dir.file(QStringLiteral("c.tvr")), list, status);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(std::get<TFuncCorrelation>(list[0].Step).Threshold, -0.5);
 }
 
 // A step read from a file starts with every field zero or empty, not with the dialog's defaults:

@@ -152,35 +152,53 @@ TEST_F(ImageToImageTest, FitStatusByMethodAndPairs)
     EXPECT_EQ(FitImageToImage(rmProjective, 1, blocked).Status, 5);
 }
 
+// Each Output choice takes its area and both pixel sizes; the height comes from the pixel size in Y,
+// the width from the one in X, so pixels that are not square give the rows the image has.
 TEST_F(ImageToImageTest, OutputChoices)
 {
     ImageToImagePairs pairs;
     CollectImageToImagePairs(*image1_, *image2_, {0, 1, 2, 3}, {11, 12, 13, 14}, pairs);
+    image1_->Orientation.Interior.Py = 0.04;
     image2_->Orientation.Interior.FormatXmax = 3.0;
     image2_->Orientation.Interior.Px = 0.01;
+    image2_->Orientation.Interior.Py = 0.03;
+    double pairsMinY = 1e30, pairsMaxY = -1e30;
+    for (const ImagePointRecord& p : pairs.Image1) {
+        pairsMinY = std::min(pairsMinY, p.Y);
+        pairsMaxY = std::max(pairsMaxY, p.Y);
+    }
     struct Case {
         std::uint8_t output;
         bool withPairs, done;
-        double maxX, pixel;
+        double maxX, pixel, pixelY;
+        int width, height;
     };
-    const Case cases[] = {{ioSizeImage1, false, true, 3.2, 0.02},   {ioSizeImage2, false, true, 3.0, 0.01},
-                          {ioControlPoints, true, true, 0.0, 0.02}, {ioControlPoints, false, false, 9.0, 0.5},
-                          {ioIndividually, false, true, 9.0, 0.5}};
+    const Case cases[] = {{ioSizeImage1, false, true, 3.2, 0.02, 0.04, 320, 120},
+                          {ioSizeImage2, false, true, 3.0, 0.01, 0.03, 620, 160},
+                          {ioControlPoints, true, true, 0.0, 0.02, 0.04, -1, int(std::round((pairsMaxY - pairsMinY) / 0.04))},
+                          {ioControlPoints, false, false, 9.0, 0.5, 0.5, 36, 36},
+                          {ioIndividually, false, true, 9.0, 0.5, 0.5, 36, 36}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.output));
         ImageToImageArea area{-9, -9, 9, 9, 0.5, 0.5, 1, 1};
         EXPECT_EQ(SetImageToImageArea(c.output, *image1_, *image2_, c.withPairs ? &pairs : nullptr, area), c.done);
         double maxX = c.maxX;
         if (c.output == ioControlPoints && c.withPairs)
             for (const ImagePointRecord& p : pairs.Image1)
                 maxX = std::max(maxX, p.X);
-        EXPECT_DOUBLE_EQ(area.MaxX, maxX) << int(c.output);
-        EXPECT_DOUBLE_EQ(area.PixelX, c.pixel) << int(c.output);
+        EXPECT_DOUBLE_EQ(area.MaxX, maxX);
+        EXPECT_DOUBLE_EQ(area.PixelX, c.pixel);
+        UpdateImageToImageSize(area);
+        EXPECT_DOUBLE_EQ(area.PixelY, c.pixelY);
+        if (c.width >= 0)
+            EXPECT_EQ(area.Width, c.width);
+        EXPECT_EQ(area.Height, c.height);
     }
     ImageToImageArea area{-1, -1, 1, 0.5, 0.01, 0.03, 0, 0};
     UpdateImageToImageSize(area);
     EXPECT_EQ(area.Width, 200);
-    EXPECT_EQ(area.Height, 150);
-    EXPECT_EQ(area.PixelY, 0.01);
+    EXPECT_EQ(area.Height, 50);
+    EXPECT_EQ(area.PixelY, 0.03);
 }
 
 TEST_F(ImageToImageTest, PointInTheNewImageMapsBackToImage2WithAndWithoutFlip)

@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include "AnaglyphBuilder.h"
 #include "AnaglyphColors.h"
+#include "FakeServices.h"
+#include "ImageRows.h"
+#include "Rectification.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoAnaglyph.h"
 #include "StereoWindowModel.h"
 #include "TmcmImage.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -88,6 +94,39 @@ TEST(StereoAnaglyph, OffsetsSwitchesAndColourModeReachTheBuilder)
 
     EXPECT_NE(BuildStereoAnaglyph(nullptr, right.get(), parallax, 1, true, true, built), 0);
     EXPECT_FALSE(built);
+    ResetProgramState();
+    ResetAnaglyphColors();
+}
+
+// The stereo window sets its progress bar every 500 rows; the anaglyph dialog, through the same
+// builder, every 50.
+TEST(StereoAnaglyph, ProgressBarEvery500RowsWhereTheDialogSetsItEvery50)
+{
+    ResetProgramState();
+    ResetAnaglyphColors();
+    SetRectificationThreads(1);  // one thread reports every step it reaches
+    const int rows = 1200;
+    const auto left = stereoTestPicture(4, rows, 1, IF_GREY8);
+    const auto right = stereoTestPicture(4, rows, 9, IF_GREY8);
+    const auto every = [rows](int step) {
+        std::vector<int> positions;
+        for (int done = step; done <= rows; done += step)
+            positions.push_back(int(std::lround(100.0 * done / rows)));
+        return positions;
+    };
+    FakeServices stereo;
+    std::unique_ptr<TmcmImage> built;
+    ASSERT_EQ(BuildStereoAnaglyph(left.get(), right.get(), StereoParallaxFromSpins(0.0, 0, 0), 1, true, true, built,
+                                  &stereo),
+              0);
+    EXPECT_EQ(stereo.progressPositions, every(500));
+    EXPECT_EQ(stereo.progressPositions, (std::vector<int>{42, 83}));
+    FakeServices dialog;
+    ASSERT_EQ(BuildAnaglyphImage(left.get(), right.get(), AnaglyphReducedArea(4, rows, 1), AnaglyphColors().Matrix,
+                                 built, &dialog),
+              0);
+    EXPECT_EQ(dialog.progressPositions, every(50));
+    ResetRectificationThreads();
     ResetProgramState();
     ResetAnaglyphColors();
 }

@@ -249,6 +249,24 @@ IntersectionResult intersectAsTheDialog(const QString& target)
     return model.Calculate(target, true, true, ask, {});
 }
 
+// The dialog's buttons "|<" and then ">" until the point of the number is shown; false when it is not.
+bool stepToAsTheDialog(int number)
+{
+    TIntersectionModel model;
+    model.Create();
+    model.Show();
+    int status = 0;
+    double parallax = 0.0;
+    if (!model.Navigate(TIntersectionModel::Step::First, status, parallax))
+        return false;
+    for (size_t step = 0; step < model.IntersectionPointNumbers.size(); ++step) {
+        if (model.ShownPoint.PointNumber == number)
+            return status == 0;
+        model.Navigate(TIntersectionModel::Step::Next, status, parallax);
+    }
+    return false;
+}
+
 // The image measurement's "Image sequence" with the operator: every point of the image measured again
 // from its stored position, as the frame's series does.
 void remeasureAsTheSeries(TImageRecord& image, std::vector<int>& notMeasured)
@@ -533,7 +551,11 @@ void demoNumbers(NumberTable& n)
         n[QStringLiteral("int.106.X")] = objectLength(p.X);
         n[QStringLiteral("int.106.Y")] = objectLength(p.Y);
         n[QStringLiteral("int.106.Z")] = objectLength(p.Z);
-        n[QStringLiteral("int.protocol")] = road.protocol(QStringLiteral("intersection.txt"));
+        // The protocols the manual shows: each point's, as the dialog's buttons leave it.
+        for (const int number : {8, 101}) {
+            const QString key = QStringLiteral("int.protocol.%1").arg(number);
+            n[key] = stepToAsTheDialog(number) ? road.protocol(QStringLiteral("intersection.txt")) : QString();
+        }
     }
 
     // The manual's best-fit plane through control points 1 to 4 (Objects > Calculation), protocol bestfit.txt.
@@ -1034,6 +1056,11 @@ void formulaNumbers(NumberTable& n)
     n[QStringLiteral("limit.k256.share")] = QString::number(100 * std::erfc(2.56 / std::sqrt(2.0)), 'f', 2) + QStringLiteral(" %");
     for (const int r : {6, 12, 20, 30, 100})
         n[QStringLiteral("limit.k4.r%1").arg(r)] = QString::number(OutlierLimit(4.0, r), 'f', 2);
+    // The limit of the resection's test of a point's two coordinates together.
+    for (const int r : {6, 12, 20, 30})
+        n[QStringLiteral("pointlimit.k4.r%1").arg(r)] = QString::number(PointOutlierLimit(4.0, r), 'f', 3);
+    n[QStringLiteral("pointline.r2")] = PointOutlierTestRedundancyLine(2);
+    n[QStringLiteral("line.r1")] = OutlierTestRedundancyLine(1);
 }
 
 // ---- The quotes ------------------------------------------------------------------------------------
@@ -1060,8 +1087,8 @@ struct ProtocolBlock {
 const ProtocolBlock kProtocolBlocks[] = {
     {"docs/manual/45-orientation.md", "Space resection", "res2.protocol"},
     {"docs/manual/45-orientation.md", "Number of iterations: 3", "res2.protocol"},
-    {"docs/manual/45-orientation.md", "Result of forward intersection", "int.protocol"},
-    {"docs/manual/25-measure.md", "Result of forward intersection", "int.protocol"},
+    {"docs/manual/45-orientation.md", "Result of forward intersection", "int.protocol.8"},
+    {"docs/manual/25-measure.md", "Result of forward intersection", "int.protocol.101"},
     {"docs/manual/45-orientation.md", "Mean y-parallax:    0.0000", "demorel.protocol"},
     {"docs/manual/45-orientation.md", "Number of iterations: 3", "demoabs.protocol", 2},
     {"docs/manual/50-rectification.md", "Calculation of Projective Transformation", "demorect.protocol"},

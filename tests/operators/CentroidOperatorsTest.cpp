@@ -254,6 +254,31 @@ TEST(EdgeProfile, RampEdgesAndRejections)
     EXPECT_FALSE(FindEdgeOnProfile(down, filtered, 2, int(down.size()), false, p, contrast));
 }
 
+// The sub-pixel edge is the same wherever along its profile the edge lies (rays and code rings run to
+// hundreds of samples).
+TEST(EdgeProfile, SubPixelEdgeDoesNotDependOnItsPlaceAlongTheProfile)
+{
+    for (const double offset : {0.2, 0.35, 0.7}) {
+        SCOPED_TRACE(offset);
+        double nearStart = 0;
+        for (const int start : {30, 150, 300, 1000, 3000}) {
+            SCOPED_TRACE(start);
+            std::vector<int> profile(std::size_t(start + 40));
+            for (std::size_t i = 0; i < profile.size(); ++i)
+                profile[i] = int(std::lround(20 + 180 / (1 + std::exp(-(double(i) - start - offset) / 0.9))));
+            std::vector<int> filtered;
+            double p = -1;
+            int contrast = 0;
+            ASSERT_TRUE(FindEdgeOnProfile(profile, filtered, INT_MAX, int(profile.size()), true, p, contrast));
+            if (start == 30) {
+                nearStart = p - start;
+                EXPECT_NEAR(nearStart, offset, 0.25);
+            }
+            EXPECT_NEAR(p - start, nearStart, 1e-9);
+        }
+    }
+}
+
 // The search both profile operators share: every response is filtered, the limit only stops the
 // search, the first of equal extremes wins, and start stays where no response passes it.
 TEST(EdgeProfile, ExtremesOfTheFilteredProfile)

@@ -78,6 +78,34 @@ TEST(CodeStrings, TransitionsAlternateAndKeepTheirMinimumStep)
     EXPECT_EQ(FindRingTransition(F, 0, n - 1, sign, 900), -1);
 }
 
+// A transition is placed alike wherever on the ring it lies (large rings have hundreds of samples).
+TEST(CodeStrings, TransitionDoesNotDependOnItsPlaceOnTheRing)
+{
+    const int n = 1200;
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        const double offset = tenth / 10.0;
+        SCOPED_TRACE(offset);
+        int nearStart = 0;
+        for (const int at : {30, 150, 300, 600, 1100}) {
+            SCOPED_TRACE(at);
+            // A blurred rise from 30 to 230 at sample at + offset, through the ramp filter of a ring.
+            std::vector<double> ring(static_cast<std::size_t>(n + 4));
+            for (int k = 0; k < n + 4; ++k)
+                ring[std::size_t(k)] = std::round(30 + 200 / (1 + std::exp(-(k - at - offset) / 0.7)));
+            std::vector<int> F(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k)
+                F[std::size_t(k)] = int(2 * ring[k] - ring[k + 1] - 2 * ring[k + 2] - ring[k + 3] + 2 * ring[k + 4]);
+            int sign = 0, unwrapped = -1;
+            ASSERT_GE(FindRingTransition(F, at - 8, at + 4, sign, 100, &unwrapped), 0);
+            if (at == 30) {
+                nearStart = unwrapped - at;
+                EXPECT_EQ(nearStart, offset < 0.5 ? -2 : -1);  // F[k] is centred on sample k + 2
+            }
+            EXPECT_EQ(unwrapped - at, nearStart);
+        }
+    }
+}
+
 class CodeRingTest : public ::testing::Test {
 protected:
     void SetUp() override

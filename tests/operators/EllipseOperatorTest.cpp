@@ -267,6 +267,58 @@ TEST(EllipseAdjustment, PlantedBlunderIsFlaggedAndTheFitRecovers)
     }
 }
 
+// The test of the normalised residual against its limit at the redundancy: one gross edge point among
+// the usual numbers of rays is found and only that one, with edge noise of a tenth of a pixel; clean
+// points noisy enough for the test to run flag none.
+TEST(EllipseAdjustment, OneGrossErrorIsFoundAtUsualRayCounts)
+{
+    // Points of the ellipse moved along their radius by noise of sigma pixels (fixed seed, the same on
+    // every platform) and the point bad by delta more.
+    auto noisy = [](double a, double b, int n, double sigma, unsigned seed, int bad, double delta) {
+        XYcoordinates points = EllipsePoints(40.2, 38.9, a, b, 0.4, n);
+        std::mt19937 rng(seed);
+        auto uniform = [&rng] { return (double(rng()) + 0.5) / 4294967296.0; };
+        for (int k = 0; k < n; ++k) {
+            const double e = sigma * std::sqrt(-2 * std::log(uniform())) * std::cos(2 * M_PI * uniform())
+                + (k == bad ? delta : 0.0);
+            ImagePointRecord& p = points[std::size_t(k)];
+            const double dx = p.X - 40.2, dy = p.Y - 38.9, r = std::hypot(dx, dy);
+            p.X += e * dx / r;
+            p.Y += e * dy / r;
+        }
+        return points;
+    };
+    struct Case {
+        int n;
+        double a, b, sigma;
+        int bad;  // -1: clean
+        double delta;
+    };
+    const Case cases[] = {
+        {10, 8, 6, 0.1, 3, 3.0},  {12, 8, 6, 0.1, 7, 3.0},   {12, 8, 6, 0.1, 2, -2.0}, {16, 8, 6, 0.1, 5, 2.0},
+        {24, 8, 6, 0.1, 20, 3.0}, {32, 8, 6, 0.1, 11, -3.0}, {12, 5, 4, 0.5, -1, 0.0}, {16, 5, 4, 0.5, -1, 0.0},
+        {24, 5, 4, 0.5, -1, 0.0}, {32, 5, 4, 0.5, -1, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " points, bad " << c.bad);
+        const XYcoordinates points = noisy(c.a, c.b, c.n, c.sigma, unsigned(100 + c.n), c.bad, c.delta);
+        int n = c.n;
+        double xm = 40, ym = 39, a = c.a + 0.5, b = c.b - 0.5, phi = 0, sx, sy, s0sq;
+        // The test runs only where sigma 0 squared of the fit with all points exceeds 0.01.
+        ASSERT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
+        EXPECT_GT(s0sq, 0.01);
+        xm = 40, ym = 39, a = c.a + 0.5, b = c.b - 0.5, phi = 0;
+        std::vector<double> weights;
+        ASSERT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, true, 0, nullptr, &weights), 0);
+        for (int i = 0; i < c.n; ++i)
+            EXPECT_EQ(weights[std::size_t(i)], i == c.bad ? 0.01 : 1.0) << i;
+        if (c.bad >= 0) {
+            EXPECT_NEAR(xm, 40.2, 0.1);
+            EXPECT_NEAR(ym, 38.9, 0.1);
+        }
+    }
+}
+
 // A fit that runs away is an error; one that stays near the points but has not settled after sixteen
 // iterations ends with status 0 and the parameters of its last iteration, without deviations.
 TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)

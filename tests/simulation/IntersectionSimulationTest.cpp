@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Bodies.h"
+#include "Geometry.h"
 #include "ImageRecord.h"
 #include "IntersectionSimulation.h"
 #include "PointCloud.h"
@@ -322,6 +323,40 @@ TEST(IntersectionSimulation, NewObjectWithSigmaOrRmsAndTheRunsCloud)
     EXPECT_FALSE(rms->PointCloud);
     EXPECT_EQ(rms->Points->Points[0].SX, r.Points[0].Nominal.SX);  // signed nominal - mean
     EXPECT_EQ(StoreSimulationObject(QStringLiteral("R"), true, false, r, nullptr), nullptr);  // name taken
+}
+
+// The new object's copies of the source polygons are its own: their points are its points, and
+// deleting the source object leaves none of them pointing at it.
+TEST(IntersectionSimulation, NewObjectPolygonsBelongToTheNewObject)
+{
+    MciScene scene;
+    const XYZcoordinates& pts = scene.body->Points->Points;
+    scene.body->Polygons = std::make_unique<TPolygonList>();
+    for (int k = 0; k < 2; ++k) {
+        auto polygon = std::make_unique<TPolygonRecord>(0, scene.body, GraphStyle{});
+        AddPolygonPoint(*polygon, pts[size_t(k)].PointNumber);
+        AddPolygonPoint(*polygon, pts[size_t(k) + 5].PointNumber);
+        AddPolygon(*scene.body->Polygons, std::move(polygon), true);
+    }
+    TIntersectionSimulationResult r;
+    ASSERT_EQ(RunIntersectionSimulation(scene.input(1), mciNoise(false, false, false), r), 0);
+    TBodyRecord* made = StoreSimulationObject(QStringLiteral("Copy"), false, false, r, scene.body);
+    ASSERT_TRUE(made && made->Polygons);
+    ASSERT_EQ(made->Polygons->Count(), 2);
+    TBodyRecord* source = nullptr;
+    const int index = ProjectObjects.GetBody(QStringLiteral("Field"), source);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(DeleteProjectObject(index));
+    for (int i = 0; i < made->Polygons->Count(); ++i) {
+        const TPolygonRecord* polygon = made->Polygons->Object(i);
+        EXPECT_EQ(polygon->Owner, made) << i;
+        if (polygon->Owner != made)
+            continue;  // the deleted body is not read
+        ObjectPointRecord a, b;
+        ASSERT_GE(FindPointXYZ(*made->Points, polygon->PointNumbers[0], a), 0);
+        ASSERT_GE(FindPointXYZ(*made->Points, polygon->PointNumbers[1], b), 0);
+        EXPECT_NEAR(ComputePolygonLength(*polygon), DistancePointsXYZ(a, b), 1e-9) << i;
+    }
 }
 
 TEST(IntersectionSimulation, RemainingTime)

@@ -235,9 +235,8 @@ void DrawStamp(QCustomPlot& plot, const QString& project, const QString& date)
         item->setText(text);
         item->setObjectName(QStringLiteral("stamp"));
     };
-    // At the foot beside the date: at the top it ran over the chart's title.
     if (!project.isEmpty())
-        stamp(project, 4, plot.height() - 4, Qt::AlignLeft | Qt::AlignBottom);
+        stamp(project, 4, 4, Qt::AlignLeft | Qt::AlignTop);
     if (!date.isEmpty())
         stamp(date, plot.width() - 4, plot.height() - 4, Qt::AlignRight | Qt::AlignBottom);
 }

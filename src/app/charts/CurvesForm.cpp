@@ -1,8 +1,6 @@
 #include "CurvesForm.h"
 #include "FrameParts.h"
 
-#include "ChartImageChoice.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -391,12 +389,6 @@ void TCurvesForm::showEvent(QShowEvent* event)
     if (const QScreen* screen = this->screen())
         if (height() > screen->availableGeometry().height())
             resize(width(), screen->availableGeometry().height());
-    // Without a current image the window would close before it was seen: take an image with a camera.
-    if (!CurrentImage) {
-        CurrentImage = ImageToPreselect(nullptr, HasCamera);
-        if (!CurrentImage && ProjectImages.Count() > 0)
-            CurrentImage = ProjectImages.Object(0);
-    }
     LoadCurrentImage();
     if (!CurrentImage)
         return;
@@ -460,7 +452,13 @@ void TCurvesForm::ShowRangeEdits()
     maxEdit_->setText(length(ranges_.DistortionMax, fdr, distortionUnit_));
     radiusEdit_->setText(length(ranges_.MaxRadius, fr, radiusUnit_));
     vectorScaleEdit_->setText(FloatToText(0, 1, vectorScale_));
-    pointDistanceEdit_->setText(length(pointDistance_, fr, radiusUnit_));
+    const QString spacing = length(pointDistance_, fr, radiusUnit_);
+    if (spacing != pointDistanceEdit_->text()) {
+        pointDistanceEdit_->setText(spacing);
+        // Its event without the curve passes: the map's decimals follow the text it shows.
+        takePointDistance();
+        DrawDistortionMap();
+    }
     percentMinEdit_->setText(FloatToText(0, 2, ranges_.PercentMin));
     percentMaxEdit_->setText(FloatToText(0, 2, ranges_.PercentMax));
 }
@@ -492,10 +490,13 @@ void TCurvesForm::ReadRangeEdits()
     TypedTextToFloat(percentMaxEdit_->text(), pmax);
     SetPercentRange(ranges_, pmin, pmax);
     double radius = 0;
-    const bool radiusOk = parse(radiusEdit_, radiusUnit_, true, radius);
-    if (radiusOk)
+    if (parse(radiusEdit_, radiusUnit_, true, radius))
         ranges_.MaxRadius = radius;
-    radiusEdit_->setStyleSheet(radiusOk ? QString() : QStringLiteral("background-color: #ffc0c0"));
+    // Read once more by the program's reader: a typed calculation, and the edit's colour.
+    const double unitFactor = GetUnitFactor(LengthFamily, radiusUnit_, 0);
+    double typed = ranges_.MaxRadius / pixelFactor(radiusUnit_, true) * unitFactor;
+    if (ReadFloatFromEdit(radiusEdit_, typed, LengthFamily, radiusUnit_, 0, 0))
+        ranges_.MaxRadius = typed / unitFactor * pixelFactor(radiusUnit_, true);
 }
 
 void TCurvesForm::ReadDisplayOptions()
@@ -577,13 +578,14 @@ void TCurvesForm::DrawRadialCurve()
         }
         AddChartSeries(chart, series);
     }
-    // A distortion-free camera would give the dr axis no span at all.
+    double axisLo = lo, axisHi = hi;
+    // Only the axis widened: a distortion-free camera gave it no span at all.
     if (automatic)
-        WidenEmptyRange(lo, hi, 0.1);
+        WidenEmptyRange(axisLo, axisHi, 0.1);
     const double fdr = pixelFactor(distortionUnit_, false);
     const double fr = pixelFactor(radiusUnit_, true);
     double axisMin = 0, axisMax = 0;
-    CurveAxisRange(lo, hi, axisMin, axisMax);
+    CurveAxisRange(axisLo, axisHi, axisMin, axisMax);
     SetChartTitle(chart, title);
     curvesSetAxes(chart, rmax / fr, axisMin / fdr, axisMax / fdr, radiusUnit_,
                   QStringLiteral("dr [") + LengthUnitNames[std::size_t(distortionUnit_)] + QLatin1Char(']'),
@@ -633,11 +635,12 @@ void TCurvesForm::DrawPercentCurve()
         }
         AddChartSeries(chart, series);
     }
-    // A distortion-free camera would leave 0 .. 0 and stop this diagram for good.
+    double axisLo = lo, axisHi = hi;
+    // Only the axis widened: a distortion-free camera gave it no span at all.
     if (automatic)
-        WidenEmptyRange(lo, hi, 1.0);
+        WidenEmptyRange(axisLo, axisHi, 1.0);
     double axisMin = 0, axisMax = 0;
-    CurveAxisRange(lo, hi, axisMin, axisMax);
+    CurveAxisRange(axisLo, axisHi, axisMin, axisMax);
     SetChartTitle(chart, title);
     curvesSetAxes(chart, rmax / pixelFactor(radiusUnit_, true), axisMin, axisMax, radiusUnit_, QStringLiteral("dr [%]"),
                   QStringLiteral("0.0##"));
@@ -671,9 +674,10 @@ void TCurvesForm::DrawDistortionMap()
     const InteriorOrientation& io = curveInterior_;
     const double w = io.FormatXmax - io.FormatXmin;
     const double h = io.FormatYmax - io.FormatYmin;
-    scene.ImageToPixel = io.ImageToPixelPar;
-    // An image whose transformation was never set: the format's centre at the picture's centre.
-    if (std::all_of(io.ImageToPixelPar.begin(), io.ImageToPixelPar.begin() + 6, [](double v) { return v == 0; }) &&
+    if (curveImage_)
+        scene.ImageToPixel = curveImage_->Orientation.ImageToPixel;
+    // An all-zero block put every node on one pixel: the format's centre at the picture's centre instead.
+    if (std::all_of(scene.ImageToPixel.begin(), scene.ImageToPixel.begin() + 6, [](double v) { return v == 0; }) &&
         io.Px != 0 && io.Py != 0) {
         SetTransform2D(scene.ImageToPixel, -io.FormatXmin / io.Px, 1 / io.Px, 0, io.FormatYmax / io.Py, 0, -1 / io.Py,
                        0, 0);
@@ -718,23 +722,28 @@ void TCurvesForm::rangeEdited()
 
 void TCurvesForm::pointDistanceEdited()
 {
+    takePointDistance();
+    DrawDistortionMap();
+    DrawRadialCurve();
+    DrawPercentCurve();
+}
+
+void TCurvesForm::takePointDistance()
+{
     double v = 0;
-    if (!ParseValueUnit(CommaToPoint(pointDistanceEdit_->text()), LengthFamily, radiusUnit_, v))
-        return;
-    v = v / GetUnitFactor(LengthFamily, radiusUnit_, 0) * pixelFactor(radiusUnit_, true);
-    const InteriorOrientation& io = curveInterior_;
-    const QRect map = map_->MapRect();
-    if (!AcceptPointDistance(v, io.FormatXmax - io.FormatXmin, io.FormatYmax - io.FormatYmin, map.width(), map.height()))
-        return;
-    pointDistance_ = v;
+    if (ParseValueUnit(CommaToPoint(pointDistanceEdit_->text()), LengthFamily, radiusUnit_, v)) {
+        v = v / GetUnitFactor(LengthFamily, radiusUnit_, 0) * pixelFactor(radiusUnit_, true);
+        const InteriorOrientation& io = curveInterior_;
+        const QRect map = map_->MapRect();
+        if (AcceptPointDistance(v, io.FormatXmax - io.FormatXmin, io.FormatYmax - io.FormatYmin, map.width(),
+                                map.height()))
+            pointDistance_ = v;
+    }
     if (pointDistance_ != std::trunc(pointDistance_))
         mapDecimals_ = 1;
     const QString text = pointDistanceEdit_->text();
     if (const int point = int(text.indexOf(QLatin1Char('.'))); point >= 0)
         mapDecimals_ = int(text.size()) - point - 1;
-    DrawDistortionMap();
-    DrawRadialCurve();
-    DrawPercentCurve();
 }
 
 QString TCurvesForm::LargestText() const

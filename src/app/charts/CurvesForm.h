@@ -70,6 +70,8 @@ private:
     double pixelFactor(int unit, bool radius) const;
     void rangeEdited();
     void pointDistanceEdited();
+    // "Point distance:" read: the value when it is acceptable, the map's decimals from the text.
+    void takePointDistance();
     void fillImageList();
     void popupAt(QWidget* source, const QPoint& pos);
     void exportWithDialog(QWidget* source);

@@ -212,11 +212,51 @@ void TTableDiagForm::SetChartTitles(const QString& title, const QString& xTitle,
 
 void TTableDiagForm::ShowTable()
 {
+    followModalWindow();
     if (isVisible())
         fillFromColumns();
     else
         show();  // showEvent fills
     raise();
+}
+
+void TTableDiagForm::followModalWindow()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == modalHost_)
+        return;
+    for (QWidget* w = modal; w; w = w->parentWidget())
+        if (w == this)
+            return;  // a dialog of this window's own
+    // As the main window's, it ignored every click and key while a modal window ran: it is that one's meanwhile.
+    if (modalHost_)
+        modalHost_->removeEventFilter(this);
+    else
+        owner_ = parentWidget();
+    modalHost_ = modal;
+    modal->installEventFilter(this);
+    reparentKeepingPlace(modal);
+}
+
+void TTableDiagForm::returnToOwner()
+{
+    if (modalHost_)
+        modalHost_->removeEventFilter(this);
+    modalHost_ = nullptr;
+    reparentKeepingPlace(owner_);
+}
+
+void TTableDiagForm::reparentKeepingPlace(QWidget* parent)
+{
+    if (parentWidget() == parent)
+        return;
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    setParent(parent, windowFlags());
+    if (shown) {
+        setGeometry(place);
+        show();
+    }
 }
 
 void TTableDiagForm::showEvent(QShowEvent* event)
@@ -231,6 +271,8 @@ bool TTableDiagForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == panel_ && event->type() == QEvent::MouseButtonRelease)
         panel_->hide();
+    if (watched == modalHost_ && event->type() == QEvent::Hide && !event->spontaneous())
+        returnToOwner();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -291,8 +333,7 @@ void TTableDiagForm::CopyGrid()
 
 void TTableDiagForm::CopyChart()
 {
-    chart_->setBackground(Qt::white);
-    QApplication::clipboard()->setPixmap(chart_->toPixmap());
+    CopyChartToClipboard(*chart_);
 }
 
 bool TTableDiagForm::ExportTable(const QString& fileName)

@@ -60,6 +60,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // While a modal window is open, the window is that window's, so that it takes input.
+    void followModalWindow();
+    void returnToOwner();
+    void reparentKeepingPlace(QWidget* parent);
     void fillFromColumns();
     void buildChart();
     void popupAt(QWidget* source, const QPoint& pos);
@@ -79,6 +83,8 @@ private:
     QToolButton* colorButton_ = nullptr;
     TTableColumn* selected_ = nullptr;
     QString chartTitle_;
+    QPointer<QWidget> owner_;      // the parent it was made with
+    QPointer<QWidget> modalHost_;  // the modal window it belongs to for now
 };
 
 // Registers "TTableDiagForm" (one window kept by the main window).

@@ -1,6 +1,7 @@
 #include "3DtransForm.h"
 #include "FrameParts.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -42,10 +43,36 @@
 #include "UiHelpers.h"
 #include "Units.h"
 
+QString TransformReportName;
+
 namespace {
 
-// The report of the last calculation, kept for the run so that "Output log" shows it again.
-QString TransformReportName;
+// Passes each mouse release on to the view first, then runs the action.
+class TClickIntoList : public QObject {
+public:
+    TClickIntoList(QAbstractItemView* view, std::function<void()> action)
+        : QObject(view), action_(std::move(action))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || passing_)
+            return false;
+        passing_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        passing_ = false;
+        action_();
+        event->accept();
+        return true;
+    }
+
+private:
+    std::function<void()> action_;
+    bool passing_ = false;
+};
 
 const QString helpKeyword = QStringLiteral("Objekte_3D_Transformation");
 
@@ -71,6 +98,11 @@ void fillBodyCombo(QComboBox* combo, const TBodyRecord* current)
 }
 
 }  // namespace
+
+void CallAfterEveryClick(QAbstractItemView* view, std::function<void()> action)
+{
+    new TClickIntoList(view, std::move(action));
+}
 
 TPhoto3DtransForm1::TPhoto3DtransForm1(TMainServices* host, QWidget* parent) : QDialog(parent), host_(host)
 {
@@ -222,8 +254,8 @@ void TPhoto3DtransForm1::build()
             PopupMenu1->popup(view->viewport()->mapToGlobal(at));
         });
 
-    connect(sourceModel_, &TTransformationListModel::CheckEdited, this, [this] { checksEdited(true); });
-    connect(targetModel_, &TTransformationListModel::CheckEdited, this, [this] { checksEdited(false); });
+    for (QTableView* view : {ListView3, ListView1})
+        CallAfterEveryClick(view, [this, view] { transferFrom(view); });
     connect(ComboBoxEx1, &QComboBox::activated, this, &TPhoto3DtransForm1::sourceChosen);
     connect(ComboBoxEx2, &QComboBox::activated, this, &TPhoto3DtransForm1::targetChosen);
     connect(SourceButton, &QPushButton::clicked, this, [this] { openProperties(true); });
@@ -253,10 +285,6 @@ void TPhoto3DtransForm1::showEvent(QShowEvent* event)
         SourceObject = nullptr;
     if (!isProjectBody(TargetObject))
         TargetObject = nullptr;
-    // Without a chosen target the first other object is offered.
-    for (int i = 0; !TargetObject && i < ProjectObjects.Count(); ++i)
-        if (ProjectObjects.Object(i) != SourceObject)
-            TargetObject = ProjectObjects.Object(i);
     if (SourceObject)
         State.TransformParameters = SourceObject->Transformation;
     State.TransformMode = TransformMode;
@@ -266,7 +294,6 @@ void TPhoto3DtransForm1::showEvent(QShowEvent* event)
 
 void TPhoto3DtransForm1::FillPointLists(bool source, bool target)
 {
-    filling_ = true;
     fillBodyCombo(ComboBoxEx1, SourceObject);
     fillBodyCombo(ComboBoxEx2, TargetObject);
     ComboBox3->clear();
@@ -284,7 +311,6 @@ void TPhoto3DtransForm1::FillPointLists(bool source, bool target)
         view->setColumnWidth(0, 72);
         view->setColumnWidth(4, 44);
     }
-    filling_ = false;
 }
 
 void TPhoto3DtransForm1::sourceChosen(int index)
@@ -333,7 +359,7 @@ void TPhoto3DtransForm1::openProperties(bool source)
         SourceObject = nullptr;
     if (!isProjectBody(TargetObject))
         TargetObject = nullptr;
-    FillPointLists(true, true);
+    FillPointLists(source, !source);
 }
 
 // ---- Check lists --------------------------------------------------------------------------------
@@ -343,22 +369,14 @@ TTransformationListModel* TPhoto3DtransForm1::modelOf(QTableView* view) const
     return view == ListView3 ? sourceModel_ : view == ListView1 ? targetModel_ : nullptr;
 }
 
-void TPhoto3DtransForm1::checksEdited(bool fromSource)
+void TPhoto3DtransForm1::transferFrom(QTableView* view)
 {
-    if (filling_ || !SpeedButton1->isChecked())
+    if (!SpeedButton1->isChecked())
         return;
-    if (fromSource)
+    if (view == ListView3)
         TransferToTarget();
-    else
+    else if (view == ListView1)
         TransferToSource();
-}
-
-void TPhoto3DtransForm1::afterListAction(QTableView* view)
-{
-    if (TTransformationListModel* model = modelOf(view))
-        model->ChecksChanged();
-    if (SpeedButton1->isChecked())
-        checksEdited(view == ListView3);
 }
 
 void TPhoto3DtransForm1::TransferToTarget()
@@ -385,7 +403,7 @@ void TPhoto3DtransForm1::SelectAll(QTableView* view)
 {
     if (TTransformationListModel* model = modelOf(view)) {
         model->List().SetAll(1);
-        afterListAction(view);
+        model->ChecksChanged();
     }
 }
 
@@ -393,7 +411,7 @@ void TPhoto3DtransForm1::ToggleSelection(QTableView* view)
 {
     if (TTransformationListModel* model = modelOf(view)) {
         model->List().SetAll(2);
-        afterListAction(view);
+        model->ChecksChanged();
     }
 }
 
@@ -402,9 +420,9 @@ void TPhoto3DtransForm1::SelectNumbers(QTableView* view)
     TTransformationListModel* model = modelOf(view);
     if (!model)
         return;
-    TDecodeNumbersForm& form = DecodeNumbersForm();
-    if (RunModal(form) != mrOK)
+    if (RunNumberDialogAt(view) != mrOK)
         return;
+    const TDecodeNumbersForm& form = DecodeNumbersForm();
     TTransformationPointList& list = model->List();
     switch (NumberSelectionKind(form.NumberText)) {
     case NumberSelection::All:
@@ -418,7 +436,8 @@ void TPhoto3DtransForm1::SelectNumbers(QTableView* view)
         list.CheckNumbers(form.Numbers);
         break;
     }
-    afterListAction(view);
+    model->ChecksChanged();
+    transferFrom(view);
 }
 
 void TPhoto3DtransForm1::SelectPoints(QTableView* view)
@@ -445,15 +464,15 @@ void TPhoto3DtransForm1::SelectPoints(QTableView* view)
     const int result = RunModal(form);
     // Taken in every case: the dialog stays for the run, the rows refer into this list.
     const SelectionRows back = form.TakeRows();
-    if (result != mrOK)
-        return;
-    std::vector<std::pair<const ObjectPointRecord*, bool>> rowsBack;
-    rowsBack.reserve(back.size());
-    for (const SelectionRow& row : back)
-        rowsBack.emplace_back(static_cast<const ObjectPointRecord*>(row.Reference), row.Checked);
-    list.Reorder(rowsBack);
-    model->RowsChanged();
-    afterListAction(view);
+    if (result == mrOK) {
+        std::vector<std::pair<const ObjectPointRecord*, bool>> rowsBack;
+        rowsBack.reserve(back.size());
+        for (const SelectionRow& row : back)
+            rowsBack.emplace_back(static_cast<const ObjectPointRecord*>(row.Reference), row.Checked);
+        list.Reorder(rowsBack);
+        model->RowsChanged();
+    }
+    transferFrom(view);
 }
 
 void TPhoto3DtransForm1::EditAttributes(QTableView* view)

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 #include "CoordTransformation.h"
 #include "CoordTransformationSimulation.h"
@@ -25,6 +26,15 @@ class QToolButton;
 class TBodyRecord;
 class TMainServices;
 class TTransformationListModel;
+
+class QAbstractItemView;
+
+// The report of the last transformation or absolute orientation, kept for the run ("Output log").
+extern QString TransformReportName;
+
+// Runs the action after each mouse click into the view, once the view has taken the click (a check
+// box changes on the release).
+void CallAfterEveryClick(QAbstractItemView* view, std::function<void()> action);
 
 // While it is open the object properties it opens may delete the source or the target.
 class TPhoto3DtransForm1 : public QDialog, public TProjectBound {
@@ -113,8 +123,8 @@ private:
     void sourceChosen(int index);
     void targetChosen(int index);
     void openProperties(bool source);
-    void checksEdited(bool fromSource);
-    void afterListAction(QTableView* view);
+    // With automatic transfer on, the checks of the list go to the other list.
+    void transferFrom(QTableView* view);
     TTransformationListModel* modelOf(QTableView* view) const;
     bool readEdits();
     void setEditsReadOnly(bool readOnly);
@@ -125,6 +135,5 @@ private:
     TTransformationListModel* sourceModel_ = nullptr;
     TTransformationListModel* targetModel_ = nullptr;
     std::array<QString, 8> shown_{};
-    bool filling_ = false;
     bool shownOnce_ = false;
 };

@@ -17,9 +17,12 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
+#include <vector>
 
 #include "Bodies.h"
 #include "CommandContracts.h"
@@ -710,6 +713,7 @@ int TCreateElementsForm::generate(TBodyRecord* target, TBodyRecord* source, int 
     if (status != esDone)
         return 0;
     int stored = 0;
+    std::unordered_set<int> storedNumbers;
     bool overwriteAll = !ask || !CheckBox2->isChecked();
     for (const ObjectPointRecord& point : points) {
         if (!overwriteAll && target->Points && ObjectPointExists(*target->Points, point.PointNumber)) {
@@ -723,9 +727,16 @@ int TCreateElementsForm::generate(TBodyRecord* target, TBodyRecord* source, int 
             else if (answer != mrYes)
                 continue;
         }
-        if (StoreObjectPoint(target, point, true) >= 0)
+        if (StoreObjectPoint(target, point, true) >= 0) {
             ++stored;
+            storedNumbers.insert(point.PointNumber);
+        }
     }
+    // A polygon through a point kept at No joined the user's point into the element, unsaved: left out.
+    std::erase_if(polygons, [&](const TElementPolygon& polygon) {
+        return !std::all_of(polygon.Numbers.begin(), polygon.Numbers.end(),
+                            [&](int n) { return storedNumbers.count(n) > 0; });
+    });
     if (!polygons.empty())
         AddElementPolygons(*target, polygons, LayoutSettings.Polygon);
     if (target->Points)
@@ -777,7 +788,6 @@ void TCreateElementsForm::redrawPreview(bool fit)
     viewer_->RenderMode = LayoutSettings.Shading;
     if (fit && previewBody_ && previewBody_->Points && previewBody_->Points->Count > 0) {
         UpdateBodyExtents(*previewBody_);
-        viewer_->ResetView();
         viewer_->Resize();
         viewer_->FitExtents(previewBody_.get(), true, false);
         // Centre the element and zoom so that it fills most of the view, whatever its size: the default

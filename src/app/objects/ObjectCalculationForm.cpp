@@ -35,6 +35,7 @@
 #include "StartScreen.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "UiHelperRules.h"
 #include "UiHelpers.h"
 #include "Units.h"
 
@@ -361,13 +362,18 @@ void TObjectCalculationForm::SelectNumbers(const QList<int>& numbers)
 
 void TObjectCalculationForm::selectPointsByNumbers()
 {
-    TDecodeNumbersForm& form = DecodeNumbersForm();
-    if (RunModal(form) != mrOK)
+    if (RunNumberDialogAt(ListView3) != mrOK)
         return;
-    QList<int> numbers;
-    for (int n : form.Numbers)
-        numbers << n;
-    SelectNumbers(numbers);
+    QStringList entries;
+    for (int row = 0; row < proxy_->rowCount(); ++row)
+        entries << QString::number(model_->Point(proxy_->mapToSource(proxy_->index(row, 0)).row()).PointNumber);
+    const TDecodeNumbersForm& form = DecodeNumbersForm();
+    const std::vector<bool> marks = NumberSelectionMarks(form.NumberText, form.Numbers, entries);
+    QItemSelection selection;
+    for (int row = 0; row < proxy_->rowCount(); ++row)
+        if (marks[std::size_t(row)])
+            selection.select(proxy_->index(row, 0), proxy_->index(row, proxy_->columnCount() - 1));
+    ListView3->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void TObjectCalculationForm::selectionChanged()

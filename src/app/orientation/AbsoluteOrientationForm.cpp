@@ -1,4 +1,5 @@
 #include "AbsoluteOrientationForm.h"
+#include "3DtransForm.h"
 #include "FrameParts.h"
 
 #include "AbsoluteOrientation.h"
@@ -41,8 +42,6 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <set>
 
 namespace {
 const QString kAbsoluteHelpKeyword = QStringLiteral("Objekte_3D_Transformation");
@@ -182,7 +181,7 @@ void TAbsoluteOrientationForm::BuildControls()
             form = new TModelPropertiesForm(this);
         if (RunModal(*form) == QDialog::Accepted && CurrentProject)
             CurrentProject->Modified = true;
-        FillPointLists();
+        FillPointLists(true, false);
     });
     // One popup serves both lists; it acts on the list it was opened on.
     PopupMenu1 = new QMenu(this);
@@ -225,13 +224,14 @@ void TAbsoluteOrientationForm::BuildControls()
     connect(CalculateButton, &QPushButton::clicked, this, [this] { CalculateClick(); });
     connect(OutputLogButton, &QPushButton::clicked, this, [this] {
         TMemoForm memo(this);
-        memo.ShowTextFile(reportName_.isEmpty() ? ProtocolFileName(QStringLiteral("3Dtrans.txt")) : reportName_);
+        if (!TransformReportName.isEmpty())
+            memo.ShowTextFile(TransformReportName);
     });
     connect(ToTargetButton, &QPushButton::clicked, this, [this] { TransferClick(0); });
     connect(ToSourceButton, &QPushButton::clicked, this, [this] { TransferClick(1); });
     connect(CheckAllButton, &QPushButton::clicked, this, [this] { CheckAllClick(); });
-    connect(ListView3, &QTreeWidget::itemChanged, this, [this] { ListClicked(ListView3); });
-    connect(ListView1, &QTreeWidget::itemChanged, this, [this] { ListClicked(ListView1); });
+    for (QTreeWidget* list : {ListView3, ListView1})
+        CallAfterEveryClick(list, [this, list] { ListClicked(list); });
     connect(EditBox, &QCheckBox::toggled, this, [this](bool on) {
         for (QLineEdit* edit : ResultEdits)
             edit->setReadOnly(!on);
@@ -275,10 +275,10 @@ void TAbsoluteOrientationForm::TargetPropertiesClick()
     // The properties may have removed the object.
     if (ProjectObjects.IndexOfObject(TargetObject) < 0)
         TargetObject = nullptr;
-    FillPointLists();
+    FillPointLists(false, true);
 }
 
-void TAbsoluteOrientationForm::FillPointLists()
+void TAbsoluteOrientationForm::FillPointLists(bool source, bool target)
 {
     SourceCombo->clear();
     ModelCombo->clear();
@@ -290,8 +290,10 @@ void TAbsoluteOrientationForm::FillPointLists()
     SourceCombo->setCurrentIndex(current);
     ModelCombo->setCurrentIndex(current);
     FillObjectCombos();
-    FillSource();
-    FillTarget();
+    if (source)
+        FillSource();
+    if (target)
+        FillTarget();
 }
 
 void TAbsoluteOrientationForm::FillObjectCombos()
@@ -341,15 +343,11 @@ void TAbsoluteOrientationForm::TransferClick(int from)
 
 void TAbsoluteOrientationForm::setChecks(QTreeWidget* list, const std::function<bool(QTreeWidgetItem*)>& checked)
 {
-    {
-        const QSignalBlocker block(list);
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = list->topLevelItem(i);
-            item->setCheckState(0, checked(item) ? Qt::Checked : Qt::Unchecked);
-        }
+    const QSignalBlocker block(list);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        item->setCheckState(0, checked(item) ? Qt::Checked : Qt::Unchecked);
     }
-    if (SpeedButton1->isChecked())
-        TransferClick(list == ListView3 ? 0 : 1);
 }
 
 void TAbsoluteOrientationForm::SelectAllClick(QTreeWidget* list)
@@ -364,22 +362,8 @@ void TAbsoluteOrientationForm::ToggleSelectionClick(QTreeWidget* list)
 
 void TAbsoluteOrientationForm::SelectNumbersClick(QTreeWidget* list)
 {
-    TDecodeNumbersForm& form = DecodeNumbersForm();
-    if (RunModal(form) != mrOK)
-        return;
-    switch (NumberSelectionKind(form.NumberText)) {
-    case NumberSelection::All:
-        setChecks(list, [](QTreeWidgetItem*) { return true; });
-        break;
-    case NumberSelection::None:
-        setChecks(list, [](QTreeWidgetItem*) { return false; });
-        break;
-    case NumberSelection::Numbers: {
-        const std::set<int> numbers(form.Numbers.begin(), form.Numbers.end());
-        setChecks(list, [&numbers](QTreeWidgetItem* item) { return numbers.count(item->text(0).toInt()) > 0; });
-        break;
-    }
-    }
+    if (SelectListViewNumbers(list, 0) == mrOK)
+        ListClicked(list);
 }
 
 void TAbsoluteOrientationForm::SelectPointsClick(QTreeWidget* list)
@@ -395,9 +379,7 @@ void TAbsoluteOrientationForm::SelectPointsClick(QTreeWidget* list)
     const int result = RunModal(form);
     // Taken in every case: the dialog stays for the run, the rows refer to the list's items.
     const SelectionRows back = form.TakeRows();
-    if (result != mrOK)
-        return;
-    {
+    if (result == mrOK) {
         // The list takes the dialog's rows: its order and its ticks.
         const QSignalBlocker block(list);
         std::vector<QTreeWidgetItem*> order;
@@ -413,8 +395,7 @@ void TAbsoluteOrientationForm::SelectPointsClick(QTreeWidget* list)
         for (std::size_t i = 0; i < order.size(); ++i)
             list->insertTopLevelItem(int(i), order[i]);
     }
-    if (SpeedButton1->isChecked())
-        TransferClick(list == ListView3 ? 0 : 1);
+    ListClicked(list);
 }
 
 void TAbsoluteOrientationForm::AttributesClick(QTreeWidget* list)
@@ -485,7 +466,7 @@ bool TAbsoluteOrientationForm::ReadParameters(ExteriorOrientation& applied)
 
 int TAbsoluteOrientationForm::CalculateClick()
 {
-    reportName_ = ProtocolFileName(QStringLiteral("3Dtrans.txt"));
+    TransformReportName = ProtocolFileName(QStringLiteral("3Dtrans.txt"));
     if (!HasRelativeOrientation(CurrentModel)) {
         ShowMessageBox(QStringLiteral("No relative orientatiion found for stereo model"), MessageKind::Error,
                        ButtonSet({MessageButton::OK}), NoRelativeOrientation);
@@ -493,7 +474,8 @@ int TAbsoluteOrientationForm::CalculateClick()
     }
     XYZcoordinates model, control;
     CollectPointPairs(ListView3, ListView1, ModelBody(), TargetObject, KeepX | KeepY | KeepZ, model, control);
-    const int status = ComputeAbsoluteOrientation(CurrentModel, model, control, TransformParameters, Sigma0, reportName_);
+    const int status = ComputeAbsoluteOrientation(CurrentModel, model, control, TransformParameters, Sigma0,
+                                                  TransformReportName);
     if (status == Status::TooFewObservations)
         return status;  // too few pairs: no message, the values stay
     calculated_ = status <= 0;

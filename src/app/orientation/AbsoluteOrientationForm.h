@@ -33,7 +33,8 @@ public:
     ExteriorOrientation TransformParameters;
     double Sigma0 = 0.0;
 
-    void FillPointLists();
+    // The combos, and the lists asked for.
+    void FillPointLists(bool source = true, bool target = true);
     void ShowParameters();
     bool ReadParameters(ExteriorOrientation& applied);
 
@@ -83,7 +84,7 @@ protected:
 
 private:
     void BuildControls();
-    // Each row's check from checked(row), then the transfer when it is automatic.
+    // Each row's check from checked(row).
     void setChecks(QTreeWidget* list, const std::function<bool(QTreeWidgetItem*)>& checked);
     // Whether the shown parameters were calculated since the window opened or are typed (Edit).
     bool HasOwnParameters() const;
@@ -92,9 +93,9 @@ private:
     void FillSource();
     // In the object unit with its decimals; likeSource (another target chosen): as the source list.
     void FillTarget(bool likeSource = false);
+    // With automatic transfer on, the checks of the list go to the other list.
     void ListClicked(QTreeWidget* view);
     TMainServices* host_ = nullptr;
-    QString reportName_;
     bool calculated_ = false;
     QTreeWidget* popupList_ = nullptr;  // the list the popup was opened on
 };

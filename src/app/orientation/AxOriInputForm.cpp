@@ -299,7 +299,8 @@ void TAxOriInputForm::build()
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) { fillPoints(true, index); });
     connect(ComboBox2, &QComboBox::activated, this, [this](int index) { fillPoints(false, index); });
     connect(CheckListBox1, &QListView::clicked, this, [this](const QModelIndex& index) {
-        mcmIntSpin2->setValue(AxOriImageState(axOriModel(CheckListBox1)->Text(index.row()).toInt()));
+        if (ProjectImages.IsValidIndex(index.row()))
+            mcmIntSpin2->setValue(ProjectImages.Object(index.row())->AxOriState);
     });
     auto showCode = [this](QListView* list, TBodyRecord*& body, QSpinBox* spin) {
         connect(list, &QListView::clicked, this, [&body, spin](const QModelIndex& index) {
@@ -369,7 +370,8 @@ void TAxOriInputForm::fillPoints(bool control, int index)
 void TAxOriInputForm::SetImageStates()
 {
     for (int row : axOriSelectedRows(CheckListBox1))
-        SetAxOriImageState(axOriModel(CheckListBox1)->Text(row).toInt(), mcmIntSpin2->value());
+        if (ProjectImages.IsValidIndex(row))
+            ProjectImages.Object(row)->AxOriState = mcmIntSpin2->value();
 }
 
 void TAxOriInputForm::SetPointStates(bool control)
@@ -489,11 +491,6 @@ void TAxOriInputForm::SaveClick()
 void TAxOriInputForm::AdjustmentClick()
 {
     const QString input = AxOriInputFileName();
-    if (input.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Save the input file first."), MessageKind::Information,
-                       ButtonBit(MessageButton::OK));
-        return;
-    }
     QString program = StoredAdjustmentProgram();
     if (CheckAdjustmentProgram(program) != 0) {
         // Chosen once, then kept for the user.

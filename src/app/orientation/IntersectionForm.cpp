@@ -349,7 +349,7 @@ void TIntersectForm::Button3Click()
     }
     chooser.SetMultiSelect(false);
     chooser.SourceItems = nullptr;
-    // The records follow the chosen numbers.
+    // Rebuilt for the chosen numbers: the list showed observations of points left out, beside their count.
     model_.BuildPointImages();
     FillObservationList();
     UpdateCounts();
@@ -420,6 +420,7 @@ void TIntersectForm::ButtonCalcClick()
                : answer == mrYes ? TIntersectionModel::Answer::Yes
                                  : TIntersectionModel::Answer::No;
     };
+    // Trimmed: the project file reads the name back without its outer blanks, onto another object of that name.
     const QString target = ComboBox1->currentText().trimmed();
     const auto confirmReplace = [this, target, wait](const std::vector<int>& numbers, int newPoints) {
         if (wait)

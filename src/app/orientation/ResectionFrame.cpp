@@ -685,6 +685,7 @@ void TFrameResect::ButtonCalcClick()
 {
     const TResectionTexts typed = TypedValues();
     const int status = model_.Compute(typed);
+    // Shown after a failure too: Save stored what the failed run left, unseen, as "displayed orientation values".
     ShowValues();
     // Typed initial values that do not read stay as typed, the first of them marked.
     const bool readTyped = FunctionSettings.ResectionMethod == ResectionSpace && !model_.AutomaticInitialValues;

@@ -162,6 +162,7 @@ void TAnaglyphColorsForm::showEvent(QShowEvent* event)
         return;
     }
     saved_ = Colors();
+    // Showing index 0 named "Red Cyan" while another preset mixes: OK on what it says gave another mix.
     {
         const QSignalBlocker blockCombo(ComboBox1);
         const QSignalBlocker blockCheck(CheckBoxAutoScale);

@@ -86,9 +86,10 @@ TBatchStep BatchStepFromPage(const TBatchPageValues& page, const std::vector<int
     }
     case BatchPageImageProcessing: {
         TFuncImageProcessing s;
-        // No method text for light fall-off: the combo's leftover would name a method the step does not use.
-        s.Name = batchPageStepName(page.Page, batchPageName(BatchFunctionNames, page.Function) + QLatin1Char('/') +
-                                                  BatchProcessMethodText(page.Function, page.ProcessMethod));
+        const QString method =
+            page.Function == 2 ? page.ProcessMethodText : BatchProcessMethodText(page.Function, page.ProcessMethod);
+        s.Name = batchPageStepName(page.Page,
+                                   batchPageName(BatchFunctionNames, page.Function) + QLatin1Char('/') + method);
         s.Images = images;
         s.Kind = page.Function;
         s.Method = page.ProcessMethod;
@@ -178,7 +179,8 @@ void BatchPageFromStep(const TBatchStep& step, TBatchPageValues& page)
                 page.FirstSpin = s->Nsteps;
             if (s->Method == 6) {
                 page.FirstSpin = ContrastOfGain(s->Gain);
-                page.SecondSpin = std::isfinite(s->Offset) ? static_cast<int>(std::trunc(s->Offset)) : 0;
+                // Held before the conversion: an offset past the integers came back as -2147483648.
+                page.SecondSpin = std::isfinite(s->Offset) ? int(std::clamp(std::trunc(s->Offset), -255.0, 255.0)) : 0;
             }
             if (s->Method == 7)
                 page.Gamma = s->Gamma;

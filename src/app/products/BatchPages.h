@@ -43,6 +43,7 @@ struct TBatchPageValues {
     // Image processing. The contrast spins: first and second (their meaning follows the method).
     int Function = 0;
     int ProcessMethod = 0;
+    QString ProcessMethodText;  // the method combo's text, also what light fall-off leaves in it
     bool Replace = false;
     int Effect = 0;
     int FilterSize = 1;

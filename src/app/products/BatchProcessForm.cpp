@@ -710,6 +710,7 @@ TBatchPageValues TBatchProcessForm::PageValues() const
     v.CoordObject = CoordObject->currentText();
     v.Function = std::max(0, ComboBox14->currentIndex());
     v.ProcessMethod = std::max(0, ComboBox15->currentIndex());
+    v.ProcessMethodText = ComboBox15->currentText();
     v.Replace = CheckReplace->isChecked();
     v.Effect = TrackBar6->value();
     v.FilterSize = SpinFilterSize->value();

@@ -108,12 +108,15 @@ void imageCorrShowRow(QWidget* w, bool on)
         label->widget()->setVisible(on);
 }
 
-// A refused colour conversion (or another step refusing the picture's format) says so; other codes
-// are named by number.
-QString imageCorrErrorText(int status)
+// A colour step that refuses the picture's format says so in its own words; every other code is named
+// by number.
+QString imageCorrErrorText(int status, const TImageStepList& steps, int failedStep)
 {
-    return status == kStepFormatRefused ? kStepFormatRefusedText
-                                        : QStringLiteral("Image processing error ") + QString::number(status);
+    const bool colour = failedStep >= 0 && failedStep < int(steps.size()) &&
+                        std::holds_alternative<TFuncColorMode>(steps[size_t(failedStep)].Step);
+    return status == kStepFormatRefused && colour
+               ? kStepFormatRefusedText
+               : QStringLiteral("Image processing error ") + QString::number(status);
 }
 
 }  // namespace
@@ -1026,6 +1029,9 @@ void TImageCorrForm::UpdateLookupTable()
         return;
     const int method = std::max(0, LutMethod->currentIndex());
     WorkLut.LUTmethod = std::uint8_t(method);
+    const HistogramRecord* histogram =
+        SourceImage && SourceImage->Histogram && SourceImage->HistogramValid ? SourceImage->Histogram.get() : nullptr;
+    HistogramRecord own;
     switch (method) {
     case 2: WorkLut.Gmin = Threshold1->value(); break;
     case 3:
@@ -1039,6 +1045,17 @@ void TImageCorrForm::UpdateLookupTable()
         WorkLut.Offset = Brightness->value();
         break;
     case 7: WorkLut.Gamma = Gamma->value(); break;
+    case 8:
+        // The source's lowest and highest value (red, or grey), between which the stretch runs.
+        if (SourceImage && input_ && !input_->IsEmpty()) {
+            if (!histogram) {
+                ComputeHistograms(input_.get(), QRect(0, 0, input_->Width(), input_->Height()), 0, own);
+                histogram = &own;
+            }
+            WorkLut.Gmin = (*histogram)[0].HistMin;
+            WorkLut.Gmax = (*histogram)[0].HistMax;
+        }
+        break;
     case 14: {
         const TColor c = imageCorrSwatchColor(BackColor);
         WorkLut.BackRed = int(c & 0xFF);
@@ -1052,8 +1069,6 @@ void TImageCorrForm::UpdateLookupTable()
     for (int c = 0; c < 4; ++c)
         if (Channels[size_t(c)]->isChecked())
             channels |= std::uint8_t(1 << c);
-    const HistogramRecord* histogram =
-        SourceImage && SourceImage->Histogram && SourceImage->HistogramValid ? SourceImage->Histogram.get() : nullptr;
     BuildLookupTable(WorkLut, channels, method, input_.get(), histogram);
     Diagram->update();
     mapThumbnail();
@@ -1299,7 +1314,9 @@ void TImageCorrForm::ShowStep(int index)
         StepCount->setValue(lut->Nsteps);
         Gamma->setValue(lut->Gamma);
         Contrast->setValue(ContrastOfGain(lut->Gain));
-        Brightness->setValue(int(std::trunc(lut->Offset)));
+        // Held before the conversion: an offset past the integers came back as -2147483648.
+        Brightness->setValue(int(std::clamp(std::trunc(lut->Offset), double(Brightness->minimum()),
+                                            double(Brightness->maximum()))));
         imageCorrPaintSwatch(BackColor, TColor(lut->BackRed) + 256u * TColor(lut->BackGreen) +
                                             65536u * TColor(lut->BackBlue));
         Diagram->update();
@@ -1392,12 +1409,12 @@ void TImageCorrForm::endRun()
     updateButtons();
 }
 
-void TImageCorrForm::showPipelineError(int status, bool message)
+void TImageCorrForm::showPipelineError(int status, int failedStep)
 {
     ShowErrorStatus(ErrorLabel, status);
-    if (status != 0 && message)
-        ShowMessageBoxHelp(imageCorrErrorText(status), MessageKind::Error, ButtonSet({MessageButton::OK}),
-                           kImageCorrHelp);
+    if (status != 0)
+        ShowMessageBoxHelp(imageCorrErrorText(status, Steps, failedStep), MessageKind::Error,
+                           ButtonSet({MessageButton::OK}), kImageCorrHelp);
 }
 
 void TImageCorrForm::showResult(std::unique_ptr<TmcmImage> picture, bool fit)
@@ -1462,7 +1479,7 @@ void TImageCorrForm::Preview(bool upToSelected)
     options.Progress = [this](int percent) { showStepProgress(percent); };
     TImagePipelineResult r = RunImagePipeline(Steps, *input_, last, options);
     endRun();
-    showPipelineError(r.Status == Status::Cancelled ? 0 : r.Status, true);
+    showPipelineError(r.Status == Status::Cancelled ? 0 : r.Status, r.FailedStep);
     if (r.Image)
         showResult(std::move(r.Image), true);
 }
@@ -1492,14 +1509,17 @@ void TImageCorrForm::Start()
     if (Steps.empty() || !readStepParameters())
         return;
     std::vector<TImageRecord*> images;
+    TImageCorrRunOptions options;
     for (int i = 0; i < ImageList->count(); ++i)
         if (ImageList->item(i)->isSelected())
-            if (TImageRecord* image = GetImageRecord(ProjectImages, ImageList->item(i)->data(Qt::UserRole).toInt()))
+            if (TImageRecord* image = GetImageRecord(ProjectImages, ImageList->item(i)->data(Qt::UserRole).toInt())) {
                 images.push_back(image);
+                options.ListIndex.push_back(i);
+            }
+    options.ListCount = ImageList->count();
     if (images.empty() || !beginRun())
         return;
     ImageCorrStartProgress bar(host_);
-    TImageCorrRunOptions options;
     options.UseAreaOfInterest = AreaFrame->isVisible();
     options.AreaOfInterest = AreaOfInterest;
     options.FromCameraData = FromCameraData->isChecked();
@@ -1513,7 +1533,7 @@ void TImageCorrForm::Start()
         return;  // aborted: nothing changed, the dialog stays
     if (r.Status != 0) {
         ShowErrorStatus(ErrorLabel, r.Status);
-        QString text = imageCorrErrorText(r.Status);
+        QString text = imageCorrErrorText(r.Status, Steps, r.FailedStep);
         if (r.Failed)
             text += QStringLiteral("\nImage ") + QString::number(r.Failed->ImageNumber) + QStringLiteral(": ") +
                     FileNameOnly(r.Failed->ImageFile);

@@ -214,7 +214,7 @@ private:
     bool beginRun();
     void endRun();
     void showResult(std::unique_ptr<TmcmImage> picture, bool fit);
-    void showPipelineError(int status, bool message);
+    void showPipelineError(int status, int failedStep);
     void frameChanged();
     void placeAreaFrame();
     void pickColor(QPushButton* swatch);

@@ -436,7 +436,7 @@ bool TNormalImagesForm::ReadPrincipalDistance()
     double c = 0.0;
     if (!ReadLengthFromEdit(Edit9, c, LayoutSettings.MetricUnitsImage, 0, 0) || !IsNonZero(c))
         return false;
-    // Kept negative like every principal distance, whichever sign was typed.
+    // A positive c put the plane behind both cameras, 0 through their centres: blank pictures passed as made.
     LeftArea.Z = RightArea.Z = -std::abs(c);
     return true;
 }
@@ -679,8 +679,7 @@ void TNormalImagesForm::CreateStereoModel()
     if (images[0] && images[1]) {
         QString stereoName = modelName + QStringLiteral("_n_") + QString::number(images[0]->ImageNumber) +
                              QStringLiteral("_") + QString::number(images[1]->ImageNumber);
-        if (AskSingleValue(QStringLiteral("Name of stereo model"), QStringLiteral("Name"), stereoName, 3) == mrOK &&
-            !stereoName.trimmed().isEmpty())
+        if (AskSingleValue(QStringLiteral("Name of stereo model"), QStringLiteral("Name"), stereoName, 3) == mrOK)
             modelName = stereoName;
         auto model = MakeNormalCaseModel(modelName, images[0], images[1]);
         TModelRecord* added = model.get();

@@ -213,7 +213,9 @@ TRectificationForm::~TRectificationForm() = default;
 
 void TRectificationForm::buildControls()
 {
-    auto* root = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    auto* root = new QHBoxLayout;
+    outer->addLayout(root, 1);
     // The left column scrolls where a small screen cannot hold it.
     auto* leftScroll = leftScroll_ = new QScrollArea(this);
     leftScroll->setWidgetResizable(true);
@@ -327,6 +329,14 @@ void TRectificationForm::buildControls()
     PlaneLabel = new QPushButton(dims);
     PlaneLabel->setFlat(true);
     PlaneLabel->setToolTip(QStringLiteral("Click for next option"));
+    // As wide as the longest plane name from the start: sized to its empty text, the first showing
+    // cut "XY Plane" to ":Y Plan".
+    int widestPlane = 0;
+    for (int plane = 0; plane < 4; ++plane) {
+        PlaneLabel->setText(RectificationPlaneLabels(plane).Plane);
+        widestPlane = std::max(widestPlane, PlaneLabel->sizeHint().width());
+    }
+    PlaneLabel->setMinimumWidth(widestPlane);
     AxisULabel = new QLabel(dims);
     AxisVLabel = new QLabel(dims);
     auto edit = [dims] { return new QLineEdit(dims); };
@@ -423,26 +433,32 @@ void TRectificationForm::buildControls()
     PlanView = new TRectPlanView(*this, this);
     right->addWidget(PlanView, 1);
 
-    auto* bottom = new QHBoxLayout;
+    // The panels in a row of their own across the dialog's foot, one line each: wrapped beside the
+    // buttons, one mouse read-out grew them over the plan view.
+    auto* status = new QHBoxLayout;
     for (QLabel*& panel : StatusPanels) {
         panel = new QLabel(this);
         panel->setFrameShape(QFrame::StyledPanel);
-        bottom->addWidget(panel, &panel == &StatusPanels[1] ? 1 : 0);
+        status->addWidget(panel, &panel == &StatusPanels[1] ? 1 : 0);
     }
-    // The panels never widen the dialog: the method's panel is as wide as the longest method name
-    // from the start, the image and the mouse read-out break into lines where they are long.
+    // The panels never widen the dialog: the method's panel is as wide as the longest method name,
+    // the read-out's as wide as a read-out of large coordinates, the image's takes the rest.
+    const auto frameOf = [](const QLabel* panel) { return 2 * panel->frameWidth() + 2 * panel->margin() + 4; };
     int widestCode = 0;
     for (const QString& name : RectificationCodeNames())
         widestCode = std::max(widestCode, StatusPanels[0]->fontMetrics().horizontalAdvance(name));
-    StatusPanels[0]->setMinimumWidth(widestCode + 2 * StatusPanels[0]->frameWidth() + 2 * StatusPanels[0]->margin() + 4);
-    StatusPanels[1]->setWordWrap(true);
-    StatusPanels[2]->setWordWrap(true);
-    // Room for two lines from the start: a long read-out that breaks does not push the plan view under
-    // the buttons.
-    for (QLabel* panel : StatusPanels)
-        panel->setMinimumHeight(2 * panel->fontMetrics().lineSpacing() + 2 * panel->frameWidth() + 2);
+    StatusPanels[0]->setMinimumWidth(widestCode + frameOf(StatusPanels[0]));
+    StatusPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanels[1]->setMinimumWidth(widestCode + frameOf(StatusPanels[1]));
+    StatusPanels[2]->setFixedWidth(
+        StatusPanels[2]->fontMetrics().horizontalAdvance(
+            QStringLiteral("-9999/-9999  X=-99999999.99  Y=-99999999.99  R=255 G=255 B=255"))
+        + frameOf(StatusPanels[2]));
+    outer->addLayout(status);
     // Pointing at a greyed button shows what it lacks in the widest panel, for as long as it points.
     ShowStatusTipsIn(*this, *StatusPanels[1]);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
     CreateButton = button(QStringLiteral("Create"));
     auto* help = button(QStringLiteral("Help"));
     auto* close = button(QStringLiteral("Close"));
@@ -1035,7 +1051,7 @@ void TRectificationForm::loadAreaFromBody()
     if (!body_ || !body_->Points)
         return;
     const PointListSettings stored = PointListSettingsOf(*body_->Points);
-    // An object without points holds no area: the one shown stays.
+    // Bounds never set (borders flag 0, or ±1e30) would fill the edits with an area of 1e30 units.
     const auto held = [](double value) { return std::isfinite(value) && std::fabs(value) < 1e29; };
     if (stored.Objectborders == 0 || !held(stored.MinX) || !held(stored.MaxX) || !held(stored.MinY) ||
         !held(stored.MaxY) || !held(stored.MinZ) || !held(stored.MaxZ))
@@ -1043,11 +1059,6 @@ void TRectificationForm::loadAreaFromBody()
     PointListSettings planeOrder;
     PointListSettingsToPlane(stored, FunctionSettings.RectificationOptions.CoordinatePlane, planeOrder);
     TRectificationArea area = AreaFromSettings(planeOrder);
-    // A stored spacing that gives no sensible picture is replaced by a thousandth of the extent.
-    if (area.Valid() && (area.Width < 2 || area.Height < 2 || area.Width > 20000 || area.Height > 20000)) {
-        area.ResU = area.ResV = std::max(area.ExtentU(), area.ExtentV()) / 1000.0;
-        SetAreaResolution(area, 0, area.ResU, true);
-    }
     // Also an object that spans nothing in this plane: the edits show its own extent, not the one of
     // the object or plane chosen before.
     area_ = area;
@@ -1405,7 +1416,6 @@ void TRectificationForm::chooseObject()
     TBodyRecord* chosen = nullptr;
     if (ProjectObjects.GetBody(chooser.SelectedItems.first(), chosen) < 0 || chosen == body_)
         return;
-    storeAreaInBody(area_);
     body_ = chosen;
     CurrentObject = body_;
     loadAreaFromBody();

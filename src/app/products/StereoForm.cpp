@@ -1,7 +1,6 @@
 #include "StereoForm.h"
 #include "FrameParts.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -384,8 +383,10 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
     Label4 = stereoToolButton(QStringLiteral("py"), QStringLiteral("Reset"), this);
     mcmIntSpin2 = new QSpinBox(this);
     mcmIntSpin2->setToolTip(QStringLiteral("Adjust y-parallax (vertical)"));
-    for (QSpinBox* spin : {mcmIntSpin3, mcmIntSpin2})
+    for (QSpinBox* spin : {mcmIntSpin3, mcmIntSpin2}) {
         spin->setRange(-100000, 100000);
+        spin->installEventFilter(this);  // Enter's release, which a spin box keeps to itself
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{Label3, mcmIntSpin3, Label4, mcmIntSpin2})
         top->addWidget(w);
     top->addStretch();
@@ -1068,12 +1069,23 @@ void TStereoForm::keyPressEvent(QKeyEvent* event)
     // of an Enter that answered a question (the save question asked by the Save button) must not
     // ask again. Text fields keep the release; the number and code edits save on the press.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QWidget* focus = focusWidget();
-        returnPressed_ = !qobject_cast<QLineEdit*>(focus) && !qobject_cast<QAbstractSpinBox*>(focus);
+        returnPressed_ = !qobject_cast<QLineEdit*>(focusWidget());
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TStereoForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            keyReleaseEvent(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TStereoForm::keyReleaseEvent(QKeyEvent* event)

@@ -11,18 +11,6 @@
 #include "FrameRegistry.h"
 #include "NumericEdit.h"
 
-namespace {
-
-void areaEditColour(QLineEdit* edit, bool valid)
-{
-    const std::uint32_t c = valid ? EditColorValid : EditColorInvalid;
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
-    edit->setPalette(palette);
-}
-
-}  // namespace
-
 TEditAreaForm::TEditAreaForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Define area"));
@@ -74,14 +62,12 @@ void TEditAreaForm::showEvent(QShowEvent* event)
 
 bool TEditAreaForm::CheckValues()
 {
-    std::array<QString, 6> texts;
-    for (int i = 0; i < 6; ++i)
-        texts[std::size_t(i)] = edits_[std::size_t(i)]->text();
     TAreaBlock read = Area;
-    const int failing = CheckAreaValues(texts, ShowZ, CheckOrder, AreaUnit, read);
-    for (int i = 0; i < 6; ++i)
-        areaEditColour(edits_[std::size_t(i)], i != failing);
-    if (failing >= 0)
+    // The program's length reader marks an edit that does not read; edits after it keep their marks.
+    const auto readEdit = [this](int edit, double min, double max, double& value) {
+        return ReadLengthFromEdit(edits_[std::size_t(edit)], value, AreaUnit, min, max);
+    };
+    if (CheckAreaValues(readEdit, ShowZ, CheckOrder, read) >= 0)
         return false;
     Area = read;
     return true;

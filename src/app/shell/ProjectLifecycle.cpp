@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "AlgorithmParameters.h"
-#include "AxOriInput.h"
 #include "Bodies.h"
 #include "ContourFile.h"
 #include "ImageCoordinateFile.h"
@@ -807,8 +806,6 @@ void TProjectLifecycle::ClearProjectData()
         ProjectModels.DeleteModel(ProjectModels.Count() - 1);
     // Mends the previous project's templates being listed and saved with the next one.
     ResetTemplateLists();
-    // Mends the bundle input states of one project's images turning up on the next one's numbers.
-    ResetAxOriImageStates();
     ClearSelectFormEntries();
     InitAlgorithmParameters(AlgorithmSettings);
     clearing_ = false;

@@ -107,7 +107,9 @@ const TDialogRow dialogRows[] = {
     {"ObjektePunktwolkenEinfaerben1", "TColorPointCloudsForm", -1, false, false, RefreshNothing},
     {"ObjektePunktbildererzeugen1", "TPointImagesForm", -1, true, true, RefreshNothing},
     {"GrafikFootprints1", "TFootprintForm", -1, false, false, RefreshNothing},
-    {"GrafikVerzeichnungskurven1", "TCurvesForm", -1, false, false, RefreshNothing},
+    // The curves window closes at once without a current image: said, not a command that does nothing.
+    {"GrafikVerzeichnungskurven1", "TCurvesForm", -1, false, false, RefreshNothing, false, NeedImage,
+     "Grafik_Verzeichnungskurven"},
     {"GrafikAnalyseneu1", "TAnalysisNewForm", -1, true, false, RefreshNothing},
     {"SimulationBildkoordinaten1", "TSimuImageCoordsForm", 0, false, false,
      RefreshImageStatistics | RefreshImageTree | RefreshMenuState, true, NeedImage | NeedObject,

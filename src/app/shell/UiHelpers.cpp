@@ -211,16 +211,6 @@ QStringList viewCaptions(const QTreeWidget* view)
     return texts;
 }
 
-// The number dialog below the control's position, shown modally; its result.
-int runNumberDialog(QWidget* control)
-{
-    TDecodeNumbersForm& form = DecodeNumbersForm();
-    // The control's place within its parent, taken as a point of its own area.
-    const QPoint at = control->mapToGlobal(control->pos());
-    form.move(at.x() - form.width() / 2, at.y());
-    return RunModal(form);
-}
-
 std::vector<bool> dialogMarks(const QStringList& entries)
 {
     const TDecodeNumbersForm& form = DecodeNumbersForm();
@@ -228,6 +218,15 @@ std::vector<bool> dialogMarks(const QStringList& entries)
 }
 
 }  // namespace
+
+int RunNumberDialogAt(QWidget* control)
+{
+    TDecodeNumbersForm& form = DecodeNumbersForm();
+    // The control's place within its parent, taken as a point of its own area.
+    const QPoint at = control->mapToGlobal(control->pos());
+    form.move(at.x() - form.width() / 2, at.y());
+    return RunModal(form);
+}
 
 void MatchCheckedItems(QListWidget* source, QListWidget* target)
 {
@@ -288,7 +287,7 @@ int selectListNumbers(QListWidget* box, Mark mark)
 {
     if (!box)
         return 0;
-    const int result = runNumberDialog(box);
+    const int result = RunNumberDialogAt(box);
     if (result != mrOK)
         return result;
     const std::vector<bool> marks = dialogMarks(listTexts(box));
@@ -314,7 +313,7 @@ int SelectListViewNumbers(QTreeWidget* view, int mode)
         return 0;
     // The view is not repainted row by row while its marks change, also after a cancel.
     view->setUpdatesEnabled(false);
-    const int result = runNumberDialog(view);
+    const int result = RunNumberDialogAt(view);
     if (result == mrOK && mode >= 0 && mode <= 2) {
         const std::vector<bool> marks = dialogMarks(viewCaptions(view));
         for (int i = 0; i < view->topLevelItemCount(); ++i) {

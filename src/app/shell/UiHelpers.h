@@ -87,6 +87,8 @@ int MatchCheckedListItems(QTreeWidget* source, QTreeWidget* target);
 // one of them. The dialog's modal result; 0 for a missing control. List view modes: 0 check,
 // 1 select, 2 check and select; a higher mode changes nothing.
 int SelectCheckListNumbers(QListWidget* box);
+// The number dialog alone, placed below the control's position; its modal result.
+int RunNumberDialogAt(QWidget* control);
 int SelectListViewNumbers(QTreeWidget* view, int mode);
 int SelectListBoxNumbers(QListWidget* box);
 // Installs SelectListBoxNumbers as the list-box number selector of the shared select forms.

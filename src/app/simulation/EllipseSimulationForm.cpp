@@ -669,6 +669,15 @@ int TSimuEllipseForm::BatchClick()
     if (!ReadParameters() || !CurrentObject || !CurrentObject->Points || CurrentObject->Points->Count == 0 ||
         images.empty())
         return -1;
+    // A target named like the source object (kept below) ran the batch into no object, unsaid: refused, said.
+    if (TBodyRecord* named = nullptr; !TargetEdit->text().trimmed().isEmpty() &&
+                                      ProjectObjects.GetBody(TargetEdit->text().trimmed(), named) >= 0 &&
+                                      named == CurrentObject) {
+        ShowMessageBox(QStringLiteral("The target object must differ from the source object \"") + CurrentObject->Body +
+                           QStringLiteral("\". Enter another name for the target object."),
+                       MessageKind::Warning, ButtonSet({MessageButton::OK}));
+        return -1;
+    }
     QStringList numbers;
     for (const ObjectPointRecord& p : CurrentObject->Points->Points)
         numbers << QString::number(p.PointNumber);

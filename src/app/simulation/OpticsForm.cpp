@@ -304,13 +304,10 @@ TOpticsForm::TOpticsForm(TMainServices* /*host*/, QWidget* parent)
         CameraBox->addItem(ProjectCameras.Key(i));
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ObjectBox->addItem(ProjectObjects.Key(i));
-    TImageRecord* image = CurrentImage ? CurrentImage : (ProjectImages.Count() > 0 ? ProjectImages.Object(0) : nullptr);
-    if (image)
-        ImageBox->setCurrentIndex(ProjectImages.IndexOfObject(image));
-    if (image && image->Camera)
-        CameraBox->setCurrentIndex(ProjectCameras.IndexOfObject(image->Camera));
-    if (CurrentObject)
-        ObjectBox->setCurrentIndex(ProjectObjects.IndexOfObject(CurrentObject));
+    TImageRecord* image = CurrentImage;
+    ImageBox->setCurrentIndex(image ? ProjectImages.IndexOfObject(image) : -1);
+    CameraBox->setCurrentIndex(image && image->Camera ? ProjectCameras.IndexOfObject(image->Camera) : -1);
+    ObjectBox->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
     setCalculationMarks();
     LoadImage(image);
 }

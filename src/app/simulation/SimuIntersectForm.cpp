@@ -88,6 +88,7 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     left->addWidget(imagesBox);
     PopupImages = AttachSelectionPopup(ListImages, QStringLiteral("Alle auswählen"), QStringLiteral("Keine auswählen"),
                                        QStringLiteral("Auswahl umkehren"), [this](int how) { SelectImages(how); });
+    // Checked only on show, images picked by hand left Calculate greyed over three, or doing nothing over one.
     connect(ListImages, &QListWidget::itemSelectionChanged, this, [this] { updateCalculate(); });
 
     auto* objectsBox = new QGroupBox(QStringLiteral("Objects"), this);

@@ -42,11 +42,11 @@ const QString kSimuImagesDefaultName = QStringLiteral("Simulate images");
 constexpr int kSimuImagesViewWidth = 320;
 constexpr int kSimuImagesViewHeight = 240;
 
-// Exposure time and shutter type outlive the dialog; the motion starts at zero with every opening.
-ExposureSettings& simuImagesLastExposure()
+// The job outlives the dialog: the simulation file's names carry over to the next opening.
+TRenderJob& simuImagesJob()
 {
-    static ExposureSettings last;
-    return last;
+    static TRenderJob job;
+    return job;
 }
 
 // Progress of a rendering in the dialog's bar and the main window's; the dialog stays responsive,
@@ -104,11 +104,13 @@ QImage simuImagesToQImage(const TmcmImage& picture)
 
 }  // namespace
 
-TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) : QDialog(parent), host_(host)
+TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent)
+    : QDialog(parent), Job(simuImagesJob()), host_(host)
 {
     setWindowTitle(QStringLiteral("Simulate images"));
-    Job.Exposure.ExposureTime = simuImagesLastExposure().ExposureTime;
-    Job.Exposure.ShutterType = simuImagesLastExposure().ShutterType;
+    // Exposure time and shutter type stay; the motion and the exposure switch start at zero.
+    Job.Exposure.Motion = {};
+    Job.ExposureOn = false;
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
 
@@ -218,7 +220,6 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
         if (RunModal(dialog) != QDialog::Accepted)
             return;
         Job.Exposure = dialog.Values;
-        simuImagesLastExposure() = dialog.Values;
         CheckBox2->setChecked(true);
     });
     connect(Button1, &QPushButton::clicked, this, [this] { Preview(); });
@@ -245,7 +246,12 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
     updateButtons();
 }
 
-TSimuRealImagesForm::~TSimuRealImagesForm() = default;
+TSimuRealImagesForm::~TSimuRealImagesForm()
+{
+    // The texture picture and bodies belong to the project, which may close before the next opening.
+    Job.TexturePicture = nullptr;
+    Job.TextureBodies.clear();
+}
 
 void TSimuRealImagesForm::wheelEvent(QWheelEvent* event)
 {

@@ -66,7 +66,8 @@ public:
     TmcmImageCtrl* PreviewView = nullptr;
     QImage PreviewImage;
 
-    TRenderJob Job;
+    // The one job of the program run: it keeps its values between openings.
+    TRenderJob& Job;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

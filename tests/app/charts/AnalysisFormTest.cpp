@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QHeaderView>
+#include <QWindow>
 #include <QLabel>
 #include <QtTest/QTest>
 
@@ -120,6 +122,51 @@ TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
     EXPECT_EQ(arrowPlottables, 1) << "every vector in the one arrow plottable";
     EXPECT_EQ(plottables, 2) << "points and arrows";
     EXPECT_EQ(tableTitle, QStringLiteral("Pt.No."));
+    form.close();
+}
+
+// The analysis window runs modally; the table window its "Table" button opens still takes the mouse
+// and the keys (clicks sent through the window system, which holds back input from blocked windows):
+// a header click shows the column panel and "Close" hides it. Closing the analysis window gives the
+// table window back to the main window.
+TEST(AnalysisRoad, TheTableWindowTakesInputWhileTheAnalysisWindowIsOpen)
+{
+    DemoRoad road([] { RegisterTableDiagDialog(); RegisterAnalysisDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    bool panelShown = false, hiddenByClose = false, analysisOpen = false;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto& analysis = dynamic_cast<TAnalysisNewForm&>(dialog);
+        analysis.FunctionClicked(0);
+        analysis.ImageList->selectAll();
+        QTest::mouseClick(analysis.UpdateButton, Qt::LeftButton);
+        QTest::mouseClick(analysis.TableButton, Qt::LeftButton);
+        TTableDiagForm* table = TableDiagWindow();
+        ASSERT_TRUE(table && table->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+        QWindow* window = table->windowHandle();
+        ASSERT_TRUE(window);
+        QHeaderView* header = table->Grid()->horizontalHeader();
+        const QPoint section(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, header->viewport()->mapTo(table, section));
+        panelShown = table->ColumnPanel()->isVisible();
+        QPushButton* close = nullptr;
+        for (QPushButton* button : table->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Close"))
+                close = button;
+        ASSERT_TRUE(close);
+        QTest::mouseClick(window, Qt::LeftButton, {}, close->mapTo(table, close->rect().center()));
+        hiddenByClose = !table->isVisible();
+        analysisOpen = analysis.isVisible();
+        analysis.reject();
+    });
+    form.Command(QStringLiteral("GrafikAnalyseneu1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_TRUE(panelShown);
+    EXPECT_TRUE(hiddenByClose);
+    EXPECT_TRUE(analysisOpen);
+    ASSERT_TRUE(TableDiagWindow());
+    EXPECT_EQ(TableDiagWindow()->parentWidget(), &form);
     form.close();
 }
 
@@ -687,4 +734,58 @@ TEST(AnalysisAreaDialog, OkFollowsOrderCheckAndShownRows)
         if (c.enabled)
             EXPECT_DOUBLE_EQ(area.Area.AreaMaxX, c.maxX.toDouble());
     }
+}
+
+// The stamp: the project's file name at (4, 4), the top-left corner; the date right-aligned 4 pixels
+// from the right and the bottom edge.
+TEST(AnalysisPlot, ProjectNameAtTheTopLeftAndTheDateAtTheFoot)
+{
+    AppEnvironment environment;
+    QCustomPlot plot;
+    plot.resize(400, 300);
+    DrawStamp(plot, QStringLiteral("/work/demo.tvj"), QStringLiteral("01.02.2024 10:00:00"));
+    QCPItemText* project = nullptr;
+    QCPItemText* date = nullptr;
+    for (int i = 0; i < plot.itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(plot.item(i)); text && text->objectName() == QStringLiteral("stamp"))
+            (text->text().endsWith(QStringLiteral(".tvj")) ? project : date) = text;
+    ASSERT_TRUE(project && date);
+    EXPECT_EQ(project->position->pixelPosition(), QPointF(4, 4));
+    EXPECT_EQ(project->positionAlignment(), Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_EQ(project->color(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(date->position->pixelPosition(), QPointF(396, 296));
+    EXPECT_EQ(date->positionAlignment(), Qt::AlignRight | Qt::AlignBottom);
+}
+
+// Each value is read by the program's length reader: an invalid edit shows red text, and the edits
+// after it are not read, so they keep the mark they had.
+TEST(AnalysisAreaDialog, EditsAreReadInOrderAndKeepTheirMarks)
+{
+    AppEnvironment environment;
+    TEditAreaForm area;
+    area.CheckOrder = true;
+    area.ShowZ = false;
+    area.Area = {1, 2, 0, 5, 6, 0};
+    area.AreaUnit = 1;
+    area.show();
+    const auto red = [&area](int edit) { return area.Edit(edit)->palette().color(QPalette::Text) == QColor(Qt::red); };
+    QLineEdit* maxY = area.Edit(AreaEditMaxY);
+    maxY->clear();
+    QTest::keyClicks(maxY, QStringLiteral("x"));
+    EXPECT_TRUE(red(AreaEditMaxY));
+    EXPECT_FALSE(red(AreaEditMinX));
+    EXPECT_FALSE(area.OkButton()->isEnabled());
+    QLineEdit* minX = area.Edit(AreaEditMinX);
+    minX->clear();
+    QTest::keyClicks(minX, QStringLiteral("y"));
+    EXPECT_TRUE(red(AreaEditMinX));
+    EXPECT_TRUE(red(AreaEditMaxY)) << "not read after min X failed: its mark stays";
+    minX->clear();
+    QTest::keyClicks(minX, QStringLiteral("3"));
+    EXPECT_FALSE(red(AreaEditMinX));
+    EXPECT_TRUE(red(AreaEditMaxY));
+    maxY->clear();
+    QTest::keyClicks(maxY, QStringLiteral("7"));
+    EXPECT_FALSE(red(AreaEditMaxY));
+    EXPECT_TRUE(area.OkButton()->isEnabled());
 }

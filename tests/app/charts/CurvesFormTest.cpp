@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <qcustomplot.h>
 
 #include "AppTestSupport.h"
+#include "CanvasDrawing.h"
 #include "ChartAdapter.h"
 #include "CurvesForm.h"
 #include "DistortionMapView.h"
@@ -83,6 +86,18 @@ std::unique_ptr<TImageRecord> curvesLensImage(int number)
     image->ImageNumber = number;
     image->Orientation.Interior = SyntheticInterior(SyntheticCameraKind::CloseRange);
     image->Orientation.Interior.Xh = image->Orientation.Interior.Yh = 0;
+    // As read from a project: the image's own image-to-pixel block is the interior orientation's.
+    image->Orientation.ImageToPixel = image->Orientation.Interior.ImageToPixelPar;
+    return image;
+}
+
+// The lens image without any distortion term.
+std::unique_ptr<TImageRecord> curvesFlatImage(int number)
+{
+    auto image = curvesLensImage(number);
+    InteriorOrientation& io = image->Orientation.Interior;
+    io.A1 = io.A2 = io.A3 = io.A4 = io.A5 = io.A6 = io.A7 = 0;
+    io.B1 = io.B2 = io.C1 = io.C2 = io.C3 = 0;
     return image;
 }
 }  // namespace
@@ -115,10 +130,16 @@ TEST(CurvesForm, DemoImageOneThroughTheGraphicsMenu)
         EXPECT_EQ(ChartTitle(absolute), (QStringList{QStringLiteral("Rad.sym. distortion"), QStringLiteral("Camera: DemoCamera")}));
         ASSERT_EQ(absolute.plottableCount(), 1);
         EXPECT_GT(curvesPoints(absolute), 50);
-        // The percent diagram of a distortion-free camera still has a range to draw into.
+        // A distortion-free camera: the ranges found are the data's 0 .. 0; only the axes get a span.
         QCustomPlot& percent = *curves->Chart2();
-        EXPECT_GT(curves->Ranges().PercentMax - curves->Ranges().PercentMin, 1e-6);
+        EXPECT_LT(std::abs(curves->Ranges().PercentMin), 1e-9);
+        EXPECT_LT(std::abs(curves->Ranges().PercentMax), 1e-9);
+        EXPECT_LT(std::abs(curves->Ranges().DistortionMin), 1e-9);
+        EXPECT_LT(std::abs(curves->Ranges().DistortionMax), 1e-9);
         EXPECT_GT(percent.yAxis->range().size(), 1e-6);
+        EXPECT_GT(absolute.yAxis->range().size(), 1e-6);
+        // "Point distance:" shows 0.5000 mm: its event gave the map's labels four decimals.
+        EXPECT_EQ(curves->Map()->Scene().Decimals, 4);
         EXPECT_EQ(percent.plottableCount(), 1);
 
         // Export through the chart's popup menu: the block of image 1 with 101 lines.
@@ -145,7 +166,15 @@ TEST(CurvesForm, DemoImageOneThroughTheGraphicsMenu)
         EXPECT_EQ(table->Model().Column(1).Values.size(), 100u);
         EXPECT_EQ(table->Model().Column(2).Title, QStringLiteral("dr1"));
         EXPECT_DOUBLE_EQ(table->Model().Column(1).Values.back(), 4.95);
-        table->hide();
+        // The table window takes clicks while this window runs modally: its "Close" hides it.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+        QPushButton* close = nullptr;
+        for (QPushButton* button : table->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Close"))
+                close = button;
+        ASSERT_TRUE(close && table->windowHandle());
+        QTest::mouseClick(table->windowHandle(), Qt::LeftButton, {}, close->mapTo(table, close->rect().center()));
+        EXPECT_FALSE(table->isVisible());
 
         // Ticking a second image draws both curves in the list's colours: the percent diagram goes on.
         ASSERT_GE(curves->ImageList()->count(), 2);
@@ -337,5 +366,87 @@ TEST(CurvesForm, MapStartsBelowTitlesDrawnInTheLayoutFont)
     const int textHeight = QFontMetrics(large, &map).height();
     ASSERT_GT(textHeight, QFontMetrics(map.font(), &map).height());
     EXPECT_EQ(map.MapRect().top(), 2 * textHeight + 16);
+    form.hide();
+}
+
+// Without a current image the command says so and the window does not open; no image is made current.
+TEST(CurvesForm, WithoutACurrentImageTheCommandSaysSoAndOpensNothing)
+{
+    DemoRoad road([] { RegisterTableDiagDialog(); RegisterCurvesDialog(); });
+    ASSERT_TRUE(road.opened);
+    CurrentImage = nullptr;
+    road.form->UpdateMenuState();
+    QAction* command = road.form->Command(QStringLiteral("GrafikVerzeichnungskurven1"));
+    ASSERT_TRUE(command && command->isEnabled());
+    road.dialogs.Press(mrOK);
+    command->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_FALSE(road.dialogs.shown.isEmpty());
+    EXPECT_EQ(road.dialogs.shown.last(), QStringLiteral("No image selected"));
+    EXPECT_FALSE(road.dialogs.shown.contains(QStringLiteral("Distortion curves")));
+    EXPECT_EQ(CurrentImage, nullptr);
+}
+
+// With "Automatically" on a distortion-free camera the ranges keep the data's extremes, so the
+// vector colours refer to a maximum of 0; "Max. radius:" is read by the program's reader (a typed
+// calculation, the reader's colours); "Point distance:" sets the map's decimals from its text and
+// redraws the map also when the value itself is refused.
+TEST(CurvesForm, RangesOfTheDataAndTheEditsAsTyped)
+{
+    AppEnvironment environment;
+    ProjectImages.Add(QStringLiteral("1"), curvesFlatImage(1));
+    CurrentImage = ProjectImages.Object(0);
+    LayoutSettings.MetricUnitsImage = 1;
+    CurvesHost host;
+    TCurvesForm form(host);
+    form.resize(1100, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_LT(std::abs(form.Ranges().DistortionMin), 1e-9);
+    EXPECT_LT(std::abs(form.Ranges().DistortionMax), 1e-9);
+    EXPECT_GT(form.Chart1()->yAxis->range().size(), 1e-6);
+
+    const QList<QLineEdit*> edits = form.findChildren<QLineEdit*>();
+    QLineEdit* radius = edits.at(4);
+    QLineEdit* spacing = edits.at(6);
+    ASSERT_EQ(spacing->text(), QStringLiteral("0.7000"));
+    EXPECT_EQ(form.Map()->Scene().Decimals, 4);
+
+    radius->clear();
+    QTest::keyClicks(radius, QStringLiteral("5*2="));
+    EXPECT_DOUBLE_EQ(form.Ranges().MaxRadius, 10.0);
+    EXPECT_EQ(radius->palette().color(QPalette::Base), ColorToQColor(EditColorValid));
+    radius->clear();
+    QTest::keyClicks(radius, QStringLiteral("abc"));
+    EXPECT_DOUBLE_EQ(form.Ranges().MaxRadius, 10.0);
+    EXPECT_EQ(radius->palette().color(QPalette::Base), ColorToQColor(EditColorInvalid));
+
+    // 0.01 mm is below 5 screen pixels of the map: refused, but the map takes two decimals.
+    spacing->clear();
+    QTest::keyClicks(spacing, QStringLiteral("0.01"));
+    EXPECT_NEAR(form.PointDistance(), 0.7, 1e-12);
+    EXPECT_EQ(form.Map()->Scene().Decimals, 2);
+    form.hide();
+}
+
+// The map places image points by the image's own image-to-pixel block, which the image properties'
+// pixel transformation changes without touching the interior orientation's.
+TEST(CurvesForm, MapUsesTheImagesOwnImageToPixelBlock)
+{
+    AppEnvironment environment;
+    auto image = curvesLensImage(1);
+    image->Orientation.ImageToPixel[0] += 400;  // a0: 400 pixels further right
+    const TransParameterSet own = image->Orientation.ImageToPixel;
+    ASSERT_NE(own[0], image->Orientation.Interior.ImageToPixelPar[0]);
+    ProjectImages.Add(QStringLiteral("1"), std::move(image));
+    CurrentImage = ProjectImages.Object(0);
+    LayoutSettings.MetricUnitsImage = 1;
+    CurvesHost host;
+    TCurvesForm form(host);
+    form.resize(1100, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(form.Map()->Scene().ImageToPixel[std::size_t(i)], own[std::size_t(i)]) << i;
     form.hide();
 }

@@ -17,6 +17,7 @@
 #include <qcustomplot.h>
 
 #include "AppTestSupport.h"
+#include "ChartAdapter.h"
 #include "FrameRegistry.h"
 #include "Histograms.h"
 #include "MainServices.h"
@@ -127,6 +128,27 @@ TEST(TableDiagForm, FilledByTheFiveCallsShowsGridStatisticsAndSeries)
     EXPECT_EQ(lines[0], "No.;Intensity;Red;Green;Blue;");
     EXPECT_EQ(lines[6], "Min.;0;1;0;5.5;");
     EXPECT_FALSE(form->ExportTable(folder.file("missing/histogram.txt")));
+}
+
+// "&Copy" on the chart puts it on white onto the clipboard; the diagram on screen keeps the
+// background chosen in its properties.
+TEST(TableDiagForm, CopyingTheChartKeepsItsBackgroundOnScreen)
+{
+    AppEnvironment environment;
+    TTableDiagForm form;
+    fillTableDiagHistogram(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCustomPlot& chart = *form.Chart();
+    ChartRecord record = ReadChartRecord(chart);
+    record.Background = 0x00FFFF;  // yellow
+    ApplyChartRecord(chart, record, false);
+    const QColor yellow(0xFF, 0xFF, 0);
+    ASSERT_EQ(chart.toPixmap().toImage().pixelColor(1, 1), yellow);
+    form.CopyChart();
+    EXPECT_EQ(QApplication::clipboard()->image().pixelColor(1, 1), QColor(Qt::white));
+    chart.replot();
+    EXPECT_EQ(chart.toPixmap().toImage().pixelColor(1, 1), yellow);
+    EXPECT_EQ(ReadChartRecord(chart).Background, 0x00FFFFu);
 }
 
 TEST(TableDiagForm, ColumnPanelChangesRolesAndColoursOfTheDiagram)

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -27,9 +29,11 @@
 #include "CoordTransformationListModel.h"
 #include "FrameRegistry.h"
 #include "ModalRun.h"
+#include "ObjectDialogs.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "SelectionForm.h"
+#include "StartScreen.h"
 #include "Settings.h"
 #include "TMainForm.h"
 #include "TextFiles.h"
@@ -69,12 +73,48 @@ struct DialogFixture {
     TBodyRecord* target = nullptr;
 };
 
-std::unique_ptr<TPhoto3DtransForm1> MakeForm(TMainForm& host)
+// The target chosen in its combo as a user does.
+void ChooseTarget(TPhoto3DtransForm1& form, const QString& name)
+{
+    const int index = form.ComboBoxEx2->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    form.ComboBoxEx2->setCurrentIndex(index);
+    emit form.ComboBoxEx2->activated(index);
+}
+
+// The dialog as the objects command opens it, with the target "Target" chosen unless told otherwise.
+std::unique_ptr<TPhoto3DtransForm1> MakeForm(TMainForm& host, const QString& target = QStringLiteral("Target"))
 {
     std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TPhoto3DtransForm1")))(host, &host));
     auto form = std::unique_ptr<TPhoto3DtransForm1>(qobject_cast<TPhoto3DtransForm1*>(made.release()));
     form->show();
+    if (!target.isEmpty())
+        ChooseTarget(*form, target);
     return form;
+}
+
+// A mouse click into a list: on the row's text, or on its check box.
+void ClickRow(QTableView* view, int row)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 2)).center());
+}
+
+void ClickCheck(QTableView* view, int row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(view->model()->index(row, 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+int CheckedRows(QTableView* view)
+{
+    int n = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        n += IsChecked(view, row) ? 1 : 0;
+    return n;
 }
 
 }  // namespace
@@ -94,7 +134,8 @@ TEST(CoordTransformationDialog, PairsMethodsProtocolsAndMessages)
     ASSERT_EQ(form->ListView1->model()->rowCount(), 5);
 
     // A click into the source list carries its checks to the target: 9 and 5 have no partner.
-    SetCheck(form->ListView3, 4, false);
+    ClickCheck(form->ListView3, 4);
+    ASSERT_FALSE(IsChecked(form->ListView3, 4));
     EXPECT_FALSE(IsChecked(form->ListView1, 0));
     for (int row = 1; row < 5; ++row)
         EXPECT_TRUE(IsChecked(form->ListView1, row));
@@ -120,8 +161,8 @@ TEST(CoordTransformationDialog, PairsMethodsProtocolsAndMessages)
 
     // Unchecking a target row takes its pair away from the source as well (automatic transfer);
     // two pairs are too few for method 0, which keeps the shown values and says why.
-    SetCheck(form->ListView1, 3, false);
-    SetCheck(form->ListView1, 4, false);
+    ClickCheck(form->ListView1, 3);
+    ClickCheck(form->ListView1, 4);
     EXPECT_FALSE(IsChecked(form->ListView3, 2));
     const QString before = form->ResultEdits[1]->text();
     form->ComboBox1->setCurrentIndex(tmHelmert7);
@@ -385,4 +426,102 @@ TEST(CoordTransformationDialog, PopupKeysWorkOnTheFocusedList)
             EXPECT_FALSE(opened.isEmpty()) << key;
         }
     }
+}
+
+// Opened from the objects menu only the source is set: the target combo, its list and "Object" are
+// empty and Apply is greyed until a target is chosen.
+TEST(CoordTransformationDialog, OpensWithTheSourceOnlyUntilATargetIsChosen)
+{
+    DialogFixture f;
+    TMainForm host(QStringList{QStringLiteral("tevo")});
+    auto form = MakeForm(host, QString());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->ComboBoxEx1->currentText(), QStringLiteral("Source"));
+    EXPECT_EQ(form->TargetObject, nullptr);
+    EXPECT_EQ(form->ComboBoxEx2->currentIndex(), -1);
+    EXPECT_EQ(form->ListView1->model()->rowCount(), 0);
+    EXPECT_TRUE(form->ComboBox3->currentText().isEmpty());
+    EXPECT_FALSE(form->ApplyButton->isEnabled());
+    ChooseTarget(*form, QStringLiteral("Target"));
+    EXPECT_EQ(form->TargetObject, f.target);
+    EXPECT_EQ(form->ListView1->model()->rowCount(), 5);
+    EXPECT_EQ(form->ComboBox3->currentText(), QStringLiteral("Target"));
+    EXPECT_TRUE(form->ApplyButton->isEnabled());
+}
+
+// With automatic transfer every click into a list carries its checks to the other list, also a
+// click that changes no check; "Select all" and "Toggle selection" change their own list only.
+TEST(CoordTransformationDialog, ChecksFollowClicksIntoAListNotSelectAllOrToggle)
+{
+    DialogFixture f;
+    TMainForm host(QStringList{QStringLiteral("tevo")});
+    auto form = MakeForm(host);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(CheckedRows(form->ListView1), 5);  // the target's points are active
+    ClickRow(form->ListView3, 1);
+    EXPECT_EQ(CheckedRows(form->ListView3), 5) << "a click on the text changes no check";
+    EXPECT_FALSE(IsChecked(form->ListView1, 0)) << "9 has no partner in the source";
+    EXPECT_EQ(CheckedRows(form->ListView1), 4);
+
+    form->SelectAll(form->ListView1);
+    EXPECT_EQ(CheckedRows(form->ListView1), 5);
+    EXPECT_EQ(CheckedRows(form->ListView3), 5);
+    form->ToggleSelection(form->ListView3);
+    EXPECT_EQ(CheckedRows(form->ListView3), 0);
+    EXPECT_EQ(CheckedRows(form->ListView1), 5);
+
+    // A click on a target check box: 2 unticked there, the source takes 1, 3, 4.
+    ClickCheck(form->ListView1, 2);
+    ASSERT_FALSE(IsChecked(form->ListView1, 2));
+    EXPECT_EQ(CheckedRows(form->ListView3), 3);
+    EXPECT_FALSE(IsChecked(form->ListView3, 1));
+    EXPECT_FALSE(IsChecked(form->ListView3, 4));
+
+    // Without automatic transfer a click carries nothing over.
+    form->SpeedButton1->setChecked(false);
+    ClickCheck(form->ListView3, 4);
+    EXPECT_TRUE(IsChecked(form->ListView3, 4));
+    EXPECT_EQ(CheckedRows(form->ListView1), 4);
+}
+
+// "Select numbers" opens the number dialog at the list it was asked on and, after OK, transfers;
+// "..." beside a list refills that list alone: the other keeps its checks.
+TEST(CoordTransformationDialog, NumberDialogAtItsListAndPropertiesRefillTheirListOnly)
+{
+    DialogFixture f;
+    RegisterObjectDialogs();
+    TMainForm host(QStringList{QStringLiteral("tevo")});
+    auto form = MakeForm(host);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (QTableView* view : {form->ListView3, form->ListView1}) {
+        SCOPED_TRACE(view == form->ListView3 ? "source" : "target");
+        QPoint at;
+        f.dialogs.Then([&at](QDialog& dialog) {
+            auto& numbers = dynamic_cast<TDecodeNumbersForm&>(dialog);
+            at = numbers.pos();
+            numbers.Edit1->setText(QStringLiteral("3,4"));
+            numbers.BitBtn1->click();
+        });
+        form->SelectNumbers(view);
+        EXPECT_EQ(f.dialogs.pending(), 0);
+        EXPECT_EQ(at.y(), view->mapToGlobal(view->pos()).y()) << "below the list's place, not centred";
+        EXPECT_EQ(CheckedRows(form->ListView3), 2);
+        EXPECT_EQ(CheckedRows(form->ListView1), 2) << "transferred";
+    }
+
+    SetCheck(form->ListView3, 0, false);
+    SetCheck(form->ListView1, 1, true);
+    f.dialogs.Reject();
+    QTest::mouseClick(form->SourceButton, Qt::LeftButton);
+    EXPECT_EQ(f.dialogs.pending(), 0);
+    EXPECT_EQ(CheckedRows(form->ListView3), 5) << "the source list refilled from the active points";
+    EXPECT_EQ(CheckedRows(form->ListView1), 3) << "the target list kept its checks";
+    SetCheck(form->ListView3, 0, false);
+    f.dialogs.Reject();
+    QTest::mouseClick(form->TargetButton, Qt::LeftButton);
+    EXPECT_EQ(f.dialogs.pending(), 0);
+    EXPECT_EQ(CheckedRows(form->ListView1), 5);
+    EXPECT_EQ(CheckedRows(form->ListView3), 4);
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -35,6 +36,7 @@
 #include "Settings.h"
 #include "TMainForm.h"
 #include "Units.h"
+#include "ViewerSurface.h"
 #include "Viewport.h"
 
 namespace {
@@ -172,6 +174,99 @@ TEST(CreateElementsRoad, WarningAsksBeforeOverwriting)
     EXPECT_NE(p.X, old102.X);
     FindPointXYZ(*points106->Points, 104, p);
     EXPECT_NEAR(std::hypot(p.X, p.Y), 5.0, 1e-9) << "after Yes to all the rest is stored without asking";
+}
+
+// With "Warning" and "Create polygon" the circle's polygon joins only points this Create stored: a No
+// keeps the user's point out of any new polygon, and a Create that changed nothing leaves the project
+// unmarked.
+TEST(CreateElementsRoad, PolygonsJoinOnlyThePointsACreateStored)
+{
+    const struct {
+        const char* answers;
+        std::vector<int> presses;
+        int stored;
+        int polygons;  // added to the object
+    } cases[] = {
+        {"No at every question", {mrNo, mrNo, mrNo, mrNo}, 0, 0},
+        {"No, Yes, Yes to all", {mrNo, mrYes, mrYesToAll}, 3, 0},
+        {"Yes to all", {mrYesToAll}, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        ElementsRoad road;
+        ASSERT_TRUE(road.opened);
+        DialogScript& dialogs = road.dialogs;
+        TBodyRecord* points106 = nullptr;
+        ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), points106), 0);
+        CurrentObject = points106;
+        CurrentProject->Modified = false;
+        const int polygonsBefore = points106->Polygons ? points106->Polygons->Count() : 0;
+        int stored = -1;
+        dialogs.Then([&](QDialog& dialog) {
+            auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+            ASSERT_TRUE(f);
+            elementsSetCircle(*f, 5.0, 90.0);  // four points, 101..104 exist
+            f->CheckBox2->setChecked(true);
+            f->CheckBox3->setChecked(true);
+            f->Edit1->setText(QStringLiteral("101"));
+            stored = f->CreateElement();
+            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        });
+        for (const int press : c.presses)
+            dialogs.Press(press);
+        road.form->Command(QStringLiteral("ObjekteElemente1"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ((points106->Polygons ? points106->Polygons->Count() : 0) - polygonsBefore, c.polygons);
+        EXPECT_EQ(CurrentProject->Modified, c.stored > 0);
+    }
+}
+
+// Preview centres and fits the element again but keeps the angles the user turned the view to.
+TEST(CreateElementsRoad, PreviewKeepsTheTurnedView)
+{
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    DialogScript& dialogs = road.dialogs;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
+    double omegaTurned = 0, phiTurned = 0, omegaAfter = 0, phiAfter = 0, zoomFirst = 0, zoomAfter = 0;
+    double transXAfter = 0, centreX = 0;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        elementsSetCircle(*f, 500.0, 30.0);
+        QTest::mouseClick(f->Button4, Qt::LeftButton);
+        zoomFirst = f->PreviewViewport()->Zoom;
+        // Turn the view with the left button held.
+        QWidget* surface = f->Panel5->Surface();
+        const auto mouse = [surface](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), QPointF(surface->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(surface, &event);
+        };
+        mouse(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, {80, 70}, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {80, 70}, Qt::LeftButton, Qt::NoButton);
+        omegaTurned = f->PreviewViewport()->Omega;
+        phiTurned = f->PreviewViewport()->Phi;
+        // A larger circle: previewed again, centred and fitted to it.
+        elementsSetCircle(*f, 1000.0, 30.0);
+        QTest::mouseClick(f->Button4, Qt::LeftButton);
+        omegaAfter = f->PreviewViewport()->Omega;
+        phiAfter = f->PreviewViewport()->Phi;
+        zoomAfter = f->PreviewViewport()->Zoom;
+        transXAfter = f->PreviewViewport()->TransX;
+        centreX = f->Parameters().Circle.Centre.X;
+        dialog.reject();
+    });
+    road.form->Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    TViewport defaults(0);
+    EXPECT_NE(omegaTurned, defaults.Omega);
+    EXPECT_NE(phiTurned, defaults.Phi);
+    EXPECT_EQ(omegaAfter, omegaTurned);
+    EXPECT_EQ(phiAfter, phiTurned);
+    EXPECT_NEAR(transXAfter, centreX, 1e-6) << "centred on the element";
+    EXPECT_NEAR(zoomAfter, zoomFirst / 2, zoomFirst * 1e-6) << "fitted to the element twice the size";
 }
 
 // "Point numbers from" takes only what the object file keeps: from 0 or -1 the points would come back

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -16,6 +17,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest/QTest>
+
+#include <algorithm>
 
 #include "AppTestSupport.h"
 #include "AxOriInputForm.h"
@@ -27,7 +30,9 @@
 #include "ObjectCalculationForm.h"
 #include "ObjectToolDialogs.h"
 #include "PointAttributeForm.h"
+#include "ImageRecord.h"
 #include "ProgramState.h"
+#include "StartScreen.h"
 #include "Settings.h"
 #include "TMainForm.h"
 #include "TextFiles.h"
@@ -292,4 +297,83 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     form->Memo1->setPlainText(QStringLiteral("edited\nÄ"));
     ASSERT_EQ(form->SaveInputFile(f.folder.file(QStringLiteral("x.axo"))), 0);
     EXPECT_EQ(f.folder.read(QStringLiteral("x.axo")), QByteArray("edited\r\n\xC4\r\n"));
+}
+
+// "&Select points" is the program's number selection: the number dialog opens at the list, and the
+// rows of the typed numbers become the selection ("All" every row, "None" none).
+TEST(ObjectCalculationDialog, SelectPointsMakesTheTypedNumbersTheSelection)
+{
+    ObjectToolDialogFixture f;
+    CurrentObject = objectToolBody(QStringLiteral("Five"), {{1, 0, 0, 0, 0}, {2, 1, 0, 0, 0}, {3, 2, 0, 0, 0},
+                                                            {4, 3, 0, 0, 0}, {5, 4, 0, 0, 0}});
+    auto form = f.make<TObjectCalculationForm>("TObjectCalculationForm");
+    ASSERT_TRUE(form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QAction* selectPoints = nullptr;
+    for (QMenu* menu : form->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("&Select points"))
+                selectPoints = action;
+    ASSERT_TRUE(selectPoints);
+    struct Case {
+        const char* typed;
+        std::vector<int> selected;
+    };
+    for (const Case& c : {Case{"All", {1, 2, 3, 4, 5}}, Case{"None", {}}, Case{"4", {4}}, Case{"2,5", {2, 5}}}) {
+        SCOPED_TRACE(c.typed);
+        form->ListView3->clearSelection();
+        form->SelectNumbers({1, 2});
+        QPoint at;
+        f.dialogs.Then([&](QDialog& dialog) {
+            auto& numbers = dynamic_cast<TDecodeNumbersForm&>(dialog);
+            at = numbers.pos();
+            numbers.Edit1->setText(QString::fromLatin1(c.typed));
+            numbers.BitBtn1->click();
+        });
+        selectPoints->trigger();
+        EXPECT_EQ(f.dialogs.pending(), 0);
+        EXPECT_EQ(at.y(), form->ListView3->mapToGlobal(form->ListView3->pos()).y()) << "at the list, not centred";
+        std::vector<int> selected;
+        for (const QModelIndex& index : form->ListView3->selectionModel()->selectedRows())
+            selected.push_back(index.data().toInt());
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(form->SelectedCount(), int(c.selected.size()));
+    }
+}
+
+// The state the bundle input dialog gives an image stays with that image: an image made later under
+// the number of a deleted one starts at state 1.
+TEST(AxOriInputDialog, ImageStateStaysWithItsImage)
+{
+    ObjectToolDialogFixture f;
+    for (int number : {1, 2}) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        ProjectImages.Add(QString::number(number), std::move(image));
+    }
+    TImageRecord* second = ProjectImages.Object(1);
+    {
+        auto form = f.make<TAxOriInputForm>("TAxOriInputForm");
+        ASSERT_TRUE(form);
+        form->show();
+        TAxOriInputForm::SelectRows(form->CheckListBox1, {1});
+        form->mcmIntSpin2->setValue(0);
+        QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(second->AxOriState, 0);
+        EXPECT_EQ(ProjectImages.Object(0)->AxOriState, 1);
+    }
+    DeleteImageRecord(ProjectImages, 1);
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 2;
+    ProjectImages.Add(QStringLiteral("2"), std::move(image));
+    auto form = f.make<TAxOriInputForm>("TAxOriInputForm");
+    ASSERT_TRUE(form);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->mcmIntSpin2->setValue(2);
+    QListView* images = form->CheckListBox1;
+    QTest::mouseClick(images->viewport(), Qt::LeftButton, {}, images->visualRect(images->model()->index(1, 0)).center());
+    EXPECT_EQ(form->mcmIntSpin2->value(), 1);
 }

@@ -168,7 +168,7 @@ TEST(ObjectToolsRoad, BundleTextOfTheFourImagesSavedAndHandedToTheProgram)
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Ax.Ori Input"));
         EXPECT_EQ(TAxOriInputForm::RowCount(f->CheckListBox1), 4);
         EXPECT_EQ(TAxOriInputForm::RowCount(f->CheckListBox3), 8);
-        // Before any save "Adjustment" only says so.
+        // Before any save "Adjustment" starts the program without an input file.
         QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
         TAxOriInputForm::SetTicked(f->CheckListBox2, 0, true);
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
@@ -177,12 +177,10 @@ TEST(ObjectToolsRoad, BundleTextOfTheFourImagesSavedAndHandedToTheProgram)
         QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
         QTest::mouseClick(f->BitBtn4, Qt::LeftButton);
     });
-    w.dialogs.Press(mrOK);
     w.dialogs.Choose(saved);
     command->trigger();
     EXPECT_EQ(w.dialogs.pending(), 0);
-    ASSERT_GE(w.dialogs.shown.size(), 2);
-    EXPECT_TRUE(w.dialogs.shown.contains(QStringLiteral("Save the input file first.")));
+    EXPECT_FALSE(w.dialogs.shown.contains(QStringLiteral("Save the input file first.")));
 
     const qsizetype eor = text.indexOf(QStringLiteral("#eor air rad "));
     const qsizetype blank = text.indexOf(QString(), eor);
@@ -199,9 +197,12 @@ TEST(ObjectToolsRoad, BundleTextOfTheFourImagesSavedAndHandedToTheProgram)
     EXPECT_TRUE(bytes.startsWith("@proxyz 0@\r\n\r\n"));
     EXPECT_TRUE(bytes.contains("// \xC4u\xDF" "ere Orientierungen\r\n"));
     EXPECT_EQ(AxOriInputFileName(), saved);
-    ASSERT_EQ(launches.size(), 1u);
+    ASSERT_EQ(launches.size(), 2u);
     EXPECT_EQ(launches[0].Program, program);
-    EXPECT_EQ(launches[0].Arguments, QStringList{saved});
+    EXPECT_TRUE(launches[0].Arguments.isEmpty()) << launches[0].Arguments.join(' ').toStdString();
     EXPECT_EQ(launches[0].OutputFile, ReportFolder + QStringLiteral("AxOri.txt"));
+    EXPECT_EQ(launches[1].Program, program);
+    EXPECT_EQ(launches[1].Arguments, QStringList{saved});
+    EXPECT_EQ(launches[1].OutputFile, ReportFolder + QStringLiteral("AxOri.txt"));
     EXPECT_EQ(ReportFolder, ProjectReportFolder(*CurrentProject));
 }

@@ -50,6 +50,10 @@ struct SimulationDialogFixture {
         std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TPhoto3DtransForm1")))(*host, host.get()));
         form.reset(qobject_cast<TPhoto3DtransForm1*>(made.release()));
         form->show();
+        // The target chosen as a user does: the dialog opens with the source only.
+        const int target = form->ComboBoxEx2->findText(QStringLiteral("Target"));
+        form->ComboBoxEx2->setCurrentIndex(target);
+        emit form->ComboBoxEx2->activated(target);
     }
     AppEnvironment environment;
     TempFolder folder;

@@ -208,6 +208,7 @@ TEST(OrientationToolsRoad, ImageOneRotationToQuaternionAndBack)
 
     Matrix3x3 back;
     RotationQuaternion shown;
+    RotationQuaternion shownAfterAssign{9, 9, 9, 9};
     double omega = 0;
     QString orderAfterAngles;
     demo.dialogs.Then([&](QDialog& dialog) {
@@ -242,6 +243,8 @@ TEST(OrientationToolsRoad, ImageOneRotationToQuaternionAndBack)
         form->ComboBox1->setCurrentIndex(0);
         QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
         QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+        shownAfterAssign = {orientToolsEditNumber(form->Edit4), orientToolsEditNumber(form->Edit5),
+                            orientToolsEditNumber(form->Edit6), orientToolsEditNumber(form->Edit7)};
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
     });
     demo.dialogs.Press(mrOK);   // "Invalid input"
@@ -260,15 +263,16 @@ TEST(OrientationToolsRoad, ImageOneRotationToQuaternionAndBack)
     EXPECT_EQ(orderAfterAngles, QStringLiteral("Omega-Phi-Kappa"));
     EXPECT_NEAR(omega, before.Omega, 1e-8);
 
-    // Assigned: the same rotation, and a quaternion that is no longer stale.
+    // Assigned: the same rotation; the image's stored quaternion stays, in the image and in the edits.
     const ExteriorOrientation& after = image->Orientation.Exterior;
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(after.RotationMatrix.e[i], before.RotationMatrix.e[i], 1e-8) << i;
     EXPECT_NEAR(after.Omega, before.Omega, 1e-8);
     EXPECT_NEAR(after.Kappa, before.Kappa, 1e-8);
-    const RotationQuaternion stored = StoredQuaternion(after);
-    EXPECT_NEAR(stored.Norm2(), 1.0, 1e-12);
-    EXPECT_NEAR(stored.q1, expected.q1, 1e-8);
+    EXPECT_EQ(after.Quaternion, before.Quaternion);
+    EXPECT_EQ(shownAfterAssign.q0, 0.0);
+    EXPECT_EQ(shownAfterAssign.q1, 0.0);
+    EXPECT_EQ(shownAfterAssign.q3, 0.0);
     EXPECT_EQ(after.X0, before.X0);
     EXPECT_TRUE(CurrentProject->Modified);
 }

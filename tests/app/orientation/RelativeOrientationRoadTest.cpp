@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "3DtransForm.h"
 #include "AbsoluteOrientationForm.h"
 #include "AppTestSupport.h"
 #include "ChildForm.h"
@@ -418,6 +419,94 @@ TEST_F(RelativeOrientationRoad, FilledListsShowTheActiveFlagsWhateverTheModelHol
         EXPECT_EQ(opened, active);
         EXPECT_EQ(rechosen, active);
     }
+}
+
+// Mode 1 of the transformation dialog: a click into a list carries its checks over, "Select all"
+// changes its own list only; the number dialog opens at its list; "..." of the target refills the
+// target list alone; "Output log" shows the report of the last transformation of the run.
+TEST_F(RelativeOrientationRoad, AbsoluteOrientationListsAndReportAsInTheTransformationDialog)
+{
+    RegisterObjectDialogs();
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_TRUE(control->Points && control->Points->Count >= 4);
+    int active = 0;
+    for (const ObjectPointRecord& p : control->Points->Points)
+        active += p.PointOff == 0 ? 1 : 0;
+    TCoordinateListXYZ& modelPoints = *ModelPointBody(*model).Points;
+    for (int i = 0; i < 4; ++i)
+        AddPointXYZ(modelPoints, control->Points->Points[std::size_t(i)]);
+    ObjectPointRecord lonely;
+    SetObjectPoint(987654, lonely, 0.1, 0.2, -1.0);
+    AddPointXYZ(modelPoints, lonely);
+    CurrentModel = model;
+    CurrentObject = control;
+    const QString report = folder_.file(QStringLiteral("transformation.txt"));
+    ASSERT_TRUE(folder_.write(QStringLiteral("transformation.txt"), "2D\n"));
+    TransformReportName = report;
+    const auto checkedCount = [](QTreeWidget* list) {
+        int n = 0;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            n += list->topLevelItem(r)->checkState(0) == Qt::Checked ? 1 : 0;
+        return n;
+    };
+    int targetOpened = -1, targetAfterClick = -1, sourceAfterClick = -1, targetAll = -1, sourceAfterAll = -1;
+    int sourceAfterProperties = -1, targetAfterProperties = -1;
+    QString logShown;
+    QPoint numbersAt;
+    int listY = -1;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        ASSERT_EQ(f.ListView3->topLevelItemCount(), 5);
+        targetOpened = checkedCount(f.ListView1);
+        QTreeWidgetItem* first = f.ListView3->topLevelItem(0);
+        const QRect row = f.ListView3->visualItemRect(first);
+        QTest::mouseClick(f.ListView3->viewport(), Qt::LeftButton, {}, QPoint(row.center().x() + row.width() / 4, row.center().y()));
+        targetAfterClick = checkedCount(f.ListView1);
+        sourceAfterClick = checkedCount(f.ListView3);
+        f.SelectAllClick(f.ListView1);
+        targetAll = checkedCount(f.ListView1);
+        sourceAfterAll = checkedCount(f.ListView3);
+        QTest::mouseClick(f.OutputLogButton, Qt::LeftButton);
+        listY = f.ListView3->mapToGlobal(f.ListView3->pos()).y();
+        f.SelectNumbersClick(f.ListView3);
+        {
+            const QSignalBlocker block(f.ListView3);
+            f.ListView3->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        }
+        const int sourceBefore = checkedCount(f.ListView3);
+        f.TargetPropertiesClick();
+        sourceAfterProperties = checkedCount(f.ListView3) - sourceBefore;
+        targetAfterProperties = checkedCount(f.ListView1);
+        dialog.reject();
+    });
+    dialogs_.Then([&](QDialog& dialog) {
+        logShown = dialog.windowTitle();
+        dialog.reject();
+    });
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& numbers = dynamic_cast<TDecodeNumbersForm&>(dialog);
+        numbersAt = numbers.pos();
+        numbers.Edit1->setText(QString::number(control->Points->Points[0].PointNumber));
+        numbers.BitBtn1->click();
+    });
+    dialogs_.Reject();  // the target's object properties
+    form_->UpdateMenuState();
+    form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs_.pending(), 0) << dialogs_.shown.join('|').toStdString();
+    EXPECT_EQ(targetOpened, active);
+    EXPECT_EQ(targetAfterClick, 4) << "the partners of the four model points";
+    EXPECT_EQ(sourceAfterClick, 4) << "987654 has no partner";
+    EXPECT_EQ(targetAll, control->Points->Count);
+    EXPECT_EQ(sourceAfterAll, 4) << "Select all leaves the other list";
+    EXPECT_EQ(logShown, report);
+    EXPECT_EQ(numbersAt.y(), listY) << "the number dialog at its list";
+    EXPECT_EQ(sourceAfterProperties, 0) << "the source list keeps its checks";
+    EXPECT_EQ(targetAfterProperties, active) << "the target list refilled";
+    EXPECT_EQ(TransformReportName, report);
 }
 
 // The target list opens in the object unit with its decimals; choosing another target lists it as
@@ -1034,7 +1123,8 @@ TEST(StereoModelRoad, AbsoluteOrientationShowsTheStoredTransformationAndTheTarge
     TBodyRecord* currentInProperties = nullptr;
     QStringList entries;
     QString selectKeyword;
-    int checkedAfterToggle = -1, sourceCheckedAfterAll = -1, sourceRows = 0;
+    int sourceAfterToggle = -1, targetBeforeToggle = -2, targetAfterToggle = -3, sourceCheckedAfterAll = -1;
+    int targetAfterAll = -1, targetRows = 0, sourceRows = 0;
     std::vector<int> order;
     const auto checkedCount = [](QTreeWidget* list) {
         int n = 0;
@@ -1051,14 +1141,18 @@ TEST(StereoModelRoad, AbsoluteOrientationShowsTheStoredTransformationAndTheTarge
         CurrentObject = otherCurrent;
         if (f.TargetProperties)
             QTest::mouseClick(f.TargetProperties, Qt::LeftButton);
-        // The lists' popup: its entries, and the checks it sets carried to the other list.
+        // The lists' popup: its entries; "Toggle selection" and "Select all" change their own list only.
         for (QAction* a : f.PopupMenu1->actions())
             entries << a->text();
         QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        targetBeforeToggle = checkedCount(f.ListView1);
         f.ToggleSelectionClick(f.ListView3);
-        checkedAfterToggle = checkedCount(f.ListView3) + checkedCount(f.ListView1);
+        sourceAfterToggle = checkedCount(f.ListView3);
+        targetAfterToggle = checkedCount(f.ListView1);
         f.SelectAllClick(f.ListView1);
         sourceCheckedAfterAll = checkedCount(f.ListView3);
+        targetAfterAll = checkedCount(f.ListView1);
+        targetRows = f.ListView1->topLevelItemCount();
         sourceRows = f.ListView3->topLevelItemCount();
         f.SelectPointsClick(f.ListView3);
         for (int r = 0; r < f.ListView3->topLevelItemCount(); ++r)
@@ -1098,9 +1192,11 @@ TEST(StereoModelRoad, AbsoluteOrientationShowsTheStoredTransformationAndTheTarge
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Select &all"), QStringLiteral("&Toggle selection"),
                                     QStringLiteral("Select num&bers"), QStringLiteral("&Select points"),
                                     QStringLiteral("&Attributes")}));
-    EXPECT_EQ(checkedAfterToggle, 0);
-    EXPECT_GE(sourceCheckedAfterAll, 3) << "the control points' partners";
-    EXPECT_LT(sourceCheckedAfterAll, sourceRows + 1);
+    EXPECT_GE(targetBeforeToggle, 3) << "the control points' partners";
+    EXPECT_EQ(sourceAfterToggle, sourceRows - targetBeforeToggle) << "the model points without a partner";
+    EXPECT_EQ(targetAfterToggle, targetBeforeToggle);
+    EXPECT_EQ(sourceCheckedAfterAll, sourceAfterToggle);
+    EXPECT_EQ(targetAfterAll, targetRows);
     EXPECT_EQ(selectKeyword, QStringLiteral("Objekte_3D_Transformation"));
     ASSERT_EQ(int(order.size()), sourceRows);
     EXPECT_TRUE(std::is_sorted(order.rbegin(), order.rend())) << "the dialog's order";

@@ -130,3 +130,25 @@ TEST(BatchPages, ContrastSpinStopsBelowTheInfiniteGain)
     EXPECT_EQ(BatchEffectText(6, 1), QStringLiteral("Canny"));
     EXPECT_EQ(BatchEffectText(1, 0), QStringLiteral("normal"));
 }
+
+// A Gain/Offset step read from a preset with values far beyond the spins' ranges shows back at the
+// ends of those ranges, on the side its values lie.
+TEST(BatchPages, GainAndOffsetBeyondTheSpinsShowBackAtTheirEnds)
+{
+    const struct {
+        double gain, offset;
+        int first, second;
+    } cases[] = {{-1e300, 1e300, -255, 255}, {-1.0, -1e300, -255, -255}, {2.0, 300.0, 128, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        TFuncImageProcessing s;
+        s.Kind = 0;
+        s.Method = 6;
+        s.Gain = c.gain;
+        s.Offset = c.offset;
+        TBatchPageValues page;
+        BatchPageFromStep(s, page);
+        EXPECT_EQ(page.FirstSpin, c.first);
+        EXPECT_EQ(page.SecondSpin, c.second);
+    }
+}

@@ -785,3 +785,25 @@ TEST(BatchProcessRoad, AddedStepsStaySelectedAndEachNamesItselfAsItStarts)
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
 }
+
+// A light fall-off step is named by its function and the method combo's text as it stands: the
+// first lookup method when the dialog opens, the filter last chosen after a filter.
+TEST(BatchProcessRoad, LightFallOffStepIsNamedWithTheMethodComboText)
+{
+    BatchRoad road;
+    QStringList names;
+    road.open([&](TBatchProcessForm& f) {
+        f.PageControl1->setCurrentIndex(BatchPageImageProcessing);
+        batchRoadChoose(f.ComboBox14, QStringLiteral("Light fall-off"));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        batchRoadChoose(f.ComboBox14, QStringLiteral("Filter"));
+        batchRoadChoose(f.ComboBox15, QStringLiteral("Median filter"));
+        batchRoadChoose(f.ComboBox14, QStringLiteral("Light fall-off"));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        for (const TBatchStepItem& item : f.Steps())
+            names << BatchFunctionOf(item.Step).Name;
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Image processing (Light fall-off/Positive)"),
+                                  QStringLiteral("Image processing (Light fall-off/Median filter)")}));
+}

@@ -845,3 +845,105 @@ TEST(ImageCorrRoad, DemoImagesOneAndTwoThroughAPresetAndStart)
 }
 
 }  // namespace
+
+// "Histogram stretching" takes the shown picture's lowest and highest value (red, or grey) into the
+// step's Gmin and Gmax, which the step carries into the list and the preset.
+TEST(ImageCorrForm, HistogramStretchingStepCarriesTheSourcesLowestAndHighestValue)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    auto grey = std::make_unique<TmcmImage>(20, 10, IF_GREY8);
+    grey->SetGreyPalette();
+    auto colour = std::make_unique<TmcmImage>(20, 10, IF_RGB24);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            grey->ScanLine(y)[x] = std::uint8_t(30 + (x * 10 + y) * 170 / 199);  // 30 .. 200
+            std::uint8_t* p = colour->ScanLine(y) + 3 * x;
+            p[0] = std::uint8_t(x * 255 / 19);                  // blue 0 .. 255
+            p[1] = std::uint8_t(y * 255 / 9);                   // green 0 .. 255
+            p[2] = std::uint8_t(40 + (x * 10 + y) * 140 / 199);  // red 40 .. 180
+        }
+    f.add(4, std::move(grey), true);
+    f.add(5, std::move(colour), true);
+    const struct {
+        int image, low, high;
+    } cases[] = {{4, 30, 200}, {5, 40, 180}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        form.ChooseImage(c.image);
+        f.addLut(8);
+        ASSERT_FALSE(form.Steps.empty());
+        const auto* step = std::get_if<TFuncLookupTable>(&form.Steps.back().Step);
+        ASSERT_TRUE(step);
+        EXPECT_EQ(step->LUTmethod, 8);
+        EXPECT_EQ(step->Gmin, c.low);
+        EXPECT_EQ(step->Gmax, c.high);
+        EXPECT_EQ(step->Red[size_t(c.low)], 0);
+        EXPECT_EQ(step->Red[size_t(c.high)], 255);
+    }
+}
+
+// "Start" sets the main window's bar after each image to its place in the image list over the
+// list's length, the list's inactive and unselected images counted.
+TEST(ImageCorrForm, StartSetsTheBarByTheImagesPlaceInTheList)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    f.add(4, RandomPicture(30, 20, IF_GREY8, 4), true);
+    form.hide();
+    form.show();  // the list takes image 4
+    ASSERT_EQ(form.ImageList->count(), 4);
+    f.addLut(1);
+    std::vector<int> positions;
+    f.host.onProgress = [&positions](int position) { positions.push_back(position); };
+    form.SelectImages({2, 3, 4});  // list places 1, 2 (inactive, skipped) and 3 of 4
+    QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_EQ(positions, (std::vector<int>{25, 75}));
+}
+
+// Only a colour step that refuses the picture's format says "Operation not allowed for this image
+// type"; a filter that refuses it is named by its code, in Preview and in Start.
+TEST(ImageCorrForm, OnlyARefusingColourStepSaysOperationNotAllowed)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    form.Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+    form.FilterMethod->setCurrentIndex(8);  // "Wallis filter": grey pictures only
+    form.FilterEffect->setValue(1);
+    QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+    ASSERT_EQ(form.Steps.size(), 1u);
+    form.ChooseImage(2);  // the colour image
+    form.SelectImages({2});
+    f.dialogs.Press(mrOK).Press(mrOK);
+    QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
+    QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
+    EXPECT_EQ(f.dialogs.shown, (QStringList{QStringLiteral("Image processing error 5001"),
+                                            QStringLiteral("Image processing error 5001\nImage 2: corr2.png")}));
+    EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=5001"));
+    EXPECT_TRUE(f.unchanged(2));
+}
+
+// A contrast step read from a preset with a gain and an offset far beyond the controls' ranges
+// shows back at the ends of those ranges, on the side its values lie.
+TEST(ImageCorrForm, PresetGainAndOffsetBeyondTheRangesShowBackAtTheirEnds)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    const struct {
+        double gain, offset;
+        int contrast, brightness;
+    } cases[] = {{-1e300, 1e300, -255, 255}, {1e300, -1e300, 255, -255}, {-1.0, 300.0, -255, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        TFuncLookupTable lut;
+        lut.LUTmethod = 6;
+        lut.Gain = c.gain;
+        lut.Offset = c.offset;
+        form.Steps.clear();
+        form.Steps.push_back({QStringLiteral("Contrast (Gain/Offset)"), lut});
+        form.ShowStep(0);
+        EXPECT_EQ(form.Contrast->value(), std::min(c.contrast, form.Contrast->maximum()));
+        EXPECT_EQ(form.Brightness->value(), c.brightness);
+    }
+}

@@ -311,6 +311,42 @@ TEST(NormalImagesRoad, CoincidentCentresAreRefusedAndTheWaitWindowDoesNotAbort)
     EXPECT_TRUE(CurrentProject->Modified);
 }
 
+// The stereo model's second name question: OK takes the edited name as it stands, a blank one too;
+// Abort keeps the name given at the first question.
+TEST(NormalImagesRoad, SecondModelNameTakesTheEditedTextOnOk)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    const int models = ProjectModels.Count();
+    struct Case {
+        QString edited;
+        bool ok;
+        QString name;
+    };
+    const Case cases[] = {{QStringLiteral("Pair A"), true, QStringLiteral("Pair A")},
+                          {QString(), true, QString()},
+                          {QStringLiteral("Pair B"), false, QStringLiteral("Model 1-2")}};
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        for (const Case& c : cases) {
+            road.dialogs.Then(normalRoadButton(true)).Then([c](QDialog& dialog) {
+                auto& question = dynamic_cast<TMessageForm&>(dialog);
+                question.EditValue1->setText(c.edited);
+                (c.ok ? question.BitBtn1 : question.BitBtn2)->click();
+            });
+            QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        }
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_EQ(ProjectModels.Count(), models + int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ProjectModels.Object(models + int(i))->ModelName, cases[i].name);
+        EXPECT_EQ(ProjectModels.Key(models + int(i)), cases[i].name);
+    }
+}
+
 // A side whose image cannot be made is named in a message and left out; the other side is added.
 TEST(NormalImagesRoad, ASideThatFailsIsNamedAndTheOtherIsAdded)
 {

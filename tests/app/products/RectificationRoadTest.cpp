@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -1594,4 +1595,145 @@ TEST(RectificationRoad, DimensionsEqualPlotAreaFollowsTheAreaNotThePreview)
     EXPECT_NEAR(afterDims.maxU, 1620.0, 1e-9);
     EXPECT_NEAR(afterSecondEdit.minU, 200.0, 1e-9);
     EXPECT_NEAR(afterSecondEdit.maxU, 1620.0, 1e-9);
+}
+
+// The plane label holds its name whole from the first showing, and a mouse read-out over the plan
+// view stays on one line in its panel, beside the plan view and the buttons, not over them.
+TEST(RectificationRoad, PlaneNameAndMouseReadOutStayWholeBesideThePlanView)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    demo.form->resize(1366, 768);
+    QString planeAtOpening;
+    int planeRoom = 0, planeText = 0;
+    QString readOut;
+    QFontMetrics panelFont(QApplication::font());
+    QRect plan, create;
+    std::vector<QRect> panels;
+    rectRoadRun(*demo.form, demo.dialogs, [&](TRectificationForm& form) {
+        planeAtOpening = form.PlaneLabel->text();
+        planeRoom = form.PlaneLabel->contentsRect().width();
+        planeText = form.PlaneLabel->fontMetrics().horizontalAdvance(planeAtOpening);
+        form.AutoPreview->setChecked(false);
+        rectRoadSetUp(form);
+        QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+        ASSERT_TRUE(form.Mapping() != nullptr);
+        const QPointF centre = form.PlanView->rect().center();
+        QMouseEvent move(QEvent::MouseMove, centre, form.PlanView->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(form.PlanView, &move);
+        QCoreApplication::processEvents();
+        readOut = form.StatusPanels[2]->text();
+        panelFont = form.StatusPanels[2]->fontMetrics();
+        const auto inDialog = [&form](const QWidget* w) { return QRect(w->mapTo(&form, QPoint(0, 0)), w->size()); };
+        plan = inDialog(form.PlanView);
+        create = inDialog(form.CreateButton);
+        for (const QLabel* panel : form.StatusPanels)
+            panels.push_back(QRect(inDialog(panel).topLeft(), panel->contentsRect().size()));
+    });
+    EXPECT_EQ(planeAtOpening, QStringLiteral("XY Plane"));
+    EXPECT_LE(planeText, planeRoom);
+    ASSERT_TRUE(readOut.contains(QStringLiteral("  X="))) << readOut.toStdString();
+    ASSERT_EQ(panels.size(), 3u);
+    EXPECT_LE(panelFont.horizontalAdvance(readOut), panels[2].width()) << readOut.toStdString();
+    for (size_t i = 0; i < panels.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(panels[i].intersects(plan));
+        EXPECT_FALSE(panels[i].intersects(create));
+        EXPECT_LT(panels[i].height(), 2 * panelFont.lineSpacing());
+    }
+}
+
+// Choosing another object loads that object's area and leaves the stored area of the one left
+// alone; the area goes into an object only when the dialog closes, into the one chosen last.
+TEST(RectificationRoad, AnotherObjectTakesNoAreaUntilTheDialogCloses)
+{
+    RectRoadDemo demo;
+    TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(control && control->Points && demo.newPoints && demo.newPoints->Points);
+    RectificationOptions& options = FunctionSettings.RectificationOptions;
+    const std::uint8_t plane = options.CoordinatePlane;
+    options.CoordinatePlane = 0;
+    CurrentObject = control;
+    const PointListSettings controlBefore = PointListSettingsOf(*control->Points);
+    PointListSettings controlAfterChoice{};
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    demo.dialogs.Then([&](QDialog&) {
+        rectRoadType(form.MinU, QStringLiteral("0.1"));
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        controlAfterChoice = PointListSettingsOf(*control->Points);
+        rectRoadType(form.MaxU, QStringLiteral("1.7"));
+        static_cast<QDialog&>(form).done(mrCancel);
+    });
+    demo.dialogs.Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        const auto found = chooser->ListBox1->findItems(QStringLiteral("New points"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        chooser->ListBox1->setCurrentItem(found.first());
+        found.first()->setSelected(true);
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    });
+    RunModal(form);
+    options.CoordinatePlane = plane;
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    const PointListSettings controlAfter = PointListSettingsOf(*control->Points);
+    for (const PointListSettings& seen : {controlAfterChoice, controlAfter})
+        EXPECT_EQ(std::tie(seen.MinX, seen.MaxX, seen.MinY, seen.MaxY, seen.SpacingX, seen.SpacingY),
+                  std::tie(controlBefore.MinX, controlBefore.MaxX, controlBefore.MinY, controlBefore.MaxY,
+                           controlBefore.SpacingX, controlBefore.SpacingY));
+    EXPECT_DOUBLE_EQ(PointListSettingsOf(*demo.newPoints->Points).MaxX, 1700.0);
+}
+
+// A stored spacing that gives no picture of 2 to 20000 pixels a side is shown as it is stored, and
+// Preview says what is wrong with it.
+TEST(RectificationRoad, StoredSpacingIsShownAsStoredAndPreviewSaysWhatIsWrong)
+{
+    struct Case {
+        double spacing;  // mm
+        QString size, message;
+    };
+    const Case cases[] = {
+        {0.05, QStringLiteral("40000"), QStringLiteral("Maximum permitted image size exceeded")},
+        {3000.0, QStringLiteral("1"), QStringLiteral("Invalid input")},
+        {1500.0, QStringLiteral("1"), QStringLiteral("Maximum permitted image size exceeded")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        RectRoadDemo demo;
+        TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+        ASSERT_TRUE(control && control->Points);
+        RectificationOptions& options = FunctionSettings.RectificationOptions;
+        const std::uint8_t plane = options.CoordinatePlane;
+        options.CoordinatePlane = 0;
+        PointListSettings stored = PointListSettingsOf(*control->Points);
+        stored.Objectborders = 1;
+        stored.MinX = 0.0;
+        stored.MaxX = 2000.0;
+        stored.MinY = 0.0;
+        stored.MaxY = 1500.0;
+        stored.MinZ = stored.MaxZ = 0.0;
+        stored.SpacingX = stored.SpacingY = c.spacing;
+        SetPointListSettings(*control->Points, stored);
+        CurrentObject = control;
+        RectRoadAbortingHost host;
+        TRectificationForm form(host, nullptr);
+        double shownSpacing = 0.0;
+        QString shownSize;
+        demo.dialogs.Then([&](QDialog&) {
+            form.AutoPreview->setChecked(false);
+            shownSpacing = EditValue(form.ResU);
+            shownSize = form.SizeU->text();
+            QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+            static_cast<QDialog&>(form).done(mrCancel);
+        });
+        demo.dialogs.Press(mrOK);
+        RunModal(form);
+        options.CoordinatePlane = plane;
+        EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+        EXPECT_NEAR(shownSpacing, c.spacing / 1000.0, 1e-12);  // the edits show metres
+        EXPECT_EQ(shownSize, c.size);
+        EXPECT_TRUE(demo.dialogs.shown.contains(c.message)) << demo.dialogs.shown.join('|').toStdString();
+    }
 }

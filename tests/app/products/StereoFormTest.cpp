@@ -410,3 +410,47 @@ TEST(StereoRoad, PointNumbersTheObjectFileCannotHoldAreRefused)
         EXPECT_EQ(newPoints->Points->Points[i].PointNumber, before[i].PointNumber);
     EXPECT_FALSE(CurrentProject->Modified);
 }
+
+// Enter pressed and released in the x- or the y-parallax spin box saves as Enter on the window does.
+TEST(StereoRoad, EnterInAParallaxSpinBoxSaves)
+{
+    DemoRoad road([] { RegisterStereoForm(); });
+    ASSERT_TRUE(road.opened);
+    TBodyRecord* control = nullptr;
+    TBodyRecord* newPoints = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), newPoints), 0);
+    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
+    for (TImageRecord* image : images) {
+        ASSERT_TRUE(image && image->ImagePoints);
+        ResectOnControlPoints(*image, *control);
+    }
+    int counter = 0;
+    CurrentModel = BuildStereoModel(ProjectModels, images[0], images[1], counter);
+    ASSERT_TRUE(CurrentModel);
+    CurrentObject = newPoints;
+    road.form->UpdateMenuState();
+
+    bool drove = false;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TStereoForm*>(&dialog);
+        ASSERT_TRUE(f);
+        drove = true;
+        QTest::mouseClick(f->BitBtn3, Qt::LeftButton);  // Load: the spins are enabled
+        const std::pair<QSpinBox*, const char*> spins[] = {{f->mcmIntSpin3, "950"}, {f->mcmIntSpin2, "951"}};
+        for (const auto& [spin, number] : spins) {
+            ASSERT_TRUE(spin->isEnabled());
+            f->EditNumber->setText(QString::fromLatin1(number));
+            spin->setFocus();
+            QTest::keyClick(spin, Qt::Key_Return);
+        }
+        f->reject();
+    });
+    road.dialogs.Press(mrNo).Press(mrNo);
+    road.form->Command(QStringLiteral("MessenStereo1"))->trigger();
+    ASSERT_TRUE(drove);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    for (const char* question : {"Save point  950 ?", "Save point  951 ?"})
+        EXPECT_TRUE(road.dialogs.shown.contains(QString::fromLatin1(question)))
+            << road.dialogs.shown.join('|').toStdString();
+}

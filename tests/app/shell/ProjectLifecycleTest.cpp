@@ -191,11 +191,10 @@ TEST_F(ProjectLifecycleTest, BundleInputImageStatesAreNotCarriedIntoTheNext)
     DialogScript dialogs;
     ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
     ASSERT_TRUE(GetImageRecord(ProjectImages, 1));
-    SetAxOriImageState(1, 0);
-    ASSERT_EQ(AxOriImageState(1), 0);
+    GetImageRecord(ProjectImages, 1)->AxOriState = 0;
     ASSERT_EQ(lifecycle.OpenProject(other, true, ProjectSourceTevo), 0);
     ASSERT_TRUE(GetImageRecord(ProjectImages, 1));
-    EXPECT_EQ(AxOriImageState(1), 1);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 1)->AxOriState, 1);
 }
 
 // What a project's work typed into the point selection dialog (kept for the run) stays with that

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -115,6 +117,57 @@ TEST(OpticsRoad, DepthOfFieldExifAndOkStoreWithTheImage)
     EXPECT_EQ(first->OpticAperture, 0.0);  // only the chosen image takes the values
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The combos show the current image, its camera and the current object, and nothing where there is
+// none; without an image OK stores into no image and the dialog stays open.
+TEST(OpticsRoad, PresetsFollowTheCurrentImageCameraAndObject)
+{
+    DemoRoad road([] { RegisterOpticsForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    ASSERT_GE(ProjectImages.Count(), 2);
+    TImageRecord* second = ProjectImages.Object(1);
+    ASSERT_TRUE(second->Camera);
+    const struct {
+        const char* what;
+        TImageRecord* image;
+        TBodyRecord* object;
+    } cases[] = {
+        {"nothing current", nullptr, nullptr},
+        {"image 2 and the control points", second, road.control},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentImage = c.image;
+        CurrentObject = c.object;
+        CurrentProject->Modified = false;
+        std::vector<double> apertures;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            apertures.push_back(ProjectImages.Object(i)->OpticAperture);
+        QString image = QStringLiteral("?"), camera = QStringLiteral("?"), object = QStringLiteral("?");
+        bool openAfterOk = false;
+        road.dialogs.Then([&](QDialog& dialog) {
+            auto* f = qobject_cast<TOpticsForm*>(&dialog);
+            ASSERT_TRUE(f);
+            image = f->ImageBox->currentText();
+            camera = f->CameraBox->currentText();
+            object = f->ObjectBox->currentText();
+            opticsType(f->ApertureEdit, QStringLiteral("11"));
+            QTest::mouseClick(f->OkButton, Qt::LeftButton);
+            openAfterOk = f->isVisible();
+            dialog.reject();
+        });
+        road.form->Command(QStringLiteral("Optik1"))->trigger();
+        EXPECT_EQ(road.dialogs.pending(), 0);
+        EXPECT_EQ(image, c.image ? QString::number(c.image->ImageNumber) : QString());
+        EXPECT_EQ(camera, c.image ? ProjectCameras.Key(ProjectCameras.IndexOfObject(c.image->Camera)) : QString());
+        EXPECT_EQ(object, c.object ? c.object->Body : QString());
+        EXPECT_EQ(openAfterOk, !c.image);
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            EXPECT_EQ(ProjectImages.Object(i)->OpticAperture,
+                      ProjectImages.Object(i) == c.image ? 11.0 : apertures[size_t(i)]) << i;
+        EXPECT_EQ(CurrentProject->Modified, c.image != nullptr);
+    }
 }
 
 // The four reverse focus calculations give back what the depth of field was computed from, each

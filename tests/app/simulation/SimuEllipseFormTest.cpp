@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
@@ -798,6 +799,31 @@ TEST(SimuEllipseForm, TheLogShowsTheCircleOfTheRecordsItWrites)
                   FormatValueUnit(deltaX, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
                                   std::max(0, LayoutSettings.DecimalsObject) + 4, false));
     }
+}
+
+// A batch whose target is named like the source object (in any letter case) is refused with a word
+// before anything runs: no point list, no batch file, the objects as they were.
+TEST(SimuEllipseForm, BatchTargetNamedLikeTheSourceIsRefused)
+{
+    EllipseFormScene scene;  // "Source", current, point 7
+    DialogScript dialogs;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    f.TargetEdit->setText(QStringLiteral(" source "));
+    dialogs.Press(mrOK);
+    EXPECT_EQ(f.BatchClick(), -1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral(
+        "The target object must differ from the source object \"Source\". Enter another name for the target object.")))
+        << dialogs.shown.join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ProtocolFileName(QStringLiteral("Eccentricity.txt"))));
+    ASSERT_EQ(ProjectObjects.Count(), 1);
+    EXPECT_EQ(ProjectObjects.Object(0), scene.source);
+    EXPECT_EQ(CurrentObject, scene.source);
+    ASSERT_EQ(scene.source->Points->Count, 1);
+    EXPECT_EQ(scene.source->Points->Points[0].PointNumber, 7);
 }
 
 // A batch whose target "T" replaces an existing object moves the objects after it; "Source object" then

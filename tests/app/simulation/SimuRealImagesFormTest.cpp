@@ -69,7 +69,70 @@ void simuImagesMouse(TmcmImageCtrl& view, QEvent::Type type, QPoint at, Qt::Mous
     QApplication::sendEvent(port, &event);
 }
 
+// Beside the simulation file: "camera.ior" with the image's camera, "pose.eor" with its orientation and
+// "plane.stl" with the body's mesh.
+void simuImagesFiles(const TempFolder& folder, const TImageRecord& image, const TBodyRecord& plane,
+                     TCameraRecord& camera)
+{
+    camera.Camera = QStringLiteral("1");
+    camera.Interior = image.Orientation.Interior;
+    int status = -1;
+    WriteIorCamera(folder.file(QStringLiteral("camera.ior")), &camera, false, status);
+    ASSERT_EQ(status, 0);
+    const ExteriorOrientation& e = image.Orientation.Exterior;
+    ASSERT_TRUE(folder.write(QStringLiteral("pose.eor"), QStringLiteral("1 1 %1 %2 %3 %4 %5 %6 0\r\n")
+                                                             .arg(e.X0, 0, 'g', 17)
+                                                             .arg(e.Y0, 0, 'g', 17)
+                                                             .arg(e.Z0, 0, 'g', 17)
+                                                             .arg(e.Omega, 0, 'g', 17)
+                                                             .arg(e.Phi, 0, 'g', 17)
+                                                             .arg(e.Kappa, 0, 'g', 17)
+                                                             .toUtf8()));
+    ASSERT_EQ(WriteStlFile(folder.file(QStringLiteral("plane.stl")), plane, StlTriangles, nullptr), 0);
+}
+
 }  // namespace
+
+// The simulation file's names stay with the job from one opening of the dialog to the next: a second
+// file that names only its image renders with the camera, orientation, mesh and texture of the first.
+TEST(SimuRealImagesRoad, TheJobKeepsTheFileNamesForTheNextOpening)
+{
+    DemoRoad road([] { RegisterSimulatedImagesForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(first && first->Picture && second);
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*first, *road.control));  // the texture
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*second, *road.control));
+    TBodyRecord plane;
+    simuImagesPlane(plane, *road.control);
+    TCameraRecord camera;
+    ASSERT_NO_FATAL_FAILURE(simuImagesFiles(road.folder, *second, plane, camera));
+    ASSERT_TRUE(road.folder.write(QStringLiteral("first.txt"),
+                                  "NewImage=First\r\nIntOri=camera.ior\r\nExtOri=pose.eor\r\nTriangles=plane.stl\r\n"
+                                  "TextureImage=demo1.png\r\nENDIMAGE\r\n"));
+    ASSERT_TRUE(road.folder.write(QStringLiteral("second.txt"), "NewImage=Second\r\nENDIMAGE\r\n"));
+    const int imagesBefore = ProjectImages.Count();
+    int statuses[2] = {-1, -1};
+    for (int opening = 0; opening < 2; ++opening) {
+        road.dialogs.Then([&, opening](QDialog& dialog) {
+            auto* f = qobject_cast<TSimuRealImagesForm*>(&dialog);
+            ASSERT_TRUE(f);
+            statuses[opening] =
+                f->ReadFile(road.folder.file(opening == 0 ? QStringLiteral("first.txt") : QStringLiteral("second.txt")));
+            QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+        });
+        road.form->Command(QStringLiteral("SimulationBilder1"))->trigger();
+    }
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(statuses[0], 0);
+    EXPECT_EQ(statuses[1], 0) << road.dialogs.shown.join('|').toStdString();
+    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 2);
+    const TImageRecord* again = ProjectImages.Object(ProjectImages.Count() - 1);
+    EXPECT_TRUE(again->ImageFile.endsWith(QLatin1String("Second.png"))) << again->ImageFile.toStdString();
+    EXPECT_NEAR(again->Orientation.Exterior.X0, second->Orientation.Exterior.X0, 1e-6);
+    EXPECT_EQ(again->Orientation.Interior.Sx, second->Orientation.Interior.Sx);
+}
 
 TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
 {
@@ -96,21 +159,7 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
     // Simulation file beside its files: camera of image 2, orientation of image 2, the plane.
     const TImageRecord* second = GetImageRecord(ProjectImages, 2);
     TCameraRecord camera;
-    camera.Camera = QStringLiteral("1");
-    camera.Interior = second->Orientation.Interior;
-    int status = -1;
-    WriteIorCamera(folder.file(QStringLiteral("camera.ior")), &camera, false, status);
-    ASSERT_EQ(status, 0);
-    const ExteriorOrientation& e = second->Orientation.Exterior;
-    ASSERT_TRUE(folder.write(QStringLiteral("pose.eor"), QStringLiteral("1 1 %1 %2 %3 %4 %5 %6 0\r\n")
-                                                             .arg(e.X0, 0, 'g', 17)
-                                                             .arg(e.Y0, 0, 'g', 17)
-                                                             .arg(e.Z0, 0, 'g', 17)
-                                                             .arg(e.Omega, 0, 'g', 17)
-                                                             .arg(e.Phi, 0, 'g', 17)
-                                                             .arg(e.Kappa, 0, 'g', 17)
-                                                             .toUtf8()));
-    ASSERT_EQ(WriteStlFile(folder.file(QStringLiteral("plane.stl")), *plane, StlTriangles, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(simuImagesFiles(folder, *second, *plane, camera));
     ASSERT_TRUE(folder.write(QStringLiteral("simulation.txt"),
                              "NewImage=FromFile\r\nIntOri=camera.ior\r\nExtOri=pose.eor\r\nTriangles=plane.stl\r\n"
                              "TextureImage=demo1.png\r\nENDIMAGE\r\n"));
