@@ -667,6 +667,8 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
         // Modality takes effect at a show: the window of a run the user may stop takes all input.
         setWindowModality(abortAllowed_ ? Qt::ApplicationModal : Qt::NonModal);
         BitBtn1->setEnabled(abortAllowed_);
+        if (abortAllowed_)
+            closePopups();
     }
     CentreOverMainWindow(*this);
     show();
@@ -688,8 +690,23 @@ void TMessageWindow::AllowAbort()
         abortAllowed_ = true;
         BitBtn1->setEnabled(true);
         setWindowModality(Qt::ApplicationModal);
+        closePopups();
         show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TMessageWindow::closePopups()
+{
+    // A pop-up left open (a menu, the completion list of a file dialog's name field) holds the mouse:
+    // the first click, meant for the abort button, would only close it.
+    for (int left = 16; left > 0; --left) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            popup->hide();
     }
 }
 

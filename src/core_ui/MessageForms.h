@@ -218,8 +218,8 @@ public:
     void ShowWaitMessage(const QString& text);
     // The run that the window shows now or next can be stopped by the user, until the caller hides
     // the window: the abort button is enabled, the window takes the input of the whole program while
-    // it is shown (no other window takes a click or key), Aborted hands the button its click, and a
-    // close by the title bar counts as the button's click.
+    // it is shown (pop-ups left open are closed, no other window takes a click or key), Aborted hands
+    // the button its click, and a close by the title bar counts as the button's click.
     void AllowAbort();
     // The abort flag. Pending painting and timers are handled first (at most every few
     // milliseconds), so that the note and the progress bar stay drawn while the caller works; input
@@ -236,6 +236,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    static void closePopups();
+
     bool aborted_ = false;
     bool abortAllowed_ = false;
     QElapsedTimer lastPoll_;

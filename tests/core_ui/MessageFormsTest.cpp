@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -513,6 +514,34 @@ TEST_F(MessageBoxTest, WaitWindowOfARunTheUserMayStopTakesItsAbortWhileTheCaller
     window.hide();
     QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(60, 20));
     EXPECT_EQ(otherClicks, 1);  // the click above does reach the window when nothing blocks it
+}
+
+// A pop-up still open when such a run starts (a menu, the completion list of a file dialog's name
+// field) is closed: open, it would take the first click, the one meant for the abort button.
+TEST_F(MessageBoxTest, WaitWindowOfARunTheUserMayStopClosesAPopupLeftOpen)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+
+    TMessageWindow& window = MessageWindow();
+    window.AllowAbort();
+    window.ShowWaitMessage(QStringLiteral("Loading project: \rObjects"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTimer::singleShot(0, &window, [&window] {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          window.BitBtn1->mapTo(&window, window.BitBtn1->rect().center()));
+    });
+    bool aborted = false;
+    for (int step = 0; step < 20 && !aborted; ++step) {
+        QTest::qSleep(10);
+        aborted = window.Aborted();
+    }
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(menu.isVisible());
+    window.hide();
 }
 
 // The callers' two lines, "Process running: " and what runs, end at a carriage return as in the

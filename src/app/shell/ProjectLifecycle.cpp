@@ -415,6 +415,10 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     // What any reader of the project's files leaves out is told in one message at the end.
     const TReadNotes notes;
     ReadProjectFile(CurrentProject.get(), file, status, type == ProjectSourceTevoImport);
+    // A stopped read reads no further line: what the reader made of the rest (no access lines) is no
+    // status of the file.
+    if (aborted.Aborted())
+        status = OpenCancelled;
     if (type != ProjectSourceStereo)
         WriteLogLine(QStringLiteral("Reading project: ") + QString::number(status));
     lastReaderStatus_ = status;

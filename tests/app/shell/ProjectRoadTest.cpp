@@ -27,6 +27,7 @@
 #include "ProjectTree.h"
 #include "ReadNotes.h"
 #include "TMainForm.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -145,9 +146,10 @@ TEST(ProjectRoad, TheWaitWindowsAbortStopsAnOpenReadingAHugeFile)
         const char* filter;   // the entry of the file dialog
         const char* project;  // the file chosen
         const char* huge;     // the file that takes long to read
+        bool logsReader;      // the log has the project reader's status
     } cases[] = {
-        {"Tevo project, object file", "Tevo Projekt", "demo.tvj", "demo.xyz"},
-        {"AICON DPA-Win project, object file", "AICON DPA-Win", "block.eor", "block.obc"},
+        {"Tevo project, object file", "Tevo Projekt", "demo.tvj", "demo.xyz", true},
+        {"AICON DPA-Win project, object file", "AICON DPA-Win", "block.eor", "block.obc", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +215,12 @@ TEST(ProjectRoad, TheWaitWindowsAbortStopsAnOpenReadingAHugeFile)
         EXPECT_TRUE(form.Command(QStringLiteral("HistoryMenu1"))->text().endsWith(before));
         EXPECT_EQ(folderFiles(folder), files);
         EXPECT_EQ(folderFiles(previous), previousFiles);
+        if (c.logsReader) {
+            // The log says the read was stopped, not what the reader made of the lines it never read.
+            const QStringList log = ReadLines(LogFileName).filter(QStringLiteral("Reading project: "));
+            ASSERT_FALSE(log.isEmpty());
+            EXPECT_TRUE(log.last().endsWith(QStringLiteral("Reading project: 1000"))) << log.last().toStdString();
+        }
 
         // The program goes on: the project open before opens again, and its next open is as any other.
         dialogs.shown.clear();
