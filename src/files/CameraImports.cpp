@@ -568,7 +568,7 @@ void DeliverCamera(std::unique_ptr<TCameraRecord> camera, bool add, TCameraSlot&
     TCameraRecord* record = camera.get();
     const int index = ProjectCameras.IndexOf(record->Camera);
     if (inPlace && index >= 0) {
-        // The replaced camera's holders follow the new record before the old one is freed.
+        // Mends an orphan: the replaced camera's images kept a record no list holds, saved by nobody.
         RepointCameraReferences(ProjectCameras.Object(index), record);
         ProjectCameras.Delete(index);
         ProjectCameras.Insert(index, record->Camera, std::move(camera));
