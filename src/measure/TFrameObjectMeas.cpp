@@ -608,10 +608,11 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     if (click) {
         click->Number = number;
         in.Image = click->Image;
-        in.Measured = click->ImagePoint;
+        // The methods, the row and the epipolar lines take the point free of distortion and principal point.
+        in.Measured = click->Corrected;
         in.Pixel = click->Position;
         const int image = click->Image ? click->Image->ImageNumber : 0;
-        Session.AddRow(image, click->ImagePoint.X, click->ImagePoint.Y);
+        Session.AddRow(image, click->Corrected.X, click->Corrected.Y);
         RowsChanged();
         if (CheckBox4->isChecked())
             StoreImageCoordinates(*click, number);
@@ -656,7 +657,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     if (method == 0) {
         ShowIntersectionError(r.IntersectionError);
         if (click && LayoutSettings.EpipolarLine.Show) {
-            ImagePointRecord measured = click->ImagePoint;
+            ImagePointRecord measured = click->Corrected;
             measured.ImageNumber = click->Image ? click->Image->ImageNumber : 0;
             DrawEpipolarLines(measured, InputObject ? InputObject->Points.get() : nullptr);
         }
