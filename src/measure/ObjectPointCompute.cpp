@@ -206,6 +206,7 @@ TBodyRecord* CreateOutputBody(const QString& name)
     if (trimmed.isEmpty())
         return nullptr;
     TBodyRecord* body = nullptr;
+    // Mends a second body of the same name, which the next open would leave out: the existing one is taken.
     ProjectObjects.GetBody(trimmed, body);
     if (!body) {
         body = ProjectObjects.NewBody(trimmed);

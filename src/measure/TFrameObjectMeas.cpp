@@ -841,7 +841,8 @@ void TFrameObjectMeas::CreateClick()
     const int keep = ComboBox1->currentIndex();
     FillObjectCombos();
     ComboBox1->setCurrentIndex(keep);
-    ComboBox2->setCurrentIndex(ComboBox2->count() - 1);
+    // Mends "Output" showing the last body while an existing body of the name receives the points.
+    ComboBox2->setCurrentIndex(ProjectObjects.IndexOfObject(body));
     ImageWindowHost().UpdateMenuState();
 }
 
@@ -878,20 +879,22 @@ void TFrameObjectMeas::DeleteRowsClick(bool all)
 void TFrameObjectMeas::CycleOperator()
 {
     AlgorithmSettings.Algorithm = std::uint8_t((AlgorithmSettings.Algorithm + 1) % 7);
-    ShowPoint(-1);
+    Label2->setText(PointOperatorNames[AlgorithmSettings.Algorithm]);
 }
 
 void TFrameObjectMeas::CycleMethod()
 {
     FunctionSettings.ObjectMeasureMode = std::uint8_t((FunctionSettings.ObjectMeasureMode + 1) % 6);
     ChosenMode = FunctionSettings.ObjectMeasureMode;
-    ShowPoint(-1);
+    Label9->setText(ObjectMeasureModeNames[FunctionSettings.ObjectMeasureMode]);
+    UpdateControls();
 }
 
 void TFrameObjectMeas::CycleMatching()
 {
     FunctionSettings.StereoMatchingMode = std::uint8_t((FunctionSettings.StereoMatchingMode + 1) % 3);
-    ShowPoint(-1);
+    Label4->setText(StereoMatchingNames[FunctionSettings.StereoMatchingMode]);
+    UpdateControls();
 }
 
 void TFrameObjectMeas::ButtonMeasureClick()
