@@ -517,6 +517,7 @@ int TFrameObjectMeas::DisplayUnit() const
 
 bool TFrameObjectMeas::ReadPointFromEdits(ObjectPointRecord& point)
 {
+    // Mends model coordinates read in the object unit: the edits are read in the unit they show.
     const int unit = DisplayUnit();
     double x = 0, y = 0, z = 0;
     if (!ReadFloatFromEdit(EditX, x, LengthFamily, unit, 0, 0) ||
@@ -572,6 +573,7 @@ int TFrameObjectMeas::MatchStereo(int& status)
     QPoint start, end;
     bool epipolar = false;
     if (AlgorithmSettings.Corr_Epipolar && Session.MatchPoints.Count > 1) {
+        // Mends a search along a stale or empty line: without a line in the second window the plain correlation runs.
         TImageRecord* second = ProjectImages.Find(QString::number(Session.MatchPoints.Points[1].PointNumber));
         if (TChildForm1* w = ImageWindowOf(second); w && w->Mouse().HasEpipolarLine) {
             start = w->Mouse().EpipolarStartPixel;
@@ -929,7 +931,7 @@ void TFrameObjectMeas::ButtonMeasureClick()
                 // Only a move counts as an edit: at rest the run still times out.
                 if (moved)
                     Timeout.Reset();
-                Session.WorkPoint = p;
+                // Mends a model point's edits turning from model to object unit at the mark's steps.
                 const int unit = DisplayUnit();
                 EditX->setText(FormatValueUnit(p.X, LengthFamily, unit, 0, 4, false));
                 EditY->setText(FormatValueUnit(p.Y, LengthFamily, unit, 0, 4, false));
