@@ -612,6 +612,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
         in.Image = click->Image;
         // The methods, the row and the epipolar lines take the point free of distortion and principal point.
         in.Measured = click->Corrected;
+        in.Measured.PointNumber = number;
         in.Pixel = click->Position;
         const int image = click->Image ? click->Image->ImageNumber : 0;
         Session.AddRow(image, click->Corrected.X, click->Corrected.Y);

@@ -101,7 +101,8 @@ TEST(ObjectMeasCalculate, CalculateShowsPyTheWarningAndRefillsTheTableWithObject
 // A click in image 1 of the close-range pair on the ground point (1.2, 0.9, 0): the window hands on
 // the point as measured (with the principal point and the distortion) and free of both. Each method
 // on the ground plane finds the ground point from the point free of them (as measured it lands
-// about 3 cm off); the row shows it too, and "Image coordinates" stores the point as measured.
+// about 3 cm off) under the frame's number; the row shows it too, and "Image coordinates" stores the
+// point as measured.
 TEST(ObjectMeasCalculate, MonoplottingAndTheProjectiveMethodTakeTheClickFreeOfDistortion)
 {
     ResetProgramState();
@@ -145,6 +146,7 @@ TEST(ObjectMeasCalculate, MonoplottingAndTheProjectiveMethodTakeTheClickFreeOfDi
     click.Mode = TMeasureMode::MeasureMonoPlotting;
     click.Image = &image;
     click.ImagePoint = photo.front();
+    click.ImagePoint.PointNumber = 29;  // the window's point keeps the number of its last measurement
     click.Corrected = CorrectedImagePoint(image, click.ImagePoint);
     click.Corrected.ImageNumber = image.ImageNumber;
     TransformPointAffine(click.ImagePoint, click.Position, image.Orientation.ImageToPixel);
@@ -174,6 +176,8 @@ TEST(ObjectMeasCalculate, MonoplottingAndTheProjectiveMethodTakeTheClickFreeOfDi
         ASSERT_TRUE(frame.Session.PointPending);
         const ObjectPointRecord& p = frame.Session.CurrentPoint;
         EXPECT_LT(std::hypot(p.X - truth.X, p.Y - truth.Y, p.Z - truth.Z), 1e-4) << p.X << " " << p.Y << " " << p.Z;
+        EXPECT_EQ(p.PointNumber, number);  // the point keeps the frame's number
+        EXPECT_EQ(frame.EditPoint->text(), QString::number(number));
         ASSERT_FALSE(frame.Session.Rows.empty());
         EXPECT_NEAR(frame.Session.Rows.back().X, ideal.X, 1e-6);
         EXPECT_NEAR(frame.Session.Rows.back().Y, ideal.Y, 1e-6);
