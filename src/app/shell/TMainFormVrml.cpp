@@ -62,7 +62,6 @@ void TMainForm::GrafikVRMLViewer1Click()
 {
     if (!CurrentProject)
         return;
-    ApplicationSettings.VrmlFile = CurrentProject->Directory + QStringLiteral("$$Tevo$$.wrl");
     const QString file = ApplicationSettings.VrmlFile;
     TVrmlCounts counts;
     // A failed write is said: otherwise the viewer silently does not come up.
