@@ -483,15 +483,21 @@ void TMainForm::ImportProjektHinzufuegen1Click()
         const QString ownFile = CurrentProject->FileName;
         const QString ownFolder = CurrentProject->Directory;
         const QString ownReports = ReportFolder;
-        const int status = OpenProject(withDefault(file, ".tvj"), false, index);
+        const QString added = withDefault(file, ".tvj");
+        const int status = OpenProject(added, false, index);
         if (CurrentProject) {
             CurrentProject->FileName = ownFile;
             CurrentProject->Directory = ownFolder;
             ReportFolder = ownReports;
             SetProjectCaption();
         }
-        // The open has said what was added and what was not; a project added in part or whole
-        // changes the open one.
+        // Mends "Error 1000 reading file" after the user's own cancel or a refusal already told.
+        if (status != 0 && status != OpenCancelled)
+            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\n") +
+                                   added,
+                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                               QStringLiteral("Projekt_Importieren_Projekt"));
+        // A project added in part or whole changes the open one.
         if (status != OpenCancelled)
             MarkProjectModifiedFlag();
     }

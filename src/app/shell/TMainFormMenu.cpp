@@ -809,9 +809,9 @@ void TMainForm::Projektladen1Click()
     command.DefaultSuffix = QStringLiteral("tvj");
     command.HelpKeyword = openHelp;
     command.Handle = [this, types](const QString& file, int index) {
-        // The open tells everything itself, as for every other way a project comes in.
-        OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
-        return 0;
+        const int status = OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
+        // Mends "Error 1000 reading file" after the user's own cancel or a refusal already told.
+        return status == OpenCancelled ? 0 : status;
     };
     RunFileCommand(command);
 }

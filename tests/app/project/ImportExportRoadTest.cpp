@@ -611,6 +611,44 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_FALSE(CurrentProject->Modified);
 }
 
+// Open project and Add project follow a read that did not go through whole with "Error n reading file"
+// and the file, under their own help keywords; a cancel by the user adds no such message.
+TEST_F(ImportExportRoad, OpenAndAddProjectNameAFailedReadButNotACancel)
+{
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
+    ASSERT_TRUE(ReplaceInFile(other, QStringLiteral("ResamplingType=1"), QStringLiteral("ResamplingType=3")));
+    const struct {
+        const char* item;
+        const char* help;
+    } commands[] = {{"ImportProjektHinzufuegen1", "Projekt_Importieren_Projekt"}, {"Projektladen1", "Projekt_Öffnen"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.item);
+        CurrentProject->Modified = false;
+        dialogs.shown.clear();
+        dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
+        form->Command(QLatin1String(c.item))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_EQ(dialogs.shown.size(), 3) << dialogs.shown.join('|').toStdString();
+        EXPECT_TRUE(dialogs.shown[1].contains(QStringLiteral("not taken"))) << dialogs.shown[1].toStdString();
+        EXPECT_EQ(dialogs.shown[2], QStringLiteral("Error 1004 reading file\n") + other);
+        EXPECT_EQ(CurrentHelpKeyword(), QString::fromUtf8(c.help));
+        ASSERT_TRUE(CurrentProject);
+        CurrentProject->Modified = false;
+        dialogs.Choose(demo);
+        form->Command(QStringLiteral("Projektladen1"))->trigger();
+        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    }
+    // Abort at "Save modified project?": nothing more is said.
+    CurrentProject->Modified = true;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrAbort);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Open project"), QStringLiteral("Save modified project?")}));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, demo);
+}
+
 // A project named without its ".tvj" is found by both commands that read another project.
 TEST_F(ImportExportRoad, ProjectNamedWithoutItsExtensionIsFound)
 {
@@ -651,15 +689,15 @@ TEST_F(ImportExportRoad, ProjectWithADamagedCameraValueSaysWhichValueAndKeepsThe
     const int line = static_cast<int>(ReadLines(camera).indexOf(QStringLiteral("Sx=-4"))) + 1;
     CurrentProject->Modified = false;
     dialogs.shown.clear();
-    dialogs.Then(chooseWithFilter(other, 1));
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
     form->Command(QStringLiteral("Projektladen1"))->trigger();
-    // One box says what was not taken; the command adds no plainer "Error 1004 reading file".
+    // One box says what was not taken; the command then names the status and the file.
     EXPECT_EQ(dialogs.shown.value(1),
               QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
                   ReadNoteLine(TReadNote{camera, line, QStringLiteral("Sx=-4"), QLatin1String(NoteOutOfRange)}))
         << dialogs.shown.join('|').toStdString();
-    EXPECT_EQ(dialogs.shown.size(), 2);
-    EXPECT_FALSE(dialogs.shown.join('|').contains(QStringLiteral("Error 1004 reading file")));
+    EXPECT_EQ(dialogs.shown.size(), 3);
+    EXPECT_EQ(dialogs.shown.value(2), QStringLiteral("Error 1004 reading file\n") + other);
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, other);
     ASSERT_EQ(ProjectCameras.Count(), 1);
