@@ -433,12 +433,10 @@ bool TMainForm::FormShow()
             action->setChecked(on);
     WriteLogLine(QStringLiteral("Initialisation done"));
 
-    // Without a signed-in student nothing more happens: the program ends. The remaining start-up
-    // steps would open the stored student's last project and ask about updates for someone who
-    // cancelled the sign-in.
-    if (!SignIn())
-        return false;
-    UpdateMenuState();
+    // A cancelled sign-in ends the program once the rest of the start-up has run.
+    const bool signedIn = SignIn();
+    if (signedIn)
+        UpdateMenuState();
 
     if (!startProject_.isEmpty())
         OpenProject(startProject_, true, ProjectSourceTevo);
@@ -456,11 +454,9 @@ bool TMainForm::FormShow()
             if (QDialog* updates = Dialog(QStringLiteral("TCheckVersionForm")))
                 RunModal(*updates);
     }
-    // Mends a bare "Tevo" over the project just opened: the caption names the open project's file.
-    SetProjectCaption();
-    if (CurrentFolder.isEmpty())
-        CurrentFolder = QDir::currentPath();
-    return true;
+    setWindowTitle(QStringLiteral("Tevo"));
+    CurrentFolder = QDir::currentPath();
+    return signedIn;
 }
 
 void TMainForm::createFrames()

@@ -124,7 +124,8 @@ TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)
     form.show();
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, demo);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo - demo.tvj"));
+    // The start-up's last step names the program alone; the project node names the file.
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo"));
     EXPECT_EQ(form.ProjectNodeText(), QStringLiteral("Project: demo.tvj"));
     const QString log = ReadLines(LogFileName).join(QLatin1Char('\n'));
     for (const char* line : {": Validate: ", ": Validate: 1", ": Check: ", ": Images: 4", ": Opening project: ",
@@ -132,28 +133,50 @@ TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)
         EXPECT_TRUE(log.contains(QLatin1String(line))) << line;
 }
 
-TEST_F(MainFormTest, ACancelledSignInEndsTheProgramWithNothingOpened)
+// Start-up runs to its end whether the sign-in went through or was cancelled: the project named (or,
+// without an argument, the last one) opens, the update question comes and the caption reads "Tevo";
+// only then does a cancelled sign-in end the program.
+TEST_F(MainFormTest, ACancelledSignInRunsTheRestOfStartUpAndThenEndsTheProgram)
 {
     const QString demo = CopyDemoProject(folder);
-    for (const bool signIn : {false, true}) {
+    struct Case {
+        const char* what;
+        bool signIn;
+        bool argument;  // the demo on the command line, else the last project
+    };
+    const Case cases[] = {
+        {"cancelled, project argument", false, true},
+        {"cancelled, last project", false, false},
+        {"signed in, project argument", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         DialogScript dialogs;
-        signIn ? dialogs.SignIn().Press(mrNo) : dialogs.Reject();
+        c.signIn ? dialogs.SignIn() : dialogs.Reject();
+        QString openAtQuestion;
+        dialogs.Then([&](QDialog& dialog) {
+            openAtQuestion = CurrentProject ? CurrentProject->FileName : QString();
+            dialog.done(mrNo);
+        });
         int updateChecks = 0;
-        TMainForm form({QStringLiteral("tevo"), demo});
+        TMainForm form(c.argument ? QStringList{QStringLiteral("tevo"), demo} : mainFormProgramOnly);
         ApplicationSettings.SearchUpdates = 1;
+        ApplicationSettings.LoadLast = 1;
+        ApplicationSettings.LoadWindows = 2;
+        form.AddToHistory(demo);
         form.SetNewerVersionCheck([&] { return ++updateChecks > 0; });
         form.show();
-        if (!signIn) {
+        EXPECT_EQ(updateChecks, 1);
+        EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Registration"),
+                                              QStringLiteral("New program version available. Open download site?")}));
+        EXPECT_EQ(openAtQuestion, demo);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo"));
+        if (!c.signIn) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
             EXPECT_FALSE(CurrentProject);
-            EXPECT_EQ(updateChecks, 0);
-            EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Registration")});
         } else {
             EXPECT_TRUE(form.isVisible());
-            ASSERT_TRUE(CurrentProject);
-            EXPECT_EQ(updateChecks, 1);
-            EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Registration"),
-                                                  QStringLiteral("New program version available. Open download site?")}));
+            EXPECT_TRUE(CurrentProject);
             form.close();
         }
         ResetProgramState();
