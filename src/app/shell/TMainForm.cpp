@@ -684,11 +684,6 @@ void TMainForm::wheelEvent(QWheelEvent* event)
 
 bool TMainForm::CheckPreconditions(std::uint16_t bits, const QString& helpKeyword)
 {
-    // A measuring command on an image whose picture is loaded opens the window it measures in: the
-    // check refused it as if no picture were loaded, while the user had only closed the window.
-    if ((bits & NeedImageWindow) && CurrentImage && !CurrentImage->Window && CurrentImage->Picture &&
-        !CurrentImage->Picture->IsEmpty())
-        ShowImageWindow(CurrentImage);
     const QString message = PreconditionMessage(bits, CurrentPreconditionState());
     if (message.isEmpty())
         return true;
