@@ -705,8 +705,7 @@ void TMainForm::BeginMenuCommand(QAction* item, std::uint8_t value)
     const QString path = MenuItemPath(item);
     if (!path.isEmpty())
         TeachingDocument = LookUpTeachingDocument(TeachingList, path, TeachingFolder);
-    // Mends another command's help under a repeated caption: looked up by the item's path, then its caption.
-    UpdateQuickHelp(18, QuickHelpMenuKeyword(path));
+    UpdateQuickHelp(18, withoutAmpersands(item->text()));
 }
 
 void TMainForm::EndMenuCommand()

@@ -49,6 +49,7 @@
 #include "ProjectTreeModel.h"
 #include "QuickHelp.h"
 #include "TreeCommandRules.h"
+#include "StringUnit.h"
 
 TQuickHelpView::~TQuickHelpView() = default;
 TExerciseView::~TExerciseView() = default;
@@ -468,11 +469,12 @@ void TMainForm::handleCommand(const TCommandBinding& command)
 {
     // Many menu commands begin no command of their own; their topic shows all the same while they run.
     if (!command.ToolButton)
-        if (const QAction* item = commands_.value(QLatin1String(command.Name))) {
-            const QString keyword = QuickHelpMenuKeyword(MenuItemPath(item));
-            if (keyword.contains(QStringLiteral(" > ")))
-                UpdateQuickHelp(18, keyword);
-        }
+        if (const QAction* item = commands_.value(QLatin1String(command.Name)))
+            if (QuickHelpMenuKeyword(MenuItemPath(item)).contains(QStringLiteral(" > "))) {
+                QString caption;
+                RemoveAmpersands(item->text(), caption);
+                UpdateQuickHelp(18, caption);
+            }
     if (command.Handler) {
         (this->*command.Handler)();
         return;
