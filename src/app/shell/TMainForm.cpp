@@ -5,6 +5,7 @@
 
 #include "CommandContracts.h"
 
+#include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
 #include "FrameParts.h"
 #include "ScreenFit.h"
@@ -33,6 +34,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScreen>
@@ -788,7 +790,9 @@ void TMainForm::RefreshViews()
             if (QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
                 frame->RefreshView();
     };
-    for (const char* name : {"Frame3DGraphics", "FramePoints", "FrameImageInfo", "FrameObjectInfo"})
+    refreshFrame("Frame3DGraphics");
+    refillPointTable();
+    for (const char* name : {"FrameImageInfo", "FrameObjectInfo"})
         refreshFrame(name);
     if (pointPanel_)
         if (QWidget* chips = pointPanel_->findChild<QWidget*>(QStringLiteral("PointImageCtrl1")); chips && chips->isVisible())
@@ -797,6 +801,14 @@ void TMainForm::RefreshViews()
         refreshFrame(name);
     if (overviewNote_)
         overviewNote_->raise();
+}
+
+void TMainForm::refillPointTable()
+{
+    auto* table = dynamic_cast<TFramePoints*>(Frame(QStringLiteral("FramePoints")));
+    const QDockWidget* dock = table ? DockOf(table) : nullptr;
+    if (dock && !dock->isHidden())
+        table->FillTable(objectPointButton_ && objectPointButton_->isChecked() ? ptObjectPoints : ptImagePoints);
 }
 
 void TMainForm::refreshSwitchStates()
@@ -1150,9 +1162,11 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
 {
-    // A selection of several nodes (for a drag or a command) stays.
+    // A selection of several nodes (for a drag or a command) stays; the image combo follows all the same.
     if (projectTree_->selectionModel()->selectedIndexes().size() < 2)
         projectTreeControl_->SelectImage(record);
+    else
+        projectTreeControl_->SelectComboImage(record);
     // The visible frames follow the new current image.
     auto visible = [this](const char* name) -> TFrame* {
         TFrame* frame = Frame(QLatin1String(name));
@@ -1172,8 +1186,8 @@ void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
         frame->CurrentImageChanged();
     if (TFrame* frame = visible("Frame3DGraphics"))
         frame->RefreshView();
-    if (TFrame* frame = changed ? visible("FramePoints") : nullptr)
-        frame->RefreshView();
+    if (changed)
+        refillPointTable();
     if (TFrame* frame = visible("FrameImageInfo"))
         frame->RefreshView();
 }

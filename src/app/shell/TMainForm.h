@@ -511,6 +511,8 @@ private:
     void createFrames();
     // Down and check states of the switches and Windows items, and the last project's hint.
     void refreshSwitchStates();
+    // A visible point table shows the kind the point selection has checked.
+    void refillPointTable();
     void refreshHistoryItems();
     void handleCommand(const TCommandBinding& command);
     bool commandAvailable(const TCommandBinding& command) const;

@@ -367,9 +367,9 @@ TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanU
     CurrentImage = nullptr;
 
     // Visible information frames follow the views.
-    const int before = static_cast<TestFrame*>(form.Frame(QStringLiteral("FramePoints")))->refreshes;
+    const int before = imageInfo->refreshes;
     form.RefreshViews();
-    EXPECT_EQ(static_cast<TestFrame*>(form.Frame(QStringLiteral("FramePoints")))->refreshes, before + 1);
+    EXPECT_EQ(imageInfo->refreshes, before + 1);
 }
 
 TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocument)
