@@ -1479,7 +1479,7 @@ void TMainForm::LoadLastProject()
 void TMainForm::HandleDroppedFiles(const QStringList& files)
 {
     SetNormalMode();
-    ::HandleDroppedFiles(files, lifecycle_, *this, [this](const QString& folder) { SetCurrentFolder(folder); });
+    ::HandleDroppedFiles(files, lifecycle_, *this);
     UpdateProjectTree();
     RefreshViews();
     UpdateMenuState();
