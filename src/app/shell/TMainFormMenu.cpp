@@ -638,8 +638,6 @@ void TMainForm::UpdateMenuState()
             item->setStatusTip(tip);
             item->setToolTip(tip);
         }
-    for (QAction* item : historyItems_)
-        item->setEnabled(states.Find(QStringLiteral("Projektladen1"))->Enabled == Tri::Yes);
     for (QAction* menuAction : menuBar()->actions())
         if (QMenu* menu = menuAction->menu())
             menuAction->setVisible(showMenuByItems(menu) && menuAction->property("ruleVisible").toBool());

@@ -592,8 +592,12 @@ TEST_F(MainFormTest, CtrlWheelAndModesGoToTheImageWindows)
     TImageRecord image;
     windows->active = &image;
     windows->mode = 20;  // a measuring mode: the menus are not free
+    form.AddToHistory(folder.file(QStringLiteral("recent.tvj")));
     form.UpdateMenuState();
     EXPECT_FALSE(form.Command(QStringLiteral("NeuesProjekt1"))->isEnabled());
+    EXPECT_FALSE(form.Command(QStringLiteral("Projektladen1"))->isEnabled());
+    // The recent projects have no enabling rule of their own: they keep their state.
+    EXPECT_TRUE(form.Command(QStringLiteral("HistoryMenu1"))->isEnabled());
 
     auto wheel = [&](Qt::KeyboardModifiers modifiers) {
         QWheelEvent event(QPointF(10, 10), form.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
