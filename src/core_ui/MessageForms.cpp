@@ -38,6 +38,8 @@ constexpr int kButtonGap = 24;
 constexpr int kButtonStripHeight = 41;
 constexpr int kMinimumWidth = 300;
 constexpr int kMinimumHeight = 160;
+constexpr int kBuiltWidth = 436;
+constexpr int kBuiltHeight = 214;
 
 struct ButtonKindInfo {
     MessageButton kind;
@@ -146,7 +148,7 @@ TMessageForm1::TMessageForm1(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
-    resize(436, 214);
+    resize(kBuiltWidth, kBuiltHeight);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
     Panel1 = makeStrip(this, 0, 17);
@@ -396,7 +398,8 @@ void TMessageForm1::fitToButtonsAndText()
     const QRect screen = screenArea(*this);
     const int n = ButtonCount();
     const int width = std::min(std::max((n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth), screen.width());
-    // As tall as the lines folded to that width: a question whose last lines hide behind a scroll bar is answered unread.
+    // As built, taller when the lines folded to that width need it: a question whose last lines hide
+    // behind a scroll bar is answered unread.
     const int margin = int(std::ceil(Memo1->document()->documentMargin()));
     const int frame = 2 * Memo1->frameWidth();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Memo1);
@@ -409,7 +412,7 @@ void TMessageForm1::fitToButtonsAndText()
     wrapped.setTextWidth(std::max(20, width - besideText - frame - bar));
     const int textHeight = std::max(40, int(std::ceil(wrapped.size().height())) + frame + 2);
     const int height = Panel1->height() + textHeight + Panel4->height() + kButtonStripHeight;
-    resize(width, std::clamp(height, kMinimumHeight, std::max(kMinimumHeight, screen.height() * 8 / 10)));
+    resize(width, std::clamp(height, kBuiltHeight, std::max(kBuiltHeight, screen.height() * 8 / 10)));
 }
 
 void TMessageForm1::showEvent(QShowEvent* event)

@@ -134,12 +134,12 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     for (const ImagePointRecord& p : io.RefPoints)
         f.WriteLine(QString::number(p.PointNumber) + QStringLiteral("  ") + real(p.X) + QStringLiteral("  ") + real(p.Y));
     key(f, "TransMode", io.TransMode);
-    // The whole transformation: a projective one keeps c1 and c2, and the pixel-to-image block is kept.
-    const int count = std::clamp(io.NumTransPar, 6, static_cast<int>(io.ImageToPixelPar.size()));
-    key(f, "NumTransPar", count);
-    for (int i = 0; i < count; ++i)
-        f.WriteLine(real(io.PixelToImagePar[static_cast<size_t>(i)]) + QStringLiteral("  ") +
-                    real(image.Orientation.ImageToPixel[static_cast<size_t>(i)]));
+    // The six affine coefficients; a projective transformation keeps its c1 and c2 as well.
+    if (io.NumTransPar != 8)
+        io.NumTransPar = 6;
+    key(f, "NumTransPar", io.NumTransPar);
+    for (int i = 0; i < io.NumTransPar; ++i)
+        f.WriteLine(QStringLiteral("0  ") + real(image.Orientation.ImageToPixel[static_cast<size_t>(i)]));
     key(f, "CalibrationModel", io.Model);
     key(f, "PrincipalPoint", 3);
     f.WriteLine(joined({io.Ck, io.Xh, io.Yh}));

@@ -527,8 +527,9 @@ TEST_F(MessageBoxTest, RunsItsOwnModalLoopWithoutHook)
     EXPECT_EQ(ShowMessageBox(QStringLiteral("Overwrite?"), MessageKind::Confirmation, 1027, 0), mrNo);
 }
 
-// The buttons give the width; the text, folded to it, gives the height.
-TEST_F(MessageBoxTest, TakesItsWidthFromTheButtonsAndItsHeightFromTheText)
+// The buttons give the width; the box is as tall as built (214) and grows when the text, folded to
+// that width, needs more.
+TEST_F(MessageBoxTest, TakesItsWidthFromTheButtonsAndGrowsForItsText)
 {
     struct Case {
         const char* name;
@@ -540,22 +541,19 @@ TEST_F(MessageBoxTest, TakesItsWidthFromTheButtonsAndItsHeightFromTheText)
         {"many lines", QStringLiteral("line\r").repeated(20)},
     };
     QSize sizes[3];
-    QSize textRoom[3];
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].name);
         ScopedModalHook hook([&](QDialog& dialog) {
-            auto& form = static_cast<TMessageForm1&>(dialog);
-            sizes[i] = form.size();
-            textRoom[i] = form.Memo1->size();
+            sizes[i] = dialog.size();
         });
         ShowMessageBox(cases[i].text, MessageKind::Information, ButtonSet({MessageButton::OK}), 0);
     }
-    // A short text: no large empty area under it.
-    EXPECT_LT(sizes[0].height(), 200);
+    // A short text: the box as built.
+    EXPECT_EQ(sizes[0], QSize(300, 214));
     // A long line does not widen the box: it is folded, which makes the box taller.
     for (const QSize& size : sizes)
         EXPECT_EQ(size.width(), 300);
-    EXPECT_GT(sizes[1].height(), sizes[0].height());
+    EXPECT_GT(sizes[1].height(), 214);
     // Many lines make the box taller.
     EXPECT_GT(sizes[2].height(), sizes[1].height());
 }
