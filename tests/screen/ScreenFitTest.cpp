@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -57,6 +58,7 @@
 #include "StereoForm.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
+#include "ViewRules.h"
 
 namespace {
 
@@ -302,7 +304,7 @@ TEST(ScreenFit, MaximisedWindowKeepsItsFrameAt1To1AndIsLimitedAgainWhenRestored)
     EXPECT_EQ(window->SubWindow()->maximumSize(), window->ControlSize() + border);
 }
 
-TEST(ScreenFit, WheelOverThePictureZoomsAboutTheCursorPixelAndBesideItShowsHelp)
+TEST(ScreenFit, WheelOverThePictureCentresTheCursorPixelAndBesideItShowsHelp)
 {
     ScreenDemo demo;
     ASSERT_FALSE(demo.windows().empty());
@@ -319,15 +321,21 @@ TEST(ScreenFit, WheelOverThePictureZoomsAboutTheCursorPixelAndBesideItShowsHelp)
     };
     const double before = window->Scale();
     const QPoint at(viewport->width() / 3, viewport->height() / 4);
-    const QPointF pixel = QPointF(window->ImageCtrl1->ToDisplay(at)) / before;
     for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        const double s = window->Scale();
+        const QPointF display(window->ImageCtrl1->ToDisplay(at));
+        const QPoint pixel(int(std::floor(display.x() / s)), int(std::floor(display.y() / s)));
         wheel(at, 120);
-        EXPECT_GT(window->Scale(), before);
-        // The same picture pixel is still under the cursor.
-        const QPointF under = QPointF(window->ImageCtrl1->ToDisplay(at)) / window->Scale();
-        EXPECT_NEAR(under.x(), pixel.x(), 1.0) << "turn " << turn;
-        EXPECT_NEAR(under.y(), pixel.y(), 1.0) << "turn " << turn;
+        EXPECT_GT(window->Scale(), s);
+        // The picture pixel that was under the cursor comes to the window's centre, as far as the
+        // scroll bars reach.
+        const QPoint centred = CenterScrollPosition(pixel.x(), pixel.y(), window->Scale(), viewport->size(),
+                                                    window->ImageCtrl1->ScrollRange());
+        EXPECT_NEAR(window->ScrollPosition().x(), centred.x(), 1);
+        EXPECT_NEAR(window->ScrollPosition().y(), centred.y(), 1);
     }
+    EXPECT_GT(window->Scale(), before);
     EXPECT_TRUE(help->parentWidget() && !demo.form->DockOf(help)->isVisible());
     const double zoomed = window->Scale();
     wheel(at, -120);
