@@ -630,6 +630,30 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
     ExteriorOrientationClipboardFilled = false;
 }
 
+// A lens map that does not read (here a heading line) is named, and the copy keeps its table.
+TEST_F(ImagePropertiesFormTest, ALensMapThatDoesNotReadIsNamedAndTheTableKept)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("headed.txt"), "radius dr\n0 0\n10 0.5\n"));
+    CurrentImage = nullptr;
+    ClearImageList(ProjectImages);
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* one = AddImage(1);
+    one->Orientation.Interior.LensMapTable.resize(3);
+    CurrentImage = one;
+    ModalAnswers answers;
+    answers.file = temp.file(QStringLiteral("headed.txt"));
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        form.Button5->click();
+        form.SpeedButton3->click();  // ">" stores the copy
+        form.BitBtn2->click();
+    });
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].startsWith(QStringLiteral("Error 1004 reading file"))) << answers.messages[0].toStdString();
+    EXPECT_EQ(one->Orientation.Interior.LensMapTable.size(), 3u);
+}
+
 // "Standard deviations" shows the deviations held with the image: 0 when it has none, also after a
 // distortion-free or normal-case product has put an interior orientation into the spare slot.
 TEST_F(ImagePropertiesFormTest, StandardDeviationsAreTheImagesOwnNeverAnInteriorOrientation)

@@ -992,6 +992,11 @@ void TMainForm::ShowWaitMessage(const QString& text)
     MessageWindow().ShowWaitMessage(text);
 }
 
+void TMainForm::AllowWaitAbort()
+{
+    MessageWindow().AllowAbort();
+}
+
 bool TMainForm::WaitAborted()
 {
     return MessageWindow().isVisible() && MessageWindow().Aborted();

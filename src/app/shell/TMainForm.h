@@ -489,6 +489,7 @@ private:
     // TProjectHost
     void SetBusy(bool busy) override;
     void ShowWaitMessage(const QString& text) override;
+    void AllowWaitAbort() override;
     bool WaitAborted() override;
     void HideWaitMessage() override;
     void CloseSplash() override;

@@ -579,7 +579,7 @@ void TMainForm::ExportierenProjekt1Click()
             status = ExportAiconProject(file);
         } else {
             LayoutSettings.IgnorePathNames = 1;
-            status = WriteProjectFile(CurrentProject.get(), forced(file, ".tvj"), true);
+            status = WriteProjectFile(CurrentProject.get(), forced(file, ".tvj"), true, true);
             LayoutSettings.IgnorePathNames = 0;
         }
         if (status != 0)

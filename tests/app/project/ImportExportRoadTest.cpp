@@ -31,6 +31,7 @@
 #include "OrientationToolDialogs.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
+#include "ProjectAccess.h"
 #include "ProjectLifecycle.h"
 #include "ReadNotes.h"
 #include "SelectForms.h"
@@ -781,6 +782,28 @@ TEST_F(ImportExportRoad, ArchiveIgnoresPathNamesOnlyWhileWriting)
     const QStringList lines = ReadLines(archive + QStringLiteral(".tvj"));
     EXPECT_TRUE(lines.contains(QStringLiteral("IgnorePathNames=1"))) << lines.join('|').toStdString();
     EXPECT_EQ(LayoutSettings.IgnorePathNames, 0) << "later saves keep their folders";
+}
+
+// Export > Project writes a copy the project does not move to: it opens for its owner only under the
+// project's own name. Save as moves the project, and the saved file opens under its new name.
+TEST_F(ImportExportRoad, ExportedProjectOpensOnlyUnderTheProjectsName)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("export"))));
+    const QString handin = folder.file(QStringLiteral("export/handin"));
+    dialogs.Then(chooseWithFilter(handin, 1));
+    form->Command(QStringLiteral("ExportierenProjekt1"))->trigger();
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(CurrentProject->FileName, demo);
+    EXPECT_EQ(CheckProjectAccess(handin + QStringLiteral(".tvj"), false), AccessRefused);
+    const QString named = folder.file(QStringLiteral("export/") + QFileInfo(demo).fileName());
+    ASSERT_TRUE(QFile::copy(handin + QStringLiteral(".tvj"), named));
+    EXPECT_EQ(CheckProjectAccess(named, false), 0);
+
+    const QString savedAs = folder.file(QStringLiteral("renamed.tvj"));
+    dialogs.Choose(savedAs);
+    form->Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    ASSERT_EQ(CurrentProject->FileName, savedAs) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(CheckProjectAccess(savedAs, false), 0);
 }
 
 TEST_F(ImportExportRoad, ObjectElementsGoOutByTheEntryAndForeignFormatsAreRefusedFirst)
