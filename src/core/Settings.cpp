@@ -319,7 +319,7 @@ void InitLayoutParameters(LayoutParameters& p)
     p.ShowTimeStamp = 0;
     p.ImageSequenceState = 0;
     p.LimitPointcloud = 0;
-    p.RectificationArea = PointListSettings{};  // none stored yet (not valid)
+    // RectificationArea has no default: the last rectification area is kept.
 }
 
 void InitFunctionParameters(FunctionParameters& p)

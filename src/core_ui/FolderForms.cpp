@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -89,6 +90,19 @@ TSelectDirForm1::TSelectDirForm1(QWidget* parent) : QDialog(parent)
         ShellTreeView1->hideColumn(column);
     ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(ShellTreeView1, &QTreeView::doubleClicked, this, [this] { BitBtn1Click(); });
+    // The model lists each level of the path after the tree has opened at it: the rows it inserts
+    // above the folder push it out of view, so the tree scrolls back to it once such a level is
+    // listed (after the model's own sorting of the new rows).
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        const QString level = QDir::cleanPath(loaded);
+        const bool above = !openedAt_.isEmpty() && (openedAt_ == level || level == QDir::rootPath() ||
+                                                    openedAt_.startsWith(level + QLatin1Char('/')));
+        if (above)
+            QTimer::singleShot(0, this, [this] {
+                if (!openedAt_.isEmpty())
+                    ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
+            });
+    });
 
     Panel1 = new QWidget(this);
     Panel1->setFixedHeight(105);
@@ -153,6 +167,7 @@ void TSelectDirForm1::OpenAt(const QString& folder)
     ShellTreeView1->setCurrentIndex(index);
     ShellTreeView1->expand(index);
     ShellTreeView1->scrollTo(index);
+    openedAt_ = QDir::cleanPath(model_->filePath(source));
 }
 
 void TSelectDirForm1::showEvent(QShowEvent* event)
@@ -167,6 +182,12 @@ void TSelectDirForm1::showEvent(QShowEvent* event)
     filter_->Refilter();
     OpenAt(Folder.isEmpty() ? QCoreApplication::applicationDirPath() : Folder);
     QDialog::showEvent(event);
+}
+
+void TSelectDirForm1::hideEvent(QHideEvent* event)
+{
+    openedAt_.clear();
+    QDialog::hideEvent(event);
 }
 
 void TSelectDirForm1::reject()

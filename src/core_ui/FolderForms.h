@@ -47,6 +47,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void reject() override;
 
 private:
@@ -54,6 +55,7 @@ private:
     void BitBtn3Click();
 
     QFileSystemModel* model_ = nullptr;
+    QString openedAt_;  // the folder the tree opened at, kept in view while its path is listed
     TFolderFilterModel* filter_ = nullptr;
 };
 

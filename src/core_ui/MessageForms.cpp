@@ -38,6 +38,8 @@ constexpr int kButtonGap = 24;
 constexpr int kButtonStripHeight = 41;
 constexpr int kMinimumWidth = 300;
 constexpr int kMinimumHeight = 160;
+constexpr int kBuiltWidth = 436;
+constexpr int kBuiltHeight = 214;
 
 struct ButtonKindInfo {
     MessageButton kind;
@@ -146,7 +148,7 @@ TMessageForm1::TMessageForm1(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint);
-    resize(436, 214);
+    resize(kBuiltWidth, kBuiltHeight);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 
     Panel1 = makeStrip(this, 0, 17);
@@ -396,7 +398,8 @@ void TMessageForm1::fitToButtonsAndText()
     const QRect screen = screenArea(*this);
     const int n = ButtonCount();
     const int width = std::min(std::max((n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth), screen.width());
-    // As tall as the lines folded to that width: a question whose last lines hide behind a scroll bar is answered unread.
+    // As built, taller when the lines folded to that width need it: a question whose last lines hide
+    // behind a scroll bar is answered unread.
     const int margin = int(std::ceil(Memo1->document()->documentMargin()));
     const int frame = 2 * Memo1->frameWidth();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Memo1);
@@ -409,7 +412,7 @@ void TMessageForm1::fitToButtonsAndText()
     wrapped.setTextWidth(std::max(20, width - besideText - frame - bar));
     const int textHeight = std::max(40, int(std::ceil(wrapped.size().height())) + frame + 2);
     const int height = Panel1->height() + textHeight + Panel4->height() + kButtonStripHeight;
-    resize(width, std::clamp(height, kMinimumHeight, std::max(kMinimumHeight, screen.height() * 8 / 10)));
+    resize(width, std::clamp(height, kBuiltHeight, std::max(kBuiltHeight, screen.height() * 8 / 10)));
 }
 
 void TMessageForm1::showEvent(QShowEvent* event)
@@ -663,6 +666,13 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
     // Lines end at carriage returns, as in the message box: a label breaks only at line feeds and
     // showed the callers' two lines as one.
     Label1->setText(splitAtCarriageReturns(text).join(QLatin1Char('\n')));
+    if (!isVisible()) {
+        // Modality takes effect at a show: the window of a run the user may stop takes all input.
+        setWindowModality(abortAllowed_ ? Qt::ApplicationModal : Qt::NonModal);
+        BitBtn1->setEnabled(abortAllowed_);
+        if (abortAllowed_)
+            closePopups();
+    }
     CentreOverMainWindow(*this);
     show();
     raise();
@@ -672,12 +682,63 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void TMessageWindow::AllowAbort()
+{
+    // Mends an open reading a huge file that could not be stopped: its abort button is enabled.
+    abortAllowed_ = true;
+    BitBtn1->setEnabled(true);
+    if (isVisible() && windowModality() != Qt::ApplicationModal) {
+        // Modality takes effect at a show: shown again, the window takes all input.
+        hide();
+        abortAllowed_ = true;
+        BitBtn1->setEnabled(true);
+        setWindowModality(Qt::ApplicationModal);
+        closePopups();
+        show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TMessageWindow::closePopups()
+{
+    // A pop-up left open (a menu, the completion list of a file dialog's name field) holds the mouse:
+    // the first click, meant for the abort button, would only close it.
+    for (int left = 16; left > 0; --left) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            popup->hide();
+    }
+}
+
+void TMessageWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed by its title bar, the window of a run the user may stop stops it, as its button does:
+    // hidden, it could stop nothing.
+    if (abortAllowed_)
+        aborted_ = true;
+    QWidget::closeEvent(event);
+}
+
+void TMessageWindow::hideEvent(QHideEvent* event)
+{
+    // The caller's hide ends the run; a window hidden by the window system (minimised) is still its.
+    if (!event->spontaneous()) {
+        abortAllowed_ = false;
+        BitBtn1->setEnabled(false);
+    }
+    QWidget::hideEvent(event);
+}
+
 bool TMessageWindow::Aborted()
 {
     constexpr qint64 kPollInterval = 40;  // ms; keeps polling from tight loops cheap
     if (!aborted_ && isVisible() && (!lastPoll_.isValid() || lastPoll_.elapsed() >= kPollInterval)) {
         lastPoll_.start();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Only the abort button can take the input of a run that allows it: the window is modal.
+        QCoreApplication::processEvents(abortAllowed_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     return aborted_;
 }

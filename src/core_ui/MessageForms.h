@@ -206,7 +206,7 @@ private:
 };
 
 // A non-modal note that a process is running, with an abort flag that long operations poll. Its
-// abort button is disabled as built and nothing enables it.
+// abort button is disabled as built; only a run that lets the user stop it enables it (AllowAbort).
 class TMessageWindow : public QWidget {
     Q_OBJECT
 public:
@@ -216,9 +216,14 @@ public:
     // Clears the abort flag, shows the text, paints it at once and returns; the caller hides the
     // window.
     void ShowWaitMessage(const QString& text);
+    // The run that the window shows now or next can be stopped by the user, until the caller hides
+    // the window: the abort button is enabled, the window takes the input of the whole program while
+    // it is shown (pop-ups left open are closed, no other window takes a click or key), Aborted hands
+    // the button its click, and a close by the title bar counts as the button's click.
+    void AllowAbort();
     // The abort flag. Pending painting and timers are handled first (at most every few
     // milliseconds), so that the note and the progress bar stay drawn while the caller works; input
-    // waits until the caller is done.
+    // waits until the caller is done, except a click on the abort button of a run that allows it.
     bool Aborted();
     void SetAborted(bool aborted) { aborted_ = aborted; }
 
@@ -226,8 +231,15 @@ public:
     QLabel* Label1 = nullptr;
     QPushButton* BitBtn1 = nullptr;  // abort
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    static void closePopups();
+
     bool aborted_ = false;
+    bool abortAllowed_ = false;
     QElapsedTimer lastPoll_;
 };
 

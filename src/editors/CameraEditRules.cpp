@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "CameraFile.h"
 #include "CameraRecord.h"
 #include "InteriorOrientation.h"
 #include "StringUnit.h"
@@ -139,7 +140,8 @@ int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera)
     chain.number(FieldC1, io.C1);
     chain.number(FieldC2, io.C2);
     chain.number(FieldC3, io.C3);
-    chain.length(FieldFocal, io.Focal, 0.0, 1e30);
+    // Mends a focal length beyond 1 km taken here that the camera and project files then refuse.
+    chain.length(FieldFocal, io.Focal, 0.0, MaxFocalLength);
     if (io.Focal == 0.0)
         io.Focal = std::fabs(io.Ck);
     io.Model = input.Model;

@@ -1158,8 +1158,12 @@ void TImagePropertiesForm::Button5Click()
     XYcoordinates table;
     int status = 0;
     ReadLensMapFile(choice.File, table, status);
-    if (status != 0)
+    if (status != 0) {
+        // Mends a refused lens map passing in silence: the copy keeps its table and the user is told.
+        ShowMessageBox(QStringLiteral("Error %1 reading file\r%2").arg(status).arg(choice.File), MessageKind::Error,
+                       ButtonSet({MessageButton::OK}), 0);
         return;
+    }
     state_.Copy.Interior.LensMapTable = table;
     state_.Copy.Interior.LensMap = choice.File;
     copyChanged();

@@ -2,6 +2,7 @@
 
 #include "Bodies.h"
 #include "CameraEditRules.h"
+#include "CameraFile.h"
 #include "CameraRecord.h"
 #include "ImageRecord.h"
 #include "NumericEdit.h"
@@ -120,7 +121,8 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
         chain.length(FieldInteriorFirst + EditR0, input.Interior[EditR0], imageUnit, read.R0);
         for (int k = EditK0; k <= EditC3; ++k)
             chain.number(FieldInteriorFirst + k, input.Interior[size_t(k)], *numbers[k - EditK0]);
-        chain.length(FieldInteriorFirst + EditFocal, input.Interior[EditFocal], imageUnit, read.Focal, 0.0, 1e30);
+        // Mends a focal length beyond 1 km taken here that the project file then refuses.
+        chain.length(FieldInteriorFirst + EditFocal, input.Interior[EditFocal], imageUnit, read.Focal, 0.0, MaxFocalLength);
         if (chain.ok()) {
             ApplyPrincipalDistanceRule(read, IsPanoramaImage(image));
             io = read;

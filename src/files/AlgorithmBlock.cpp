@@ -218,10 +218,11 @@ void readFilterMask(TParameterReader& reader, int n)
     if (n < 0 || n > 2 * AlgorithmParameters::FilterMaskHalf + 1)
         return;
     const int h = n / 2;
-    // The mask stands on one line, as written: a line that holds more or fewer values (a blank or a
-    // line break inside a number) is named and left out, so that no value moves into another cell.
+    // The mask's values may stand on several lines; values that do not end with a line (a blank or a
+    // line break inside a number) are named and left out, so that no value moves into another cell.
     std::vector<double> values;
-    if (reader.ReadValueNumbers((2 * h + 1) * (2 * h + 1), values, true) != TParameterReader::ValueLine::Taken)
+    if (reader.ReadValueNumbersOverLines((2 * h + 1) * (2 * h + 1), values, true) !=
+        TParameterReader::ValueLine::Taken)
         return;
     AlgorithmParameters& a = AlgorithmSettings;
     size_t k = 0;

@@ -222,10 +222,13 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
                                                           : nullptr;
         if (otherReal) {
             double v = 0.0;
-            if (readReal(value, v))
-                *otherReal = v;
-            else
+            if (!readReal(value, v))
                 refuse(NoteUnreadable);
+            // Mends a focal length beyond what the camera editor takes read without a word.
+            else if (otherReal == &io.Focal && !(std::fabs(v) <= MaxFocalLength))
+                refuse(NoteOutOfRange);
+            else
+                *otherReal = v;
         } else if (isKey(line, "FORMAT", value)) {
             camera.FormatName = value.left(10);
             std::array<double, 4> window{};

@@ -11,6 +11,10 @@
 
 #include <QString>
 
+// The largest focal length (its magnitude, mm) that the camera and project files hold and the
+// dialogs take: beyond 1 km a value is a damaged number, not a lens.
+inline constexpr double MaxFocalLength = 1e6;
+
 // Reads a native camera file into slot.Camera (a plain new record, owned by the slot, when the slot
 // is empty). status: 0; the file status (the record then stays as it was and nothing joins the
 // list); -1 when the file holds no "Camera" line (the record then holds what the lines gave). A value

@@ -150,6 +150,16 @@ public:
         refuse();
         return false;
     }
+    // A count written as an integer (not negative).
+    bool wholeCount(int& value)
+    {
+        if (!integer(value))
+            return false;
+        if (value >= 0)
+            return true;
+        refuse();
+        return false;
+    }
     bool count(int& value)
     {
         double real = 0.0;
@@ -237,8 +247,9 @@ std::unique_ptr<TCameraRecord> cameraOfBlock(const IorBlock& b)
     return camera;
 }
 
-// The five lines of the blank layout; false with s.status set when they do not read.
-bool readBlankBlock(NumberStream& s, IorBlock& b, int formatCode)
+// The five lines of the blank layout; false with s.status set when they do not read. Columns and
+// rows are rounded from reals, or with integerCounts read only as integers.
+bool readBlankBlock(NumberStream& s, IorBlock& b, int formatCode, bool integerCounts = false)
 {
     bool ok = s.integer(b.number);
     int unused = 0;
@@ -253,7 +264,8 @@ bool readBlankBlock(NumberStream& s, IorBlock& b, int formatCode)
     s.endLine();
     ok = ok && s.real(b.c1) && s.real(b.c2);
     s.endLine();
-    ok = ok && s.real(b.width) && s.real(b.height) && s.count(b.columns) && s.count(b.rows);
+    const auto count = [&](int& value) { return integerCounts ? s.wholeCount(value) : s.count(value); };
+    ok = ok && s.real(b.width) && s.real(b.height) && count(b.columns) && count(b.rows);
     s.endLine();
     return ok;
 }
@@ -556,7 +568,7 @@ void DeliverCamera(std::unique_ptr<TCameraRecord> camera, bool add, TCameraSlot&
     TCameraRecord* record = camera.get();
     const int index = ProjectCameras.IndexOf(record->Camera);
     if (inPlace && index >= 0) {
-        // The replaced camera's holders follow the new record before the old one is freed.
+        // Mends an orphan: the replaced camera's images kept a record no list holds, saved by nobody.
         RepointCameraReferences(ProjectCameras.Object(index), record);
         ProjectCameras.Delete(index);
         ProjectCameras.Insert(index, record->Camera, std::move(camera));
@@ -631,7 +643,7 @@ static void readInteriorOrientationNumeric(const QString& fileName, InteriorOrie
         return;
     NumberStream s(file);
     IorBlock b;
-    if (!readBlankBlock(s, b, 1)) {
+    if (!readBlankBlock(s, b, 1, true)) {
         status = s.status;
         file.Close();
         return;

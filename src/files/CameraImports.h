@@ -46,7 +46,8 @@ void DeliverCamera(std::unique_ptr<TCameraRecord> camera, bool add, TCameraSlot&
 // blank layout, other codes A3 alone. slot := the last camera read (cleared when none).
 void ImportIorCameras(const QString& fileName, TCameraSlot& slot, int formatCode, int& status, int& count,
                       bool add);
-// The first camera of a blank-layout ".ior" file into io (see the .cpp for the fields set).
+// The first camera of a blank-layout ".ior" file into io (see the .cpp for the fields set). Its
+// columns and rows must be integers: a real there is a read error, and io is left as it was.
 void ReadInteriorOrientationNumeric(const QString& fileName, InteriorOrientation& io, int& status);
 // One camera in the ".ior" layout; append adds to an existing file. Nil camera: status -1.
 void WriteIorCamera(const QString& fileName, const TCameraRecord* camera, bool append, int& status);

@@ -309,8 +309,13 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
             number = before;
             continue;
         }
-        if (status != tsOk || placeholder)
+        if (status != tsOk)
             continue;
+        if (placeholder) {
+            // Mends the points after a placeholder being renumbered: it stores nothing but uses up its number.
+            ++count;
+            continue;
+        }
         // A point no image can take is named, not dropped in silence.
         if (number <= 0 && layout.contains(QLatin1Char('I'))) {
             NoteNotTaken(file.FileName(), file.LineNumber(), text,

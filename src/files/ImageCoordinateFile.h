@@ -29,7 +29,7 @@ void ExportImageCoordinates(const QString& fileName, bool append, bool skipOff, 
 // section of code 7 missing; -1 a line that does not parse: it is left out, named in the read notes
 // (ReadNotes.h), and the lines after it are read (with code 7 the section's table ends there); -99 a
 // "---" line, which ends the reading; or the file status. Lines holding "**" are placeholders of other
-// programs and are skipped.
+// programs: they store no point, but in a layout without point numbers each uses up its number.
 int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,
                            bool replace);
 

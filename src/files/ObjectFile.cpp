@@ -583,6 +583,7 @@ private:
     int pointsRead_ = 0;
     QChar separator_ = QLatin1Char(' ');
     bool stop_ = false;  // the list of a foreign protocol has ended
+    const char* endMarker_ = "Minimum";  // the end of an Ax.Ori protocol's list, by its language
     bool keyGarbled_ = false;
     int garbledLine_ = 0;
     QString garbledToken_;
@@ -606,6 +607,7 @@ void ObjectReader::skipHeader()
                 if (line.contains(QLatin1String("Protocol of bundle adjustment"))) {
                     section = "*** Object points ***";
                     header = "Point no.";
+                    endMarker_ = "minimum";
                 }
                 break;
             }
@@ -846,14 +848,14 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
         return false;
     }
     // One or two deviation columns where a code follows them: a column is missing, and which one is not
-    // known. Mends the code being taken for a deviation, or dropped with them, in silence.
+    // known: the point keeps no deviations and code 0, as the columns give, and the line is named.
+    // Mends the code being taken for a deviation, and dropped with them, in silence.
     const bool codeFollows = format_ == ofInternal || format_ == ofPtXYZSigmaCode || format_ == ofXYZSigma ||
                              format_ == ofPtXYZSigmaCodeTime;
     if (coordinates && codeFollows && deviationColumns > 0 && deviationColumns < 3) {
         refuse(lines_.Number(), keyText_.toString(),
                QStringLiteral("a column is missing; point ") + QString::number(p.PointNumber) +
-                   QStringLiteral(" is left out"));
-        return false;
+                   QStringLiteral(" is kept without standard deviations and code"));
     }
     // Mends a point line without its three coordinates being dropped in silence, and then by the next save.
     if (!coordinates && (numberRead || someRead))
@@ -968,8 +970,7 @@ void ObjectReader::handleLine(QString& line)
         }
         line = rebuilt;
     } else if (format_ == ofAxOri) {
-        if (line.contains(QLatin1String("minimum")) || line.contains(QLatin1String("Minimum")) ||
-            line.contains(QLatin1String("Minimale Standard")))
+        if (line.contains(QLatin1String(endMarker_)) || line.contains(QLatin1String("Minimale Standard")))
             stop_ = true;
     }
     const QStringView t = QStringView(line).trimmed();

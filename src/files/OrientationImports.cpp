@@ -164,6 +164,7 @@ public:
     // The image asked for, else the project's image of the number (a new one when there is none).
     TImageRecord* target(TImageRecord* image, int number) { return image ? image : byNumber(number); }
     // New records go into the list with the add flag; otherwise they are dropped.
+    // Mends a dangling list entry: an image passed in (the image dialog's temporary) is never put into the list.
     void finish(bool add)
     {
         if (fresh_ && add)

@@ -132,6 +132,54 @@ TParameterReader::ValueLine TParameterReader::ReadValueNumbers(int count, std::v
     return ValueLine::LeftOut;
 }
 
+TParameterReader::ValueLine TParameterReader::ReadValueNumbersOverLines(int count, std::vector<double>& values,
+                                                                       bool integers)
+{
+    values.clear();
+    const auto leftOut = [&](int line, const QString& text, const QString& why) {
+        ++refused_;
+        NoteNotTaken(file_.FileName(), line, text, why);
+        values.clear();
+        return ValueLine::LeftOut;
+    };
+    const auto countWhy = [&] {
+        return QStringLiteral("the lines hold %1 numbers where %2 belong; their values are left out")
+            .arg(values.size())
+            .arg(count);
+    };
+    int lastLine = 0;
+    QString lastText;
+    while (static_cast<int>(values.size()) < count) {
+        QString line;
+        if (ReadValueLine(line)) {
+            const QString first = line.trimmed().section(QLatin1Char(' '), 0, 0);
+            if (first.isEmpty() || IsNumberLike(first)) {
+                lastLine = lineNumber_;
+                lastText = line_;
+                TValueScanner scan(line);
+                for (;;) {
+                    double v = 0.0;
+                    int n = 0;
+                    if (!(integers ? scan.Int(n) : scan.Real(v)))
+                        break;
+                    values.push_back(integers ? double(n) : v);
+                }
+                if (!scan.AtEnd())
+                    return leftOut(lastLine, lastText,
+                                   QLatin1String(NoteUnreadable) + QStringLiteral("; the values are left out"));
+                continue;
+            }
+            HandBack(line);
+        }
+        if (values.empty())
+            return ValueLine::Missing;
+        return leftOut(lastLine, lastText, countWhy());
+    }
+    if (static_cast<int>(values.size()) > count)
+        return leftOut(lastLine, lastText, countWhy());
+    return ValueLine::Taken;
+}
+
 void TParameterReader::HandBack(const QString& rawLine, int lineNumber)
 {
     const int number = lineNumber > 0 ? lineNumber : lineNumber_;

@@ -53,6 +53,11 @@ public:
     // moves into another field. No value line (a key line, a line that begins with no number, the end
     // of the file): Missing, the line handed back.
     ValueLine ReadValueNumbers(int count, std::vector<double>& values, bool integers = false);
+    // As ReadValueNumbers, but the count numbers may stand on several value lines: each line holds
+    // numbers only, and the last one ends with the count-th number. Values that end before the
+    // count (at a line that is no value line) or run past it on their last line, or a number that
+    // does not read, are named and left out (LeftOut). No value line at all: Missing.
+    ValueLine ReadValueNumbersOverLines(int count, std::vector<double>& values, bool integers = false);
     // The line is read again by the next ReadRawLine (with its number: the line read last, or the
     // number given).
     void HandBack(const QString& rawLine, int lineNumber = 0);

@@ -235,7 +235,7 @@ QString ProjectAccessMessage(int status)
     }
 }
 
-void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName)
+void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName, bool exportCopy)
 {
     QString saveTime;
     DateTimeToText(true, GermanFormatSettings(), saveTime, project.CreationDate + project.CreationTime);
@@ -243,10 +243,12 @@ void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const 
     ScrambleText(saveTime, AccessKey(), scrambled);
     file.WriteLine(QStringLiteral("AccessTime=") + EncodeAccessValue(scrambled));
     file.WriteLine(QStringLiteral("AccessInfo=") + EncodeAccessValue(PackUserIdentity(CurrentUser, saveTime)));
-    // The project's autosave copy holds the project's own name: it opens only when put back under it.
-    // A project without a name has none to hold: its copy keeps its own, or it could never be opened.
+    // The project's autosave copy and an exported copy hold the project's own name: they open only
+    // under it. A project without a name has none to hold: its copy keeps its own, or it could never
+    // be opened.
     const bool backup = !project.FileName.isEmpty() &&
-                        QFileInfo(fileName).absoluteFilePath() == QFileInfo(AutoSaveFileName(project)).absoluteFilePath();
+                        (exportCopy || QFileInfo(fileName).absoluteFilePath() ==
+                                           QFileInfo(AutoSaveFileName(project)).absoluteFilePath());
     const QString stored = FileNameOnly(backup ? project.FileName : fileName);
     const QString plain = dateText(project.CreationDate) + identitySeparator + timeText(project.CreationTime) +
                           identitySeparator + ToScrambleAlphabet(stored) + identitySeparator + CurrentUser.Info;

@@ -56,9 +56,10 @@ int CheckProjectAccess(const QString& fileName, bool validated);
 QString ProjectAccessMessage(int status);
 
 // Writes the three lines for a save now by the signed-in user into the file named fileName. Its name
-// without folder goes into DoNotDelete; for the project's autosave copy (AutoSaveFileName) the name
-// of the project's own file goes there instead.
-void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName);
+// without folder goes into DoNotDelete; for the project's autosave copy (AutoSaveFileName) and for
+// an exported copy the name of the project's own file goes there instead.
+void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName,
+                      bool exportCopy = false);
 
 // The scrambled values as they stand in the file and back: EncodeAccessValue and DecodeAccessValue
 // (StringUnit.h).

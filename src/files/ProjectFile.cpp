@@ -389,7 +389,7 @@ QString& lastOpenMessage()
 // Writes every file of the save into the transaction; complete is set when the save got to its
 // end (and may be committed). The status of the object export, else of a side file.
 int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const QString& name, bool archive,
-                      bool backup, bool& complete, const TSaveGuard& guard)
+                      bool backup, bool exportCopy, bool& complete, const TSaveGuard& guard)
 {
     complete = false;
     const QString folder = QFileInfo(name).absolutePath();
@@ -564,7 +564,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
     if (!reached("objects"))
         return abandoned(f);
 
-    WriteAccessLines(f, project, name);
+    WriteAccessLines(f, project, name, exportCopy);
     if (!reached("access"))
         return abandoned(f);
     if (!reached("side files"))
@@ -612,7 +612,7 @@ QString ProjectSaveNotice()
 
 namespace {
 
-int writeProject(TProjectParameters* project, const QString& fileName, bool archive, bool backup)
+int writeProject(TProjectParameters* project, const QString& fileName, bool archive, bool backup, bool exportCopy)
 {
     lastSaveMessage().clear();
     lastSaveNotice().clear();
@@ -641,7 +641,7 @@ int writeProject(TProjectParameters* project, const QString& fileName, bool arch
         int status = tsOk;
         {
             const TSaveScope scope(&save);
-            status = writeProjectFiles(save, *project, name, archive, backup, complete, guard);
+            status = writeProjectFiles(save, *project, name, archive, backup, exportCopy, complete, guard);
         }
         int failure = save.Status();
         if (failure == tsOk && !complete)
@@ -672,14 +672,14 @@ int writeProject(TProjectParameters* project, const QString& fileName, bool arch
 
 }  // namespace
 
-int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
+int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive, bool exportCopy)
 {
-    return writeProject(project, fileName, archive, false);
+    return writeProject(project, fileName, archive, false, exportCopy);
 }
 
 int WriteProjectBackup(TProjectParameters* project, const QString& fileName)
 {
-    return writeProject(project, fileName, false, true);
+    return writeProject(project, fileName, false, true, false);
 }
 
 // ---- Reading ---------------------------------------------------------------------------------------

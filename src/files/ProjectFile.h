@@ -33,7 +33,11 @@ class TProjectParameters;
 // a file already there is not copied onto itself.
 //
 // A name ProjectNameRefusal refuses is not written: 2004, and ProjectSaveMessage says why.
-int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive);
+//
+// The access lines name the file the project is saved as (Save, Save as); with exportCopy (Export >
+// Project, a copy the project does not move to) they name the project's own file, so the copy opens
+// in student mode only under the project's name.
+int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive, bool exportCopy = false);
 // Why the file name cannot name a project, for the message where it is typed or chosen: a line
 // break or another control character, or a blank at the start of the file's name, which the lines
 // of the project file ("ObjectFile=" and the others naming its files) do not keep. Empty when it can.

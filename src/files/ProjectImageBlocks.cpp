@@ -1,6 +1,8 @@
 #include "ProjectImageBlocks.h"
 #include "ReadNotes.h"
 
+#include "CameraFile.h"
+
 #include "ContourFile.h"
 #include "FolderListings.h"
 #include "ImageCoordinateFile.h"
@@ -134,12 +136,12 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     for (const ImagePointRecord& p : io.RefPoints)
         f.WriteLine(QString::number(p.PointNumber) + QStringLiteral("  ") + real(p.X) + QStringLiteral("  ") + real(p.Y));
     key(f, "TransMode", io.TransMode);
-    // The whole transformation: a projective one keeps c1 and c2, and the pixel-to-image block is kept.
-    const int count = std::clamp(io.NumTransPar, 6, static_cast<int>(io.ImageToPixelPar.size()));
-    key(f, "NumTransPar", count);
-    for (int i = 0; i < count; ++i)
-        f.WriteLine(real(io.PixelToImagePar[static_cast<size_t>(i)]) + QStringLiteral("  ") +
-                    real(image.Orientation.ImageToPixel[static_cast<size_t>(i)]));
+    // The six affine coefficients; a projective transformation keeps its c1 and c2 as well.
+    if (io.NumTransPar != 8)
+        io.NumTransPar = 6;
+    key(f, "NumTransPar", io.NumTransPar);
+    for (int i = 0; i < io.NumTransPar; ++i)
+        f.WriteLine(QStringLiteral("0  ") + real(image.Orientation.ImageToPixel[static_cast<size_t>(i)]));
     key(f, "CalibrationModel", io.Model);
     key(f, "PrincipalPoint", 3);
     f.WriteLine(joined({io.Ck, io.Xh, io.Yh}));
@@ -711,10 +713,10 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         break;
     }
     case Key::PrincipalPoint: readInto(1, 3, {&io.Ck, &io.Xh, &io.Yh}); break;
-    // Mends a focal length the image's dialogs refuse (below zero) taken without a word.
+    // Mends a focal length the image's dialogs refuse (below zero, beyond 1 km) taken without a word.
     case Key::FocalLength:
         if (realOk()) {
-            if (dv >= 0.0 && dv <= 1e30)
+            if (dv >= 0.0 && dv <= MaxFocalLength)
                 io.Focal = dv;
             else
                 unreadable();

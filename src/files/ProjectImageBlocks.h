@@ -18,10 +18,11 @@ class TTextFile;
 inline constexpr int ImageBlockFieldUnreadable = Status::FieldUnreadable;
 
 // Writes the block of ProjectImages[index]. ImageCoords becomes base with ".pho"; the block names it
-// (without folder when namesOnly) when the image has points. The pixel transformation is written
-// whole: NumTransPar lines (at least the six affine ones) of the pixel-to-image and the
-// image-to-pixel coefficient. ImageMode is set from the picture and window. With names only, an
-// image file listed in archiveNames (by its absolute path) is written under that name.
+// (without folder when namesOnly) when the image has points. NumTransPar becomes 6 unless it is 8
+// (projective), and as many lines follow, each "0", two blanks and the image-to-pixel coefficient
+// (the pixel-to-image block reads back as zeros). ImageMode is set from the picture and window.
+// With names only, an image file listed in archiveNames (by its absolute path) is written under
+// that name.
 void WriteImageRecord(TTextFile& file, int index, const QString& base, bool namesOnly,
                       const QHash<QString, QString>* archiveNames = nullptr);
 

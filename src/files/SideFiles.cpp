@@ -580,7 +580,7 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
     } else if (const int st = MakeOutputFolder(folder)) {
         return st;
     }
-    // Chips first, so that the block lists exactly the chips that are there.
+    // Mends a "Count=" above the chips written, which made the reader take the next body's block for chips.
     QStringList lines;
     int chipStatus = 0;
     for (int i = 0; i < list.Count(); ++i) {

@@ -11,9 +11,9 @@
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "Transform2D.h"
+#include "Utilities.h"
 
 #include <algorithm>
-#include <cmath>
 
 void TObjectMeasSession::AddRow(int imageNumber, double x, double y)
 {
@@ -120,7 +120,7 @@ TObjectMeasResult ComputeObjectPoint(const TObjectMeasSession& session, const TO
         if (in.Image)
             if (const TBodyRecord* model = ImageObjectModel(*in.Image)) {
                 ObjectPointRecord raster = r.Point;
-                GetRasterPoint(*model->PointCloud, int(std::lround(in.Pixel.X)), int(std::lround(in.Pixel.Y)), raster);
+                GetRasterPoint(*model->PointCloud, RoundToInt(in.Pixel.X), RoundToInt(in.Pixel.Y), raster);
                 SetObjectPointXYZ(r.Point, raster.X, raster.Y, raster.Z);
                 r.Status = 0;
             }
@@ -206,6 +206,7 @@ TBodyRecord* CreateOutputBody(const QString& name)
     if (trimmed.isEmpty())
         return nullptr;
     TBodyRecord* body = nullptr;
+    // Mends a second body of the same name, which the next open would leave out: the existing one is taken.
     ProjectObjects.GetBody(trimmed, body);
     if (!body) {
         body = ProjectObjects.NewBody(trimmed);

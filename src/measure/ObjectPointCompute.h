@@ -18,7 +18,7 @@
 class TBodyRecord;
 class TImageRecord;
 
-// One row of the measurement list: the image and its x', y' as measured.
+// One row of the measurement list: the image and its x', y' free of distortion and principal point.
 struct TRayRow {
     int ImageNumber = 0;
     double X = 0.0;
@@ -54,7 +54,7 @@ public:
 struct TObjectMeasInput {
     int Method = 0;
     TImageRecord* Image = nullptr;  // the measured image
-    ImagePointRecord Measured;      // image coordinates as measured
+    ImagePointRecord Measured;      // image coordinates free of distortion and principal point
     ImagePointRecord Pixel;         // its pixel position
     const ObjectPointRecord* FloatingMark = nullptr;  // the running mark, nil when none runs
     const TBodyRecord* InputObject = nullptr;

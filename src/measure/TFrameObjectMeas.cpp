@@ -517,6 +517,7 @@ int TFrameObjectMeas::DisplayUnit() const
 
 bool TFrameObjectMeas::ReadPointFromEdits(ObjectPointRecord& point)
 {
+    // Mends model coordinates read in the object unit: the edits are read in the unit they show.
     const int unit = DisplayUnit();
     double x = 0, y = 0, z = 0;
     if (!ReadFloatFromEdit(EditX, x, LengthFamily, unit, 0, 0) ||
@@ -572,6 +573,7 @@ int TFrameObjectMeas::MatchStereo(int& status)
     QPoint start, end;
     bool epipolar = false;
     if (AlgorithmSettings.Corr_Epipolar && Session.MatchPoints.Count > 1) {
+        // Mends a search along a stale or empty line: without a line in the second window the plain correlation runs.
         TImageRecord* second = ProjectImages.Find(QString::number(Session.MatchPoints.Points[1].PointNumber));
         if (TChildForm1* w = ImageWindowOf(second); w && w->Mouse().HasEpipolarLine) {
             start = w->Mouse().EpipolarStartPixel;
@@ -608,10 +610,12 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     if (click) {
         click->Number = number;
         in.Image = click->Image;
-        in.Measured = click->ImagePoint;
+        // The methods, the row and the epipolar lines take the point free of distortion and principal point.
+        in.Measured = click->Corrected;
+        in.Measured.PointNumber = number;
         in.Pixel = click->Position;
         const int image = click->Image ? click->Image->ImageNumber : 0;
-        Session.AddRow(image, click->ImagePoint.X, click->ImagePoint.Y);
+        Session.AddRow(image, click->Corrected.X, click->Corrected.Y);
         RowsChanged();
         if (CheckBox4->isChecked())
             StoreImageCoordinates(*click, number);
@@ -656,7 +660,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     if (method == 0) {
         ShowIntersectionError(r.IntersectionError);
         if (click && LayoutSettings.EpipolarLine.Show) {
-            ImagePointRecord measured = click->ImagePoint;
+            ImagePointRecord measured = click->Corrected;
             measured.ImageNumber = click->Image ? click->Image->ImageNumber : 0;
             DrawEpipolarLines(measured, InputObject ? InputObject->Points.get() : nullptr);
         }
@@ -840,7 +844,8 @@ void TFrameObjectMeas::CreateClick()
     const int keep = ComboBox1->currentIndex();
     FillObjectCombos();
     ComboBox1->setCurrentIndex(keep);
-    ComboBox2->setCurrentIndex(ComboBox2->count() - 1);
+    // Mends "Output" showing the last body while an existing body of the name receives the points.
+    ComboBox2->setCurrentIndex(ProjectObjects.IndexOfObject(body));
     ImageWindowHost().UpdateMenuState();
 }
 
@@ -877,20 +882,22 @@ void TFrameObjectMeas::DeleteRowsClick(bool all)
 void TFrameObjectMeas::CycleOperator()
 {
     AlgorithmSettings.Algorithm = std::uint8_t((AlgorithmSettings.Algorithm + 1) % 7);
-    ShowPoint(-1);
+    Label2->setText(PointOperatorNames[AlgorithmSettings.Algorithm]);
 }
 
 void TFrameObjectMeas::CycleMethod()
 {
     FunctionSettings.ObjectMeasureMode = std::uint8_t((FunctionSettings.ObjectMeasureMode + 1) % 6);
     ChosenMode = FunctionSettings.ObjectMeasureMode;
-    ShowPoint(-1);
+    Label9->setText(ObjectMeasureModeNames[FunctionSettings.ObjectMeasureMode]);
+    UpdateControls();
 }
 
 void TFrameObjectMeas::CycleMatching()
 {
     FunctionSettings.StereoMatchingMode = std::uint8_t((FunctionSettings.StereoMatchingMode + 1) % 3);
-    ShowPoint(-1);
+    Label4->setText(StereoMatchingNames[FunctionSettings.StereoMatchingMode]);
+    UpdateControls();
 }
 
 void TFrameObjectMeas::ButtonMeasureClick()
@@ -925,7 +932,7 @@ void TFrameObjectMeas::ButtonMeasureClick()
                 // Only a move counts as an edit: at rest the run still times out.
                 if (moved)
                     Timeout.Reset();
-                Session.WorkPoint = p;
+                // Mends a model point's edits turning from model to object unit at the mark's steps.
                 const int unit = DisplayUnit();
                 EditX->setText(FormatValueUnit(p.X, LengthFamily, unit, 0, 4, false));
                 EditY->setText(FormatValueUnit(p.Y, LengthFamily, unit, 0, 4, false));

@@ -352,6 +352,7 @@ int BlockStretching(const TmcmImage* source, TmcmImage* destination, const QRect
     TmcmImage work = WorkCopy(*source, *destination);
     const int nx = RoundPixel(double(W) / tw) + 1, ny = RoundPixel(double(H) / th) + 1;
     const int sx = nx + 1, sy = ny + 1;
+    // Mends an inverted stretch: a tile whose cut takes no pixel gives -1 and 256, which bytes would wrap to 255 and 0.
     std::vector<double> lower(size_t(sx) * size_t(sy) * size_t(channels), 0.0), upper(lower.size(), 0.0);
     auto at = [&](std::vector<double>& m, int u, int v, int ch) -> double& {
         return m[(size_t(v) * size_t(sx) + size_t(u)) * size_t(channels) + size_t(ch)];

@@ -87,13 +87,10 @@ void SlideRow(const S* __restrict c, int length, int count, S* __restrict out)
     }
 }
 
-// std::llround (halves away from zero) for |x| < 2^63 without the library call: x minus its
-// truncation is exact.
-inline std::int64_t RoundHalfAway(double x)
+// Halves to the even neighbour, the operators' rounding rule, for |x| < 2^63.
+inline std::int64_t RoundHalfEven(double x)
 {
-    const std::int64_t i = std::int64_t(x);
-    const double f = x - double(i);
-    return i + (f >= 0.5) - (f <= -0.5);
+    return std::int64_t(std::nearbyint(x));
 }
 
 // Floor of a non-negative sum divided by d. Below 2^31 the quotient in double precision is exact
@@ -114,14 +111,10 @@ bool InterestAvx2()
     return avx2;
 }
 
-// RoundHalfAway four at a time, for |x| < 2^31.
-__attribute__((target("avx2"))) inline __m128i RoundHalfAway4(__m256d x)
+// RoundHalfEven four at a time, for |x| < 2^31.
+__attribute__((target("avx2"))) inline __m128i RoundHalfEven4(__m256d x)
 {
-    const __m256d t = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), f = _mm256_sub_pd(x, t);
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(0.5), _CMP_GE_OQ), one);
-    const __m256d down = _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(-0.5), _CMP_LE_OQ), one);
-    return _mm256_cvttpd_epi32(_mm256_add_pd(t, _mm256_sub_pd(up, down)));
+    return _mm256_cvttpd_epi32(_mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
 }
 
 // The low 32 bits of each 64-bit mask lane.
@@ -202,8 +195,8 @@ __attribute__((target("avx2"))) int FoerstnerAvx2(const std::int32_t* sk, const 
         bq = _mm256_max_pd(bq, q);
         const __m128i pass =
             NarrowMask(_mm256_and_pd(_mm256_cmp_pd(w, wfloor, _CMP_GT_OQ), _mm256_cmp_pd(q, qfloor, _CMP_GT_OQ)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_blendv_epi8(none, RoundHalfAway4(w), pass));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out2 + x), _mm_and_si128(pass, RoundHalfAway4(q)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_blendv_epi8(none, RoundHalfEven4(w), pass));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out2 + x), _mm_and_si128(pass, RoundHalfEven4(q)));
     }
     alignas(32) double lanes[4];
     _mm256_store_pd(lanes, bw);
@@ -338,12 +331,12 @@ private:
             bestQ = std::max(bestQ, qv[x]);
         }
         // Rounding is monotone: the rounded largest value is the largest rounded one.
-        local.MaxW = std::max<std::int64_t>(local.MaxW, RoundHalfAway(bestW));
-        local.MaxQ = std::max<std::int64_t>(local.MaxQ, RoundHalfAway(bestQ));
+        local.MaxW = std::max<std::int64_t>(local.MaxW, RoundHalfEven(bestW));
+        local.MaxQ = std::max<std::int64_t>(local.MaxQ, RoundHalfEven(bestQ));
         for (int x = done; x < n; ++x) {
             if (wv[x] > wmin && qv[x] > qmin) {
-                out[x] = std::int32_t(std::min<std::int64_t>(RoundHalfAway(wv[x]), INT_MAX));
-                out2[x] = std::int32_t(RoundHalfAway(qv[x]));
+                out[x] = std::int32_t(std::min<std::int64_t>(RoundHalfEven(wv[x]), INT_MAX));
+                out2[x] = std::int32_t(RoundHalfEven(qv[x]));
             } else {
                 out[x] = kNoInterestValue;
                 out2[x] = 0;

@@ -425,6 +425,8 @@ TEST(LayoutParameters, InitRestoresEditedDefaults)
     p.ViewingPosition[0] = 4.0;
     p.ImportOptions.FormatsObject = 14;
     p.ImageDirectory = QStringLiteral("/images");
+    p.RectificationArea.MinX = 5.0;
+    p.RectificationArea.Objectborders = 1;
     InitLayoutParameters(p);
     EXPECT_EQ(p.DecimalsObject, defaults.DecimalsObject);
     EXPECT_EQ(p.SelectColor, defaults.SelectColor);
@@ -433,6 +435,9 @@ TEST(LayoutParameters, InitRestoresEditedDefaults)
     EXPECT_DOUBLE_EQ(p.ViewingPosition[0], 1.0);
     EXPECT_EQ(p.ImportOptions.FormatsObject, 3);
     EXPECT_TRUE(p.ImageDirectory.isEmpty());
+    // The last rectification area has no default: it stays.
+    EXPECT_EQ(p.RectificationArea.MinX, 5.0);
+    EXPECT_EQ(p.RectificationArea.Objectborders, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

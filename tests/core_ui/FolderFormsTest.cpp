@@ -123,6 +123,42 @@ TEST_F(FolderFormsTest, OkTakesCurrentFolderAndCountsItsFiles)
     EXPECT_EQ(form.Folder, folder.file("sub.txt"));
 }
 
+// The model lists the path's levels after the tree opened at the folder; the rows of 200 folders
+// sorted before it must not push it out of view.
+TEST_F(FolderFormsTest, TreeShowsTheFolderItOpensAtOnceThePathIsListed)
+{
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("zzz")));
+    TSelectDirForm1& form = SelectDirForm1();
+    form.Folder = folder.file("zzz");
+    form.Extension.clear();
+    bool listed = false;
+    bool inView = false;
+    ScopedModalHook hook([&](QDialog&) {
+        QTreeView* tree = form.ShellTreeView1;
+        auto* files = qobject_cast<QFileSystemModel*>(qobject_cast<QSortFilterProxyModel*>(tree->model())->sourceModel());
+        // Listed and sorted: the folder's row has moved below the 200 others.
+        listed = QTest::qWaitFor(
+            [&] {
+                const QModelIndex opened = files->index(folder.file("zzz"));
+                const QModelIndex last = files->index(folder.file("a199"));
+                return files->rowCount(files->index(folder.path())) >= 207 && opened.row() > last.row();
+            },
+            5000);
+        const auto shown = [&] {
+            const QRect row = tree->visualRect(tree->currentIndex());
+            return row.isValid() && tree->viewport()->rect().contains(row.center());
+        };
+        inView = QTest::qWaitFor(shown, 3000);
+        EXPECT_EQ(QDir::cleanPath(form.CurrentPath()), QDir::cleanPath(folder.file("zzz")));
+        form.BitBtn2->click();
+    });
+    RunModal(form);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(inView);
+}
+
 TEST_F(FolderFormsTest, NewFolderIsCreatedInsideCurrentFolderOnly)
 {
     TSelectDirForm1& form = SelectDirForm1();

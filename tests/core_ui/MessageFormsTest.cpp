@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -461,6 +462,88 @@ TEST_F(MessageBoxTest, WaitWindowIsANonModalNoteWithADisabledAbortButton)
     window.hide();
 }
 
+// A run the user may stop (a project being opened): while the note shows, it alone takes input (a
+// click on another window of the program goes nowhere), its abort button is enabled, and the
+// button's click or a close by the title bar reaches the caller that polls. The caller's hide ends
+// that run: the next note is the plain one again.
+TEST_F(MessageBoxTest, WaitWindowOfARunTheUserMayStopTakesItsAbortWhileTheCallerPolls)
+{
+    QPushButton other(QStringLiteral("Other"));
+    other.resize(120, 40);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&otherClicks] { ++otherClicks; });
+
+    TMessageWindow& window = MessageWindow();
+    const struct Case {
+        const char* name;
+        bool byTitleBar;
+    } cases[] = {{"abort button", false}, {"title bar", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.AllowAbort();
+        window.ShowWaitMessage(QStringLiteral("Loading project: \rStart"));
+        ASSERT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.BitBtn1->isEnabled());
+        EXPECT_EQ(QApplication::activeModalWidget(), &window);
+
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(60, 20));
+            if (c.byTitleBar)
+                window.windowHandle()->close();
+            else
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                                  window.BitBtn1->mapTo(&window, window.BitBtn1->rect().center()));
+        });
+        bool aborted = false;
+        for (int step = 0; step < 20 && !aborted; ++step) {
+            QTest::qSleep(10);
+            aborted = window.Aborted();
+        }
+        EXPECT_TRUE(aborted);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(otherClicks, 0);
+    }
+
+    window.ShowWaitMessage(QStringLiteral("Process running: \rImport"));
+    EXPECT_FALSE(window.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(window.BitBtn1->isEnabled());
+    EXPECT_FALSE(window.Aborted());
+    window.hide();
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(60, 20));
+    EXPECT_EQ(otherClicks, 1);  // the click above does reach the window when nothing blocks it
+}
+
+// A pop-up still open when such a run starts (a menu, the completion list of a file dialog's name
+// field) is closed: open, it would take the first click, the one meant for the abort button.
+TEST_F(MessageBoxTest, WaitWindowOfARunTheUserMayStopClosesAPopupLeftOpen)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+
+    TMessageWindow& window = MessageWindow();
+    window.AllowAbort();
+    window.ShowWaitMessage(QStringLiteral("Loading project: \rObjects"));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTimer::singleShot(0, &window, [&window] {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          window.BitBtn1->mapTo(&window, window.BitBtn1->rect().center()));
+    });
+    bool aborted = false;
+    for (int step = 0; step < 20 && !aborted; ++step) {
+        QTest::qSleep(10);
+        aborted = window.Aborted();
+    }
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(menu.isVisible());
+    window.hide();
+}
+
 // The callers' two lines, "Process running: " and what runs, end at a carriage return as in the
 // message box; the note shows them on two lines, not run together on one.
 TEST_F(MessageBoxTest, WaitWindowBreaksItsTextAtCarriageReturns)
@@ -527,8 +610,9 @@ TEST_F(MessageBoxTest, RunsItsOwnModalLoopWithoutHook)
     EXPECT_EQ(ShowMessageBox(QStringLiteral("Overwrite?"), MessageKind::Confirmation, 1027, 0), mrNo);
 }
 
-// The buttons give the width; the text, folded to it, gives the height.
-TEST_F(MessageBoxTest, TakesItsWidthFromTheButtonsAndItsHeightFromTheText)
+// The buttons give the width; the box is as tall as built (214) and grows when the text, folded to
+// that width, needs more.
+TEST_F(MessageBoxTest, TakesItsWidthFromTheButtonsAndGrowsForItsText)
 {
     struct Case {
         const char* name;
@@ -540,22 +624,19 @@ TEST_F(MessageBoxTest, TakesItsWidthFromTheButtonsAndItsHeightFromTheText)
         {"many lines", QStringLiteral("line\r").repeated(20)},
     };
     QSize sizes[3];
-    QSize textRoom[3];
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].name);
         ScopedModalHook hook([&](QDialog& dialog) {
-            auto& form = static_cast<TMessageForm1&>(dialog);
-            sizes[i] = form.size();
-            textRoom[i] = form.Memo1->size();
+            sizes[i] = dialog.size();
         });
         ShowMessageBox(cases[i].text, MessageKind::Information, ButtonSet({MessageButton::OK}), 0);
     }
-    // A short text: no large empty area under it.
-    EXPECT_LT(sizes[0].height(), 200);
+    // A short text: the box as built.
+    EXPECT_EQ(sizes[0], QSize(300, 214));
     // A long line does not widen the box: it is folded, which makes the box taller.
     for (const QSize& size : sizes)
         EXPECT_EQ(size.width(), 300);
-    EXPECT_GT(sizes[1].height(), sizes[0].height());
+    EXPECT_GT(sizes[1].height(), 214);
     // Many lines make the box taller.
     EXPECT_GT(sizes[2].height(), sizes[1].height());
 }

@@ -316,6 +316,11 @@ TEST_F(CameraRulesTest, ReadingStopsAtTheFirstInvalidField)
         {FieldPy, "0", FieldPy},
         {FieldA2, "x", FieldA2},
         {FieldFocal, "-1", FieldFocal},
+        // The files hold a focal length up to 1 km, in whatever unit it is typed.
+        {FieldFocal, "1000000", -1},
+        {FieldFocal, "1000000.5", FieldFocal},
+        {FieldFocal, "1 km", -1},
+        {FieldFocal, "1.5 km", FieldFocal},
     };
     for (const Case& c : cases) {
         TCameraRecord camera;

@@ -630,6 +630,30 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
     ExteriorOrientationClipboardFilled = false;
 }
 
+// A lens map that does not read (here a heading line) is named, and the copy keeps its table.
+TEST_F(ImagePropertiesFormTest, ALensMapThatDoesNotReadIsNamedAndTheTableKept)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("headed.txt"), "radius dr\n0 0\n10 0.5\n"));
+    CurrentImage = nullptr;
+    ClearImageList(ProjectImages);
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* one = AddImage(1);
+    one->Orientation.Interior.LensMapTable.resize(3);
+    CurrentImage = one;
+    ModalAnswers answers;
+    answers.file = temp.file(QStringLiteral("headed.txt"));
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        form.Button5->click();
+        form.SpeedButton3->click();  // ">" stores the copy
+        form.BitBtn2->click();
+    });
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].startsWith(QStringLiteral("Error 1004 reading file"))) << answers.messages[0].toStdString();
+    EXPECT_EQ(one->Orientation.Interior.LensMapTable.size(), 3u);
+}
+
 // "Standard deviations" shows the deviations held with the image: 0 when it has none, also after a
 // distortion-free or normal-case product has put an interior orientation into the spare slot.
 TEST_F(ImagePropertiesFormTest, StandardDeviationsAreTheImagesOwnNeverAnInteriorOrientation)
@@ -1403,6 +1427,47 @@ TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
     EXPECT_EQ(result, mrOK);
     EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, 5.0);
     EXPECT_DOUBLE_EQ(image->Orientation.Exterior.Omega, 0.5);
+}
+
+// Esc in the unit transformation, as its title bar's close, is its Abort: the orientation stays and the
+// project is not marked modified; "Image" transforms and marks it.
+TEST_F(ImagePropertiesFormTest, EscInTheUnitTransformationIsItsAbort)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1);
+    image->Orientation.Exterior.X0 = 5000;
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    struct Case {
+        const char* what;
+        std::function<void(TTransformImageForm&)> answer;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"Esc", [](TTransformImageForm& unit) { QTest::keyClick(&unit, Qt::Key_Escape); }, false},
+        {"title bar", [](TTransformImageForm& unit) { unit.close(); }, false},
+        {"Abort", [](TTransformImageForm& unit) { unit.BitBtn3->click(); }, false},
+        {"Image", [](TTransformImageForm& unit) { unit.BitBtn1->click(); }, true},
+    };
+    Run(form, answers, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            CurrentProject->Modified = false;
+            int result = -1;
+            nested = [&](QDialog& shown) {
+                auto* unit = dynamic_cast<TTransformImageForm*>(&shown);
+                ASSERT_TRUE(unit);
+                c.answer(*unit);
+                result = unit->result();
+            };
+            form.Button11Click();
+            EXPECT_EQ(result == mrAbort, !c.modified);
+            EXPECT_EQ(CurrentProject->Modified, c.modified);
+        }
+        form.BitBtn2->click();
+    });
+    EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, 5000.0) << "equal units change nothing";
 }
 
 TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)

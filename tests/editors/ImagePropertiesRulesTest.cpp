@@ -91,6 +91,32 @@ TEST_F(ImagePropertiesRulesTest, InteriorEditsAreReadOnlyWhenTypedAndTheSignRule
     }
 }
 
+// The project file holds a focal length up to 1 km: beyond it the field is refused, in whatever unit
+// it is typed, and the interior orientation keeps its values.
+TEST_F(ImagePropertiesRulesTest, FocalLengthIsTakenUpToOneKilometre)
+{
+    const struct {
+        const char* focal;
+        bool taken;
+    } cases[] = {{"1000000", true}, {"1 km", true}, {"1000000.5", false}, {"1.5 km", false}, {"2147483648", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focal);
+        ResetProgramState();
+        TImageRecord* image = AddImage(1);
+        TImagePropertiesState state;
+        LoadImageState(state, *image);
+        state.InteriorEdited = true;
+        TImagePageInput in = ShownInput(state);
+        in.Interior[EditCk] = QStringLiteral("35");
+        in.Interior[EditFocal] = QString::fromLatin1(c.focal);
+        int invalid = FieldNone;
+        EXPECT_EQ(ReadImagePages(state, *image, in, invalid), c.taken);
+        EXPECT_EQ(invalid, c.taken ? int(FieldNone) : int(FieldInteriorFirst + EditFocal));
+        EXPECT_DOUBLE_EQ(state.Copy.Interior.Focal, c.taken ? 1e6 : 20.0);
+        EXPECT_DOUBLE_EQ(state.Copy.Interior.Ck, c.taken ? -35.0 : -20.0);
+    }
+}
+
 TEST_F(ImagePropertiesRulesTest, ReadingStopsAtTheFirstInvalidFieldButStillWritesTheDirectFields)
 {
     TImageRecord* image = AddImage(1);

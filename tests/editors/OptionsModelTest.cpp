@@ -67,10 +67,15 @@ TEST_F(OptionsModelTest, DefaultResetsOnlyTheLayoutCopy)
     copies.Layout.DecimalsObject = 7;
     copies.Function.PolynomialOrder = 3;
     copies.Algorithm.Man_Pointcode = 42;
+    copies.Layout.RectificationArea.MaxY = 80.0;
+    copies.Layout.RectificationArea.Objectborders = 1;
     ResetLayoutCopy(copies);
     LayoutParameters defaults;
     InitLayoutParameters(defaults);
     EXPECT_EQ(copies.Layout.DecimalsObject, defaults.DecimalsObject);
+    // The last rectification area is no setting with a default: the reset keeps it.
+    EXPECT_EQ(copies.Layout.RectificationArea.MaxY, 80.0);
+    EXPECT_EQ(copies.Layout.RectificationArea.Objectborders, 1);
     EXPECT_EQ(copies.Function.PolynomialOrder, 3);
     EXPECT_EQ(copies.Algorithm.Man_Pointcode, 42);
 }

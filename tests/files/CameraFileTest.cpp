@@ -322,6 +322,13 @@ TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
          [](const TCameraRecord& c) { EXPECT_EQ(c.Text, nullptr); }},
         {"Camera=a\nSy=-4\nSx=10\n", {{2, "Sy=-4", outOfRange}},
          [](const TCameraRecord& c) { EXPECT_EQ(c.Interior.Sy, 33); }},
+        // A focal length beyond 1 km (either sign) is no lens; 1 km itself is taken.
+        {"Camera=a\nFocal=2147483648\nSx=10\n", {{2, "Focal=2147483648", outOfRange}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.Interior.Focal, 50.0); }},
+        {"Camera=a\nFocal=-1000000.5\nSx=10\n", {{2, "Focal=-1000000.5", outOfRange}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.Interior.Focal, 50.0); }},
+        {"Camera=a\nFocal=-1000000\nSx=10\n", {},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.Interior.Focal, 1e6); }},
         {"Camera=a\nFormat=mm\n1 2\nSx=10\n", {{2, "Format=mm", window}},
          [](const TCameraRecord& c) {
              EXPECT_EQ(c.FormatName, QStringLiteral("mm"));

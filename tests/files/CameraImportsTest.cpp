@@ -209,6 +209,47 @@ TEST_F(CameraImports, InteriorOrientationFromTheFirstNumericCamera)
     EXPECT_DOUBLE_EQ(io.Py, 0.24);
 }
 
+// The one-camera reader takes columns and rows only as integers; the camera-list import rounds them.
+TEST_F(CameraImports, InteriorOrientationTakesPixelCountsOnlyAsIntegers)
+{
+    const struct {
+        const char* line5;
+        bool reads;  // by the one-camera reader
+        int listSx;  // columns of the camera-list import, -1: refused
+    } cases[] = {
+        {"36.0 24.0 4000 3000", true, 4000},      {"36.0 24.0 4000.6 3000.0", false, 4001},
+        {"36.0 24.0 4000.0 3000", false, 4000},   {"36.0 24.0 4000 3000.4", false, 4000},
+        {"36.0 24.0 -4000 3000", false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line5);
+        const QString name = folder.file(QStringLiteral("c.ior"));
+        folder.write(QStringLiteral("c.ior"), QByteArray("3 -999 -20 0 0 0 0 0\n0\n0 0\n0 0\n") + c.line5 + "\n");
+        InteriorOrientation io;
+        io.Sx = 17;
+        io.Ck = -5.0;
+        status = 0;
+        ReadInteriorOrientationNumeric(name, io, status);
+        if (c.reads) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(io.Sx, 4000);
+            EXPECT_EQ(io.Sy, 3000);
+            EXPECT_DOUBLE_EQ(io.Px, 0.009);
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_EQ(io.Sx, 17);
+            EXPECT_DOUBLE_EQ(io.Ck, -5.0);
+        }
+        ImportIorCameras(name, slot, 1, status, count, false);
+        if (c.listSx < 0) {
+            EXPECT_NE(status, 0);
+        } else {
+            ASSERT_EQ(status, 0);
+            EXPECT_EQ(slot.Camera->Interior.Sx, c.listSx);
+        }
+    }
+}
+
 TEST_F(CameraImports, AxOriProtocolsInBothLanguages)
 {
     // The file is named p1.htm: the cameras are "p1 cam" + their short name.

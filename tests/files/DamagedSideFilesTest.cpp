@@ -171,11 +171,12 @@ TEST_F(DamagedSideFiles, ObjectFileLinesAreReadWholeOrNamed)
         {"point line cut after Y", replaced("  4.0E+0000  0 0 0  0\n", "\n"), {1, 3}, true},
         {"point line cut after Y, format 4", replaced("  4.0E+0000  0 0 0  0\n", "\n"), {1, 3}, true, true, ofPtXYZ},
         {"X of a word, format 4", replaced("2.0E+0000", "abc"), {1, 3}, true, true, ofPtXYZ},
-        // Fewer than three deviations before the code: which column is missing is not known.
-        {"code alone after Z", replaced("  4.0E+0000  0 0 0  0\n", "  4.0E+0000  5\n"), {1, 3}, true},
-        {"two columns after Z", replaced("  4.0E+0000  0 0 0  0\n", "  4.0E+0000  0  5\n"), {1, 3}, true},
-        {"two columns after Z, format 7", replaced("  4.0E+0000  0 0 0  0\n", "  4.0E+0000  0  5\n"), {1, 3}, true,
-         true, ofPtXYZSigmaCode},
+        // Fewer than three deviations before the code: which column is missing is not known, so the point
+        // is kept without them and the line is named.
+        {"code alone after Z", replaced("  4.0E+0000  0 0 0  0\n", "  4.0E+0000  5\n"), {1, 2, 3}, true},
+        {"two columns after Z", replaced("  4.0E+0000  0 0 0  0\n", "  4.0E+0000  0  5\n"), {1, 2, 3}, true},
+        {"two columns after Z, format 7", replaced("  4.0E+0000  0 0 0  0\n", "  4.0E+0000  0  5\n"), {1, 2, 3},
+         true, true, ofPtXYZSigmaCode},
         // The code alone missing, or deviations missing where nothing follows them, is no damage.
         {"code missing", replaced("  4.0E+0000  0 0 0  0\n", "  4.0E+0000  0 0 0\n"), {1, 2, 3}, false},
         {"two deviations, format 6", replaced("  4.0E+0000  0 0 0  0\n", "  4.0E+0000  0 0\n"), {1, 2, 3}, false, true,

@@ -492,7 +492,8 @@ void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a, const QS
     EXPECT_EQ(ai.NumRefPoints, ei.NumRefPoints);
     EXPECT_EQ(ai.TransMode, ei.TransMode);
     EXPECT_EQ(ai.NumTransPar, ei.NumTransPar);
-    EXPECT_EQ(ai.PixelToImagePar, ei.PixelToImagePar);
+    // The project keeps only the image-to-pixel coefficients: the pixel-to-image ones read back as zeros.
+    EXPECT_EQ(ai.PixelToImagePar, TransParameterSet{});
     EXPECT_EQ(a.Orientation.ImageToPixel, e.Orientation.ImageToPixel);
     const double ie[] = {ei.Ck, ei.Xh, ei.Yh, ei.Focal, ei.R0, ei.K0, ei.A1, ei.A2, ei.A3, ei.A4, ei.A5, ei.A6, ei.A7,
                          ei.B1, ei.B2, ei.C1, ei.C2, ei.Pr, ei.Ps, ei.FormatXmin, ei.FormatXmax, ei.FormatYmin,

@@ -195,13 +195,35 @@ TEST_F(ImageCoordinateFile, ImportNumbersAndReplaces)
     EXPECT_EQ(points(image).size(), 4u);
 }
 
+// A "**" line stores no point at (0, 0), but without point numbers it still uses up its number, so the
+// points after it keep their place and pair with the same targets of other images.
 TEST_F(ImageCoordinateFile, PlaceholderLinesStoreNoPoint)
 {
     TImageRecord* image = AddNumberedImage(1);
-    EXPECT_EQ(ImportImageCoordinates(write("s.txt", "1.0 2.0\n  ****  \n3.0 4.0\n"), image, 1, 4, false), 0);
-    ASSERT_EQ(points(image).size(), 2u);
-    EXPECT_EQ(points(image)[1].PointNumber, 2);
-    EXPECT_DOUBLE_EQ(points(image)[1].X, 3.0);
+    const struct {
+        const char* text;
+        int code;
+        std::vector<int> numbers;  // the points stored, in order
+        std::vector<double> xs;
+    } cases[] = {
+        {"1.0 2.0\n  ****  \n3.0 4.0\n", 4, {1, 3}, {1.0, 3.0}},
+        {"**\n**\n3.0 4.0\n5.0 6.0\n", 4, {3, 4}, {3.0, 5.0}},
+        {"7 1.0 2.0 0\n ** \n9 3.0 4.0 0\n", 2, {7, 9}, {1.0, 3.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        image->ImagePoints.reset();
+        EXPECT_EQ(ImportImageCoordinates(write("s.txt", c.text), image, 1, c.code, false), 0);
+        ASSERT_TRUE(image->ImagePoints);
+        std::vector<int> numbers;
+        std::vector<double> xs;
+        for (const ImagePointRecord& point : points(image)) {
+            numbers.push_back(point.PointNumber);
+            xs.push_back(point.X);
+        }
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(xs, c.xs);
+    }
 }
 
 // A line that does not read costs only its point: it is named (file, line, text) and the lines after it

@@ -5,6 +5,7 @@
 #include "ImageRecord.h"
 #include "PointImages.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Rotations.h"
 #include "Settings.h"
 #include "SideFiles.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -407,6 +409,89 @@ TEST_F(ObjectFileTest, PlainLayoutsReadTheirExampleLines)
             EXPECT_NEAR(p.TimeStamp, EncodeDateTime(QDate(2020, 2, 1), QTime(10, 11, 12)), 1e-8);
         ResetBodyNameCounters();
         NewObjectCounter = 0;
+    }
+}
+
+// One or two columns between Z and the code: which one is missing is not known, so the deviations and
+// the code are not taken, the point is kept at its coordinates and the line is named.
+TEST_F(ObjectFileTest, AMissingDeviationColumnKeepsThePointWithoutDeviations)
+{
+    struct Case {
+        int format;
+        const char* line;
+        int number;
+        const char* next;  // a sound line after it
+    };
+    const Case cases[] = {
+        {ofInternal, "12 1.5 2.5 3.5 9", 12, "30 7 8 9 0.1 0.2 0.3 4"},
+        {ofInternal, "12 1.5 2.5 3.5 0.1 9", 12, "30 7 8 9 0.1 0.2 0.3 4"},
+        {ofPtXYZSigmaCode, "12 1.5 2.5 3.5 9", 12, "30 7 8 9 0.1 0.2 0.3 4"},
+        {ofPtXYZSigmaCode, "-12 1.5 2.5 3.5 0.1 9", 12, "30 7 8 9 0.1 0.2 0.3 4"},
+        {ofXYZSigma, "1.5 2.5 3.5 0.1 9", 1, "7 8 9 0.1 0.2 0.3 4"},
+        {ofPtXYZSigmaCodeTime, "12 1.5 2.5 3.5 9", 12, "30 7 8 9 0.1 0.2 0.3 4 d01.02.2020t10:11:12"},
+    };
+    SetSystemFormatSettings(TFormatSettings{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << ": " << c.line);
+        writeText(QStringLiteral("plain.txt"), std::string(c.line) + "\n" + c.next + "\n");
+        TReadNotes notes;
+        TBodyStructure bodies;
+        Transformation3D identity;
+        int status = -5;
+        TBodyRecord* body = ReadObjectFile(dir.file("plain.txt"), &bodies, nullptr, c.format, status, identity, nullptr);
+        ResetBodyNameCounters();
+        NewObjectCounter = 0;
+        EXPECT_EQ(status, 1004);
+        ASSERT_EQ(notes.Count(), 1);
+        EXPECT_EQ(notes.Notes()[0].Line, 1);
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(body->Points);
+        ASSERT_EQ(body->Points->Points.size(), 2u);
+        const ObjectPointRecord& p = body->Points->Points[0];
+        EXPECT_EQ(p.PointNumber, c.number);
+        EXPECT_EQ(p.X, 1.5);
+        EXPECT_EQ(p.Y, 2.5);
+        EXPECT_EQ(p.Z, 3.5);
+        EXPECT_EQ(p.SX, 0.0);
+        EXPECT_EQ(p.SY, 0.0);
+        EXPECT_EQ(p.SZ, 0.0);
+        EXPECT_EQ(p.PointCode, 0);
+    }
+}
+
+// An Ax.Ori point list ends at the end marker of its protocol's language ("minimum" in the English
+// protocol, "Minimum" in the German one), or at "Minimale Standard" in either.
+TEST_F(ObjectFileTest, AxOriListEndsAtTheMarkerOfItsLanguage)
+{
+    const char* const english = "Protocol of bundle adjustment, Version 3\n*** Object points ***\nPoint no. X Y Z\n";
+    const char* const german = "Bündelausgleichung, Version 3\n*** Objektpunkte ***\nPunkt Nr. X Y Z\n";
+    struct Case {
+        const char* head;
+        const char* list;
+        std::vector<int> numbers;
+    };
+    const Case cases[] = {
+        {english, "5 1 2 3\nMinimum 0 0 0\n6 4 5 6\nminimum 1 1 1\n7 8 9 10\n", {5, 6}},
+        {german, "5 1 2 3\nminimum 0 0 0\n6 4 5 6\nMinimum 1 1 1\n7 8 9 10\n", {5, 6}},
+        {english, "5 1 2 3\nMinimale Standardabweichung\n6 4 5 6\n", {5}},
+        {german, "5 1 2 3\nMinimale Standardabweichung\n6 4 5 6\n", {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        writeText(QStringLiteral("axori.txt"), std::string(c.head) + c.list);
+        TReadNotes notes;
+        TBodyStructure bodies;
+        Transformation3D identity;
+        int status = -5;
+        TBodyRecord* body = ReadObjectFile(dir.file("axori.txt"), &bodies, nullptr, ofAxOri, status, identity, nullptr);
+        ResetBodyNameCounters();
+        NewObjectCounter = 0;
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(body->Points);
+        std::vector<int> numbers;
+        for (const ObjectPointRecord& p : body->Points->Points)
+            numbers.push_back(p.PointNumber);
+        EXPECT_EQ(numbers, c.numbers);
     }
 }
 

@@ -379,24 +379,41 @@ TEST_F(ParameterFileTest, MeasuringOperatorBlock)
     readText({QStringLiteral("TM_Coefficients=1")});
     EXPECT_EQ(a.TM_Coefficients, (std::array<bool, 7>{true, false, false, false, false, false, false}));
 
-    // A 3 x 3 mask goes into the centre; the rest stays.
-    AlgorithmSettings.Mask(-5, -5) = 42;
-    readText({QStringLiteral("FilterMask=3"), QStringLiteral("1 2 3 4 5 6 7 8 9")});
-    EXPECT_EQ(a.Mask(-1, -1), 1);
-    EXPECT_EQ(a.Mask(0, 0), 5);
-    EXPECT_EQ(a.Mask(1, 1), 9);
-    EXPECT_EQ(a.Mask(-5, -5), 42);
-    // The mask stands on its line: values spread over lines (a line break inside a number) or one
-    // too many (a blank inside one) are named and not taken, so that none moves into another cell.
-    for (const QStringList& lines : {QStringList{QStringLiteral("FilterMask=3"), QStringLiteral("2 2 2"), QStringLiteral("2 2 2 2 2 2")},
-                                     QStringList{QStringLiteral("FilterMask=3"), QStringLiteral("2 2 2 2 2 2 2 2 2 2")}}) {
+    // A 3 x 3 mask goes into the centre, from one line or several; the rest stays. Values that end
+    // between two lines, one too many (a blank or a line break inside a number) or one that does not
+    // read are named and not taken, so that none moves into another cell.
+    const struct {
+        QStringList values;  // the lines after "FilterMask=3"
+        bool taken;
+        int noteLine;  // of the note, 0: none
+    } masks[] = {
+        {{QStringLiteral("1 2 3 4 5 6 7 8 9")}, true, 0},
+        {{QStringLiteral("1 2 3"), QStringLiteral("4 5 6"), QStringLiteral("7 8 9")}, true, 0},
+        {{QStringLiteral("1 2 3 4"), QStringLiteral("5 6 7 8 9 ")}, true, 0},
+        {{QStringLiteral("2 2 2"), QStringLiteral("2 2 2"), QStringLiteral("2 2 2 2")}, false, 4},
+        {{QStringLiteral("2 2 2 2 2 2 2 2 2 2")}, false, 2},
+        {{QStringLiteral("2 2 2"), QStringLiteral("2 2x 2"), QStringLiteral("2 2 2")}, false, 3},
+        {{QStringLiteral("2 2 2"), QStringLiteral("2 2 2"), QStringLiteral("FilterSize=99")}, false, 3},
+    };
+    for (const auto& c : masks) {
+        SCOPED_TRACE(c.values.join(QLatin1Char('|')).toStdString());
+        AlgorithmSettings.Mask(-1, -1) = 0;
+        AlgorithmSettings.Mask(0, 0) = 0;
+        AlgorithmSettings.Mask(1, 1) = 0;
+        AlgorithmSettings.Mask(-5, -5) = 42;
+        AlgorithmSettings.FilterSize = 0;
         const TReadNotes notes;
-        readText(lines);
-        EXPECT_EQ(a.Mask(-1, -1), 1);
-        EXPECT_EQ(a.Mask(0, 0), 5);
-        ASSERT_FALSE(notes.Empty());
-        EXPECT_EQ(notes.Notes()[0].Line, 2);
+        readText(QStringList{QStringLiteral("FilterMask=3")} + c.values + QStringList{QStringLiteral("FilterSize=7")});
+        EXPECT_EQ(a.Mask(-1, -1), c.taken ? 1 : 0);
+        EXPECT_EQ(a.Mask(0, 0), c.taken ? 5 : 0);
+        EXPECT_EQ(a.Mask(1, 1), c.taken ? 9 : 0);
+        EXPECT_EQ(a.Mask(-5, -5), 42);
+        EXPECT_EQ(a.FilterSize, 7) << "the key after the mask is read";
+        ASSERT_EQ(notes.Count(), c.noteLine ? 1 : 0) << notes.Text().toStdString();
+        if (c.noteLine)
+            EXPECT_EQ(notes.Notes()[0].Line, c.noteLine);
     }
+    readText({QStringLiteral("FilterMask=3"), QStringLiteral("1 2 3 4 5 6 7 8 9")});
     // Larger than the record: ignored, nothing written outside.
     readText({QStringLiteral("filtermask=13"), QStringLiteral("7 7 7"), QStringLiteral("FilterSize=99")});
     EXPECT_EQ(a.Mask(0, 0), 5);

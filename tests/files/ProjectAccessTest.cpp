@@ -1,6 +1,7 @@
 #include "ProjectAccess.h"
 
 #include "FileTestHosts.h"
+#include "ProjectFile.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTime>
@@ -105,6 +107,43 @@ TEST_F(ProjectAccessTest, AutosaveCopyOpensOnlyUnderTheProjectsName)
     // A file of another name that merely looks like a backup carries its own name.
     signIn(QStringLiteral("Muster"), QStringLiteral("Erika"), QStringLiteral("12345"));
     EXPECT_EQ(CheckProjectAccess(save(QStringLiteral("$Backup_other.tvj")), false), 0);
+}
+
+// A saved project file holds the name it is saved as (Save, Save as), so it opens under that name. A
+// copy the project does not move to (Export > Project) holds the project's own name: it opens only
+// when named like the project.
+TEST_F(ProjectAccessTest, SavesHoldTheirOwnNameAndExportedCopiesTheProjects)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("export"))));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("back"))));
+    const struct {
+        const char* target;
+        bool archive;
+        bool exportCopy;
+        int status;  // of the check on the written file
+    } cases[] = {
+        {"demo.tvj", false, false, 0},
+        {"new.tvj", false, false, 0},
+        {"archive.tvj", true, false, 0},
+        {"export/handin.tvj", true, true, AccessRefused},
+        {"export/plain.tvj", false, true, AccessRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        TProjectParameters project;
+        project.FileName = folder.file(QStringLiteral("demo.tvj"));
+        const QString target = folder.file(QLatin1String(c.target));
+        ASSERT_EQ(WriteProjectFile(&project, target, c.archive, c.exportCopy), 0);
+        EXPECT_EQ(project.FileName, folder.file(QStringLiteral("demo.tvj")));
+        EXPECT_EQ(CheckProjectAccess(target, false), c.status);
+        // Under the project's name, in a folder of its own, every copy opens for its owner.
+        const QString named = folder.file(QStringLiteral("back/demo.tvj"));
+        QFile::remove(named);
+        ASSERT_TRUE(QFile::copy(target, named));
+        EXPECT_EQ(CheckProjectAccess(named, false), c.exportCopy || QLatin1String(c.target) == QLatin1String("demo.tvj")
+                                                        ? 0
+                                                        : AccessRefused);
+    }
 }
 
 // Names beyond the single-byte code page (file and student) come back whole: the owner opens the

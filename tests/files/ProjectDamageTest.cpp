@@ -301,6 +301,8 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          nothing},
         {"focal length below zero", "demo", "", "FocalLength= 8.00000000000000E+0000", "FocalLength=-1",
          "\"FocalLength=-1\" was not taken: image 1, a value is missing", nothing},
+        {"focal length past 1 km", "demo", "", "FocalLength= 8.00000000000000E+0000", "FocalLength=2147483648",
+         "\"FocalLength=2147483648\" was not taken: image 1, a value is missing", nothing},
     };
     for (const char* name : {"demo", "facade"}) {
         TempFolder copy;

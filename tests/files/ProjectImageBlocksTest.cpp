@@ -98,21 +98,40 @@ TEST_F(ProjectImageBlocksTest, WritingThenReadingReproducesTheBlock)
     EXPECT_EQ(ProjectImages.Object(0)->Camera, listed);
 }
 
-TEST_F(ProjectImageBlocksTest, PixelTransformationIsWrittenWhole)
+// "NumTransPar=" holds 6 lines (8 for a projective transformation, with c1 and c2): the integer 0, two
+// blanks and the image-to-pixel coefficient. The image keeps the count written; the pixel-to-image
+// block reads back as zeros.
+TEST_F(ProjectImageBlocksTest, PixelTransformationLinesHoldZeroAndTheImageToPixelCoefficient)
 {
-    TImageRecord* image = AddNumberedImage(1);
-    FillDistinctImage(*image, 3);
-    const QStringList lines = FileLines(writeBlocks(QStringLiteral("b.tvj")));
-    const qsizetype at = lines.indexOf(QStringLiteral("NumTransPar=8"));
-    ASSERT_GE(at, 0);
-    // c1 and c2 (entries 6 and 7) of both blocks are there.
-    EXPECT_EQ(lines[at + 7].toStdString(), " 3.87500000000000E+0000  -6.00000000000000E+0000");
-    EXPECT_EQ(lines[at + 8].toStdString(), " 4.00000000000000E+0000  -6.37500000000000E+0000");
-    EXPECT_EQ(image->Orientation.Interior.NumTransPar, 8);
+    const struct {
+        int numTransPar;
+        int written;
+    } cases[] = {{0, 6}, {6, 6}, {8, 8}, {12, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numTransPar);
+        ClearImageList(ProjectImages);
+        TImageRecord* image = AddNumberedImage(1);
+        FillDistinctImage(*image, 3);
+        image->Orientation.Interior.NumTransPar = c.numTransPar;
+        const TransParameterSet imageToPixel = image->Orientation.ImageToPixel;
+        const QString path = writeBlocks(QStringLiteral("b.tvj"));
+        EXPECT_EQ(image->Orientation.Interior.NumTransPar, c.written);
+        const QStringList lines = FileLines(path);
+        const qsizetype at = lines.indexOf(QStringLiteral("NumTransPar=") + QString::number(c.written));
+        ASSERT_GE(at, 0);
+        for (int i = 0; i < c.written; ++i)
+            EXPECT_EQ(lines[at + 1 + i], QStringLiteral("0  ") + ParameterRealText(imageToPixel[size_t(i)]));
+        EXPECT_FALSE(lines[at + 1 + c.written].startsWith(QLatin1String("0  ")));
 
-    // An affine image without a stored count keeps the six lines.
-    image->Orientation.Interior.NumTransPar = 0;
-    EXPECT_TRUE(FileLines(writeBlocks(QStringLiteral("c.tvj"))).contains(QStringLiteral("NumTransPar=6")));
+        ClearImageList(ProjectImages);
+        EXPECT_EQ(readBlocks(path), 0);
+        ASSERT_EQ(ProjectImages.Count(), 1);
+        const TImageRecord& back = *ProjectImages.Object(0);
+        EXPECT_EQ(back.Orientation.Interior.NumTransPar, c.written);
+        EXPECT_EQ(back.Orientation.Interior.PixelToImagePar, TransParameterSet{});
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(back.Orientation.ImageToPixel[size_t(i)], i < c.written ? imageToPixel[size_t(i)] : 0.0) << i;
+    }
 }
 
 TEST_F(ProjectImageBlocksTest, ReadingRulesOfSingleKeys)

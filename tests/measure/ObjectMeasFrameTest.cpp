@@ -1,6 +1,8 @@
 // The object point and interior orientation frames clean up whenever they are hidden: the floating
 // mark stops and releases the cursor, the windows go back to Nothing, and unsaved fiducials return;
-// a minimised main window keeps the interior orientation's measurement.
+// a minimised main window keeps the interior orientation's measurement. A floating-mark run that ends
+// without Enter leaves the point the next run starts from.
+#include "Bodies.h"
 #include "CameraRecord.h"
 #include "ChildForm.h"
 #include "ImageWindows.h"
@@ -278,6 +280,66 @@ TEST_F(MeasuringFrames, EveryStepOfARunShowsTheMarksCoordinates)
         EXPECT_EQ(frame.EditZ->text(), FormatValueUnit(0.75, LengthFamily, 2, 0, 4, false));
     }
     frame.hide();
+}
+
+// A run of the floating mark that ends without Enter (Esc here) leaves the point it started from: the
+// next run starts again at the last computed point, or at the point gone to.
+TEST_F(MeasuringFrames, ANewFloatingMarkRunStartsAtTheLastComputedOrGotoPoint)
+{
+    ObjectPointRecord computed, visited;
+    SetObjectPointXYZ(computed, 1.5, -2.0, 0.25);
+    SetObjectPoint(7, visited, 3.0, 4.0, -1.0);
+    struct Case {
+        const char* name;
+        const ObjectPointRecord* start;
+    };
+    const Case cases[] = {{"computed by Enter", &computed}, {"gone to", &visited}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrameObjectMeas frame;
+        frame.InitFrame();
+        frame.show();
+        frame.PrepareFrame();
+        FunctionSettings.ObjectMeasureMode = 0;
+        frame.Label9->click();  // "3D floating mark"
+        QPoint cursor(700, 400);
+        auto start = [&] {
+            frame.ButtonMeasure->click();
+            ASSERT_NE(StereoMouse, nullptr);
+            StereoMouse->CursorPosition = [&cursor] { return cursor; };
+            StereoMouse->SetCursorPosition = [](QPoint) {};
+            StereoMouse->Modifiers = [] { return Qt::KeyboardModifiers(); };
+            StereoMouse->LastCursor = cursor;
+        };
+        if (c.start == &computed) {
+            ASSERT_NO_FATAL_FAILURE(start());
+            StereoMouse->MarkPoint = computed;
+            frame.EditPoint->setText(QStringLiteral("5"));
+            ASSERT_TRUE(frame.EnterKey());
+            ASSERT_TRUE(frame.Session.PointPending);
+            frame.StopMeasuring();
+        } else {
+            ASSERT_TRUE(frame.InputObject && frame.InputObject->Points);
+            AddOrReplacePointXYZ(*frame.InputObject->Points, visited);
+            frame.EditPoint->setText(QStringLiteral("7"));
+            frame.spGotoPoint->click();
+        }
+        // A run that moves the mark and ends without Enter.
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_DOUBLE_EQ(StereoMouse->MarkPoint.X, c.start->X);
+        cursor += QPoint(20, -10);
+        StereoMouse->Step();
+        ASSERT_NE(StereoMouse->MarkPoint.X, c.start->X);
+        frame.StopMeasuring();  // Esc
+        ASSERT_EQ(StereoMouse, nullptr);
+        // The next run starts where the last did.
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_DOUBLE_EQ(StereoMouse->MarkPoint.X, c.start->X);
+        EXPECT_DOUBLE_EQ(StereoMouse->MarkPoint.Y, c.start->Y);
+        EXPECT_DOUBLE_EQ(StereoMouse->MarkPoint.Z, c.start->Z);
+        frame.StopMeasuring();
+        frame.hide();
+    }
 }
 
 TEST_F(MeasuringFrames, HidingTheInteriorFrameWithoutSaveRestoresTheMarks)

@@ -1,5 +1,6 @@
 // Object point measurement without widgets: the rays of the current point, the computing methods,
 // the store rule, the output body, polygons, and the floating-mark buttons and timeout.
+#include "BodyFixtures.h"
 #include "Bodies.h"
 #include "CameraModel.h"
 #include "ImageRecord.h"
@@ -121,6 +122,32 @@ TEST_F(ObjectMeasRules, OtherMethodsTakeTheirOwnSources)
     TCoordinateListXY match;
     EXPECT_EQ(MatchSecondRay(match, 0, nullptr, nullptr), 0);
     EXPECT_EQ(MatchSecondRay(match, 2, nullptr, nullptr), -1);  // "Stereo LSM" is not available
+}
+
+// "Object model": the raster point at the measured pixel's column and row, rounded with halves to
+// the even neighbour (a hand click at scale 1 lands on a half pixel).
+TEST_F(ObjectMeasRules, TheObjectModelTakesTheRasterPointAtTheRoundedPixel)
+{
+    TBodyRecord* model = ProjectObjects.NewBody(QStringLiteral("Model"));
+    model->PointCloud = MakeGridCloud(20, 20, 1.0, 1.0, 0.0, 0.0, 0);  // the point of column c, row r at (c, r)
+    images[0]->ObjectModelName = model->Body;
+    TObjectMeasSession s;
+    TObjectMeasInput in;
+    in.Method = 5;
+    in.Image = images[0];
+    struct Case {
+        double x, y;
+        double column, row;
+    };
+    const Case cases[] = {{10.5, 7.5, 10, 8}, {11.5, 6.5, 12, 6}, {3.4, 4.6, 3, 5}, {0.5, 18.5, 0, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        SetImagePointXY(in.Pixel, c.x, c.y);
+        const TObjectMeasResult r = ComputeObjectPoint(s, in);
+        ASSERT_EQ(r.Status, 0);
+        EXPECT_DOUBLE_EQ(r.Point.X, c.column);
+        EXPECT_DOUBLE_EQ(r.Point.Y, c.row);
+    }
 }
 
 TEST_F(ObjectMeasRules, StoringAdvancesTheNumberAndEmptiesTheRays)

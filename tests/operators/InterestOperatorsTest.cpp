@@ -7,6 +7,7 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -246,6 +247,46 @@ TRasterCandidate RasterCandidate(int x, int y, int v)
     c.Y = y;
     c.Value = v;
     return c;
+}
+
+// Förstner's w and q round halves to the even neighbour. Two pixels of grey 3 side by side on black,
+// window 3: w is 10.5 at (3, 2) and (3, 3) and 4.5 at (2, 4), 6.75 at (3, 4); so the maps hold 10, 4
+// and 7, the largest w is 10, and the strongest point (the first of the two tens) has the value 10.
+// The blocks take the vector rows and the single pixels the plain ones.
+TEST_F(InterestTest, FoerstnersValuesRoundHalvesToTheEvenNeighbour)
+{
+    TmcmImage picture(7, 7, IF_GREY8);
+    for (int y = 0; y < 7; ++y)
+        std::fill_n(picture.ScanLine(y), 7, std::uint8_t(0));
+    picture.ScanLine(3)[3] = picture.ScanLine(3)[4] = 3;
+    s.InterestOperator = 1;
+    s.InterestSize = 3;
+    s.FoerstnerWmin = 0;
+    s.FoerstnerQmin = 0;
+    struct Expected {
+        int x, y, value;
+    };
+    const Expected expected[] = {{3, 2, 10}, {3, 3, 10}, {2, 4, 4}, {3, 4, 7}};
+    for (const QRect block : {QRect(1, 1, 4, 4), QRect(3, 2, 1, 1), QRect(3, 3, 1, 1), QRect(2, 4, 1, 1)}) {
+        SCOPED_TRACE(testing::Message() << block.x() << "," << block.y() << " " << block.width());
+        TInterestMaps maps;
+        maps.X0 = block.x();
+        maps.Y0 = block.y();
+        maps.Width = block.width();
+        maps.Height = block.height();
+        ASSERT_EQ(ComputeInterestMaps(picture, s, maps, {}), 0);
+        for (const Expected& e : expected)
+            if (block.contains(e.x, e.y))
+                EXPECT_EQ(maps.Row(maps.Value, e.y)[e.x - maps.X0], e.value) << e.x << "," << e.y;
+        if (block.width() > 1)
+            EXPECT_EQ(maps.MaxW, 10);
+    }
+    s.Interest_RasterPoints = 1;
+    ASSERT_EQ(Find(picture), 1);
+    EXPECT_EQ(points[0].X, 3);
+    EXPECT_EQ(points[0].Y, 2);
+    EXPECT_EQ(points[0].PointCode, 10);
+    EXPECT_EQ(s.FoerstnerWMax, 10);
 }
 
 TEST(SelectRasterPoints, SuppressionAndOrder)

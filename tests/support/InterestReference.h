@@ -85,7 +85,7 @@ inline void ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameter
                     wv = det / tr;
                     qv = 100.0 * 4.0 * det / (tr * tr);
                 }
-                const std::int64_t wr = std::llround(wv), qr = std::llround(qv);
+                const std::int64_t wr = std::int64_t(std::nearbyint(wv)), qr = std::int64_t(std::nearbyint(qv));
                 maps.MaxW = std::max(maps.MaxW, wr);
                 maps.MaxQ = std::max(maps.MaxQ, qr);
                 if (wv > double(s.FoerstnerWmin) && qv > double(s.FoerstnerQmin)) {

@@ -124,10 +124,13 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
 
     host_.ShowStatusText(1, QStringLiteral("Loading project: ") + file);
     host_.SetBusy(true);
+    // The wait window's abort ends the importer's reads and the open, which leaves the new project empty.
+    host_.AllowWaitAbort();
     host_.ShowWaitMessage(QStringLiteral("Loading project: ") + QLatin1Char('\n') + file + QLatin1Char('\n') +
                           QStringLiteral("Start"));
     host_.SetCurrentFolder(info.absolutePath());
     host_.ShowProgressBar();
+    TReadAbortCheck aborted([this] { return host_.WaitAborted(); });
 
     std::uint16_t bits = 0;
     QString summary;
@@ -143,6 +146,8 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
     case ProjectSourceIWitness: ImportIWitnessProject(file, bits, summary, title); break;
     default: ImportAgisoftProject(file, bits, summary); break;
     }
+    if (aborted.Aborted())
+        return stoppedOpen(file, true);
     int status = bits;
     lastReaderStatus_ = bits;
     const bool aicon = type == ProjectSourceAiconStudio || type == ProjectSourceAiconDpa;
@@ -170,6 +175,8 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
         if (read == 0)
             status &= ~ImportErrorImageCoordinates;
     }
+    if (aborted.Aborted())
+        return stoppedOpen(file, true);
     host_.HideWaitMessage();
     // An import whose cameras did not read ends there (or, for AICON, goes on without them): the user
     // learns it, and what was read.

@@ -271,6 +271,15 @@ int TProjectLifecycle::failOpen(int status, bool replace)
     return status;
 }
 
+int TProjectLifecycle::stoppedOpen(const QString& file, bool replace)
+{
+    failOpen(OpenCancelled, replace);
+    host_.ShowStatusText(2, QLatin1String(replace ? "Loading stopped, project not opened: "
+                                                  : "Loading stopped, project not added: ") +
+                                file);
+    return OpenCancelled;
+}
+
 int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int type)
 {
     lastReaderStatus_ = 0;
@@ -333,6 +342,10 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
 
     host_.ShowStatusText(1, QStringLiteral("Loading project: ") + file);
     host_.SetBusy(true);
+    // The user may stop the open with the wait window's abort button; an added project goes on to its
+    // end, since stopping it would leave part of it in the open project.
+    if (replace)
+        host_.AllowWaitAbort();
     host_.ShowWaitMessage(loadingText(file, QStringLiteral("Start")));
     host_.SetCurrentFolder(info.absolutePath());
     host_.ShowProgressBar();
@@ -368,7 +381,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             entries = ScanProject(file, QString(), declared, scanStatus, memory);
         }
         if (aborted.Aborted())
-            return failOpen(OpenCancelled, replace);
+            return stoppedOpen(file, replace);
         const int listed = entries ? static_cast<int>(entries->size()) : -1;
         if (entries)
             fileNumbers = *entries;
@@ -402,11 +415,15 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     // What any reader of the project's files leaves out is told in one message at the end.
     const TReadNotes notes;
     ReadProjectFile(CurrentProject.get(), file, status, type == ProjectSourceTevoImport);
+    // A stopped read reads no further line: what the reader made of the rest (no access lines) is no
+    // status of the file.
+    if (aborted.Aborted())
+        status = OpenCancelled;
     if (type != ProjectSourceStereo)
         WriteLogLine(QStringLiteral("Reading project: ") + QString::number(status));
     lastReaderStatus_ = status;
     if (aborted.Aborted())
-        return failOpen(OpenCancelled, replace);
+        return stoppedOpen(file, replace);
     if (status == AccessRefused) {
         showError(QStringLiteral("No permission to read the project file"), openHelp);
         return failOpen(OpenCancelled, replace);
@@ -465,7 +482,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     for (int i = 0; i < images; ++i) {
         // Mends a project kept without ".con" and ".pho" after an abort, which a later save wrote without its image points.
         if (aborted.Aborted())
-            return failOpen(OpenCancelled, replace);
+            return stoppedOpen(file, replace);
         int imageStatus = 0;
         LoadProjectImage(i, false, withoutBitmaps, imageStatus, projectFile);
         loadStatus |= imageStatus;
@@ -477,7 +494,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             coordinateFile = true;
     }
     if (aborted.Aborted())
-        return failOpen(OpenCancelled, replace);
+        return stoppedOpen(file, replace);
     const int notesBeforeSideFiles = notes.Count();
     if (projectFile) {
         const QString contours = withExtension(file, ".con");
@@ -503,7 +520,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         }
     }
     if (aborted.Aborted())
-        return failOpen(OpenCancelled, replace);
+        return stoppedOpen(file, replace);
     // A contour or point line left out counts as a value not taken, as in the project's other files.
     if (status == 0 && notes.Count() > notesBeforeSideFiles)
         status = Status::FieldUnreadable;
@@ -675,7 +692,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             result = false;
             close = false;
         }
-        host_.SetCurrentFolder(QFileInfo(target).absolutePath());
+        QDir::setCurrent(QFileInfo(target).absolutePath());
         host_.SetProjectCaption();
         host_.UpdateProjectTree();
         LayoutSettings.IgnorePathNames = 0;

@@ -51,6 +51,8 @@ public:
     // Busy cursor and a tree that does not repaint while a project loads.
     virtual void SetBusy(bool /*busy*/) {}
     virtual void ShowWaitMessage(const QString& /*text*/) {}
+    // The run the wait window shows next can be stopped by the user with its abort button.
+    virtual void AllowWaitAbort() {}
     virtual bool WaitAborted() { return false; }
     virtual void HideWaitMessage() {}
     virtual void CloseSplash() {}
@@ -145,6 +147,9 @@ public:
 
 private:
     int failOpen(int status, bool replace);
+    // The user stopped the open at the wait window: it ends as failOpen does, and the status bar says so
+    // (in the panel of passing notes: the first one names the current image).
+    int stoppedOpen(const QString& file, bool replace);
     void selectOpenedData();
     // The window's state after a project was read, native or foreign.
     void finishOpen();

@@ -75,8 +75,7 @@ void TMainForm::FrameToggleShown(const QString& frameName)
     }
     // The table shows the kind of points the point selection panel has chosen.
     if (frameName == QLatin1String("FramePoints"))
-        if (auto* table = dynamic_cast<TFramePoints*>(Frame(frameName)))
-            table->FillTable(objectPointButton_ && objectPointButton_->isChecked() ? ptObjectPoints : ptImagePoints);
+        refillPointTable();
     if (frameName == QLatin1String("Frame3DGraphics"))
         if (TFrame* graphics = Frame(frameName))
             if (auto* panel = graphics->findChild<QWidget*>(QStringLiteral("Panel5")))

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest/QTest>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "AppTestSupport.h"
@@ -20,8 +23,11 @@
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
+#include "ProjectLifecycle.h"
 #include "ProjectTree.h"
+#include "ReadNotes.h"
 #include "TMainForm.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -107,6 +113,124 @@ TEST(ProjectRoad, OpenReorderSaveCloseAndReopenFromTheHistory)
     EXPECT_EQ(texts(model, model.GroupIndex(TreeNodeKind::Objects)).at(control), QStringLiteral("New points"));
     EXPECT_FALSE(CurrentProject->Modified);
     dialogs.Press(mrNo);
+    form.close();
+}
+
+// Every file of the folder with its bytes (a file larger than 1 MiB by its size only).
+static std::map<QString, QByteArray> folderFiles(const TempFolder& folder)
+{
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo& info : QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden))
+        files[info.fileName()] = info.size() > (1 << 20) ? QByteArray::number(info.size()) : folder.read(info.fileName());
+    return files;
+}
+
+// Opens that read a huge file (4 GB of zeros with a line feed every 1,000,000 bytes) can be stopped:
+// while the file is read the wait window's abort button is enabled and the window alone takes input;
+// its click ends the open and the status bar says so. The project is not opened (nothing of it is
+// taken; the one open before was closed as any open closes it), no message shows, no file of either
+// project changes or appears, and the next open runs as before.
+TEST(ProjectRoad, TheWaitWindowsAbortStopsAnOpenReadingAHugeFile)
+{
+    AppEnvironment environment;
+    TempFolder previous;
+    DialogScript dialogs;
+    const QString before = CopyDemoProject(previous);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, before, 2, QSize(1200, 820)));
+    const std::map<QString, QByteArray> previousFiles = folderFiles(previous);
+
+    const struct Case {
+        const char* name;
+        const char* filter;   // the entry of the file dialog
+        const char* project;  // the file chosen
+        const char* huge;     // the file that takes long to read
+        bool logsReader;      // the log has the project reader's status
+    } cases[] = {
+        {"Tevo project, object file", "Tevo Projekt", "demo.tvj", "demo.xyz", true},
+        {"AICON DPA-Win project, object file", "AICON DPA-Win", "block.eor", "block.obc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (QLatin1String(c.project) == QLatin1String("demo.tvj"))
+            CopyDemoProject(folder);
+        else
+            for (const char* name : {"block.eor", "block.ior", "block.phc", "block.pin"})
+                ASSERT_TRUE(QFile::copy(QStringLiteral(TEVO_TEST_DATA_DIR "/import/aicon/") + QLatin1String(name),
+                                        folder.file(QLatin1String(name))));
+        const QString project = folder.file(QLatin1String(c.project));
+        const QString huge = folder.file(QLatin1String(c.huge));
+        ASSERT_TRUE(WriteSparseLines(huge, qint64(4) << 30, 1000000));
+        const std::map<QString, QByteArray> files = folderFiles(folder);
+
+        const auto record = std::make_shared<TFilesRead>();
+        bool pressed = false;
+        bool enabled = false;
+        bool modal = false;
+        QTimer user;
+        user.setInterval(0);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            TMessageWindow& wait = MessageWindow();
+            if (pressed || !wait.isVisible() || !record->Read.contains(FilesReadKey(huge)))
+                return;
+            pressed = true;
+            enabled = wait.BitBtn1->isEnabled();
+            modal = QApplication::activeModalWidget() == &wait;
+            QTest::mouseClick(wait.windowHandle(), Qt::LeftButton, {},
+                              wait.BitBtn1->mapTo(&wait, wait.BitBtn1->rect().center()));
+        });
+        dialogs.shown.clear();
+        dialogs.Then([&](QDialog& dialog) {
+            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(chooser);
+            const QStringList entries = chooser->nameFilters().filter(QLatin1String(c.filter));
+            ASSERT_EQ(entries.size(), 1);
+            chooser->selectNameFilter(entries.first());
+            chooser->selectFile(project);
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+            user.start();
+        });
+        {
+            const TFilesReadRecording reading(record);
+            form.Command(QStringLiteral("Projektladen1"))->trigger();
+        }
+        user.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(enabled);
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Open project")});
+        EXPECT_EQ(form.StatusText(2), QStringLiteral("Loading stopped, project not opened: ") + project);
+        EXPECT_FALSE(MessageWindow().isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_TRUE(CurrentProject);
+        EXPECT_TRUE(CurrentProject->FileName.isEmpty());
+        EXPECT_FALSE(CurrentProject->Modified);
+        EXPECT_FALSE(form.windowTitle().contains(QFileInfo(project).completeBaseName())) << form.windowTitle().toStdString();
+        EXPECT_EQ(ProjectImages.Count(), 0);
+        EXPECT_EQ(ProjectObjects.Count(), 0);
+        EXPECT_EQ(ProjectCameras.Count(), 0);
+        EXPECT_EQ(ProjectModels.Count(), 0);
+        EXPECT_TRUE(form.Command(QStringLiteral("HistoryMenu1"))->text().endsWith(before));
+        EXPECT_EQ(folderFiles(folder), files);
+        EXPECT_EQ(folderFiles(previous), previousFiles);
+        if (c.logsReader) {
+            // The log says the read was stopped, not what the reader made of the lines it never read.
+            const QStringList log = ReadLines(LogFileName).filter(QStringLiteral("Reading project: "));
+            ASSERT_FALSE(log.isEmpty());
+            EXPECT_TRUE(log.last().endsWith(QStringLiteral("Reading project: 1000"))) << log.last().toStdString();
+        }
+
+        // The program goes on: the project open before opens again, and its next open is as any other.
+        dialogs.shown.clear();
+        dialogs.Choose(before);
+        form.Command(QStringLiteral("Projektladen1"))->trigger();
+        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == before);
+        EXPECT_EQ(ProjectImages.Count(), 4);
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Open project")});
+        EXPECT_FALSE(MessageWindow().BitBtn1->isEnabled());
+    }
     form.close();
 }
 
@@ -240,9 +364,8 @@ TEST(ProjectRoad, SaveDialogRefusesANameTheProjectFileCannotKeep)
     form.close();
 }
 
-// Every way a project comes in or is written makes its folder the current directory as well as the
-// folder the file dialogs start in: protocols named bare land beside the project, and a dialog with no
-// folder of its own opens there.
+// Every way a project comes in or is written makes its folder the current directory, so protocols
+// named bare land beside the project; the file dialogs start in the folder it was opened from.
 namespace {
 
 QString canonicalFolder(const QString& folder)
@@ -359,8 +482,29 @@ TEST(ProjectFolder, EveryWayInOrOutMakesTheProjectFolderCurrent)
         const QString expected = canonicalFolder(way.SavedElsewhere ? target.path() : road.folder.path());
         EXPECT_EQ(canonicalFolder(QFileInfo(CurrentProject->FileName).absolutePath()), expected);
         EXPECT_EQ(canonicalFolder(QDir::currentPath()), expected);
-        EXPECT_EQ(canonicalFolder(road.form->FileDialogFolder()), expected);
+        // The folder the dialogs start in is the opened project's: a save elsewhere leaves it.
+        EXPECT_EQ(canonicalFolder(road.form->FileDialogFolder()), canonicalFolder(road.folder.path()));
         road.dialogs.Press(mrNo);
         road.form->close();
     }
+}
+
+// A dropped picture's folder becomes the current directory alone: the dialogs still start in the
+// project's folder.
+TEST(ProjectFolder, ADroppedPictureLeavesTheDialogsInTheProjectFolder)
+{
+    AppEnvironment environment;
+    FolderRoad road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.openThenElsewhere());
+    TempFolder pictures;
+    const QString dropped = pictures.file(QStringLiteral("dropped.png"));
+    ASSERT_TRUE(QFile::copy(road.folder.file(QStringLiteral("demo1.png")), dropped));
+    const int images = ProjectImages.Count();
+    road.form->HandleDroppedFiles({dropped});
+    EXPECT_EQ(ProjectImages.Count(), images + 1);
+    EXPECT_EQ(canonicalFolder(QDir::currentPath()), canonicalFolder(pictures.path()));
+    EXPECT_EQ(canonicalFolder(road.form->FileDialogFolder()), canonicalFolder(road.folder.path()));
+    CurrentProject->Modified = false;
+    road.form->close();
 }
