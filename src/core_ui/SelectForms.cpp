@@ -129,9 +129,15 @@ void TListSelectForm::showEvent(QShowEvent* event)
         QDialog::showEvent(event);
         return;
     }
+    SelectedSource = -1;
     if (SourceItems) {
         ListBox1->clear();
-        ListBox1->addItems(*SourceItems);
+        // Each item keeps its place in the caller's list, whatever the sorting or another item's text.
+        for (qsizetype i = 0; i < SourceItems->size(); ++i) {
+            auto* item = new QListWidgetItem(SourceItems->at(i));
+            item->setData(Qt::UserRole, static_cast<int>(i));
+            ListBox1->addItem(item);
+        }
     }
     // The start item is chosen as well as current, also with several allowed: a focused row that
     // is not selected made OK (or Return) choose nothing.
@@ -139,8 +145,11 @@ void TListSelectForm::showEvent(QShowEvent* event)
     // Callers count the start item in their own list; a sorted list holds it in another row, and
     // the kept sort switch made another item the one OK takes.
     if (SourceItems && ListBox1->isSortingEnabled() && start >= 0 && start < SourceItems->size()) {
-        const QList<QListWidgetItem*> same = ListBox1->findItems(SourceItems->at(start), Qt::MatchExactly);
-        start = same.isEmpty() ? -1 : ListBox1->row(same.first());
+        const int source = start;
+        start = -1;
+        for (int row = 0; row < ListBox1->count() && start < 0; ++row)
+            if (sourceIndex(row) == source)
+                start = row;
     }
     if (start >= 0 && start < ListBox1->count())
         ListBox1->setCurrentRow(start, QItemSelectionModel::ClearAndSelect);
@@ -150,9 +159,17 @@ void TListSelectForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+int TListSelectForm::sourceIndex(int row) const
+{
+    const QListWidgetItem* item = row >= 0 ? ListBox1->item(row) : nullptr;
+    const QVariant source = item ? item->data(Qt::UserRole) : QVariant();
+    return source.isValid() ? source.toInt() : -1;
+}
+
 void TListSelectForm::BitBtn1Click()
 {
     SelectedIndex = currentIndex();
+    SelectedSource = sourceIndex(SelectedIndex);
     SelectedItems.clear();
     for (int row = 0; row < ListBox1->count(); ++row) {
         if (ListBox1->item(row)->isSelected())
@@ -167,6 +184,7 @@ void TListSelectForm::ListBox1DblClick()
     if (!item)
         return;
     SelectedIndex = ListBox1->row(item);
+    SelectedSource = sourceIndex(SelectedIndex);
     SelectedItems = QStringList{item->text()};
     done(mrOK);
 }

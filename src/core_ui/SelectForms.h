@@ -22,6 +22,7 @@ public:
     const QStringList* SourceItems = nullptr;  // items to offer, copied into the list at every showing
     QStringList SelectedItems;                 // after OK or a double-click: the chosen texts in list order
     int SelectedIndex = -1;                    // in: the item to make current; out: the chosen index
+    int SelectedSource = -1;                   // out: the chosen item's index in SourceItems, -1 without
     bool ActiveOnly = false;                   // follows the check box
     // Whether the "Active objects only" box is shown: only a caller that reads ActiveOnly offers it.
     bool OfferActiveOnly = false;
@@ -58,6 +59,8 @@ private:
     void BitBtn1Click();
     void ListBox1DblClick();
     int currentIndex() const;
+    // The row's index in SourceItems (also in a sorted list), -1 for none.
+    int sourceIndex(int row) const;
 };
 
 // The main window's point-number chooser for a list box (modal result; 0 when none is installed).

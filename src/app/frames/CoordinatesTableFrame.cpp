@@ -71,6 +71,7 @@ void zoomWindowAt(TImageRecord* image, const ObjectPointRecord& point)
     ImagePointRecord pixel;
     if (!ProjectObjectPoint(*image, point, projected, true, pixel))
         return;
+    // Only centred at the window's scale: a zoom to the same scale left the window unmoved.
     window->CenterOnPoint(std::nearbyint(pixel.X), std::nearbyint(pixel.Y));
 }
 
@@ -361,7 +362,6 @@ void TFramePoints::editImagePoint(const TPointRow& row)
     FillTable(ptImagePoints);
     if (CurrentProject)
         CurrentProject->Modified = true;
-    Host().RefreshViews();
 }
 
 void TFramePoints::Loeschen1Click()

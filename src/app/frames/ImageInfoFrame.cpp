@@ -265,6 +265,8 @@ void TFrameImageInfo::ShowImageInfo(TImageRecord* image)
     PointModel->Fill(nullptr);
     const LayoutParameters& L = LayoutSettings;
     if (!image) {
+        // The refilled combo holds its first item; with no image it names none.
+        ComboBox1->setCurrentIndex(-1);
         LabelFile->setText(QStringLiteral("No name"));
         LabelColumns->setText(QStringLiteral("0"));
         LabelRows->setText(QStringLiteral("0"));

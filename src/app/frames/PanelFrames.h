@@ -18,8 +18,6 @@ public:
     virtual int SelectPanelPoint(int kind, int number, int navigation) = 0;
     // After a chip was cut: kind 0 object point, 1 image point (the image windows' numbering).
     virtual void PointImageCut(int kind, int number) = 0;
-    // An image window changed its measuring mode.
-    virtual void WindowModesChanged() = 0;
     virtual bool SelectionHasPointImages() const = 0;
     virtual int PointImagePictures() const = 0;
     // The project closed: the point number shows 0.

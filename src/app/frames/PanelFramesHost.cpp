@@ -26,9 +26,6 @@ void TMainForm::UpdateQuickHelp(int topic, const QString& keyword)
 void TMainForm::UpdateQuickHelp(int topic)
 {
     UpdateQuickHelp(topic, QString());
-    // A mode change of any window: the chip button blinks only while a window cuts chips.
-    if (auto* panel = dynamic_cast<TPointPanelView*>(pointPanel_.data()))
-        panel->WindowModesChanged();
 }
 
 void TMainForm::ShowHelpFrame(int topic)

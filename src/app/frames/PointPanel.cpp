@@ -82,11 +82,6 @@ int ChipCuttingMode(PanelKind kind)
     return kind == PanelImagePoint ? 36 : 35;
 }
 
-bool IsChipCuttingMode(int mode)
-{
-    return mode == 35 || mode == 36;
-}
-
 std::vector<int> ChipEntries(const TPointImageList* list, int number)
 {
     std::vector<int> entries;

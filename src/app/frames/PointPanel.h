@@ -34,7 +34,6 @@ double ChipScale(int position);
 // The catch and chip-cutting modes of the image windows for a kind.
 int CatchPointMode(PanelKind kind);   // 30 image point, 25 object point
 int ChipCuttingMode(PanelKind kind);  // 36 image point, 35 object point
-bool IsChipCuttingMode(int mode);
 
 // The list positions of the chips of a point, in list order.
 std::vector<int> ChipEntries(const TPointImageList* list, int number);

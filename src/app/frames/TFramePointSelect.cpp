@@ -320,11 +320,11 @@ int TFramePointSelect::SelectPanelPoint(int kind, int number, int navigation)
     if (number < 0)
         return number;
     const PanelKind k = kind == 1 ? PanelObjectPoint : PanelImagePoint;
-    showKindLabels(k);
     int result = number;
     if (k == PanelImagePoint) {
         if (!CurrentImage || !CurrentImage->ImagePoints)
             return number;
+        showKindLabels(k);
         ImagePointRecord point;
         int index = -1;
         result = SelectPanelPointXY(CurrentImage->ImagePoints.get(), number, navigation, point, index);
@@ -338,6 +338,7 @@ int TFramePointSelect::SelectPanelPoint(int kind, int number, int navigation)
     } else {
         if (!CurrentObject || !CurrentObject->Points || CurrentObject->Points->Points.empty())
             return number;
+        showKindLabels(k);
         ObjectPointRecord point;
         int index = -1;
         result = SelectPanelPointXYZ(CurrentObject->Points.get(), number, navigation, point, index);
@@ -397,6 +398,7 @@ void TFramePointSelect::centreWindowsOn(PanelKind kind, int number, const double
         }
         const double x = std::nearbyint(pixel.X);
         const double y = std::nearbyint(pixel.Y);
+        // Only centred at the window's scale: a zoom to the same scale left the window unmoved.
         window->CenterOnPoint(x, y);
         window->RedrawImageWindow(false);
         ImageWindowHost().ShowZoomImagesPoint(image, x, y, false);
@@ -434,10 +436,8 @@ void TFramePointSelect::RadioButtonClick()
 
 void TFramePointSelect::sbCatchPointClick()
 {
-    if (!ActiveImageWindow) {
-        sbCatchPoint->setChecked(false);
+    if (!ActiveImageWindow)
         return;
-    }
     const int mode = CatchPointMode(Kind());
     if (sbCatchPoint->isChecked() && static_cast<int>(ActiveImageWindow->Mode()) != mode) {
         host_.SetWindowsMeasureMode(static_cast<std::uint8_t>(mode));
@@ -561,7 +561,6 @@ void TFramePointSelect::PointImageCut(int kind, int number)
 void TFramePointSelect::sbMeasurePointImageClick()
 {
     const bool down = !chipArmed_;
-    arming_ = true;
     if (!down) {
         releaseChipButton();
         host_.SetWindowsMeasureMode(1);
@@ -576,7 +575,6 @@ void TFramePointSelect::sbMeasurePointImageClick()
         host_.SetWindowsMeasureMode(static_cast<std::uint8_t>(ChipCuttingMode(PanelObjectPoint)));
         chipArmed_ = true;
     }
-    arming_ = false;
     if (chipArmed_) {
         sbMeasurePointImage->setDown(true);
         Timer2->start();
@@ -591,20 +589,8 @@ void TFramePointSelect::releaseChipButton()
     sbMeasurePointImage->setDown(false);
 }
 
-void TFramePointSelect::WindowModesChanged()
-{
-    if (!chipArmed_ || arming_)
-        return;
-    for (TChildForm1* window : imageWindows())
-        if (IsChipCuttingMode(static_cast<int>(window->Mode())))
-            return;
-    // Esc or another mode took the windows out of cutting: the button no longer blinks.
-    releaseChipButton();
-}
-
 void TFramePointSelect::Timer2Timer()
 {
-    WindowModesChanged();
     if (chipArmed_)
         sbMeasurePointImage->setDown(!sbMeasurePointImage->isDown());
 }

@@ -28,7 +28,6 @@ public:
     // TPointPanelView
     int SelectPanelPoint(int kind, int number, int navigation) override;
     void PointImageCut(int kind, int number) override;
-    void WindowModesChanged() override;
     bool SelectionHasPointImages() const override;
     int PointImagePictures() const override;
     void ClearPointNumber() override;
@@ -89,7 +88,6 @@ private:
     TMainServices& host_;
     QWidget* coordinates_ = nullptr;
     QWidget* images_ = nullptr;
-    bool arming_ = false;
     bool chipArmed_ = false;
     int height_ = 0;
 };

@@ -244,6 +244,7 @@ void TFrameZoomImages::ShowPoint(const TImageRecord* image, double x, double y)
     if (!boxes_.ShowPoint(image, x, y))
         return;
     for (int i = 0; i < boxes_.Count(); ++i) {
+        // Mends a "Current image" box captioned with another image than the pixels it shows.
         if (image && boxes_.Box(i).Visible && boxes_.Box(i).ShownImage == image->ImageNumber &&
             boxes_.Box(i).ImageNumber == 0)
             widgets_[size_t(i)]->setTitle(QStringLiteral("Image: ") + QString::number(image->ImageNumber));
@@ -257,12 +258,8 @@ void TFrameZoomImages::CloseFrame()
     for (int i = 0; i < boxes_.Count(); ++i)
         showBox(i);
     Host().ShowFrame(this, false);
-    // Beside a measuring frame its command and mode stay: ending them would stop its measuring unseen.
-    const bool ownCommand = !Host().CommandFrameShown();
-    if (ownCommand)
-        Host().ResetImageWindows(-1);
+    Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    if (ownCommand)
-        Host().EndMenuCommand();
+    Host().EndMenuCommand();
 }

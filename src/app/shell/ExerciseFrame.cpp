@@ -289,10 +289,6 @@ void TFrameExercise::StringGrid1DblClick()
             return;
         }
         item->trigger();
-        // A project opened by the step brings its own layout, which may hide the bar; the exercise's
-        // buttons stay on screen while it runs.
-        if (current_ && !current_->Buttons.empty())
-            LayoutHost().SetUserToolBarVisible(true);
     } else
         ShowMessageBox(QStringLiteral("Syntax error"), MessageKind::Error, ButtonBit(MessageButton::OK));
 }

@@ -95,6 +95,7 @@ QString ZoomText(double scale)
 bool ReadZoomText(const QString& text, double& scale)
 {
     double value = 0.0;
+    // Mends a scale of 0 or below: it sized the window to a 0 x 0 picture.
     if (!ParseValueUnit(CommaToPoint(text), RatioFamily, 0, value) || !std::isfinite(value) || value <= 0.0)
         return false;
     scale = value;

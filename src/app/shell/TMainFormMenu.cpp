@@ -877,7 +877,7 @@ void TMainForm::Zuruecksetzen1Click()
 {
     if (StereoMouse)
         StopFloatingMark();
-    SetWindowsMeasureMode(1);
+    SetImageWindowsMode(-1, 1);
     if (TImageWindowManager* windows = ImageWindows())
         windows->ResetImageWindows(-1);
 }

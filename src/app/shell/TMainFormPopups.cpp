@@ -617,7 +617,11 @@ void TMainForm::PopupBildDuplizieren1Click()
             models.push_back(recordOf<TModelRecord>(model, node));
     }
     bool changed = !DuplicateObjects(ProjectObjects, bodies).empty();
-    changed = !DuplicateImages(ProjectImages, images).empty() || changed;
+    const size_t duplicated = DuplicateImages(ProjectImages, images).size();
+    // Each image added to the project advances the counter that names new images.
+    if (TImageWindowManager* windows = ImageWindows())
+        windows->NewImageCounter += static_cast<int>(duplicated);
+    changed = duplicated > 0 || changed;
     for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
         auto copy = std::make_unique<TCameraRecord>();
         CopyCameraRecord(**it, copy.get());
@@ -674,7 +678,11 @@ void TMainForm::PopupBildEinfuegen1Click()
     if (!CurrentProject || ImageClipboard.Count() == 0)
         return;
     BeginMenuCommand(Command(QStringLiteral("PopupBildEinfuegen1")), 0);
-    if (!PasteImages(ProjectImages, ImageClipboard).empty())
+    const size_t pasted = PasteImages(ProjectImages, ImageClipboard).size();
+    // Each image added to the project advances the counter that names new images.
+    if (TImageWindowManager* windows = ImageWindows())
+        windows->NewImageCounter += static_cast<int>(pasted);
+    if (pasted > 0)
         CurrentProject->Modified = true;
     UpdateImageMemory(ProjectImages);
     UpdateImageTree();

@@ -626,9 +626,7 @@ void TMainForm::HandleShortcutKey(int key, int shift)
         if (TFrame* objects = Frame(QStringLiteral("FrameObjectMeas")); objects && frameShown(*this, "FrameObjectMeas"))
             ObjectMeasStopMeasuring(*objects);
         // The windows only: the tools keep their mode.
-        for (TChildForm1* window : ImageWindowList())
-            if (TImageRecord* image = window->Image())
-                imageWindows_->SetWindowMode(*image, 1);
+        SetImageWindowsMode(-1, 1);
         if (TImageWindowManager* manager = ImageWindows())
             manager->ResetImageWindows(-1);
         break;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QToolBar>
 #include <QMdiArea>
@@ -19,6 +20,7 @@
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
 #include "Exercises.h"
+#include "Frame3DGraphics.h"
 #include "ModalRun.h"
 #include "SelectForms.h"
 #include "ImageRecord.h"
@@ -77,9 +79,15 @@ void TMainForm::FrameToggleShown(const QString& frameName)
     if (frameName == QLatin1String("FramePoints"))
         refillPointTable();
     if (frameName == QLatin1String("Frame3DGraphics"))
-        if (TFrame* graphics = Frame(frameName))
+        if (auto* graphics = dynamic_cast<TFrame3DGraphics*>(Frame(frameName))) {
+            // The view is set up once shown and laid out: hidden, its panel had no size to fit the object into.
+            if (QLayout* own = layout())
+                own->activate();
+            graphics->Reset1Click();
+            graphics->Einpassen1Click();
             if (auto* panel = graphics->findChild<QWidget*>(QStringLiteral("Panel5")))
                 panel->setFocus();
+        }
 }
 
 void TMainForm::FensterUebersichtsbilder1Click()
@@ -148,9 +156,6 @@ void TMainForm::FensterStapeln1Click()
         if (QMdiSubWindow* sub = window->SubWindow())
             sub->move(0, 0);
     }
-    // The reference ends on top.
-    if (QMdiSubWindow* sub = reference.SubWindow())
-        mdiArea_->setActiveSubWindow(sub);
 }
 
 void TMainForm::FensterAnordnen1Click()
@@ -272,9 +277,9 @@ void TMainForm::PopupSchalterLaden1Click()
     chooser.SetMultiSelect(false);
     if (RunModal(chooser) != mrOK || chooser.SelectedItems.isEmpty())
         return;
-    // By its name: with "Sort" on, the chosen row counts in the sorted list, not in the file's order.
-    const qsizetype topic = names.indexOf(chooser.SelectedItems.first());
-    if (topic < 0)
+    // Mends another set built than the chosen row's: a sorted list's row, or the first of two sets of one name.
+    const int topic = chooser.SelectedSource;
+    if (topic < 0 || topic >= static_cast<int>(buttonSets_.size()))
         return;
     const TExercise& chosen = *buttonSets_[static_cast<size_t>(topic)];
     auto set = std::make_unique<TExercise>();

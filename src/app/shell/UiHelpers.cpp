@@ -21,8 +21,10 @@
 #include <QTreeWidget>
 
 #include "Bodies.h"
+#include "ChildForm.h"
 #include "CommandFramework.h"
 #include "ImagePoints.h"
+#include "ImageWindows.h"
 #include "ManualPages.h"
 #include "Matrix33.h"
 #include "MessageForms.h"
@@ -31,6 +33,7 @@
 #include "PointAttributeForm.h"
 #include "ProgramCommands.h"
 #include "ProgramState.h"
+#include "ScreenFit.h"
 #include "SelectForms.h"
 #include "MainServices.h"
 #include "Services.h"
@@ -225,6 +228,8 @@ int RunNumberDialogAt(QWidget* control)
     // The control's place within its parent, taken as a point of its own area.
     const QPoint at = control->mapToGlobal(control->pos());
     form.move(at.x() - form.width() / 2, at.y());
+    // At a list near the screen's edge the dialog opened partly off the screen.
+    KeepOnScreenWhenShown(form);
     return RunModal(form);
 }
 
@@ -446,6 +451,19 @@ void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>
 {
     if (view && points)
         reportConversionError(ReorderPointsByRows(viewCaptions(view), *points));
+}
+
+// ---- Image windows -------------------------------------------------------------------------------
+
+void SetImageWindowsMode(int index, std::uint8_t mode)
+{
+    const TImageWindowManager* manager = ImageWindowManager();
+    if (!manager)
+        return;
+    const std::vector<TChildForm1*> windows = manager->Windows();
+    for (int i = 0; i < static_cast<int>(windows.size()); ++i)
+        if (index < 0 || i == index)
+            windows[static_cast<size_t>(i)]->SetMeasuringMode(static_cast<TMeasureMode>(mode));
 }
 
 // ---- Programs, documents, manual and web site --------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -128,6 +129,12 @@ TListViewSorter& ListViewSorter();
 // A caption that is no number stops the reorder at its row and reports the conversion error.
 void ReorderImagePoints(const QTreeWidget* view, std::vector<ImagePointRecord>* points);
 void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>* points);
+
+// ---- Image windows -------------------------------------------------------------------------------
+
+// The measuring mode, with its cursor, of the image window with that index in the main window's
+// order (index < 0: of every window in that order). The tools' WindowsMeasureMode is left alone.
+void SetImageWindowsMode(int index, std::uint8_t mode);
 
 // ---- Programs, documents, manual and web site --------------------------------------------------
 

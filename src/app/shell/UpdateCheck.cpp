@@ -22,6 +22,7 @@
 #include "ClickLabel.h"
 #include "FrameRegistry.h"
 #include "OutputFile.h"
+#include "StringUnit.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"
 
@@ -157,19 +158,15 @@ int ParseVersionListDate(const QString& list, const QString& listName, QDateTime
     // Mends: a list without this program's key read the date of the list's first program.
     if (key < 0)
         return HttpNoVersionList;
-    const QString entry = list.mid(key);
-    const qsizetype first = entry.indexOf(QLatin1Char(','));
-    const qsizetype second = first < 0 ? -1 : entry.indexOf(QLatin1Char(','), first + 1);
-    const qsizetype end = second < 0 ? -1 : entry.indexOf(QLatin1Char(';'), second + 1);
-    if (end < 0)
-        return HttpNoVersionList;
-    // The field's last character is not part of the date.
-    const QString text = end - second - 2 > 0 ? entry.mid(second + 1, end - second - 2) : QString();
-    bool ok = !text.isEmpty();
-    for (const QChar c : text)
-        ok = ok && c.isDigit() && c.unicode() < 128;
-    const qulonglong seconds = ok ? text.toULongLong(&ok) : 0;
-    if (!ok || seconds > 0xFFFFFFFFull)
+    // From the key's second character on, past the first comma; then the text between the next comma
+    // (the start when there is none) and the first semicolon, less its last character.
+    QString rest = list.mid(key + 2);
+    rest.remove(0, rest.indexOf(QLatin1Char(',')) + 1);
+    const qsizetype q = rest.indexOf(QLatin1Char(',')) + 1;
+    const qsizetype r = rest.indexOf(QLatin1Char(';')) + 1;
+    const QString text = r - q - 2 > 0 ? rest.mid(q, r - q - 2) : QString();
+    std::uint32_t seconds = 0;
+    if (!TextToCardinal(text, seconds))
         return HttpFailed;
     date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC);
     return HttpOk;

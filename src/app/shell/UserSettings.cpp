@@ -282,6 +282,10 @@ void LoadUserSettings(QStringList& history)
         ReadUserSettings(ApplicationSettings.UserSettingsFile);
     } catch (const std::exception&) {
     }
+    // No sign-in stored in either place: nobody has registered on this computer, the sign-in offers
+    // "Register".
+    if (CurrentUser.Login.isEmpty())
+        CurrentUser.RegistrationTime = 0;
 }
 
 void SaveUserSettings(const QStringList& history)

@@ -14,6 +14,7 @@ int ArrangeFreeWidth(int clientWidth, int projectPanelWidth, const std::vector<i
 
 std::vector<QRect> ArrangeWindowRects(int count, int freeWidth, int width, int height)
 {
+    // Mends a size of 0 or below: every window at (1, 1) on one another, or columns off the area's left edge.
     const int w = width > 0 ? width : kArrangeDefaultSize;
     const int h = height > 0 ? height : kArrangeDefaultSize;
     std::vector<QRect> rects;

@@ -300,6 +300,7 @@ void TFrame3DGraphics::PrepareFrame()
     fillImageCombo();
     // The frame's own record of what its rows change starts anew.
     log_.Clear();
+    // Mends rows that showed "0" or another image's values and took no typing until a choice bound them.
     SelectDataSet(ComboBox4->currentIndex());
     Reset1Click();
     Einpassen1Click();
@@ -463,7 +464,7 @@ void TFrame3DGraphics::UpClick(int r)
     if (r < 0 || r >= 6)
         return;
     const auto i = static_cast<size_t>(r);
-    rows_[i].Step = StepRuleFor(StepEdits[i]->value()).Step;
+    rows_[i].Step = StepEdits[i]->value();
     if (const std::optional<QString> text = SteppedRowText(rows_[i], Edits[i]->text(), +1)) {
         Edits[i]->setText(*text);
         EditChange(r);
@@ -475,7 +476,7 @@ void TFrame3DGraphics::DownClick(int r)
     if (r < 0 || r >= 6)
         return;
     const auto i = static_cast<size_t>(r);
-    rows_[i].Step = StepRuleFor(StepEdits[i]->value()).Step;
+    rows_[i].Step = StepEdits[i]->value();
     if (const std::optional<QString> text = SteppedRowText(rows_[i], Edits[i]->text(), -1)) {
         Edits[i]->setText(*text);
         EditChange(r);
@@ -590,14 +591,10 @@ void TFrame3DGraphics::CloseFrame()
     // Values the rows changed and Accept did not keep go back.
     log_.Restore();
     Host().ShowFrame(this, false);
-    // A measuring or orientation frame beside the graphics goes on with its command and its windows' mode.
-    const bool ownCommand = !Host().CommandFrameShown();
-    if (ownCommand)
-        Host().ResetImageWindows(-1);
+    Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    if (ownCommand)
-        Host().EndMenuCommand();
+    Host().EndMenuCommand();
 }
 
 void TFrame3DGraphics::showEvent(QShowEvent* event)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
 #include <QSpinBox>
@@ -61,6 +62,7 @@
 #include "Settings.h"
 #include "StyleLists.h"
 #include "TMainForm.h"
+#include "TFrameZoomImages.h"
 #include "Transform2D.h"
 
 namespace {
@@ -308,6 +310,7 @@ TEST_F(InfoFramesTest, EditOfAPointStoresItRefillsAndMarksAbortChangesNothing)
     ASSERT_TRUE(frame.Bearbeiten1->isEnabled());
     CurrentProject->Modified = false;
     frame.SelectPoint(2);
+    const int refreshes = host.refreshes;
     {
         DialogScript dialogs;
         dialogs.Then([](QDialog& dialog) {
@@ -325,6 +328,8 @@ TEST_F(InfoFramesTest, EditOfAPointStoresItRefillsAndMarksAbortChangesNothing)
     EXPECT_EQ(edited.PointCode, 9);
     EXPECT_DOUBLE_EQ(edited.SX, 0.0);
     EXPECT_TRUE(CurrentProject->Modified);
+    // Storing, refilling and marking is all: the views are not redrawn, as after an object point.
+    EXPECT_EQ(host.refreshes, refreshes);
 }
 
 TEST_F(InfoFramesTest, SelectPointsMakesTheDialogsSelectionTheTables)
@@ -506,6 +511,12 @@ TEST_F(InfoFramesTest, ImageInformationOfNothingOfAGreyPictureAndTheColourBar)
     EXPECT_EQ(frame.LabelFile->text(), "image3.png");
     EXPECT_EQ(frame.LabelColumns->text(), "64");
     EXPECT_EQ(frame.LabelColor->text(), "Greyvalues 8 bit");
+    // Images in the project but none current: the combo names none, as the labels do.
+    frame.ShowImageInfo(nullptr);
+    EXPECT_EQ(frame.ComboBox1->count(), 1);
+    EXPECT_EQ(frame.ComboBox1->currentIndex(), -1);
+    frame.ShowImageInfo(image);
+    EXPECT_EQ(frame.ComboBox1->currentText(), "3");
     EXPECT_EQ(frame.LabelCamera->text(), "Body A");
     EXPECT_EQ(frame.ListView1->model()->rowCount(), 2);
     // A grey picture: the same mean and deviation in all three columns.
@@ -668,6 +679,27 @@ TEST_F(InfoFramesTest, ObjectInformationStoresEveryUserChangeAndNeverWhileShowin
         host.commandFrame = beside;
         frame.show();
         frame.spCloseFrameClick();
+        EXPECT_FALSE(frame.isVisible());
+        EXPECT_EQ(host.resets, std::vector<int>{-1});
+        EXPECT_EQ(host.ended, 1);
+    }
+}
+
+// The zoom images frame's Close clears its boxes, resets the image windows and ends the command, alone
+// and beside a measuring frame.
+TEST_F(InfoFramesTest, ZoomImagesCloseResetsTheWindowsAndEndsTheCommand)
+{
+    TFrameZoomImages frame(host, nullptr);
+    frame.InitFrame();
+    auto* close = frame.findChild<QPushButton*>(QStringLiteral("Panel3"));
+    ASSERT_TRUE(close);
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside a measuring frame" : "alone");
+        host.resets.clear();
+        host.ended = 0;
+        host.commandFrame = beside;
+        frame.show();
+        QTest::mouseClick(close, Qt::LeftButton);
         EXPECT_FALSE(frame.isVisible());
         EXPECT_EQ(host.resets, std::vector<int>{-1});
         EXPECT_EQ(host.ended, 1);

@@ -21,6 +21,8 @@
 #include <QTreeView>
 #include <QtTest/QTest>
 
+#include <functional>
+
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
@@ -192,6 +194,45 @@ TEST(PointPanelFrame, ChipsOfAnObjectPointDeleteImportAndTheZoomSlider)
     panel.PopupPunktbilderExportieren1Click();
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 4);
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("x*")}, QDir::Files).isEmpty());
+    CurrentObject = nullptr;
+}
+
+// The labels change only where there is a list to show a point of; the catch button does nothing
+// without an active image window.
+TEST(PointPanelFrame, LabelsFollowAListAndCatchWaitsForAnActiveWindow)
+{
+    AppEnvironment environment;
+    PanelHost host;
+    TFramePointSelect panel(host, nullptr);
+    TBodyRecord body;
+    body.Points = std::make_unique<TCoordinateListXYZ>(&body);
+    TImageRecord image;
+    struct Step {
+        const char* what;
+        int kind;
+        std::function<void()> set;
+        const char* labelX;
+    };
+    const Step steps[] = {
+        {"object without points", 1, [&] { CurrentObject = &body; }, "x'"},
+        {"object with a point", 1, [&] { AddPointXYZ(*body.Points, ObjectPointRecord{.PointNumber = 1}); }, "X"},
+        {"no current image", 0, [&] { CurrentImage = nullptr; }, "X"},
+        {"image without a point list", 0, [&] { CurrentImage = &image; }, "X"},
+        {"image with an empty point list", 0, [&] { image.ImagePoints = std::make_unique<TCoordinateListXY>(); }, "x'"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.set();
+        panel.SelectPanelPoint(step.kind, 1, NavigateGiven);
+        EXPECT_EQ(panel.LabelX->text(), QLatin1String(step.labelX));
+        EXPECT_EQ(panel.EditZ->isHidden(), QLatin1String(step.labelX) == QLatin1String("x'"));
+    }
+
+    ASSERT_FALSE(ActiveImageWindow);
+    panel.sbCatchPoint->click();
+    EXPECT_TRUE(panel.sbCatchPoint->isChecked());
+    EXPECT_TRUE(host.modes.empty());
+    CurrentImage = nullptr;
     CurrentObject = nullptr;
 }
 
@@ -462,13 +503,20 @@ TEST_F(PanelRoadTest, MouseReadOutsPointSteppingZoomBoxAndQuickHelpOnTheDemo)
     EXPECT_FALSE(form->DockOf(help)->isHidden());
     EXPECT_TRUE(helpText(*help).startsWith(QStringLiteral("Welcome."))) << helpText(*help).toStdString();
 
-    // The chip button blinks while the window cuts chips and is released when Esc resets the windows.
+    // The chip button blinks while the window cuts chips; Esc resets the windows but leaves it
+    // blinking, until the button is released.
     panel->SelectPanelPoint(0, 102, NavigateGiven);
     panel->sbMeasurePointImage->click();
     ASSERT_TRUE(panel->ChipCuttingArmed());
     EXPECT_TRUE(panel->Timer2->isActive());
     EXPECT_EQ(window->Mode(), TMeasureMode::ImagePointImage);
-    form->SetWindowsMeasureMode(1);
+    form->HandleShortcutKey(Qt::Key_Escape, 0);
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    EXPECT_TRUE(panel->ChipCuttingArmed());
+    EXPECT_TRUE(panel->Timer2->isActive());
+    panel->Timer2Timer();
+    EXPECT_TRUE(panel->ChipCuttingArmed());
+    panel->sbMeasurePointImage->click();
     EXPECT_FALSE(panel->ChipCuttingArmed());
     EXPECT_FALSE(panel->Timer2->isActive());
 

@@ -101,8 +101,6 @@ TEST(PointPanelLayout, HeightsModesAndChipScale)
     EXPECT_EQ(CatchPointMode(PanelObjectPoint), 25);
     EXPECT_EQ(ChipCuttingMode(PanelImagePoint), 36);
     EXPECT_EQ(ChipCuttingMode(PanelObjectPoint), 35);
-    EXPECT_TRUE(IsChipCuttingMode(35));
-    EXPECT_FALSE(IsChipCuttingMode(1));
 }
 
 TEST(PointPanelChips, ThePicturesOfAPointAndTheOneToDelete)

@@ -409,6 +409,29 @@ TEST(ExerciseRoad, LoadingButtonSetsTwiceOffersBothFiles)
     EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("Cascade")));
     EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("New")));
     form.UpdateMenuState();
+
+    // A third file with a set named like the first: its row builds its own set, not the first file's.
+    folder.write(QStringLiteral("three.txt"), "Exercise=Alpha\r\nButtons=1\r\nTile [Windows/Tile horizontal]\r\n");
+    dialogs.Choose(folder.file(QStringLiteral("three.txt"))).Then(choose(2));
+    form.Command(QStringLiteral("PopupSchalterLaden1"))->trigger();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Alpha")}));
+    EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("Tile")));
+    EXPECT_FALSE(exerciseBarButton(form, QStringLiteral("Arrange")));
+    // With "Sort" on the row counts in the sorted list.
+    dialogs.Choose(folder.file(QStringLiteral("one.txt"))).Then([](QDialog& dialog) {
+        auto* chooser = dynamic_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        chooser->SetSorted(true);
+        const QList<QListWidgetItem*> beta = chooser->ListBox1->findItems(QStringLiteral("Beta"), Qt::MatchExactly);
+        ASSERT_EQ(beta.size(), 1);
+        chooser->ListBox1->setCurrentItem(beta.first());
+        chooser->BitBtn1->click();
+        chooser->SetSorted(false);
+    });
+    form.Command(QStringLiteral("PopupSchalterLaden1"))->trigger();
+    ASSERT_TRUE(UserButtons());
+    EXPECT_EQ(UserButtons()->Name, QStringLiteral("Beta"));
+    EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("Cascade")));
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

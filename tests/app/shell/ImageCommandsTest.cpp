@@ -25,6 +25,8 @@
 #include <QTreeView>
 #include <QtTest/QTest>
 
+#include <functional>
+
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "BrowserForm.h"
@@ -38,6 +40,7 @@
 #include "ImageCommandRules.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "PixelAccess.h"
@@ -51,6 +54,7 @@
 #include "ThumbnailModel.h"
 #include "TmcmImage.h"
 #include "ViewRules.h"
+#include "UiHelpers.h"
 
 namespace {
 
@@ -209,6 +213,39 @@ TEST_F(ImageCommandsTest, ShowAllStepZoomCopyPasteDeleteAndEscapeOnTheDemo)
     for (TChildForm1* window : form->ImageWindowList())
         EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
     EXPECT_TRUE(form->MeasureAbortFlag);
+}
+
+// One image window's mode or every window's, with Esc and Edit > Reset setting every window to
+// Nothing: the tools' own mode (WindowsMeasureMode) stays as it was.
+TEST_F(ImageCommandsTest, ImageWindowsModeOfOneOrEveryWindowLeavesTheToolsMode)
+{
+    open();
+    for (int number : {1, 2, 3})
+        form->ShowImageWindow(image(number));
+    ASSERT_TRUE(ImageWindowManager());
+    const std::vector<TChildForm1*> windows = ImageWindowManager()->Windows();
+    ASSERT_EQ(windows.size(), 3u);
+    constexpr TMeasureMode R = TMeasureMode::SelectRectangle, N = TMeasureMode::Nothing;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::vector<TMeasureMode> expected;
+    };
+    const Case cases[] = {
+        {"index 1", [] { SetImageWindowsMode(1, 1); }, {R, N, R}},
+        {"every window", [] { SetImageWindowsMode(-1, 1); }, {N, N, N}},
+        {"an index past the last", [] { SetImageWindowsMode(3, 1); }, {R, R, R}},
+        {"Esc", [this] { QTest::keyRelease(form.get(), Qt::Key_Escape); }, {N, N, N}},
+        {"Edit > Reset", [this] { trigger("Zuruecksetzen1"); }, {N, N, N}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->SetWindowsMeasureMode(3);
+        c.run();
+        for (size_t i = 0; i < windows.size(); ++i)
+            EXPECT_EQ(windows[i]->Mode(), c.expected[i]) << i;
+        EXPECT_EQ(form->WindowsMeasureMode, 3);
+    }
 }
 
 TEST_F(ImageCommandsTest, ToolBarsFitAllStepOverWindowsAndShowThePencilColour)
@@ -716,6 +753,32 @@ TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
         EXPECT_TRUE(!image(number)->ImagePoints || image(number)->ImagePoints->Count == 0) << number;
     ASSERT_TRUE(image(4)->ImagePoints);
     EXPECT_GT(image(4)->ImagePoints->Count, 0);
+}
+
+// Duplicated and pasted images count as added images: New names its image after them, as it does
+// after any other image the project took.
+TEST_F(ImageCommandsTest, DuplicateAndPasteAdvanceTheNewImageName)
+{
+    open();
+    // The counter of New names: "Image" + n.
+    const auto newImage = [this] {
+        select({model().GroupIndex(TreeNodeKind::Images)});
+        trigger("PopupNeuesBild1");
+        const QString file = CurrentImage ? CurrentImage->ImageFile : QString();
+        return file.startsWith(QStringLiteral("Image")) ? file.mid(5).toInt() : -1;
+    };
+    const int first = newImage();
+    ASSERT_GT(first, 0);
+    // New counts twice (its name, its adding), the duplicate once: one name is passed over.
+    select({model().ImageIndex(CurrentImage)});
+    trigger("PopupBildDuplizieren1");
+    ASSERT_EQ(ProjectImages.Count(), 6);
+    EXPECT_EQ(newImage(), first + 3);
+    select({model().ImageIndex(CurrentImage)});
+    trigger("PopupBildKopieren1");
+    trigger("PopupBildEinfuegen1");
+    ASSERT_EQ(ProjectImages.Count(), 8);
+    EXPECT_EQ(newImage(), first + 6);
 }
 
 // The image choosers of the main window are the one chooser kept for the run: "Sort" stays as the

@@ -218,7 +218,7 @@ TEST_F(MainFormTest, AFirstSignInByReturnKeepsTheIdentityAndOpensTheStartProject
     InitUserParameters(never);
     EXPECT_EQ(lastLogin, LastLoginText(never));
     EXPECT_FALSE(lastLogin.isEmpty());
-    EXPECT_EQ(button, QStringLiteral("Login"));  // the placeholder counts as registered at the start
+    EXPECT_EQ(button, QStringLiteral("Register"));  // nobody has registered on this computer yet
     EXPECT_EQ(CurrentUser.Name, QStringLiteral("Student"));
     EXPECT_EQ(CurrentUser.FirstName, QStringLiteral("Test"));
     EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("4711"));

@@ -362,7 +362,10 @@ TEST(ExerciseRoad, ShippedResectionExerciseFollowedThroughFrameAndButtonBar)
     ASSERT_TRUE(shippedRunStep(*frame, QStringLiteral("Open the demo project")));
     ASSERT_TRUE(CurrentProject);
     ASSERT_EQ(CurrentProject->FileName, road.project);
-    // The demo's layout hides the button bar; the exercise keeps its buttons on screen.
+    // The bar follows the layout of the project the step opened: the demo's hides it, and the
+    // student shows it again through the Windows menu.
+    EXPECT_TRUE(form.ButtonToolBar()->isHidden());
+    form.Command(QStringLiteral("FensterSchalterleiste1"))->trigger();
     EXPECT_FALSE(form.ButtonToolBar()->isHidden());
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);

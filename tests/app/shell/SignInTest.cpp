@@ -14,12 +14,14 @@
 #include <QtTest/QTest>
 
 #include "../core_ui/DialogTestSupport.h"
+#include "AppTestSupport.h"
 #include "FakeServices.h"
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "SignIn.h"
 #include "StartScreen.h"
+#include "TestSupport.h"
 #include "UpdateCheck.h"
 #include "UserSettings.h"
 
@@ -116,6 +118,31 @@ TEST(SignInRules, OnlyTypingKeysCountAndANewUserShowsTheZeroDate)
         << zeroDate.toStdString();
     user.LastLoginTime = 40000.5;
     EXPECT_NE(LastLoginText(user), zeroDate);
+}
+
+// A first start on this computer offers the placeholder identity with "Register"; once a sign-in is
+// stored the next start offers "Login" with its registration date.
+TEST_F(SignInTest, AFreshInstallationOffersRegisterAndAStoredSignInLogin)
+{
+    AppEnvironment environment;  // an empty registry
+    TempFolder folder;
+    ApplicationSettings.UserSettingsFile = folder.file(QStringLiteral("Tevo.pui"));
+    QStringList history;
+    InitUserParameters(CurrentUser);
+    LoadUserSettings(history);
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("No name"));
+    EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("0000"));
+    EXPECT_DOUBLE_EQ(CurrentUser.RegistrationTime, 0.0);
+    EXPECT_EQ(SignInButtonCaption(CurrentUser), QStringLiteral("Register"));
+
+    ForgetIdentity(CurrentUser);  // as typing into the dialog does
+    ASSERT_TRUE(TrySignIn(CurrentUser, QStringLiteral("Berg"), QStringLiteral("Jo"), QStringLiteral("77"), 40000.5));
+    SaveUserSettings(history);
+    InitUserParameters(CurrentUser);
+    LoadUserSettings(history);
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("Berg"));
+    EXPECT_DOUBLE_EQ(CurrentUser.RegistrationTime, 40000.5);
+    EXPECT_EQ(SignInButtonCaption(CurrentUser), QStringLiteral("Login"));
 }
 
 TEST_F(SignInTest, TheReleaseOfTheSigningKeyKeepsTheIdentity)

@@ -146,8 +146,16 @@ TEST(UpdateCheck, VersionListDateField)
         {"tevo_en,2.6,;", 9010, ""},
         {"tevo_en,2.6,-1700000000x;", 9010, ""},
         {"tevo_en,2.6,99999999999x;", 9010, ""},
+        // The field is read as a whole number: blanks around it and a plus sign are taken.
+        {"tevo_en,x, 1700000000x;", 0, "2023-11-14T22:13:20Z"},
+        {"tevo_en,x,+1700000000x;", 0, "2023-11-14T22:13:20Z"},
+        // Without a second comma the field starts right after the first one.
+        {"tevo_en,1700000000x;", 0, "2023-11-14T22:13:20Z"},
+        // No semicolon, or one before the field: no date.
+        {"tevo_en,2.6", 9010, ""},
+        {"tevo_en,x,1700000000x", 9010, ""},
+        {"tevo_en,x;y,1700000000x;", 9010, ""},
         {"other_en,1.0,1600000000x;", 9008, ""},
-        {"tevo_en,2.6", 9008, ""},
         {"", 9008, ""},
     };
     for (const Case& c : cases) {

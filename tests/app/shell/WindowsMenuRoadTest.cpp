@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QGroupBox>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -114,6 +115,28 @@ TEST(WindowsMenuRoad, StackWithoutACurrentWindowTakesTheFirstWindow)
     windowsMenuTrigger(form, "FensterStapeln1");
     for (TChildForm1* window : windows)
         EXPECT_EQ(window->WindowSize(), QSize(310, 210));
+}
+
+// Stack moves and sizes the windows only: the current image and the active window stay as they were,
+// also when the current image has no window and the first window gives the reference.
+TEST(WindowsMenuRoad, StackKeepsTheCurrentImageAndTheActiveWindow)
+{
+    DemoRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    std::vector<TChildForm1*> windows = windowsMenuImageWindows();
+    ASSERT_EQ(windows.size(), 4u);
+    TImageRecord* fourth = windows[3]->Image();
+    windows[3]->SubWindow()->close();
+    EXPECT_SOON(windowsMenuImageWindows().size() == 3u);
+    windows[0]->SubWindow()->resize(310, 210);
+    QMdiSubWindow* third = windows[2]->SubWindow();
+    form.findChild<QMdiArea*>()->setActiveSubWindow(third);
+    CurrentImage = fourth;
+    windowsMenuTrigger(form, "FensterStapeln1");
+    EXPECT_EQ(CurrentImage, fourth);
+    EXPECT_EQ(form.findChild<QMdiArea*>()->activeSubWindow(), third);
+    EXPECT_EQ(windows[2]->WindowSize(), QSize(310, 210));
 }
 
 TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)

@@ -213,7 +213,7 @@ TEST_F(GraphicsFrameTest, UserCasesOfTheValueRowsResetAcceptAndClose)
              EXPECT_EQ(t.host.ended, 1);
              EXPECT_EQ(t.host.resets, 1);
          }},
-        {"closed beside a measuring frame: its command and its windows' mode stay",
+        {"closed beside a measuring frame: the windows are reset and the command ends all the same",
          [](GraphicsFrameTest& t) {
              t.host.commandFrame = true;
              const double x0 = t.exterior().X0;
@@ -221,8 +221,8 @@ TEST_F(GraphicsFrameTest, UserCasesOfTheValueRowsResetAcceptAndClose)
              QTest::mouseClick(t.frame->spCloseFrame, Qt::LeftButton);
              EXPECT_FALSE(t.frame->isVisible());
              EXPECT_EQ(t.exterior().X0, x0);
-             EXPECT_EQ(t.host.ended, 0);
-             EXPECT_EQ(t.host.resets, 0);
+             EXPECT_EQ(t.host.ended, 1);
+             EXPECT_EQ(t.host.resets, 1);
          }},
     };
     for (const Case& c : cases) {
@@ -375,12 +375,16 @@ TEST_F(GraphicsFrameTest, DisplaySwitchesAndStepEdits)
     EXPECT_EQ(host.helpTopic, 29);
     EXPECT_EQ(host.helpKeyword, QStringLiteral("Fenster_Grafikfenster"));
 
-    // The step edit: a negative step counts by its size, its increment is a tenth.
+    // The step edit: Up and Down add and take the step as shown, a negative one too; its increment
+    // is a tenth of its size.
     frame->StepEdits[0]->setValue(-2.0);
     EXPECT_DOUBLE_EQ(frame->StepEdits[0]->singleStep(), 0.2);
     const double x0 = exterior().X0;
     const double shown = std::round(x0) / 1000.0;
     QTest::mouseClick(frame->DownButtons[0], Qt::LeftButton);
+    EXPECT_NEAR(exterior().X0, (shown + 2.0) * 1000.0, 1e-6);
+    QTest::mouseClick(frame->UpButtons[0], Qt::LeftButton);
+    QTest::mouseClick(frame->UpButtons[0], Qt::LeftButton);
     EXPECT_NEAR(exterior().X0, (shown - 2.0) * 1000.0, 1e-6);
     // The distortion rows step in ten-thousandths.
     frame->ComboBox4->setCurrentIndex(DataSetInterior);
@@ -497,4 +501,25 @@ TEST(GraphicsFrameRoad, TwoStepsOnZ0AcceptedAndKept)
     item->trigger();
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(CurrentImage->Orientation.Exterior.X0, x0);
+}
+
+// The first Windows > Graphic window after start shows the current object fitted, as "Fit" would,
+// not an empty view at the zoom of a hidden panel.
+TEST(GraphicsFrameRoad, FirstShowingFitsTheObject)
+{
+    DemoResectedRoad road(RegisterInfoFrames);
+    ASSERT_TRUE(road.ready);
+    CurrentObject = road.control;
+    TMainForm& form = *road.form;
+    QAction* item = form.Command(QStringLiteral("FrameGrafikFenster1"));
+    ASSERT_TRUE(item && item->isVisible());
+    item->trigger();
+    auto* frame = dynamic_cast<TFrame3DGraphics*>(form.Frame(QStringLiteral("Frame3DGraphics")));
+    ASSERT_TRUE(frame && frame->isVisible() && frame->Viewport());
+    const TViewport shown = *frame->Viewport();
+    EXPECT_NE(shown.Zoom, 1.0);
+    EXPECT_GT(shown.Width, 0);
+    frame->Einpassen1->trigger();
+    EXPECT_DOUBLE_EQ(frame->Viewport()->Zoom, shown.Zoom);
+    EXPECT_DOUBLE_EQ(frame->Viewport()->TransX, shown.TransX);
 }
