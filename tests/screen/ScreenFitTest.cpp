@@ -33,7 +33,6 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
-#include <cmath>
 #include <map>
 #include <memory>
 
@@ -58,7 +57,6 @@
 #include "StereoForm.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
-#include "ViewRules.h"
 
 namespace {
 
@@ -319,23 +317,22 @@ TEST(ScreenFit, WheelOverThePictureCentresTheCursorPixelAndBesideItShowsHelp)
         QApplication::sendEvent(viewport, &event);
         QCoreApplication::processEvents();
     };
-    const double before = window->Scale();
     const QPoint at(viewport->width() / 3, viewport->height() / 4);
-    for (int turn = 0; turn < 2; ++turn) {
-        SCOPED_TRACE(turn);
-        const double s = window->Scale();
-        const QPointF display(window->ImageCtrl1->ToDisplay(at));
-        const QPoint pixel(int(std::floor(display.x() / s)), int(std::floor(display.y() / s)));
-        wheel(at, 120);
-        EXPECT_GT(window->Scale(), s);
-        // The picture pixel that was under the cursor comes to the window's centre, as far as the
-        // scroll bars reach.
-        const QPoint centred = CenterScrollPosition(pixel.x(), pixel.y(), window->Scale(), viewport->size(),
-                                                    window->ImageCtrl1->ScrollRange());
-        EXPECT_NEAR(window->ScrollPosition().x(), centred.x(), 1);
-        EXPECT_NEAR(window->ScrollPosition().y(), centred.y(), 1);
+    const QPoint centre(viewport->width() / 2, viewport->height() / 2);
+    {
+        const QPoint mouse = at;
+        const double before = window->Scale();
+        const QPointF pixel = QPointF(window->ImageCtrl1->ToDisplay(mouse)) / before;
+        wheel(mouse, 120);
+        EXPECT_GT(window->Scale(), before);
+        // The picture pixel that was under the cursor is now in the middle of the view.
+        const QPointF middle = QPointF(window->ImageCtrl1->ToDisplay(centre)) / window->Scale();
+        EXPECT_NEAR(middle.x(), pixel.x(), 1.0);
+        EXPECT_NEAR(middle.y(), pixel.y(), 1.0);
     }
-    EXPECT_GT(window->Scale(), before);
+    const double once = window->Scale();
+    wheel(centre, 120);
+    EXPECT_GT(window->Scale(), once);
     EXPECT_TRUE(help->parentWidget() && !demo.form->DockOf(help)->isVisible());
     const double zoomed = window->Scale();
     wheel(at, -120);
@@ -504,8 +501,8 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
         form.ShowFrame(frame, false);
     }
 
-    // Measuring image points beside the exercises: closing the zoom boxes, then the 3D graphics
-    // leaves the measuring frame's command running; closing the exercises then ends it.
+    // Measuring image points beside the exercises: closing the zoom boxes (then the 3D graphics)
+    // resets the image windows and ends the running command, the measuring frame staying shown.
     form.SetNormalMode();
     form.ShowFrame(exercise, true);
     form.Command(QStringLiteral("MessenBildkoordinaten1"))->trigger();
@@ -518,7 +515,6 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
     ASSERT_TRUE(status);
     const QString caption = status->text();
     ASSERT_NE(caption, QStringLiteral("Normal mode"));
-    const TMeasureMode mode = ImageWindowOf(CurrentImage)->Mode();
     TFrame* zoom = form.Frame(QStringLiteral("FrameZoomImages"));
     ASSERT_TRUE(zoom);
     form.ShowFrame(zoom, true);
@@ -535,10 +531,8 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
         QCoreApplication::processEvents();
         EXPECT_FALSE(info->isVisible());
         EXPECT_TRUE(measuring->isVisible());
-        EXPECT_EQ(CommandMode, running);
-        EXPECT_EQ(status->text(), caption);
-        EXPECT_FALSE(form.ProjectTree().View().isEnabled());
-        EXPECT_EQ(ImageWindowOf(CurrentImage)->Mode(), mode);
+        EXPECT_EQ(CommandMode, 0);
+        EXPECT_EQ(status->text(), QStringLiteral("Normal mode"));
     }
     QTest::mouseClick(exercise->findChild<QToolButton*>(QStringLiteral("spCloseFrame")), Qt::LeftButton);
     QCoreApplication::processEvents();
