@@ -325,8 +325,11 @@ TEST(ScreenFit, WheelOverThePictureCentresTheCursorPixelAndBesideItShowsHelp)
         const QPointF pixel = QPointF(window->ImageCtrl1->ToDisplay(mouse)) / before;
         wheel(mouse, 120);
         EXPECT_GT(window->Scale(), before);
-        // The picture pixel that was under the cursor is now in the middle of the view.
-        const QPointF middle = QPointF(window->ImageCtrl1->ToDisplay(centre)) / window->Scale();
+        // The picture pixel that was under the cursor is now in the middle of the view, as the view
+        // stands with the scroll bars the zoom brought.
+        const QPoint now(viewport->width() / 2, viewport->height() / 2);
+        ASSERT_NE(now, centre);
+        const QPointF middle = QPointF(window->ImageCtrl1->ToDisplay(now)) / window->Scale();
         EXPECT_NEAR(middle.x(), pixel.x(), 1.0);
         EXPECT_NEAR(middle.y(), pixel.y(), 1.0);
     }
