@@ -820,12 +820,7 @@ QString BesideImageTextureName(const TImageRecord& image)
 // of the project nor one deleted since (whose bitmap stays) can have it.
 QString OwnTextureName(const TImageRecord& image)
 {
-    const QString path = QFileInfo(image.ImageFile).isRelative()
-        ? JoinFolder(ImageFolderOf(image), FileNameOf(image.ImageFile))
-        : image.ImageFile;
-    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("$$_") + QString::number(image.ImageNumber) + QLatin1Char('_') + BaseNameOf(image.ImageFile)
-        + QLatin1Char('_') + QString::fromLatin1(digest) + QStringLiteral(".bmp");
+    return OwnSideFileName(image, QStringLiteral(".bmp"));
 }
 
 // Another image of the project whose bitmap beside it would have the same name (same folder, same name
@@ -842,6 +837,16 @@ bool BesideNameShared(const TImageRecord& image)
 }
 
 }  // namespace
+
+QString OwnSideFileName(const TImageRecord& image, const QString& extension)
+{
+    const QString path = QFileInfo(image.ImageFile).isRelative()
+        ? JoinFolder(ImageFolderOf(image), FileNameOf(image.ImageFile))
+        : image.ImageFile;
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("$$_") + QString::number(image.ImageNumber) + QLatin1Char('_') + BaseNameOf(image.ImageFile)
+        + QLatin1Char('_') + QString::fromLatin1(digest) + extension;
+}
 
 int CreateTextureFiles(TevoServices* progress)
 {

@@ -311,6 +311,9 @@ bool IsValidImageFile(const QString& file);
 // Bytes of the file's picture: width x height x 3 for 24-bit colour, x 1 otherwise; 0 when it does
 // not load.
 double GetImageFileMemory(const QString& file);
+// A side file name of this image alone: "$$_" + image number, "_", base name, "_", 16 hex digits of a
+// digest of the picture's path, then the extension (with its dot).
+QString OwnSideFileName(const TImageRecord& image, const QString& extension);
 // Texture bitmaps for the active images of the project, each image its own: "$$_" + image number,
 // base name and a digest of the picture's path, ".bmp". A bitmap of that name beside the image or in
 // the project folder is taken as it is, and so is "$$_" + base name + ".bmp" beside the image while no

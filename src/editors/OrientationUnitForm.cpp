@@ -66,6 +66,11 @@ TTransformImageForm::TTransformImageForm(QWidget* parent) : QDialog(parent)
     connect(BitBtn3, &QPushButton::clicked, this, [this] { done(mrAbort); });
 }
 
+void TTransformImageForm::reject()
+{
+    done(mrAbort);
+}
+
 void TTransformImageForm::showEvent(QShowEvent* event)
 {
     if (IsMinimizeOrRestore(event)) {

@@ -28,6 +28,9 @@ public:
     // Applies to the current image (all = false) or to every image; false when an edit holds no number.
     bool Apply(bool all);
 
+    // Esc and the title bar's close act as "Abort".
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 };

@@ -144,6 +144,9 @@ void TAnaglyphColors::SetAnaglyphRow(int row, const std::array<double, 6>& value
         f = 0.0;
         for (double v : values)
             f += v;
+        // A row whose weights add up to 0 was divided by 0: NaN in the grid, and "User" refused OK.
+        if (f == 0.0)
+            f = 1.0;
     }
     AnaglyphRow& target = Matrix.Rows[size_t(row)];
     double sum = 0.0;

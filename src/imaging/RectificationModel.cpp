@@ -523,6 +523,7 @@ TRectificationArea AreaFromSettings(const PointListSettings& settings)
     area.MaxU = settings.MaxX;
     area.MinV = settings.MinY;
     area.MaxV = settings.MaxY;
+    // A stored spacing of 0 or less made the pixel counts extent / 0.
     area.ResU = settings.SpacingX > 0.0 ? settings.SpacingX : 1.0;
     area.ResV = settings.SpacingY > 0.0 ? settings.SpacingY : 1.0;
     area.PlaneHeight = std::fabs(settings.MinZ) < 1e29 ? settings.MinZ : 0.0;
@@ -563,7 +564,7 @@ void StoreLayoutRectificationArea(const TRectificationArea& area)
 QString CheckRectificationInput(const TRectificationInputTexts& texts, const TRectificationInputCheck& check,
                                 TRectificationArea& area, double& gridSpacing)
 {
-    if (check.CheckedImages <= 0)
+    if (!check.AreaOnly && check.CheckedImages <= 0)
         return QStringLiteral("No image selected");
     const QString invalid = QStringLiteral("Invalid input");
     TRectificationArea read = area;
@@ -581,6 +582,11 @@ QString CheckRectificationInput(const TRectificationInputTexts& texts, const TRe
         return invalid;
     if (!rectReadLength(texts.PlaneHeight, unit, read.PlaneHeight))
         return invalid;
+    if (check.AreaOnly) {
+        rectRecount(read);
+        area = read;
+        return {};
+    }
     double spacing = 0.0, angle = 0.0;
     if (!rectReadLength(texts.GridSpacing, unit, spacing) || !ParseAngleUnit(CommaToPoint(texts.Angle.trimmed()), check.AngleUnit, angle)
         || !std::isfinite(angle))

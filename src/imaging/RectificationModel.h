@@ -205,6 +205,9 @@ struct TRectificationInputCheck {
     // Codes 6 and 7: the surface model's extent in plane coordinates (u, v); none means no model.
     bool HasSurface = false;
     double SurfaceMinU = 0.0, SurfaceMaxU = 0.0, SurfaceMinV = 0.0, SurfaceMaxV = 0.0;
+    // Only the area edits are read (the plot area taking the area): no image, grid, size or surface
+    // check; the pixel counts follow the extents and resolutions read, and the grid spacing is left.
+    bool AreaOnly = false;
 };
 // Empty on success (area and grid spacing set), else the message: "No image selected", "Invalid
 // input", "Maximum permitted image size exceeded" or "No surface model in work area".

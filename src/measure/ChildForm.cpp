@@ -198,7 +198,8 @@ void TChildForm1::BuildMenus()
     };
     shortcut(add(popupChild_, "Vergroessern1", QStringLiteral("&Enlarge"), [this] { ZoomStep(+1, -1, -1); }),
              QKeySequence(Qt::Key_Plus));
-    add(popupChild_, "Verkleinern1", QStringLiteral("&Reduce"), [this] { ZoomStep(-1, -1, -1); });
+    shortcut(add(popupChild_, "Verkleinern1", QStringLiteral("&Reduce"), [this] { ZoomStep(-1, -1, -1); }),
+             QKeySequence(Qt::KeypadModifier | Qt::Key_Slash));
     add(popupChild_, "Originalgroesse1", QStringLiteral("&Original size"), [] { ImageWindowHost().ZoomOriginalSize(); });
     add(popupChild_, "Einpassen1", QStringLiteral("&Fit"), [] { ImageWindowHost().ZoomFit(); });
     popupChild_->addSeparator();
@@ -347,6 +348,7 @@ void TChildForm1::SizeImageWindow(bool atScale, int maxWidth, int maxHeight, dou
     QMdiSubWindow* sub = SubWindow();
     const bool maximised = sub && sub->isMaximized();
     const int bw = bitmap->Width(), bh = bitmap->Height();
+    const double before = Scale();
     ImageCtrl1->setUpdatesEnabled(false);
     if (atScale) {
         const int w = int(std::trunc(bw * scale)), h = int(std::trunc(bh * scale));
@@ -377,6 +379,9 @@ void TChildForm1::SizeImageWindow(bool atScale, int maxWidth, int maxHeight, dou
         }
     }
     LimitFrameSize();
+    // The band in display coordinates no longer lies over its pixels.
+    if (Scale() != before)
+        mouse_.BandShown = false;
     ImageCtrl1->setUpdatesEnabled(true);
     SetWindowCaption(QString(), captionBase_);
 }
@@ -408,6 +413,8 @@ void TChildForm1::FitIntoArea(QSize area, bool enlarge)
         SetWindowSize(area);
     }
     // The scale is found afresh: from 1:1, so that the fit is not skipped as "no change".
+    if (Scale() != 1.0)
+        mouse_.BandShown = false;
     ImageCtrl1->SetScale(1.0);
     SetScrollPosition(QPoint(0, 0));
     ratio_ = ZoomRatio{};
@@ -685,19 +692,11 @@ void TChildForm1::OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint dis
 
 void TChildForm1::ZoomAboutDisplayPoint(int direction, QPoint display)
 {
-    const double before = Scale();
-    if (!(before > 0.0))
+    if (!(Scale() > 0.0))
         return;
-    const QPointF pixel(display.x() / before, display.y() / before);
-    const QPoint inViewport = ImageCtrl1->ToViewport(display);
+    // The pixel under the mouse becomes the cursor pixel, which the step centres.
     mouse_.TrackCursor(display);
-    ZoomStep(direction, pixel.x(), pixel.y());
-    const double after = Scale();
-    // The pixel stays under the cursor instead of jumping to the window's centre.
-    SetScrollPosition(QPoint(int(std::nearbyint(pixel.x() * after)) - inViewport.x() + ImageCtrl1->Origin().x(),
-                             int(std::nearbyint(pixel.y() * after)) - inViewport.y() + ImageCtrl1->Origin().y()));
-    mouse_.CursorPixel = QPoint(int(std::floor(pixel.x())), int(std::floor(pixel.y())));
-    mouse_.ZoomCentre = mouse_.CursorPixel;
+    ZoomStep(direction, -1, -1);
 }
 
 // ---- overlay ---------------------------------------------------------------------------------------
@@ -731,7 +730,7 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         ExtraOverlay(painter, s);
         painter.restore();
     }
-    if (mouse_.BandDrawn) {
+    if (mouse_.BandShown) {
         QPen pen(Qt::white);
         pen.setStyle(Qt::DashLine);
         painter.setPen(pen);
@@ -773,7 +772,7 @@ void TChildForm1::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_Escape:
         if (IsBandMode(mouse_.Mode) && mouse_.Mode != TMeasureMode::ImageMagnifying) {
             mouse_.Band.setCoords(0, 0, -1, -1);
-            mouse_.BandDrawn = false;
+            mouse_.BandDrawn = mouse_.BandShown = false;
             Repaint();
         }
         StopFloatingMark();

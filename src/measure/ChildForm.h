@@ -43,17 +43,18 @@ public:
     void SetWindowCaption(const QString& number, const QString& text);
     // Fitting enlarges the picture only with enlarge set.
     void SizeImageWindow(bool atScale, int maxWidth, int maxHeight, double scale, bool enlarge = true);
-    // The window takes the area's size (a maximised one keeps its own), the whole picture is fitted
-    // into it, the window shrinks to the picture and stays inside the MDI area.
+    // The window takes the area's size (a maximised one keeps its own), the picture is fitted into it
+    // (an enlargement rounded up, with scroll bars), the window shrinks to the picture and stays
+    // inside the MDI area.
     void FitIntoArea(QSize area, bool enlarge);
     // The tool bar's Fit: the window takes the given frame size (its own for the active window; a
-    // maximised or minimised one keeps its own) and the whole picture is fitted into it.
+    // maximised or minimised one keeps its own) and the picture is fitted into it.
     void FitIntoWindow(QSize windowSize);
     // The frame's largest size: the picture's while normal, none while maximised.
     void LimitFrameSize();
     // Moves (and shrinks) the window into the visible MDI area.
     void KeepInsideArea();
-    // One zoom step about a display position; the pixel under it stays there.
+    // One zoom step about a display position: the pixel under it comes to the window's centre.
     void ZoomAboutDisplayPoint(int direction, QPoint display);
     void ZoomAtPoint(bool absolute, double scale, double x, double y) override;
     void ZoomStep(int direction, double x, double y) override;

@@ -423,9 +423,8 @@ void pixelDeviationsToImage(const ImagePointRecord& pixel, const TransParameterS
 
 void TFrameImageMeas::showStatus(int status)
 {
-    // Mends a red "Error=0" after a successful series reading as a failure: a success shows nothing.
-    Label19->setText(status != 0 ? OperatorStatusText(status) : QString());
-    Label19->setVisible(status != 0);
+    Label19->setText(OperatorStatusText(status));
+    Label19->show();
 }
 
 void TFrameImageMeas::StoreImagePoint()
@@ -448,7 +447,7 @@ void TFrameImageMeas::StoreImagePoint()
         QApplication::beep();
     } else {
         if (AlgorithmSettings.DetectCode) {
-            Label13->setText(QString::number(MeasuredPoint.PointCode));
+            Label13->setText(QString::number(AlgorithmSettings.TargetCode));
             Label13->setStyleSheet(QStringLiteral("color: blue"));
         }
         // The operator's precisions come in pixels; the list holds image coordinates, and sx', sy' are

@@ -189,6 +189,10 @@ void TImageMouse::MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt
     MouseDownDisplay = PressCopy = pos;
     MouseDownPixel = QPoint(int(std::trunc(pos.x() / s)), int(std::trunc(pos.y() / s)));
     CursorLines.clear();
+    if (BandShown) {
+        BandShown = false;
+        view_.Repaint();
+    }
     if (button == Qt::LeftButton)
         Band.setCoords(pos.x(), pos.y(), pos.x(), pos.y());
     switch (Mode) {
@@ -264,7 +268,7 @@ void TImageMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
         if (left && Tracking) {
             const int code = (modifiers & Qt::ShiftModifier) ? 1 : (modifiers & Qt::ControlModifier) ? 2 : 0;
             BandCorners(code, PressCopy, pos, Band);
-            BandDrawn = true;
+            BandDrawn = BandShown = true;
             ImageWindowHost().ShowStatusText(3, BandReadout(Band, s));
             repaint = true;
         }
@@ -462,6 +466,7 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
         break;
     }
     case TMeasureMode::ImageMagnifying:
+        BandShown = false;
         if (BandDrawn) {
             BandDrawn = false;
             const double s = view_.Scale();

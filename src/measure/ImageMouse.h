@@ -112,6 +112,9 @@ public:
     QRect Band;       // display coordinates; (0, 0, -1, -1) when none
     QRect BandPixel;  // pixels
     bool BandDrawn = false;
+    // The band stays on screen after its release, until the next press, Esc or a change of scale:
+    // it shows the rectangle that the contrast bar and "Copy color values" work on.
+    bool BandShown = false;
     bool Tracking = false;
     bool BoxPending = false;
     int PressModifier = 0;

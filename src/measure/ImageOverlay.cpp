@@ -107,8 +107,7 @@ void DrawObjectSystem(TCanvas& canvas, const TImageRecord& image, const TOverlay
         DrawImagePointText(ProjectXYZ(image, ends[k][0], ends[k][1], ends[k][2]), image.Orientation.ImageToPixel, canvas, names[k], style.Color, state.Scale,
                            false);
     }
-    if (FloatingMarkPlaced)
-        DrawFloatingMark(canvas, image, state.Scale);
+    DrawFloatingMark(canvas, image, state.Scale);
 }
 
 void DrawImageSystem(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)

@@ -25,8 +25,8 @@ ZoomRatio FitZoomRatio(double factor)
     if (!(factor > 0.0))
         return ratio;
     if (factor >= 1.0) {
-        // Rounded down: an enlargement rounded up would cut off the picture's edges.
-        while (ratio.Numerator + 1 <= factor)
+        // Rounded up: an enlarged picture may exceed the window by less than one step.
+        while (ratio.Numerator < factor)
             ++ratio.Numerator;
     } else {
         while (1.0 / ratio.Denominator > factor)
@@ -48,8 +48,10 @@ ZoomRatio FitZoomRatio(int clientWidth, int clientHeight, int bitmapWidth, int b
     };
     ZoomRatio ratio;
     if (fits(ratio)) {
-        for (ZoomRatio larger{2, 1}; larger.Scale() < kMaxZoomScale && fits(larger); ++larger.Numerator)
-            ratio = larger;
+        // Rounded up: the first whole ratio that fills the client in one direction; the picture may
+        // exceed the window by less than one step (scroll bars).
+        ratio.Numerator = std::max(1, std::min((clientWidth + bitmapWidth - 1) / bitmapWidth,
+                                               (clientHeight + bitmapHeight - 1) / bitmapHeight));
         return ratio;
     }
     // A picture of n pixels shows as at least one pixel up to 1/n.
@@ -97,7 +99,8 @@ double ZoomTargetScale(bool absolute, double factor, double currentScale, int bi
         // Mends a scale of 0 for pictures beyond the memory limits (a window at scale 0, ratio 1/inf).
         target = std::max(1, RoundToInt(limited));
     }
-    if (target == currentScale)
+    // After the rounding: a target that rounds to 8 is refused too.
+    if (target >= kMaxZoomScale || target == currentScale)
         return 0.0;
     return target;
 }
@@ -230,8 +233,9 @@ double OverviewZoomStep(double scale, int direction)
 {
     if (direction > 0)
         return scale >= 1.0 ? scale + 1.0 : scale * 2.0;
+    // Mends a scale of 0 from 1 (an empty overview that zooming in never brings back): halved instead.
     if (direction < 0)
-        return scale >= 2.0 ? scale - 1.0 : scale / 2.0;
+        return scale > 1.0 ? scale - 1.0 : scale / 2.0;
     return scale;
 }
 

@@ -22,11 +22,12 @@ struct ZoomRatio {
 
 // s >= 1: Round(s)/1; s < 1: 1/Round(1/s).
 ZoomRatio ZoomRatioFromScale(double scale);
-// The fitting ratio for the factor c = min(client / bitmap): the largest whole number not above c
-// when c >= 1, else the first 1/n not above c; the whole picture always fits.
+// The fitting ratio for the factor c = min(client / bitmap): the first whole number not below c
+// when c >= 1 (an enlarged picture may exceed the window by less than one step), else the first 1/n
+// not above c (a reduced picture always fits).
 ZoomRatio FitZoomRatio(double factor);
-// The same for a client area in pixels: the largest ratio below 8:1 at which the picture's shown
-// size (truncated) fits the client, else the first 1/n at which it does.
+// The same for a client area in pixels: when the picture fits at 1:1, the first whole ratio at which
+// it reaches the client's width or height; else the first 1/n at which its shown size (truncated) fits.
 ZoomRatio FitZoomRatio(int clientWidth, int clientHeight, int bitmapWidth, int bitmapHeight);
 // One step in (+1), out (-1) or back to 1:1 (0) from the ratio at the current scale.
 ZoomRatio StepZoomRatio(ZoomRatio ratio, int direction, double currentScale);
@@ -34,7 +35,7 @@ ZoomRatio StepZoomRatio(ZoomRatio ratio, int direction, double currentScale);
 // The largest scale an image window shows (never reached).
 inline constexpr double kMaxZoomScale = 8.0;
 // The scale a zoom request reaches, or a value <= 0 when the request changes nothing: a factor <= 0,
-// a target of 8 or more, or the current scale. Relative requests multiply the current scale.
+// a target of 8 or more once rounded, or the current scale. Relative requests multiply the current scale.
 // Enlargements become whole numbers under the memory limits: at most 2e8 scaled pixels and 40000
 // pixels of width.
 double ZoomTargetScale(bool absolute, double factor, double currentScale, int bitmapWidth, int bitmapHeight);
@@ -71,7 +72,7 @@ bool EpipolarSnapFoot(QPoint cursorPixel, QPoint start, QPoint end, double catch
 // A click on a reduced picture scaled to the bitmap (integer division).
 QPoint ThumbnailToBitmap(QPoint click, QSize sender, QSize bitmap);
 
-// Overview zoom: +1 at 1 and above, doubled below 1; -1 at 2 and above, halved below 2 (so from 1 it
+// Overview zoom: +1 at 1 and above, doubled below 1; -1 above 1, halved at 1 and below (so from 1 it
 // halves instead of reaching 0).
 double OverviewZoomStep(double scale, int direction);
 

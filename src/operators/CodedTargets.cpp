@@ -120,6 +120,7 @@ int ReadCodeRing(const TmcmImage* image, AlgorithmParameters& s, double radiusOf
     const EllipseParameters e{s.Ellipse[0], s.Ellipse[1], s.Ellipse[2], s.Ellipse[3], s.Ellipse[4]};
     const double f = 2.5 + radiusOffset;
     const int n = RoundPixel(EllipseArcLength(e, 0.0, 2 * M_PI));
+    // Mends reads outside a ring of fewer than five samples, which the cyclic padding would index.
     if (!image || image->IsEmpty() || n < 5)
         return Status::CodeRingNotDecoded;
 

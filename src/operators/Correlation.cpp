@@ -114,6 +114,7 @@ void LeastSquaresMatching(const TmcmImage* reference, const TmcmImage* search, A
     status = Status::BelowCorrelationThreshold;
     const int dx = c.Corr_SearchWindowSizeX - c.Corr_RefWindowSizeX;
     const int dy = c.Corr_SearchWindowSizeY - c.Corr_RefWindowSizeY;
+    // Mends sample buffers sized negatively by a damaged file's reference window: refused as too small.
     if (dx < 0 || dy < 0 || c.Corr_RefWindowSizeX < 0 || c.Corr_RefWindowSizeY < 0) {
         status = Status::SearchWindowTooSmall;
         return;
@@ -350,9 +351,6 @@ int MeasureCorrelation(const TmcmImage& image, AlgorithmParameters& s, int cx, i
         if (const TTemplateList* list = TemplateListOf(TemplateListTemplates); list && s.Corr_Template < list->Count())
             if (const TTemplateRecord* r = list->Object(s.Corr_Template); r && r->TemplateImage && !r->TemplateImage->IsEmpty())
                 reference = r->TemplateImage.get();
-    // Without one every search would end in 5006 although a current template exists: that one stands in.
-    if (!reference)
-        reference = &templ;
     double x = cx, y = cy, r = -1, spare = 0;
     int status = 0;
     LeastSquaresMatching(reference, &image, s, x, y, r, spare, status);

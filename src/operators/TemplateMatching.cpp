@@ -324,7 +324,8 @@ int MeasureTemplateMatch(const TmcmImage& image, AlgorithmParameters& s, int cx,
     TmcmImage* plot = s.ResultImage;
     if (plot) {
         const int pw = w * (s.TM_MaxIter / 4), ph = h * 6;
-        if (pw < 1 || !plot->Create(pw, ph, IF_RGB24))
+        // Mends tiles drawn into a mosaic of no width (fewer than four iterations): it is left empty.
+        if (!plot->Create(pw, ph, IF_RGB24))
             plot = nullptr;
         else
             plot->Fill(0);

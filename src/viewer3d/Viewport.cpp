@@ -6,6 +6,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "Transform2D.h"
+#include "Utilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -365,8 +366,7 @@ TColorScaleLayout ColorScaleLabels(double min, double max, double limit, int box
     TColorScaleLayout layout;
     // min = max (points without deviations after "Min" and "Max") would divide by zero: the line stays at 0.
     if (max != min)
-        layout.ThresholdX = static_cast<int>(
-            std::lround(LinearInterpolation(limit, min, 0.0, max, static_cast<double>(boxWidth - 1))));
+        layout.ThresholdX = RoundToInt(LinearInterpolation(limit, min, 0.0, max, static_cast<double>(boxWidth - 1)));
     if (!(max > min))
         return layout;
     const int w = std::max(1, labelWidth);
@@ -378,8 +378,7 @@ TColorScaleLayout ColorScaleLabels(double min, double max, double limit, int box
     for (int i = 1; i < n; ++i) {
         const double value = min + i * step;
         layout.Values.push_back(value);
-        layout.Positions.push_back(static_cast<int>(
-            std::lround(LinearInterpolation(value, min, 0.0, max, static_cast<double>(boxWidth - 1)))));
+        layout.Positions.push_back(RoundToInt(LinearInterpolation(value, min, 0.0, max, static_cast<double>(boxWidth - 1))));
     }
     return layout;
 }

@@ -88,6 +88,40 @@ TEST(RotationCalculator, QuaternionsOfRotations)
     EXPECT_TRUE(std::isfinite(r.q0) && std::isfinite(r.q1) && std::isfinite(r.q2) && std::isfinite(r.q3));
 }
 
+// Close to a half-turn 1 + trace is a difference of nearly equal elements: the quaternion stays a unit
+// one with q0 >= 0 and gives the matrix back, also from the matrix as the grid shows it (8 decimals).
+TEST(RotationCalculator, QuaternionsNearHalfTurnsStayUnit)
+{
+    const double degrees[] = {179.9, 179.99, 179.9999, -179.99};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const double d : degrees) {
+            SCOPED_TRACE(testing::Message() << "axis " << axis << ", " << d << " degrees");
+            double angles[3] = {0, 0, 0};
+            angles[axis] = d * kRotPi / 180;
+            const Matrix3x3 R = RotationFromAngles(0, angles[0], angles[1], angles[2]);
+            const RotationQuaternion q = QuaternionFromRotation(R);
+            EXPECT_NEAR(q.Norm2(), 1.0, 1e-12);
+            EXPECT_GE(q.q0, 0.0);
+            // The true quaternion: cos and sin of half the angle about the axis.
+            const double half = d * kRotPi / 360;
+            const double parts[3] = {q.q1, q.q2, q.q3};
+            EXPECT_NEAR(q.q0, std::fabs(std::cos(half)), 1e-12);
+            EXPECT_NEAR(std::fabs(parts[axis]), std::fabs(std::sin(half)), 1e-12);
+            rotExpectSameMatrix(RotationFromQuaternion(q), R, 1e-12, "quaternion round trip");
+
+            std::array<QString, 9> cells;
+            for (size_t i = 0; i < 9; ++i)
+                cells[i] = MatrixCellText(R.e[i]);
+            Matrix3x3 shown;
+            ASSERT_TRUE(ReadMatrixCells(cells, shown));
+            const RotationQuaternion g = QuaternionFromRotation(shown);
+            EXPECT_NEAR(g.Norm2(), 1.0, 1e-8);
+            EXPECT_GE(g.q0, 0.0);
+            rotExpectSameMatrix(RotationFromQuaternion(g), R, 1e-8, "round trip of the shown matrix");
+        }
+    }
+}
+
 TEST(RotationCalculator, EveryOrderThereAndBack)
 {
     const double angles[][3] = {{0.1, -0.2, 0.3}, {-1.2, 0.7, 2.9}, {0, 0, 0}, {0.4, 1.3, -0.6}};

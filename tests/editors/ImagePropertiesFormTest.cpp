@@ -1429,6 +1429,47 @@ TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
     EXPECT_DOUBLE_EQ(image->Orientation.Exterior.Omega, 0.5);
 }
 
+// Esc in the unit transformation, as its title bar's close, is its Abort: the orientation stays and the
+// project is not marked modified; "Image" transforms and marks it.
+TEST_F(ImagePropertiesFormTest, EscInTheUnitTransformationIsItsAbort)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1);
+    image->Orientation.Exterior.X0 = 5000;
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    struct Case {
+        const char* what;
+        std::function<void(TTransformImageForm&)> answer;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"Esc", [](TTransformImageForm& unit) { QTest::keyClick(&unit, Qt::Key_Escape); }, false},
+        {"title bar", [](TTransformImageForm& unit) { unit.close(); }, false},
+        {"Abort", [](TTransformImageForm& unit) { unit.BitBtn3->click(); }, false},
+        {"Image", [](TTransformImageForm& unit) { unit.BitBtn1->click(); }, true},
+    };
+    Run(form, answers, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            CurrentProject->Modified = false;
+            int result = -1;
+            nested = [&](QDialog& shown) {
+                auto* unit = dynamic_cast<TTransformImageForm*>(&shown);
+                ASSERT_TRUE(unit);
+                c.answer(*unit);
+                result = unit->result();
+            };
+            form.Button11Click();
+            EXPECT_EQ(result == mrAbort, !c.modified);
+            EXPECT_EQ(CurrentProject->Modified, c.modified);
+        }
+        form.BitBtn2->click();
+    });
+    EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, 5000.0) << "equal units change nothing";
+}
+
 TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)
 {
     for (int n : {1, 2, 3})

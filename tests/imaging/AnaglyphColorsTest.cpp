@@ -102,6 +102,39 @@ TEST(AnaglyphColors, AutoScaleDividesEachRowByItsSum)
     EXPECT_NEAR(colors.Matrix.Rows[0].Sum, 1.614, 1e-12);
 }
 
+// With auto scale a row whose weights add up to 0 stays as it is (factor 1): Red Green's blue row,
+// Red Blue's green row, and a user row of weights that cancel.
+TEST(AnaglyphColors, AutoScaleLeavesARowOfZeroSumUnscaled)
+{
+    const struct {
+        const char* what;
+        std::uint8_t preset;
+        int row;
+        std::array<double, 6> weights;
+    } cases[] = {{"Red Green, blue", 1, 2, {0, 0, 0, 0, 0, 0}},
+                 {"Red Blue, green", 2, 1, {0, 0, 0, 0, 0, 0}},
+                 {"User, red", 7, 0, {0.5, -0.5, 0, 1, 0, -1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAnaglyphColors colors;
+        colors.UserMatrix.Rows[0].Coefficients = {0.5, -0.5, 0, 1, 0, -1};
+        colors.AutoScale = true;
+        colors.Preset = c.preset;
+        colors.SetAnaglyphMatrix();
+        const AnaglyphRow& row = colors.Matrix.Rows[size_t(c.row)];
+        EXPECT_EQ(row.Coefficients, c.weights);
+        EXPECT_EQ(row.Factor, 1.0);
+        EXPECT_EQ(row.Sum, 0.0);
+    }
+    // The user row mixes with its weights as typed: 0.5 * 100 - 0.5 * 20 + 50 - 10.
+    TAnaglyphColors colors;
+    colors.UserMatrix.Rows[0].Coefficients = {0.5, -0.5, 0, 1, 0, -1};
+    colors.AutoScale = true;
+    colors.Preset = 7;
+    colors.SetAnaglyphMatrix();
+    EXPECT_EQ(anaglyphMix(colors, anaglyphBgr(100, 20, 0), anaglyphBgr(50, 0, 10))[2], 80);
+}
+
 TEST(AnaglyphColors, DuboisRowsSumAsDesigned)
 {
     TAnaglyphColors colors;

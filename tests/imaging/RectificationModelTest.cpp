@@ -355,6 +355,39 @@ TEST(RectificationArea, InputCheck)
     }
 }
 
+// Only the area edits (the plot area taking the area): no image, grid spacing, size or surface check;
+// the pixel counts follow the extents and resolutions read.
+TEST(RectificationArea, AreaOnlyInputReadsTheAreaEdits)
+{
+    const RectInputCase cases[] = {
+        {"no image", [](auto&, auto& c) { c.CheckedImages = 0; }, ""},
+        {"width 20001", [](auto& t, auto&) { t.Width = "20001"; }, ""},
+        {"spacing unreadable", [](auto& t, auto&) { t.GridSpacing = "x"; }, ""},
+        {"no height model", [](auto&, auto& c) { c.MethodCode = 6; }, ""},
+        {"maximum unreadable", [](auto& t, auto&) { t.MaxU = "abc"; }, "Invalid input"},
+        {"width unreadable", [](auto& t, auto&) { t.Width = "w"; }, "Invalid input"},
+        {"resolution above extent", [](auto& t, auto&) { t.ResU = "3.5"; }, "Invalid input"},
+    };
+    for (const RectInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRectificationInputTexts texts{"0", "3", "0", "1.5", "0.002", "0.002", "1000", "750", "0", "0.5", "0"};
+        TRectificationInputCheck check;
+        check.CheckedImages = 1;
+        check.LengthUnit = 2;
+        check.AreaOnly = true;
+        c.change(texts, check);
+        TRectificationArea area;
+        double spacing = -1;
+        EXPECT_EQ(CheckRectificationInput(texts, check, area, spacing), QString::fromLatin1(c.message));
+        EXPECT_EQ(spacing, -1);
+        if (*c.message == 0) {
+            EXPECT_DOUBLE_EQ(area.MaxU, 3000.0);
+            EXPECT_EQ(area.Width, 1500);
+            EXPECT_EQ(area.Height, 750);
+        }
+    }
+}
+
 TEST(RectificationArea, OutputSizeLimit)
 {
     EXPECT_TRUE(RectifiedImageTooLarge(IF_RGB24, 10000, 10000));

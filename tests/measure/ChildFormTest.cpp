@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(ChildFormTest, FitsAReductionAndAnEnlargementByWholeStepsShowingTheWholePicture)
+TEST_F(ChildFormTest, FitsAReductionWholeAndRoundsAnEnlargementUp)
 {
     auto image = MakeImage(1, 1000, 800);
     auto small = OpenFitted(image.get(), QSize(500, 400));
@@ -46,19 +48,24 @@ TEST_F(ChildFormTest, FitsAReductionAndAnEnlargementByWholeStepsShowingTheWholeP
     EXPECT_EQ(small->ControlSize(), QSize(500, 400));
     small.reset();
 
-    // 2.5 times the picture's size: 2:1, and the window shrinks to the picture.
+    // An enlargement rounds up and the window keeps its size with scroll bars: 2.5 times gives 3:1,
+    // 1.5 times 2:1.
     auto large = OpenFitted(image.get(), QSize(2500, 2000));
-    EXPECT_EQ(large->Ratio(), (ZoomRatio{2, 1}));
-    EXPECT_DOUBLE_EQ(large->Scale(), 2.0);
-    EXPECT_EQ(large->ControlSize(), QSize(2000, 1600));
-    EXPECT_EQ(large->ClientSize(), QSize(2000, 1600));
-    EXPECT_TRUE(large->windowTitle().endsWith(" (2:1)"));
+    EXPECT_EQ(large->Ratio(), (ZoomRatio{3, 1}));
+    EXPECT_DOUBLE_EQ(large->Scale(), 3.0);
+    EXPECT_EQ(large->ControlSize(), QSize(3000, 2400));
+    EXPECT_EQ(large->ClientSize(), QSize(2500, 2000));
+    EXPECT_TRUE(large->windowTitle().endsWith(" (3:1)"));
     large.reset();
 
-    // 1.5 times: 1:1, not 2:1 with the picture's edges cut off.
     auto between = OpenFitted(image.get(), QSize(1500, 1200));
-    EXPECT_EQ(between->Ratio(), (ZoomRatio{1, 1}));
-    EXPECT_EQ(between->ControlSize(), QSize(1000, 800));
+    EXPECT_EQ(between->Ratio(), (ZoomRatio{2, 1}));
+    EXPECT_EQ(between->ControlSize(), QSize(2000, 1600));
+    EXPECT_EQ(between->ClientSize(), QSize(1500, 1200));
+
+    // Exactly its size: 1:1.
+    auto exact = OpenFitted(image.get(), QSize(1000, 800));
+    EXPECT_EQ(exact->Ratio(), (ZoomRatio{1, 1}));
 }
 
 TEST_F(ChildFormTest, ZoomStepsInAndOutAndNeverReachEight)
@@ -173,6 +180,41 @@ TEST_F(ChildFormTest, ArrowKeysMoveARunningFloatingMarkAndEscStopsIt)
     EXPECT_DOUBLE_EQ(StereoMouse->MarkPoint.X, 1.0);
     StopFloatingMark();
     InstallImageWindowHost(nullptr);
+}
+
+// A band released in the rectangle mode stays on screen, the rectangle "Copy color values" and the
+// contrast bar work on, until the next press, Esc or a zoom takes it off.
+TEST_F(ChildFormTest, AReleasedBandStaysOnScreenUntilAPressEscOrAZoom)
+{
+    LayoutSettings.ShowCursorLine = 0;
+    auto image = MakeImage(1, 200, 150);  // grey x + y: no white around the band
+    auto window = OpenFitted(image.get(), QSize(200, 150));
+    window->SetMeasuringMode(TMeasureMode::SelectRectangle);
+    const auto whitePixels = [&] {
+        const QImage shot = window->ImageCtrl1->viewport()->grab().toImage();
+        int n = 0;
+        for (int y = 35; y <= 105; ++y)
+            for (int x = 25; x <= 135; ++x)
+                n += shot.pixel(x, y) == qRgb(255, 255, 255);
+        return n;
+    };
+    const struct {
+        const char* end;
+        std::function<void()> take;
+    } ends[] = {
+        {"press", [&] { Click(window->Mouse(), QPoint(5, 5)); }},
+        {"Esc", [&] { QTest::keyClick(window.get(), Qt::Key_Escape); }},
+        {"zoom", [&] { window->ZoomStep(+1, 100, 75); }},
+    };
+    for (const auto& c : ends) {
+        SCOPED_TRACE(c.end);
+        window->ZoomAtPoint(true, 1.0, 0, 0);
+        Drag(window->Mouse(), QPoint(30, 40), QPoint(130, 100));
+        EXPECT_FALSE(window->Mouse().BandDrawn);
+        EXPECT_GT(whitePixels(), 100);  // dashed, all four edges
+        c.take();
+        EXPECT_EQ(whitePixels(), 0);
+    }
 }
 
 TEST_F(ChildFormTest, CopyColorValuesOfATwoByTwoBand)
@@ -302,6 +344,24 @@ TEST_F(ChildFormTest, WheelZoomsOverThePictureAndBesideItOnlyWithCtrl)
     EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
 }
 
+// A wheel turn zooms one step about the pixel under the mouse, which comes to the window's centre.
+TEST_F(ChildFormTest, WheelStepCentresThePixelUnderTheMouse)
+{
+    auto image = MakeImage(1, 400, 300);
+    auto window = OpenFitted(image.get(), QSize(400, 300));
+    window->show();
+    QWidget* viewport = window->ImageCtrl1->viewport();
+    const QPointF at(300, 200);  // off the centre, at 1:1 the pixel (300, 200)
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+    ASSERT_DOUBLE_EQ(window->Scale(), 2.0);
+    const QPoint shown = window->ImageCtrl1->ToViewport(QPoint(600, 400));
+    EXPECT_NEAR(shown.x(), viewport->width() / 2, 1);
+    EXPECT_NEAR(shown.y(), viewport->height() / 2, 1);
+    EXPECT_EQ(window->Mouse().ZoomCentre, QPoint(300, 200));
+}
+
 // The popup items show their keys; the keys, pressed in the window, act once.
 TEST_F(ChildFormTest, PopupItemsShowTheirKeysWhichActOnceInTheWindow)
 {
@@ -315,6 +375,7 @@ TEST_F(ChildFormTest, PopupItemsShowTheirKeysWhichActOnceInTheWindow)
         QString keys;
     } cases[] = {
         {window->PopupMenuChild(), "Vergroessern1", QStringLiteral("+")},
+        {window->PopupMenuChild(), "Verkleinern1", QKeySequence(Qt::KeypadModifier | Qt::Key_Slash).toString()},
         {window->PopupMenuChild(), "Kopieren1", QStringLiteral("Ctrl+C")},
         {window->PopupMenu1(), "Kopieren2", QStringLiteral("Ctrl+C")},
     };
@@ -329,6 +390,9 @@ TEST_F(ChildFormTest, PopupItemsShowTheirKeysWhichActOnceInTheWindow)
     }
     window->setFocus();
     QTest::keyClick(window.get(), Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
+    // In the window the numeric-pad divide shows the original picture and leaves the scale.
+    QTest::keyClick(window.get(), Qt::Key_Slash, Qt::KeypadModifier);
     EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
 }
 

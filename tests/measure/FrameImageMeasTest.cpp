@@ -2,14 +2,17 @@
 // series measurement with Stop, and the operators' debug picture.
 #include "AlgorithmParameters.h"
 #include "ChildForm.h"
+#include "CodedTargets.h"
 #include "FrameImageMeas.h"
 #include "ImageCtrl.h"
 #include "ImageMeasRules.h"
 #include "ImageWindows.h"
 #include "MeasureTestSupport.h"
+#include "OperatorHooks.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StatusCodes.h"
+#include "SyntheticTargets.h"
 #include "TestSupport.h"
 #include "Transform2D.h"
 
@@ -179,6 +182,35 @@ TEST_F(FrameImageMeasTest, MeasureSwitchesTheWindowIntoTheModeOfTheOperator)
     window.Reset1Click();
 }
 
+// A coded target measured with the ellipse operator in the window: "No.:" shows, in blue, the code
+// its ring decodes to, not the point code the operator gives the point.
+TEST_F(FrameImageMeasTest, TheDecodedTargetCodeIsShownInBlue)
+{
+    InstallMeasuringOperators();
+    const QString bits = QStringLiteral("101100100010");
+    int code = -1;
+    ASSERT_EQ(DecodeRingCode(bits, 1, code), 0);
+    image->Picture = CodedTarget(81, 40.3, 39.8, 12, bits, 0.2);
+    frame->PrepareFrame();
+    AlgorithmSettings.Algorithm = 3;
+    AlgorithmSettings.DetectCode = 1;
+    AlgorithmSettings.Ell_WindowSize = 20;
+    AlgorithmSettings.PointThreshold = -1;
+    ASSERT_NE(code, AlgorithmSettings.Ell_Pointcode);
+    TChildForm1 window;
+    window.SetImage(image);
+    window.SizeImageWindow(true, 0, 0, 1.0);
+    frame->ButtonMeasureClick();
+    ASSERT_EQ(window.Mode(), TMeasureMode::MeasureImagePoints);
+    Click(window.Mouse(), QPoint(41, 39));
+    EXPECT_EQ(LastOperatorStatus, 0);
+    EXPECT_EQ(AlgorithmSettings.TargetCode, code);
+    EXPECT_EQ(frame->Label13->text(), QString::number(code));
+    EXPECT_TRUE(frame->Label13->styleSheet().contains(QStringLiteral("blue")));
+    EXPECT_EQ(Count(1), 1);  // the point itself keeps its number
+    window.Reset1Click();
+}
+
 TEST_F(FrameImageMeasTest, StepsThroughThePointsAndAnEmptyListSelectsNothing)
 {
     EXPECT_EQ(StepSelection(TPointStep::Previous, -1, 0), -1);
@@ -213,12 +245,23 @@ TEST_F(FrameImageMeasTest, ASeriesOfAnUnloadedImageLoadsMeasuresAndFreesIt)
     EXPECT_FALSE(image->Picture);
     ASSERT_EQ(image->ImagePoints->Points.size(), 3u);
     EXPECT_DOUBLE_EQ(image->ImagePoints->Points[1].X, 20.5);
-    EXPECT_FALSE(frame->Label19->isVisibleTo(frame.get()));  // a success is no red "Error=0"
+    // The status of the last point measured, 0 included.
+    EXPECT_TRUE(frame->Label19->isVisibleTo(frame.get()));
+    EXPECT_EQ(frame->Label19->text(), "Error=0: No error");
 
     // A file that cannot be loaded: False, points unchanged.
+    const QString loadable = image->ImageFile;
     image->ImageFile = folder.file("missing.png");
     EXPECT_FALSE(frame->RemeasureImage(image));
     EXPECT_DOUBLE_EQ(image->ImagePoints->Points[1].X, 20.5);
+
+    // An image without points: True and 0.
+    image->ImageFile = loadable;
+    image->ImagePoints->Points.clear();
+    frame->Label19->hide();
+    EXPECT_TRUE(frame->RemeasureImage(image));
+    EXPECT_TRUE(frame->Label19->isVisibleTo(frame.get()));
+    EXPECT_EQ(frame->Label19->text(), "Error=0: No error");
 }
 
 TEST_F(FrameImageMeasTest, StopEndsTheSeriesAndPutsThePointsBack)
@@ -269,7 +312,7 @@ TEST_F(FrameImageMeasTest, ASeriesSaysWhatItsErrorMeansAndHowManyPointsItStored)
     EXPECT_EQ(frame->Label19->text(), "Error=3030: No edge found");
     EXPECT_EQ(frame->Label25->text(), "0 of 3 points stored");
 
-    // One point fails, the last succeeds: the count tells what the hidden error line does not.
+    // One point fails, the last succeeds: the line shows the last status, the count tells the rest.
     int runs = 0;
     SetPointOperator([&](const TmcmImage&, AlgorithmParameters&, ImagePointRecord& p) {
         p.X += 0.25;
@@ -278,7 +321,7 @@ TEST_F(FrameImageMeasTest, ASeriesSaysWhatItsErrorMeansAndHowManyPointsItStored)
     AlgorithmSettings.Algorithm = 2;
     frame->SingleImageClick();
     EXPECT_EQ(frame->Label25->text(), "2 of 3 points stored");
-    EXPECT_TRUE(frame->Label19->isHidden());
+    EXPECT_EQ(frame->Label19->text(), "Error=0: No error");
     // Save off: measured, but nothing stored.
     frame->CheckBox1->setChecked(false);
     frame->SingleImageClick();

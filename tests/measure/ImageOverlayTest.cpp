@@ -471,7 +471,7 @@ TEST_F(OverlayLayerTest, ImageAxesPassThroughTheOriginAndHSitsAtThePrincipalPoin
     EXPECT_EQ(Render().pixel(20, 70), white);
 }
 
-TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
+TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesAndTheAxesFloatingMark)
 {
     LayoutSettings.CursorSymbol = Square(Red);
     ImagePointRecord mark;
@@ -492,7 +492,8 @@ TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
         {TMeasureMode::MeasureImagePoints, true, true, false, false, false},
         // The object axes' layer carries the floating mark in every mode.
         {TMeasureMode::MeasureImagePoints, true, true, true, false, true},
-        {TMeasureMode::Nothing, false, false, true, false, false},
+        // Placed or not: the mark where it was left.
+        {TMeasureMode::Nothing, false, false, true, false, true},
         // An image without orientation shows no floating mark at all (not at its origin).
         {TMeasureMode::Measure3Dmark, false, true, false, false, false, false},
         {TMeasureMode::MeasureImagePoints, false, true, true, false, false, false},
@@ -523,6 +524,20 @@ TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
         EXPECT_EQ(red > 0, c.atMark || c.atFloating) << red << " red pixels";
     }
     image_->Orientation.Exterior.CoordSystem = system;
+    // Before any floating-mark measuring the axes' layer shows the mark at the origin.
+    FloatingMarkPoint = ObjectPointRecord();
+    ClearFloatingMark();
+    LayoutSettings.XYZSystemLine.Show = 1;
+    {
+        TOverlayState state;
+        state.Mode = TMeasureMode::MeasureImagePoints;
+        const QImage picture = Render(state);
+        int red = 0;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                red += picture.pixel(x, y) == Rgb(Red);
+        EXPECT_GT(red, 0);
+    }
     // Hidden cursor symbol (as while the floating mark runs): no mark point, but the running floating
     // mark still shows, in its style.
     LayoutSettings.XYZSystemLine.Show = 0;

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
-TEST(ZoomRules, FitChoosesTheLargestRatioAtWhichTheWholePictureFits)
+// A reduction is rounded so that the whole picture fits; an enlargement is rounded up, so that the
+// picture may exceed the client by less than one step.
+TEST(ZoomRules, FitRoundsAReductionDownAndAnEnlargementUp)
 {
     struct Case {
         int clientW, clientH, bitmapW, bitmapH;
@@ -20,10 +23,12 @@ TEST(ZoomRules, FitChoosesTheLargestRatioAtWhichTheWholePictureFits)
     };
     const Case cases[] = {
         {500, 400, 1000, 800, {1, 2}},
-        {1500, 1200, 1000, 800, {1, 1}},  // 1.5: 2/1 would cut off the picture's edges
-        {2500, 2000, 1000, 800, {2, 1}},
-        {2999, 3000, 1000, 800, {2, 1}},  // just below 3 stays at 2
+        {1500, 1200, 1000, 800, {2, 1}},  // 1.5: the numerator rounds up
+        {2500, 2000, 1000, 800, {3, 1}},
+        {2999, 3000, 1000, 800, {3, 1}},
+        {2000, 1600, 1000, 800, {2, 1}},  // a window shrunk to its fitted picture keeps the ratio
         {1000, 800, 1000, 800, {1, 1}},
+        {1001, 800, 1000, 800, {1, 1}},   // the height is filled already
         {400, 400, 1000, 800, {1, 3}},    // 0.4: the first 1/n not above it
         {3000, 3000, 1000, 800, {3, 1}},
     };
@@ -31,8 +36,7 @@ TEST(ZoomRules, FitChoosesTheLargestRatioAtWhichTheWholePictureFits)
         SCOPED_TRACE(testing::Message() << c.clientW << "x" << c.clientH);
         const ZoomRatio ratio = FitZoomRatio(c.clientW, c.clientH, c.bitmapW, c.bitmapH);
         EXPECT_EQ(ratio, c.expected);
-        EXPECT_LE(c.bitmapW * ratio.Scale(), c.clientW);
-        EXPECT_LE(c.bitmapH * ratio.Scale(), c.clientH);
+        EXPECT_EQ(FitZoomRatio(std::min(double(c.clientW) / c.bitmapW, double(c.clientH) / c.bitmapH)), c.expected);
     }
 }
 
@@ -87,6 +91,9 @@ TEST(ZoomRules, TargetsStayBelowEightAndWithinTheMemoryLimits)
         {"40000 pixels of width at most", true, 5.0, 1.0, 10000, 100, 4.0},
         {"enlargements become whole numbers", true, 2.4, 1.0, 100, 100, 2.0},
         {"8 is never reached", true, 8.0, 1.0, 100, 100, 0.0},
+        {"7.6 rounds to 8: refused", true, 7.6, 1.0, 100, 100, 0.0},
+        {"7.5 rounds to 8: refused", true, 7.5, 1.0, 100, 100, 0.0},
+        {"7.4 rounds to 7", true, 7.4, 1.0, 100, 100, 7.0},
         {"7 is the largest", true, 7.0, 1.0, 100, 100, 7.0},
         {"the current scale changes nothing", true, 0.5, 0.5, 100, 100, 0.0},
         {"a scale of 0 is refused", true, 0.0, 1.0, 100, 100, 0.0},
@@ -211,7 +218,7 @@ TEST(OverviewZoom, OutFromOneHalvesInsteadOfReachingZero)
         double from;
         int direction;
         double to;
-    } cases[] = {{1.0, -1, 0.5}, {3.0, -1, 2.0}, {2.0, -1, 1.0}, {0.5, -1, 0.25},
+    } cases[] = {{1.0, -1, 0.5}, {3.0, -1, 2.0}, {2.0, -1, 1.0}, {1.48, -1, 0.48}, {0.5, -1, 0.25},
                  {1.0, +1, 2.0}, {0.5, +1, 1.0}, {0.25, +1, 0.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " " << c.direction);

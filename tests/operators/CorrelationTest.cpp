@@ -293,6 +293,7 @@ TEST_F(CorrelationTest, RecipeLetterSearchesTheTemplate)
         for (int j = 0; j < 11; ++j)
             SetGreyPixel(*record.TemplateImage, j, i, GetGreyPixel(*reference, 40 + j, 30 + i));
     c.TM_Template = &record;
+    c.Corr_Reference = record.TemplateImage.get();  // the reference chosen in the options
     c.Algorithm = 5;
     ImagePointRecord p;
     p.X = 47.6;  // the template's centre lies at (45, 35)
@@ -306,8 +307,8 @@ TEST_F(CorrelationTest, RecipeLetterSearchesTheTemplate)
     EXPECT_EQ(c.Corr_SearchX, 48);
 }
 
-// The correlation page's template is the reference of the letter "C"; the current template gives the
-// window and stands in while the page names none.
+// The correlation page's template is the reference of the letter "C" and the current template gives
+// the window; while the page names none there is no reference: 5006, the point at the search centre.
 TEST_F(CorrelationTest, RecipeLetterCorrelatesTheCorrelationPagesTemplate)
 {
     auto patchAt = [&](int left, int top) {
@@ -325,11 +326,12 @@ TEST_F(CorrelationTest, RecipeLetterCorrelatesTheCorrelationPagesTemplate)
         const char* name;
         int corrTemplate;
         double x, y;
+        int status;
         double foundX, foundY;
     } cases[] = {
-        {"the page's template", 0, 63.4, 56.6, 65.0, 55.0},
-        {"none on the page: the current template", -1, 47.6, 33.2, 45.0, 35.0},
-        {"an index beyond the list: the current template", 3, 47.6, 33.2, 45.0, 35.0},
+        {"the page's template", 0, 63.4, 56.6, 0, 65.0, 55.0},
+        {"none on the page", -1, 47.6, 33.2, 5006, 48.0, 33.0},
+        {"an index beyond the list", 3, 47.6, 33.2, 5006, 48.0, 33.0},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -339,7 +341,7 @@ TEST_F(CorrelationTest, RecipeLetterCorrelatesTheCorrelationPagesTemplate)
         ImagePointRecord p;
         p.X = k.x;
         p.Y = k.y;
-        EXPECT_EQ(MeasureImagePoint(reference.get(), c, p), 0);
+        EXPECT_EQ(MeasureImagePoint(reference.get(), c, p), k.status);
         EXPECT_EQ(p.X, k.foundX);
         EXPECT_EQ(p.Y, k.foundY);
     }

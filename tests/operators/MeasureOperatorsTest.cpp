@@ -280,6 +280,7 @@ TEST(PalettePicture, MeasuresByTheGreyValuesOfItsColours)
         settings.PointThreshold = 120;
         settings.Ell_WindowSize = 16;
         settings.TM_Template = &record;
+        settings.Corr_Reference = record.TemplateImage.get();
         settings.Corr_SearchWindowSizeX = settings.Corr_SearchWindowSizeY = 41;
         ImagePointRecord fromGrey, fromPalette;
         fromGrey.X = fromPalette.X = 41.2;

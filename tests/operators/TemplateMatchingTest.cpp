@@ -292,6 +292,20 @@ TEST_F(TemplateMatchTest, RecipeLetterMeasuresTheTemplateCentre)
     EXPECT_EQ(p.PointCode, settings.TM_Pointcode);
     EXPECT_EQ(plot.Width(), kSize * (settings.TM_MaxIter / 4));
     EXPECT_EQ(plot.Height(), kSize * 6);
+    // With fewer than four iterations the plot is resized to no width: the mosaic above is gone.
+    for (const int iterations : {3, 1, 0}) {
+        SCOPED_TRACE(iterations);
+        ASSERT_FALSE(plot.IsEmpty());
+        const int before = settings.TM_MaxIter;
+        settings.TM_MaxIter = iterations;
+        p.X = 59.8;
+        p.Y = 59.1;
+        MeasureImagePoint(image.get(), settings, p);
+        settings.TM_MaxIter = before;
+        EXPECT_TRUE(plot.IsEmpty());
+        EXPECT_EQ(plot.Width(), 0);
+        ASSERT_EQ(MeasureImagePoint(image.get(), settings, p), 0);  // the next full match draws again
+    }
     // A failed match leaves the rounded start and no accuracy values.
     p.X = 2.2;
     p.Y = 60.4;

@@ -393,19 +393,35 @@ TEST(ColorScale, IntervalsFollowTheLabelWidths)
     struct Case {
         int BoxWidth;
         int Intervals;
+        int LastTick;   // at (BoxWidth - 1) * (n - 1) / n
+        int Threshold;  // at (BoxWidth - 1) / 2
     };
-    // A label is 10 pixels wide.
-    const Case cases[] = {{50, 2}, {109, 2}, {110, 10}, {209, 10}, {210, 20}, {309, 20}, {310, 30}};
+    // A label is 10 pixels wide; halves go to the even neighbour.
+    const Case cases[] = {{50, 2, 24, 24},      {109, 2, 54, 54},     {110, 10, 98, 54},  {209, 10, 187, 104},
+                          {210, 20, 199, 104}, {309, 20, 293, 154}, {310, 30, 299, 154}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.BoxWidth);
         const TColorScaleLayout layout = ColorScaleLabels(0.0, 2.0, 1.0, c.BoxWidth, 10);
         EXPECT_EQ(layout.Intervals, c.Intervals);
         ASSERT_EQ(layout.Values.size(), static_cast<size_t>(c.Intervals - 1));
         EXPECT_DOUBLE_EQ(layout.Values.front(), 2.0 / c.Intervals);
-        EXPECT_EQ(layout.Positions.back(),
-                  static_cast<int>(std::lround((c.BoxWidth - 1) * (c.Intervals - 1.0) / c.Intervals)));
-        EXPECT_EQ(layout.ThresholdX, static_cast<int>(std::lround((c.BoxWidth - 1) / 2.0)));
+        EXPECT_EQ(layout.Positions.back(), c.LastTick);
+        EXPECT_EQ(layout.ThresholdX, c.Threshold);
     }
+}
+
+// Ticks and the threshold line at an exact half pixel take the even neighbour, so labels at k.5 with k
+// even do not stand one pixel right.
+TEST(ColorScale, HalfPixelPositionsGoToTheEvenNeighbour)
+{
+    const TColorScaleLayout two = ColorScaleLabels(0.0, 2.0, 1.0, 102, 60);  // 101 / 2 = 50.5
+    ASSERT_EQ(two.Intervals, 2);
+    EXPECT_EQ(two.Positions, std::vector<int>{50});
+    EXPECT_EQ(two.ThresholdX, 50);
+    const TColorScaleLayout ten = ColorScaleLabels(0.0, 10.0, 5.0, 806, 60);  // k * 80.5
+    ASSERT_EQ(ten.Intervals, 10);
+    EXPECT_EQ(ten.Positions, (std::vector<int>{80, 161, 242, 322, 402, 483, 564, 644, 724}));
+    EXPECT_EQ(ten.ThresholdX, 402);
 }
 
 TEST(ColorScale, EmptyRangeShowsOnlyTheThresholdLine)

@@ -354,7 +354,8 @@ void TFrameContrast::Redisplay()
     QRect changed;
     if (shown && shown->ImageFormat() == source->ImageFormat()) {
         const TImageMouse& mouse = window->Mouse();
-        const bool band = mouse.Mode == TMeasureMode::SelectRectangle && mouse.BandDrawn && mouse.BandPixel.isValid();
+        // The band left on screen by the last release; BandDrawn is cleared by every release.
+        const bool band = mouse.BandShown && mouse.BandPixel.isValid();
         const QRect area = band ? mouse.BandPixel : QRect(0, 0, source->Width(), source->Height());
         if (ApplyLookupTables(*source, area, *shown, area.topLeft(), s.Tables))
             changed = area;

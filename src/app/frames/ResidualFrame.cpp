@@ -25,6 +25,34 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Mends a typed factor rounded to the decimals shown (at factor 10, "2.5" stored 2): the box holds five.
+class TFactorSpinBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    int ShownDecimals = 5;
+
+protected:
+    QString textFromValue(double value) const override
+    {
+        QString text = locale().toString(value, 'f', ShownDecimals);
+        if (!isGroupSeparatorShown() && std::abs(value) >= 1000.0)
+            text.remove(locale().groupSeparator());
+        return text;
+    }
+    double valueFromText(const QString& text) const override
+    {
+        // The rounded text stands for the value held, not for its rounding.
+        if (text == textFromValue(value()))
+            return value();
+        return QDoubleSpinBox::valueFromText(text);
+    }
+};
+
+}  // namespace
 
 TFrameResiduals::TFrameResiduals(TMainServices& host, QWidget* parent) : TFrame(host, parent)
 {
@@ -42,7 +70,7 @@ TFrameResiduals::TFrameResiduals(TMainServices& host, QWidget* parent) : TFrame(
     TrackBar2 = new QSlider(Qt::Horizontal, this);
     TrackBar2->setRange(FactorSliderMin, FactorSliderMax);
     TrackBar2->setValue(FactorSliderMax);
-    EditFactorRealSpin1 = new QDoubleSpinBox(this);
+    EditFactorRealSpin1 = new TFactorSpinBox(this);
     EditFactorRealSpin1->setDecimals(5);
     EditFactorRealSpin1->setRange(0.00001, 1.7e308);
     Edit1 = new QLineEdit(this);
@@ -115,10 +143,7 @@ int TFrameResiduals::kind() const
 void TFrameResiduals::showSpin(double factor)
 {
     const QSignalBlocker block(EditFactorRealSpin1);
-    const int decimals = FactorDecimals(factor);
-    // The minimum must stay positive at every number of decimals.
-    EditFactorRealSpin1->setDecimals(decimals);
-    EditFactorRealSpin1->setMinimum(decimals == 0 ? 1.0 : decimals == 2 ? 0.01 : 0.00001);
+    static_cast<TFactorSpinBox*>(EditFactorRealSpin1)->ShownDecimals = FactorDecimals(factor);
     EditFactorRealSpin1->setValue(factor);
     EditFactorRealSpin1->setSingleStep(factor);
 }
@@ -175,6 +200,7 @@ void TFrameResiduals::SpinChange(double value)
         return;
     }
     *s.Factor = value;
+    static_cast<TFactorSpinBox*>(EditFactorRealSpin1)->ShownDecimals = FactorDecimals(value);
     fromSpin_ = true;
     TrackBar2->setValue(*position);
     fromSpin_ = false;

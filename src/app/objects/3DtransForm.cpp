@@ -628,8 +628,14 @@ void TPhoto3DtransForm1::okClick()
 
 void TPhoto3DtransForm1::ShowLog()
 {
-    if (TransformReportName.isEmpty())
+    // Before the run's first calculation the button did nothing and said nothing.
+    if (TransformReportName.isEmpty()) {
+        const bool simulation = ActivateBox && ActivateBox->isChecked();
+        Services().ShowStatusNote(QStringLiteral("No protocol yet: ") +
+                                  (simulation ? QStringLiteral("SimuTrans.txt")
+                                              : TransformationReportFile(ComboBox1->currentIndex())));
         return;
+    }
     TMemoForm memo(this);
     memo.ShowTextFile(TransformReportName);
 }

@@ -223,9 +223,13 @@ void TAbsoluteOrientationForm::BuildControls()
     });
     connect(CalculateButton, &QPushButton::clicked, this, [this] { CalculateClick(); });
     connect(OutputLogButton, &QPushButton::clicked, this, [this] {
+        // Before the run's first calculation the button did nothing and said nothing.
+        if (TransformReportName.isEmpty()) {
+            Services().ShowStatusNote(QStringLiteral("No protocol yet: 3Dtrans.txt"));
+            return;
+        }
         TMemoForm memo(this);
-        if (!TransformReportName.isEmpty())
-            memo.ShowTextFile(TransformReportName);
+        memo.ShowTextFile(TransformReportName);
     });
     connect(ToTargetButton, &QPushButton::clicked, this, [this] { TransferClick(0); });
     connect(ToSourceButton, &QPushButton::clicked, this, [this] { TransferClick(1); });

@@ -726,11 +726,9 @@ void TFrameRelOri::SelectPointsClick()
 {
     QListView* view = popupSide_ == 0 ? clbLeftPoints : clbRightPoints;
     TCheckList& list = popupSide_ == 0 ? state_.Left : state_.Right;
-    TDecodeNumbersForm& form = DecodeNumbersForm();
     // Below the list, centred on its left edge, as every number selection places it.
-    const QPoint at = view->mapToGlobal(view->pos());
-    form.move(at.x() - form.width() / 2, at.y());
-    const int result = RunModal(form);
+    const int result = RunNumberDialogAt(view);
+    const TDecodeNumbersForm& form = DecodeNumbersForm();
     if (result == mrOK) {
         QStringList texts;
         texts.reserve(qsizetype(list.size()));

@@ -319,10 +319,8 @@ void TImportOrientForm::ListBox1Click()
         return;
     }
     const int row = ListBox1->currentRow();
-    if (row >= 0 && row < static_cast<int>(state_.Images.size())) {
+    if (row >= 0 && row < static_cast<int>(state_.Images.size()))
         state_.Current = state_.Images[size_t(row)];
-        CurrentImage = state_.Current;
-    }
     ShowValues();
 }
 

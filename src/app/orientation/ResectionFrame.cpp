@@ -738,6 +738,8 @@ void TFrameResect::Edit13KeyUp()
 {
     const bool computed = model_.Computed;
     const TResectionTexts typed = TypedValues();
+    // Compared with the texts last shown only, an edit taken back to them was never read again.
+    shownTexts_ = typed;
     model_.ManualEdited(typed);
     markTypedValues();
     EnableOrSayWhy(BitBtn4, TResectionModel::ManualValuesMissing(typed));

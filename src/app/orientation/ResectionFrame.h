@@ -142,7 +142,7 @@ private:
     QListView* popupList_ = nullptr;
 
     TResectionModel model_;
-    TResectionTexts shownTexts_;  // the edits as ShowValues last filled them
+    TResectionTexts shownTexts_;  // the edits as last shown or read
     TResectionCheckListModel* imageModel_ = nullptr;
     TResectionCheckListModel* objectModel_ = nullptr;
 };

@@ -1460,7 +1460,7 @@ void TImageCorrForm::Preview(bool upToSelected)
         last = StepList->currentRow() >= 0 && StepList->currentItem()->isSelected() ? StepList->currentRow() : rows.back();
     }
     if (!input_) {
-        // "Preview" runs on the first selected image when none is shown yet.
+        // A keyboard selection enables Preview with no picture shown: it ran on no picture, showing nothing.
         const QList<QListWidgetItem*> items = ImageList->selectedItems();
         if (items.isEmpty())
             return;
@@ -1649,7 +1649,6 @@ void TImageCorrForm::PresetChosen(int index)
     if (index == 1) {
         name.clear();
         const int answer = AskSingleValue(QStringLiteral("Enter a preset name"), QStringLiteral("Name"), name, 3);
-        name = name.trimmed();
         if ((answer != mrOK && answer != mrYes) || name.isEmpty())
             return;
         QFileDialog dialog(this, QStringLiteral("Save preset"));

@@ -215,14 +215,16 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     connect(close, &QToolButton::clicked, this, [this] { CloseFrame(); });
     connect(Panel3, &QPushButton::clicked, this, [this] { CloseFrame(); });
     connect(clbImagePoints1, &QListWidget::itemChanged, this, [this] {
-        if (SpeedButton7->isChecked())
+        if (SpeedButton7->isChecked()) {
             CopyChecks(clbImagePoints1, clbImagePoints2);
-        ButtonPreviewClick();
+            ButtonPreviewClick();
+        }
     });
     connect(clbImagePoints2, &QListWidget::itemChanged, this, [this] {
-        if (SpeedButton7->isChecked())
+        if (SpeedButton7->isChecked()) {
             CopyChecks(clbImagePoints2, clbImagePoints1);
-        ButtonPreviewClick();
+            ButtonPreviewClick();
+        }
     });
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         CopyChecks(clbImagePoints1, clbImagePoints2);

@@ -724,6 +724,7 @@ void TNormalImagesForm::ResetWindows()
         WindowFrames[size_t(k)]->ResetToParent();
         WindowFrames[size_t(k)]->setVisible(WindowsShown);
         windowBounds_[size_t(k)]->setVisible(WindowsShown);
+        // Left as it was, the area made the old window while the rectangles showed the whole picture.
         if (WindowsShown)
             WindowToArea(k);
         views[k]->Invalidate();

@@ -599,7 +599,7 @@ void TRectificationForm::buildControls()
     connect(toPlot, &QPushButton::clicked, this, [this] {
         TRectificationArea area;
         double spacing = 0.0;
-        if (checkInput(area, spacing)) {
+        if (checkInput(area, spacing, false, true)) {
             area_ = area;
             applyPlotArea(area_, true);
         }
@@ -1126,7 +1126,7 @@ bool TRectificationForm::readAreaEdit(QLineEdit* edit, int which)
     return ok;
 }
 
-bool TRectificationForm::checkInput(TRectificationArea& area, double& spacing, bool quiet)
+bool TRectificationForm::checkInput(TRectificationArea& area, double& spacing, bool quiet, bool areaOnly)
 {
     TRectificationInputTexts texts{MinU->text(), MaxU->text(), MinV->text(), MaxV->text(), ResU->text(),
                                    ResV->text(), SizeU->text(), SizeV->text(), PlaneHeight->text(),
@@ -1136,6 +1136,7 @@ bool TRectificationForm::checkInput(TRectificationArea& area, double& spacing, b
     check.MethodCode = MethodCode();
     check.LengthUnit = rectUnit();
     check.AngleUnit = LayoutSettings.AngleUnits;
+    check.AreaOnly = areaOnly;
     const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
     // The model's extent in plane coordinates, as the area: its X, Y refused or passed a wall's area.
     auto surfaceFrom = [&](const ObjectPointRecord& min, const ObjectPointRecord& max) {
@@ -1526,7 +1527,10 @@ void TRectificationForm::RedrawView()
                 polygon << mapping_.ToView(p.x(), p.y());
             painter.setPen(Qt::darkGreen);
             painter.drawPolygon(polygon);
-            painter.drawText(polygon.boundingRect().center(), QString::number(image->ImageNumber));
+            // The image number as a labelled symbol, drawn as the object points are.
+            const QPointF centre = polygon.boundingRect().center();
+            painter.drawEllipse(centre, 3, 3);
+            painter.drawText(centre + QPointF(4, -4), QString::number(image->ImageNumber));
         }
     if (ShowPath->isChecked() && images.size() > 1) {
         painter.setPen(Qt::blue);
@@ -1809,9 +1813,6 @@ void TRectificationForm::Create()
     if (AskSingleValue(QStringLiteral("Create image mosaic?\nNew image size: ") + QString::number(area.Width)
                            + QStringLiteral("x") + QString::number(area.Height) + QStringLiteral(" px"),
                        QStringLiteral("File name"), name, 4) != mrYes)
-        return;
-    name = name.trimmed();
-    if (name.isEmpty())
         return;
 
     const int code = MethodCode();

@@ -161,6 +161,8 @@ public:
     // Where the last preview picture was drawn in the view (empty when none was).
     QRectF PreviewRect() const { return previewRect_; }
     int MethodCode() const;
+    // The image format's corners projected onto the plane at the plane height, in plane coordinates.
+    std::vector<QPointF> footprint(const TImageRecord& image) const;
     void ViewMouseMoved(const QPointF& p);
     void ViewDragged(const QPointF& from, const QPointF& to);
     void CopyView();
@@ -187,7 +189,8 @@ private:
     void imageItemChanged(QListWidgetItem* item);
     void pointChecksChanged(bool fromImageList);
     void transfer(int direction);
-    bool checkInput(TRectificationArea& area, double& spacing, bool quiet = false);
+    // With areaOnly just the area edits are read (">>"): no image, size or surface check.
+    bool checkInput(TRectificationArea& area, double& spacing, bool quiet = false, bool areaOnly = false);
     bool takeInput();
     void takeAreaAsPlot();
     void areaChanged();
@@ -203,7 +206,6 @@ private:
     static std::unique_ptr<TmcmImage> targetPicture(const TmcmImage& reference, int width, int height);
     TRectificationRun rectificationRun(const std::vector<TImageRecord*>& images, const TRectificationArea& area) const;
     std::vector<TImageRecord*> checkedImages(bool loadedOnly) const;
-    std::vector<QPointF> footprint(const TImageRecord& image) const;
     bool fittedFrame(TPlaneFrame& frame) const;
     QPointF planePoint(const ObjectPointRecord& p, int plane) const;
     void chooseObject();

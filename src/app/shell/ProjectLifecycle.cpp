@@ -692,7 +692,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             result = false;
             close = false;
         }
-        host_.SetCurrentFolder(QFileInfo(target).absolutePath());
+        QDir::setCurrent(QFileInfo(target).absolutePath());
         host_.SetProjectCaption();
         host_.UpdateProjectTree();
         LayoutSettings.IgnorePathNames = 0;

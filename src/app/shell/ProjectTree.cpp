@@ -13,6 +13,8 @@
 
 #include "Bodies.h"
 #include "CameraRecord.h"
+#include "CoordinatesTable.h"
+#include "CoordinatesTableFrame.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -205,9 +207,8 @@ void TProjectTree::UpdateObjectTree()
         return;
     model_.UpdateObjects();
     view_.expand(model_.GroupIndex(TreeNodeKind::Objects));
-    // Refilled with the kind its radio buttons show: object rows under "Image point" were a wrong table.
-    if (TFrame* frame = host_.Frame(QStringLiteral("FramePoints")); frame && frame->isVisible())
-        frame->RefreshView();
+    if (auto* table = dynamic_cast<TFramePoints*>(host_.Frame(QStringLiteral("FramePoints"))); table && table->isVisible())
+        table->FillTable(ptObjectPoints);
 }
 
 void TProjectTree::UpdateModelTree()
@@ -233,6 +234,11 @@ void TProjectTree::SelectImage(const TImageRecord* image)
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     else
         selection->clearSelection();
+    SelectComboImage(image);
+}
+
+void TProjectTree::SelectComboImage(const TImageRecord* image)
+{
     if (combo_)
         combo_->setCurrentIndex(image ? comboRows_.value(image->ImageNumber, -1) : -1);
 }

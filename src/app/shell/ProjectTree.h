@@ -58,6 +58,8 @@ public:
     void UpdateImageStateIcons();
     // Selects the image's node (none for nil) and the image in the combo.
     void SelectImage(const TImageRecord* image);
+    // Selects the image in the combo alone (none for nil).
+    void SelectComboImage(const TImageRecord* image);
     // Selects the root node (the project) alone.
     void SelectRootNode();
     void SelectAllImageNodes();

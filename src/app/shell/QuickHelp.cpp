@@ -396,20 +396,6 @@ QString QuickHelpMenuKeyword(const QString& menuItemPath)
     return levels.join(QStringLiteral(" > "));
 }
 
-QStringList QuickHelpSectionNames(int topic, const QString& keyword)
-{
-    const QString name = QuickHelpSectionName(topic, keyword);
-    if (name.isEmpty())
-        return {};
-    QStringList names{name};
-    if (topic == 18) {
-        const qsizetype last = keyword.lastIndexOf(QStringLiteral(" > "));
-        if (last >= 0)
-            names << QStringLiteral("Menu_") + keyword.mid(last + 3);
-    }
-    return names;
-}
-
 TQuickHelpSection FindQuickHelpSection(const std::vector<TRichParagraph>& paragraphs, const QString& name)
 {
     TQuickHelpSection section;
@@ -474,12 +460,8 @@ std::vector<TRichParagraph> LoadQuickHelp(TQuickHelpCache& cache, const QString&
         return singleLine(QStringLiteral("File could not be loaded: ") + fileName);
     if (fileRead)
         *fileRead = true;
-    TQuickHelpSection section;
-    for (const QString& name : QuickHelpSectionNames(topic, keyword)) {
-        section = FindQuickHelpSection(paragraphs, name);
-        if (section.Heading >= 0)
-            break;
-    }
+    const QString name = QuickHelpSectionName(topic, keyword);
+    const TQuickHelpSection section = name.isEmpty() ? TQuickHelpSection{} : FindQuickHelpSection(paragraphs, name);
     if (section.Heading < 0)
         return singleLine(QStringLiteral("No quick help available for this function"));
     return {paragraphs.begin() + section.First, paragraphs.begin() + section.End};

@@ -36,14 +36,9 @@ QString QuickHelpSectionName(int topic, const QString& keyword);
 // The welcome topic (F1, Help > Help window), with or without a project.
 inline constexpr int QuickHelpWelcomeTopic = 2;
 
-// The keyword of a menu command's topic: its menu path with the levels joined by " > "
-// ("Measure:Image coordinates:" gives "Measure > Image coordinates"), so that commands of the same
-// caption in different menus have topics of their own.
+// A menu path as the user reads it: the levels joined by " > " ("Measure:Image coordinates:" gives
+// "Measure > Image coordinates").
 QString QuickHelpMenuKeyword(const QString& menuItemPath);
-
-// The sections a topic is looked for under, the first found wins: a menu command's path, then its
-// caption alone (help files that name commands by caption).
-QStringList QuickHelpSectionNames(int topic, const QString& keyword);
 
 // Where a section lies in the paragraphs: heading index (-1 when not found) and the half-open range
 // [First, End) of its text, empty lines at its end left out.

@@ -5,6 +5,7 @@
 
 #include "CommandContracts.h"
 
+#include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
 #include "FrameParts.h"
 #include "ScreenFit.h"
@@ -33,6 +34,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScreen>
@@ -433,12 +435,10 @@ bool TMainForm::FormShow()
             action->setChecked(on);
     WriteLogLine(QStringLiteral("Initialisation done"));
 
-    // Without a signed-in student nothing more happens: the program ends. The remaining start-up
-    // steps would open the stored student's last project and ask about updates for someone who
-    // cancelled the sign-in.
-    if (!SignIn())
-        return false;
-    UpdateMenuState();
+    // A cancelled sign-in ends the program once the rest of the start-up has run.
+    const bool signedIn = SignIn();
+    if (signedIn)
+        UpdateMenuState();
 
     if (!startProject_.isEmpty())
         OpenProject(startProject_, true, ProjectSourceTevo);
@@ -456,11 +456,9 @@ bool TMainForm::FormShow()
             if (QDialog* updates = Dialog(QStringLiteral("TCheckVersionForm")))
                 RunModal(*updates);
     }
-    // Mends a bare "Tevo" over the project just opened: the caption names the open project's file.
-    SetProjectCaption();
-    if (CurrentFolder.isEmpty())
-        CurrentFolder = QDir::currentPath();
-    return true;
+    setWindowTitle(QStringLiteral("Tevo"));
+    CurrentFolder = QDir::currentPath();
+    return signedIn;
 }
 
 void TMainForm::createFrames()
@@ -688,11 +686,6 @@ void TMainForm::wheelEvent(QWheelEvent* event)
 
 bool TMainForm::CheckPreconditions(std::uint16_t bits, const QString& helpKeyword)
 {
-    // A measuring command on an image whose picture is loaded opens the window it measures in: the
-    // check refused it as if no picture were loaded, while the user had only closed the window.
-    if ((bits & NeedImageWindow) && CurrentImage && !CurrentImage->Window && CurrentImage->Picture &&
-        !CurrentImage->Picture->IsEmpty())
-        ShowImageWindow(CurrentImage);
     const QString message = PreconditionMessage(bits, CurrentPreconditionState());
     if (message.isEmpty())
         return true;
@@ -714,8 +707,7 @@ void TMainForm::BeginMenuCommand(QAction* item, std::uint8_t value)
     const QString path = MenuItemPath(item);
     if (!path.isEmpty())
         TeachingDocument = LookUpTeachingDocument(TeachingList, path, TeachingFolder);
-    // Mends another command's help under a repeated caption: looked up by the item's path, then its caption.
-    UpdateQuickHelp(18, QuickHelpMenuKeyword(path));
+    UpdateQuickHelp(18, withoutAmpersands(item->text()));
 }
 
 void TMainForm::EndMenuCommand()
@@ -798,7 +790,9 @@ void TMainForm::RefreshViews()
             if (QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
                 frame->RefreshView();
     };
-    for (const char* name : {"Frame3DGraphics", "FramePoints", "FrameImageInfo", "FrameObjectInfo"})
+    refreshFrame("Frame3DGraphics");
+    refillPointTable();
+    for (const char* name : {"FrameImageInfo", "FrameObjectInfo"})
         refreshFrame(name);
     if (pointPanel_)
         if (QWidget* chips = pointPanel_->findChild<QWidget*>(QStringLiteral("PointImageCtrl1")); chips && chips->isVisible())
@@ -807,6 +801,14 @@ void TMainForm::RefreshViews()
         refreshFrame(name);
     if (overviewNote_)
         overviewNote_->raise();
+}
+
+void TMainForm::refillPointTable()
+{
+    auto* table = dynamic_cast<TFramePoints*>(Frame(QStringLiteral("FramePoints")));
+    const QDockWidget* dock = table ? DockOf(table) : nullptr;
+    if (dock && !dock->isHidden())
+        table->FillTable(objectPointButton_ && objectPointButton_->isChecked() ? ptObjectPoints : ptImagePoints);
 }
 
 void TMainForm::refreshSwitchStates()
@@ -1165,9 +1167,11 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
 {
-    // A selection of several nodes (for a drag or a command) stays.
+    // A selection of several nodes (for a drag or a command) stays; the image combo follows all the same.
     if (projectTree_->selectionModel()->selectedIndexes().size() < 2)
         projectTreeControl_->SelectImage(record);
+    else
+        projectTreeControl_->SelectComboImage(record);
     // The visible frames follow the new current image.
     auto visible = [this](const char* name) -> TFrame* {
         TFrame* frame = Frame(QLatin1String(name));
@@ -1187,8 +1191,8 @@ void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
         frame->CurrentImageChanged();
     if (TFrame* frame = visible("Frame3DGraphics"))
         frame->RefreshView();
-    if (TFrame* frame = changed ? visible("FramePoints") : nullptr)
-        frame->RefreshView();
+    if (changed)
+        refillPointTable();
     if (TFrame* frame = visible("FrameImageInfo"))
         frame->RefreshView();
 }
@@ -1480,7 +1484,7 @@ void TMainForm::LoadLastProject()
 void TMainForm::HandleDroppedFiles(const QStringList& files)
 {
     SetNormalMode();
-    ::HandleDroppedFiles(files, lifecycle_, *this, [this](const QString& folder) { SetCurrentFolder(folder); });
+    ::HandleDroppedFiles(files, lifecycle_, *this);
     UpdateProjectTree();
     RefreshViews();
     UpdateMenuState();

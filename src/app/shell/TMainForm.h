@@ -403,16 +403,18 @@ public:
     void ExportVRML1Click();
     void GrafikVRMLViewer1Click();
     // The open or save dialog of these commands: false when cancelled, else the file and the chosen
-    // entry (1-based).
+    // entry (1-based). A save dialog given entrySuffixes (one per entry, empty for none) adds the
+    // chosen entry's extension to a name without one.
     bool ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
                         const QString& proposed, QString& file, int& filterIndex,
-                        const QString& defaultSuffix = QString());
+                        const QString& defaultSuffix = QString(), const QStringList& entrySuffixes = {});
     // The image chooser of these commands (several images, the current one selected): false when
     // cancelled; activeOnly follows its check box, which is shown only when offerActiveOnly.
     bool ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly, bool offerActiveOnly);
     // The image chooser, then the open or save dialog at its first entry; false when either is cancelled.
     bool ChooseImagesAndDataFile(bool save, const QStringList& filters, std::vector<TImageRecord*>& images,
-                                 bool& activeOnly, QString& file, int& filterIndex);
+                                 bool& activeOnly, QString& file, int& filterIndex,
+                                 const QStringList& entrySuffixes = {});
     bool ChooseImportFile(const QStringList& filters, int preselected, const QString& proposed, QString& chosen,
                           int& filterIndex) override;
     // ---- end of menu commands ---------------------------------------------------------------------
@@ -510,6 +512,8 @@ private:
     void createFrames();
     // Down and check states of the switches and Windows items, and the last project's hint.
     void refreshSwitchStates();
+    // A visible point table shows the kind the point selection has checked.
+    void refillPointTable();
     void refreshHistoryItems();
     void handleCommand(const TCommandBinding& command);
     bool commandAvailable(const TCommandBinding& command) const;

@@ -261,9 +261,13 @@ void TMainForm::MiniaturbilderErzeugen1Click()
         if (!image->ImageActive)
             continue;
         const QFileInfo file(image->ImageFile);
-        const QString thumb = QDir(file.absolutePath()).filePath(QStringLiteral("$$_") + file.fileName());
-        if (QFileInfo::exists(thumb)) {
-            image->TextureFile = thumb;
+        const QString beside = QDir(file.absolutePath()).filePath(QStringLiteral("$$_") + file.fileName());
+        // Mends thumbnails written into folders a project file names: new ones go into the project's folder.
+        const QString thumb = QDir(ReportFolder.isEmpty() ? UserDataFolder() : ReportFolder)
+                                  .filePath(OwnSideFileName(*image, file.suffix().isEmpty() ? QString()
+                                                                                            : QLatin1Char('.') + file.suffix()));
+        if (QFileInfo::exists(beside) || QFileInfo::exists(thumb)) {
+            image->TextureFile = QFileInfo::exists(beside) ? beside : thumb;
             continue;
         }
         const bool loadedHere = !image->Picture;

@@ -143,13 +143,35 @@ TBodyRecord* chooseObject()
     return body;
 }
 
+// A save dialog whose default extension is that of the entry chosen when it is accepted.
+class EntrySuffixDialog : public QFileDialog {
+public:
+    EntrySuffixDialog(QWidget* parent, const QString& title, const QStringList& suffixes)
+        : QFileDialog(parent, title), suffixes_(suffixes)
+    {
+        if (!suffixes_.isEmpty())
+            connect(this, &QFileDialog::filterSelected, this, [this] { followEntry(); });
+    }
+    void accept() override
+    {
+        if (!suffixes_.isEmpty())
+            followEntry();
+        QFileDialog::accept();
+    }
+    void followEntry() { setDefaultSuffix(suffixes_.value(nameFilters().indexOf(selectedNameFilter()))); }
+
+private:
+    QStringList suffixes_;
+};
+
 }  // namespace
 
 bool TMainForm::ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
                                const QString& proposed, QString& file, int& filterIndex,
-                               const QString& defaultSuffix)
+                               const QString& defaultSuffix, const QStringList& entrySuffixes)
 {
-    QFileDialog dialog(this, title);
+    // Mends a file replaced unasked: the entry's extension is added before the dialog asks whether to overwrite.
+    EntrySuffixDialog dialog(this, title, save ? entrySuffixes : QStringList());
     if (!defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(defaultSuffix);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
@@ -163,8 +185,13 @@ bool TMainForm::ChooseDataFile(bool save, const QString& title, const QStringLis
         dialog.setDirectory(CurrentFolder);
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
+    const bool followEntry = save && !entrySuffixes.isEmpty();
+    if (followEntry)
+        dialog.followEntry();
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
+    if (followEntry)
+        dialog.followEntry();
     file = dialog.selectedFiles().first();
     filterIndex = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
     return true;
@@ -199,11 +226,12 @@ bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& ac
 }
 
 bool TMainForm::ChooseImagesAndDataFile(bool save, const QStringList& filters, std::vector<TImageRecord*>& images,
-                                        bool& activeOnly, QString& file, int& filterIndex)
+                                        bool& activeOnly, QString& file, int& filterIndex,
+                                        const QStringList& entrySuffixes)
 {
     return ChooseImagesForData(images, activeOnly, save) &&
            ChooseDataFile(save, save ? QStringLiteral("Save file") : QStringLiteral("Open file"), filters, 1,
-                          QString(), file, filterIndex);
+                          QString(), file, filterIndex, QString(), entrySuffixes);
 }
 
 // ---- Import -------------------------------------------------------------------------------------
@@ -455,15 +483,21 @@ void TMainForm::ImportProjektHinzufuegen1Click()
         const QString ownFile = CurrentProject->FileName;
         const QString ownFolder = CurrentProject->Directory;
         const QString ownReports = ReportFolder;
-        const int status = OpenProject(withDefault(file, ".tvj"), false, index);
+        const QString added = withDefault(file, ".tvj");
+        const int status = OpenProject(added, false, index);
         if (CurrentProject) {
             CurrentProject->FileName = ownFile;
             CurrentProject->Directory = ownFolder;
             ReportFolder = ownReports;
             SetProjectCaption();
         }
-        // The open has said what was added and what was not; a project added in part or whole
-        // changes the open one.
+        // Mends "Error 1000 reading file" after the user's own cancel or a refusal already told.
+        if (status != 0 && status != OpenCancelled)
+            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\n") +
+                                   added,
+                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                               QStringLiteral("Projekt_Importieren_Projekt"));
+        // A project added in part or whole changes the open one.
         if (status != OpenCancelled)
             MarkProjectModifiedFlag();
     }
@@ -564,7 +598,9 @@ void TMainForm::ExportierenProjekt1Click()
                                projectExportHelp);
         return !refusal.isEmpty();
     };
-    if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index) && !refused()) {
+    if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index, QString(),
+                       {QStringLiteral("tvj"), QString()}) &&
+        !refused()) {
         bool modifiedPictures = false;
         for (int i = 0; i < ProjectImages.Count(); ++i)
             if (const TImageRecord* image = ProjectImages.Object(i))
@@ -600,7 +636,8 @@ void TMainForm::ExportBildkoordinaten1Click()
     if (ChooseImagesAndDataFile(true,
                                 {QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
                                  QStringLiteral("Individual format (*.*)")},
-                                images, activeOnly, file, index)) {
+                                images, activeOnly, file, index,
+                                {QStringLiteral("pho"), QStringLiteral("phc"), QStringLiteral("txt")})) {
         int layout = LayoutSettings.ExportOptions.FormatsImage;
         if (index == 1) {
             file = forced(file, ".pho");
@@ -631,7 +668,8 @@ void TMainForm::ExportOrientierungen1Click()
     if (ChooseImagesAndDataFile(true,
                                 {QStringLiteral("Tevo (*.tvj)"), QStringLiteral("AICON 3D-Studio (*.eor)"),
                                  QStringLiteral("EO + R (*.txt)")},
-                                images, activeOnly, file, index)) {
+                                images, activeOnly, file, index,
+                                {QStringLiteral("tvj"), QStringLiteral("eor"), QStringLiteral("txt")})) {
         file = index == 1 ? forced(file, ".tvj") : index == 2 ? forced(file, ".eor") : withDefault(file, ".txt");
         if (!images.empty())
             CurrentImage = images.back();
@@ -687,7 +725,7 @@ void TMainForm::ExportDreiecksvermaschung1Click()
     int index = 1;
     if (!ChooseDataFile(true, QStringLiteral("Save file"),
                         {QStringLiteral("Tevo Mesh (*.tin)"), QStringLiteral("STL (*.stl)")}, 1, QString(), file,
-                        index))
+                        index, QString(), {QStringLiteral("tin"), QStringLiteral("stl")}))
         return;
     const int status = index == 2 ? WriteStlFile(forced(file, ".stl"), *body, esTriangles, this)
                                   : ExportTriangleMesh(forced(file, ".tin"), body, false, this);
@@ -705,7 +743,9 @@ void TMainForm::ExportObjektelemente1Click()
                         {QStringLiteral("Object coordinates (*.xyz)"), QStringLiteral("DXF (*.dxf)"),
                          QStringLiteral("Leica (*.mp)"), QStringLiteral("STL (*.stl)"), QStringLiteral("Aicon (*.obc)"),
                          QStringLiteral("All files (*.*)")},
-                        1, QString(), file, index))
+                        1, QString(), file, index, QString(),
+                        {QStringLiteral("xyz"), QString(), QString(), QStringLiteral("stl"), QStringLiteral("obc"),
+                         QStringLiteral("csv")}))
         return;
     const ObjectExportEntry entry = ObjectExportEntryOf(index);
     // Refused before the objects are chosen, so no choice is thrown away.

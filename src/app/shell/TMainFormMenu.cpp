@@ -49,6 +49,7 @@
 #include "ProjectTreeModel.h"
 #include "QuickHelp.h"
 #include "TreeCommandRules.h"
+#include "StringUnit.h"
 
 TQuickHelpView::~TQuickHelpView() = default;
 TExerciseView::~TExerciseView() = default;
@@ -468,11 +469,12 @@ void TMainForm::handleCommand(const TCommandBinding& command)
 {
     // Many menu commands begin no command of their own; their topic shows all the same while they run.
     if (!command.ToolButton)
-        if (const QAction* item = commands_.value(QLatin1String(command.Name))) {
-            const QString keyword = QuickHelpMenuKeyword(MenuItemPath(item));
-            if (keyword.contains(QStringLiteral(" > ")))
-                UpdateQuickHelp(18, keyword);
-        }
+        if (const QAction* item = commands_.value(QLatin1String(command.Name)))
+            if (QuickHelpMenuKeyword(MenuItemPath(item)).contains(QStringLiteral(" > "))) {
+                QString caption;
+                RemoveAmpersands(item->text(), caption);
+                UpdateQuickHelp(18, caption);
+            }
     if (command.Handler) {
         (this->*command.Handler)();
         return;
@@ -636,8 +638,6 @@ void TMainForm::UpdateMenuState()
             item->setStatusTip(tip);
             item->setToolTip(tip);
         }
-    for (QAction* item : historyItems_)
-        item->setEnabled(states.Find(QStringLiteral("Projektladen1"))->Enabled == Tri::Yes);
     for (QAction* menuAction : menuBar()->actions())
         if (QMenu* menu = menuAction->menu())
             menuAction->setVisible(showMenuByItems(menu) && menuAction->property("ruleVisible").toBool());
@@ -809,9 +809,9 @@ void TMainForm::Projektladen1Click()
     command.DefaultSuffix = QStringLiteral("tvj");
     command.HelpKeyword = openHelp;
     command.Handle = [this, types](const QString& file, int index) {
-        // The open tells everything itself, as for every other way a project comes in.
-        OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
-        return 0;
+        const int status = OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
+        // Mends "Error 1000 reading file" after the user's own cancel or a refusal already told.
+        return status == OpenCancelled ? 0 : status;
     };
     RunFileCommand(command);
 }

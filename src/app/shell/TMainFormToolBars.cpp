@@ -496,7 +496,7 @@ void TMainForm::tbSelectRectClick()
     tbNormalModeClick();
     for (TChildForm1* window : ImageWindowList()) {
         window->Mouse().Band = QRect(0, 0, 0, 0);
-        window->Mouse().BandDrawn = false;
+        window->Mouse().BandDrawn = window->Mouse().BandShown = false;
         window->Repaint();
     }
 }

@@ -1,7 +1,6 @@
 // File > Export > VRML and Graphics > VRML viewer: the scene written by the VRML writer.
 #include "TMainForm.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "MessageForms.h"
@@ -21,24 +20,17 @@ void TMainForm::ExportVRML1Click()
 {
     if (!CurrentProject)
         return;
-    QFileDialog dialog(this, QStringLiteral("Save file"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // Mends a scene replaced unasked: the dialog adds ".wrl" before it asks whether to overwrite.
-    dialog.setDefaultSuffix(QStringLiteral("wrl"));
-    dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters{QStringLiteral("VRML (*.wrl)"), QStringLiteral("All files (*.*)")};
-    dialog.setNameFilters(filters);
-    if (!CurrentFolder.isEmpty())
-        dialog.setDirectory(CurrentFolder);
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString chosen;
+    int index = 1;
+    if (!ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), chosen, index, QString(),
+                        {QStringLiteral("wrl"), QString()}))
         return;
     // Only the VRML entry writes; "All files" writes nothing.
-    if (filters.indexOf(dialog.selectedNameFilter()) > 0)
+    if (index != 1)
         return;
     QString file;
-    ForceExtension(dialog.selectedFiles().first(), QStringLiteral(".wrl"), true, file);
+    ForceExtension(chosen, QStringLiteral(".wrl"), true, file);
     TVrmlCounts counts;
     ShowWaitMessage(QStringLiteral("Process running: \rVRML export"));
     const int status = WriteVrmlFile(file, &ProjectObjects, counts, this, [this] { return WaitAborted(); });
@@ -62,7 +54,6 @@ void TMainForm::GrafikVRMLViewer1Click()
 {
     if (!CurrentProject)
         return;
-    ApplicationSettings.VrmlFile = CurrentProject->Directory + QStringLiteral("$$Tevo$$.wrl");
     const QString file = ApplicationSettings.VrmlFile;
     TVrmlCounts counts;
     // A failed write is said: otherwise the viewer silently does not come up.

@@ -77,8 +77,7 @@ void TMainForm::FrameToggleShown(const QString& frameName)
     }
     // The table shows the kind of points the point selection panel has chosen.
     if (frameName == QLatin1String("FramePoints"))
-        if (auto* table = dynamic_cast<TFramePoints*>(Frame(frameName)))
-            table->FillTable(objectPointButton_ && objectPointButton_->isChecked() ? ptObjectPoints : ptImagePoints);
+        refillPointTable();
     if (frameName == QLatin1String("Frame3DGraphics"))
         if (auto* graphics = dynamic_cast<TFrame3DGraphics*>(Frame(frameName))) {
             // The view is set up once shown and laid out: hidden, its panel had no size to fit the object into.

@@ -33,6 +33,7 @@
 #include "PointAttributeForm.h"
 #include "ProgramCommands.h"
 #include "ProgramState.h"
+#include "ScreenFit.h"
 #include "SelectForms.h"
 #include "MainServices.h"
 #include "Services.h"
@@ -227,6 +228,8 @@ int RunNumberDialogAt(QWidget* control)
     // The control's place within its parent, taken as a point of its own area.
     const QPoint at = control->mapToGlobal(control->pos());
     form.move(at.x() - form.width() / 2, at.y());
+    // At a list near the screen's edge the dialog opened partly off the screen.
+    KeepOnScreenWhenShown(form);
     return RunModal(form);
 }
 

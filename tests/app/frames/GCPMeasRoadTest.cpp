@@ -18,6 +18,7 @@
 #include "EventLoopChecks.h"
 #include "ChildForm.h"
 #include "CommandFramework.h"
+#include "MessageForms.h"
 #include "FrameRegistry.h"
 #include "ImageCtrl.h"
 #include "ImageDialogs.h"
@@ -123,9 +124,9 @@ TEST(GCPMeasRoad, OverviewMenuAndBoxesThroughTheMainWindow)
     CurrentProject->Modified = false;
 }
 
-// A measuring command on an image whose window the user closed, its picture still loaded: the
-// window opens again and the command starts, instead of telling that no picture is loaded.
-TEST(GCPMeasRoad, TheClosedWindowOfALoadedPictureOpensAgainForMeasuring)
+// A measuring command on an image whose window the user closed, its picture still loaded: the command
+// is refused with what is missing, the window (not the picture), and no window opens behind it.
+TEST(GCPMeasRoad, TheClosedWindowOfALoadedPictureIsNamedAndTheCommandDoesNotStart)
 {
     DemoRoad road([] { RegisterImageDialogs(); RegisterMeasureFrames(); RegisterPointMeasureFrames(); });
     ASSERT_TRUE(road.opened);
@@ -142,13 +143,15 @@ TEST(GCPMeasRoad, TheClosedWindowOfALoadedPictureOpensAgainForMeasuring)
 
     const qsizetype messages = road.dialogs.shown.size();
     form.Command(QStringLiteral("MessenPasspunkte1"))->trigger();
-    EXPECT_EQ(road.dialogs.shown.mid(messages), QStringList());
-    EXPECT_TRUE(image->Window);
+    EXPECT_EQ(road.dialogs.shown.mid(messages), QStringList{QStringLiteral("No image window open for image: 3")});
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Messen_Passpunkte"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(image->Window);
     TFrame* dock = form.Frame(QStringLiteral("FrameGCPMeas"));
     ASSERT_TRUE(dock);
-    auto* frame = dock->findChild<TFrameGCPMeas*>();
-    ASSERT_TRUE(frame && frame->isVisible());
-    EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Image: 3"));
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_EQ(CommandMode, 0);
+    CurrentProject->Modified = false;
 }
 
 // Another image becoming current takes the interior orientation frame with it: the marks clicked in

@@ -776,6 +776,39 @@ TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)
     EXPECT_EQ(LayoutSettings.ShowObjectResiduals, 0);
 }
 
+// A factor typed into the spin is taken as typed, whatever number of decimals the spin showed for
+// the factor before; Return once more or leaving the spin keeps it.
+TEST_F(InfoFramesTest, ResidualFactorTypedIsKeptWithItsDecimals)
+{
+    TFrameResiduals frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    const struct {
+        double before;
+        const char* typed;
+        double factor;
+        int slider;
+    } cases[] = {
+        {10, "2.5", 2.5, 0}, {100, "0.5", 0.5, 0}, {1, "12.5", 12.5, 1}, {1000, "0.00002", 0.00002, -5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        LayoutSettings.ResidualFactor = c.before;
+        frame.PrepareFrame();
+        QDoubleSpinBox* spin = frame.EditFactorRealSpin1;
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QLatin1String(c.typed));
+        QTest::keyClick(spin, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(LayoutSettings.ResidualFactor, c.factor);
+        EXPECT_EQ(frame.TrackBar2->value(), c.slider);
+        QTest::keyClick(spin, Qt::Key_Return);
+        spin->clearFocus();
+        frame.RefreshView();
+        EXPECT_DOUBLE_EQ(LayoutSettings.ResidualFactor, c.factor);
+    }
+}
+
 // The scale ends typed: the lower end is taken when it reads, the upper one only then; a wrong upper
 // text stays in its edit, a wrong lower one changes nothing.
 TEST_F(InfoFramesTest, ResidualScaleEndsTypedTakeTheLowerEndFirst)
@@ -1024,14 +1057,37 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     EXPECT_TRUE(image->Picture->Modified());
     EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], 255 - original);  // positive again
 
-    // A selected rectangle limits the change to it.
+    // A band drawn with the mouse in the rectangle mode limits the change to it; once a press has
+    // taken the band off the screen, the tables cover the whole picture again.
     window->SetMeasuringMode(TMeasureMode::SelectRectangle);
-    window->Mouse().BandPixel = QRect(100, 100, 50, 40);
-    window->Mouse().BandDrawn = true;
+    {
+        TImageMouse& mouse = window->Mouse();
+        const double s = window->Scale();
+        const QPoint from = (QPointF(100, 100) * s).toPoint(), to = (QPointF(150, 140) * s).toPoint();
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, from);
+        mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, from);
+        mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, (from + to) / 2);
+        mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, to);
+        mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, to);
+    }
     contrast->sbLUTneg->click();
     const TmcmImage& stored = *image->Picture;
-    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(120)[120], 255 - stored.ScanLine(120)[120]);
-    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], stored.ScanLine(probe.y())[probe.x()]);
+    const auto shownAt = [&](QPoint p) { return int(window->DisplayedBitmap()->ScanLine(p.y())[p.x()]); };
+    const auto storedAt = [&](QPoint p) { return int(stored.ScanLine(p.y())[p.x()]); };
+    for (const QPoint inside : {QPoint(100, 100), QPoint(120, 120), QPoint(150, 140)})
+        EXPECT_EQ(shownAt(inside), 255 - storedAt(inside)) << inside.x() << "," << inside.y();
+    for (const QPoint outside : {probe, QPoint(99, 120), QPoint(151, 120), QPoint(120, 141)})
+        EXPECT_EQ(shownAt(outside), storedAt(outside)) << outside.x() << "," << outside.y();
+    contrast->sbLUTpos->click();
+    {
+        const QPoint at = (QPointF(10, 10) * window->Scale()).toPoint();
+        window->Mouse().MouseMove(Qt::NoButton, Qt::NoModifier, at);
+        window->Mouse().MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, at);
+        window->Mouse().MouseUp(Qt::LeftButton, Qt::NoModifier, at);
+    }
+    contrast->sbLUTneg->click();
+    EXPECT_EQ(shownAt(probe), 255 - storedAt(probe));
+    contrast->sbLUTpos->click();
     window->SetMeasuringMode(TMeasureMode::Nothing);
 
     // A Pencil drawing not yet in the bitmap: a slider move asks first. Yes puts the drawing into the bitmap

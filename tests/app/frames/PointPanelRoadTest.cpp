@@ -344,7 +344,7 @@ TEST(QuickHelpFrame, ShippedFileHasEveryTopicAndTheFrameFollowsItsRules)
         ASSERT_FALSE(text.empty()) << topic;
         EXPECT_NE(text.front().PlainText(), QStringLiteral("No quick help available for this function")) << topic;
     }
-    EXPECT_TRUE(LoadQuickHelp(cache, ApplicationSettings.QuickHelpFile, 18, QStringLiteral("Project > New project"))
+    EXPECT_TRUE(LoadQuickHelp(cache, ApplicationSettings.QuickHelpFile, 18, QStringLiteral("New project"))
                     .front()
                     .PlainText()
                     .startsWith(QStringLiteral("Creates a new")));

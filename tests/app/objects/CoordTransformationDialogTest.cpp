@@ -525,3 +525,41 @@ TEST(CoordTransformationDialog, NumberDialogAtItsListAndPropertiesRefillTheirLis
     EXPECT_EQ(CheckedRows(form->ListView1), 5);
     EXPECT_EQ(CheckedRows(form->ListView3), 4);
 }
+
+// "Output log" before any calculation of the run shows nothing but says so, naming the protocol the
+// chosen method's Calculate writes; after a calculation it shows that protocol.
+TEST(CoordTransformationDialog, OutputLogBeforeAnyCalculationSaysThereIsNoProtocolYet)
+{
+    DialogFixture f;
+    TMainForm host(QStringList{QStringLiteral("tevo")});
+    TransformReportName.clear();  // as at the program's start
+    auto form = MakeForm(host);
+    ASSERT_TRUE(form);
+    const struct {
+        int method;
+        bool simulation;
+        const char* file;
+    } cases[] = {{0, false, "3Dtrans.txt"}, {7, false, "transformation.txt"}, {0, true, "SimuTrans.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        form->ComboBox1->setCurrentIndex(c.method);
+        form->ActivateBox->setChecked(c.simulation);
+        host.ShowStatusText(2, QString());
+        const qsizetype shown = f.dialogs.shown.size();
+        QTest::mouseClick(form->LogButton, Qt::LeftButton);
+        EXPECT_EQ(f.dialogs.shown.size(), shown);
+        EXPECT_EQ(host.StatusText(2), QStringLiteral("No protocol yet: ") + QLatin1String(c.file));
+    }
+    form->ActivateBox->setChecked(false);
+    form->ComboBox1->setCurrentIndex(0);
+    form->Calculate();
+    ASSERT_TRUE(QFile::exists(f.folder.file(QStringLiteral("3Dtrans.txt"))));
+    QString title;
+    f.dialogs.Then([&title](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.reject();
+    });
+    QTest::mouseClick(form->LogButton, Qt::LeftButton);
+    EXPECT_EQ(f.dialogs.pending(), 0);
+    EXPECT_EQ(title, f.folder.file(QStringLiteral("3Dtrans.txt")));
+}

@@ -345,11 +345,13 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
     LayoutSettings.SeparatorChars = QStringLiteral(";\t");
     int unitAfterRowClick = -1;
     QString separatorsAfterRowClick;
-    demo.dialogs.Then([](QDialog& dialog) {
+    QString lastPicked;
+    demo.dialogs.Then([&lastPicked](QDialog& dialog) {
         auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
         ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
         chooser->ListBox1->selectAll();
         QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+        lastPicked = chooser->SelectedItems.value(chooser->SelectedItems.size() - 1).trimmed();
     });
     demo.dialogs.Then([file](QDialog& dialog) {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
@@ -391,6 +393,9 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
     EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
 
     EXPECT_EQ(comparison, QStringLiteral("2"));
+    // The image clicked in the dialog is the dialog's own; the program's is the last one picked.
+    ASSERT_NE(lastPicked, QStringLiteral("2"));
+    EXPECT_EQ(CurrentImage, ProjectImages.Find(lastPicked));
     const ExteriorOrientation& e = image->Orientation.Exterior;
     EXPECT_NEAR(e.X0, written.X0, 1e-9);
     EXPECT_NEAR(e.Y0, written.Y0, 1e-9);

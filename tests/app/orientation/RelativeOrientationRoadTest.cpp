@@ -509,6 +509,35 @@ TEST_F(RelativeOrientationRoad, AbsoluteOrientationListsAndReportAsInTheTransfor
     EXPECT_EQ(TransformReportName, report);
 }
 
+// "Output log" of the absolute orientation before any calculation of the run says there is no
+// protocol yet instead of doing nothing.
+TEST_F(RelativeOrientationRoad, AbsoluteOrientationOutputLogBeforeACalculationSaysSo)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    CurrentModel = model;
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = control;
+    TransformReportName.clear();  // as at the program's start
+    qsizetype shownBefore = -1, shownAfter = -1;
+    QString note;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        form_->ShowStatusText(2, QString());
+        shownBefore = dialogs_.shown.size();
+        QTest::mouseClick(f.OutputLogButton, Qt::LeftButton);
+        shownAfter = dialogs_.shown.size();
+        note = form_->StatusText(2);
+        dialog.reject();
+    });
+    form_->UpdateMenuState();
+    form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs_.pending(), 0) << dialogs_.shown.join('|').toStdString();
+    EXPECT_EQ(shownAfter, shownBefore);
+    EXPECT_EQ(note, QStringLiteral("No protocol yet: 3Dtrans.txt"));
+}
+
 // The target list opens in the object unit with its decimals; choosing another target lists it as
 // the source list is shown: model coordinates without a unit, with 8 decimals.
 TEST_F(RelativeOrientationRoad, ChoosingAnotherTargetListsItWithTheSourceListsUnitAndDecimals)

@@ -405,6 +405,50 @@ TEST(ResectionRoad, KeysThatTypeNothingKeepTheCalculatedResult)
     QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
 }
 
+// A typed change taken back again is read again: a digit typed and deleted leaves the value the edit
+// shows (and Save stores it); a letter typed and deleted enables Save again without a reason.
+TEST(ResectionRoad, ATypedChangeTakenBackIsReadAgain)
+{
+    OrientationDemoWindow w;
+    TFrameResect* frame = w.resect(3);
+    ASSERT_TRUE(frame);
+    TImageRecord* image = GetImageRecord(ProjectImages, 3);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_TRUE(frame->Model().Computed);
+    QLineEdit* x0 = frame->Edits[0];
+    const QString shown = x0->text();
+    double shownValue = 0;
+    ASSERT_TRUE(ParseLengthUnit(shown, LayoutSettings.MetricUnitsObject, shownValue)) << shown.toStdString();
+    x0->setFocus();
+
+    // "9" before the unit, then Backspace.
+    QTest::keyClick(x0, Qt::Key_End);
+    QTest::keyClick(x0, Qt::Key_Left);
+    QTest::keyClick(x0, Qt::Key_Left);
+    QTest::keyClicks(x0, QStringLiteral("9"));
+    ASSERT_NE(x0->text(), shown);
+    ASSERT_NE(frame->Model().Working.Exterior.X0, shownValue);
+    QTest::keyClick(x0, Qt::Key_Backspace);
+    ASSERT_EQ(x0->text(), shown);
+    EXPECT_EQ(frame->Model().Working.Exterior.X0, shownValue)
+        << shown.toStdString() << " read as " << frame->Model().Working.Exterior.X0 - shownValue << " more";
+    w.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.pending(), 0);
+    EXPECT_EQ(image->Orientation.Exterior.X0, shownValue);
+
+    // A letter at the start, then Backspace.
+    QTest::keyClick(x0, Qt::Key_Home);
+    QTest::keyClicks(x0, QStringLiteral("x"));
+    ASSERT_FALSE(frame->BitBtn4->isEnabled());
+    QTest::keyClick(x0, Qt::Key_Backspace);
+    ASSERT_EQ(x0->text(), shown);
+    EXPECT_TRUE(frame->BitBtn4->isEnabled());
+    EXPECT_TRUE(frame->BitBtn4->toolTip().isEmpty()) << frame->BitBtn4->toolTip().toStdString();
+    w.dialogs.Press(mrNo);
+    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+}
+
 // A typed value that does not read is marked as it is typed, and a calculation from typed initial
 // values keeps it as typed and marks it.
 TEST(ResectionRoad, TypedValuesThatDoNotReadAreMarked)

@@ -185,6 +185,37 @@ TEST(AnaglyphColorsForm, BadCellKeepsItOpenAndAbortStillClosesDroppingEdits)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+// With auto scale a row of weights adding up to 0 shows as it is, factor 1, and "User" then closes
+// with OK.
+TEST(AnaglyphColorsForm, AutoScaledZeroRowShowsUnscaledAndUserClosesWithOk)
+{
+    AnaglyphDialogsEnvironment env;
+    TAnaglyphColorsForm& form = AnaglyphColorsForm();
+    DialogScript dialogs;
+    QStringList blueRow, userBlueRow;
+    const auto row = [&form](int r) {
+        QStringList texts;
+        for (int c = 0; c < 8; ++c)
+            texts << form.Grid->item(r, c)->text().trimmed();
+        return texts;
+    };
+    dialogs.Then([&](QDialog&) {
+        form.CheckBoxAutoScale->setChecked(true);
+        form.ComboBox1->setCurrentIndex(0);
+        form.ComboBox1->setCurrentIndex(1);  // Red Green, made again with auto scale
+        blueRow = row(2);
+        form.ComboBox1->setCurrentIndex(7);  // User
+        userBlueRow = row(2);
+        QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(RunModal(form), int(mrOK));
+    EXPECT_EQ(dialogs.pending(), 0);
+    const QStringList unscaled{"0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", "1.000"};
+    EXPECT_EQ(blueRow, unscaled);
+    EXPECT_EQ(userBlueRow, unscaled);
+    EXPECT_EQ(AnaglyphColors().Preset, 7);
+}
+
 struct AnaglyphFormFixture {
     AnaglyphDialogsEnvironment env;
     AnaglyphTestHost host;

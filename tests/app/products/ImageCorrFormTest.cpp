@@ -567,6 +567,18 @@ TEST(ImageCorrForm, DamagedPresetIgnoresTheBadLineAndKeepsItsSteps)
     EXPECT_EQ(f.dialogs.shown.size(), shown + 1);
     EXPECT_EQ(f.dialogs.pending(), 0);
     EXPECT_EQ(f.form->Presets->count(), 3);
+
+    // A name of blanks is not empty: the save dialog follows (here cancelled).
+    f.dialogs.Then([](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(QStringLiteral("   "));
+        question->done(mrOK);
+    });
+    f.dialogs.Reject();
+    f.form->PresetChosen(1);
+    EXPECT_EQ(f.dialogs.pending(), 0) << f.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.dialogs.shown.last(), QStringLiteral("Save preset"));
 }
 
 // "Save preset" with no step still asks for the name and the file, writes nothing and says so; a

@@ -610,6 +610,15 @@ TEST(ImageTransRoad, ImageToImageSizesAndSelectPointsPreviewsOnlyLinked)
             checked += frame->clbImagePoints2->item(i)->checkState() == Qt::Checked;
         EXPECT_EQ(checked == 8, c.linked && c.ok) << checked;
     }
+    // A tick previews while the lists are linked, and only then.
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "tick, linked" : "tick, unlinked");
+        frame->SpeedButton7->setChecked(linked);
+        frame->PreviewImageCtrl->hide();
+        QListWidgetItem* item = frame->clbImagePoints1->item(0);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        EXPECT_EQ(!frame->PreviewImageCtrl->isHidden(), linked);
+    }
 
     ASSERT_TRUE(frame->Panel3);
     EXPECT_EQ(frame->Panel3->text(), QStringLiteral("Close"));

@@ -1737,3 +1737,89 @@ TEST(RectificationRoad, StoredSpacingIsShownAsStoredAndPreviewSaysWhatIsWrong)
         EXPECT_TRUE(demo.dialogs.shown.contains(c.message)) << demo.dialogs.shown.join('|').toStdString();
     }
 }
+
+// "Create" with the name question answered Yes over a name of blanks makes the image under the name
+// as typed, as the other product dialogs do.
+TEST(RectificationRoad, CreateTakesTheNameAsTyped)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    const int imagesBefore = ProjectImages.Count();
+    demo.dialogs.Then([](QDialog& dialog) {
+        auto* form = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        rectRoadSetUp(*form);
+        QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+        QTest::mouseClick(form->AssignButton, Qt::LeftButton);
+        QTest::mouseClick(form->CreateButton, Qt::LeftButton);
+        static_cast<QDialog*>(form)->done(mrOK);
+    });
+    demo.dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
+    demo.dialogs.Then([](QDialog& dialog) {  // the name question
+        auto* ask = dynamic_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(ask);
+        ask->EditValue1->setText(QStringLiteral("   "));
+        dialog.done(mrYes);
+    });
+    demo.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 1);
+    EXPECT_FALSE(rectRoadPictureBytes(QStringLiteral("   ")).isEmpty());
+}
+
+// ">>" reads the area edits alone: without a ticked image the plot area still becomes the area
+// typed (the preview after it says what it lacks). "Footprints" draws each image's number as a
+// labelled symbol at the middle of its footprint.
+TEST(RectificationRoad, TransferToThePlotAreaReadsTheAreaAloneAndFootprintsCarrySymbols)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    double plotMaxU = 0;
+    int symbolPixels = 0;
+    QString afterTransfer;
+    rectRoadRun(
+        *demo.form, demo.dialogs,
+        [&](TRectificationForm& form) {
+            form.AutoPreview->setChecked(false);
+            rectRoadSetUp(form);
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            QTest::mouseClick(form.AssignButton, Qt::LeftButton);
+            const auto toPlot = [&form] {
+                for (QPushButton* button : form.findChildren<QPushButton*>())
+                    if (button->toolTip() == QStringLiteral("Transfer object dimensions to plot area"))
+                        QTest::mouseClick(button, Qt::LeftButton);
+            };
+            // Footprints: the current image's, with a symbol around the middle of its box.
+            form.ShowFootprints->setChecked(true);
+            form.ShowObjectPoints->setChecked(false);
+            form.AutoScaling();  // the area around the footprint, then the plot area
+            toPlot();
+            const TPlanViewMapping* mapping = form.Mapping();
+            ASSERT_TRUE(mapping);
+            QPolygonF polygon;
+            for (const QPointF& p : form.footprint(*CurrentImage))
+                polygon << mapping->ToView(p.x(), p.y());
+            ASSERT_GE(polygon.size(), 3);
+            const QPoint centre = polygon.boundingRect().center().toPoint();
+            for (const QPoint ring : {QPoint(-3, 0), QPoint(0, 3)}) {
+                bool found = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        found = found || form.PlanView->Canvas.pixel(centre + ring + QPoint(dx, dy)) == QColor(Qt::darkGreen).rgb();
+                symbolPixels += found ? 1 : 0;
+            }
+
+            for (int i = 0; i < form.ImageList->count(); ++i)
+                form.ImageList->item(i)->setCheckState(Qt::Unchecked);
+            rectRoadType(form.MaxU, QStringLiteral("3"));
+            const qsizetype shown = demo.dialogs.shown.size();
+            toPlot();
+            afterTransfer = demo.dialogs.shown.mid(shown).join('|');
+            plotMaxU = form.PlotArea().MaxU;
+        },
+        {mrYes, mrOK});  // assign; the preview's "No image selected"
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(symbolPixels, 2);
+    EXPECT_DOUBLE_EQ(plotMaxU, 3000.0);
+    EXPECT_EQ(afterTransfer, QStringLiteral("No image selected")) << "said once, by the preview";
+}

@@ -6,11 +6,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -609,6 +612,44 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_FALSE(CurrentProject->Modified);
 }
 
+// Open project and Add project follow a read that did not go through whole with "Error n reading file"
+// and the file, under their own help keywords; a cancel by the user adds no such message.
+TEST_F(ImportExportRoad, OpenAndAddProjectNameAFailedReadButNotACancel)
+{
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
+    ASSERT_TRUE(ReplaceInFile(other, QStringLiteral("ResamplingType=1"), QStringLiteral("ResamplingType=3")));
+    const struct {
+        const char* item;
+        const char* help;
+    } commands[] = {{"ImportProjektHinzufuegen1", "Projekt_Importieren_Projekt"}, {"Projektladen1", "Projekt_Öffnen"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.item);
+        CurrentProject->Modified = false;
+        dialogs.shown.clear();
+        dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
+        form->Command(QLatin1String(c.item))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_EQ(dialogs.shown.size(), 3) << dialogs.shown.join('|').toStdString();
+        EXPECT_TRUE(dialogs.shown[1].contains(QStringLiteral("not taken"))) << dialogs.shown[1].toStdString();
+        EXPECT_EQ(dialogs.shown[2], QStringLiteral("Error 1004 reading file\n") + other);
+        EXPECT_EQ(CurrentHelpKeyword(), QString::fromUtf8(c.help));
+        ASSERT_TRUE(CurrentProject);
+        CurrentProject->Modified = false;
+        dialogs.Choose(demo);
+        form->Command(QStringLiteral("Projektladen1"))->trigger();
+        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    }
+    // Abort at "Save modified project?": nothing more is said.
+    CurrentProject->Modified = true;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrAbort);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Open project"), QStringLiteral("Save modified project?")}));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, demo);
+}
+
 // A project named without its ".tvj" is found by both commands that read another project.
 TEST_F(ImportExportRoad, ProjectNamedWithoutItsExtensionIsFound)
 {
@@ -649,15 +690,15 @@ TEST_F(ImportExportRoad, ProjectWithADamagedCameraValueSaysWhichValueAndKeepsThe
     const int line = static_cast<int>(ReadLines(camera).indexOf(QStringLiteral("Sx=-4"))) + 1;
     CurrentProject->Modified = false;
     dialogs.shown.clear();
-    dialogs.Then(chooseWithFilter(other, 1));
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
     form->Command(QStringLiteral("Projektladen1"))->trigger();
-    // One box says what was not taken; the command adds no plainer "Error 1004 reading file".
+    // One box says what was not taken; the command then names the status and the file.
     EXPECT_EQ(dialogs.shown.value(1),
               QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
                   ReadNoteLine(TReadNote{camera, line, QStringLiteral("Sx=-4"), QLatin1String(NoteOutOfRange)}))
         << dialogs.shown.join('|').toStdString();
-    EXPECT_EQ(dialogs.shown.size(), 2);
-    EXPECT_FALSE(dialogs.shown.join('|').contains(QStringLiteral("Error 1004 reading file")));
+    EXPECT_EQ(dialogs.shown.size(), 3);
+    EXPECT_EQ(dialogs.shown.value(2), QStringLiteral("Error 1004 reading file\n") + other);
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, other);
     ASSERT_EQ(ProjectCameras.Count(), 1);
@@ -770,6 +811,91 @@ TEST_F(ImportExportRoad, CloudAndMeshExportsOfAnObjectWithoutThemSaySoAndWriteNo
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_FALSE(dialogs.shown.contains(c.Message)) << dialogs.shown.join('|').toStdString();
         EXPECT_FALSE(ReadLines(folder.file(c.File)).isEmpty()) << c.File.toStdString();
+    }
+}
+
+// Every export entry that names its file's extension has the save dialog add it before the dialog looks
+// for the file: "demo" typed beside "demo.<ext>" asks whether to replace it, and No keeps the file.
+TEST_F(ImportExportRoad, ExportsAskBeforeReplacingTheFileTheirEntryNames)
+{
+    TBodyRecord* body = CurrentObject;
+    ASSERT_TRUE(body);
+    TriangleRecord triangle;
+    triangle.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}};
+    body->Triangles.Triangles = {triangle};
+    body->Triangles.TriangleCount = 1;
+    const DialogScript::Answer chooseAll = chooseAllRows();
+    const DialogScript::Answer chooseObject = [](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    };
+    struct Case {
+        const char* item;
+        const DialogScript::Answer* chooser;
+        int entry;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"ExportierenProjekt1", nullptr, 1, "tvj"},
+        {"ExportBildkoordinaten1", &chooseAll, 1, "pho"},
+        {"ExportBildkoordinaten1", &chooseAll, 2, "phc"},
+        {"ExportBildkoordinaten1", &chooseAll, 3, "txt"},
+        {"ExportOrientierungen1", &chooseAll, 1, "tvj"},
+        {"ExportOrientierungen1", &chooseAll, 2, "eor"},
+        {"ExportOrientierungen1", &chooseAll, 3, "txt"},
+        {"ExportObjektelemente1", nullptr, 1, "xyz"},
+        {"ExportObjektelemente1", nullptr, 4, "stl"},
+        {"ExportObjektelemente1", nullptr, 5, "obc"},
+        {"ExportObjektelemente1", nullptr, 6, "csv"},
+        {"ExportDreiecksvermaschung1", &chooseObject, 1, "tin"},
+        {"ExportDreiecksvermaschung1", &chooseObject, 2, "stl"},
+        {"ExportVRML1", nullptr, 1, "wrl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " ." + c.extension);
+        const QString existing = folder.file(QStringLiteral("demo.") + QLatin1String(c.extension));
+        if (!QFileInfo::exists(existing))
+            ASSERT_TRUE(folder.write(QStringLiteral("demo.") + QLatin1String(c.extension), "mine\n"));
+        QFile before(existing);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        QString asked;
+        if (c.chooser)
+            dialogs.Then(*c.chooser);
+        // The user picks the entry, types "demo" and presses Save; the question is answered No and the
+        // dialog is then left.
+        dialogs.Then([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
+            auto* entries = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(entries && name);
+            files->setDirectory(folder.path());
+            entries->setCurrentIndex(0);
+            for (int k = 1; k < c.entry; ++k)
+                QTest::keyClick(entries, Qt::Key_Down);
+            ASSERT_EQ(entries->currentIndex(), c.entry - 1);
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("demo"));
+            QTimer::singleShot(0, [&asked] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked = box->text();
+                    box->button(QMessageBox::No)->click();
+                }
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog.result() != QDialog::Accepted)
+                dialog.done(QDialog::Rejected);
+        });
+        form->Command(QLatin1String(c.item))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(asked, QStringLiteral("demo.") + QLatin1String(c.extension) +
+                             QStringLiteral(" already exists.\nDo you want to replace it?"));
+        QFile after(existing);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << "the file stays as it was";
     }
 }
 

@@ -45,6 +45,7 @@
 #include "ModalRun.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
+#include "TextFiles.h"
 #include "ProjectTree.h"
 #include "SelectForms.h"
 #include "Settings.h"
@@ -994,48 +995,66 @@ TEST_F(ImageCommandsTest, ReturnAtEachDeletionOfTheTreeKeepsWhatItNames)
     }
 }
 
-// Create thumb images: a "$$_" file already there is only taken over, an inactive image is left out,
-// and a thumbnail that cannot be written is neither named nor counted.
+// Create thumb images: a "$$_" file already beside the picture is only taken over, an inactive image is
+// left out, a new thumbnail goes into the project's folder under a name of its image alone (never into
+// the folder a picture lies in), is taken over at the next run, and one that cannot be written is
+// neither named nor counted.
 TEST_F(ImageCommandsTest, ThumbImagesTakeOverMadeAndUnwritableOnesAsTheyAre)
 {
     open();
-    const auto thumbOf = [](const TImageRecord* picture) {
+    const auto besideOf = [](const TImageRecord* picture) {
         const QFileInfo file(picture->ImageFile);
         return QDir(file.absolutePath()).filePath(QStringLiteral("$$_") + file.fileName());
     };
+    const auto ownOf = [](const TImageRecord* picture) {
+        return QDir(ReportFolder).filePath(OwnSideFileName(*picture, QStringLiteral(".png")));
+    };
+    // Image 3's picture lies in a folder of its own, outside the project's.
+    TempFolder elsewhere;
+    const QString moved = elsewhere.file(QStringLiteral("demo3.png"));
+    ASSERT_TRUE(QFile::copy(image(3)->ImageFile, moved));
+    image(3)->ImageFile = moved;
+    ASSERT_FALSE(ReportFolder.isEmpty());
     struct Case {
         int number;
         const char* what;
-        bool named;     // the image takes the "$$_" name
-        bool written;   // a thumbnail file is there afterwards
+        bool beside;   // named by the file beside the picture
+        bool own;      // named by, and written under, its own name in the project's folder
     };
     const Case cases[] = {
-        {1, "already there", true, true},
+        {1, "already there", true, false},
         {2, "inactive", false, false},
-        {3, "made", true, true},
+        {3, "made", false, true},
         {4, "unwritable", false, false},
     };
     {
-        QFile there(thumbOf(image(1)));
+        QFile there(besideOf(image(1)));
         ASSERT_TRUE(there.open(QIODevice::WriteOnly));
         there.write("kept");
     }
     image(2)->ImageActive = false;
     // A link that leads nowhere: the program never writes through a link.
-    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("no such folder/x.png")), thumbOf(image(4))));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("no such folder/x.png")), ownOf(image(4))));
     for (const Case& c : cases)
         image(c.number)->TextureFile.clear();
-    dialogs.Press(mrOK);
-    trigger("MiniaturbilderErzeugen1");
-    ASSERT_FALSE(dialogs.shown.isEmpty());
-    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("1 images created"));
-    for (const Case& c : cases) {
-        EXPECT_EQ(image(c.number)->TextureFile, c.named ? thumbOf(image(c.number)) : QString()) << c.what;
-        const QFileInfo thumb(thumbOf(image(c.number)));
-        EXPECT_EQ(thumb.isFile() && !thumb.isSymLink(), c.written) << c.what;
+    const QStringList pictureFolderBefore = QDir(elsewhere.path()).entryList(QDir::Files);
+    for (const char* counted : {"1 images created", "0 images created"}) {
+        SCOPED_TRACE(counted);
+        dialogs.Press(mrOK);
+        trigger("MiniaturbilderErzeugen1");
+        ASSERT_FALSE(dialogs.shown.isEmpty());
+        EXPECT_EQ(dialogs.shown.last(), QLatin1String(counted));
+        for (const Case& c : cases) {
+            const QString named = c.beside ? besideOf(image(c.number)) : c.own ? ownOf(image(c.number)) : QString();
+            EXPECT_EQ(image(c.number)->TextureFile, named) << c.what;
+            const QFileInfo own(ownOf(image(c.number)));
+            EXPECT_EQ(own.isFile() && !own.isSymLink(), c.own) << c.what;
+        }
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), pictureFolderBefore) << "nothing beside the picture";
+        EXPECT_FALSE(QFileInfo::exists(besideOf(image(4))));
     }
     // The file that was there keeps its content.
-    QFile kept(thumbOf(image(1)));
+    QFile kept(besideOf(image(1)));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("kept"));
 }

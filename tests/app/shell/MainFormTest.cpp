@@ -124,7 +124,8 @@ TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)
     form.show();
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, demo);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo - demo.tvj"));
+    // The start-up's last step names the program alone; the project node names the file.
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo"));
     EXPECT_EQ(form.ProjectNodeText(), QStringLiteral("Project: demo.tvj"));
     const QString log = ReadLines(LogFileName).join(QLatin1Char('\n'));
     for (const char* line : {": Validate: ", ": Validate: 1", ": Check: ", ": Images: 4", ": Opening project: ",
@@ -132,28 +133,50 @@ TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)
         EXPECT_TRUE(log.contains(QLatin1String(line))) << line;
 }
 
-TEST_F(MainFormTest, ACancelledSignInEndsTheProgramWithNothingOpened)
+// Start-up runs to its end whether the sign-in went through or was cancelled: the project named (or,
+// without an argument, the last one) opens, the update question comes and the caption reads "Tevo";
+// only then does a cancelled sign-in end the program.
+TEST_F(MainFormTest, ACancelledSignInRunsTheRestOfStartUpAndThenEndsTheProgram)
 {
     const QString demo = CopyDemoProject(folder);
-    for (const bool signIn : {false, true}) {
+    struct Case {
+        const char* what;
+        bool signIn;
+        bool argument;  // the demo on the command line, else the last project
+    };
+    const Case cases[] = {
+        {"cancelled, project argument", false, true},
+        {"cancelled, last project", false, false},
+        {"signed in, project argument", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         DialogScript dialogs;
-        signIn ? dialogs.SignIn().Press(mrNo) : dialogs.Reject();
+        c.signIn ? dialogs.SignIn() : dialogs.Reject();
+        QString openAtQuestion;
+        dialogs.Then([&](QDialog& dialog) {
+            openAtQuestion = CurrentProject ? CurrentProject->FileName : QString();
+            dialog.done(mrNo);
+        });
         int updateChecks = 0;
-        TMainForm form({QStringLiteral("tevo"), demo});
+        TMainForm form(c.argument ? QStringList{QStringLiteral("tevo"), demo} : mainFormProgramOnly);
         ApplicationSettings.SearchUpdates = 1;
+        ApplicationSettings.LoadLast = 1;
+        ApplicationSettings.LoadWindows = 2;
+        form.AddToHistory(demo);
         form.SetNewerVersionCheck([&] { return ++updateChecks > 0; });
         form.show();
-        if (!signIn) {
+        EXPECT_EQ(updateChecks, 1);
+        EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Registration"),
+                                              QStringLiteral("New program version available. Open download site?")}));
+        EXPECT_EQ(openAtQuestion, demo);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo"));
+        if (!c.signIn) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
             EXPECT_FALSE(CurrentProject);
-            EXPECT_EQ(updateChecks, 0);
-            EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Registration")});
         } else {
             EXPECT_TRUE(form.isVisible());
-            ASSERT_TRUE(CurrentProject);
-            EXPECT_EQ(updateChecks, 1);
-            EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Registration"),
-                                                  QStringLiteral("New program version available. Open download site?")}));
+            EXPECT_TRUE(CurrentProject);
             form.close();
         }
         ResetProgramState();
@@ -344,9 +367,9 @@ TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanU
     CurrentImage = nullptr;
 
     // Visible information frames follow the views.
-    const int before = static_cast<TestFrame*>(form.Frame(QStringLiteral("FramePoints")))->refreshes;
+    const int before = imageInfo->refreshes;
     form.RefreshViews();
-    EXPECT_EQ(static_cast<TestFrame*>(form.Frame(QStringLiteral("FramePoints")))->refreshes, before + 1);
+    EXPECT_EQ(imageInfo->refreshes, before + 1);
 }
 
 TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocument)
@@ -569,8 +592,12 @@ TEST_F(MainFormTest, CtrlWheelAndModesGoToTheImageWindows)
     TImageRecord image;
     windows->active = &image;
     windows->mode = 20;  // a measuring mode: the menus are not free
+    form.AddToHistory(folder.file(QStringLiteral("recent.tvj")));
     form.UpdateMenuState();
     EXPECT_FALSE(form.Command(QStringLiteral("NeuesProjekt1"))->isEnabled());
+    EXPECT_FALSE(form.Command(QStringLiteral("Projektladen1"))->isEnabled());
+    // The recent projects have no enabling rule of their own: they keep their state.
+    EXPECT_TRUE(form.Command(QStringLiteral("HistoryMenu1"))->isEnabled());
 
     auto wheel = [&](Qt::KeyboardModifiers modifiers) {
         QWheelEvent event(QPointF(10, 10), form.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -840,8 +867,9 @@ TEST_F(MainFormTest, TheMeasureSwitchFollowsTheWindowAfterTheOptions)
 }
 
 // However a damaged project comes in (Project > Open, the command line, the recent list, Last), it opens with
-// the same one message naming the file, the line and the value that were not taken.
-TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameMessageOnEveryWayIn)
+// the same one note naming the file, the line and the value that were not taken; Project > Open then
+// names its status.
+TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameNoteOnEveryWayIn)
 {
     const QString demo = CopyDemoProject(folder);
     QStringList lines = ReadLines(demo);
@@ -856,19 +884,22 @@ TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameMessageOnEveryWayIn)
         QStringList arguments;
         bool last;
         std::function<void(TMainForm&, DialogScript&)> open;
+        bool menu;
     } ways[] = {
         {"Project > Open", mainFormProgramOnly, false,
          [&](TMainForm& form, DialogScript& dialogs) {
              dialogs.Choose(demo);
              form.Command(QStringLiteral("Projektladen1"))->trigger();
-         }},
-        {"command line", {QStringLiteral("tevo"), demo}, false, nullptr},
+         },
+         true},
+        {"command line", {QStringLiteral("tevo"), demo}, false, nullptr, false},
         {"recent list", mainFormProgramOnly, false,
          [&](TMainForm& form, DialogScript&) {
              form.AddToHistory(demo);
              form.OpenHistoryEntry(0);
-         }},
-        {"Last", mainFormProgramOnly, true, nullptr},
+         },
+         false},
+        {"Last", mainFormProgramOnly, true, nullptr, false},
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(w.way);
@@ -887,7 +918,10 @@ TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameMessageOnEveryWayIn)
             EXPECT_EQ(CurrentProject->FileName, demo);
             EXPECT_EQ(ProjectImages.Count(), 4);
             EXPECT_EQ(dialogs.shown.filter(QStringLiteral("not taken")), QStringList{message});
-            EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+            // Project > Open names the reader's status and the file after the note.
+            EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Error")),
+                      w.menu ? QStringList{QStringLiteral("Error 1004 reading file\n") + demo} : QStringList())
+                << dialogs.shown.join('|').toStdString();
             form.close();
         }
         ResetProgramState();

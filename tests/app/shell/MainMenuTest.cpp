@@ -955,6 +955,46 @@ TEST_F(MainMenuTest, PointCoordinatesShowThePointsThePanelChose)
     form->close();
 }
 
+// The visible point table shows, at every refresh and change of image, the kind the point selection
+// has checked, also after a measuring frame showed the other kind; an update of the objects shows
+// object points; the image combo follows the current image also while several tree nodes are selected.
+TEST_F(MainMenuTest, PointTableAndImageComboFollowTheirRulesAtRefreshes)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && CurrentImage && CurrentObject && ProjectImages.Count() >= 3);
+    auto* table = dynamic_cast<TFramePoints*>(form->Frame(QStringLiteral("FramePoints")));
+    ASSERT_TRUE(table && form->PointPanel());
+    auto* imagePoints = form->PointPanel()->findChild<QRadioButton*>(QStringLiteral("RadioButton1"));
+    ASSERT_TRUE(imagePoints);
+    imagePoints->setChecked(true);
+    if (form->DockOf(table)->isHidden())
+        form->Command(QStringLiteral("FramePunktkoordinaten1"))->trigger();
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_EQ(table->TableKind, ptImagePoints);
+
+    form->ObjectPointsChanged(0);  // what a frame does after storing an object point
+    ASSERT_EQ(table->TableKind, ptObjectPoints);
+    form->RefreshViews();
+    EXPECT_EQ(table->TableKind, ptImagePoints);
+    form->UpdateObjectTree();
+    EXPECT_EQ(table->TableKind, ptObjectPoints);
+    CurrentImage = ProjectImages.Object(1);
+    static_cast<TProjectHost&>(*form).SelectCurrentImage();
+    EXPECT_EQ(table->TableKind, ptImagePoints);
+
+    auto* combo = form->findChild<QComboBox*>(QStringLiteral("cbImageList"));
+    ASSERT_TRUE(combo);
+    form->SelectAllImageNodes();
+    TImageRecord* third = ProjectImages.Object(2);
+    CurrentImage = third;
+    static_cast<TProjectHost&>(*form).SelectCurrentImage();
+    EXPECT_EQ(combo->currentText(), QString::number(third->ImageNumber));
+    EXPECT_GE(form->findChild<QTreeView*>(QStringLiteral("ProjectTreeView"))->selectionModel()->selectedIndexes().size(), 2)
+        << "the selection stays";
+    CurrentProject->Modified = false;
+    form->close();
+}
+
 // Objects > Object properties shows its changes in the visible object frame; Orientation > Absolute
 // orientation brings the tree up to date also when it is left without OK (its Apply has made objects);
 // the object and model dialogs are made for their command and freed after it.

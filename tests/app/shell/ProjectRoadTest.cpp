@@ -364,9 +364,8 @@ TEST(ProjectRoad, SaveDialogRefusesANameTheProjectFileCannotKeep)
     form.close();
 }
 
-// Every way a project comes in or is written makes its folder the current directory as well as the
-// folder the file dialogs start in: protocols named bare land beside the project, and a dialog with no
-// folder of its own opens there.
+// Every way a project comes in or is written makes its folder the current directory, so protocols
+// named bare land beside the project; the file dialogs start in the folder it was opened from.
 namespace {
 
 QString canonicalFolder(const QString& folder)
@@ -483,8 +482,29 @@ TEST(ProjectFolder, EveryWayInOrOutMakesTheProjectFolderCurrent)
         const QString expected = canonicalFolder(way.SavedElsewhere ? target.path() : road.folder.path());
         EXPECT_EQ(canonicalFolder(QFileInfo(CurrentProject->FileName).absolutePath()), expected);
         EXPECT_EQ(canonicalFolder(QDir::currentPath()), expected);
-        EXPECT_EQ(canonicalFolder(road.form->FileDialogFolder()), expected);
+        // The folder the dialogs start in is the opened project's: a save elsewhere leaves it.
+        EXPECT_EQ(canonicalFolder(road.form->FileDialogFolder()), canonicalFolder(road.folder.path()));
         road.dialogs.Press(mrNo);
         road.form->close();
     }
+}
+
+// A dropped picture's folder becomes the current directory alone: the dialogs still start in the
+// project's folder.
+TEST(ProjectFolder, ADroppedPictureLeavesTheDialogsInTheProjectFolder)
+{
+    AppEnvironment environment;
+    FolderRoad road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    ASSERT_NO_FATAL_FAILURE(road.openThenElsewhere());
+    TempFolder pictures;
+    const QString dropped = pictures.file(QStringLiteral("dropped.png"));
+    ASSERT_TRUE(QFile::copy(road.folder.file(QStringLiteral("demo1.png")), dropped));
+    const int images = ProjectImages.Count();
+    road.form->HandleDroppedFiles({dropped});
+    EXPECT_EQ(ProjectImages.Count(), images + 1);
+    EXPECT_EQ(canonicalFolder(QDir::currentPath()), canonicalFolder(pictures.path()));
+    EXPECT_EQ(canonicalFolder(road.form->FileDialogFolder()), canonicalFolder(road.folder.path()));
+    CurrentProject->Modified = false;
+    road.form->close();
 }

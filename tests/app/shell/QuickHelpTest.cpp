@@ -52,8 +52,8 @@ QString joined(const std::vector<TRichParagraph>& paragraphs)
     return plain(paragraphs).join(QLatin1Char('\n'));
 }
 
-// Every command of the main menu (items the command table runs, sub-menus walked) by object name,
-// with the keyword of its quick-help topic as the program builds it.
+// Every command of the main menu (items the command table runs, sub-menus walked): its menu path and
+// its caption, the keyword of its quick-help topic.
 void collectMenuCommands(const QList<QAction*>& items, QList<std::pair<QString, QString>>& commands)
 {
     for (QAction* item : items) {
@@ -64,7 +64,7 @@ void collectMenuCommands(const QList<QAction*>& items, QList<std::pair<QString, 
             continue;
         }
         if (TMainForm::CommandServiceOf(item->objectName()).Kind != TMainForm::TCommandService::None)
-            commands.push_back({item->objectName(), QuickHelpMenuKeyword(MenuItemPath(item))});
+            commands.push_back({QuickHelpMenuKeyword(MenuItemPath(item)), QString(item->text()).remove(u'&')});
     }
 }
 
@@ -163,10 +163,9 @@ TEST(QuickHelpSections, SectionNamesFollowTheTopics)
     EXPECT_TRUE(QuickHelpSectionName(-1, QString()).isEmpty());
 }
 
-// A menu command's topic is named by its menu path, so that the commands of one caption in several
-// menus (Image coordinates, Properties, Filter, Resection ...) each have their own; a help file that
-// names them by caption alone is still read. The welcome topic has its one section.
-TEST(QuickHelpSections, MenuPathKeywordsWithTheCaptionFallback)
+// A menu command's topic is named by its caption: the commands of one caption in several menus (Image
+// coordinates, Properties, Filter, Resection ...) share it. The welcome topic has its one section.
+TEST(QuickHelpSections, MenuCommandsAreLookedUpByTheirCaption)
 {
     struct KeywordCase {
         const char* path;
@@ -174,20 +173,12 @@ TEST(QuickHelpSections, MenuPathKeywordsWithTheCaptionFallback)
     };
     const KeywordCase keywords[] = {
         {"Measure:Image coordinates:", "Measure > Image coordinates"},
-        {"Project:Import:Image coordinates:", "Project > Import > Image coordinates"},
         {"Orientation:Bundle adjustment:Input data:", "Orientation > Bundle adjustment > Input data"},
         {"Properties:", "Properties"},  // a tree popup's item has no menu above it
         {"", ""},
     };
     for (const KeywordCase& c : keywords)
         EXPECT_EQ(QuickHelpMenuKeyword(QLatin1String(c.path)), QLatin1String(c.keyword)) << c.path;
-
-    EXPECT_EQ(QuickHelpSectionNames(18, QStringLiteral("Measure > Image coordinates")),
-              (QStringList{"Menu_Measure > Image coordinates", "Menu_Image coordinates"}));
-    EXPECT_EQ(QuickHelpSectionNames(18, QStringLiteral("New project")), QStringList{"Menu_New project"});
-    EXPECT_EQ(QuickHelpSectionNames(2, QString()), QStringList{"StartProject"});
-    EXPECT_EQ(QuickHelpSectionNames(4, QString()), QStringList{"MeasureImagePoints"});
-    EXPECT_TRUE(QuickHelpSectionNames(40, QString()).isEmpty());
 
     TempFolder folder;
     ASSERT_TRUE(folder.write(QStringLiteral("h.rtf"), "[StartProject]\nwelcome\n[Menu_Image coordinates]\nany\n"
@@ -200,10 +191,8 @@ TEST(QuickHelpSections, MenuPathKeywordsWithTheCaptionFallback)
         const char* expected;
     };
     const LoadCase loads[] = {
-        {18, "Measure > Image coordinates", "measure"},
-        {18, "Project > Import > Image coordinates", "any"},
         {18, "Image coordinates", "any"},
-        {18, "Project > Export > VRML", "No quick help available for this function"},
+        {18, "VRML", "No quick help available for this function"},
         {2, "", "welcome"},
     };
     for (const LoadCase& c : loads) {
@@ -300,11 +289,11 @@ TEST(QuickHelpFile, HtmlKeepsFormatsAndEscapesText)
     EXPECT_TRUE(html.contains(QStringLiteral("<i><span style=\"color:#008000\">c&amp;</span></i>"))) << html.toStdString();
 }
 
-// The shipped quick help: every command of the main menu has a topic of its own under its menu path,
-// none is the old filler that only repeated the caption, and no topic names a command that is not
-// there (Orientation > Bundle adjustment > Adjustment never shows: the program has no adjustment of
-// its own).
-TEST(QuickHelpShipped, EveryMenuCommandHasItsOwnTopicAndNoneIsFiller)
+// The shipped quick help: every command of the main menu has a topic under its caption; a caption that
+// several commands share covers each of them by its menu path; none is the old filler that only repeated
+// the caption, and no topic names a command that is not there (Orientation > Bundle adjustment >
+// Adjustment never shows: the program has no adjustment of its own).
+TEST(QuickHelpShipped, EveryMenuCommandHasItsTopicAndNoneIsFiller)
 {
     QuickHelpWindow window;
     ASSERT_TRUE(window.shown);
@@ -316,15 +305,14 @@ TEST(QuickHelpShipped, EveryMenuCommandHasItsOwnTopicAndNoneIsFiller)
     TQuickHelpCache cache;
     const std::vector<TRichParagraph>& paragraphs = cache.Paragraphs(shippedQuickHelp(), status);
     ASSERT_EQ(status, 0);
-    QSet<QString> keywords;
-    QStringList missing, filler, shared;
-    for (const auto& [name, keyword] : std::as_const(commands)) {
-        if (keywords.contains(keyword))
-            shared << keyword;
-        keywords.insert(keyword);
-        const TQuickHelpSection section = FindQuickHelpSection(paragraphs, QStringLiteral("Menu_") + keyword);
+    QHash<QString, QStringList> pathsOfCaption;
+    for (const auto& [path, caption] : std::as_const(commands))
+        pathsOfCaption[caption] << path;
+    QStringList missing, filler, uncovered;
+    for (auto it = pathsOfCaption.cbegin(); it != pathsOfCaption.cend(); ++it) {
+        const TQuickHelpSection section = FindQuickHelpSection(paragraphs, QStringLiteral("Menu_") + it.key());
         if (section.Heading < 0) {
-            missing << name + QStringLiteral(": ") + keyword;
+            missing << it.key();
             continue;
         }
         QString text;
@@ -332,18 +320,23 @@ TEST(QuickHelpShipped, EveryMenuCommandHasItsOwnTopicAndNoneIsFiller)
             text += paragraphs[size_t(k)].PlainText() + QLatin1Char(' ');
         // The filler: "<command>: choose the settings ... and confirm them."
         if (text.contains(QStringLiteral("choose the settings"), Qt::CaseInsensitive) ||
-            text.contains(QStringLiteral("confirm them"), Qt::CaseInsensitive) || text.simplified().size() < 60)
-            filler << keyword;
+            text.contains(QStringLiteral("confirm them"), Qt::CaseInsensitive) ||
+            text.simplified().size() < 60 * it.value().size())
+            filler << it.key();
+        if (it.value().size() > 1)
+            for (const QString& path : it.value())
+                if (!text.contains(path + QLatin1Char(':')))
+                    uncovered << path;
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(filler.isEmpty()) << filler.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(shared.isEmpty()) << shared.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(uncovered.isEmpty()) << uncovered.join(QLatin1Char('\n')).toStdString();
 
     QStringList stale;
     for (const TRichParagraph& p : paragraphs) {
         const QString line = p.PlainText().trimmed();
         if (line.startsWith(QStringLiteral("[Menu_")) && line.endsWith(QLatin1Char(']')) &&
-            !keywords.contains(line.mid(6, line.size() - 7)))
+            !pathsOfCaption.contains(line.mid(6, line.size() - 7)))
             stale << line;
     }
     EXPECT_TRUE(stale.isEmpty()) << stale.join(QLatin1Char('\n')).toStdString();
@@ -392,6 +385,7 @@ TEST(QuickHelpShipped, FrameShowsTheWelcomeAndEachCommandsOwnTopic)
     });
     form.Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
     EXPECT_TRUE(during.contains(QStringLiteral("Reads measured image coordinates"))) << during.toStdString();
+    EXPECT_TRUE(during.contains(QStringLiteral("Measure > Image coordinates:"))) << "one topic for the caption";
 
     form.Command(QStringLiteral("Kaskadieren1"))->trigger();
     EXPECT_TRUE(window.text().contains(QStringLiteral("Lays all image windows over each other")))
@@ -404,6 +398,33 @@ TEST(QuickHelpShipped, FrameShowsTheWelcomeAndEachCommandsOwnTopic)
     form.UpdateMenuState();
     form.HandleShortcutKey(Qt::Key_F1, 0);
     EXPECT_EQ(window.text(), welcome);
+}
+
+// A menu command's topic is the section of its caption, also where the help file has one of its menu
+// path: Project > New project (no command of its own begun) and Project > Open project (begun).
+TEST(QuickHelpShipped, AMenuCommandShowsTheSectionOfItsCaption)
+{
+    QuickHelpWindow window;
+    ASSERT_TRUE(window.shown);
+    TMainForm& form = *window.form;
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("h.rtf"), "[StartProject]\nwelcome\n[Menu_Project > New project]\nnew by path\n"
+                                                      "[Menu_New project]\nnew by caption\n"
+                                                      "[Menu_Project > Open project]\nopen by path\n"
+                                                      "[Menu_Open project]\nopen by caption\n"));
+    ApplicationSettings.QuickHelpFile = folder.file(QStringLiteral("h.rtf"));
+    form.Command(QStringLiteral("Hilfefenster1"))->trigger();
+    ASSERT_EQ(window.text(), QStringLiteral("welcome"));
+    form.Command(QStringLiteral("NeuesProjekt1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(window.text(), QStringLiteral("new by caption"));
+    QString during;
+    window.dialogs.Then([&](QDialog& dialog) {
+        during = window.text();
+        dialog.reject();
+    });
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    EXPECT_EQ(during, QStringLiteral("open by caption"));
 }
 
 // Help > Exercises and Help > Assistant keep their rule (greyed while a project is open) and then
@@ -478,7 +499,7 @@ TEST(QuickHelpShipped, CloseAndExitNameTheSaveQuestionsButtonsAsCaptioned)
     TQuickHelpCache cache;
     const std::vector<TRichParagraph>& paragraphs = cache.Paragraphs(shippedQuickHelp(), status);
     ASSERT_EQ(status, 0);
-    for (const char* topic : {"Menu_Project > Close project", "Menu_Project > Exit"}) {
+    for (const char* topic : {"Menu_Close project", "Menu_Exit"}) {
         SCOPED_TRACE(topic);
         const TQuickHelpSection section = FindQuickHelpSection(paragraphs, QLatin1String(topic));
         ASSERT_GE(section.Heading, 0);

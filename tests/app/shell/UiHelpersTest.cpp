@@ -24,11 +24,14 @@
 #include "MessageForms.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
+#include "ScreenFit.h"
 #include "Settings.h"
 #include "StartScreen.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
 #include "UiHelpers.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -261,6 +264,40 @@ TEST_F(UiHelpersTest, CheckListAndListBoxNumbersAndCancel)
     EXPECT_TRUE(box->item(0)->isSelected());
     EXPECT_FALSE(box->item(1)->isSelected());
     EXPECT_TRUE(box->item(2)->isSelected());
+}
+
+// The number dialog opens at its list, but wholly on the screen, also for a list at a screen edge.
+TEST_F(UiHelpersTest, NumberDialogAtAListStaysOnTheScreen)
+{
+    const QRect area = AvailableScreenArea(nullptr);
+    ASSERT_FALSE(area.isEmpty());
+    struct Case {
+        const char* what;
+        QPoint window;  // the list's window, in the screen's corner named
+    } cases[] = {{"left edge", area.topLeft() + QPoint(0, 40)},
+                 {"right edge", QPoint(area.right() - 150, area.top() + 40)},
+                 {"bottom edge", QPoint(area.left() + 200, area.bottom() - 60)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setGeometry(QRect(c.window, QSize(150, 60)));
+        std::unique_ptr<QListWidget> box(makeCheckList({"1", "3"}));
+        box->setParent(&window);
+        box->setGeometry(10, 10, 130, 40);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QRect placed;
+        {
+            ScopedModalHook hook([&placed](QDialog& dialog) {
+                placed = dialog.frameGeometry();
+                answerNumbers(dialog, QStringLiteral("3"), true);
+            });
+            EXPECT_EQ(SelectCheckListNumbers(box.get()), mrOK);
+        }
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                           << placed.height();
+        EXPECT_EQ(checks(*box), QList<bool>({false, true}));
+    }
 }
 
 TEST_F(UiHelpersTest, CheckedItemsMatchByExactText)
@@ -847,12 +884,14 @@ TEST_F(UiHelpersTest, FilterDialogSelectsImagesThroughTheNumberChooser)
         QList<bool> selected;
     } cases[] = {{"aLl", {true, true, true}}, {"", {false, false, false}}, {"1,3", {true, false, true}},
                  {"2", {false, true, false}}};
+    const QRect area = AvailableScreenArea(&form);
     for (const auto& c : cases) {
         QPoint placed;
-        int width = 0;
+        int width = 0, height = 0;
         ScopedModalHook hook([&](QDialog& dialog) {
             placed = dialog.pos();
             width = dialog.width();
+            height = dialog.height();
             answerNumbers(dialog, QLatin1String(c.entry), true);
         });
         form.SelectNumbers();
@@ -861,7 +900,10 @@ TEST_F(UiHelpersTest, FilterDialogSelectsImagesThroughTheNumberChooser)
             selected << list->item(i)->isSelected();
         EXPECT_EQ(selected, c.selected) << c.entry;
         EXPECT_EQ(form.ExecuteButtons[TFilterPointsForm::ImagesPage]->isEnabled(), c.selected.contains(true)) << c.entry;
+        // Below the list, centred on its left edge, as far as the screen allows.
         const QPoint at = list->mapToGlobal(list->pos());
-        EXPECT_EQ(placed, QPoint(at.x() - width / 2, at.y())) << c.entry;
+        const QPoint inside(std::clamp(at.x() - width / 2, area.left(), area.right() + 1 - width),
+                            std::clamp(at.y(), area.top(), area.bottom() + 1 - height));
+        EXPECT_EQ(placed, inside) << c.entry;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "TextFiles.h"
 #include "UiHelpers.h"
 
 TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
@@ -152,10 +154,12 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
     command->trigger();
     EXPECT_EQ(started, ApplicationSettings.VrmlViewer);
     ASSERT_EQ(arguments.size(), 1);
-    EXPECT_EQ(QFileInfo(arguments[0]).absolutePath(), QFileInfo(demo).absolutePath());
+    // The temporary scene goes into the user's data folder, never into the project's (a sample's folder
+    // may not be writable).
+    EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(UserDataFolder()).canonicalFilePath());
     EXPECT_EQ(QFileInfo(arguments[0]).fileName(), QStringLiteral("$$Tevo$$.wrl"));
-    EXPECT_EQ(QFileInfo(ApplicationSettings.VrmlFile).absoluteFilePath(), QFileInfo(arguments[0]).absoluteFilePath())
-        << "the temporary scene file is the project's";
+    EXPECT_EQ(QFileInfo(ApplicationSettings.VrmlFile).absoluteFilePath(), QFileInfo(arguments[0]).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(demo).absoluteDir().filePath(QStringLiteral("$$Tevo$$.wrl"))));
     const QStringList lines = ReadLines(arguments[0]);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("#VRML V2.0 utf8"));
