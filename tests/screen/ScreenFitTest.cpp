@@ -303,7 +303,7 @@ TEST(ScreenFit, MaximisedWindowKeepsItsFrameAt1To1AndIsLimitedAgainWhenRestored)
     EXPECT_EQ(window->SubWindow()->maximumSize(), window->ControlSize() + border);
 }
 
-TEST(ScreenFit, WheelOverThePictureZoomsAboutTheCursorPixelAndBesideItShowsHelp)
+TEST(ScreenFit, WheelOverThePictureCentresTheCursorPixelAndBesideItShowsHelp)
 {
     ScreenDemo demo;
     ASSERT_FALSE(demo.windows().empty());
@@ -318,17 +318,22 @@ TEST(ScreenFit, WheelOverThePictureZoomsAboutTheCursorPixelAndBesideItShowsHelp)
         QApplication::sendEvent(viewport, &event);
         QCoreApplication::processEvents();
     };
-    const double before = window->Scale();
     const QPoint at(viewport->width() / 3, viewport->height() / 4);
-    const QPointF pixel = QPointF(window->ImageCtrl1->ToDisplay(at)) / before;
-    for (int turn = 0; turn < 2; ++turn) {
-        wheel(at, 120);
+    const QPoint centre(viewport->width() / 2, viewport->height() / 2);
+    {
+        const QPoint mouse = at;
+        const double before = window->Scale();
+        const QPointF pixel = QPointF(window->ImageCtrl1->ToDisplay(mouse)) / before;
+        wheel(mouse, 120);
         EXPECT_GT(window->Scale(), before);
-        // The same picture pixel is still under the cursor.
-        const QPointF under = QPointF(window->ImageCtrl1->ToDisplay(at)) / window->Scale();
-        EXPECT_NEAR(under.x(), pixel.x(), 1.0) << "turn " << turn;
-        EXPECT_NEAR(under.y(), pixel.y(), 1.0) << "turn " << turn;
+        // The picture pixel that was under the cursor is now in the middle of the view.
+        const QPointF middle = QPointF(window->ImageCtrl1->ToDisplay(centre)) / window->Scale();
+        EXPECT_NEAR(middle.x(), pixel.x(), 1.0);
+        EXPECT_NEAR(middle.y(), pixel.y(), 1.0);
     }
+    const double once = window->Scale();
+    wheel(centre, 120);
+    EXPECT_GT(window->Scale(), once);
     EXPECT_TRUE(help->parentWidget() && !demo.form->DockOf(help)->isVisible());
     const double zoomed = window->Scale();
     wheel(at, -120);
