@@ -33,6 +33,7 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -504,30 +505,34 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
         form.ShowFrame(frame, false);
     }
 
-    // Measuring image points beside the exercises: closing the zoom boxes (then the 3D graphics)
-    // resets the image windows and ends the running command, the measuring frame staying shown.
-    form.SetNormalMode();
-    form.ShowFrame(exercise, true);
-    form.Command(QStringLiteral("MessenBildkoordinaten1"))->trigger();
-    QCoreApplication::processEvents();
+    // Measuring image points beside the exercises: closing the zoom boxes or the 3D graphics resets
+    // the windows and ends the command, the measuring frame staying in sight; so does closing the
+    // exercises.
     TFrame* measuring = form.Frame(QStringLiteral("FrameImageMeas"));
-    ASSERT_TRUE(measuring && measuring->isVisible());
-    const std::uint8_t running = CommandMode;
-    ASSERT_NE(running, 0);
-    auto* status = form.findChild<QLabel*>(QStringLiteral("StatusPanel0"));
-    ASSERT_TRUE(status);
-    const QString caption = status->text();
-    ASSERT_NE(caption, QStringLiteral("Normal mode"));
     TFrame* zoom = form.Frame(QStringLiteral("FrameZoomImages"));
-    ASSERT_TRUE(zoom);
-    form.ShowFrame(zoom, true);
     TFrame* graphics = form.Frame(QStringLiteral("Frame3DGraphics"));
-    ASSERT_TRUE(graphics);
-    form.Command(QStringLiteral("FrameGrafikFenster1"))->trigger();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(graphics->isVisible());
-    for (TFrame* info : {zoom, graphics}) {
+    auto* status = form.findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    ASSERT_TRUE(measuring && zoom && graphics && status);
+    const auto measureBesideExercises = [&] {
+        form.SetNormalMode();
+        form.ShowFrame(exercise, true);
+        form.Command(QStringLiteral("MessenBildkoordinaten1"))->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(measuring->isVisible());
+        ASSERT_NE(CommandMode, 0);
+        ASSERT_NE(status->text(), QStringLiteral("Normal mode"));
+    };
+    const std::pair<TFrame*, std::function<void()>> closings[] = {
+        {zoom, [&] { form.ShowFrame(zoom, true); }},
+        {graphics, [&] { form.Command(QStringLiteral("FrameGrafikFenster1"))->trigger(); }},
+        {exercise, [] {}},
+    };
+    for (const auto& [info, open] : closings) {
         SCOPED_TRACE(info->objectName().toStdString());
+        ASSERT_NO_FATAL_FAILURE(measureBesideExercises());
+        open();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(info->isVisible());
         auto* close = info->findChild<QToolButton*>(QStringLiteral("spCloseFrame"));
         ASSERT_TRUE(close);
         QTest::mouseClick(close, Qt::LeftButton);
@@ -536,12 +541,8 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
         EXPECT_TRUE(measuring->isVisible());
         EXPECT_EQ(CommandMode, 0);
         EXPECT_EQ(status->text(), QStringLiteral("Normal mode"));
+        EXPECT_TRUE(form.ProjectTree().View().isEnabled());
     }
-    QTest::mouseClick(exercise->findChild<QToolButton*>(QStringLiteral("spCloseFrame")), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(exercise->isVisible());
-    EXPECT_EQ(CommandMode, 0);
-    EXPECT_EQ(status->text(), QStringLiteral("Normal mode"));
     // Alone, the exercises' close ends the command it began.
     form.SetNormalMode();
     form.HideRightFrames();
