@@ -473,6 +473,9 @@ void TChildForm1::ZoomStep(int direction, double x, double y)
 
 void TChildForm1::CenterOnPoint(double x, double y)
 {
+    // The scroll bars a new scale needs take their room first; else the centre lies half a bar off.
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(ImageCtrl1, &layout);
     SetScrollPosition(CenterScrollPosition(x, y, Scale(), ImageCtrl1->viewport()->size(), ImageCtrl1->ScrollRange()));
 }
 
