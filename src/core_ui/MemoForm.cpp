@@ -138,8 +138,7 @@ void TMemoForm::ShowTextFile(const QString& file)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         const int status = openErrorNumber(file, in.error());
-        ShowMessageBox(QStringLiteral("Error %1 reading file\r%2").arg(status ? status : 100).arg(file),
-                       MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        ShowReadError(status ? status : 100, file);
         return;
     }
     const QByteArray bytes = in.readAll();

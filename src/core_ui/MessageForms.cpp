@@ -459,6 +459,12 @@ int showMessageBox(const QString& text, MessageKind kind, MessageButtons buttons
 }
 }  // namespace
 
+void ShowReadError(int status, const QString& file)
+{
+    ShowMessageBox(QStringLiteral("Error %1 reading file\r%2").arg(status).arg(file), MessageKind::Error,
+                   ButtonSet({MessageButton::OK}), 0);
+}
+
 int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext)
 {
     return showMessageBox(text, kind, buttons, helpContext, std::nullopt);

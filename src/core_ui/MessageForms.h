@@ -63,6 +63,8 @@ constexpr bool HasButton(MessageButtons set, MessageButton button)
 // focus between them), and Esc presses Cancel, else Abort, else No, else the only closing button,
 // else closes the box as its title bar does.
 int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext = 0);
+// "Error n reading file", a line break and the file, with OK.
+void ShowReadError(int status, const QString& file);
 // Keeps helpKeyword as the Help button's topic (for this and later calls), then shows the box.
 int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, const QString& helpKeyword);
 // The same with the default button named; without it the first closing button (OK or Yes) is the

@@ -863,8 +863,7 @@ void TEditCameraForm::Button5Click()
     ReadLensMapFile(choice.File, table, status);
     if (status != 0) {
         // The camera keeps its table: a half-read map would distort every point.
-        ShowMessageBox(QStringLiteral("Error %1 reading file\r%2").arg(status).arg(choice.File), MessageKind::Error,
-                       ButtonSet({MessageButton::OK}), 0);
+        ShowReadError(status, choice.File);
         return;
     }
     Camera->Interior.LensMapTable = std::move(table);

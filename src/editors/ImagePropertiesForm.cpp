@@ -1160,8 +1160,7 @@ void TImagePropertiesForm::Button5Click()
     ReadLensMapFile(choice.File, table, status);
     if (status != 0) {
         // Mends a refused lens map passing in silence: the copy keeps its table and the user is told.
-        ShowMessageBox(QStringLiteral("Error %1 reading file\r%2").arg(status).arg(choice.File), MessageKind::Error,
-                       ButtonSet({MessageButton::OK}), 0);
+        ShowReadError(status, choice.File);
         return;
     }
     state_.Copy.Interior.LensMapTable = table;

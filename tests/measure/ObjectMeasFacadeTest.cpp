@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -142,8 +141,7 @@ TEST_F(ObjectMeasFacade, MonoplottingTakesTheClickFreeOfDistortion)
         ASSERT_GE(FindPointXYZ(*control->Points, number, truth), 0);
         const ObjectPointRecord& p = frame.Session.CurrentPoint;
         const double off = std::hypot(p.X - truth.X, p.Y - truth.Y, p.Z - truth.Z);
-        std::printf("[ facade TIN ] point %d: %.1f mm off\n", number, off);
-        EXPECT_LT(off, 5.0);  // mm
+        EXPECT_LT(off, 5.0) << "point " << number << " (mm off)";
         ++measured;
     }
     EXPECT_GE(measured, 4);
@@ -178,8 +176,7 @@ TEST_F(ObjectMeasFacade, TheEpipolarLineOfAClickRunsThroughTheTargetInTheOtherIm
         TransformPointAffine(other, t, images[1]->Orientation.ImageToPixel);
         const double dx = b.X - a.X, dy = b.Y - a.Y;
         const double distance = std::fabs(dx * (t.Y - a.Y) - dy * (t.X - a.X)) / std::hypot(dx, dy);
-        std::printf("[ facade epipolar ] point %d: %.3f pixel off its line\n", target.PointNumber, distance);
-        EXPECT_LT(distance, 0.25);
+        EXPECT_LT(distance, 0.25) << "point " << target.PointNumber << " (pixels off its line)";
         ++measured;
     }
     EXPECT_GE(measured, 4);
