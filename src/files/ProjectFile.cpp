@@ -342,6 +342,8 @@ QLocale LocaleOfIdentifier(int identifier)
 
 QString AutoSaveFileName(const TProjectParameters& project)
 {
+    // The project's folder, not the current directory: a dropped file moves that, and the backup then went
+    // into a picture folder or failed there unseen.
     const QFileInfo info(project.FileName);
     return QDir(info.absolutePath()).filePath(QStringLiteral("$Backup_") + info.completeBaseName() + QStringLiteral(".tvj"));
 }

@@ -725,6 +725,8 @@ void TFrameObjectMeas::ButtonCalcClick()
     // The stored point shows with its own number, then the number moves on past it, so that the
     // next point is a point of its own.
     const int next = Session.CurrentPoint.PointNumber;
+    // Only when the chosen object is the output: with "Input" ticked the index is the input body's point,
+    // and its number would be taken for the next point.
     ShowPoint(ChosenObject() == OutputObject ? out.Index : -1);
     EditPoint->setText(QString::number(next));
     ShowPoint(-1);

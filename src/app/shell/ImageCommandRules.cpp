@@ -112,6 +112,7 @@ QString NextScreenShotFile(const QString& folder, int& counter)
     const QDir dir(folder);
     int n = std::max(counter, 0);
     QString path;
+    // Past files that exist: the counter starts afresh each run and would overwrite an earlier run's shots.
     do {
         ++n;
         path = dir.filePath(QStringLiteral("ScreenShot_") + QString::number(n) + QStringLiteral(".bmp"));

@@ -41,6 +41,8 @@ QRect CopiedPictureRect(const QPoint& corner1, const QPoint& corner2, double sca
 
 // The file name a pasted picture gets: "New image" + counter, the counter advanced past the numbers
 // whose name some image of the list already has. counter keeps the number used.
+// The advance mends a lost picture: the counter starts afresh each run, so a reopened project's "New image1"
+// met a second one and one picture file replaced the other.
 QString PastedImageName(const TImageListStructure& images, int& counter);
 
 // The hint of the pencil colour panel: "R=" red " G=" green " B=" blue.

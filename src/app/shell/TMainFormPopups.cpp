@@ -479,6 +479,8 @@ void TMainForm::PopupNeuesBild1Click()
     } else if (model.GroupOf(node) == TreeNodeKind::Images) {
         TImageWindowManager* windows = ImageWindows();
         int counter = windows ? windows->NewImageCounter : 0;
+        // Against the images' file names: the list's entries are numbers, which no "Image" name meets, so a new
+        // image could take another's file name and replace its picture when saved.
         const QString name = NextCounterName(QStringLiteral("Image"), counter, [](const QString& text) {
             for (int i = 0; i < ProjectImages.Count(); ++i)
                 if (ProjectImages.Object(i)->ImageFile == text)

@@ -113,7 +113,7 @@ struct TFileSearchRecord {
 };
 using FileSearchResults = std::vector<TFileSearchRecord>;
 
-// Files of the folder matching the mask (letter case ignored), sub-folders first-level-first in
+// Files of the folder matching the mask (letter case ignored), then each sub-folder in turn, depth first, in
 // name order when recursing (symbolic links to folders are not followed, so a loop ends). Accepted
 // files are appended to results. Returns the number of files examined: every file matching the
 // mask, accepted by the filter or not. An empty folder name or one that cannot be listed gives 0.

@@ -298,7 +298,8 @@ void TFrame3DGraphics::PrepareFrame()
     viewer_->RenderMode = LayoutSettings.Shading;
     Busy = false;
     fillImageCombo();
-    // The frame's own record of what its rows change starts anew.
+    // A log of the rows' changes, not a copy into the saved orientation slots: that copy would overwrite the
+    // saved exterior orientation the object measuring frame's Close restores from.
     log_.Clear();
     // Mends rows that showed "0" or another image's values and took no typing until a choice bound them.
     SelectDataSet(ComboBox4->currentIndex());
