@@ -626,6 +626,34 @@ TEST_F(RelativeOrientationRoad, AWarningIsReportedAsACalculationErrorAndNotOffer
     EXPECT_EQ(model->ModelOriented, 0);
 }
 
+// Calculate, then "..." and OK: the working copy is the model's again, so the frame no longer offers
+// the dropped calculation; Close asks nothing and the model is not marked oriented with its old blocks.
+TEST_F(RelativeOrientationRoad, ModelDialogAfterACalculationDropsTheOfferToSave)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->ModelOriented, 0);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_TRUE(frame->BitBtn4->isEnabled());
+    ASSERT_NE(frame->State().Working()->RightExterior.X0, 0.0);
+
+    dialogs_.Then([](QDialog& dialog) {
+        QTest::mouseClick(static_cast<TModelPropertiesForm&>(dialog).BitBtn2, Qt::LeftButton);
+    });
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_EQ(frame->State().Working()->RightExterior.X0, model->RightExterior.X0);
+    EXPECT_FALSE(frame->BitBtn4->isEnabled());
+    const qsizetype asked = dialogs_.shown.size();
+    QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(FrameShown(frame));
+    EXPECT_EQ(dialogs_.shown.size(), asked) << dialogs_.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(model->ModelOriented, 0);
+}
+
 // The frame's own leads: each group box's corner says "Show/hide" and folds its box, "No.:" has its
 // hint, "?" shows the relative orientation's quick help, a click on the model's name chooses the model
 // (there is no separate button for it), and the "Close" panel closes the frame.
