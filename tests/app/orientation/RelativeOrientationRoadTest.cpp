@@ -626,6 +626,29 @@ TEST_F(RelativeOrientationRoad, AWarningIsReportedAsACalculationErrorAndNotOffer
     EXPECT_EQ(model->ModelOriented, 0);
 }
 
+// A failed Calculate after a good one keeps Save on (the flag stays): the frame shows what the failed
+// run left, which is what Save would store.
+TEST_F(RelativeOrientationRoad, AFailedCalculationAfterAGoodOneShowsWhatSaveWouldStore)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_TRUE(frame->BitBtn4->isEnabled());
+    frame->State().Adjust = [](TModelRecord& m, int) {
+        m.iv_by = 0.25;
+        return 1005;
+    };
+    dialogs_.Press(mrOK);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    EXPECT_EQ(dialogs_.shown.last(), QStringLiteral("Calculation error: 1005"));
+    EXPECT_TRUE(frame->BitBtn4->isEnabled());
+    EXPECT_EQ(frame->ResultValues[1]->text(), QStringLiteral("0.250000"));
+    EXPECT_EQ(frame->State().Working()->iv_by, 0.25);
+}
+
 // Calculate, then "..." and OK: the working copy is the model's again, so the frame no longer offers
 // the dropped calculation; Close asks nothing and the model is not marked oriented with its old blocks.
 TEST_F(RelativeOrientationRoad, ModelDialogAfterACalculationDropsTheOfferToSave)
