@@ -984,6 +984,46 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
     EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("No relative orientatiion found for stereo model")));
 }
 
+// "Transform points" moves model points only with a current object, and says so without one; a paste
+// into a model with a point body marks the project modified, an empty clipboard too.
+TEST_F(RelativeOrientationRoad, ModelPointsTransformNeedsACurrentObjectAndPasteMarksModified)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ObjectPointRecord point;
+    SetObjectPoint(7, point, 0.1, 0.2, -1.0);
+    AddPointXYZ(*ModelPointBody(*model).Points, point);
+    PointClipboard.clear();
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = nullptr;
+
+    bool modifiedByPaste = false;
+    QString opened;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        CurrentProject->Modified = false;
+        f.PastePointsClick();
+        modifiedByPaste = CurrentProject->Modified;
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);  // no current object: said, not opened
+        CurrentObject = control;
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        f.reject();
+    });
+    dialogs_.Press(mrOK);
+    dialogs_.Then([&](QDialog& dialog) {
+        opened = dialog.windowTitle();
+        dialog.reject();
+    });
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_TRUE(modifiedByPaste);
+    EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("No object selected")))
+        << dialogs_.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(opened, QStringLiteral("Transform points"));
+    EXPECT_EQ(model->ModelPoints->Points->Points.size(), 1u);
+}
+
 // Worksheet 8's road on the facade, pressing Return at every question: Save keeps the relative
 // orientation, Absolute orientation lists the model's points, and OK applies the calculated
 // orientation; No at OK closes the window and applies nothing. No at Save keeps nothing and says so.
