@@ -1118,6 +1118,72 @@ TEST(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
     form.close();
 }
 
+// Calculate with two pairs says why nothing was computed, as the 3D transformation does, and keeps the
+// shown values. With "Edit" ticked, Apply to model takes edits left as shown at the calculated
+// precision and a typed one as typed.
+TEST(StereoModelRoad, AbsoluteOrientationSaysTooFewPairsAndAppliesUntouchedEditsUnrounded)
+{
+    AppEnvironment environment;
+    RegisterModelFrames();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
+    TModelRecord* model = CurrentModel;
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(CalculateAndSaveRelativeOrientation(form, dialogs));
+    ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
+
+    int tooFew = -99, status = -99;
+    QString shownBefore, shownAfter;
+    ExteriorOrientation calculated, typedScale;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        // Two pairs: the source keeps two ticks, the target follows.
+        for (int r = 2; r < f.ListView3->topLevelItemCount(); ++r)
+            f.ListView3->topLevelItem(r)->setCheckState(0, Qt::Unchecked);
+        f.TransferClick(0);
+        shownBefore = f.ResultEdits[0]->text();
+        tooFew = f.CalculateClick();
+        shownAfter = f.ResultEdits[0]->text();
+
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        status = f.CalculateClick();
+        calculated = f.TransformParameters;
+        f.EditBox->setChecked(true);
+        QTest::mouseClick(f.ApplyModelButton, Qt::LeftButton);  // Yes below
+        const ExteriorOrientation untouched = model->AbsoluteOrientation;
+        EXPECT_EQ(untouched.X0, calculated.X0);
+        EXPECT_EQ(untouched.Omega, calculated.Omega);
+        EXPECT_EQ(untouched.MeanScale, calculated.MeanScale);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(untouched.RotationMatrix.e[i], calculated.RotationMatrix.e[i]) << i;
+
+        f.ResultEdits[6]->setText(QStringLiteral("1.5"));
+        QTest::mouseClick(f.ApplyModelButton, Qt::LeftButton);  // Yes below
+        typedScale = model->AbsoluteOrientation;
+        dialog.reject();
+    });
+    dialogs.Press(mrOK);  // the 2003 message
+    dialogs.Press(mrYes);
+    dialogs.Press(mrYes);
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(tooFew, 2003);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Calculation error\n2003")))
+        << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shownAfter, shownBefore);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(typedScale.MeanScale, 1.5);
+    EXPECT_EQ(typedScale.X0, calculated.X0);
+    form.close();
+}
+
 // The "Object" apply beside "Model": the checked model points, transformed by the calculated
 // orientation, go into the object named there. A new name makes the object; into an object that
 // holds points, Return at the overwrite question keeps its coordinates and adds only new numbers.
