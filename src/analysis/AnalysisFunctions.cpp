@@ -105,6 +105,11 @@ bool analysisFindActivePoint(const TCoordinateListXYZ& points, int number, Objec
     return FindPointXYZ(points, number, point) >= 0 && !point.PointOff;
 }
 
+bool analysisFindActivePoint(const TCoordinateListXY& points, int number, ImagePointRecord& point)
+{
+    return FindPointXY(points, number, point) >= 0 && !point.PointOff;
+}
+
 bool analysisBodyHasPoints(const TBodyRecord* body)
 {
     return body && body->Points && body->Points->Count > 0;
@@ -714,7 +719,7 @@ void analysisImageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TC
         const double x1 = p.X / unit, y1 = p.Y / unit;
         extent.Update(x1, y1);
         ImagePointRecord q;
-        if (FindPointXY(*last.ImagePoints, p.PointNumber, q) < 0)
+        if (!analysisFindActivePoint(*last.ImagePoints, p.PointNumber, q))
             continue;
         const double x2 = q.X / unit, y2 = q.Y / unit;
         r.Series[1].AddArrow(x1, y1, x1 + (x1 - x2) * f, y1 + (y1 - y2) * f);

@@ -399,6 +399,25 @@ TEST_F(AnalysisFunctionsTest, ImageToImageSkipsPointsWithoutPartnerAndSizesColum
     EXPECT_DOUBLE_EQ(arrows->X2.front(), 1 - 0.5 * 2);
 }
 
+// A partner point that is switched off in the last image counts as missing: no arrow, no row.
+TEST_F(AnalysisFunctionsTest, ImageToImageTakesASwitchedOffPartnerAsMissing)
+{
+    TImageRecord& first = image(1);
+    TImageRecord& last = image(2);
+    for (int p = 1; p <= 3; ++p) {
+        point(first, p, p, 0);
+        point(last, p, p + 0.5, 0, 0, 0, p == 2);
+    }
+    input.Images = {&first, &last};
+    const TAnalysisResult r = run(6);
+    ASSERT_TRUE(r.Column(QStringLiteral("Pt.No.")));
+    EXPECT_EQ(r.Column(QStringLiteral("Pt.No."))->Values, (std::vector<double>{1, 3}));
+    EXPECT_EQ(r.Find(QStringLiteral("Vector"))->Count(), 2);
+    const TAnalysisSeries* points = r.Find(QStringLiteral("Symbol"));
+    ASSERT_TRUE(points);
+    EXPECT_EQ(points->X, (std::vector<double>{1, 3})) << "point 2 of the first image is not drawn";
+}
+
 TEST_F(AnalysisFunctionsTest, ImageToImageWithoutAnyPartnerStillSetsRangesAndTheScaleBar)
 {
     TImageRecord& first = image(1);
