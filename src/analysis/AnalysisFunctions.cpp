@@ -110,6 +110,15 @@ bool analysisFindActivePoint(const TCoordinateListXY& points, int number, ImageP
     return FindPointXY(points, number, point) >= 0 && !point.PointOff;
 }
 
+// Rows of the object columns: one per object point of the objects, switched-off ones included.
+std::size_t analysisObjectPointTotal(const std::vector<TBodyRecord*>& objects)
+{
+    std::size_t total = 0;
+    for (const TBodyRecord* body : objects)
+        total += std::size_t(body && body->Points ? body->Points->Count : 0);
+    return total;
+}
+
 bool analysisBodyHasPoints(const TBodyRecord* body)
 {
     return body && body->Points && body->Points->Count > 0;
@@ -967,6 +976,8 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
         r.Series.push_back(std::move(p));
     if (extent.Empty())
         return;
+    for (auto& c : cols)
+        c.resize(analysisObjectPointTotal(in.Objects), 0.0);
     analysisAddColumn(r, QStringLiteral("Pt.No."), 0, 0, firstColor, 0).Values = std::move(cols[0]);
     analysisAddColumn(r, items[item].left(1), 1, 1, firstColor, 0).Values = std::move(cols[1]);
     analysisAddColumn(r, items[item].mid(1, 1), 1, 2, firstColor, 0).Values = std::move(cols[2]);
@@ -1011,6 +1022,8 @@ void analysisObjectResidualsDistance(const TAnalysisInput& in, const DiagramReco
             s.Labels.clear();
     }
     const TColor color = r.Series.empty() ? rec.PointStyle.Color : r.Series.front().Color;
+    rs.resize(analysisObjectPointTotal(in.Objects), 0.0);
+    ss.resize(rs.size(), 0.0);
     analysisAddColumn(r, QStringLiteral("R"), 1, 1, color, 0).Values = std::move(rs);
     analysisAddColumn(r, QStringLiteral("s"), 1, 2, color, 0).Values = std::move(ss);
     analysisScatterAxes(rec, chart, r, 0, largestR / bf, 0, largestS / lf);

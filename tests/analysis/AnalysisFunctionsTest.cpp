@@ -558,6 +558,47 @@ TEST_F(AnalysisFunctionsTest, ObjectPointsByViewWithColumnsAndSigmaVectors)
     EXPECT_EQ(chart.TitleLines.value(1), QStringLiteral("(XZ)"));
 }
 
+// The object point distribution and the residuals versus distance list one row per object point
+// of the selected objects; the rows of switched-off points stay 0 at the end.
+TEST_F(AnalysisFunctionsTest, ObjectColumnsHaveARowForEveryPointWithSwitchedOffRowsZeroAtTheEnd)
+{
+    TBodyRecord& wall = body(QStringLiteral("wall"));
+    TBodyRecord& roof = body(QStringLiteral("roof"));
+    for (int p = 1; p <= 7; ++p)
+        objectPoint(wall, p, 3 * p, 4 * p, 0, 0.1, 0, 0);
+    for (int p : {3, 5, 6})
+        wall.Points->Points[std::size_t(p - 1)].PointOff = 1;
+    for (int p = 11; p <= 13; ++p)
+        objectPoint(roof, p, 3 * p, 4 * p, 0, 0.2, 0, 0);
+    input.Objects = {&wall, &roof};
+    input.CoordinateItem = 0;
+    struct Case {
+        int analysis;
+        QString column;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {9, QStringLiteral("Pt.No."), {1, 2, 4, 7, 11, 12, 13, 0, 0, 0}},
+        {9, QStringLiteral("X"), {3, 6, 12, 21, 33, 36, 39, 0, 0, 0}},
+        {9, QStringLiteral("Y"), {4, 8, 16, 28, 44, 48, 52, 0, 0, 0}},
+        {10, QStringLiteral("R"), {5, 10, 20, 35, 55, 60, 65, 0, 0, 0}},
+        {10, QStringLiteral("s"), {0.1, 0.1, 0.1, 0.1, 0.2, 0.2, 0.2, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const TAnalysisResult r = run(c.analysis);
+        const TAnalysisColumn* column = r.Column(c.column);
+        ASSERT_TRUE(column) << c.analysis << " " << c.column.toStdString();
+        ASSERT_EQ(column->Values.size(), c.values.size()) << c.analysis << " " << c.column.toStdString();
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_NEAR(column->Values[i], c.values[i], 1e-12) << c.analysis << " " << c.column.toStdString() << " row " << i;
+        int drawn = 0;
+        for (const TAnalysisSeries& s : r.Series)
+            if (s.Kind == AnalysisSeriesKind::Points)
+                drawn += s.Count();
+        EXPECT_EQ(drawn, 7) << c.analysis;
+    }
+}
+
 TEST_F(AnalysisFunctionsTest, ObjectResidualsByItem)
 {
     TBodyRecord& b = body(QStringLiteral("net"));
