@@ -958,7 +958,7 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
             s.Labels.clear();
         if (rec.LineStyle.Show && body->Polygons) {
             for (int i = 0; i < body->Polygons->Count(); ++i) {
-                const TPolygonRecord* poly = body->Polygons->Object(i);
+                TPolygonRecord* poly = body->Polygons->Object(i);
                 const QString title = QStringLiteral("Polygon ") + QString::number(i + 1) + QLatin1Char(' ') + body->Body;
                 polygons.push_back(
                     analysisPolygonLine(*body, *poly, title, [&](const ObjectPointRecord& p, double& x, double& y) {
@@ -968,6 +968,7 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
                         y = w.Y / of;
                         return true;
                     }));
+                polygons.back().LineStyleRef = &poly->PolygonStyle.Line;
             }
         }
         r.Series.push_back(std::move(s));

@@ -599,6 +599,42 @@ TEST_F(AnalysisFunctionsTest, ObjectColumnsHaveARowForEveryPointWithSwitchedOffR
     }
 }
 
+// The polygon lines of the object point distribution carry their polygon's line style, so that an
+// edit in the chart properties reaches the polygon; those of the object-to-image analysis do not.
+TEST_F(AnalysisFunctionsTest, ObjectPointPolygonsCarryTheirPolygonsLineStyle)
+{
+    TBodyRecord& b = body(QStringLiteral("plate"));
+    objectPoint(b, 1, 0, 0, 0);
+    objectPoint(b, 2, 100, 0, 0);
+    objectPoint(b, 3, 100, 100, 0);
+    TPolygonRecord& outline = polygon(b, {1, 2, 3}, true);
+    TPolygonRecord& edge = polygon(b, {1, 3});
+    input.Objects = {&b};
+    records[9].LineStyle.Show = 1;
+    const TAnalysisResult r = run(9);
+    std::vector<const LineStyleRecord*> carried;
+    for (const TAnalysisSeries& s : r.Series)
+        if (s.Kind == AnalysisSeriesKind::Line)
+            carried.push_back(s.LineStyleRef);
+    EXPECT_EQ(carried, (std::vector<const LineStyleRecord*>{&outline.PolygonStyle.Line, &edge.PolygonStyle.Line}));
+    for (const TAnalysisSeries& s : r.Series)
+        if (s.Kind != AnalysisSeriesKind::Line)
+            EXPECT_EQ(s.LineStyleRef, nullptr) << s.Title.toStdString();
+
+    TImageRecord& im = image(1, 1000);
+    input.Images = {&im};
+    input.Focused = &im;
+    records[8].LineStyle.Show = 1;
+    const TAnalysisResult projected = run(8);
+    int lines = 0;
+    for (const TAnalysisSeries& s : projected.Series)
+        if (s.Kind == AnalysisSeriesKind::Line) {
+            ++lines;
+            EXPECT_EQ(s.LineStyleRef, nullptr) << s.Title.toStdString();
+        }
+    EXPECT_EQ(lines, 2);
+}
+
 TEST_F(AnalysisFunctionsTest, ObjectResidualsByItem)
 {
     TBodyRecord& b = body(QStringLiteral("net"));

@@ -91,6 +91,7 @@ ChartSeriesData analysisSeriesStyle(const TAnalysisSeries& series, PointStyleRec
     s.FillColor = s.SymbolColor;
     s.Pattern = series.Symbol.BrushType;
     s.PointStyleRef = pointStyle;
+    s.LineStyleRef = series.LineStyleRef;
     if (series.Kind == AnalysisSeriesKind::Line) {
         s.Pattern = series.HollowSymbols ? 1 : 0;
         if (series.HollowSymbols)
