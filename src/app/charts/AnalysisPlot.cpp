@@ -97,6 +97,10 @@ ChartSeriesData analysisSeriesStyle(const TAnalysisSeries& series, PointStyleRec
         if (series.HollowSymbols)
             s.OutlineColor = series.Symbol.Color;
     }
+    // Arrows styled by an object (object to object) have heads of its symbol size; other vectors
+    // keep the chart's.
+    if (series.Kind == AnalysisSeriesKind::Arrows && series.Symbol.Size > 0)
+        s.ArrowHeight = s.ArrowWidth = series.Symbol.Size;
     if (series.Kind == AnalysisSeriesKind::Bubbles) {
         // Outlined circles.
         s.OutlineColor = series.Color;

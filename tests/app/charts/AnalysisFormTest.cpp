@@ -622,6 +622,39 @@ TEST_F(AnalysisWindowTest, PolygonLineEditsInThePropertiesReachThePolygon)
     EXPECT_EQ(polygonWidth(), 4) << "the update after the dialog draws the polygon's new style";
 }
 
+// The arrows of "Object to object" have heads as wide and high as the compared object's symbols;
+// the vectors of the image point distribution keep the chart's head size.
+TEST_F(AnalysisWindowTest, ObjectToObjectArrowHeadsTakeTheObjectsSymbolSize)
+{
+    AddPointBody(QStringLiteral("Nominal"), {{1, 0, 0, 0}, {2, 100, 0, 0}});
+    TBodyRecord* measured = AddPointBody(QStringLiteral("Measured"), {{1, 1, 1, 0}, {2, 101, 1, 0}});
+    measured->PointStyle.Point.Size = 9;
+    form->hide();
+    form->show();
+    struct Case {
+        int function;
+        int head;
+    };
+    for (const Case c : {Case{12, 9}, Case{0, 5}}) {
+        form->FunctionClicked(c.function);
+        form->VectorChoice->setCurrentIndex(1);
+        form->ImageList->selectAll();
+        form->ObjectList->selectAll();
+        form->UpdateAnalysis();
+        QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
+        int arrows = 0;
+        for (int i = 0; i < plan.plottableCount(); ++i) {
+            const ChartSeriesRecord s = ReadSeriesRecord(*plan.plottable(i));
+            if (s.Kind != ChartSeriesKind::Arrow)
+                continue;
+            ++arrows;
+            EXPECT_EQ(s.ArrowHeight, c.head) << c.function;
+            EXPECT_EQ(s.ArrowWidth, c.head) << c.function;
+        }
+        EXPECT_EQ(arrows, 1) << c.function;
+    }
+}
+
 TEST_F(AnalysisWindowTest, AnImageRangeFromTheAreaDialogFixesThePlanViews)
 {
     const std::uint8_t unit = LayoutSettings.MetricUnitsImage;
