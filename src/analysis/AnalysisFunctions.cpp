@@ -1296,6 +1296,7 @@ THistogram CountClasses(const std::vector<double>& values, double x0, double x1,
     for (double v : values) {
         int k = 0;
         if (h.Width > 0) {
+            // Mends a value less than one class width below x0, which truncation counted in the first class.
             if (v < x0 || v > x1)
                 continue;
             // Clamped: the largest value sets x1 and would never be counted; a zero width would divide by 0.

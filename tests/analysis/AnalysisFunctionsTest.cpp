@@ -109,6 +109,8 @@ TEST(AnalysisHistogram, MaximumLandsInTheLastClassAndAZeroRangeInTheFirst)
         {{0, 0, 0}, 0, 0, 20, {0, 3}, 3},
         {{-1, 1, 0.6}, -1, 1, 4, {0, 1, 3, 2}, 3},
         {{2, -2}, -1, 1, 4, {}, 0},
+        // Less than one class width below the first class: outside the range, so not counted there.
+        {{-1.2, 0.2}, -1, 1, 4, {2, 1}, 1},
     };
     for (const Case& c : cases) {
         const THistogram h = CountClasses(c.values, c.x0, c.x1, c.classes);
