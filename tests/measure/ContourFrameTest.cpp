@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class ContourFrameTest : public ::testing::Test {
@@ -169,6 +171,34 @@ TEST_F(ContourFrameTest, AContourDeletedInThePropertiesIsNoLongerHeld)
         EXPECT_EQ(kept->Nodes.size(), c.chosen == c.deleted ? 0u : 1u);
         EXPECT_EQ(frame.ListBox1->currentRow(), c.chosen == c.deleted ? -1 : 0);
     }
+}
+
+// A new contour, from the "[New contour]" row or from "New", is the frame's selected contour; the
+// image's current contour stays the one clicked before until a node goes into the new one.
+TEST_F(ContourFrameTest, ANewContourIsSelectedButNotMadeTheImagesCurrentOne)
+{
+    frame.ListClick(0);  // "[New contour]"
+    frame.ListClick(0);  // "Contour 1"
+    TContour* clicked = image.CurrentContour;
+    ASSERT_NE(clicked, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> create;
+    } const cases[] = {
+        {"new contour row", [this] { frame.ListClick(frame.ListBox1->count() - 1); }},
+        {"New", [this] { frame.NewClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = image.Contours->Count();
+        c.create();
+        ASSERT_EQ(image.Contours->Count(), before + 1);
+        EXPECT_EQ(frame.SelectedContour, image.Contours->Object(before));
+        EXPECT_EQ(frame.ListBox1->currentRow(), before);
+        EXPECT_EQ(image.CurrentContour, clicked);
+    }
+    frame.TakeMeasuredNode(Pixel(40, 10));
+    EXPECT_EQ(image.CurrentContour, frame.SelectedContour);
 }
 
 // The title row's help and options buttons and the overview of the prepared image.
