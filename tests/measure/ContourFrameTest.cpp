@@ -7,12 +7,15 @@
 #include "SyntheticTargets.h"
 #include "TFrameEdgeMeas.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -199,6 +202,35 @@ TEST_F(ContourFrameTest, ANewContourIsSelectedButNotMadeTheImagesCurrentOne)
     }
     frame.TakeMeasuredNode(Pixel(40, 10));
     EXPECT_EQ(image.CurrentContour, frame.SelectedContour);
+}
+
+// The contours group shows the list and the node and following buttons; New and Delete are
+// commands of the list's popup menu only.
+TEST_F(ContourFrameTest, TheContoursGroupHasNoNewOrDeleteButtons)
+{
+    QStringList buttons;
+    for (const QPushButton* b : frame.GroupBox3->findChildren<QPushButton*>())
+        buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Points"), QStringLiteral("Measure")}));
+
+    // The popup's commands: New adds a contour, Delete removes the chosen one, Properties opens the
+    // image properties for it.
+    QStringList items;
+    for (const QAction* a : frame.PopupMenu2->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&New"), QStringLiteral("&Delete"), QStringLiteral("&Properties")}));
+    frame.Neu1->trigger();
+    frame.Neu1->trigger();
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 1"), QStringLiteral("Contour 2"),
+                                   QStringLiteral("[New contour]")}));
+    int shown = 0;
+    frame.ShowProperties = [&shown] { ++shown; };
+    frame.ListBox1->setCurrentRow(0);
+    frame.ListClick(0);
+    frame.Eigenschaften1->trigger();
+    EXPECT_EQ(shown, 1);
+    frame.Loeschen1->trigger();
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("[New contour]")}));
 }
 
 // The title row's help and options buttons and the overview of the prepared image.
