@@ -424,8 +424,7 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
 {
     target = nullptr;
     message.clear();
-    // Mends an empty object left behind by a run that cannot compute (no surface), as an aborted run leaves none.
-    if (!run.Picture || !run.Surface || run.Surface->Triangles.Triangles.empty() || run.TargetName.trimmed().isEmpty())
+    if (!run.Picture || run.TargetName.trimmed().isEmpty())
         return RasterMissing;
     std::int64_t size = 0;
     const TRasterCheck check =
@@ -445,9 +444,9 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
     }
     const int status = run.ObjectRaster ? MonoplotObjectRaster(run.Picture, run.Object, run.Surface, hooks, body)
                                         : MonoplotImageRaster(run.Picture, run.Image, body, run.Surface, hooks);
-    if (status == RasterDone) {
+    if (status == RasterDone || (made && status == RasterMissing)) {
         target = body;
-        // Mends an object-raster cloud lost unasked when the project closes: both kinds mark the project.
+        // Mends an object-raster cloud or a made object lost unasked when the project closes: both kinds mark it.
         if (CurrentProject)
             CurrentProject->Modified = true;
         return status;
