@@ -144,6 +144,7 @@ void storePoint(PointCloudArray& points, std::int64_t at, double x, double y, do
 
 int rowPercent(std::int64_t done, std::int64_t rows)
 {
+    // Mends y x 100 / ymax dividing by zero for a raster ending at 0, and negative percentages below it.
     return rows > 0 ? static_cast<int>(done * 100 / rows) : 100;
 }
 
