@@ -94,10 +94,10 @@ TEST(ScaleCloudRoad, ImageScaleTakesClickedDistancesKeepsATableAndPicksImagePoin
     EXPECT_EQ(VisibleImageScaleFrame(), frame);
     EXPECT_EQ(frame->Panel2->text(), QStringLiteral("Image scale number"));
     EXPECT_DOUBLE_EQ(frame->State.PrincipalDistance, std::fabs(road.image->Orientation.Interior.Ck));
-    // The demo camera's c is -8 mm: the frame shows the positive distance, named -c.
+    // The demo camera's c is stored as -8 mm: the frame's c is the positive principal distance.
     ASSERT_EQ(road.image->Orientation.Interior.Ck, -8.0);
     EXPECT_EQ(frame->LabelPrincipalDistance->text() + QLatin1Char(' ') + frame->Edit8->text(),
-              QStringLiteral("-c = 8.0000 mm"));
+              QStringLiteral("c = 8.0000 mm"));
     const double pixelSize = road.image->Orientation.Interior.Px;
     ASSERT_GT(pixelSize, 0.0);
 
