@@ -419,6 +419,30 @@ TEST_F(CameraNewFormTest, ReturnAssignsTheCameraButNotFromTheNameEdit)
     EXPECT_TRUE(answers.messages.isEmpty());
 }
 
+// Apply marks the camera once the user has edited its name, even when the text ends as it began.
+TEST_F(CameraNewFormTest, ApplyAfterEditingTheNameMarksTheCamera)
+{
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    camera->Camera = QStringLiteral("A");
+    camera->Modified = false;
+    CurrentCamera = AddProjectCamera(std::move(camera));
+    open();
+    ASSERT_TRUE(form->BitBtn2->isEnabled());
+    form->BitBtn11->click();  // not edited: nothing changes
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(form->BitBtn2->isEnabled());
+
+    form->Edit1->setFocus();
+    form->Edit1->end(false);
+    QTest::keyClicks(form->Edit1, QStringLiteral("x"));
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    ASSERT_EQ(form->Edit1->text(), QStringLiteral("A"));
+    form->BitBtn11->click();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("A*")});
+    EXPECT_FALSE(form->BitBtn2->isEnabled());
+}
+
 // "To library" writes the file but does not refresh the window: OK, disabled for the camera marked
 // before, stays so until the next refresh (a click on the row).
 TEST_F(CameraNewFormTest, CopyToLibraryLeavesTheListUntilTheNextRefresh)
