@@ -224,9 +224,10 @@ bool TPointRasterForm::ReadRasterEdits()
     list.MaxY = Settings.Max[1];
     list.MinZ = Settings.Min[2];
     list.MaxZ = Settings.Max[2];
+    const auto axisCount = CheckBox1->isChecked() ? RasterAxisCount : ObjectRasterAxisCount;
     for (int a = 0; a < 3; ++a)
         CountLabels[size_t(a)]->setText(RasterCountText(
-            RasterAxisCount(Settings.Min[size_t(a)], Settings.Max[size_t(a)], Settings.Step[size_t(a)])));
+            axisCount(Settings.Min[size_t(a)], Settings.Max[size_t(a)], Settings.Step[size_t(a)])));
     // Mends a count and question naming nx ny nz points where a cloud gets nx ny: its Z is one value.
     if (bad < 0)
         LabelCount->setText(QStringLiteral("Count: ") + RasterCountText(RasterPointCount(Settings, CheckBox1->isChecked())));
