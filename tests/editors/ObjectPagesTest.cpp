@@ -593,6 +593,7 @@ TEST_F(ObjectPagesTest, RasterLeftWithoutCreatingKeepsTheObjectsExtents)
     } const cases[] = {
         {"no points, Abort at once", false, -1, "", false},
         {"no points, Xmax typed, Abort", false, 1, "10", false},
+        {"no points, Xmin typed, Abort", false, 0, "-50", false},
         {"no points, Esc", false, -1, "", true},
         {"points, Xmin typed, Abort", true, 0, "-50", false},
     };
@@ -633,6 +634,33 @@ TEST_F(ObjectPagesTest, RasterLeftWithoutCreatingKeepsTheObjectsExtents)
         CurrentObject = nullptr;
         ProjectObjects.DeleteBody(ProjectObjects.IndexOfObject(body));
     }
+}
+
+// The extent fields show the point list's box as it is: an empty list's is the "nothing yet" box,
+// whose maximum lies below its minimum, so nothing is made until the user types the extents.
+TEST_F(ObjectPagesTest, RasterOnAnEmptyListShowsItsEmptyBox)
+{
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    ModalAnswers answers;
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Empty"));
+    CurrentObject = body;
+    TPointRasterForm raster;
+    raster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&raster));
+    for (int a = 0; a < 3; ++a) {
+        double min = 0.0, max = 0.0;
+        ASSERT_TRUE(ParseValueUnit(raster.Edits[size_t(3 * a)]->text(), LengthFamily, 1, min)) << a;
+        ASSERT_TRUE(ParseValueUnit(raster.Edits[size_t(3 * a + 1)]->text(), LengthFamily, 1, max)) << a;
+        EXPECT_EQ(min, 1e30) << a;
+        EXPECT_EQ(max, -1e30) << a;
+    }
+    QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+    EXPECT_TRUE(raster.isVisible());
+    ASSERT_TRUE(body->Points);
+    EXPECT_TRUE(body->Points->Points.empty());
+    QTest::mouseClick(raster.BitBtn2, Qt::LeftButton);
+    CurrentObject = nullptr;
 }
 
 // Object points grow by their step while they stay at or below the maximum: 0 to 0.6 mm by 0.1
