@@ -873,6 +873,9 @@ bool TImagePropertiesForm::ReadPages(bool message)
     }
     int invalid = FieldNone;
     const bool valid = ReadImagePages(state_, *CurrentImage, pageInput(), invalid);
+    // The ticks, active flag, description and object link stay after Close: unmarked, Exit lost them unasked.
+    if (state_.RecordChanged)
+        markProjectModified();
     if (!valid) {
         markInvalid(invalid);
         if (message)
@@ -1540,6 +1543,8 @@ void TImagePropertiesForm::SetSelectedActive(bool active)
     if (!image || !image->ImagePoints || rows.empty())
         return;
     SetPointsActive(*image->ImagePoints, PointModel->PointIndices(rows), active);
+    // The points stay switched after Close: unmarked, Exit lost the change without a question.
+    markProjectModified();
     refillPoints();
 }
 

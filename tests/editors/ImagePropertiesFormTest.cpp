@@ -1159,6 +1159,69 @@ TEST_F(ImagePropertiesFormTest, RefilledPointRowsStandInListOrder)
     EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Delete all selected points?")});
 }
 
+// Activate, Deactivate, a row's tick and the image's own tick change the image at once, so Close keeps
+// them: the project is marked, or Exit would lose them without a question. A read-back that changes
+// nothing leaves the project as it was.
+TEST_F(ImagePropertiesFormTest, PointFlagsSwitchedOnThePointsPageMarkTheProject)
+{
+    using Form = TImagePropertiesForm;
+    struct Case {
+        const char* name;
+        std::function<void(Form&)> act;
+        std::vector<int> off;  // PointOff of points 1..5 afterwards
+        bool modified;
+    };
+    const Case cases[] = {
+        {"Deactivate",
+         [](Form& f) {
+             f.SelectRows({1, 2});
+             f.Deaktivieren1->trigger();
+         },
+         {0, 1, 1, 1, 0}, true},
+        {"Activate",
+         [](Form& f) {
+             f.SelectRows({3});
+             f.Aktivieren1->trigger();
+         },
+         {0, 0, 0, 0, 0}, true},
+        {"untick, then another page",
+         [](Form& f) {
+             f.PointModel->SetTicked(1, false);
+             f.PageControl1->setCurrentIndex(Form::PageImage);
+         },
+         {0, 1, 0, 1, 0}, true},
+        {"image unticked, then another page",
+         [](Form& f) {
+             f.CheckBoxActive->setChecked(false);
+             f.PageControl1->setCurrentIndex(Form::PageImage);
+         },
+         {0, 0, 0, 1, 0}, true},
+        {"another page, nothing changed",
+         [](Form& f) { f.PageControl1->setCurrentIndex(Form::PageImage); }, {0, 0, 0, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TImageRecord* image = AddImage(1, 5);
+        image->ImagePoints->Points[3].PointOff = 1;
+        CurrentImage = image;
+        ModalAnswers answers;
+        Form form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(Form::PagePoints);
+            c.act(form);
+            form.BitBtn2->click();  // Close
+        });
+        std::vector<int> off;
+        for (const ImagePointRecord& p : image->ImagePoints->Points)
+            off.push_back(p.PointOff);
+        EXPECT_EQ(off, c.off);
+        EXPECT_EQ(CurrentProject->Modified, c.modified);
+    }
+}
+
 TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
 {
     CurrentProject = std::make_unique<TProjectParameters>();
