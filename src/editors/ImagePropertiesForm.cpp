@@ -809,7 +809,8 @@ void TImagePropertiesForm::LoadImage()
     ShowImageProperties();
     ShowInteriorParameters();
     ShowOrientation(0);
-    refillPoints();
+    ShowImagePoints();
+    ShowPointSelection();
     ShowInterestPointCount();
     ShowContours();
     // The object box: the project's objects, the image's own selected.
@@ -1372,8 +1373,9 @@ void TImagePropertiesForm::PasteExterior()
 
 void TImagePropertiesForm::refillPoints()
 {
+    // The rows come back unselected; the image's selection list is left as it is.
     ShowImagePoints();
-    ShowPointSelection();
+    LabelSelectedCount->setText(QString::number(SelectedRows().size()) + QStringLiteral(" selected"));
 }
 
 void TImagePropertiesForm::DropProject()

@@ -1222,6 +1222,48 @@ TEST_F(ImagePropertiesFormTest, PointFlagsSwitchedOnThePointsPageMarkTheProject)
     }
 }
 
+// Activate, Deactivate, Filter and the two display switches fill the list again: no row stays selected,
+// and the image's selection list stays as it was.
+TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectionList)
+{
+    using Form = TImagePropertiesForm;
+    struct Step {
+        const char* name;
+        std::function<void(Form&)> act;
+    } const steps[] = {
+        {"Activate", [](Form& f) { f.Aktivieren1->trigger(); }},
+        {"Deactivate", [](Form& f) { f.Deaktivieren1->trigger(); }},
+        {"Filter", [](Form& f) { f.BitBtn9->click(); }},
+        {"Show lens distortion", [](Form& f) { f.Verzeichnunganzeigen1->trigger(); }},
+        {"Pixel coordinates", [](Form& f) { f.Pixelkoordinaten1->trigger(); }},
+    };
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1, 5);
+    CurrentImage = image;
+    ModalAnswers answers;
+    nested = [](QDialog& shown) {
+        if (auto* filter = dynamic_cast<TFilterPointsForm*>(&shown))
+            filter->done(QDialog::Accepted);  // as after a filter that changed the points
+    };
+    Form form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(Form::PagePoints);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            form.SelectRows({1, 2});
+            ASSERT_TRUE(image->SelectedPoints);
+            step.act(form);
+            EXPECT_TRUE(form.SelectedRows().empty());
+            EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("0 selected"));
+            std::vector<int> kept;
+            for (const ImagePointRecord& p : image->SelectedPoints->Points)
+                kept.push_back(p.PointNumber);
+            EXPECT_EQ(kept, (std::vector<int>{2, 3}));
+        }
+        form.BitBtn1->click();
+    });
+}
+
 TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
 {
     CurrentProject = std::make_unique<TProjectParameters>();
