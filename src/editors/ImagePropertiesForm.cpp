@@ -886,7 +886,7 @@ bool TImagePropertiesForm::ReadPages(bool message)
     return valid;
 }
 
-bool TImagePropertiesForm::StoreImage()
+bool TImagePropertiesForm::StoreImage(bool movingOn)
 {
     if (!ReadPages(true))
         return false;
@@ -895,15 +895,18 @@ bool TImagePropertiesForm::StoreImage()
     int number = 0;
     if (!ReadStorableNumber(Edit1->text(), number)) {
         // The edit shows red already while such a text stands in it; its page comes forward as it is.
-        if (PageControl1->currentIndex() != PageImage) {
+        if (!movingOn && PageControl1->currentIndex() != PageImage) {
             const QSignalBlocker block(PageControl1);
             PageControl1->setCurrentIndex(PageImage);
             pageBefore_ = PageImage;
         }
-        Edit1->setFocus();
+        if (!movingOn)
+            Edit1->setFocus();
         ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
-        return false;
+        // ">" and "<" store the rest all the same: only the number is passed over.
+        if (!movingOn)
+            return false;
     }
     TImageRecord* image = CurrentImage;
     StoreImageState(state_, *image, ProjectImages, Edit1->text());
@@ -926,7 +929,7 @@ void TImagePropertiesForm::moveTo(TImageRecord* image, bool store)
     if (!image)
         return;
     if (store)
-        StoreImage();  // an invalid page has shown its message; the dialog moves on all the same
+        StoreImage(true);  // an invalid page has shown its message; the dialog moves on all the same
     if (TImageWindowManager* windows = ImageWindowManager())
         windows->SelectCurrentImage(image);
     CurrentImage = image;

@@ -416,6 +416,40 @@ TEST_F(ImagePropertiesFormTest, ImageNumbersTheProjectCannotHoldAreRefusedAccept
     EXPECT_FALSE(GetImageRecord(ProjectImages, 2));
 }
 
+// ">" with a number the image cannot take (no number, or 0) still stores what was typed on the other
+// pages: the number is passed over and said, the Ck typed before it reaches the image and marks the
+// project.
+TEST_F(ImagePropertiesFormTest, MovingOnWithARefusedNumberStoresTheRestOfTheImage)
+{
+    for (const char* text : {"abc", "0"}) {
+        SCOPED_TRACE(text);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TImageRecord* one = AddImage(1);
+        TImageRecord* two = AddImage(2);
+        one->Orientation.Interior.Ck = -20.0;
+        CurrentImage = one;
+        ModalAnswers answers;
+        answers.messageResult = mrOK;
+        TImagePropertiesForm form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            form.InteriorEdits[EditCk]->setText(QString());
+            QTest::keyClicks(form.InteriorEdits[EditCk], QStringLiteral("35"));
+            form.Edit1->setText(QString::fromLatin1(text));
+            form.SpeedButton3->click();  // ">"
+            EXPECT_EQ(CurrentImage, two);
+            form.BitBtn2->click();  // Close
+        });
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_DOUBLE_EQ(one->Orientation.Interior.Ck, -35.0);
+        EXPECT_EQ(one->ImageNumber, 1);
+        EXPECT_EQ(GetImageRecord(ProjectImages, 1), one);
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
+}
+
 // A finite number that overflows with its unit is refused like any other bad value; the record keeps its
 // pixel size and format.
 TEST_F(ImagePropertiesFormTest, ValuesOverflowingWithTheirUnitAreRefused)
