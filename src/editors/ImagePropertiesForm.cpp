@@ -1017,7 +1017,7 @@ void TImagePropertiesForm::Button7Click()
         || !confirm(QStringLiteral("Rename image to:\r") + EditFileName->text(), QuestionYes::KeepsRequestedWork))
         return;
     const QString old = image->ImageFile;
-    image->ImageFile = QFileInfo(old).dir().filePath(EditFileName->text());
+    image->ImageFile = EditFileName->text();
     TImageWindowManager* windows = ImageWindowManager();
     if (!windows || !windows->SaveImageAs(image, true, false))
         image->ImageFile = old;

@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -41,6 +42,8 @@
 #include "Settings.h"
 #include "SyntheticCameras.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
+#include "PictureMakers.h"
 #include "ModalAnswers.h"
 #include "NormalImages.h"
 #include "DistortionFree.h"
@@ -448,6 +451,42 @@ TEST_F(ImagePropertiesFormTest, MovingOnWithARefusedNumberStoresTheRestOfTheImag
         EXPECT_EQ(GetImageRecord(ProjectImages, 1), one);
         EXPECT_TRUE(CurrentProject->Modified);
     }
+}
+
+// Rename names the picture by the edit's text alone: for a picture outside the project's folder the
+// save dialog proposes the project's folder. Cancelled there, the image keeps its old file name.
+TEST_F(ImagePropertiesFormTest, RenameProposesTheProjectsFolderAndCancelKeepsTheName)
+{
+    const QString project = QDir(temp.file(QStringLiteral("project"))).absolutePath();
+    const QString pictures = QDir(temp.file(QStringLiteral("pictures"))).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(project));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->Directory = project;
+    TImageRecord* image = AddImage(1);
+    const QString old = QDir(pictures).filePath(QStringLiteral("a.png"));
+    image->ImageFile = old;
+    image->Picture = MakeGreyPicture(8, 8);
+    CurrentImage = image;
+    QMdiArea area;
+    TImageWindowManager manager(&area, nullptr);
+    QString proposal;
+    manager.SaveDialog = [&](const TImageRecord&, const QString& proposed, QString&) {
+        proposal = proposed;
+        return false;
+    };
+    ModalAnswers answers;
+    answers.messageResult = mrYes;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.EditFileName->setText(QStringLiteral("b.png"));
+        form.Button7->click();
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Rename image to:\nb.png")});
+    EXPECT_EQ(QFileInfo(proposal).absolutePath(), project);
+    EXPECT_EQ(QFileInfo(proposal).completeBaseName(), QStringLiteral("b"));
+    EXPECT_EQ(image->ImageFile, old);
 }
 
 // A finite number that overflows with its unit is refused like any other bad value; the record keeps its
