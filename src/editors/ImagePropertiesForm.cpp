@@ -1153,6 +1153,7 @@ void TImagePropertiesForm::BitBtn10Click()
     // AddProjectCamera re-points the images of a camera it replaces.
     NewCameraFromImage(*CurrentImage);
     Services().UpdateCameraTree();
+    // The new camera stays after Close: unmarked, Exit dropped it without a save question.
     markProjectModified();
 }
 

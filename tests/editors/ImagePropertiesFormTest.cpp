@@ -871,10 +871,12 @@ TEST_F(ImagePropertiesFormTest, TickedDeviationsShowTheOtherValuesOfTheImageShow
 }
 
 // "New" on the interior page makes a camera of the image's own interior orientation (not the edited
-// copy), leaves the image unlinked and shows the camera in the project tree at once.
+// copy), leaves the image unlinked and shows the camera in the project tree at once. The camera stays
+// after Close, so the project is marked: Exit must ask before it is lost.
 TEST_F(ImagePropertiesFormTest, NewCameraTakesTheImagesInteriorOrientationAndAppearsInTheTree)
 {
     FakeServices services;
+    CurrentProject = std::make_unique<TProjectParameters>();
     TImageRecord* image = AddImage(3);
     image->Orientation.Interior.Ck = -12.5;
     CurrentImage = image;
@@ -891,6 +893,7 @@ TEST_F(ImagePropertiesFormTest, NewCameraTakesTheImagesInteriorOrientationAndApp
     EXPECT_DOUBLE_EQ(camera->Interior.Ck, -12.5);
     EXPECT_EQ(image->Camera, nullptr);
     EXPECT_EQ(services.cameraTreeUpdates, 1);
+    EXPECT_TRUE(CurrentProject->Modified);
 }
 
 // Every entry of the orientation import reads its sample into the current image: the other programs'
