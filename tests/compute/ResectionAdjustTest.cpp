@@ -565,7 +565,9 @@ TEST_F(ResectionAdjustTest, OneGrossErrorIsFoundOnFewPoints)
     // With few points a point that the others barely check (its residual takes up little of its error)
     // can escape: the collinearity at 6 points (r = 6) and the DLT at 9 (11 unknowns, r = 7) find nearly
     // every one, more points every one. The DLT at 6 points has r = 1: no point can be singled out, and
-    // the protocol says so. A clean point goes beside the gross error only at the level of kTest.
+    // the protocol says so. At 7 points (r = 3) the limit would take an error of 16000 times the noise:
+    // the protocol says so as well, where the test found nothing without a word. A clean point goes
+    // beside the gross error only at the level of kTest.
     ASSERT_EQ(ResectionSettings().kTest, 4.0);
     ASSERT_EQ(ResectionSettings().Weighting, 0);
     TempFolder folder;
@@ -578,10 +580,10 @@ TEST_F(ResectionAdjustTest, OneGrossErrorIsFoundOnFewPoints)
     double promised = 0.0;
     for (const int method : {ResectionMethodCollinearity, ResectionMethodDLT}) {
         for (const bool aerial : {true, false}) {
-            for (const int n : {6, 9, 12, 16, 20, 30}) {
+            for (const int n : {6, 7, 9, 12, 16, 20, 30}) {
                 SCOPED_TRACE(::testing::Message() << "method " << method << (aerial ? " aerial " : " close range ")
                                                   << n << " points");
-                const bool tested = method == ResectionMethodCollinearity || n > 6;
+                const bool tested = method == ResectionMethodCollinearity || n > 7;
                 const bool few = n == (method == ResectionMethodCollinearity ? 6 : 9);
                 int runs = 0, found = 0;
                 for (unsigned seed = 1; seed <= seeds; ++seed) {
@@ -605,7 +607,7 @@ TEST_F(ResectionAdjustTest, OneGrossErrorIsFoundOnFewPoints)
                             promised += (n - 1) * alpha;
                             if (!tested) {
                                 const QString text = QString::fromUtf8(folder.read(QStringLiteral("resection.txt")));
-                                EXPECT_TRUE(text.contains(PointOutlierTestRedundancyLine(1)));
+                                EXPECT_TRUE(text.contains(PointOutlierTestRedundancyLine(2 * n - 11)));
                                 EXPECT_EQ(PointsOff(scene), 0);
                             }
                         }
