@@ -10,6 +10,11 @@ class QString;
 // Redundancy below which no observation can be told from the others (at r = 1 every |w| is 1).
 inline constexpr int OutlierTestMinRedundancy = 2;
 
+// Redundancy from which a test of single observations is made. At r = 2 the limit of k = 4 lies within
+// 1e-8 of sqrt(2), the largest |w| there is, and only an error of some 10000 times the noise passes it.
+// A test at r = 2 found no gross error and said nothing, as if the observations had none.
+inline constexpr int OutlierTestLeastRedundancy = 3;
+
 // The limit of |w| at redundancy r for the threshold k: tau_c = t sqrt(r) / sqrt(r - 1 + t^2), with t the
 // Student-t quantile of r - 1 degrees of freedom at the normal tail of k. Infinite when r is below
 // OutlierTestMinRedundancy; sqrt(r) (never exceeded) when the tail underflows; 0 for k <= 0.
