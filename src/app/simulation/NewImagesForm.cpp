@@ -477,6 +477,7 @@ long long TNewImagesForm::UpdateImageCount()
     TCameraRecord* cam = camera();
     if (readParameters(p) && cam) {
         params_ = p;
+        SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
         // The preview showed the old parameters: it goes with the first change of them.
         if (DeletePreviewImages() > 0) {
             host_.UpdateImageTree();
