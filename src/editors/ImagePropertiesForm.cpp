@@ -1019,8 +1019,12 @@ void TImagePropertiesForm::Button7Click()
     const QString old = image->ImageFile;
     image->ImageFile = EditFileName->text();
     TImageWindowManager* windows = ImageWindowManager();
-    if (!windows || !windows->SaveImageAs(image, true, false))
+    if (!windows || !windows->SaveImageAs(image, true, false)) {
         image->ImageFile = old;
+    } else {
+        // The record names the new file at once: unmarked, Close then Exit kept the old name unasked.
+        markProjectModified();
+    }
     state_.DataModified = true;
     ShowImageProperties();
 }
@@ -1035,6 +1039,8 @@ void TImagePropertiesForm::Button9Click()
     if (RunModal(form) == mrOK) {
         CurrentImage->TimeStampMsec = form.Msec;
         CurrentImage->TimeStampDays = form.Days;
+        // The stamp stays after Close: unmarked, Exit lost it without a question.
+        markProjectModified();
         ShowImageProperties();
     }
 }

@@ -95,6 +95,23 @@ protected:
         return RunModal(dialog);
     }
     std::function<void(QDialog&)> nested;
+    // Renames the current image to a full name typed into the edit, through a save dialog that saves
+    // under it or is cancelled.
+    void rename(TImagePropertiesForm& form, bool save)
+    {
+        CurrentImage->Picture = MakeGreyPicture(8, 8);
+        QMdiArea area;
+        TImageWindowManager manager(&area, nullptr);
+        const QString target = temp.file(QStringLiteral("renamed.png"));
+        manager.SaveDialog = [&](const TImageRecord&, const QString&, QString& chosen) {
+            chosen = target;
+            return save;
+        };
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageImage);
+        form.EditFileName->setText(target);  // a full name typed, saved as typed
+        form.Button7->click();
+        EXPECT_EQ(CurrentImage->ImageFile == target, save);
+    }
     std::set<int> Numbers(const TImageRecord& image) const
     {
         std::set<int> n;
@@ -1235,9 +1252,9 @@ TEST_F(ImagePropertiesFormTest, RefilledPointRowsStandInListOrder)
     EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Delete all selected points?")});
 }
 
-// Activate, Deactivate, a row's tick and the image's own tick change the image at once, so Close keeps
-// them: the project is marked, or Exit would lose them without a question. A read-back that changes
-// nothing leaves the project as it was.
+// Activate, Deactivate, a row's tick, the image's own tick, a new time stamp and a saved rename change
+// the image at once, so Close keeps them: the project is marked, or Exit would lose them without a
+// question. A read-back that changes nothing, and a rename whose save was cancelled, leave it as it was.
 TEST_F(ImagePropertiesFormTest, PointFlagsSwitchedOnThePointsPageMarkTheProject)
 {
     using Form = TImagePropertiesForm;
@@ -1274,6 +1291,22 @@ TEST_F(ImagePropertiesFormTest, PointFlagsSwitchedOnThePointsPageMarkTheProject)
          {0, 0, 0, 1, 0}, true},
         {"another page, nothing changed",
          [](Form& f) { f.PageControl1->setCurrentIndex(Form::PageImage); }, {0, 0, 0, 1, 0}, false},
+        {"time stamp",
+         [this](Form& f) {
+             nested = [](QDialog& shown) {
+                 if (auto* stamp = dynamic_cast<TEditDateTimeForm*>(&shown)) {
+                     stamp->IntSpinHour->setValue(2);
+                     stamp->BitBtn2->click();
+                 }
+             };
+             f.PageControl1->setCurrentIndex(Form::PageImage);
+             f.Button9->click();
+             nested = nullptr;
+             EXPECT_EQ(CurrentImage->TimeStampMsec, 7200000);
+         },
+         {0, 0, 0, 1, 0}, true},
+        {"rename saved", [this](Form& f) { rename(f, true); }, {0, 0, 0, 1, 0}, true},
+        {"rename cancelled at the save", [this](Form& f) { rename(f, false); }, {0, 0, 0, 1, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1284,6 +1317,7 @@ TEST_F(ImagePropertiesFormTest, PointFlagsSwitchedOnThePointsPageMarkTheProject)
         image->ImagePoints->Points[3].PointOff = 1;
         CurrentImage = image;
         ModalAnswers answers;
+        answers.messageResult = mrYes;  // "Rename image to:"
         Form form;
         Run(form, answers, [&] {
             form.PageControl1->setCurrentIndex(Form::PagePoints);
