@@ -135,7 +135,7 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* parent) : QDialog(parent)
     connect(Button8, &QPushButton::clicked, this, &TObjectPropertiesForm::NewObject);
     connect(Button2, &QPushButton::clicked, this, &TObjectPropertiesForm::DeleteObject);
     connect(Button1, &QPushButton::clicked, this, &TObjectPropertiesForm::RenameObject);
-    // These, texture and transformation change the object at once: unmarked, Close then Exit lost them unasked.
+    // Visible and colour change the object at once: unmarked, Close then Exit lost them unasked.
     connect(CheckBox2, &QCheckBox::clicked, this, [](bool on) {
         if (!CurrentObject)
             return;
@@ -589,7 +589,14 @@ void TObjectPropertiesForm::CalculateDimensions()
 {
     if (!CurrentObject)
         return;
+    const auto corners = [](const TBodyRecord& b) {
+        return std::array{b.MinPoint.X, b.MinPoint.Y, b.MinPoint.Z, b.MaxPoint.X, b.MaxPoint.Y, b.MaxPoint.Z};
+    };
+    const auto before = corners(*CurrentObject);
     UpdateBodyExtents(*CurrentObject);
+    // The box is stored with the object: unmarked, Close then Exit kept the old dimensions unasked.
+    if (corners(*CurrentObject) != before)
+        markObjectsModified();
     FillObjectPage();
 }
 
@@ -664,6 +671,7 @@ void TObjectPropertiesForm::ChooseTextureImage()
         return;
     CurrentObject->BodyTexture = texture;
     CurrentObject->BodyModified = now();
+    // The texture is the object's at once: unmarked, Close then Exit lost it unasked.
     markObjectsModified();
     FillObjectPage();
 }
@@ -672,6 +680,7 @@ void TObjectPropertiesForm::RemoveTextureImage()
 {
     if (!CurrentObject)
         return;
+    // Removed at once: unmarked, Close then Exit brought the texture back unasked.
     if (CurrentObject->BodyTexture)
         markObjectsModified();
     CurrentObject->BodyTexture = nullptr;
@@ -696,6 +705,7 @@ bool TObjectPropertiesForm::ReadTransformation(TBodyRecord* object)
 
 void TObjectPropertiesForm::AssignTransformation()
 {
+    // Assigned at once: unmarked, Close then Exit lost the transformation unasked.
     if (ReadTransformation(objectOf(ComboBox4)))
         markObjectsModified();
 }
@@ -707,6 +717,7 @@ void TObjectPropertiesForm::TransformPoints()
     if (!source || !target || !ReadTransformation(source))
         return;
     TransformObjectPoints(source->Transformation, *target);
+    // The points move at once: unmarked, Close then Exit lost the transformed points unasked.
     markObjectsModified();
     ShowTransformation(source);
     RefillTransformedPages(*this, true, false, false);

@@ -505,8 +505,9 @@ TEST_F(ObjectDialogsTest, TransformObjectPointsOfTheTargetByTheSourcesNewTransfo
     EXPECT_EQ(answers.messages.size(), shownBefore);
 }
 
-// Visible, colour, texture and the two transformation buttons change the object at once and Close keeps
-// the change, so each marks the project: unmarked, Exit asked nothing and the change was lost.
+// Visible, colour, texture, the two transformation buttons and "Calculate" change the object at once and
+// Close keeps the change, so each marks the project: unmarked, Exit asked nothing and the change was lost.
+// A "Calculate" that finds the box as it was leaves the project as it was.
 TEST_F(ObjectDialogsTest, ObjectChangesKeptByCloseMarkTheProject)
 {
     using Form = TObjectPropertiesForm;
@@ -515,6 +516,7 @@ TEST_F(ObjectDialogsTest, ObjectChangesKeptByCloseMarkTheProject)
         int page;
         std::function<void(Form&, ModalAnswers&)> act;
         std::function<bool(const TBodyRecord&)> changed;
+        bool modified = true;
     };
     const Case cases[] = {
         {"Visible", 0, [](Form& f, ModalAnswers&) { QTest::mouseClick(f.CheckBox2, Qt::LeftButton); },
@@ -557,6 +559,18 @@ TEST_F(ObjectDialogsTest, ObjectChangesKeptByCloseMarkTheProject)
              f.Button4->click();
          },
          [](const TBodyRecord& b) { return b.Points->Points[0].X == 101.0; }},
+        {"Calculate", 0,
+         [](Form& f, ModalAnswers&) {
+             AddPointXYZ(*CurrentObject->Points, ObjectPointAt(3, 3, 3, 3));  // the box no longer fits
+             f.Button5->click();
+         },
+         [](const TBodyRecord& b) { return b.MinPoint.X == 1.0 && b.MaxPoint.Z == 3.0; }},
+        {"Calculate, box as it was", 0,
+         [](Form& f, ModalAnswers&) {
+             UpdateBodyExtents(*CurrentObject);
+             f.Button5->click();
+         },
+         [](const TBodyRecord& b) { return b.MinPoint.X == 1.0 && b.MaxPoint.Z == 2.0; }, false},
     };
     auto image = std::make_unique<TImageRecord>();
     image->ImageNumber = 3;
@@ -578,7 +592,7 @@ TEST_F(ObjectDialogsTest, ObjectChangesKeptByCloseMarkTheProject)
         form.BitBtn1->click();  // Close
         EXPECT_EQ(form.result(), QDialog::Rejected);
         EXPECT_TRUE(c.changed(*body));
-        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_EQ(CurrentProject->Modified, c.modified);
     }
 }
 
