@@ -1383,9 +1383,8 @@ void TImagePropertiesForm::PasteExterior()
 
 void TImagePropertiesForm::refillPoints()
 {
-    // The rows come back unselected; the image's selection list is left as it is.
+    // The rows come back unselected; the image's selection list and its count are left as they are.
     ShowImagePoints();
-    LabelSelectedCount->setText(QString::number(SelectedRows().size()) + QStringLiteral(" selected"));
 }
 
 void TImagePropertiesForm::DropProject()
@@ -1647,8 +1646,7 @@ void TImagePropertiesForm::Einfuegen1Click()
         return;
     PastePoints(*CurrentImage, ImagePointClipboard);
     markProjectModified();
-    ShowImagePoints();
-    LabelSelectedCount->setText(QStringLiteral("0 selected"));
+    refillPoints();
 }
 
 void TImagePropertiesForm::Tabellekopieren1Click()

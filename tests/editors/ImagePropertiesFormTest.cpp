@@ -1332,8 +1332,8 @@ TEST_F(ImagePropertiesFormTest, PointFlagsSwitchedOnThePointsPageMarkTheProject)
     }
 }
 
-// Activate, Deactivate, Filter and the two display switches fill the list again: no row stays selected,
-// and the image's selection list stays as it was.
+// Activate, Deactivate, Filter, Paste and the two display switches fill the list again: no row stays
+// selected, and the image's selection list and the count shown for it stay as they were.
 TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectionList)
 {
     using Form = TImagePropertiesForm;
@@ -1346,6 +1346,11 @@ TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectio
         {"Filter", [](Form& f) { f.BitBtn9->click(); }},
         {"Show lens distortion", [](Form& f) { f.Verzeichnunganzeigen1->trigger(); }},
         {"Pixel coordinates", [](Form& f) { f.Pixelkoordinaten1->trigger(); }},
+        {"Paste",
+         [](Form& f) {
+             ImagePointClipboard = {ImagePointAt(0.6, -0.6, 6)};
+             f.Einfuegen1->trigger();
+         }},
     };
     CurrentProject = std::make_unique<TProjectParameters>();
     TImageRecord* image = AddImage(1, 5);
@@ -1362,16 +1367,17 @@ TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectio
             SCOPED_TRACE(step.name);
             form.SelectRows({1, 2});
             ASSERT_TRUE(image->SelectedPoints);
+            ASSERT_EQ(form.LabelSelectedCount->text(), QStringLiteral("2 selected"));
             step.act(form);
             EXPECT_TRUE(form.SelectedRows().empty());
-            EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("0 selected"));
+            EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("2 selected"));
             std::vector<int> kept;
             for (const ImagePointRecord& p : image->SelectedPoints->Points)
                 kept.push_back(p.PointNumber);
             EXPECT_EQ(kept, (std::vector<int>{2, 3}));
         }
         form.BitBtn1->click();
-    });
+    });    ImagePointClipboard.clear();
 }
 
 TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
