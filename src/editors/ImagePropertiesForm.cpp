@@ -1347,6 +1347,7 @@ void TImagePropertiesForm::BitBtn17Click()
                        MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
                        ReturnAnswer(QuestionYes::KeepsRequestedWork)) == mrYes) {
         image->Orientation.Exterior = state_.Copy.Exterior;
+        // Written at once: unmarked, Close then Exit lost the accepted import without a question.
         markProjectModified();
     } else {
         state_.Copy.Exterior = image->Orientation.Exterior;
