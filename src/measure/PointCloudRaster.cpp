@@ -49,6 +49,7 @@ std::int64_t imageAxisSize(int lo, int hi, int step)
 }
 
 // What a run takes from the target so that an abort can give it back.
+// Mends a cancelled run clearing the target's earlier cloud: it was lost though the user aborted.
 struct CloudBackup {
     bool HadCloud = false;
     PointCloudArray Points;
@@ -144,7 +145,7 @@ void storePoint(PointCloudArray& points, std::int64_t at, double x, double y, do
 
 int rowPercent(std::int64_t done, std::int64_t rows)
 {
-    // Mends y x 100 / ymax dividing by zero for a raster ending at 0, and negative percentages below it.
+    // Mends y x 100 / ymax: 100 % after the first row at Y 5 400 000, division by zero at 0, negative below.
     return rows > 0 ? static_cast<int>(done * 100 / rows) : 100;
 }
 
@@ -283,6 +284,7 @@ double ObjectRasterShownCount(const TObjectRaster& r)
     return std::isfinite(n) ? n : 0.0;
 }
 
+// Mends a step <= 0 dividing by zero or never ending, and more than 2^26 points running out of memory.
 TRasterCheck CheckImageRaster(const TImageRaster& r, std::int64_t& arraySize)
 {
     arraySize = 0;
