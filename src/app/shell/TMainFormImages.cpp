@@ -105,9 +105,10 @@ void TMainForm::Browser1Click()
 
 void TMainForm::Bildspeichern1Click()
 {
+    // Mends a pencil drawing lost unasked: the picture is saved as its window shows it.
     if (CurrentImage)
         if (TImageWindowManager* windows = ImageWindows())
-            windows->SaveImageAs(CurrentImage, true, false);
+            windows->SaveImageAs(CurrentImage, true, PictureEditedInWindow(*CurrentImage));
 }
 
 void TMainForm::AlleBilderspeichern1Click()
