@@ -895,14 +895,7 @@ TImageRecord* TMainForm::AddImageToProject(TImageRecord* record, const QString& 
     // The image windows' library does the work; without it no image joins the project.
     if (!imageWindows_)
         return record;
-    // Load image's switch to images without bitmaps holds for this run only: the user setting is
-    // back as it was before anything can store it.
-    const std::uint8_t setting = ApplicationSettings.LoadWindows;
-    if (bitmapsOffThisRun_)
-        ApplicationSettings.LoadWindows = 2;
-    TImageRecord* added = imageWindows_->AddImageToProject(record, imageFile, wantedNumber);
-    ApplicationSettings.LoadWindows = setting;
-    return added;
+    return imageWindows_->AddImageToProject(record, imageFile, wantedNumber);
 }
 
 int TMainForm::NewImageCounter()

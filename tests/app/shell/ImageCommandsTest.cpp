@@ -890,8 +890,11 @@ TEST_F(ImageCommandsTest, ImageChoosersKeepSortAndForgetTheClosedProject)
     EXPECT_EQ(ListSelectForm().SourceItems, nullptr);
 }
 
-TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
+// Past the memory limit Load image switches the setting to "None": that and later images come without
+// bitmaps, until the user sets Options > Window back; the next Load image then loads its bitmap.
+TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSwitchesToNoneUntilOptionsSetItBack)
 {
+    RegisterEditorDialogs();
     open();
     ApplicationSettings.LoadWindows = 0;
     // A sparse file larger than the limit: its size counts, its pixels are never read.
@@ -908,16 +911,34 @@ TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
     trigger("Bildladen1");
     ASSERT_EQ(ProjectImages.Count(), 5);
     EXPECT_FALSE(ProjectImages.Object(4)->Picture);
-    EXPECT_TRUE(form->BitmapsOffThisRun());
-    EXPECT_EQ(ApplicationSettings.LoadWindows, 0) << "the user's setting is not changed";
+    EXPECT_EQ(ApplicationSettings.LoadWindows, 2);
 
-    // Later images of this run come without bitmaps too.
+    // Later images come without bitmaps too.
     dialogs.Choose(small);
     trigger("Bildladen1");
     ASSERT_EQ(ProjectImages.Count(), 6);
     EXPECT_FALSE(ProjectImages.Object(5)->Picture);
     EXPECT_EQ(CurrentImage, ProjectImages.Object(5));
-    EXPECT_EQ(ApplicationSettings.LoadWindows, 0);
+
+    // Options > Window "All", OK: the next Load image loads the bitmap and opens its window.
+    dialogs.Then([](QDialog& dialog) {
+        QRadioButton* all = nullptr;
+        for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
+            if (button->text() == QStringLiteral("All"))
+                all = button;
+        ASSERT_TRUE(all);
+        all->setChecked(true);
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkButton"));
+        ASSERT_TRUE(ok);
+        ok->click();
+    });
+    trigger("Einstellungen1");
+    EXPECT_EQ(ApplicationSettings.LoadWindows, 1);
+    dialogs.Choose(small);
+    trigger("Bildladen1");
+    ASSERT_EQ(ProjectImages.Count(), 7);
+    EXPECT_TRUE(ProjectImages.Object(6)->Picture);
+    EXPECT_TRUE(ProjectImages.Object(6)->Window);
 }
 
 // Images > Browser opens on the main window's folder; after a browse into another folder that folder
