@@ -362,6 +362,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 TMainForm::~TMainForm()
 {
     WriteLogLine(QStringLiteral("End of Tevo"));
+    SetMainWindowFont({});
     timer1_->stop();
     SaveUserSettings(history_.Entries());
     ClearProjectData();
@@ -408,6 +409,7 @@ bool TMainForm::FormShow()
     }
     RegistrationForm().Tag = 0;
 
+    SetMainWindowFont([this] { return font(); });
     InitLayoutParameters(LayoutSettings);
     InitAlgorithmParameters(AlgorithmSettings);
     InitFunctionParameters(FunctionSettings);
