@@ -482,6 +482,7 @@ int ReadParameters3D(const std::array<QString, 8>& texts, const std::array<QStri
                      const ExteriorOrientation& working, const LayoutParameters& layout, ExteriorOrientation& applied)
 {
     applied = working;
+    // An edit left as shown keeps its value: read back at the shown digits it would replace the result.
     double* fields[7] = {&applied.X0,  &applied.Y0,    &applied.Z0,       &applied.Omega,
                          &applied.Phi, &applied.Kappa, &applied.MeanScale};
     for (int i = 0; i < 7; ++i) {
@@ -507,6 +508,7 @@ int ReadParameters2D(const std::array<QString, 8>& texts, const std::array<QStri
                      const ExteriorOrientation& working, ExteriorOrientation& applied)
 {
     applied = working;
+    // An edit left as shown keeps its value: read back at the shown digits it would replace the result.
     for (size_t i = 0; i < 8; ++i) {
         const QString text = texts[i].trimmed();
         if (text == shown[i].trimmed())

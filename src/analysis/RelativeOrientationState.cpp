@@ -196,6 +196,8 @@ void TRelOriState::Reload(TModelRecord* model)
         working_->ModelPoints.reset();
     source_ = model;
     CopyModel(*model, working_.get());
+    // The refill dropped the calculated blocks: Yes would store the model's old ones as oriented.
+    ValuesToSave = false;
     RefillPointLists();
 }
 

@@ -24,6 +24,14 @@ Matrix3x3 RotationFromQuaternion(const RotationQuaternion& q)
 RotationQuaternion QuaternionFromRotation(const Matrix3x3& R)
 {
     RotationQuaternion q;
+    const double t = 1 + R(1, 1) + R(2, 2) + R(3, 3);
+    if (t >= 1e-4) {
+        q.q0 = 0.5 * std::sqrt(t);
+        q.q1 = (R(3, 2) - R(2, 3)) / (4 * q.q0);
+        q.q2 = (R(1, 3) - R(3, 1)) / (4 * q.q0);
+        q.q3 = (R(2, 1) - R(1, 2)) / (4 * q.q0);
+        return q;
+    }
     // At a half-turn q0 = 0 gave the zero quaternion, no rotation; near it or below -1, wrong or no values.
     RotationToQuaternionStable(R, q.q1, q.q2, q.q3, q.q0);
     if (q.q0 < 0) {

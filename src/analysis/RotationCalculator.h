@@ -24,8 +24,8 @@ struct RotationQuaternion {
 Matrix3x3 RotationFromAngles(int order, double omega, double phi, double kappa);
 // The matrix of the quaternion, orthonormalised; a quaternion of other length still gives a rotation.
 Matrix3x3 RotationFromQuaternion(const RotationQuaternion& q);
-// The quaternion from the trace, q0 >= 0; at half-turns and a trace of -1 or below the unit quaternion
-// from the largest diagonal term.
+// The quaternion from the trace, q0 >= 0; where 1 + trace is below 1e-4 (at and near half-turns, and
+// below -1) the unit quaternion from the largest diagonal term.
 RotationQuaternion QuaternionFromRotation(const Matrix3x3& R);
 // Omega-Phi-Kappa angles of the quaternion; false when a denominator is exactly 0.
 bool AnglesFromQuaternion(const RotationQuaternion& q, double& omega, double& phi, double& kappa);

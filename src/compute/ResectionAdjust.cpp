@@ -386,13 +386,12 @@ OutlierAction OutlierTest(RunContext& run, int verbosity, int r)
     // Both coordinates of a point together: a per-coordinate test cannot see an error split over x and y.
     // u = vt Qvv^-1 v / vt v over the point's 2 x 2 block, against its limit at the redundancy (not kTest
     // itself: with sigma 0 from the same residuals a normalised residual never reaches it with few points).
-    // A down-weighted point has had its answer; the test looks for the next among the kept.
+    // Every point, down-weighted ones too: one found again is weighted down once more, and the pass
+    // limit bounds the passes that follow.
     const double vv = state.vv[1][1];
     double largest = PointOutlierLimit(run.settings.kTest, r);
     int candidate = 0;  // x row of the point
     for (int i = 1; i + 1 <= n && vv > 0.0; i += 2) {
-        if (state.reweighted[static_cast<std::size_t>(i)] != 0 || state.reweighted[static_cast<std::size_t>(i + 1)] != 0)
-            continue;
         const double qxx = state.qvv[i][1], qyy = state.qvv[i + 1][1], qxy = state.qvvxy[i][1];
         const double det = qxx * qyy - qxy * qxy;
         // A block without redundancy in some direction cannot be tested on its own.

@@ -253,7 +253,8 @@ int CreateOwnFile(const QString& stem, const QString& suffix, QString& path, int
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return FileStatusOfErrno(errno, tsAccessDenied);
+            // A missing folder was told as a missing file (2).
+            return FileStatusOfCreateErrno(errno, tsAccessDenied);
         }
         // Where locks are not supported the sweep cannot lock either and leaves it alone. Not
         // waiting: whoever holds a file this call has just made (a sweep, another user) keeps it.

@@ -1104,7 +1104,7 @@ int TSaveTransaction::keepBefore(const QString& target)
         if (st == tsOk) {
             fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0)
-                st = errno == EEXIST ? int(tsAccessDenied) : FileStatusOfErrno(errno, tsWriteError);
+                st = errno == EEXIST ? int(tsAccessDenied) : FileStatusOfCreateErrno(errno, tsWriteError);
         }
         if (st == tsOk) {
             st = CopyDescriptor(in, fd);
@@ -1197,7 +1197,7 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0) {
                 error = errno;
-                const int st = error == EEXIST ? int(tsAccessDenied) : FileStatusOfErrno(error, tsWriteError);
+                const int st = error == EEXIST ? int(tsAccessDenied) : FileStatusOfCreateErrno(error, tsWriteError);
                 Fail(st, notWritten(target, error));
                 return st;
             }

@@ -203,6 +203,11 @@ int FileStatusOfErrno(int error, int otherwise)
     }
 }
 
+int FileStatusOfCreateErrno(int error, int otherwise)
+{
+    return error == ENOENT ? int(tsPathNotFound) : FileStatusOfErrno(error, otherwise);
+}
+
 namespace {
 
 // 0 for an existing file; else why it cannot be opened: a missing file, a missing or unusable

@@ -148,6 +148,8 @@ int TryOpenTextFile(const QString& name, int mode);
 
 // The file status of an operating-system error number; otherwise for numbers without one.
 int FileStatusOfErrno(int error, int otherwise);
+// The same for the creation of a new file, where a missing entry is a folder on the way: 3, not 2.
+int FileStatusOfCreateErrno(int error, int otherwise);
 // True for a regular file, and for a file the save in progress on this thread has written: the
 // test of a writer that appends to what an earlier step of the same save wrote.
 bool WrittenFileExists(const QString& name);

@@ -140,7 +140,7 @@ int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera)
     chain.number(FieldC1, io.C1);
     chain.number(FieldC2, io.C2);
     chain.number(FieldC3, io.C3);
-    // Mends a focal length beyond 1 km taken here that the camera and project files then refuse.
+    // Mends a focal length beyond 1 km taken here that the camera and project files then refuse: lost at the next open.
     chain.length(FieldFocal, io.Focal, 0.0, MaxFocalLength);
     if (io.Focal == 0.0)
         io.Focal = std::fabs(io.Ck);

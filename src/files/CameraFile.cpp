@@ -224,7 +224,7 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
             double v = 0.0;
             if (!readReal(value, v))
                 refuse(NoteUnreadable);
-            // Mends a focal length beyond what the camera editor takes read without a word.
+            // Mends a damaged focal length (beyond 1 km, which no lens has) taken without a word.
             else if (otherReal == &io.Focal && !(std::fabs(v) <= MaxFocalLength))
                 refuse(NoteOutOfRange);
             else

@@ -710,7 +710,7 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         break;
     }
     case Key::PrincipalPoint: readInto(1, 3, {&io.Ck, &io.Xh, &io.Yh}); break;
-    // Mends a focal length the image's dialogs refuse (below zero, beyond 1 km) taken without a word.
+    // Mends a damaged focal length (below zero, or beyond 1 km, which no lens has) taken without a word.
     case Key::FocalLength:
         if (realOk()) {
             if (dv >= 0.0 && dv <= MaxFocalLength)

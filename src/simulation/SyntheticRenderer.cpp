@@ -32,23 +32,25 @@ struct TRendererSurface {
     const ImageParameterSet* Orientation = nullptr;
 };
 
-// The texture's value at a hit as the per-point reader gives it: white where the hit projects nowhere
-// or outside a palette picture, the palette picture's nearest pixel, else the interpolated value.
-// With `row` set, an 8-bit grey or 24-bit colour texture of the picture's own format leaves the
-// interpolation to the row form: the pixel position goes into column, row and false is returned.
+// The texture's value at a hit as the per-point reader gives it: white where the hit projects nowhere,
+// for an 8-bit result from a palette texture the palette index of the nearest pixel (255 outside), else
+// the interpolated value. With `row` set, an 8-bit grey or 24-bit colour texture of the picture's own
+// format leaves the interpolation to the row form: the pixel position goes into column, row and false
+// is returned.
 bool rendererTextureValue(const TmcmImage& picture, const ImageParameterSet& orientation,
-                          const ObjectPointRecord& hit, int method, bool row, TColor& value, double& column,
-                          double& line)
+                          const ObjectPointRecord& hit, int method, bool index, bool row, TColor& value,
+                          double& column, double& line)
 {
     ImagePointRecord image, pixel;
     if (!ProjectObjectPoint(orientation, hit, image, true, pixel)) {
         value = kRendererWhite;
         return true;
     }
-    if (picture.ImageFormat() == IF_PAL8) {
-        const long x = std::lrint(pixel.X), y = std::lrint(pixel.Y);
-        value = x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height() ? kRendererWhite
-                                                                               : picture.Pixel(int(x), int(y));
+    if (index && picture.ImageFormat() == IF_PAL8) {
+        // Nearest pixel whatever the resampling: a mean of palette indices is a colour neither pixel has.
+        const bool inside = pixel.X >= 0 && pixel.X <= picture.Width() - 1 && pixel.Y >= 0 &&
+                            pixel.Y <= picture.Height() - 1;
+        value = inside ? picture.ScanLine(int(pixel.Y))[int(pixel.X)] : kRendererWhite;
         return true;
     }
     if (row) {
@@ -60,10 +62,11 @@ bool rendererTextureValue(const TmcmImage& picture, const ImageParameterSet& ori
     return true;
 }
 
-// The result is grey for a grey texture, else colour (also in the texture-bodies mode).
+// The result has the 8-bit format of an 8-bit texture (grey or palette), else colour (also in the
+// texture-bodies mode).
 bool rendererColour(const TRenderJob& job)
 {
-    return job.TexturePicture && job.TexturePicture->ImageFormat() != IF_GREY8;
+    return job.TexturePicture && job.TexturePicture->ImageFormat() == IF_RGB24;
 }
 
 QString rendererSize(const TRenderJob& job)
@@ -164,7 +167,7 @@ std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoSe
     auto record = std::make_unique<TImageRecord>();
     record->Orientation = job.Target;
     record->Picture = std::make_unique<TmcmImage>();
-    if (!record->Picture->Create(job.Width, job.Height, colour ? IF_RGB24 : IF_GREY8)) {
+    if (!record->Picture->Create(job.Width, job.Height, colour ? IF_RGB24 : texture.ImageFormat())) {
         result = RenderNoPicture;
         return nullptr;
     }
@@ -242,7 +245,7 @@ std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoSe
                 const int surface = int(chosen - surfaces.data());
                 TColor value = kRendererWhite;
                 if (chosen->Picture && chosen->Orientation
-                    && !rendererTextureValue(*chosen->Picture, *chosen->Orientation, best, method,
+                    && !rendererTextureValue(*chosen->Picture, *chosen->Orientation, best, method, !colour,
                                              rowForm[size_t(surface)] != 0, value, xs[k], ys[k])) {
                     // Sampled below; white stays where the position lies outside the texture.
                     from[k] = surface;

@@ -61,7 +61,7 @@ int RenderSizeStatus(const TRenderJob& job);
 QString RenderStatusText(int status, const TRenderJob& job);
 
 // The rendered image (its orientation the job's target, its picture Width x Height pixels in the
-// texture's format: grey with the texture's palette, else colour), or nil with the status. Rays that
+// texture's format: 8-bit grey or palette with the texture's palette, else colour), or nil with the status. Rays that
 // miss stay black; hits outside the texture picture are white. useIndex false searches the triangle
 // list for every ray (the same hits, for comparison).
 std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoServices* progress = nullptr,

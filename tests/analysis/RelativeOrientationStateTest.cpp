@@ -216,11 +216,16 @@ TEST_F(RelativeOrientationStateTest, InitialValuesStayWithTheModelAndAReloadFoll
     EXPECT_EQ(pair.Model->iv_by, 0.04);
     EXPECT_EQ(pair.Model->iv_kappa2, 0.02);
 
-    // The same model again: the computed values and points stay in the working copy.
+    // The same model again: the computed values and points stay in the working copy, but the blocks
+    // are the model's again, so nothing is offered for saving (Yes would mark the old blocks oriented).
     ASSERT_TRUE(state.Calculate(StereoPairFixture::Flags, 0) == 0 && state.Working()->ModelPoints);
+    pair.Model->RightExterior.X0 = 0.0;
     state.Reload(pair.Model.get());
     EXPECT_EQ(state.Working()->iv_by, computedBy);
     EXPECT_TRUE(state.Working()->ModelPoints);
+    EXPECT_EQ(state.Working()->RightExterior.X0, 0.0);
+    EXPECT_FALSE(state.ValuesToSave);
+    EXPECT_FALSE(state.SaveMissing().isEmpty());
 
     TModelRecord other;
     other.ModelName = QStringLiteral("Other");

@@ -73,13 +73,30 @@ TEST(RotationCalculator, QuaternionsOfRotations)
         EXPECT_NEAR(q.q2, c.q.q2, 1e-12) << c.what;
         EXPECT_NEAR(q.q3, c.q.q3, 1e-12) << c.what;
     }
-    const Matrix3x3 R = RotationFromAngles(0, 0.3, -0.2, 1.1);
-    const RotationQuaternion q = QuaternionFromRotation(R);
-    const double q0 = 0.5 * std::sqrt(1 + R(1, 1) + R(2, 2) + R(3, 3));
-    EXPECT_EQ(q.q0, q0);
-    EXPECT_EQ(q.q1, (R(3, 2) - R(2, 3)) / (4 * q0));
-    EXPECT_EQ(q.q2, (R(1, 3) - R(3, 1)) / (4 * q0));
-    EXPECT_EQ(q.q3, (R(2, 1) - R(1, 2)) / (4 * q0));
+    // Digit for digit the trace formula's, also where q0 is not the largest component: m shows how far
+    // a typed matrix is from a rotation (1.1 x R(120 degrees about x): q1 = 1.1 sin 60, m = 1.1575).
+    Matrix3x3 scaled;
+    Matrix33Scale(RotationFromAngles(0, 120 * kRotPi / 180, 0, 0), scaled, 1.1);
+    const struct {
+        const char* what;
+        Matrix3x3 R;
+        double m;
+    } traceCases[] = {
+        {"small angles", RotationFromAngles(0, 0.3, -0.2, 1.1), 1.0},
+        {"omega 120 degrees", RotationFromAngles(0, 120 * kRotPi / 180, 0, 0), 1.0},
+        {"kappa 100, phi 30 degrees", RotationFromAngles(0, 0, 30 * kRotPi / 180, 100 * kRotPi / 180), 1.0},
+        {"1.1 x omega 120 degrees", scaled, 1.1575},
+    };
+    for (const auto& c : traceCases) {
+        const Matrix3x3& R = c.R;
+        const RotationQuaternion q = QuaternionFromRotation(R);
+        const double q0 = 0.5 * std::sqrt(1 + R(1, 1) + R(2, 2) + R(3, 3));
+        EXPECT_EQ(q.q0, q0) << c.what;
+        EXPECT_EQ(q.q1, (R(3, 2) - R(2, 3)) / (4 * q0)) << c.what;
+        EXPECT_EQ(q.q2, (R(1, 3) - R(3, 1)) / (4 * q0)) << c.what;
+        EXPECT_EQ(q.q3, (R(2, 1) - R(1, 2)) / (4 * q0)) << c.what;
+        EXPECT_NEAR(q.Norm2(), c.m, 1e-12) << c.what;
+    }
     // A reflection (trace -3) still gives finite values.
     Matrix3x3 M;
     Matrix33Identity(M);

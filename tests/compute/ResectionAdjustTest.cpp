@@ -389,7 +389,7 @@ TEST_F(ResectionAdjustTest, WeightFactorFlagsEveryGrossErrorAndSigma0DescribesTh
     ResectionSettings().OutlierFactor = 0.01;
     const double sigma = 0.001;
     const int points = 200, grossCount = 10;
-    ResectionSettings().MaxIterations = grossCount + 20;  // one pass per flagged point
+    ResectionSettings().MaxIterations = grossCount + 20;  // one pass per flag; a point may be flagged again
     double sumRatio = 0.0;
     int runs = 0;
     for (unsigned seed = 1; seed <= 20; ++seed) {
@@ -414,16 +414,20 @@ TEST_F(ResectionAdjustTest, WeightFactorFlagsEveryGrossErrorAndSigma0DescribesTh
         AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, TraRot);
         ASSERT_EQ(status, 0);
         std::set<int> flagged;
+        int flags = 0;
         for (const QString& line : protocol.Lines())
-            if (line.startsWith(QStringLiteral("*** Outlier at observation ")))
+            if (line.startsWith(QStringLiteral("*** Outlier at observation "))) {
                 flagged.insert(line.section(QStringLiteral("Point No. "), 1).toInt());
+                ++flags;
+            }
         std::set<int> grossNumbers;
         for (const int i : gross)
             grossNumbers.insert(scene.image.Points[static_cast<std::size_t>(i)].PointNumber);
-        // Every gross error once; a clean point beyond 4 sigma is possible but rare.
+        // Every gross error; a clean point beyond 4 sigma is possible but rare. A down-weighted point stays
+        // in the test and counts each time it is found again.
         EXPECT_TRUE(std::includes(flagged.begin(), flagged.end(), grossNumbers.begin(), grossNumbers.end()));
         EXPECT_LE(flagged.size(), grossNumbers.size() + 1);
-        EXPECT_EQ(ResectionOutlierCount(), static_cast<int>(flagged.size()));
+        EXPECT_EQ(ResectionOutlierCount(), flags);
         // Sigma 0 of the kept points: the noise, not the gross errors.
         const double ratio = ResectionSigma0() / sigma;
         EXPECT_GT(ratio, 0.8);
@@ -433,6 +437,82 @@ TEST_F(ResectionAdjustTest, WeightFactorFlagsEveryGrossErrorAndSigma0DescribesTh
         ++runs;
     }
     EXPECT_NEAR(sumRatio / runs, 1.0, 0.05);
+}
+
+// One gross error of 150 times the noise on 9 points, weighted down by factor: the test goes on over
+// every point, down-weighted ones included. Left out of it, the erroneous point still pulls the
+// orientation with the reduced weight and a clean point takes the blame. Found again, the point's
+// weight is multiplied once more, each time with its two protocol lines.
+TEST_F(ResectionAdjustTest, WeightFactorKeepsTheDownWeightedPointInTheTest)
+{
+    struct Case {
+        bool aerial;
+        unsigned seed;
+        int bad;
+        double direction;  // degrees from the x axis
+    };
+    std::vector<Case> cases;
+    for (const bool aerial : {true, false})
+        for (unsigned seed = 1; seed <= 5; ++seed)
+            for (const double direction : {0.0, 45.0, 120.0, 250.0})
+                cases.push_back({aerial, seed, int(seed * 3 + unsigned(direction)) % 9, direction});
+    const double sigma = 0.002;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.aerial ? "aerial" : "close range") << " seed " << c.seed << " point "
+                                          << c.bad << " at " << c.direction << " degrees");
+        ResetSettings();
+        ResetResectionModule();
+        ResectionSettings().OutlierDetection = 1;
+        ResectionSettings().Weighting = 1;
+        const double factor = ResectionSettings().OutlierFactor;
+        SceneOptions opt;
+        opt.points = 9;
+        opt.aerial = c.aerial;
+        opt.seed = 100u + c.seed;
+        ResectionScene scene(opt);
+        std::mt19937 rng(opt.seed * 53u + unsigned(c.direction));
+        scene.AddNoise(sigma, rng);
+        scene.MovePoint(c.bad, 150 * sigma, c.direction * M_PI / 180.0);
+        const int badNumber = scene.image.Points[std::size_t(c.bad)].PointNumber;
+        ImageParameterSet par = scene.Start(2e-4, 2e-4, false, opt.seed);
+        CapturedProtocol protocol;
+        int status = -1;
+        AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, TraRot);
+        EXPECT_EQ(status, 0);
+        const QStringList lines = protocol.Lines();
+        int found = 0;
+        std::set<int> clean;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines[i].startsWith(QStringLiteral("*** Outlier at observation ")))
+                continue;
+            const int number = lines[i].section(QStringLiteral("Point No. "), 1).toInt();
+            if (number != badNumber) {
+                clean.insert(number);
+                continue;
+            }
+            ++found;
+            // The point's x and y rows, each weighted by the factor once more.
+            const int x = 2 * c.bad + 1;
+            const QString weight = ResectionFixed(std::pow(factor, found), 0, 12);
+            ASSERT_LT(i + 2, lines.size());
+            QStringList rows = {lines[i + 1], lines[i + 2]};
+            rows.sort();
+            EXPECT_EQ(rows, QStringList({QStringLiteral("*** New weight             ") + ResectionInt(x, 5) + " " + weight,
+                                         QStringLiteral("*** New weight             ") + ResectionInt(x + 1, 5) + " " + weight}));
+        }
+        EXPECT_GE(found, 1);
+        EXPECT_TRUE(clean.empty()) << "clean point " << *clean.begin() << " flagged";
+        EXPECT_EQ(ResectionOutlierCount(), found + static_cast<int>(clean.size()));
+        // The orientation is that of the clean points alone: what is left of the point's weight moves it
+        // by a small part of its standard deviation.
+        const double sX0 = ResectionStdDev()[0];
+        ResetResectionModule();
+        ResectionSettings().OutlierDetection = 0;
+        scene.image.Points[std::size_t(c.bad)].PointOff = 1;
+        ImageParameterSet cleanPar = scene.Start(2e-4, 2e-4, false, opt.seed);
+        ASSERT_EQ(Run(scene, cleanPar, ResectionMethodCollinearity, TraRot), 0);
+        EXPECT_LT(CentreError(par.Exterior, cleanPar.Exterior), 0.1 * sX0);
+    }
 }
 
 namespace {
@@ -645,9 +725,14 @@ TEST_F(ResectionAdjustTest, ResidualCofactorsEqualThoseOfTheFullMatrices)
     // The element between a point's x and y rows, which the test of the point takes in.
     for (int i = 1; i < n; i += 2)
         EXPECT_NEAR(st.qvvxy[i][1], Qvv[i][i + 1], 1e-10 * Qll[i][i]) << i;
-    // Both observations of the point carry the reduced weight.
-    EXPECT_DOUBLE_EQ(st.p[13][1], 0.1);
-    EXPECT_DOUBLE_EQ(st.p[14][1], 0.1);
+    // Both observations of the point carry the weight reduced once for each time the point was found.
+    double weight = 1.0;
+    for (const QString& line : protocol.Lines())
+        if (line.startsWith(QStringLiteral("*** Outlier at observation ")) && line.endsWith(QStringLiteral("Point No. 7")))
+            weight *= 0.1;
+    EXPECT_LT(weight, 1.0);
+    EXPECT_DOUBLE_EQ(st.p[13][1], weight);
+    EXPECT_DOUBLE_EQ(st.p[14][1], weight);
 }
 
 TEST_F(ResectionAdjustTest, DltProjectionCentreOfACameraTurnedByAQuarterTurn)

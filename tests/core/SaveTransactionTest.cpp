@@ -3,6 +3,7 @@
 
 #include "SaveTransaction.h"
 
+#include "OutputFile.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -412,4 +414,19 @@ TEST(SaveTransactionTest, AKeptFileGoesUnderAFreeNameCheckedAtTheCommit)
     }
     EXPECT_EQ(folder.read(QStringLiteral("a.pho")), damaged);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("$Backup_a.pho"))));
+}
+
+// A file to be made in a folder that does not exist: path not found (3), not file not found, for a
+// save of several files as for a single one; no folder is made on the way.
+TEST(SaveTransactionTest, AFolderThatDoesNotExistIsPathNotFound)
+{
+    TempFolder folder;
+    const QString missing = folder.file(QStringLiteral("no/such"));
+    {
+        TSaveTransaction save(missing, QStringLiteral("p"));
+        EXPECT_EQ(save.Status(), tsPathNotFound) << save.Message().toStdString();
+    }
+    TOutputFile single;
+    EXPECT_EQ(single.Open(missing + QStringLiteral("/a.txt")), tsPathNotFound);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("no"))));
 }

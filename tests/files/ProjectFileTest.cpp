@@ -356,6 +356,15 @@ TEST_F(ProjectFileTest, WriteProtectedSampleIsSavedOnlyUnderAnotherName)
     EXPECT_TRUE(FileLines(folder.file(QStringLiteral("mine.tvj"))).value(0).startsWith(QStringLiteral("# Tevo")));
 }
 
+// Save as into a folder that does not exist: path not found (3), and nothing is made there.
+TEST_F(ProjectFileTest, SaveIntoAFolderThatDoesNotExistIsPathNotFound)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    EXPECT_EQ(WriteProjectFile(CurrentProject.get(), folder.file(QStringLiteral("missing/p.tvj")), false),
+              Status::PathNotFound);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("missing"))));
+}
+
 // The camera lines decide: a count that differs from them is named, and the key after them is read.
 TEST_F(ProjectFileTest, CameraLinesDecideAndADifferentCountIsNamed)
 {

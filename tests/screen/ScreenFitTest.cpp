@@ -282,6 +282,42 @@ TEST(ScreenFit, ImageWindowsShowTheWholePictureInsideTheAreaAfterShowAllFitAndTi
     }
 }
 
+// A window at 1:1 that the contrast bar's room pushed past the bottom of the area: the first Fit
+// fits the picture into the room the window has inside the area, with no scroll bars and no move.
+TEST(ScreenFit, FitAfterTheContrastBarFitsThePictureIntoTheSmallerArea)
+{
+    ScreenDemo demo;
+    TMainForm& form = *demo.form;
+    ASSERT_FALSE(demo.windows().empty());
+    TChildForm1* window = demo.windows().front();
+    demo.area()->setActiveSubWindow(window->SubWindow());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ActiveImageWindow, window);
+    form.tbZoom100MouseUp(Qt::LeftButton);
+    window->SubWindow()->move(0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_DOUBLE_EQ(window->Scale(), 1.0);
+    const int before = demo.area()->viewport()->height();
+    form.Command(QStringLiteral("tbContrastSlider"))->trigger();
+    QCoreApplication::processEvents();
+    const QRect free = demo.area()->viewport()->rect();
+    ASSERT_LT(free.height(), before);
+    ASSERT_GT(window->SubWindow()->geometry().bottom(), free.bottom()) << "the bar left room enough";
+
+    form.tbZoomFitMouseUp(Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QRect fitted = window->SubWindow()->geometry();
+    screenFitShot(form, QStringLiteral("images-fit-after-contrast"));
+    EXPECT_LT(window->Scale(), 1.0);
+    EXPECT_TRUE(free.contains(fitted)) << fitted.y() << " " << fitted.height();
+    EXPECT_EQ(window->ImageCtrl1->ScrollRange(), QPoint(0, 0));
+    EXPECT_EQ(window->ImageCtrl1->viewport()->size(), window->ControlSize());
+    // A second Fit finds nothing to change.
+    form.tbZoomFitMouseUp(Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->SubWindow()->geometry(), fitted);
+}
+
 TEST(ScreenFit, MaximisedWindowKeepsItsFrameAt1To1AndIsLimitedAgainWhenRestored)
 {
     ScreenDemo demo;
@@ -335,7 +371,19 @@ TEST(ScreenFit, WheelOverThePictureCentresTheCursorPixelAndBesideItShowsHelp)
         EXPECT_NEAR(middle.y(), pixel.y(), 1.0);
     }
     const double once = window->Scale();
-    wheel(centre, 120);
+    // Further turns over the middle of the view, up to a scale of 3, keep the pixel there in the middle.
+    for (int turn = 2; turn <= 4 && window->Scale() < 3.0; ++turn) {
+        SCOPED_TRACE(testing::Message() << "turn " << turn << " from scale " << window->Scale());
+        const QPoint middle(viewport->width() / 2, viewport->height() / 2);
+        const double before = window->Scale();
+        const QPointF pixel = QPointF(window->ImageCtrl1->ToDisplay(middle)) / before;
+        wheel(middle, 120);
+        EXPECT_GT(window->Scale(), before);
+        const QPoint now(viewport->width() / 2, viewport->height() / 2);
+        const QPointF shown = QPointF(window->ImageCtrl1->ToDisplay(now)) / window->Scale();
+        EXPECT_NEAR(shown.x(), pixel.x(), 1.0);
+        EXPECT_NEAR(shown.y(), pixel.y(), 1.0);
+    }
     EXPECT_GT(window->Scale(), once);
     EXPECT_TRUE(help->parentWidget() && !demo.form->DockOf(help)->isVisible());
     const double zoomed = window->Scale();

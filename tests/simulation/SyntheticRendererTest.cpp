@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -214,6 +216,63 @@ TEST(SyntheticRenderer, MissesStayBlackHitsOutsideTheTextureAreWhite)
             EXPECT_EQ(at(2, 2)[b], 255);     // on the surface, outside the texture picture: white
         }
     }
+}
+
+// An 8-bit palette texture gives an 8-bit picture with the texture's palette. Its indices are never
+// interpolated: through the palette the picture shows, at every resampling setting, what the texture's
+// colours give by nearest neighbour (misses black and the outside white, palette entries 0 and 255).
+TEST(SyntheticRenderer, PaletteTextureGivesAPalettePictureWithItsColours)
+{
+    RendererTestScene scene;
+    scene.job.Target = synthscene::Camera(40, -20, 1000, 0.05, -0.04, 0.2, 120, 80);
+    scene.job.Mesh = TriangleData{};
+    synthscene::AddRectangle(scene.job.Mesh, -500, -300, 150, 300, 0);
+    scene.job.Texture = synthscene::Camera(-60, 40, 500, 0, 0, 0.3);
+    TmcmImage texture(360, 240, IF_PAL8);
+    std::vector<std::uint32_t> palette(256);
+    std::mt19937 rng(17);
+    for (int k = 1; k < 255; ++k)
+        palette[size_t(k)] = rng() & 0xFFFFFF;
+    palette[0] = 0x000000;
+    palette[255] = 0xFFFFFF;
+    texture.SetPalette(palette);
+    for (int y = 0; y < texture.Height(); ++y)
+        for (int x = 0; x < texture.Width(); ++x)
+            texture.ScanLine(y)[x] = std::uint8_t(1 + rng() % 254);
+    const auto colours = CloneImage(&texture);
+    ASSERT_TRUE(colours && colours->ConvertTo(IF_RGB24));
+
+    scene.job.TexturePicture = colours.get();
+    FunctionSettings.ResamplingType = 0;
+    const auto nearest = RenderSyntheticImage(scene.job);
+    ASSERT_TRUE(nearest);
+    const TmcmImage& expected = *nearest->Picture;
+    int black = 0, white = 0;
+    for (int r = 0; r < expected.Height(); ++r)
+        for (int i = 0; i < expected.Width(); ++i) {
+            black += expected.Pixel(i, r) == 0x000000;
+            white += expected.Pixel(i, r) == 0xFFFFFF;
+        }
+    ASSERT_GT(black, 0);
+    ASSERT_GT(white, 0);
+    ASSERT_LT(black + white, expected.Width() * expected.Height());
+
+    scene.job.TexturePicture = &texture;
+    for (const int method : {0, 1, 2}) {
+        SCOPED_TRACE(method);
+        FunctionSettings.ResamplingType = method;
+        const auto image = RenderSyntheticImage(scene.job);
+        ASSERT_TRUE(image);
+        const TmcmImage& picture = *image->Picture;
+        ASSERT_EQ(picture.ImageFormat(), IF_PAL8);
+        EXPECT_EQ(picture.Palette(), palette);
+        int differing = 0;
+        for (int r = 0; r < picture.Height(); ++r)
+            for (int i = 0; i < picture.Width(); ++i)
+                differing += picture.Pixel(i, r) != expected.Pixel(i, r);
+        EXPECT_EQ(differing, 0);
+    }
+    FunctionSettings = FunctionParameters{};
 }
 
 TEST(SyntheticRenderer, NothingToRenderAndAbort)

@@ -29,17 +29,17 @@ struct Surface {
     const ImageParameterSet* Orientation = nullptr;
 };
 
+// An 8-bit result takes a palette texture's index at the nearest pixel.
 inline TColor TextureValue(const TmcmImage& picture, const ImageParameterSet& orientation,
-                           const ObjectPointRecord& hit, int method)
+                           const ObjectPointRecord& hit, int method, bool index)
 {
     ImagePointRecord image, pixel;
     if (!ProjectObjectPoint(orientation, hit, image, true, pixel))
         return kWhite;
-    if (picture.ImageFormat() == IF_PAL8) {
-        const long x = std::lrint(pixel.X), y = std::lrint(pixel.Y);
-        if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+    if (index && picture.ImageFormat() == IF_PAL8) {
+        if (!(pixel.X >= 0 && pixel.X <= picture.Width() - 1 && pixel.Y >= 0 && pixel.Y <= picture.Height() - 1))
             return kWhite;
-        return picture.Pixel(int(x), int(y));
+        return picture.ScanLine(int(pixel.Y))[int(pixel.X)];
     }
     return InterpolatePixel(picture, pixel, method, kWhite);
 }
@@ -72,9 +72,9 @@ inline std::unique_ptr<TmcmImage> RenderedPicture(const TRenderJob& job)
             s.Index.Build(*s.Mesh);
 
     const TmcmImage& texture = *job.TexturePicture;
-    const bool colour = texture.ImageFormat() != IF_GREY8;
+    const bool colour = texture.ImageFormat() == IF_RGB24;
     auto picture = std::make_unique<TmcmImage>();
-    if (!picture->Create(job.Width, job.Height, colour ? IF_RGB24 : IF_GREY8))
+    if (!picture->Create(job.Width, job.Height, colour ? IF_RGB24 : texture.ImageFormat()))
         return nullptr;
     if (!colour)
         picture->SetPalette(texture.Palette());
@@ -122,7 +122,7 @@ inline std::unique_ptr<TmcmImage> RenderedPicture(const TRenderJob& job)
             if (!chosen)
                 continue;
             const TColor value = chosen->Picture && chosen->Orientation
-                                     ? TextureValue(*chosen->Picture, *chosen->Orientation, best, method)
+                                     ? TextureValue(*chosen->Picture, *chosen->Orientation, best, method, !colour)
                                      : kWhite;
             if (colour)
                 ColorToBGRBytes(value, line + 3 * i);

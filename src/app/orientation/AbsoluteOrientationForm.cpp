@@ -443,6 +443,8 @@ void TAbsoluteOrientationForm::ShowParameters()
         ShowValueInEdit(ResultEdits[size_t(i + 3)], angles[i], 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0,
                         std::max(0, LayoutSettings.DecimalsAngle) + 4, true);
     ResultEdits[6]->setText(FloatToText(0, 10, t.MeanScale));
+    for (size_t i = 0; i < ResultEdits.size(); ++i)
+        shown_[i] = ResultEdits[i]->text();
     SigmaLabel->setText(QStringLiteral("Sigma = ") + FormatValueUnit(Sigma0, LengthFamily, unit, 0, decimals, true));
 }
 
@@ -452,19 +454,24 @@ bool TAbsoluteOrientationForm::ReadParameters(ExteriorOrientation& applied)
     if (!EditBox->isChecked())
         return true;
     const int unit = LayoutSettings.MetricUnitsObject;
+    // An edit left as shown keeps its value: read back at the shown digits it would replace the result.
+    const auto edited = [this](size_t i) { return ResultEdits[i]->text().trimmed() != shown_[i].trimmed(); };
     double* positions[3] = {&applied.X0, &applied.Y0, &applied.Z0};
     for (int i = 0; i < 3; ++i)
-        if (!ReadLengthFromEdit(ResultEdits[size_t(i)], *positions[i], unit, 0, 0))
+        if (edited(size_t(i)) && !ReadLengthFromEdit(ResultEdits[size_t(i)], *positions[i], unit, 0, 0))
             return RefuseEdit(ResultEdits[size_t(i)]);
     double* angles[3] = {&applied.Omega, &applied.Phi, &applied.Kappa};
     for (int i = 0; i < 3; ++i)
-        if (!ReadAngleFromEdit(ResultEdits[size_t(i + 3)], *angles[i], LayoutSettings.AngleUnits, 0, 0))
+        if (edited(size_t(i + 3)) &&
+            !ReadAngleFromEdit(ResultEdits[size_t(i + 3)], *angles[i], LayoutSettings.AngleUnits, 0, 0))
             return RefuseEdit(ResultEdits[size_t(i + 3)]);
     // A scale of zero or below would collapse or mirror the model.
-    if (!ValidateFloatEdit(ResultEdits[6], applied.MeanScale, 0, 0) || !(applied.MeanScale > 0))
+    if ((edited(6) && !ValidateFloatEdit(ResultEdits[6], applied.MeanScale, 0, 0)) || !(applied.MeanScale > 0))
         return RefuseEdit(ResultEdits[6]);
     // Edited angles make the matrix the points move with.
-    RotationMatrix(applied.RotationMatrix, applied.RotationOrder, applied.Omega, applied.Phi, applied.Kappa);
+    if (applied.Omega != TransformParameters.Omega || applied.Phi != TransformParameters.Phi ||
+        applied.Kappa != TransformParameters.Kappa)
+        RotationMatrix(applied.RotationMatrix, applied.RotationOrder, applied.Omega, applied.Phi, applied.Kappa);
     return true;
 }
 
@@ -480,10 +487,11 @@ int TAbsoluteOrientationForm::CalculateClick()
     CollectPointPairs(ListView3, ListView1, ModelBody(), TargetObject, KeepX | KeepY | KeepZ, model, control);
     const int status = ComputeAbsoluteOrientation(CurrentModel, model, control, TransformParameters, Sigma0,
                                                   TransformReportName);
-    if (status == Status::TooFewObservations)
-        return status;  // too few pairs: no message, the values stay
-    calculated_ = status <= 0;
-    ShowParameters();
+    // Too few pairs keeps the shown values but is said: a Calculate that answers nothing looks broken.
+    if (status != Status::TooFewObservations) {
+        calculated_ = status <= 0;
+        ShowParameters();
+    }
     if (status > 0)
         ShowMessageBox(QStringLiteral("Calculation error\r") + QString::number(status), MessageKind::Error,
                        ButtonSet({MessageButton::OK, MessageButton::Help}), status);

@@ -97,5 +97,6 @@ private:
     void ListClicked(QTreeWidget* view);
     TMainServices* host_ = nullptr;
     bool calculated_ = false;
+    std::array<QString, 7> shown_;  // the result edits' texts as last shown
     QTreeWidget* popupList_ = nullptr;  // the list the popup was opened on
 };

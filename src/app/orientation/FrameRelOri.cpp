@@ -574,6 +574,7 @@ void TFrameRelOri::ButtonCalcClick()
     if (status != 0)
         ShowMessageBox(QStringLiteral("Calculation error: ") + QString::number(status), MessageKind::Error,
                        ButtonSet({MessageButton::OK}));
+    // Shown after a failure too: with the flag kept from a good run, Save stored what the failed run left, unseen.
     ShowResults();
     DrawOverviews();
 }

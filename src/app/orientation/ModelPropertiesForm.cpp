@@ -603,8 +603,9 @@ void TModelPropertiesForm::CopyPointsClick()
 
 void TModelPropertiesForm::PastePointsClick()
 {
-    if (!CurrentModel || PasteModelPoints(*CurrentModel, PointClipboard) == 0)
+    if (!CurrentModel || !CurrentModel->ModelPoints)
         return;
+    PasteModelPoints(*CurrentModel, PointClipboard);
     MarkModified();
     FillModelPoints();
     ShowInfo();
@@ -615,8 +616,11 @@ void TModelPropertiesForm::TransformClick()
     TModelRecord* m = CurrentModel;
     if (!m || !m->ModelPoints || !m->ModelPoints->Points || m->ModelPoints->Points->Points.empty())
         return;
-    // Opened also without a current object: the points moved are the model's own, and a dialog that
-    // closed at once would say nothing.
+    if (!CurrentObject) {
+        // Said: a dialog that closed at once without a current object would look like a dead button.
+        ShowMessageBox(QStringLiteral("No object selected"), MessageKind::Error, ButtonSet({MessageButton::OK}));
+        return;
+    }
     TTransModelCoordForm form(this);
     form.Body = m->ModelPoints.get();
     form.SelectedNumbers = SelectedNumbers();

@@ -50,6 +50,13 @@ class QRadioButton;
 
 inline constexpr const char* kProgramTitle = "Tevo 2.5";
 
+// The extension a save dialog's entry gives the name typed: added to a name without one, or, when the
+// command writes it whatever is typed (Forced), put in place of the extension typed.
+struct EntryExtension {
+    QString Suffix;
+    bool Forced = false;
+};
+
 class TMainForm : public QMainWindow,
                   public TMainServices,
                   public TProjectHost,
@@ -401,18 +408,19 @@ public:
     void ExportVRML1Click();
     void GrafikVRMLViewer1Click();
     // The open or save dialog of these commands: false when cancelled, else the file and the chosen
-    // entry (1-based). A save dialog given entrySuffixes (one per entry, empty for none) adds the
-    // chosen entry's extension to a name without one.
+    // entry (1-based). A save dialog given entryExtensions (one per entry, an empty suffix for none)
+    // gives the name the chosen entry's extension before it asks whether to replace the file.
     bool ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
                         const QString& proposed, QString& file, int& filterIndex,
-                        const QString& defaultSuffix = QString(), const QStringList& entrySuffixes = {});
+                        const QString& defaultSuffix = QString(),
+                        const QList<EntryExtension>& entryExtensions = {});
     // The image chooser of these commands (several images, the current one selected): false when
     // cancelled; activeOnly follows its check box, which is shown only when offerActiveOnly.
     bool ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly, bool offerActiveOnly);
     // The image chooser, then the open or save dialog at its first entry; false when either is cancelled.
     bool ChooseImagesAndDataFile(bool save, const QStringList& filters, std::vector<TImageRecord*>& images,
                                  bool& activeOnly, QString& file, int& filterIndex,
-                                 const QStringList& entrySuffixes = {});
+                                 const QList<EntryExtension>& entryExtensions = {});
     bool ChooseImportFile(const QStringList& filters, int preselected, const QString& proposed, QString& chosen,
                           int& filterIndex) override;
     // ---- end of menu commands ---------------------------------------------------------------------

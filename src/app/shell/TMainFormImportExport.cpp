@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QHashFunctions>
 
 #include <memory>
@@ -143,35 +144,58 @@ TBodyRecord* chooseObject()
     return body;
 }
 
-// A save dialog whose default extension is that of the entry chosen when it is accepted.
+// A save dialog whose default extension is that of the entry chosen when it is accepted; an entry
+// that forces its extension puts it in place of the one typed.
 class EntrySuffixDialog : public QFileDialog {
 public:
-    EntrySuffixDialog(QWidget* parent, const QString& title, const QStringList& suffixes)
-        : QFileDialog(parent, title), suffixes_(suffixes)
+    EntrySuffixDialog(QWidget* parent, const QString& title, const QList<EntryExtension>& entries)
+        : QFileDialog(parent, title), entries_(entries)
     {
-        if (!suffixes_.isEmpty())
+        if (!entries_.isEmpty())
             connect(this, &QFileDialog::filterSelected, this, [this] { followEntry(); });
     }
     void accept() override
     {
-        if (!suffixes_.isEmpty())
+        if (!entries_.isEmpty()) {
             followEntry();
+            forceEntry();
+        }
         QFileDialog::accept();
     }
-    void followEntry() { setDefaultSuffix(suffixes_.value(nameFilters().indexOf(selectedNameFilter()))); }
+    void followEntry() { setDefaultSuffix(entry().Suffix); }
 
 private:
-    QStringList suffixes_;
+    EntryExtension entry() const { return entries_.value(nameFilters().indexOf(selectedNameFilter())); }
+    // Mends a file replaced unasked: the overwrite question is about the name written, not the one typed.
+    void forceEntry()
+    {
+        const EntryExtension chosen = entry();
+        const QStringList files = selectedFiles();
+        // A folder typed is opened by the dialog.
+        if (!chosen.Forced || chosen.Suffix.isEmpty() || files.isEmpty() || QFileInfo(files.first()).isDir())
+            return;
+        QString written;
+        ForceExtension(files.first(), QLatin1Char('.') + chosen.Suffix, true, written);
+        if (written == files.first())
+            return;
+        // Clears a file chosen in the list and shows the new name; the name field keeps its text
+        // while it has the focus, so it is set there too.
+        selectFile(written);
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(written).fileName());
+    }
+
+    QList<EntryExtension> entries_;
 };
 
 }  // namespace
 
 bool TMainForm::ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
                                const QString& proposed, QString& file, int& filterIndex,
-                               const QString& defaultSuffix, const QStringList& entrySuffixes)
+                               const QString& defaultSuffix, const QList<EntryExtension>& entryExtensions)
 {
     // Mends a file replaced unasked: the entry's extension is added before the dialog asks whether to overwrite.
-    EntrySuffixDialog dialog(this, title, save ? entrySuffixes : QStringList());
+    EntrySuffixDialog dialog(this, title, save ? entryExtensions : QList<EntryExtension>());
     if (!defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(defaultSuffix);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
@@ -185,7 +209,7 @@ bool TMainForm::ChooseDataFile(bool save, const QString& title, const QStringLis
         dialog.setDirectory(CurrentFolder);
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
-    const bool followEntry = save && !entrySuffixes.isEmpty();
+    const bool followEntry = save && !entryExtensions.isEmpty();
     if (followEntry)
         dialog.followEntry();
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -227,11 +251,11 @@ bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& ac
 
 bool TMainForm::ChooseImagesAndDataFile(bool save, const QStringList& filters, std::vector<TImageRecord*>& images,
                                         bool& activeOnly, QString& file, int& filterIndex,
-                                        const QStringList& entrySuffixes)
+                                        const QList<EntryExtension>& entryExtensions)
 {
     return ChooseImagesForData(images, activeOnly, save) &&
            ChooseDataFile(save, save ? QStringLiteral("Save file") : QStringLiteral("Open file"), filters, 1,
-                          QString(), file, filterIndex, QString(), entrySuffixes);
+                          QString(), file, filterIndex, QString(), entryExtensions);
 }
 
 // ---- Import -------------------------------------------------------------------------------------
@@ -599,7 +623,7 @@ void TMainForm::ExportierenProjekt1Click()
         return !refusal.isEmpty();
     };
     if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index, QString(),
-                       {QStringLiteral("tvj"), QString()}) &&
+                       {{QStringLiteral("tvj"), true}, {}}) &&
         !refused()) {
         bool modifiedPictures = false;
         for (int i = 0; i < ProjectImages.Count(); ++i)
@@ -637,7 +661,7 @@ void TMainForm::ExportBildkoordinaten1Click()
                                 {QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
                                  QStringLiteral("Individual format (*.*)")},
                                 images, activeOnly, file, index,
-                                {QStringLiteral("pho"), QStringLiteral("phc"), QStringLiteral("txt")})) {
+                                {{QStringLiteral("pho"), true}, {QStringLiteral("phc"), true}, {QStringLiteral("txt")}})) {
         int layout = LayoutSettings.ExportOptions.FormatsImage;
         if (index == 1) {
             file = forced(file, ".pho");
@@ -669,7 +693,7 @@ void TMainForm::ExportOrientierungen1Click()
                                 {QStringLiteral("Tevo (*.tvj)"), QStringLiteral("AICON 3D-Studio (*.eor)"),
                                  QStringLiteral("EO + R (*.txt)")},
                                 images, activeOnly, file, index,
-                                {QStringLiteral("tvj"), QStringLiteral("eor"), QStringLiteral("txt")})) {
+                                {{QStringLiteral("tvj"), true}, {QStringLiteral("eor"), true}, {QStringLiteral("txt")}})) {
         file = index == 1 ? forced(file, ".tvj") : index == 2 ? forced(file, ".eor") : withDefault(file, ".txt");
         if (!images.empty())
             CurrentImage = images.back();
@@ -725,7 +749,7 @@ void TMainForm::ExportDreiecksvermaschung1Click()
     int index = 1;
     if (!ChooseDataFile(true, QStringLiteral("Save file"),
                         {QStringLiteral("Tevo Mesh (*.tin)"), QStringLiteral("STL (*.stl)")}, 1, QString(), file,
-                        index, QString(), {QStringLiteral("tin"), QStringLiteral("stl")}))
+                        index, QString(), {{QStringLiteral("tin"), true}, {QStringLiteral("stl"), true}}))
         return;
     const int status = index == 2 ? WriteStlFile(forced(file, ".stl"), *body, esTriangles, this)
                                   : ExportTriangleMesh(forced(file, ".tin"), body, false, this);
@@ -744,8 +768,8 @@ void TMainForm::ExportObjektelemente1Click()
                          QStringLiteral("Leica (*.mp)"), QStringLiteral("STL (*.stl)"), QStringLiteral("Aicon (*.obc)"),
                          QStringLiteral("All files (*.*)")},
                         1, QString(), file, index, QString(),
-                        {QStringLiteral("xyz"), QString(), QString(), QStringLiteral("stl"), QStringLiteral("obc"),
-                         QStringLiteral("csv")}))
+                        {{QStringLiteral("xyz"), true}, {}, {}, {QStringLiteral("stl"), true},
+                         {QStringLiteral("obc"), true}, {QStringLiteral("csv")}}))
         return;
     const ObjectExportEntry entry = ObjectExportEntryOf(index);
     // Refused before the objects are chosen, so no choice is thrown away.

@@ -305,6 +305,8 @@ void TMainForm::fitWindows(bool all)
         return;
     // The active window's picture is fitted into the window as it is; with all, every window first
     // takes the active window's size. A window is never enlarged to the free area here.
+    // Its size inside the area: one the contrast bar pushed past the bottom was fitted 1:1, then cut.
+    active->KeepInsideArea();
     const QSize size = active->WindowSize();
     std::vector<TChildForm1*> windows = all ? ImageWindowList() : std::vector<TChildForm1*>{active};
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)

@@ -24,7 +24,7 @@ void TMainForm::ExportVRML1Click()
     QString chosen;
     int index = 1;
     if (!ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), chosen, index, QString(),
-                        {QStringLiteral("wrl"), QString()}))
+                        {{QStringLiteral("wrl"), true}, {}}))
         return;
     // Only the VRML entry writes; "All files" writes nothing.
     if (index != 1)

@@ -626,6 +626,57 @@ TEST_F(RelativeOrientationRoad, AWarningIsReportedAsACalculationErrorAndNotOffer
     EXPECT_EQ(model->ModelOriented, 0);
 }
 
+// A failed Calculate after a good one keeps Save on (the flag stays): the frame shows what the failed
+// run left, which is what Save would store.
+TEST_F(RelativeOrientationRoad, AFailedCalculationAfterAGoodOneShowsWhatSaveWouldStore)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_TRUE(frame->BitBtn4->isEnabled());
+    frame->State().Adjust = [](TModelRecord& m, int) {
+        m.iv_by = 0.25;
+        return 1005;
+    };
+    dialogs_.Press(mrOK);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    EXPECT_EQ(dialogs_.shown.last(), QStringLiteral("Calculation error: 1005"));
+    EXPECT_TRUE(frame->BitBtn4->isEnabled());
+    EXPECT_EQ(frame->ResultValues[1]->text(), QStringLiteral("0.250000"));
+    EXPECT_EQ(frame->State().Working()->iv_by, 0.25);
+}
+
+// Calculate, then "..." and OK: the working copy is the model's again, so the frame no longer offers
+// the dropped calculation; Close asks nothing and the model is not marked oriented with its old blocks.
+TEST_F(RelativeOrientationRoad, ModelDialogAfterACalculationDropsTheOfferToSave)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->ModelOriented, 0);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_TRUE(frame->BitBtn4->isEnabled());
+    ASSERT_NE(frame->State().Working()->RightExterior.X0, 0.0);
+
+    dialogs_.Then([](QDialog& dialog) {
+        QTest::mouseClick(static_cast<TModelPropertiesForm&>(dialog).BitBtn2, Qt::LeftButton);
+    });
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_EQ(frame->State().Working()->RightExterior.X0, model->RightExterior.X0);
+    EXPECT_FALSE(frame->BitBtn4->isEnabled());
+    const qsizetype asked = dialogs_.shown.size();
+    QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(FrameShown(frame));
+    EXPECT_EQ(dialogs_.shown.size(), asked) << dialogs_.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(model->ModelOriented, 0);
+}
+
 // The frame's own leads: each group box's corner says "Show/hide" and folds its box, "No.:" has its
 // hint, "?" shows the relative orientation's quick help, a click on the model's name chooses the model
 // (there is no separate button for it), and the "Close" panel closes the frame.
@@ -933,6 +984,46 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
     EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("No relative orientatiion found for stereo model")));
 }
 
+// "Transform points" moves model points only with a current object, and says so without one; a paste
+// into a model with a point body marks the project modified, an empty clipboard too.
+TEST_F(RelativeOrientationRoad, ModelPointsTransformNeedsACurrentObjectAndPasteMarksModified)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ObjectPointRecord point;
+    SetObjectPoint(7, point, 0.1, 0.2, -1.0);
+    AddPointXYZ(*ModelPointBody(*model).Points, point);
+    PointClipboard.clear();
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = nullptr;
+
+    bool modifiedByPaste = false;
+    QString opened;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        CurrentProject->Modified = false;
+        f.PastePointsClick();
+        modifiedByPaste = CurrentProject->Modified;
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);  // no current object: said, not opened
+        CurrentObject = control;
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        f.reject();
+    });
+    dialogs_.Press(mrOK);
+    dialogs_.Then([&](QDialog& dialog) {
+        opened = dialog.windowTitle();
+        dialog.reject();
+    });
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_TRUE(modifiedByPaste);
+    EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("No object selected")))
+        << dialogs_.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(opened, QStringLiteral("Transform points"));
+    EXPECT_EQ(model->ModelPoints->Points->Points.size(), 1u);
+}
+
 // Worksheet 8's road on the facade, pressing Return at every question: Save keeps the relative
 // orientation, Absolute orientation lists the model's points, and OK applies the calculated
 // orientation; No at OK closes the window and applies nothing. No at Save keeps nothing and says so.
@@ -1024,6 +1115,72 @@ TEST(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
     EXPECT_NEAR(after.Y0, similarity.Y0, 1e-6);
     EXPECT_NEAR(after.Z0, similarity.Z0, 1e-6);
     EXPECT_EQ(model->ControlBody, control);
+    form.close();
+}
+
+// Calculate with two pairs says why nothing was computed, as the 3D transformation does, and keeps the
+// shown values. With "Edit" ticked, Apply to model takes edits left as shown at the calculated
+// precision and a typed one as typed.
+TEST(StereoModelRoad, AbsoluteOrientationSaysTooFewPairsAndAppliesUntouchedEditsUnrounded)
+{
+    AppEnvironment environment;
+    RegisterModelFrames();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
+    TModelRecord* model = CurrentModel;
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(CalculateAndSaveRelativeOrientation(form, dialogs));
+    ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
+
+    int tooFew = -99, status = -99;
+    QString shownBefore, shownAfter;
+    ExteriorOrientation calculated, typedScale;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        // Two pairs: the source keeps two ticks, the target follows.
+        for (int r = 2; r < f.ListView3->topLevelItemCount(); ++r)
+            f.ListView3->topLevelItem(r)->setCheckState(0, Qt::Unchecked);
+        f.TransferClick(0);
+        shownBefore = f.ResultEdits[0]->text();
+        tooFew = f.CalculateClick();
+        shownAfter = f.ResultEdits[0]->text();
+
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        status = f.CalculateClick();
+        calculated = f.TransformParameters;
+        f.EditBox->setChecked(true);
+        QTest::mouseClick(f.ApplyModelButton, Qt::LeftButton);  // Yes below
+        const ExteriorOrientation untouched = model->AbsoluteOrientation;
+        EXPECT_EQ(untouched.X0, calculated.X0);
+        EXPECT_EQ(untouched.Omega, calculated.Omega);
+        EXPECT_EQ(untouched.MeanScale, calculated.MeanScale);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(untouched.RotationMatrix.e[i], calculated.RotationMatrix.e[i]) << i;
+
+        f.ResultEdits[6]->setText(QStringLiteral("1.5"));
+        QTest::mouseClick(f.ApplyModelButton, Qt::LeftButton);  // Yes below
+        typedScale = model->AbsoluteOrientation;
+        dialog.reject();
+    });
+    dialogs.Press(mrOK);  // the 2003 message
+    dialogs.Press(mrYes);
+    dialogs.Press(mrYes);
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(tooFew, 2003);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Calculation error\n2003")))
+        << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shownAfter, shownBefore);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(typedScale.MeanScale, 1.5);
+    EXPECT_EQ(typedScale.X0, calculated.X0);
     form.close();
 }
 

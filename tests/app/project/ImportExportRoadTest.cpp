@@ -815,7 +815,10 @@ TEST_F(ImportExportRoad, CloudAndMeshExportsOfAnObjectWithoutThemSaySoAndWriteNo
 }
 
 // Every export entry that names its file's extension has the save dialog add it before the dialog looks
-// for the file: "demo" typed beside "demo.<ext>" asks whether to replace it, and No keeps the file.
+// for the file: "demo" typed beside "demo.<ext>" asks whether to replace it, and No keeps the file. An
+// entry that writes its own extension whatever is typed asks about that file too: "demo.pho" typed under
+// the entry of ".tvj" asks about "demo.tvj", never about "demo.pho", and "demo.abc" does not replace it
+// unasked.
 TEST_F(ImportExportRoad, ExportsAskBeforeReplacingTheFileTheirEntryNames)
 {
     TBodyRecord* body = CurrentObject;
@@ -835,68 +838,114 @@ TEST_F(ImportExportRoad, ExportsAskBeforeReplacingTheFileTheirEntryNames)
         const DialogScript::Answer* chooser;
         int entry;
         const char* extension;
+        bool forced;  // the extension is written whatever is typed
     };
     const Case cases[] = {
-        {"ExportierenProjekt1", nullptr, 1, "tvj"},
-        {"ExportBildkoordinaten1", &chooseAll, 1, "pho"},
-        {"ExportBildkoordinaten1", &chooseAll, 2, "phc"},
-        {"ExportBildkoordinaten1", &chooseAll, 3, "txt"},
-        {"ExportOrientierungen1", &chooseAll, 1, "tvj"},
-        {"ExportOrientierungen1", &chooseAll, 2, "eor"},
-        {"ExportOrientierungen1", &chooseAll, 3, "txt"},
-        {"ExportObjektelemente1", nullptr, 1, "xyz"},
-        {"ExportObjektelemente1", nullptr, 4, "stl"},
-        {"ExportObjektelemente1", nullptr, 5, "obc"},
-        {"ExportObjektelemente1", nullptr, 6, "csv"},
-        {"ExportDreiecksvermaschung1", &chooseObject, 1, "tin"},
-        {"ExportDreiecksvermaschung1", &chooseObject, 2, "stl"},
-        {"ExportVRML1", nullptr, 1, "wrl"},
+        {"ExportierenProjekt1", nullptr, 1, "tvj", true},
+        {"ExportBildkoordinaten1", &chooseAll, 1, "pho", true},
+        {"ExportBildkoordinaten1", &chooseAll, 2, "phc", true},
+        {"ExportBildkoordinaten1", &chooseAll, 3, "txt", false},
+        {"ExportOrientierungen1", &chooseAll, 1, "tvj", true},
+        {"ExportOrientierungen1", &chooseAll, 2, "eor", true},
+        {"ExportOrientierungen1", &chooseAll, 3, "txt", false},
+        {"ExportObjektelemente1", nullptr, 1, "xyz", true},
+        {"ExportObjektelemente1", nullptr, 4, "stl", true},
+        {"ExportObjektelemente1", nullptr, 5, "obc", true},
+        {"ExportObjektelemente1", nullptr, 6, "csv", false},
+        {"ExportDreiecksvermaschung1", &chooseObject, 1, "tin", true},
+        {"ExportDreiecksvermaschung1", &chooseObject, 2, "stl", true},
+        {"ExportVRML1", nullptr, 1, "wrl", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.item) + " ." + c.extension);
-        const QString existing = folder.file(QStringLiteral("demo.") + QLatin1String(c.extension));
-        if (!QFileInfo::exists(existing))
-            ASSERT_TRUE(folder.write(QStringLiteral("demo.") + QLatin1String(c.extension), "mine\n"));
-        QFile before(existing);
-        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-        const QByteArray bytes = before.readAll();
-        before.close();
-        QString asked;
-        if (c.chooser)
-            dialogs.Then(*c.chooser);
-        // The user picks the entry, types "demo" and presses Save; the question is answered No and the
-        // dialog is then left.
-        dialogs.Then([&](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
-            auto* entries = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(entries && name);
-            files->setDirectory(folder.path());
-            entries->setCurrentIndex(0);
-            for (int k = 1; k < c.entry; ++k)
-                QTest::keyClick(entries, Qt::Key_Down);
-            ASSERT_EQ(entries->currentIndex(), c.entry - 1);
-            name->clear();
-            QTest::keyClicks(name, QStringLiteral("demo"));
-            QTimer::singleShot(0, [&asked] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    asked = box->text();
-                    box->button(QMessageBox::No)->click();
-                }
+        const QString extension = QLatin1String(c.extension);
+        QStringList typed = {QStringLiteral("demo")};
+        // Another extension, of a file that is there and of one that is not.
+        if (c.forced)
+            typed << (extension == QLatin1String("pho") ? QStringLiteral("demo.tvj") : QStringLiteral("demo.pho"))
+                  << QStringLiteral("demo.abc");
+        for (const QString& name : typed) {
+            SCOPED_TRACE(std::string(c.item) + " ." + c.extension + ", typed " + name.toStdString());
+            const QString existing = folder.file(QStringLiteral("demo.") + extension);
+            if (!QFileInfo::exists(existing))
+                ASSERT_TRUE(folder.write(QStringLiteral("demo.") + extension, "mine\n"));
+            QFile before(existing);
+            ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+            const QByteArray bytes = before.readAll();
+            before.close();
+            QString asked;
+            if (c.chooser)
+                dialogs.Then(*c.chooser);
+            // The user picks the entry, types the name and presses Save; the question is answered No and
+            // the dialog is then left.
+            dialogs.Then([&](QDialog& dialog) {
+                auto* files = qobject_cast<QFileDialog*>(&dialog);
+                ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
+                auto* entries = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_TRUE(entries && edit);
+                files->setDirectory(folder.path());
+                entries->setCurrentIndex(0);
+                for (int k = 1; k < c.entry; ++k)
+                    QTest::keyClick(entries, Qt::Key_Down);
+                ASSERT_EQ(entries->currentIndex(), c.entry - 1);
+                // Set, not typed key by key: the name field's completion would finish "demo" as a file
+                // that is there.
+                edit->setFocus();
+                edit->setText(name);
+                QTimer::singleShot(0, [&asked] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        asked = box->text();
+                        box->button(QMessageBox::No)->click();
+                    }
+                });
+                QTest::keyClick(edit, Qt::Key_Return);
+                if (dialog.result() != QDialog::Accepted)
+                    dialog.done(QDialog::Rejected);
             });
-            QTest::keyClick(name, Qt::Key_Return);
-            if (dialog.result() != QDialog::Accepted)
-                dialog.done(QDialog::Rejected);
-        });
-        form->Command(QLatin1String(c.item))->trigger();
-        EXPECT_EQ(dialogs.pending(), 0);
-        EXPECT_EQ(asked, QStringLiteral("demo.") + QLatin1String(c.extension) +
-                             QStringLiteral(" already exists.\nDo you want to replace it?"));
-        QFile after(existing);
-        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-        EXPECT_EQ(after.readAll(), bytes) << "the file stays as it was";
+            form->Command(QLatin1String(c.item))->trigger();
+            EXPECT_EQ(dialogs.pending(), 0);
+            EXPECT_EQ(asked, QStringLiteral("demo.") + extension +
+                                 QStringLiteral(" already exists.\nDo you want to replace it?"));
+            QFile after(existing);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), bytes) << "the file stays as it was";
+        }
     }
+}
+
+// Yes to the question about "demo.tvj" after "demo.pho" was typed under the archive's entry replaces
+// "demo.tvj" with the archive; "demo.pho" stays as it was.
+TEST_F(ImportExportRoad, ArchiveTypedWithAnotherExtensionReplacesTheFileAskedAbout)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("demo.pho"), "mine\n"));
+    const QString archive = folder.file(QStringLiteral("demo.tvj"));
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    QString asked;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files);
+        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(edit);
+        files->setDirectory(folder.path());
+        edit->setFocus();
+        edit->setText(QStringLiteral("demo.pho"));
+        QTimer::singleShot(0, [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog.result() != QDialog::Accepted)
+            dialog.done(QDialog::Rejected);
+    });
+    form->Command(QStringLiteral("ExportierenProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(asked, QStringLiteral("demo.tvj already exists.\nDo you want to replace it?"));
+    EXPECT_TRUE(ReadLines(archive).contains(QStringLiteral("IgnorePathNames=1")));
+    QFile typed(folder.file(QStringLiteral("demo.pho")));
+    ASSERT_TRUE(typed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(typed.readAll(), QByteArray("mine\n"));
 }
 
 TEST_F(ImportExportRoad, ArchiveIgnoresPathNamesOnlyWhileWriting)
