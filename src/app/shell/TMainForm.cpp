@@ -190,6 +190,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
+    SetMainWindowFont([this] { return font(); });
     // F1 in the windows that are not modal as well (the stereo and table windows).
     InstallHelpKey();
     // The wheel over a closed combo box in a scrolling frame scrolls the frame.
@@ -409,7 +410,6 @@ bool TMainForm::FormShow()
     }
     RegistrationForm().Tag = 0;
 
-    SetMainWindowFont([this] { return font(); });
     InitLayoutParameters(LayoutSettings);
     InitAlgorithmParameters(AlgorithmSettings);
     InitFunctionParameters(FunctionSettings);
