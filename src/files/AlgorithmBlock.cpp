@@ -135,8 +135,6 @@ void WriteAlgorithmParameters(TTextFile& f, bool namesOnly, const QHash<QString,
     WriteKeyReal(f, QStringLiteral("Corr_Threshold"), a.Corr_Threshold);
     WriteKeyInt(f, QStringLiteral("Corr_Subpixel"), a.Corr_Subpixel);
     WriteKeyInt(f, QStringLiteral("Corr_Pointcode"), a.Corr_Pointcode);
-    WriteKeyInt(f, QStringLiteral("Corr_HeightSteps"), a.Corr_HeightSteps);
-    WriteKeyInt(f, QStringLiteral("Corr_ShowHeightSearch"), a.Corr_ShowHeightSearch);
     WriteKeyInt(f, QStringLiteral("Edge_WindowSize"), a.Edge_WindowSize);
     WriteKeyInt(f, QStringLiteral("Edge_FilterSize"), a.Edge_FilterSize);
     WriteKeyInt(f, QStringLiteral("Edge_PointCode"), a.Edge_PointCode);
@@ -321,8 +319,6 @@ void TAlgorithmKeys::build()
     });
     addByte(QStringLiteral("Corr_Subpixel"), &a->Corr_Subpixel);
     addInt32(QStringLiteral("Corr_Pointcode"), &a->Corr_Pointcode);
-    addInt32(QStringLiteral("Corr_HeightSteps"), &a->Corr_HeightSteps);
-    addByte(QStringLiteral("Corr_ShowHeightSearch"), &a->Corr_ShowHeightSearch);
     addInt32(QStringLiteral("Edge_WindowSize"), &a->Edge_WindowSize);
     addInt32(QStringLiteral("Edge_FilterSize"), &a->Edge_FilterSize);
     addInt32(QStringLiteral("Edge_PointCode"), &a->Edge_PointCode);
