@@ -3,6 +3,7 @@
 
 #include "AlgorithmParameters.h"
 #include "ParameterFile.h"
+#include "ProjectFile.h"
 #include "TextFiles.h"
 
 #include <QDir>
@@ -188,7 +189,8 @@ void readTemplateList(TParameterReader& reader, int n, int list, const QString& 
         QString line;
         if (!reader.ReadRawLine(line))
             return;
-        if (IsKeyLine(line.trimmed())) {
+        // Mends a file name holding "=" ("P=1.png") taken for a key: the template was lost at the next save.
+        if (const QString trimmed = line.trimmed(); IsKeyLine(trimmed) && IsProjectFileKey(KeyOfLine(trimmed))) {
             // Fewer file lines than announced: the key belongs to the main reader.
             reader.HandBack(line);
             return;

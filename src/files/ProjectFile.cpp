@@ -1358,3 +1358,8 @@ void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& 
         status = tsFieldUnreadable;
     lastReadMessage() = notes.Text();
 }
+
+bool IsProjectFileKey(const QString& upperKey)
+{
+    return isProjectKey(upperKey);
+}

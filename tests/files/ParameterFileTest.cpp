@@ -484,6 +484,38 @@ TEST_F(ParameterFileTest, MeasuringOperatorBlockWritesExactlyItsKeys)
     EXPECT_EQ(AlgorithmSettings.Edge_WindowSize, 17);
 }
 
+// A file line of a template or weight list is a file name, even when it holds "=" (an archive lists
+// bare names); only a key of the file after fewer lines than announced goes back to the main reader.
+TEST_F(ParameterFileTest, TemplateFileNamesWithAnEqualsSignLoad)
+{
+    for (const char* name : {"P=1.png", "mark_2=a.png"})
+        ASSERT_TRUE(WriteLines(folder.file(QLatin1String(name)), {QStringLiteral("x")}));
+    const struct {
+        const char* key;
+        const char* line;
+        bool loaded;
+    } cases[] = {
+        {"TM_Templates", "P=1.png", true},
+        {"TM_Weights", "mark_2=a.png", true},
+        {"TM_Templates", "TM_CurrentTemplate=0", false},
+        {"TM_Weights", "Cameras=1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeTemplateHost templates;
+        AlgorithmSettings.TM_MaxIter = 0;
+        const TReadNotes notes;
+        readText({QLatin1String(c.key) + QStringLiteral("=1"), QLatin1String(c.line), QStringLiteral("TM_MaxIter=5")});
+        const int list = QLatin1String(c.key) == QLatin1String("TM_Templates") ? TemplateListTemplates
+                                                                              : TemplateListWeights;
+        EXPECT_EQ(templates.TemplateFiles(list),
+                  c.loaded ? QStringList{folder.file(QLatin1String(c.line))} : QStringList{});
+        EXPECT_EQ(templates.loadAttempts.size(), c.loaded ? 1 : 0);
+        EXPECT_EQ(notes.Count(), 0) << notes.Text().toStdString();
+        EXPECT_EQ(AlgorithmSettings.TM_MaxIter, 5);
+    }
+}
+
 TEST_F(ParameterFileTest, ButtonsOfAFileReplaceTheEarlierOnes)
 {
     FakeLayoutHost host;
