@@ -105,6 +105,20 @@ bool analysisFindActivePoint(const TCoordinateListXYZ& points, int number, Objec
     return FindPointXYZ(points, number, point) >= 0 && !point.PointOff;
 }
 
+bool analysisFindActivePoint(const TCoordinateListXY& points, int number, ImagePointRecord& point)
+{
+    return FindPointXY(points, number, point) >= 0 && !point.PointOff;
+}
+
+// Rows of the object columns: one per object point of the objects, switched-off ones included.
+std::size_t analysisObjectPointTotal(const std::vector<TBodyRecord*>& objects)
+{
+    std::size_t total = 0;
+    for (const TBodyRecord* body : objects)
+        total += std::size_t(body && body->Points ? body->Points->Count : 0);
+    return total;
+}
+
 bool analysisBodyHasPoints(const TBodyRecord* body)
 {
     return body && body->Points && body->Points->Count > 0;
@@ -714,7 +728,7 @@ void analysisImageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TC
         const double x1 = p.X / unit, y1 = p.Y / unit;
         extent.Update(x1, y1);
         ImagePointRecord q;
-        if (FindPointXY(*last.ImagePoints, p.PointNumber, q) < 0)
+        if (!analysisFindActivePoint(*last.ImagePoints, p.PointNumber, q))
             continue;
         const double x2 = q.X / unit, y2 = q.Y / unit;
         r.Series[1].AddArrow(x1, y1, x1 + (x1 - x2) * f, y1 + (y1 - y2) * f);
@@ -944,7 +958,7 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
             s.Labels.clear();
         if (rec.LineStyle.Show && body->Polygons) {
             for (int i = 0; i < body->Polygons->Count(); ++i) {
-                const TPolygonRecord* poly = body->Polygons->Object(i);
+                TPolygonRecord* poly = body->Polygons->Object(i);
                 const QString title = QStringLiteral("Polygon ") + QString::number(i + 1) + QLatin1Char(' ') + body->Body;
                 polygons.push_back(
                     analysisPolygonLine(*body, *poly, title, [&](const ObjectPointRecord& p, double& x, double& y) {
@@ -954,6 +968,7 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
                         y = w.Y / of;
                         return true;
                     }));
+                polygons.back().LineStyleRef = &poly->PolygonStyle.Line;
             }
         }
         r.Series.push_back(std::move(s));
@@ -962,6 +977,8 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
         r.Series.push_back(std::move(p));
     if (extent.Empty())
         return;
+    for (auto& c : cols)
+        c.resize(analysisObjectPointTotal(in.Objects), 0.0);
     analysisAddColumn(r, QStringLiteral("Pt.No."), 0, 0, firstColor, 0).Values = std::move(cols[0]);
     analysisAddColumn(r, items[item].left(1), 1, 1, firstColor, 0).Values = std::move(cols[1]);
     analysisAddColumn(r, items[item].mid(1, 1), 1, 2, firstColor, 0).Values = std::move(cols[2]);
@@ -1006,6 +1023,8 @@ void analysisObjectResidualsDistance(const TAnalysisInput& in, const DiagramReco
             s.Labels.clear();
     }
     const TColor color = r.Series.empty() ? rec.PointStyle.Color : r.Series.front().Color;
+    rs.resize(analysisObjectPointTotal(in.Objects), 0.0);
+    ss.resize(rs.size(), 0.0);
     analysisAddColumn(r, QStringLiteral("R"), 1, 1, color, 0).Values = std::move(rs);
     analysisAddColumn(r, QStringLiteral("s"), 1, 2, color, 0).Values = std::move(ss);
     analysisScatterAxes(rec, chart, r, 0, largestR / bf, 0, largestS / lf);
@@ -1277,6 +1296,7 @@ THistogram CountClasses(const std::vector<double>& values, double x0, double x1,
     for (double v : values) {
         int k = 0;
         if (h.Width > 0) {
+            // Mends a value less than one class width below x0, which truncation counted in the first class.
             if (v < x0 || v > x1)
                 continue;
             // Clamped: the largest value sets x1 and would never be counted; a zero width would divide by 0.

@@ -40,6 +40,8 @@ struct TAnalysisSeries {
     TColor LineColor = 0;
     int LineWidth = 1;
     int PenStyle = 0;  // 0 solid, 1 dash
+    // The polygon style a line's edits in the chart properties go back into (not owned).
+    LineStyleRecord* LineStyleRef = nullptr;
     void AddPoint(double x, double y, const QString& label = QString());
     void AddArrow(double x0, double y0, double x1, double y1);
     int Count() const { return int(X.size()); }

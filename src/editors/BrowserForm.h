@@ -26,7 +26,8 @@ public:
     explicit TBrowserForm(QWidget* parent = nullptr);
     ~TBrowserForm() override;
 
-    // The folder shown. Set before showing, the browser opens on it (empty: the process's current folder).
+    // The folder shown; the caller hands over the folder it kept, and showing goes to the process's
+    // current folder.
     QString Folder;
 
     void SetFolder(const QString& folder);

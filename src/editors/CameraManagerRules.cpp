@@ -36,6 +36,16 @@ bool validEntry(int index)
 {
     return index >= 1 && index <= CameraFilterCount;
 }
+
+// A listed camera's name or its entry's key, in any letter case.
+bool cameraNameInUse(const QString& name)
+{
+    for (int i = 0; i < ProjectCameras.Count(); ++i)
+        if (ProjectCameras.Object(i)->Camera.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    // Mends a camera replaced by one added under its old name, the key Apply leaves until the native save.
+    return ProjectCameras.IndexOf(name) >= 0;
+}
 }  // namespace
 
 QStringList CameraNameFilters()
@@ -90,14 +100,14 @@ QString NextNewCameraName(int& counter)
     QString name;
     do
         name = QStringLiteral("New camera %1").arg(++counter);
-    while (ProjectCameras.IndexOf(name) >= 0);
+    while (cameraNameInUse(name));
     return name;
 }
 
 QString ClashFreeCameraName(const QString& fileName, QString name, int& counter)
 {
     const QString bare = QFileInfo(fileName).fileName();
-    while (ProjectCameras.IndexOf(name) >= 0)
+    while (cameraNameInUse(name))
         name = bare + QLatin1Char(' ') + name + QLatin1Char(' ') + QString::number(++counter);
     return name;
 }

@@ -30,10 +30,12 @@ QString CameraSaveExtension(int filterIndex);
 inline constexpr int StatusFormatNotSupported = Status::MethodNotAvailable;
 inline constexpr int StatusOutsideLibrary = 5;
 
-// "New camera n" with the first n above counter whose name no project camera carries; counter := n.
+// "New camera n" with the first n above counter that no project camera carries as name or key;
+// counter := n.
 QString NextNewCameraName(int& counter);
-// A loaded camera's name while it clashes (any letter case) with a project camera: each round the
-// counter goes up and the name becomes file name (without folder), blank, name, blank, counter.
+// A loaded camera's name while it clashes (any letter case) with a project camera's name or key: each
+// round the counter goes up and the name becomes file name (without folder), blank, name, blank,
+// counter.
 QString ClashFreeCameraName(const QString& fileName, QString name, int& counter);
 
 // "<name> c<|Ck| rounded> [<Sx>x<Sy>]" with the name reduced to safe file-name characters.

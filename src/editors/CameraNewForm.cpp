@@ -431,7 +431,7 @@ void TCameraNewForm::BitBtn11Click()
 {
     if (!SelectedCamera)
         return;
-    const bool changed = Edit1->isModified() && Edit1->text() != SelectedCamera->Camera;
+    const bool changed = Edit1->isModified();
     SelectedCamera->Camera = Edit1->text();
     SelectedCamera->Modified = SelectedCamera->Modified || changed;
     Edit1->setModified(false);

@@ -809,7 +809,8 @@ void TImagePropertiesForm::LoadImage()
     ShowImageProperties();
     ShowInteriorParameters();
     ShowOrientation(0);
-    refillPoints();
+    ShowImagePoints();
+    ShowPointSelection();
     ShowInterestPointCount();
     ShowContours();
     // The object box: the project's objects, the image's own selected.
@@ -873,6 +874,9 @@ bool TImagePropertiesForm::ReadPages(bool message)
     }
     int invalid = FieldNone;
     const bool valid = ReadImagePages(state_, *CurrentImage, pageInput(), invalid);
+    // The ticks, active flag, description and object link stay after Close: unmarked, Exit lost them unasked.
+    if (state_.RecordChanged)
+        markProjectModified();
     if (!valid) {
         markInvalid(invalid);
         if (message)
@@ -882,7 +886,7 @@ bool TImagePropertiesForm::ReadPages(bool message)
     return valid;
 }
 
-bool TImagePropertiesForm::StoreImage()
+bool TImagePropertiesForm::StoreImage(bool movingOn)
 {
     if (!ReadPages(true))
         return false;
@@ -891,15 +895,18 @@ bool TImagePropertiesForm::StoreImage()
     int number = 0;
     if (!ReadStorableNumber(Edit1->text(), number)) {
         // The edit shows red already while such a text stands in it; its page comes forward as it is.
-        if (PageControl1->currentIndex() != PageImage) {
+        if (!movingOn && PageControl1->currentIndex() != PageImage) {
             const QSignalBlocker block(PageControl1);
             PageControl1->setCurrentIndex(PageImage);
             pageBefore_ = PageImage;
         }
-        Edit1->setFocus();
+        if (!movingOn)
+            Edit1->setFocus();
         ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
-        return false;
+        // ">" and "<" store the rest all the same: only the number is passed over.
+        if (!movingOn)
+            return false;
     }
     TImageRecord* image = CurrentImage;
     StoreImageState(state_, *image, ProjectImages, Edit1->text());
@@ -922,7 +929,7 @@ void TImagePropertiesForm::moveTo(TImageRecord* image, bool store)
     if (!image)
         return;
     if (store)
-        StoreImage();  // an invalid page has shown its message; the dialog moves on all the same
+        StoreImage(true);  // an invalid page has shown its message; the dialog moves on all the same
     if (TImageWindowManager* windows = ImageWindowManager())
         windows->SelectCurrentImage(image);
     CurrentImage = image;
@@ -1010,7 +1017,7 @@ void TImagePropertiesForm::Button7Click()
         || !confirm(QStringLiteral("Rename image to:\r") + EditFileName->text(), QuestionYes::KeepsRequestedWork))
         return;
     const QString old = image->ImageFile;
-    image->ImageFile = QFileInfo(old).dir().filePath(EditFileName->text());
+    image->ImageFile = EditFileName->text();
     TImageWindowManager* windows = ImageWindowManager();
     if (!windows || !windows->SaveImageAs(image, true, false))
         image->ImageFile = old;
@@ -1146,6 +1153,7 @@ void TImagePropertiesForm::BitBtn10Click()
     // AddProjectCamera re-points the images of a camera it replaces.
     NewCameraFromImage(*CurrentImage);
     Services().UpdateCameraTree();
+    // The new camera stays after Close: unmarked, Exit dropped it without a save question.
     markProjectModified();
 }
 
@@ -1369,8 +1377,9 @@ void TImagePropertiesForm::PasteExterior()
 
 void TImagePropertiesForm::refillPoints()
 {
+    // The rows come back unselected; the image's selection list is left as it is.
     ShowImagePoints();
-    ShowPointSelection();
+    LabelSelectedCount->setText(QString::number(SelectedRows().size()) + QStringLiteral(" selected"));
 }
 
 void TImagePropertiesForm::DropProject()
@@ -1540,6 +1549,8 @@ void TImagePropertiesForm::SetSelectedActive(bool active)
     if (!image || !image->ImagePoints || rows.empty())
         return;
     SetPointsActive(*image->ImagePoints, PointModel->PointIndices(rows), active);
+    // The points stay switched after Close: unmarked, Exit lost the change without a question.
+    markProjectModified();
     refillPoints();
 }
 

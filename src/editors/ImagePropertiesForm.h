@@ -55,8 +55,9 @@ public:
     void LoadImage();
     // Reads and checks every editable field; "Invalid input" when asked and invalid.
     bool ReadPages(bool message);
-    // ReadPages, then the working copy and the number into the image.
-    bool StoreImage();
+    // ReadPages, then the working copy and the number into the image. A number the files cannot hold
+    // stops OK; moving on (">", "<") passes it over and stores the rest.
+    bool StoreImage(bool movingOn = false);
     void ShowImageProperties();
     void ShowInteriorParameters();
     void ShowOrientation(int mode);  // 0 all, 1 edits, boxes and matrix, 2 the grid

@@ -108,6 +108,7 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
     chain.length(FieldFormatWidth, input.FormatWidth, imageUnit, io.FormatWidth);
     chain.length(FieldFormatHeight, input.FormatHeight, imageUnit, io.FormatHeight);
 
+    state.RecordChanged = image.ImageActive != input.Active || image.ImageDescription != input.Description;
     image.ImageActive = input.Active;
     image.ImageDescription = input.Description;
 
@@ -157,15 +158,20 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
     if (!input.ObjectName.isEmpty()) {
         TBodyRecord* body =
             ProjectObjects.IsValidIndex(input.ObjectIndex) ? ProjectObjects.Object(input.ObjectIndex) : nullptr;
-        if (body)
+        if (body && image.ObjectModelName != input.ObjectName) {
             image.ObjectModelName = input.ObjectName;
+            state.RecordChanged = true;
+        }
     }
 
     if (image.ImagePoints) {
         XYcoordinates& points = image.ImagePoints->Points;
         for (const auto& [index, ticked] : input.PointRows)
-            if (index >= 0 && size_t(index) < points.size())
-                points[size_t(index)].PointOff = ticked ? 0 : 1;
+            if (index >= 0 && size_t(index) < points.size()) {
+                const uint8_t off = ticked ? 0 : 1;
+                state.RecordChanged = state.RecordChanged || points[size_t(index)].PointOff != off;
+                points[size_t(index)].PointOff = off;
+            }
     }
     return chain.ok();
 }

@@ -46,6 +46,7 @@ struct TImagePropertiesState {
     bool DataModified = false;     // the user changed something that marks the project modified
     bool InteriorEdited = false;   // an interior edit was typed in: read those edits back
     uint8_t ExteriorEdited = 0;    // the exterior edits typed in (bit i: edit i): only those are read back
+    bool RecordChanged = false;    // the last read-back changed the image record itself
 };
 
 // Copies the image's orientation and clears the flags.
@@ -85,8 +86,8 @@ void ApplyPrincipalDistanceRule(InteriorOrientation& io, bool panorama);
 
 // Reads the pages back in the dialog's order; numeric fields are read only while everything before
 // them was valid. The active flag, description, object link and the points' active flags go into the
-// image at once; the rest into the working copy. Returns the validity; invalidField gets the first
-// field that failed (FieldNone when valid).
+// image at once (RecordChanged says whether that changed it); the rest into the working copy. Returns
+// the validity; invalidField gets the first field that failed (FieldNone when valid).
 bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TImagePageInput& input,
                     int& invalidField);
 

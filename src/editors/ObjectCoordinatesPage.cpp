@@ -482,6 +482,7 @@ void TObjectCoordinatesPage::ListView3DCoordsClick()
     const QModelIndex current = ListView3DCoords->currentIndex();
     if (!body || !body->Points || !current.isValid())
         return;
+    // The row's own point: looked up by its number, a repeated number would select and show another point.
     const int index = model_->PointIndex(current.row());
     body->Points->Selected = index;
     if (index < 0)

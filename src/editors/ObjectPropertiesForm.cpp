@@ -135,13 +135,18 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* parent) : QDialog(parent)
     connect(Button8, &QPushButton::clicked, this, &TObjectPropertiesForm::NewObject);
     connect(Button2, &QPushButton::clicked, this, &TObjectPropertiesForm::DeleteObject);
     connect(Button1, &QPushButton::clicked, this, &TObjectPropertiesForm::RenameObject);
+    // These, texture and transformation change the object at once: unmarked, Close then Exit lost them unasked.
     connect(CheckBox2, &QCheckBox::clicked, this, [](bool on) {
-        if (CurrentObject)
-            CurrentObject->BodyActive = on;
+        if (!CurrentObject)
+            return;
+        CurrentObject->BodyActive = on;
+        markObjectsModified();
     });
     connect(Panel16, &TColorPanel::ColorChosen, this, [](TColor color) {
-        if (CurrentObject)
-            CurrentObject->BodyColor = color;
+        if (!CurrentObject)
+            return;
+        CurrentObject->BodyColor = color;
+        markObjectsModified();
     });
     // Enter in the name or info edit renames.
     for (QLineEdit* edit : {Edit1, Edit7})
@@ -659,6 +664,7 @@ void TObjectPropertiesForm::ChooseTextureImage()
         return;
     CurrentObject->BodyTexture = texture;
     CurrentObject->BodyModified = now();
+    markObjectsModified();
     FillObjectPage();
 }
 
@@ -666,6 +672,8 @@ void TObjectPropertiesForm::RemoveTextureImage()
 {
     if (!CurrentObject)
         return;
+    if (CurrentObject->BodyTexture)
+        markObjectsModified();
     CurrentObject->BodyTexture = nullptr;
     FillObjectPage();
 }
@@ -688,7 +696,8 @@ bool TObjectPropertiesForm::ReadTransformation(TBodyRecord* object)
 
 void TObjectPropertiesForm::AssignTransformation()
 {
-    ReadTransformation(objectOf(ComboBox4));
+    if (ReadTransformation(objectOf(ComboBox4)))
+        markObjectsModified();
 }
 
 void TObjectPropertiesForm::TransformPoints()
@@ -698,6 +707,7 @@ void TObjectPropertiesForm::TransformPoints()
     if (!source || !target || !ReadTransformation(source))
         return;
     TransformObjectPoints(source->Transformation, *target);
+    markObjectsModified();
     ShowTransformation(source);
     RefillTransformedPages(*this, true, false, false);
 }

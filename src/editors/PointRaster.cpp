@@ -9,24 +9,66 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 double RasterAxisCount(double min, double max, double step)
 {
     if (!(step > 0.0))
         return 1;
-    // Within a billionth of a step: a maximum a whole number of steps away is reached, not dropped by rounding.
-    const double steps = std::floor((max - min) / step + 1e-9);
+    const double steps = std::trunc((max - min) / step);
     // Bounded by no integer type: the dialog shows and refuses the real count, never 0.
     if (!(steps >= 0.0))
         return 0;
     return steps + 1.0;
 }
 
+namespace {
+
+// Most values one axis of object points can have and still fit the memory budget.
+constexpr long long kObjectAxisLimit = static_cast<long long>(RasterMemoryBudget / sizeof(ObjectPointRecord));
+
+// Runs min, min + step, (min + step) + step, ... while the value stays at or below max, handing each
+// to visit; at most limit values. The number of values, limit + 1 when more would follow.
+template <class Visit>
+long long RunObjectRasterAxis(double min, double max, double step, long long limit, Visit visit)
+{
+    if (!(step > 0.0)) {
+        visit(min);
+        return 1;
+    }
+    long long n = 0;
+    for (double value = min; value <= max; ++n) {
+        if (n == limit)
+            return limit + 1;
+        visit(value);
+        const double next = value + step;
+        // A step lost in the rounding of a large value would repeat that value without end.
+        if (next == value)
+            return n + 1;
+        value = next;
+    }
+    return n;
+}
+
+}  // namespace
+
+double ObjectRasterAxisCount(double min, double max, double step)
+{
+    // The sum never grows faster than twice the step: past twice the budget the loop is not run,
+    // the raster is refused all the same.
+    const double estimate = RasterAxisCount(min, max, step);
+    if (!(estimate <= 2.0 * double(kObjectAxisLimit) + 2.0))
+        return estimate;
+    const long long n = RunObjectRasterAxis(min, max, step, kObjectAxisLimit, [](double) {});
+    return n > kObjectAxisLimit ? std::max(estimate, double(n)) : double(n);
+}
+
 double RasterPointCount(const PointRasterSettings& settings, bool cloud)
 {
     double n = 1;
     for (int axis = 0; axis < (cloud ? 2 : 3); ++axis)
-        n *= RasterAxisCount(settings.Min[size_t(axis)], settings.Max[size_t(axis)], settings.Step[size_t(axis)]);
+        n *= (cloud ? RasterAxisCount : ObjectRasterAxisCount)(settings.Min[size_t(axis)], settings.Max[size_t(axis)],
+                                                                 settings.Step[size_t(axis)]);
     return n;
 }
 
@@ -73,20 +115,19 @@ int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings&
     const double n = RasterPointCount(settings, false);
     if (!RasterFitsInMemory(n, false))
         return 0;
-    // Each axis count is at most n, an int.
-    long long counts[3];
-    for (int axis = 0; axis < 3; ++axis)
-        counts[axis] = static_cast<long long>(
-            RasterAxisCount(settings.Min[size_t(axis)], settings.Max[size_t(axis)], settings.Step[size_t(axis)]));
+    // Each axis holds at most n values, an int.
+    std::vector<double> values[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const size_t a = size_t(axis);
+        RunObjectRasterAxis(settings.Min[a], settings.Max[a], settings.Step[a], static_cast<long long>(n),
+                            [&](double v) { values[a].push_back(v); });
+    }
+    const long long counts[3] = {static_cast<long long>(values[0].size()), static_cast<long long>(values[1].size()),
+                                 static_cast<long long>(values[2].size())};
     TEditorRunProgress progress(bar, abort);
     // Made aside first: an abort leaves the list untouched.
     XYZcoordinates made;
     made.reserve(static_cast<size_t>(n));
-    // The value of step i along an axis, the last one no further than the maximum.
-    auto value = [&](int axis, long long i) {
-        const size_t a = size_t(axis);
-        return i == 0 ? settings.Min[a] : std::min(settings.Min[a] + double(i) * settings.Step[a], settings.Max[a]);
-    };
     for (long long i = 0; i < counts[0]; ++i) {
         for (long long j = 0; j < counts[1]; ++j) {
             if (progress.Stop(i * counts[1] + j, counts[0] * counts[1]))
@@ -95,7 +136,7 @@ int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings&
                 ObjectPointRecord p;
                 // Numbered from the count made, so that no number is formed past the last one.
                 const int number = settings.StartNumber + static_cast<int>(made.size());
-                SetObjectPoint(number, p, value(0, i), value(1, j), value(2, k));
+                SetObjectPoint(number, p, values[0][size_t(i)], values[1][size_t(j)], values[2][size_t(k)]);
                 made.push_back(p);
             }
         }

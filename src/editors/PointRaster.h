@@ -19,12 +19,15 @@ struct PointRasterSettings {
     int StartNumber = 1;
 };
 
-// Values along an axis: min, min + step, ... while they stay at or below max (a value within a
-// billionth of a step above it counts as max): floor((max - min) / step + 1e-9) + 1 with a step
-// above 0, else 1; 0 for a maximum below the minimum. A double, so that a count past every integer
-// type is still the count (infinite when the quotient is).
+// Values along a cloud axis: trunc((max - min) / step) + 1 with a step above 0, else 1; 0 for a
+// maximum below the minimum. A double, so that a count past every integer type is still the count
+// (infinite when the quotient is).
 double RasterAxisCount(double min, double max, double step);
-// nx ny nz of object points, or nx ny of a cloud (Z ignored).
+// Values along an object point axis: min, then each value plus the step while it stays at or below
+// max (rounding of the sum can add or drop the last value); 1 with a step of 0 or less. A count too
+// large for the memory budget may be RasterAxisCount's instead.
+double ObjectRasterAxisCount(double min, double max, double step);
+// nx ny nz of object points (ObjectRasterAxisCount), or nx ny of a cloud (RasterAxisCount, Z ignored).
 double RasterPointCount(const PointRasterSettings& settings, bool cloud);
 // A count as the dialog shows it: every digit of a whole number below 10^16.
 QString RasterCountText(double n);
@@ -40,7 +43,7 @@ int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startTex
                     PointRasterSettings& settings);
 
 // Appends nx ny nz object points (X outermost, Z innermost), each axis growing by its step from its
-// minimum while it stays at or below its maximum (the values RasterAxisCount counts), numbered on
+// minimum while it stays at or below its maximum (the values ObjectRasterAxisCount counts), numbered on
 // from the start number; time stamp now. The number appended.
 // Both raster makers report to the bar (may be nil) and poll abort (may be nil) between rows of the
 // outer axis; an abort returns 0 with the list or body as it was.

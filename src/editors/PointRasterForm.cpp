@@ -155,7 +155,7 @@ void TPointRasterForm::showEvent(QShowEvent* event)
 
 void TPointRasterForm::reject()
 {
-    // Abort kept the shown extents: an empty list's box became 0..0 and its first point's extents reached to 0.
+    // Abort kept the typed extents: an empty list's first point then got extents reaching to them.
     if (shownExtents_ && CurrentObject && CurrentObject->Points) {
         TCoordinateListXYZ& list = *CurrentObject->Points;
         const std::array<double, 6>& e = *shownExtents_;
@@ -185,10 +185,8 @@ void TPointRasterForm::ShowRasterValues()
         const double mins[3] = {list.MinX, list.MinY, list.MinZ};
         const double maxs[3] = {list.MaxX, list.MaxY, list.MaxZ};
         for (int a = 0; a < 3; ++a) {
-            // An empty list's box is still the "nothing yet" one: start at the origin.
-            const bool valid = mins[a] <= maxs[a];
-            show(3 * a, valid ? mins[a] : 0.0);
-            show(3 * a + 1, valid ? maxs[a] : 0.0);
+            show(3 * a, mins[a]);
+            show(3 * a + 1, maxs[a]);
         }
         for (int a = 0; a < 3; ++a)
             show(3 * a + 2, Settings.Step[size_t(a)]);
@@ -224,9 +222,10 @@ bool TPointRasterForm::ReadRasterEdits()
     list.MaxY = Settings.Max[1];
     list.MinZ = Settings.Min[2];
     list.MaxZ = Settings.Max[2];
+    const auto axisCount = CheckBox1->isChecked() ? RasterAxisCount : ObjectRasterAxisCount;
     for (int a = 0; a < 3; ++a)
         CountLabels[size_t(a)]->setText(RasterCountText(
-            RasterAxisCount(Settings.Min[size_t(a)], Settings.Max[size_t(a)], Settings.Step[size_t(a)])));
+            axisCount(Settings.Min[size_t(a)], Settings.Max[size_t(a)], Settings.Step[size_t(a)])));
     // Mends a count and question naming nx ny nz points where a cloud gets nx ny: its Z is one value.
     if (bad < 0)
         LabelCount->setText(QStringLiteral("Count: ") + RasterCountText(RasterPointCount(Settings, CheckBox1->isChecked())));

@@ -22,7 +22,6 @@ TContour* AddFrameContour(TImageRecord& image)
     contour->Name = name;
     TContour* added = contour.get();
     image.Contours->Add(name, std::move(contour));
-    image.CurrentContour = added;
     return added;
 }
 

@@ -11,8 +11,8 @@ struct ImagePointRecord;
 // "Contour " + (the image's number of contours + 1): after a deletion a name may repeat.
 QString NewContourName(const TImageRecord& image);
 
-// A new contour of that name at the end of the image's list (created when missing); it becomes the
-// image's current contour.
+// A new contour of that name at the end of the image's list (created when missing); the image's
+// current contour stays as it was.
 TContour* AddFrameContour(TImageRecord& image);
 
 // A clicked node (pixel coordinates) by the method: 0 appends, 1 appends in pairs (a third click

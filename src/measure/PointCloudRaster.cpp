@@ -144,6 +144,7 @@ void storePoint(PointCloudArray& points, std::int64_t at, double x, double y, do
 
 int rowPercent(std::int64_t done, std::int64_t rows)
 {
+    // Mends y x 100 / ymax dividing by zero for a raster ending at 0, and negative percentages below it.
     return rows > 0 ? static_cast<int>(done * 100 / rows) : 100;
 }
 
@@ -424,8 +425,7 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
 {
     target = nullptr;
     message.clear();
-    // Mends an empty object left behind by a run that cannot compute (no surface), as an aborted run leaves none.
-    if (!run.Picture || !run.Surface || run.Surface->Triangles.Triangles.empty() || run.TargetName.trimmed().isEmpty())
+    if (!run.Picture || run.TargetName.trimmed().isEmpty())
         return RasterMissing;
     std::int64_t size = 0;
     const TRasterCheck check =
@@ -445,9 +445,9 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
     }
     const int status = run.ObjectRaster ? MonoplotObjectRaster(run.Picture, run.Object, run.Surface, hooks, body)
                                         : MonoplotImageRaster(run.Picture, run.Image, body, run.Surface, hooks);
-    if (status == RasterDone) {
+    if (status == RasterDone || (made && status == RasterMissing)) {
         target = body;
-        // Mends an object-raster cloud lost unasked when the project closes: both kinds mark the project.
+        // Mends an object-raster cloud or a made object lost unasked when the project closes: both kinds mark it.
         if (CurrentProject)
             CurrentProject->Modified = true;
         return status;

@@ -62,7 +62,7 @@ enum TRasterRunStatus : int {
     RasterAborted = 1,
     RasterRefused = 2,     // steps or size (see CheckImageRaster)
     RasterNoMemory = 3,
-    RasterMissing = -1,    // no image, no mesh or no target: nothing happened
+    RasterMissing = -1,    // no image, no mesh or no target: nothing computed
 };
 
 // The image raster onto the surface object's mesh; the target's cloud gets the points, format 2.
@@ -74,9 +74,10 @@ int MonoplotObjectRaster(const TImageRecord* image, const TObjectRaster& raster,
                          const TRasterRunHooks& hooks, TBodyRecord* target);
 
 // One run as the frame's Start makes it: the raster is checked first (message := why it is refused);
-// the target is the object of that name, or a new one added to the objects; the project is marked
-// modified after a completed run; an aborted run removes a target it made. target := the target
-// after a completed run (nil otherwise). objectRaster selects the kind.
+// the target is the object of that name, or a new one added to the objects, also when there is no
+// mesh to compute on; the project is marked modified after a completed run or when an object was
+// made; an aborted run removes a target it made. target := the target after a completed run or the
+// object made (nil otherwise). objectRaster selects the kind.
 struct TPointCloudRun {
     bool ObjectRaster = false;
     TImageRaster Image;

@@ -55,10 +55,10 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
     GroupBox3 = new QGroupBox(QStringLiteral("Contours"));
     auto* cg = new QVBoxLayout(GroupBox3);
     cg->addWidget(ListBox1 = new QListWidget);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Neu1 = new QPushButton(QStringLiteral("&New")));
-    buttons->addWidget(Loeschen1 = new QPushButton(QStringLiteral("&Delete")));
-    cg->addLayout(buttons);
+    PopupMenu2 = new QMenu(this);
+    Neu1 = PopupMenu2->addAction(QStringLiteral("&New"), this, &TFrameEdgeMeas::NewClick);
+    Loeschen1 = PopupMenu2->addAction(QStringLiteral("&Delete"), this, &TFrameEdgeMeas::DeleteClick);
+    Eigenschaften1 = PopupMenu2->addAction(QStringLiteral("&Properties"), this, &TFrameEdgeMeas::PropertiesClick);
     auto* measure = new QHBoxLayout;
     measure->addWidget(PolygonButton = new QPushButton(QStringLiteral("Points")));
     PolygonButton->setCheckable(true);
@@ -92,16 +92,9 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
         });
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ListClick(ListBox1->row(item)); });
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListBox1, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("&New"), this, &TFrameEdgeMeas::NewClick);
-        menu.addAction(QStringLiteral("&Delete"), this, &TFrameEdgeMeas::DeleteClick);
-        menu.addAction(QStringLiteral("&Properties"), this, &TFrameEdgeMeas::PropertiesClick);
-        menu.exec(ListBox1->viewport()->mapToGlobal(at));
-    });
+    connect(ListBox1, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(at)); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { PropertiesClick(); });
-    connect(Neu1, &QPushButton::clicked, this, &TFrameEdgeMeas::NewClick);
-    connect(Loeschen1, &QPushButton::clicked, this, &TFrameEdgeMeas::DeleteClick);
     connect(cbMethods, &QComboBox::activated, this, &TFrameEdgeMeas::MethodSelect);
     connect(PolygonButton, &QPushButton::clicked, this, &TFrameEdgeMeas::PolygonButtonClick);
     connect(ButtonMeasure, &QPushButton::clicked, this, &TFrameEdgeMeas::ButtonMeasureClick);

@@ -1,7 +1,7 @@
 #pragma once
 // The docked frame "Contour measurement": the current image's contours in a list ending in
-// "[New contour]", New and Delete, the contour method, nodes clicked in the image window (mode 34) and
-// following. The rules live in ContourMeasRules.h.
+// "[New contour]", with New, Delete and Properties in its popup menu; the contour method, nodes clicked
+// in the image window (mode 34) and following. The rules live in ContourMeasRules.h.
 
 #include "ContourFollowing.h"
 #include "ImagePoints.h"
@@ -13,10 +13,12 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -77,8 +79,10 @@ public:
     std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox2, GroupBox3}; }
     QComboBox* cbMethods = nullptr;
     QListWidget* ListBox1 = nullptr;
-    QPushButton *Neu1 = nullptr, *Loeschen1 = nullptr, *PolygonButton = nullptr, *ButtonMeasure = nullptr,
-                *BitBtn1 = nullptr;
+    // The list's popup menu: "&New", "&Delete", "&Properties".
+    QMenu* PopupMenu2 = nullptr;
+    QAction *Neu1 = nullptr, *Loeschen1 = nullptr, *Eigenschaften1 = nullptr;
+    QPushButton *PolygonButton = nullptr, *ButtonMeasure = nullptr, *BitBtn1 = nullptr;
     QLabel* Label19 = nullptr;
     QTimer* Timer2 = nullptr;
 

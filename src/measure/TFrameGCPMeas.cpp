@@ -413,6 +413,7 @@ void TFrameGCPMeas::DeleteImagePointClick()
         return;
     TCoordinateListXY& list = *FrameImage->ImagePoints;
     DeletePointXY(list, list.Points[size_t(list.Selected)].PointNumber);
+    // Mends a second Delete that named the deleted point but took the next one, or read past the list's end.
     list.Selected = -1;
     MarkProjectModifiedFlag();
     ShowPointCounts();

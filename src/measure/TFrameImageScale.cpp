@@ -132,8 +132,7 @@ TFrameImageScale::TFrameImageScale(QWidget* parent) : QWidget(parent)
     Edit8 = new QLineEdit;
     Edit9 = new QLineEdit;
     BitBtn2 = new QPushButton(QStringLiteral("h"));
-    // "-c", not "c": c is stored negative, so "c = 8 mm" contradicted the camera dialog's -8 mm.
-    LabelPrincipalDistance = new QLabel(QStringLiteral("-c ="));
+    LabelPrincipalDistance = new QLabel(QStringLiteral("c ="));
     imaging->addWidget(LabelPrincipalDistance, 0, 0);
     imaging->addWidget(Edit8, 0, 1);
     imaging->addWidget(BitBtn2, 0, 2);

@@ -399,6 +399,6 @@ void TFramePointCloud::ButtonMeasureClick()
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ComboBox2->addItem(ProjectObjects.Key(i));
     ComboBox2->setCurrentText(chosen);
-    if (status == RasterDone && Changed)
+    if (target && Changed)
         Changed();
 }

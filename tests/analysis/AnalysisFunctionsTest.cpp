@@ -109,6 +109,8 @@ TEST(AnalysisHistogram, MaximumLandsInTheLastClassAndAZeroRangeInTheFirst)
         {{0, 0, 0}, 0, 0, 20, {0, 3}, 3},
         {{-1, 1, 0.6}, -1, 1, 4, {0, 1, 3, 2}, 3},
         {{2, -2}, -1, 1, 4, {}, 0},
+        // Less than one class width below the first class: outside the range, so not counted there.
+        {{-1.2, 0.2}, -1, 1, 4, {2, 1}, 1},
     };
     for (const Case& c : cases) {
         const THistogram h = CountClasses(c.values, c.x0, c.x1, c.classes);
@@ -399,6 +401,25 @@ TEST_F(AnalysisFunctionsTest, ImageToImageSkipsPointsWithoutPartnerAndSizesColum
     EXPECT_DOUBLE_EQ(arrows->X2.front(), 1 - 0.5 * 2);
 }
 
+// A partner point that is switched off in the last image counts as missing: no arrow, no row.
+TEST_F(AnalysisFunctionsTest, ImageToImageTakesASwitchedOffPartnerAsMissing)
+{
+    TImageRecord& first = image(1);
+    TImageRecord& last = image(2);
+    for (int p = 1; p <= 3; ++p) {
+        point(first, p, p, 0);
+        point(last, p, p + 0.5, 0, 0, 0, p == 2);
+    }
+    input.Images = {&first, &last};
+    const TAnalysisResult r = run(6);
+    ASSERT_TRUE(r.Column(QStringLiteral("Pt.No.")));
+    EXPECT_EQ(r.Column(QStringLiteral("Pt.No."))->Values, (std::vector<double>{1, 3}));
+    EXPECT_EQ(r.Find(QStringLiteral("Vector"))->Count(), 2);
+    const TAnalysisSeries* points = r.Find(QStringLiteral("Symbol"));
+    ASSERT_TRUE(points);
+    EXPECT_EQ(points->X, (std::vector<double>{1, 3})) << "point 2 of the first image is not drawn";
+}
+
 TEST_F(AnalysisFunctionsTest, ImageToImageWithoutAnyPartnerStillSetsRangesAndTheScaleBar)
 {
     TImageRecord& first = image(1);
@@ -537,6 +558,83 @@ TEST_F(AnalysisFunctionsTest, ObjectPointsByViewWithColumnsAndSigmaVectors)
     EXPECT_DOUBLE_EQ(arrows->X2[0], 1000);
     EXPECT_DOUBLE_EQ(arrows->Y2[0], 3000 + 10 * 0.2) << "along y by the sigma of Y";
     EXPECT_EQ(chart.TitleLines.value(1), QStringLiteral("(XZ)"));
+}
+
+// The object point distribution and the residuals versus distance list one row per object point
+// of the selected objects; the rows of switched-off points stay 0 at the end.
+TEST_F(AnalysisFunctionsTest, ObjectColumnsHaveARowForEveryPointWithSwitchedOffRowsZeroAtTheEnd)
+{
+    TBodyRecord& wall = body(QStringLiteral("wall"));
+    TBodyRecord& roof = body(QStringLiteral("roof"));
+    for (int p = 1; p <= 7; ++p)
+        objectPoint(wall, p, 3 * p, 4 * p, 0, 0.1, 0, 0);
+    for (int p : {3, 5, 6})
+        wall.Points->Points[std::size_t(p - 1)].PointOff = 1;
+    for (int p = 11; p <= 13; ++p)
+        objectPoint(roof, p, 3 * p, 4 * p, 0, 0.2, 0, 0);
+    input.Objects = {&wall, &roof};
+    input.CoordinateItem = 0;
+    struct Case {
+        int analysis;
+        QString column;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {9, QStringLiteral("Pt.No."), {1, 2, 4, 7, 11, 12, 13, 0, 0, 0}},
+        {9, QStringLiteral("X"), {3, 6, 12, 21, 33, 36, 39, 0, 0, 0}},
+        {9, QStringLiteral("Y"), {4, 8, 16, 28, 44, 48, 52, 0, 0, 0}},
+        {10, QStringLiteral("R"), {5, 10, 20, 35, 55, 60, 65, 0, 0, 0}},
+        {10, QStringLiteral("s"), {0.1, 0.1, 0.1, 0.1, 0.2, 0.2, 0.2, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const TAnalysisResult r = run(c.analysis);
+        const TAnalysisColumn* column = r.Column(c.column);
+        ASSERT_TRUE(column) << c.analysis << " " << c.column.toStdString();
+        ASSERT_EQ(column->Values.size(), c.values.size()) << c.analysis << " " << c.column.toStdString();
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_NEAR(column->Values[i], c.values[i], 1e-12) << c.analysis << " " << c.column.toStdString() << " row " << i;
+        int drawn = 0;
+        for (const TAnalysisSeries& s : r.Series)
+            if (s.Kind == AnalysisSeriesKind::Points)
+                drawn += s.Count();
+        EXPECT_EQ(drawn, 7) << c.analysis;
+    }
+}
+
+// The polygon lines of the object point distribution carry their polygon's line style, so that an
+// edit in the chart properties reaches the polygon; those of the object-to-image analysis do not.
+TEST_F(AnalysisFunctionsTest, ObjectPointPolygonsCarryTheirPolygonsLineStyle)
+{
+    TBodyRecord& b = body(QStringLiteral("plate"));
+    objectPoint(b, 1, 0, 0, 0);
+    objectPoint(b, 2, 100, 0, 0);
+    objectPoint(b, 3, 100, 100, 0);
+    TPolygonRecord& outline = polygon(b, {1, 2, 3}, true);
+    TPolygonRecord& edge = polygon(b, {1, 3});
+    input.Objects = {&b};
+    records[9].LineStyle.Show = 1;
+    const TAnalysisResult r = run(9);
+    std::vector<const LineStyleRecord*> carried;
+    for (const TAnalysisSeries& s : r.Series)
+        if (s.Kind == AnalysisSeriesKind::Line)
+            carried.push_back(s.LineStyleRef);
+    EXPECT_EQ(carried, (std::vector<const LineStyleRecord*>{&outline.PolygonStyle.Line, &edge.PolygonStyle.Line}));
+    for (const TAnalysisSeries& s : r.Series)
+        if (s.Kind != AnalysisSeriesKind::Line)
+            EXPECT_EQ(s.LineStyleRef, nullptr) << s.Title.toStdString();
+
+    TImageRecord& im = image(1, 1000);
+    input.Images = {&im};
+    input.Focused = &im;
+    records[8].LineStyle.Show = 1;
+    const TAnalysisResult projected = run(8);
+    int lines = 0;
+    for (const TAnalysisSeries& s : projected.Series)
+        if (s.Kind == AnalysisSeriesKind::Line) {
+            ++lines;
+            EXPECT_EQ(s.LineStyleRef, nullptr) << s.Title.toStdString();
+        }
+    EXPECT_EQ(lines, 2);
 }
 
 TEST_F(AnalysisFunctionsTest, ObjectResidualsByItem)

@@ -419,6 +419,80 @@ TEST_F(CameraNewFormTest, ReturnAssignsTheCameraButNotFromTheNameEdit)
     EXPECT_TRUE(answers.messages.isEmpty());
 }
 
+// A renamed camera keeps its old key until it is saved. A loaded camera is renamed when its name
+// meets the renamed camera's new name or its old key, in any case: the list never holds two cameras of
+// one name, and the renamed camera is not replaced. After the native save the keys are the names.
+TEST_F(CameraNewFormTest, ALoadedCameraMeetingARenamedOneIsRenamed)
+{
+    struct Case {
+        const char* name;
+        const char* fileCamera;
+        const char* loadedAs;
+    } const cases[] = {
+        {"the new name", "b", "b.cam b 1"},
+        {"the old name, still the key", "A", "b.cam A 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalAnswers answers;
+        ProjectCameras.Clear();
+        auto camera = std::make_unique<TCameraRecord>();
+        InitCameraRecord(*camera, 0);
+        camera->Camera = QStringLiteral("A");
+        camera->Modified = false;
+        TCameraRecord* renamed = AddProjectCamera(std::move(camera));
+        CurrentCamera = renamed;
+        const QString file = writeCamera(QStringLiteral("b.cam"), QString::fromLatin1(c.fileCamera));
+        open();
+        ASSERT_EQ(form->SelectedCamera, renamed);
+        form->Edit1->selectAll();
+        QTest::keyClicks(form->Edit1, QStringLiteral("B"));
+        form->BitBtn11->click();
+        ASSERT_EQ(renamed->Camera, QStringLiteral("B"));
+
+        answers.nameFilter = QStringLiteral("Tevo (*.cam)");
+        answers.file = file;
+        form->LoadCameraButton1->click();
+        EXPECT_TRUE(answers.messages.isEmpty());
+        EXPECT_EQ(rows(), (QStringList{QStringLiteral("B*"), QString::fromLatin1(c.loadedAs)}));
+        ASSERT_EQ(ProjectCameras.Count(), 2);
+        EXPECT_EQ(ProjectCameras.Object(0), renamed);
+
+        form->SelectedCamera = renamed;
+        answers.file = temp.file(QStringLiteral("saved-") + QString::fromLatin1(c.fileCamera) + QStringLiteral(".cam"));
+        form->SaveCameraButton1->click();
+        EXPECT_EQ(ProjectCameras.Key(0), QStringLiteral("B"));
+        EXPECT_EQ(ProjectCameras.Key(1), QString::fromLatin1(c.loadedAs));
+        EXPECT_EQ(ProjectCameras.Find(QStringLiteral("B")), renamed);
+        form.reset();
+        CurrentCamera = nullptr;
+    }
+}
+
+// Apply marks the camera once the user has edited its name, even when the text ends as it began.
+TEST_F(CameraNewFormTest, ApplyAfterEditingTheNameMarksTheCamera)
+{
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    camera->Camera = QStringLiteral("A");
+    camera->Modified = false;
+    CurrentCamera = AddProjectCamera(std::move(camera));
+    open();
+    ASSERT_TRUE(form->BitBtn2->isEnabled());
+    form->BitBtn11->click();  // not edited: nothing changes
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(form->BitBtn2->isEnabled());
+
+    form->Edit1->setFocus();
+    form->Edit1->end(false);
+    QTest::keyClicks(form->Edit1, QStringLiteral("x"));
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    ASSERT_EQ(form->Edit1->text(), QStringLiteral("A"));
+    form->BitBtn11->click();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("A*")});
+    EXPECT_FALSE(form->BitBtn2->isEnabled());
+}
+
 // "To library" writes the file but does not refresh the window: OK, disabled for the camera marked
 // before, stays so until the next refresh (a click on the row).
 TEST_F(CameraNewFormTest, CopyToLibraryLeavesTheListUntilTheNextRefresh)

@@ -81,6 +81,9 @@ TEST_F(CameraRulesTest, NewCameraNamesSkipNamesInUse)
     EXPECT_EQ(NextNewCameraName(counter), QStringLiteral("New camera 2"));
     EXPECT_EQ(NextNewCameraName(counter), QStringLiteral("New camera 4"));
     EXPECT_EQ(counter, 4);
+    // A camera renamed by Apply keeps its old key until it is saved: its new name is in use too.
+    AddCamera(QStringLiteral("Old"))->Camera = QStringLiteral("new CAMERA 5");
+    EXPECT_EQ(NextNewCameraName(counter), QStringLiteral("New camera 6"));
 }
 
 TEST_F(CameraRulesTest, ClashingLoadedNamesGetFileNameAndCounter)

@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -41,6 +42,8 @@
 #include "Settings.h"
 #include "SyntheticCameras.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
+#include "PictureMakers.h"
 #include "ModalAnswers.h"
 #include "NormalImages.h"
 #include "DistortionFree.h"
@@ -414,6 +417,76 @@ TEST_F(ImagePropertiesFormTest, ImageNumbersTheProjectCannotHoldAreRefusedAccept
     ASSERT_TRUE(reopened && reopened->ImagePoints);
     EXPECT_EQ(reopened->ImagePoints->Points.size(), points);
     EXPECT_FALSE(GetImageRecord(ProjectImages, 2));
+}
+
+// ">" with a number the image cannot take (no number, or 0) still stores what was typed on the other
+// pages: the number is passed over and said, the Ck typed before it reaches the image and marks the
+// project.
+TEST_F(ImagePropertiesFormTest, MovingOnWithARefusedNumberStoresTheRestOfTheImage)
+{
+    for (const char* text : {"abc", "0"}) {
+        SCOPED_TRACE(text);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TImageRecord* one = AddImage(1);
+        TImageRecord* two = AddImage(2);
+        one->Orientation.Interior.Ck = -20.0;
+        CurrentImage = one;
+        ModalAnswers answers;
+        answers.messageResult = mrOK;
+        TImagePropertiesForm form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            form.InteriorEdits[EditCk]->setText(QString());
+            QTest::keyClicks(form.InteriorEdits[EditCk], QStringLiteral("35"));
+            form.Edit1->setText(QString::fromLatin1(text));
+            form.SpeedButton3->click();  // ">"
+            EXPECT_EQ(CurrentImage, two);
+            form.BitBtn2->click();  // Close
+        });
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_DOUBLE_EQ(one->Orientation.Interior.Ck, -35.0);
+        EXPECT_EQ(one->ImageNumber, 1);
+        EXPECT_EQ(GetImageRecord(ProjectImages, 1), one);
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
+}
+
+// Rename names the picture by the edit's text alone: for a picture outside the project's folder the
+// save dialog proposes the project's folder. Cancelled there, the image keeps its old file name.
+TEST_F(ImagePropertiesFormTest, RenameProposesTheProjectsFolderAndCancelKeepsTheName)
+{
+    const QString project = QDir(temp.file(QStringLiteral("project"))).absolutePath();
+    const QString pictures = QDir(temp.file(QStringLiteral("pictures"))).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(project));
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->Directory = project;
+    TImageRecord* image = AddImage(1);
+    const QString old = QDir(pictures).filePath(QStringLiteral("a.png"));
+    image->ImageFile = old;
+    image->Picture = MakeGreyPicture(8, 8);
+    CurrentImage = image;
+    QMdiArea area;
+    TImageWindowManager manager(&area, nullptr);
+    QString proposal;
+    manager.SaveDialog = [&](const TImageRecord&, const QString& proposed, QString&) {
+        proposal = proposed;
+        return false;
+    };
+    ModalAnswers answers;
+    answers.messageResult = mrYes;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.EditFileName->setText(QStringLiteral("b.png"));
+        form.Button7->click();
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Rename image to:\nb.png")});
+    EXPECT_EQ(QFileInfo(proposal).absolutePath(), project);
+    EXPECT_EQ(QFileInfo(proposal).completeBaseName(), QStringLiteral("b"));
+    EXPECT_EQ(image->ImageFile, old);
 }
 
 // A finite number that overflows with its unit is refused like any other bad value; the record keeps its
@@ -798,10 +871,12 @@ TEST_F(ImagePropertiesFormTest, TickedDeviationsShowTheOtherValuesOfTheImageShow
 }
 
 // "New" on the interior page makes a camera of the image's own interior orientation (not the edited
-// copy), leaves the image unlinked and shows the camera in the project tree at once.
+// copy), leaves the image unlinked and shows the camera in the project tree at once. The camera stays
+// after Close, so the project is marked: Exit must ask before it is lost.
 TEST_F(ImagePropertiesFormTest, NewCameraTakesTheImagesInteriorOrientationAndAppearsInTheTree)
 {
     FakeServices services;
+    CurrentProject = std::make_unique<TProjectParameters>();
     TImageRecord* image = AddImage(3);
     image->Orientation.Interior.Ck = -12.5;
     CurrentImage = image;
@@ -818,6 +893,7 @@ TEST_F(ImagePropertiesFormTest, NewCameraTakesTheImagesInteriorOrientationAndApp
     EXPECT_DOUBLE_EQ(camera->Interior.Ck, -12.5);
     EXPECT_EQ(image->Camera, nullptr);
     EXPECT_EQ(services.cameraTreeUpdates, 1);
+    EXPECT_TRUE(CurrentProject->Modified);
 }
 
 // Every entry of the orientation import reads its sample into the current image: the other programs'
@@ -1157,6 +1233,111 @@ TEST_F(ImagePropertiesFormTest, RefilledPointRowsStandInListOrder)
         form.BitBtn1->click();
     });
     EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Delete all selected points?")});
+}
+
+// Activate, Deactivate, a row's tick and the image's own tick change the image at once, so Close keeps
+// them: the project is marked, or Exit would lose them without a question. A read-back that changes
+// nothing leaves the project as it was.
+TEST_F(ImagePropertiesFormTest, PointFlagsSwitchedOnThePointsPageMarkTheProject)
+{
+    using Form = TImagePropertiesForm;
+    struct Case {
+        const char* name;
+        std::function<void(Form&)> act;
+        std::vector<int> off;  // PointOff of points 1..5 afterwards
+        bool modified;
+    };
+    const Case cases[] = {
+        {"Deactivate",
+         [](Form& f) {
+             f.SelectRows({1, 2});
+             f.Deaktivieren1->trigger();
+         },
+         {0, 1, 1, 1, 0}, true},
+        {"Activate",
+         [](Form& f) {
+             f.SelectRows({3});
+             f.Aktivieren1->trigger();
+         },
+         {0, 0, 0, 0, 0}, true},
+        {"untick, then another page",
+         [](Form& f) {
+             f.PointModel->SetTicked(1, false);
+             f.PageControl1->setCurrentIndex(Form::PageImage);
+         },
+         {0, 1, 0, 1, 0}, true},
+        {"image unticked, then another page",
+         [](Form& f) {
+             f.CheckBoxActive->setChecked(false);
+             f.PageControl1->setCurrentIndex(Form::PageImage);
+         },
+         {0, 0, 0, 1, 0}, true},
+        {"another page, nothing changed",
+         [](Form& f) { f.PageControl1->setCurrentIndex(Form::PageImage); }, {0, 0, 0, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TImageRecord* image = AddImage(1, 5);
+        image->ImagePoints->Points[3].PointOff = 1;
+        CurrentImage = image;
+        ModalAnswers answers;
+        Form form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(Form::PagePoints);
+            c.act(form);
+            form.BitBtn2->click();  // Close
+        });
+        std::vector<int> off;
+        for (const ImagePointRecord& p : image->ImagePoints->Points)
+            off.push_back(p.PointOff);
+        EXPECT_EQ(off, c.off);
+        EXPECT_EQ(CurrentProject->Modified, c.modified);
+    }
+}
+
+// Activate, Deactivate, Filter and the two display switches fill the list again: no row stays selected,
+// and the image's selection list stays as it was.
+TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectionList)
+{
+    using Form = TImagePropertiesForm;
+    struct Step {
+        const char* name;
+        std::function<void(Form&)> act;
+    } const steps[] = {
+        {"Activate", [](Form& f) { f.Aktivieren1->trigger(); }},
+        {"Deactivate", [](Form& f) { f.Deaktivieren1->trigger(); }},
+        {"Filter", [](Form& f) { f.BitBtn9->click(); }},
+        {"Show lens distortion", [](Form& f) { f.Verzeichnunganzeigen1->trigger(); }},
+        {"Pixel coordinates", [](Form& f) { f.Pixelkoordinaten1->trigger(); }},
+    };
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1, 5);
+    CurrentImage = image;
+    ModalAnswers answers;
+    nested = [](QDialog& shown) {
+        if (auto* filter = dynamic_cast<TFilterPointsForm*>(&shown))
+            filter->done(QDialog::Accepted);  // as after a filter that changed the points
+    };
+    Form form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(Form::PagePoints);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            form.SelectRows({1, 2});
+            ASSERT_TRUE(image->SelectedPoints);
+            step.act(form);
+            EXPECT_TRUE(form.SelectedRows().empty());
+            EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("0 selected"));
+            std::vector<int> kept;
+            for (const ImagePointRecord& p : image->SelectedPoints->Points)
+                kept.push_back(p.PointNumber);
+            EXPECT_EQ(kept, (std::vector<int>{2, 3}));
+        }
+        form.BitBtn1->click();
+    });
 }
 
 TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)

@@ -431,6 +431,23 @@ TEST_F(ObjectCoordinatesPageTest, AfterAHeaderSortActionsUseTheRowsOwnPoints)
     EXPECT_EQ(numbersOf(body), (std::vector<int>{1, 2, 3}));
 }
 
+// A click on a row selects that row's own point, also the second of two points with one number.
+TEST_F(ObjectCoordinatesPageTest, RowClickSelectsTheRowsOwnPointAlsoWithARepeatedNumber)
+{
+    TBodyRecord* body = bodyWith(QStringLiteral("Twice"), {5, 5, 6});
+    CurrentObject = body;
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    QTableView* view = page->ListView3DCoords;
+    for (int row : {1, 0, 2}) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(body->Points->Selected, row) << "row " << row;
+    }
+}
+
 // "&Select points" hands the dialog's rows back in the order it left them, with their ticks and no
 // selection; the ticks reach the points with the dialog's OK.
 TEST_F(ObjectCoordinatesPageTest, SelectPointsTakesTheDialogsOrderAndTicks)

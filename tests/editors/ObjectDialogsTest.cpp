@@ -505,6 +505,83 @@ TEST_F(ObjectDialogsTest, TransformObjectPointsOfTheTargetByTheSourcesNewTransfo
     EXPECT_EQ(answers.messages.size(), shownBefore);
 }
 
+// Visible, colour, texture and the two transformation buttons change the object at once and Close keeps
+// the change, so each marks the project: unmarked, Exit asked nothing and the change was lost.
+TEST_F(ObjectDialogsTest, ObjectChangesKeptByCloseMarkTheProject)
+{
+    using Form = TObjectPropertiesForm;
+    struct Case {
+        const char* name;
+        int page;
+        std::function<void(Form&, ModalAnswers&)> act;
+        std::function<bool(const TBodyRecord&)> changed;
+    };
+    const Case cases[] = {
+        {"Visible", 0, [](Form& f, ModalAnswers&) { QTest::mouseClick(f.CheckBox2, Qt::LeftButton); },
+         [](const TBodyRecord& b) { return !b.BodyActive; }},
+        {"colour", 0,
+         [](Form& f, ModalAnswers& a) {
+             a.other = [](QDialog& dialog) {
+                 static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0, 0, 255));
+                 dialog.accept();
+             };
+             QTest::mouseClick(f.Panel16, Qt::LeftButton);
+         },
+         [](const TBodyRecord& b) { return b.BodyColor != 0; }},
+        {"texture chosen", 0,
+         [](Form& f, ModalAnswers& a) {
+             a.other = [](QDialog& dialog) {
+                 auto* list = qobject_cast<TListSelectForm*>(&dialog);
+                 ASSERT_TRUE(list);
+                 list->ListBox1->setCurrentRow(0);
+                 list->BitBtn1->click();
+             };
+             f.ChooseTextureImage();
+         },
+         [](const TBodyRecord& b) { return b.BodyTexture != nullptr; }},
+        {"texture removed", 0,
+         [](Form& f, ModalAnswers&) {
+             CurrentObject->BodyTexture = ProjectImages.Object(0);
+             f.sbTextureImage->click();
+         },
+         [](const TBodyRecord& b) { return b.BodyTexture == nullptr; }},
+        {"Assign transformation", 1,
+         [](Form& f, ModalAnswers&) {
+             f.TransformEdits[0]->setText(QStringLiteral("100"));
+             f.Button3->click();
+         },
+         [](const TBodyRecord& b) { return b.Transformation.X0 == 100.0; }},
+        {"Transform object points", 1,
+         [](Form& f, ModalAnswers&) {
+             f.TransformEdits[0]->setText(QStringLiteral("100"));
+             f.Button4->click();
+         },
+         [](const TBodyRecord& b) { return b.Points->Points[0].X == 101.0; }},
+    };
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 3;
+    AddImageRecord(ProjectImages, std::move(image), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWithPoints(QStringLiteral("A"), 2);
+        body->BodyActive = 1;
+        body->BodyColor = 0;
+        CurrentObject = body;
+        ModalAnswers answers;
+        Form form;
+        form.PageControl1->setCurrentIndex(c.page);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        CurrentProject->Modified = false;
+        c.act(form, answers);
+        form.BitBtn1->click();  // Close
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        EXPECT_TRUE(c.changed(*body));
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
+}
+
 // A coordinate that overflows with its unit is refused like any other bad value: the dialog stays open
 // and the point list keeps its coordinates (it used to store infinity, written as "inf" into the files).
 TEST_F(ObjectDialogsTest, PointEditorsRefuseCoordinatesOverflowingWithTheirUnit)

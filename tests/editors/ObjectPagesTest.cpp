@@ -593,6 +593,7 @@ TEST_F(ObjectPagesTest, RasterLeftWithoutCreatingKeepsTheObjectsExtents)
     } const cases[] = {
         {"no points, Abort at once", false, -1, "", false},
         {"no points, Xmax typed, Abort", false, 1, "10", false},
+        {"no points, Xmin typed, Abort", false, 0, "-50", false},
         {"no points, Esc", false, -1, "", true},
         {"points, Xmin typed, Abort", true, 0, "-50", false},
     };
@@ -635,9 +636,37 @@ TEST_F(ObjectPagesTest, RasterLeftWithoutCreatingKeepsTheObjectsExtents)
     }
 }
 
-// Each axis grows by its step up to its typed maximum: 0 to 0.6 mm by 0.1 gives 7 values ending at
-// 0.6, and the count and the question name the points that are made.
-TEST_F(ObjectPagesTest, RasterReachesTheTypedMaximumAndAsksForThePointsItMakes)
+// The extent fields show the point list's box as it is: an empty list's is the "nothing yet" box,
+// whose maximum lies below its minimum, so nothing is made until the user types the extents.
+TEST_F(ObjectPagesTest, RasterOnAnEmptyListShowsItsEmptyBox)
+{
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    ModalAnswers answers;
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Empty"));
+    CurrentObject = body;
+    TPointRasterForm raster;
+    raster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&raster));
+    for (int a = 0; a < 3; ++a) {
+        double min = 0.0, max = 0.0;
+        ASSERT_TRUE(ParseValueUnit(raster.Edits[size_t(3 * a)]->text(), LengthFamily, 1, min)) << a;
+        ASSERT_TRUE(ParseValueUnit(raster.Edits[size_t(3 * a + 1)]->text(), LengthFamily, 1, max)) << a;
+        EXPECT_EQ(min, 1e30) << a;
+        EXPECT_EQ(max, -1e30) << a;
+    }
+    QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+    EXPECT_TRUE(raster.isVisible());
+    ASSERT_TRUE(body->Points);
+    EXPECT_TRUE(body->Points->Points.empty());
+    QTest::mouseClick(raster.BitBtn2, Qt::LeftButton);
+    CurrentObject = nullptr;
+}
+
+// Object points grow by their step while they stay at or below the maximum: 0 to 0.6 mm by 0.1
+// gives 7 values ending at 0.6, 0 to 0.3 gives 3 ending at 0.2, and the counts and the question name
+// the points that are made. In cloud mode the counts are trunc((max - min) / step) + 1 of X and Y.
+TEST_F(ObjectPagesTest, RasterAsksForThePointsItMakes)
 {
     LayoutSettings.MetricUnitsObject = 1;  // mm
     LayoutSettings.DecimalsObject = 3;
@@ -650,18 +679,24 @@ TEST_F(ObjectPagesTest, RasterReachesTheTypedMaximumAndAsksForThePointsItMakes)
     const char* const texts[] = {"0", "0.6", "0.1", "0", "0.3", "0.1", "0", "0", "0"};
     for (int i = 0; i < 9; ++i)
         raster.Edits[size_t(i)]->setText(QLatin1String(texts[i]));
+    raster.CheckBox1->setChecked(true);
+    ASSERT_TRUE(raster.ReadRasterEdits());
+    EXPECT_EQ(raster.CountLabels[0]->text(), QStringLiteral("6"));
+    EXPECT_EQ(raster.CountLabels[1]->text(), QStringLiteral("3"));
+    EXPECT_EQ(raster.LabelCount->text(), QStringLiteral("Count: 18"));
+    raster.CheckBox1->setChecked(false);
     ASSERT_TRUE(raster.ReadRasterEdits());
     EXPECT_EQ(raster.CountLabels[0]->text(), QStringLiteral("7"));
-    EXPECT_EQ(raster.CountLabels[1]->text(), QStringLiteral("4"));
-    EXPECT_EQ(raster.LabelCount->text(), QStringLiteral("Count: 28"));
+    EXPECT_EQ(raster.CountLabels[1]->text(), QStringLiteral("3"));
+    EXPECT_EQ(raster.LabelCount->text(), QStringLiteral("Count: 21"));
     QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
-    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("28 points to be created?")});
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("21 points to be created?")});
     ASSERT_TRUE(body->Points);
     const XYZcoordinates& made = body->Points->Points;
-    ASSERT_EQ(made.size(), 28u);
+    ASSERT_EQ(made.size(), 21u);
     EXPECT_EQ(made.back().X, 0.6);
-    EXPECT_EQ(made.back().Y, 0.3);
-    EXPECT_DOUBLE_EQ(made[4].X, 0.1);  // Y runs inside X: the fifth point starts the next X
+    EXPECT_DOUBLE_EQ(made.back().Y, 0.2);
+    EXPECT_DOUBLE_EQ(made[3].X, 0.1);  // Y runs inside X: the fourth point starts the next X
     EXPECT_EQ(raster.result(), QDialog::Accepted);
     CurrentObject = nullptr;
 }

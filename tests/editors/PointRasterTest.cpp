@@ -57,7 +57,7 @@ TEST_F(PointRasterTest, FieldsReadInOrderAndStopAtTheFirstInvalid)
     EXPECT_EQ(s.StartNumber, 3);
 }
 
-TEST_F(PointRasterTest, ObjectPointsRunByCount)
+TEST_F(PointRasterTest, ObjectPointsNumberedOnZInnermost)
 {
     TCoordinateListXYZ list;
     ObjectPointRecord kept;
@@ -81,7 +81,7 @@ TEST_F(PointRasterTest, ObjectPointsRunByCount)
     EXPECT_EQ(CreateObjectPointRaster(top, s), 5);
     ASSERT_EQ(top.Points.size(), 5u);
     EXPECT_EQ(top.Points.back().PointNumber, 2147483647);
-    // A step that does not add up exactly: 0.1 ten times reaches 1 only by count.
+    // A step that does not add up exactly: 0.1 added ten times stays just below 1, so 1 is the 11th value.
     TCoordinateListXYZ tenths;
     PointRasterSettings t;
     t.Max = {1.0, 2.0, 1.0};
@@ -94,41 +94,46 @@ TEST_F(PointRasterTest, ObjectPointsRunByCount)
     EXPECT_DOUBLE_EQ(tenths.Points[9].X, 0.1);
 }
 
-// Each axis runs from its minimum by its step while the value stays at or below the maximum; a
-// maximum a whole number of steps away is reached although the quotient rounds below it, and is
-// then the last value itself. The count names what is made.
-TEST_F(PointRasterTest, AxesReachATypedMaximumThatRoundingWouldDrop)
+// Object points: each axis starts at its minimum and grows by its step while the value stays at or
+// below the maximum, so the sum's rounding can add or drop the last value; the count names the
+// values that loop makes. A cloud runs by trunc((max - min) / step) + 1 values from its bound.
+TEST_F(PointRasterTest, ObjectAxesStopByComparisonCloudAxesByCount)
 {
     struct Case {
         double min, max, step;
-        int count;
-        double last;
+        int objectCount;
+        double objectLast;
+        int cloudCount;
+        double cloudLast;
     } const cases[] = {
-        {0.0, 0.6, 0.1, 7, 0.6},    // 0.6 / 0.1 = 5.999...
-        {0.0, 0.3, 0.1, 4, 0.3},    // 0.1 + 0.1 + 0.1 passes 0.3
-        {0.0, 0.7, 0.1, 8, 0.7},
-        {0.0, 0.65, 0.1, 7, 0.6},   // not a whole number of steps: the last value stays below
-        {1.1, 1.4, 0.1, 4, 1.4},
-        {0.0, 10.0, 2.5, 5, 10.0},
-        {2.0, 2.0, 0.0, 1, 2.0},
+        {0.0, 0.3, 0.1, 3, 0.2, 3, 0.2},      // 0.1 + 0.1 + 0.1 passes 0.3
+        {0.0, 0.6, 0.1, 7, 0.6, 6, 0.5},      // the sum lands on 0.6; 0.6 / 0.1 = 5.999...
+        {0.0, 2.3, 0.1, 23, 2.2, 23, 2.2},
+        {0.0, 0.7, 0.1, 8, 0.7, 7, 0.6},
+        {0.0, 0.65, 0.1, 7, 0.6, 7, 0.6},     // not a whole number of steps
+        {1.1, 1.4, 0.1, 3, 1.3, 3, 1.3},
+        {0.0, 10.0, 2.5, 5, 10.0, 5, 10.0},
+        {2.0, 2.0, 0.0, 1, 2.0, 1, 2.0},
+        {1e17, 1e17 + 1024, 1.0, 1, 1e17, 1025, 1e17 + 1024},  // the sum cannot grow by 1: one value, no endless loop
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max) + " by " + std::to_string(c.step));
-        EXPECT_EQ(RasterAxisCount(c.min, c.max, c.step), c.count);
         PointRasterSettings s;
         s.Min = {c.min, 0.0, 0.0};
         s.Max = {c.max, 0.0, 0.0};
         s.Step = {c.step, 0.0, 0.0};
         TCoordinateListXYZ list;
-        EXPECT_EQ(RasterPointCount(s, false), c.count);
-        ASSERT_EQ(CreateObjectPointRaster(list, s), c.count);
-        EXPECT_DOUBLE_EQ(list.Points.back().X, c.last);
+        EXPECT_EQ(ObjectRasterAxisCount(c.min, c.max, c.step), c.objectCount);
+        EXPECT_EQ(RasterPointCount(s, false), c.objectCount);
+        ASSERT_EQ(CreateObjectPointRaster(list, s), c.objectCount);
+        EXPECT_DOUBLE_EQ(list.Points.back().X, c.objectLast);
         EXPECT_LE(list.Points.back().X, c.max);
-        // The cloud runs by the same count, rising from the minimum or falling from the maximum.
+        EXPECT_EQ(RasterAxisCount(c.min, c.max, c.step), c.cloudCount);
+        EXPECT_EQ(RasterPointCount(s, true), c.cloudCount);
         TBodyRecord body;
-        EXPECT_EQ(CreatePointRaster(body, s, 0, nullptr, nullptr), c.count);
-        EXPECT_DOUBLE_EQ(body.PointCloud->CloudPoints.back().X, c.last);
-        EXPECT_EQ(CreatePointRaster(body, s, 1, nullptr, nullptr), c.count);
+        EXPECT_EQ(CreatePointRaster(body, s, 0, nullptr, nullptr), c.cloudCount);
+        EXPECT_DOUBLE_EQ(body.PointCloud->CloudPoints.back().X, c.cloudLast);
+        EXPECT_EQ(CreatePointRaster(body, s, 1, nullptr, nullptr), c.cloudCount);
         EXPECT_EQ(body.PointCloud->CloudPoints.front().X, c.max);
         EXPECT_GE(body.PointCloud->CloudPoints.back().X, c.min);
     }

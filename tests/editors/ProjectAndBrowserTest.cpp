@@ -452,10 +452,9 @@ TEST_F(ImageBrowserTest, ThumbnailsFollowTheTreesFolder)
     EXPECT_EQ(form.Thumbnails()->rowCount(), 1);
 }
 
-// A showing opens on the folder given before it; without one, on the process's current folder (the
-// project's). After a load from another folder the form's folder is that one, and the next showing
-// opens there.
-TEST_F(ImageBrowserTest, ShowingOpensOnTheGivenFolderOrTheProcessCurrentFolder)
+// Every showing goes to the process's current folder (the project's): also when the caller hands over
+// the folder of the last browse, and after images were loaded from another folder.
+TEST_F(ImageBrowserTest, ShowingOpensAtTheProcessCurrentFolder)
 {
     const QString other = QDir(temp.file(QStringLiteral("elsewhere"))).absolutePath();
     QDir().mkpath(temp.file(QStringLiteral("project")));
@@ -465,38 +464,26 @@ TEST_F(ImageBrowserTest, ShowingOpensOnTheGivenFolderOrTheProcessCurrentFolder)
     ASSERT_TRUE(image.save(QDir(other).filePath(QStringLiteral("a.png"))));
     ASSERT_TRUE(QDir::setCurrent(temp.file(QStringLiteral("project"))));
     const QString project = QDir::currentPath();
-    {
-        TBrowserForm form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        EXPECT_EQ(form.Folder, project);
-        EXPECT_EQ(form.Thumbnails()->Folder(), project);
-    }
-
     TBrowserForm form;
-    form.Folder = other;
+    form.Folder = other;  // as the main window hands over the folder it kept
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.Folder, other);
-    EXPECT_EQ(form.Thumbnails()->Folder(), other);
-    form.hide();
+    EXPECT_EQ(form.Folder, project);
+    EXPECT_EQ(form.Thumbnails()->Folder(), project);
 
-    form.SetFolder(project);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.SetFolder(other);  // the user moves to another folder and loads from there
     ASSERT_EQ(form.Thumbnails()->rowCount(), 1);
     form.SelectThumbnails({0});
     form.ButtonLoad->click();
     EXPECT_EQ(form.SelectedFiles(), QStringList{QDir(other).filePath(QStringLiteral("a.png"))});
-    EXPECT_EQ(form.Folder, other);
+    EXPECT_EQ(form.Folder, other);  // what the caller keeps
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.Folder, other);
-    EXPECT_EQ(form.Thumbnails()->Folder(), other);
+    EXPECT_EQ(form.Folder, project);
+    EXPECT_EQ(form.Thumbnails()->Folder(), project);
     auto* folders = qobject_cast<QFileSystemModel*>(form.ShellTreeView1->model());
     ASSERT_TRUE(folders);
-    EXPECT_EQ(QDir(folders->filePath(form.ShellTreeView1->currentIndex())).absolutePath(), other);
+    EXPECT_EQ(QDir(folders->filePath(form.ShellTreeView1->currentIndex())).absolutePath(), project);
 }
 
 TEST_F(ImageBrowserTest, EscapeStopsReading)

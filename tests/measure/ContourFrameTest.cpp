@@ -7,16 +7,21 @@
 #include "SyntheticTargets.h"
 #include "TFrameEdgeMeas.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -169,6 +174,63 @@ TEST_F(ContourFrameTest, AContourDeletedInThePropertiesIsNoLongerHeld)
         EXPECT_EQ(kept->Nodes.size(), c.chosen == c.deleted ? 0u : 1u);
         EXPECT_EQ(frame.ListBox1->currentRow(), c.chosen == c.deleted ? -1 : 0);
     }
+}
+
+// A new contour, from the "[New contour]" row or from "New", is the frame's selected contour; the
+// image's current contour stays the one clicked before until a node goes into the new one.
+TEST_F(ContourFrameTest, ANewContourIsSelectedButNotMadeTheImagesCurrentOne)
+{
+    frame.ListClick(0);  // "[New contour]"
+    frame.ListClick(0);  // "Contour 1"
+    TContour* clicked = image.CurrentContour;
+    ASSERT_NE(clicked, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> create;
+    } const cases[] = {
+        {"new contour row", [this] { frame.ListClick(frame.ListBox1->count() - 1); }},
+        {"New", [this] { frame.NewClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = image.Contours->Count();
+        c.create();
+        ASSERT_EQ(image.Contours->Count(), before + 1);
+        EXPECT_EQ(frame.SelectedContour, image.Contours->Object(before));
+        EXPECT_EQ(frame.ListBox1->currentRow(), before);
+        EXPECT_EQ(image.CurrentContour, clicked);
+    }
+    frame.TakeMeasuredNode(Pixel(40, 10));
+    EXPECT_EQ(image.CurrentContour, frame.SelectedContour);
+}
+
+// The contours group shows the list and the node and following buttons; New and Delete are
+// commands of the list's popup menu only.
+TEST_F(ContourFrameTest, TheContoursGroupHasNoNewOrDeleteButtons)
+{
+    QStringList buttons;
+    for (const QPushButton* b : frame.GroupBox3->findChildren<QPushButton*>())
+        buttons << b->text();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Points"), QStringLiteral("Measure")}));
+
+    // The popup's commands: New adds a contour, Delete removes the chosen one, Properties opens the
+    // image properties for it.
+    QStringList items;
+    for (const QAction* a : frame.PopupMenu2->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&New"), QStringLiteral("&Delete"), QStringLiteral("&Properties")}));
+    frame.Neu1->trigger();
+    frame.Neu1->trigger();
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 1"), QStringLiteral("Contour 2"),
+                                   QStringLiteral("[New contour]")}));
+    int shown = 0;
+    frame.ShowProperties = [&shown] { ++shown; };
+    frame.ListBox1->setCurrentRow(0);
+    frame.ListClick(0);
+    frame.Eigenschaften1->trigger();
+    EXPECT_EQ(shown, 1);
+    frame.Loeschen1->trigger();
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("[New contour]")}));
 }
 
 // The title row's help and options buttons and the overview of the prepared image.

@@ -37,7 +37,12 @@ TEST(ContourMeasRules, NewNamesFollowTheNumberOfContours)
     TContour* third = AddFrameContour(image);
     EXPECT_EQ(first->Name, QStringLiteral("Contour 1"));
     EXPECT_EQ(third->Name, QStringLiteral("Contour 3"));
-    EXPECT_EQ(image.CurrentContour, third);
+    // Making a contour leaves the image's current contour alone.
+    EXPECT_EQ(image.CurrentContour, nullptr);
+    image.CurrentContour = first;
+    AddFrameContour(image);
+    EXPECT_EQ(image.CurrentContour, first);
+    image.Contours->Delete(3);
     // After deleting "Contour 2" two contours are left: the next is "Contour 3" again.
     image.Contours->Delete(1);
     EXPECT_EQ(AddFrameContour(image)->Name, QStringLiteral("Contour 3"));

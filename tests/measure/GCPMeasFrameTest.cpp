@@ -24,6 +24,7 @@
 
 #include <climits>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -407,6 +408,47 @@ TEST_F(GCPMeasFrame, BrowsingStartsAtTheFirstPointAndSavesShowInTheObjectTable)
     EXPECT_EQ(host.object, std::vector<int>{8});
     EXPECT_TRUE(host.image.empty());
     InstallImageWindowHost(nullptr);
+}
+
+// Delete asks about the browsed point and deletes it; a second Delete has no point selected, so it
+// neither asks again nor takes the next point (or one past the end) in its place.
+TEST_F(GCPMeasFrame, ASecondDeleteAfterDeletingAnImagePointDeletesNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> steps;  // browse: 0 first, 2 next, 3 last
+        const char* question;
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {"middle point", {0, 2}, "Image point 4 ?", {3, 5}},
+        {"last point", {3}, "Image point 5 ?", {3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image->ImagePoints = std::make_unique<TCoordinateListXY>();
+        for (int n : {3, 4, 5}) {
+            ImagePointRecord p;
+            SetImagePoint(n, 0, p, 10.0 * n, 20.0);
+            AddPointXY(*image->ImagePoints, p);
+        }
+        TFrameGCPMeas frame;
+        frame.InitFrame();
+        frame.show();
+        frame.PrepareFrame();
+        for (int step : c.steps)
+            frame.ImageStep(step);
+        MessageAnswerer answers(mrYes);
+        frame.DeleteImagePointClick();
+        EXPECT_EQ(answers.texts, QStringList{QString::fromLatin1(c.question)});
+        frame.DeleteImagePointClick();
+        EXPECT_EQ(answers.texts, QStringList{QString::fromLatin1(c.question)});
+        std::vector<int> left;
+        for (const ImagePointRecord& r : image->ImagePoints->Points)
+            left.push_back(r.PointNumber);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(frame.Label9->text(), QStringLiteral("2 Points"));
+    }
 }
 
 // Save shows the stored x', y' again in the image unit and decimals, and the number moves on: a

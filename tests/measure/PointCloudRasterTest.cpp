@@ -453,4 +453,55 @@ TEST(PointCloudRaster, TheFramesRunMakesTheTargetMarksTheProjectAndUndoesAnAbort
     ResetProgramState();
 }
 
+// A new target name makes the object before the run, also when there is no mesh to compute on: the
+// object stays (without a cloud), is handed back and the project is marked; an existing target is
+// left as it was.
+TEST(PointCloudRaster, ANewTargetNameMakesTheObjectEvenWithoutAMesh)
+{
+    ResetProgramState();
+    const auto image = rasterNadirImage();
+    TBodyRecord flat;  // an object without triangles
+    struct Case {
+        const char* name;
+        bool object;
+        TBodyRecord* surface;
+    } const cases[] = {
+        {"image raster, no current object", false, nullptr},
+        {"image raster, object without mesh", false, &flat},
+        {"object raster, no current object", true, nullptr},
+        {"object raster, object without mesh", true, &flat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TBodyStructure objects;
+        TBodyRecord* existing = objects.NewBody(QStringLiteral("Terrain"));
+        ASSERT_TRUE(existing);
+        TPointCloudRun run;
+        run.ObjectRaster = c.object;
+        run.Image = {0, 4, 0, 4, 1, 1};
+        run.Object = {0.0, 4.0, 0.0, 4.0, 1.0, 1.0};
+        run.Picture = image.get();
+        run.Surface = c.surface;
+        run.TargetName = QStringLiteral("Empty cloud");
+        TBodyRecord* target = nullptr;
+        QString message;
+        EXPECT_EQ(RunPointCloudRaster(objects, run, {}, target, message), RasterMissing);
+        EXPECT_TRUE(message.isEmpty());
+        ASSERT_EQ(objects.Count(), 2);
+        TBodyRecord* made = objects.Find(QStringLiteral("Empty cloud"));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(target, made);
+        EXPECT_FALSE(made->PointCloud);
+        EXPECT_TRUE(CurrentProject->Modified);
+
+        // Again under the same name: nothing more is made.
+        run.TargetName = QStringLiteral("empty CLOUD");
+        EXPECT_EQ(RunPointCloudRaster(objects, run, {}, target, message), RasterMissing);
+        EXPECT_EQ(objects.Count(), 2);
+        EXPECT_FALSE(made->PointCloud);
+    }
+    ResetProgramState();
+}
+
 }  // namespace

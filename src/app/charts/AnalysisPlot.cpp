@@ -91,11 +91,16 @@ ChartSeriesData analysisSeriesStyle(const TAnalysisSeries& series, PointStyleRec
     s.FillColor = s.SymbolColor;
     s.Pattern = series.Symbol.BrushType;
     s.PointStyleRef = pointStyle;
+    s.LineStyleRef = series.LineStyleRef;
     if (series.Kind == AnalysisSeriesKind::Line) {
         s.Pattern = series.HollowSymbols ? 1 : 0;
         if (series.HollowSymbols)
             s.OutlineColor = series.Symbol.Color;
     }
+    // Arrows styled by an object (object to object) have heads of its symbol size; other vectors
+    // keep the chart's.
+    if (series.Kind == AnalysisSeriesKind::Arrows && series.Symbol.Size > 0)
+        s.ArrowHeight = s.ArrowWidth = series.Symbol.Size;
     if (series.Kind == AnalysisSeriesKind::Bubbles) {
         // Outlined circles.
         s.OutlineColor = series.Color;

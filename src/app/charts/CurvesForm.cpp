@@ -602,7 +602,7 @@ void TCurvesForm::DrawRadialCurve()
 
 void TCurvesForm::DrawPercentCurve()
 {
-    // A fixed range without span has nothing to draw into; an automatic one is found below.
+    // Mends a percent diagram frozen on the previous image's curves after a distortion-free camera.
     if (!ranges_.AutoRange && std::abs(ranges_.PercentMax - ranges_.PercentMin) <= 1e-30)
         return;
     QCustomPlot& chart = *chart2_;

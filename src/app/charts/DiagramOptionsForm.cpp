@@ -205,6 +205,7 @@ TDiagramOptionsForm::TDiagramOptionsForm(QWidget* parent) : QDialog(parent)
     lineColor_ = diagramOptionsColorButton(options);
     lineWidth_ = new QSpinBox(options);
     lineWidth_->setRange(1, 32);
+    lineWidth_->setObjectName(QStringLiteral("LineWidth"));
     lineStyle_ = diagramOptionsPenCombo(options);
     symbol_ = new QCheckBox(QStringLiteral("Symbol"), options);
     symbolColor_ = diagramOptionsColorButton(options);

@@ -36,6 +36,7 @@
 #include "BatchPresets.h"
 #include "Bodies.h"
 #include "CommandContracts.h"
+#include "EntrySuffixDialog.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -622,7 +623,9 @@ void TBatchProcessForm::storingChosen(int index)
         outputFile_.clear();
         return;
     }
-    QFileDialog dialog(this, QStringLiteral("Save"));
+    // Mends a file replaced unasked: the overwrite question is about the name written, not the one typed.
+    EntrySuffixDialog dialog(this, QStringLiteral("Save"),
+                             {{QStringLiteral("pho"), true}, {QStringLiteral("phc"), true}, {QStringLiteral("txt")}});
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),

@@ -1288,16 +1288,20 @@ void TMainForm::ShowImagePropertiesPage(int page)
 namespace {
 // The project's save dialog asks before replacing another file, never before its own file: Qt's
 // question defaults to No, so Return at it looped back into the dialog when saving in place.
-class TProjectSaveDialog : public QFileDialog {
+class TProjectSaveDialog : public EntrySuffixDialog {
 public:
     TProjectSaveDialog(QWidget* parent, const QString& own)
-        : QFileDialog(parent, QStringLiteral("Save project")), own_(own)
+        : EntrySuffixDialog(parent, QStringLiteral("Save project"),
+                            {{QStringLiteral("tvj"), true}, {QStringLiteral("tvj"), true}}),
+          own_(own)
     {
         setOption(QFileDialog::DontConfirmOverwrite);
     }
 
     void accept() override
     {
+        // Mends a file replaced unasked: the overwrite question is about the name written, not the one typed.
+        forceEntry();
         const QStringList files = selectedFiles();
         // Mends a name with a line break: the project reopened without its objects, and the next
         // save emptied the object file.

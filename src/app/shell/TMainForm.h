@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "EntrySuffixDialog.h"
 #include "FrameRegistry.h"
 #include "ImageWindowHost.h"
 #include "LayoutBlock.h"
@@ -49,13 +50,6 @@ class TChildForm1;
 class QRadioButton;
 
 inline constexpr const char* kProgramTitle = "Tevo 2.5";
-
-// The extension a save dialog's entry gives the name typed: added to a name without one, or, when the
-// command writes it whatever is typed (Forced), put in place of the extension typed.
-struct EntryExtension {
-    QString Suffix;
-    bool Forced = false;
-};
 
 class TMainForm : public QMainWindow,
                   public TMainServices,

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Bodies.h"
+#include "EntrySuffixDialog.h"
 #include "ExportAiconProject.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
@@ -143,50 +144,6 @@ TBodyRecord* chooseObject()
         CurrentObject = body;
     return body;
 }
-
-// A save dialog whose default extension is that of the entry chosen when it is accepted; an entry
-// that forces its extension puts it in place of the one typed.
-class EntrySuffixDialog : public QFileDialog {
-public:
-    EntrySuffixDialog(QWidget* parent, const QString& title, const QList<EntryExtension>& entries)
-        : QFileDialog(parent, title), entries_(entries)
-    {
-        if (!entries_.isEmpty())
-            connect(this, &QFileDialog::filterSelected, this, [this] { followEntry(); });
-    }
-    void accept() override
-    {
-        if (!entries_.isEmpty()) {
-            followEntry();
-            forceEntry();
-        }
-        QFileDialog::accept();
-    }
-    void followEntry() { setDefaultSuffix(entry().Suffix); }
-
-private:
-    EntryExtension entry() const { return entries_.value(nameFilters().indexOf(selectedNameFilter())); }
-    // Mends a file replaced unasked: the overwrite question is about the name written, not the one typed.
-    void forceEntry()
-    {
-        const EntryExtension chosen = entry();
-        const QStringList files = selectedFiles();
-        // A folder typed is opened by the dialog.
-        if (!chosen.Forced || chosen.Suffix.isEmpty() || files.isEmpty() || QFileInfo(files.first()).isDir())
-            return;
-        QString written;
-        ForceExtension(files.first(), QLatin1Char('.') + chosen.Suffix, true, written);
-        if (written == files.first())
-            return;
-        // Clears a file chosen in the list and shows the new name; the name field keeps its text
-        // while it has the focus, so it is set there too.
-        selectFile(written);
-        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(QFileInfo(written).fileName());
-    }
-
-    QList<EntryExtension> entries_;
-};
 
 }  // namespace
 

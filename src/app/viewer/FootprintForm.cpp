@@ -297,12 +297,12 @@ void TFootprintForm::showEvent(QShowEvent* event)
     ComboBox1->setCurrentIndex(footprintMode);
     fillList();
     // Not in relative mode: the object's absolute box would frame a plot of model coordinates of about -2 .. 2.
-    if (footprintMode != footprintRelativeMode && CurrentObject && CurrentObject->Points
-        && CurrentObject->Points->Count > 0) {
+    if (footprintMode != footprintRelativeMode && CurrentObject && CurrentObject->Points) {
         const ObjectPointRecord& lo = CurrentObject->MinPoint;
         const ObjectPointRecord& hi = CurrentObject->MaxPoint;
         const double d = std::hypot(hi.X - lo.X, hi.Y - lo.Y, hi.Z - lo.Z);
-        if (d > 0.0 && std::isfinite(d)) {
+        // An empty box (minimum above maximum, 1e30 over -1e30) would give a refused area and a blank plot.
+        if (d > 0.0 && std::isfinite(d) && lo.X <= hi.X && lo.Y <= hi.Y) {
             TFootprintArea& a = footprintState().Area;
             a.Xmin = lo.X;
             a.Ymin = lo.Y;

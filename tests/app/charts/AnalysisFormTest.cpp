@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include "Bodies.h"
+#include "BodyFixtures.h"
 #include "CanvasDrawing.h"
 #include "EditAreaForm.h"
 #include "ImageRecord.h"
@@ -574,6 +575,84 @@ TEST_F(AnalysisWindowTest, PropertiesEditsGoBackIntoTheRecordAndTheLayout)
     EXPECT_EQ(AnalysisRunState().Diagrams[1].PointStyle.Size, 11);
     EXPECT_EQ(AnalysisRunState().Diagrams[1].DiagramTitle, QStringLiteral("Image residuals vs. radius"));
     LayoutSettings.ImagePoint = saved;
+}
+
+// A line edit made in the chart properties on a polygon of the object point distribution goes into
+// the polygon's own style, so the update that follows draws the polygon that way.
+TEST_F(AnalysisWindowTest, PolygonLineEditsInThePropertiesReachThePolygon)
+{
+    LayoutSettings.Polygon.Line.Show = 1;
+    TBodyRecord* plate = AddPointBody(QStringLiteral("Plate"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 100, 100, 0}});
+    plate->Polygons = std::make_unique<TPolygonList>();
+    auto made = std::make_unique<TPolygonRecord>(0, plate, GraphStyle{});
+    for (int n : {1, 2, 3})
+        AddPolygonPoint(*made, n);
+    made->PolygonStyle.Line.LineWidth = 1;
+    TPolygonRecord* outline = AddPolygon(*plate->Polygons, std::move(made), false);
+    form->hide();
+    form->show();
+    form->FunctionClicked(9);
+    form->ObjectList->selectAll();
+    form->UpdateAnalysis();
+    QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
+    auto polygonWidth = [&plan]() {
+        for (int i = 0; i < plan.plottableCount(); ++i)
+            if (plan.plottable(i)->name() == QStringLiteral("Polygon 1 Plate"))
+                return plan.plottable(i)->pen().width();
+        return -1;
+    };
+    ASSERT_EQ(polygonWidth(), 1);
+
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>();
+        auto* width = dialog.findChild<QSpinBox*>(QStringLiteral("LineWidth"));
+        ASSERT_TRUE(list && width);
+        const QList<QListWidgetItem*> rows = list->findItems(QStringLiteral("Polygon 1 Plate"), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        list->setCurrentItem(rows.front());
+        width->setValue(4);
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Accept"))
+                button->click();
+    });
+    form->OpenProperties(form->CurrentChart(), 2, -1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(outline->PolygonStyle.Line.LineWidth, 4);
+    EXPECT_EQ(polygonWidth(), 4) << "the update after the dialog draws the polygon's new style";
+}
+
+// The arrows of "Object to object" have heads as wide and high as the compared object's symbols;
+// the vectors of the image point distribution keep the chart's head size.
+TEST_F(AnalysisWindowTest, ObjectToObjectArrowHeadsTakeTheObjectsSymbolSize)
+{
+    AddPointBody(QStringLiteral("Nominal"), {{1, 0, 0, 0}, {2, 100, 0, 0}});
+    TBodyRecord* measured = AddPointBody(QStringLiteral("Measured"), {{1, 1, 1, 0}, {2, 101, 1, 0}});
+    measured->PointStyle.Point.Size = 9;
+    form->hide();
+    form->show();
+    struct Case {
+        int function;
+        int head;
+    };
+    for (const Case c : {Case{12, 9}, Case{0, 5}}) {
+        form->FunctionClicked(c.function);
+        form->VectorChoice->setCurrentIndex(1);
+        form->ImageList->selectAll();
+        form->ObjectList->selectAll();
+        form->UpdateAnalysis();
+        QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
+        int arrows = 0;
+        for (int i = 0; i < plan.plottableCount(); ++i) {
+            const ChartSeriesRecord s = ReadSeriesRecord(*plan.plottable(i));
+            if (s.Kind != ChartSeriesKind::Arrow)
+                continue;
+            ++arrows;
+            EXPECT_EQ(s.ArrowHeight, c.head) << c.function;
+            EXPECT_EQ(s.ArrowWidth, c.head) << c.function;
+        }
+        EXPECT_EQ(arrows, 1) << c.function;
+    }
 }
 
 TEST_F(AnalysisWindowTest, AnImageRangeFromTheAreaDialogFixesThePlanViews)

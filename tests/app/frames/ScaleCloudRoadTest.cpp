@@ -32,6 +32,7 @@
 #include "MessageForms.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
+#include "ProjectTree.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "TFrameImageScale.h"
@@ -93,10 +94,10 @@ TEST(ScaleCloudRoad, ImageScaleTakesClickedDistancesKeepsATableAndPicksImagePoin
     EXPECT_EQ(VisibleImageScaleFrame(), frame);
     EXPECT_EQ(frame->Panel2->text(), QStringLiteral("Image scale number"));
     EXPECT_DOUBLE_EQ(frame->State.PrincipalDistance, std::fabs(road.image->Orientation.Interior.Ck));
-    // The demo camera's c is -8 mm: the frame shows the positive distance, named -c.
+    // The demo camera's c is stored as -8 mm: the frame's c is the positive principal distance.
     ASSERT_EQ(road.image->Orientation.Interior.Ck, -8.0);
     EXPECT_EQ(frame->LabelPrincipalDistance->text() + QLatin1Char(' ') + frame->Edit8->text(),
-              QStringLiteral("-c = 8.0000 mm"));
+              QStringLiteral("c = 8.0000 mm"));
     const double pixelSize = road.image->Orientation.Interior.Px;
     ASSERT_GT(pixelSize, 0.0);
 
@@ -325,6 +326,40 @@ TEST(ScaleCloudRoad, PointCloudFromImageAndObjectRastersSurvivesAnAbort)
     QTest::mouseClick(frame->Panel1, Qt::LeftButton);
     EXPECT_FALSE(road.shown("FramePointCloud"));
     EXPECT_EQ(CommandMode, 0);
+    road.form->close();
+}
+
+// Start with a new target name makes that object first, also when the current object has no mesh:
+// the run computes nothing, and the empty object is in the target list and the project tree.
+TEST(ScaleCloudRoad, PointCloudStartMakesTheTargetObjectWithoutAMesh)
+{
+    ScaleCloudRoad road;
+    ASSERT_TRUE(road.open());
+    ASSERT_TRUE(road.control->Triangles.Triangles.empty());
+    FunctionSettings.ObjectMeasureMode = 3;  // "Monoplotting TIN"
+    road.form->Command(QStringLiteral("MessenPunktwolke1"))->trigger();
+    auto* frame = road.frame<TFramePointCloud>("FramePointCloud");
+    ASSERT_TRUE(frame && road.shown("FramePointCloud"));
+    ASSERT_TRUE(frame->ButtonMeasure->isEnabled());
+    frame->Edit7->setText(QStringLiteral("50"));
+    frame->Edit8->setText(QStringLiteral("50"));
+    frame->ComboBox2->setCurrentText(QStringLiteral("Empty target"));
+    CurrentProject->Modified = false;
+    const QStringList before = road.dialogs.shown;
+    QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+
+    TBodyRecord* made = ProjectObjects.Find(QStringLiteral("Empty target"));
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made->PointCloud);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_GE(frame->ComboBox2->findText(QStringLiteral("Empty target")), 0);
+    TProjectTreeModel& tree = road.form->ProjectTree().Model();
+    const QModelIndex objects = tree.GroupIndex(TreeNodeKind::Objects);
+    QStringList names;
+    for (int row = 0; row < tree.rowCount(objects); ++row)
+        names << tree.data(tree.index(row, 0, objects)).toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Empty target"))) << names.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(road.dialogs.shown, before) << "no message";
     road.form->close();
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -722,6 +723,76 @@ TEST(BatchProcessRoad, StepListMovesDropsAndChoosesTheOutputFile)
         EXPECT_EQ(f.OutputFile(), chosen + QStringLiteral(".phc"));
         batchRoadChoose(f.ComboBox13, QStringLiteral("Append"));
         EXPECT_TRUE(f.OutputFile().isEmpty());
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+}
+
+// "File" storing asks about the file its entry writes: "measured" typed under the text entry, or a
+// name with another extension typed under an entry that writes its own, asks about
+// "measured.<ext>"; No keeps the dialog and the file unchosen, Yes chooses the file asked about.
+TEST(BatchProcessRoad, FileStoringAsksAboutTheFileItsEntryWrites)
+{
+    BatchRoad road;
+    for (const char* extension : {"pho", "phc", "txt"})
+        ASSERT_TRUE(road.folder.write(QStringLiteral("measured.") + QLatin1String(extension), "mine\n"));
+    struct Case {
+        int entry;
+        const char* extension;
+        const char* typed;
+        int layout;
+    };
+    const int ownLayout = LayoutSettings.ExportOptions.FormatsImage;
+    const Case cases[] = {
+        {1, "pho", "measured.phc", 9}, {1, "pho", "measured.abc", 9}, {2, "phc", "measured.pho", 8},
+        {2, "phc", "measured.abc", 8}, {3, "txt", "measured", ownLayout},
+    };
+    road.open([&](TBatchProcessForm& f) {
+        f.PageControl1->setCurrentIndex(BatchPageImageMeasurement);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.extension) + ", typed " + c.typed);
+            const QString written = road.folder.file(QStringLiteral("measured.") + QLatin1String(c.extension));
+            batchRoadChoose(f.ComboBox13, QStringLiteral("Append"));
+            QStringList asked;
+            bool stayed = false;
+            road.dialogs.Then([&](QDialog& dialog) {
+                auto* files = qobject_cast<QFileDialog*>(&dialog);
+                ASSERT_TRUE(files);
+                auto* entries = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_TRUE(entries && edit);
+                files->setDirectory(road.folder.path());
+                entries->setCurrentIndex(0);
+                for (int k = 1; k < c.entry; ++k)
+                    QTest::keyClick(entries, Qt::Key_Down);
+                ASSERT_EQ(entries->currentIndex(), c.entry - 1);
+                for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+                    edit->setFocus();
+                    edit->setText(QLatin1String(c.typed));
+                    QTimer::singleShot(0, [&asked, answer] {
+                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                            asked << box->text();
+                            box->button(answer)->click();
+                        }
+                    });
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    if (answer == QMessageBox::No)
+                        stayed = dialog.isVisible();
+                    if (!dialog.isVisible())
+                        break;
+                }
+                if (dialog.isVisible())
+                    dialog.done(QDialog::Rejected);
+            });
+            batchRoadChoose(f.ComboBox13, QStringLiteral("File"));
+            EXPECT_EQ(road.dialogs.pending(), 0);
+            const QString question =
+                QStringLiteral("measured.") + QLatin1String(c.extension) + QStringLiteral(" already exists.\nDo you want to replace it?");
+            EXPECT_EQ(asked, (QStringList{question, question}));
+            EXPECT_TRUE(stayed) << "No keeps the dialog";
+            EXPECT_EQ(f.OutputFile(), written);
+            EXPECT_EQ(f.PageValues().ExportLayout, c.layout);
+            EXPECT_EQ(road.folder.read(QStringLiteral("measured.") + QLatin1String(c.extension)), "mine\n");
+        }
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
 }

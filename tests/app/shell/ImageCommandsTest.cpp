@@ -860,9 +860,10 @@ TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
     EXPECT_EQ(ApplicationSettings.LoadWindows, 0);
 }
 
-// Images > Browser opens on the main window's folder; after a browse into another folder that folder
-// becomes the main window's, and the next Browser (and Load image) opens there.
-TEST_F(ImageCommandsTest, BrowserOpensWhereTheLastBrowseEnded)
+// Images > Browser opens at the process's current folder (the project's). A browse into another folder
+// makes that the main window's folder, where Load image opens, but the next Browser opens at the
+// process's folder again.
+TEST_F(ImageCommandsTest, BrowserOpensAtTheProcessCurrentFolderAfterABrowseElsewhere)
 {
     RegisterCameraDialogs();
     open();
@@ -871,6 +872,7 @@ TEST_F(ImageCommandsTest, BrowserOpensWhereTheLastBrowseEnded)
     ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo1.png")), QDir(other).filePath(QStringLiteral("b.png"))));
     const QString start = QDir(form->FileDialogFolder()).absolutePath();
     ASSERT_EQ(start, QDir(folder.path()).absolutePath());
+    ASSERT_EQ(QDir::current().absolutePath(), start);
 
     QStringList opened;
     const auto browseInto = [&](const QString& into) {
@@ -887,11 +889,12 @@ TEST_F(ImageCommandsTest, BrowserOpensWhereTheLastBrowseEnded)
     browseInto(other);
     ASSERT_EQ(ProjectImages.Count(), 5);
     EXPECT_EQ(QDir(form->FileDialogFolder()).absolutePath(), QDir(other).absolutePath());
-    browseInto(folder.path());
+    EXPECT_EQ(QDir::current().absolutePath(), start);
+    browseInto(other);
     ASSERT_EQ(ProjectImages.Count(), 6);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(QDir(opened[0]).absolutePath(), start);
-    EXPECT_EQ(QDir(opened[1]).absolutePath(), QDir(other).absolutePath());
+    EXPECT_EQ(QDir(opened[1]).absolutePath(), start);
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

@@ -197,6 +197,48 @@ TEST_F(LeavingWithReturnRoad, AnotherExistingFileIsAskedAboutAndReturnKeepsIt)
     EXPECT_TRUE(CurrentProject->Modified);
 }
 
+// The project is written as "<name>.tvj" whatever extension is typed: "demo.pho" (the other project's
+// own side file) or "demo.abc" typed beside the other project asks about "demo.tvj", and Return keeps
+// the other project's files as they were.
+TEST_F(LeavingWithReturnRoad, ANameTypedWithAnotherExtensionIsAskedAboutAsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(change(QStringLiteral("Not onto the other")));
+    const QString otherPoints = otherFolder.file(QStringLiteral("demo.pho"));
+    ASSERT_TRUE(QFileInfo::exists(otherPoints));
+    const QByteArray project = contents(other);
+    const QByteArray points = contents(otherPoints);
+    for (const QString& typed : {QStringLiteral("demo.pho"), QStringLiteral("demo.abc")}) {
+        SCOPED_TRACE(typed.toStdString());
+        dialogs.shown.clear();
+        bool dialogStayed = false;
+        dialogs.Then([&](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            auto* edit = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(edit);
+            files.setDirectory(otherFolder.path());
+            edit->setFocus();
+            edit->setText(typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            dialogStayed = dialog.isVisible();
+            if (dialog.isVisible())
+                dialog.done(QDialog::Rejected);
+        });
+        dialogs.Key(Qt::Key_Return);  // the replace question
+        form->Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save project"),
+                                              QStringLiteral("demo.tvj already exists.\nDo you want to replace it?")}));
+        EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+        EXPECT_TRUE(dialogStayed);
+        EXPECT_EQ(contents(other), project);
+        EXPECT_EQ(contents(otherPoints), points);
+        ASSERT_TRUE(CurrentProject);
+        EXPECT_EQ(CurrentProject->FileName, own);
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
+}
+
 // A changed sample cannot be saved in place: Return at "Save modified project?" and in the save
 // dialog saves it as a copy in the user's documents folder (under a free name), and the project
 // the user asked for opens; the sample's file stays as it was.

@@ -19,6 +19,7 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "BodyFixtures.h"
 #include "CanvasDrawing.h"
 #include "FootprintForm.h"
 #include "FrameRegistry.h"
@@ -397,4 +398,65 @@ TEST(FootprintRoad, AnAreaWithoutExtentIsRefusedWithItsFieldMarked)
         else
             EXPECT_GT(nonWhite[i], 0);
     }
+}
+
+// On opening, the plot frames the current object's box when the object has a point list and the box
+// is not an empty one: a list without points over a cloud frames the cloud; an object with nothing
+// (also with the empty box an object file may hold), or a cloud without a point list, keeps the area
+// of the last use, and the plot is drawn.
+TEST(FootprintRoad, OpeningFramesTheObjectsBoxUnlessItIsEmpty)
+{
+    DemoResectedRoad road(RegisterFootprintForm);
+    ASSERT_TRUE(road.ready);
+    DialogScript& dialogs = road.dialogs;
+    auto makeBody = [](const char* name, bool list, double cloudX0) {
+        TBodyRecord* body = ProjectObjects.NewBody(QLatin1String(name));
+        if (list)
+            body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        if (cloudX0 >= 0.0)
+            body->PointCloud = MakeGridCloud(6, 3, 10.0, 10.0, cloudX0, 0.0, 0, [](double, double) { return 3.0; });
+        UpdateBodyExtents(*body);
+        return body;
+    };
+    // An empty box as an object file may hold it.
+    TBodyRecord* stored = makeBody("Stored", true, -1.0);
+    stored->MinPoint.X = stored->MinPoint.Y = stored->MinPoint.Z = 1e30;
+    stored->MaxPoint.X = stored->MaxPoint.Y = stored->MaxPoint.Z = -1e30;
+    struct Case {
+        const char* name;
+        TBodyRecord* body;
+        std::array<double, 5> area;  // Xmin, Xmax, Ymin, Ymax, Z
+    } const cases[] = {
+        {"empty list over a cloud", makeBody("Cloud", true, 0.0), {0, 50, 0, 20, 3}},
+        {"empty list, nothing else", makeBody("Nothing", true, -1.0), {0, 50, 0, 20, 3}},
+        {"empty list, a stored box of 1e30 .. -1e30", stored, {0, 50, 0, 20, 3}},
+        {"cloud without a list", makeBody("Bare cloud", false, 100.0), {0, 50, 0, 20, 3}},
+    };
+    // Images selected, as the relative models never take the object's box.
+    CurrentObject = nullptr;
+    dialogs.Then([](QDialog& dialog) {
+        auto* f = qobject_cast<TFootprintForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->SelectSource(0);
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("GrafikFootprints1"))->trigger();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentObject = c.body;
+        TFootprintArea area;
+        int ink = -1;
+        dialogs.Then([&](QDialog& dialog) {
+            auto* f = qobject_cast<TFootprintForm*>(&dialog);
+            ASSERT_TRUE(f);
+            area = f->Area();
+            ink = footprintNonWhite(f->Picture);
+            QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+        });
+        road.form->Command(QStringLiteral("GrafikFootprints1"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ((std::array<double, 5>{area.Xmin, area.Xmax, area.Ymin, area.Ymax, area.Z}), c.area);
+        EXPECT_GT(ink, 0) << "the frame and its axes are drawn";
+    }
+    CurrentObject = nullptr;
 }
