@@ -37,7 +37,7 @@ QString OutlierTestRedundancyLine(int r)
 
 double PointOutlierLimit(double k, int r)
 {
-    if (r < PointOutlierTestMinRedundancy)
+    if (r < 3)
         return std::numeric_limits<double>::infinity();
     if (!(k > 0.0))
         return 0.0;

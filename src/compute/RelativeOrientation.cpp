@@ -507,11 +507,11 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
         w.Sigma0 = r >= 1 ? std::sqrt(vv / r) : 0.0;
 
         bool weightChanged = false;
-        if (weighted && r < OutlierTestMinRedundancy && pass > 1 && out && !w.RedundancyTold) {
+        if (weighted && r < OutlierTestLeastRedundancy && pass > 1 && out && !w.RedundancyTold) {
             *out << OutlierTestRedundancyLine(r) << Eol;
             w.RedundancyTold = true;
         }
-        if (weighted && r >= OutlierTestMinRedundancy && pass > 1) {
+        if (weighted && r >= OutlierTestLeastRedundancy && pass > 1) {
             // Not kTest itself: with sigma 0 from the same residuals |w| <= sqrt(r) never reaches it with few points.
             const double limit = OutlierLimit(settings.kTest, r);
             // The test needs only the diagonal of Qvv = Qll - A Q At; the printout shows the whole matrices.

@@ -388,7 +388,13 @@ OutlierAction OutlierTest(RunContext& run, int verbosity, int r)
     // itself: with sigma 0 from the same residuals a normalised residual never reaches it with few points).
     // Every point, down-weighted ones too: one found again is weighted down once more, and the pass
     // limit bounds the passes that follow.
-    const double vv = state.vv[1][1];
+    // A point of full weight against every observation, weighted (vt P v at r = n - u): without the share
+    // of a down-weighted point a clean point was named as the outlier and weighted down. A down-weighted
+    // point against the kept ones, so that it is weighted down until its share is that of the noise.
+    const double kept = state.vv[1][1];
+    double vv = 0.0;
+    for (int i = 1; i <= n; ++i)
+        vv += state.p[i][1] * state.v[i][1] * state.v[i][1];
     double largest = PointOutlierLimit(run.settings.kTest, r);
     int candidate = 0;  // x row of the point
     for (int i = 1; i + 1 <= n && vv > 0.0; i += 2) {
@@ -398,7 +404,8 @@ OutlierAction OutlierTest(RunContext& run, int verbosity, int r)
         if (!(qxx > 0.0) || !(qyy > 0.0) || !(det > 1e-12 * qxx * qyy))
             continue;
         const double vx = state.v[i][1], vy = state.v[i + 1][1];
-        const double ui = (qyy * vx * vx - 2.0 * qxy * vx * vy + qxx * vy * vy) / det / vv;
+        const double ui = (qyy * vx * vx - 2.0 * qxy * vx * vy + qxx * vy * vy) / det
+                          / (state.reweighted[static_cast<std::size_t>(i)] != 0 ? kept : vv);
         if (ui > largest) {
             largest = ui;
             candidate = i;
@@ -945,14 +952,16 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         const int r = state.kept - u;
         state.sigma0 = r >= 1 ? std::sqrt(state.vv[1][1] / r) : 0.0;
 
+        // The test weighs every observation, down-weighted ones included.
+        const int rTest = state.n - u;
         OutlierAction action = OutlierAction::None;
-        if (state.outlierTest && r < PointOutlierTestMinRedundancy && !run.redundancyTold && Verbosity > 0) {
-            ResectionWriteLine(PointOutlierTestRedundancyLine(r));
+        if (state.outlierTest && rTest < PointOutlierTestMinRedundancy && !run.redundancyTold && Verbosity > 0) {
+            ResectionWriteLine(PointOutlierTestRedundancyLine(rTest));
             run.redundancyTold = true;
         }
         // From the second pass: the first is linearised at the initial values, whose error its residuals hold.
-        if (state.outlierTest && r >= PointOutlierTestMinRedundancy && invert == 0 && run.pass > 1)
-            action = OutlierTest(run, Verbosity, r);
+        if (state.outlierTest && rTest >= PointOutlierTestMinRedundancy && invert == 0 && run.pass > 1)
+            action = OutlierTest(run, Verbosity, rTest);
 
         // A pass that removed a point or changed weights is followed by the pass that uses them.
         // A singular N ends the run: the next pass would build on what the failed inversion left.

@@ -111,6 +111,19 @@ OptionalValue SetNoiseValue(bool active, double value)
     return v;
 }
 
+namespace {
+std::function<QFont()>& mainWindowFont()
+{
+    static std::function<QFont()> font;
+    return font;
+}
+}  // namespace
+
+void SetMainWindowFont(std::function<QFont()> font)
+{
+    mainWindowFont() = std::move(font);
+}
+
 void InitLayoutParameters(LayoutParameters& p)
 {
     p.RemoveBitmaps = 0;
@@ -169,8 +182,7 @@ void InitLayoutParameters(LayoutParameters& p)
     p.PointCloud.Line.Show = 0;
     p.PointCloud.Show = 0;
 
-    // The font of the program's windows.
-    p.Font = qGuiApp ? QGuiApplication::font() : QFont();
+    p.Font = mainWindowFont() ? mainWindowFont()() : qGuiApp ? QGuiApplication::font() : QFont();
     p.FontColor = 0;
     p.FontSize = 0;
     p.BackgroundColor = 0xFF000018;

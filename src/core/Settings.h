@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "ObjectPoints.h"  // PointListSettings
 #include "Orientation.h"
@@ -406,6 +407,9 @@ extern UserParameters CurrentUser;
 
 // Sets every listed default; fields without a default keep their values.
 void InitLayoutParameters(LayoutParameters& p);
+// Where the text font's default comes from: the main window's font (empty: no main window, the
+// application's font).
+void SetMainWindowFont(std::function<QFont()> font);
 // The six adjustment sets and the other computation defaults; ErrorModel and SigmaLevel are kept.
 void InitFunctionParameters(FunctionParameters& p);
 // Start-up options and the derived program paths (no folder is created).

@@ -1019,7 +1019,8 @@ void TImagePropertiesForm::Button7Click()
     const QString old = image->ImageFile;
     image->ImageFile = EditFileName->text();
     TImageWindowManager* windows = ImageWindowManager();
-    if (!windows || !windows->SaveImageAs(image, true, false))
+    // Mends a pencil drawing lost unasked: the picture is saved as its window shows it.
+    if (!windows || !windows->SaveImageAs(image, true, PictureEditedInWindow(*image)))
         image->ImageFile = old;
     state_.DataModified = true;
     ShowImageProperties();

@@ -1207,12 +1207,7 @@ void TProjectReader::readImageLine(TParameterReader& reader, const QString& raw,
     }
     if (!image_)
         return;
-    if (key == QLatin1String("IMAGEFILE") && value.isEmpty()) {
-        // Mends a cut name leaving the image without its picture and without a word.
-        NoteNotTaken(fileName_, lineNumber, raw,
-                     QStringLiteral("image %1 names no picture file; its picture is missing").arg(number));
-        status_ = tsFieldUnreadable;
-    } else if (key == QLatin1String("IMAGECOORDS") && !value.isEmpty() && image_->ImageCoords.isEmpty()) {
+    if (key == QLatin1String("IMAGECOORDS") && !value.isEmpty() && image_->ImageCoords.isEmpty()) {
         // The image points are read from the project's own point file; a name of a file that is not
         // there must not keep them from being read.
         QString own;

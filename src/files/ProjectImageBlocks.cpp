@@ -126,10 +126,7 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     // by no file, so the project names none for it.
     if (PictureNeverWritten(image, QFileInfo(base).absolutePath()))
         listedImageFile.clear();
-    // An image without a picture file has no "ImageFile=" line: an empty one is a name cut short,
-    // which the reader names as a missing picture.
-    if (!listedImageFile.isEmpty())
-        key(f, "ImageFile", listedImageFile);
+    key(f, "ImageFile", listedImageFile);
     if (image.Camera)
         key(f, "CameraName", imageOneLine(image.Camera->Camera));
     key(f, "NumRefPoints", static_cast<int>(io.RefPoints.size()));

@@ -525,8 +525,9 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
             record->Modified = false;
             if (record->Picture)
                 record->Picture->SetModified(false);
-            if (TmcmImage* shown = window ? const_cast<TmcmImage*>(window->DisplayedBitmap()) : nullptr)
-                shown->SetModified(false);
+            // Mends a drawing lost unasked: the window's copy counts as saved only when it was written.
+            if (fromWindow)
+                const_cast<TmcmImage*>(source)->SetModified(false);
             LastImageFolder = QFileInfo(chosen).absolutePath();
             result = true;
         }

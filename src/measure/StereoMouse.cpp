@@ -122,7 +122,7 @@ int ShowFloatingMark(const ObjectPointRecord& point, bool draw, bool centre,
         if (!ProjectObjectPoint(*image, point, imagePoint, true, pixel))
             continue;
         if (centre)
-            window->CenterOnPoint(std::round(pixel.X), std::round(pixel.Y));
+            window->CenterOnPoint(std::nearbyint(pixel.X), std::nearbyint(pixel.Y));
         if (draw)
             window->Repaint();
         ++shown;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -119,10 +120,12 @@ int ReadCodeRing(const TmcmImage* image, AlgorithmParameters& s, double radiusOf
     QString bitString(bits, QLatin1Char('0'));
     const EllipseParameters e{s.Ellipse[0], s.Ellipse[1], s.Ellipse[2], s.Ellipse[3], s.Ellipse[4]};
     const double f = 2.5 + radiusOffset;
-    const int n = RoundPixel(EllipseArcLength(e, 0.0, 2 * M_PI));
-    // Mends reads outside a ring of fewer than five samples, which the cyclic padding would index.
-    if (!image || image->IsEmpty() || n < 5)
+    const double perimeter = EllipseArcLength(e, 0.0, 2 * M_PI);
+    // Mends a ring sized negatively: a perimeter that is no number or past the int range has no sample count.
+    if (!image || image->IsEmpty() || !std::isfinite(perimeter) || perimeter < 0 ||
+        perimeter > double(std::numeric_limits<int>::max() - 4))
         return Status::CodeRingNotDecoded;
+    const int n = RoundPixel(perimeter);
 
     std::vector<int> ring(std::size_t(n + 4), 0);
     int value = 0;

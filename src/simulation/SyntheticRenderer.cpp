@@ -62,11 +62,27 @@ bool rendererTextureValue(const TmcmImage& picture, const ImageParameterSet& ori
     return true;
 }
 
-// The result has the 8-bit format of an 8-bit texture (grey or palette), else colour (also in the
-// texture-bodies mode).
+// The result has the 8-bit format of an 8-bit texture (grey or palette), else colour. In the
+// texture-bodies mode it stays 8-bit only while every body texture has that format (a palette one the
+// same palette), since each body samples its own texture.
 bool rendererColour(const TRenderJob& job)
 {
-    return job.TexturePicture && job.TexturePicture->ImageFormat() == IF_RGB24;
+    if (!job.TexturePicture)
+        return false;
+    const TmcmImage& texture = *job.TexturePicture;
+    if (texture.ImageFormat() == IF_RGB24)
+        return true;
+    // Body textures in wrong colours: a colour body's red byte was kept as a grey value or palette index.
+    for (const TBodyRecord* body : job.TextureBodies) {
+        const TImageRecord* image = body ? body->BodyTexture : nullptr;
+        if (!image || !image->Picture || image->Picture->IsEmpty())
+            continue;
+        const TmcmImage& own = *image->Picture;
+        if (own.ImageFormat() != texture.ImageFormat() ||
+            (own.ImageFormat() == IF_PAL8 && own.Palette() != texture.Palette()))
+            return true;
+    }
+    return false;
 }
 
 QString rendererSize(const TRenderJob& job)

@@ -61,9 +61,11 @@ int RenderSizeStatus(const TRenderJob& job);
 QString RenderStatusText(int status, const TRenderJob& job);
 
 // The rendered image (its orientation the job's target, its picture Width x Height pixels in the
-// texture's format: 8-bit grey or palette with the texture's palette, else colour), or nil with the status. Rays that
-// miss stay black; hits outside the texture picture are white. useIndex false searches the triangle
-// list for every ray (the same hits, for comparison).
+// texture's format: 8-bit grey or palette with the texture's palette, else colour; with texture bodies
+// colour unless every body texture has that 8-bit format and palette), or nil with the status. Rays
+// that miss stay black; hits outside the texture picture take the value 255: white in a grey or colour
+// result, palette entry 255 in a palette one. useIndex false searches the triangle list for every ray
+// (the same hits, for comparison).
 std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoServices* progress = nullptr,
                                                    const std::atomic<bool>* abort = nullptr, int* status = nullptr,
                                                    bool useIndex = true);

@@ -342,7 +342,8 @@ double PointSigma3D(const ObjectPointRecord& p)
 
 bool PointSigmaRange(const TBodyRecord* body, double& smallest, double& largest)
 {
-    if (!body || !body->Points)
+    // Mends 1e30 and -1e30 stored as the scale's ends: a list without points gives no range.
+    if (!body || !body->Points || body->Points->Points.empty())
         return false;
     smallest = 1e30;
     largest = -1e30;

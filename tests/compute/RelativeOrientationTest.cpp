@@ -995,3 +995,34 @@ TEST_F(RelativeOrientationTest, ReportLevelTwoPrintsDiagonalsOfManyPoints)
 }
 
 }  // namespace
+
+// Seven points leave r = 2: the limit of k = 4 is then within 1e-8 of sqrt(2), the largest |w| there
+// is, and only an error of some 10000 times the noise passes it. The test made there found nothing and
+// said nothing; the protocol now says that no observation can be singled out, as at r = 1. Eight points
+// (r = 3) are tested, and only the erroneous point goes.
+TEST_F(RelativeOrientationTest, NoOutlierTestWhereTheLimitIsOutOfReach)
+{
+    ASSERT_EQ(RelativeSettings().kTest, 4.0);
+    const double noise = 0.002;
+    for (const int n : {7, 8}) {
+        SCOPED_TRACE(n);
+        for (int bad = 0; bad < n; ++bad) {
+            RelativeSettings().OutlierDetection = 1;
+            StereoPair pair(DependentTruth(), 0, 4, 2);
+            if (n == 7)
+                pair.Left.Points[7].PointOff = 1;
+            pair.AddGaussianNoise(noise, 200u + unsigned(bad));
+            pair.Right.Points[size_t(bad)].Y += bad % 2 ? 150 * noise : -150 * noise;
+            int status = -5;
+            double sigma0 = 0;
+            ComputeRelativeOrientation(&pair.Model, status, 1, sigma0);
+            ASSERT_EQ(status, 0);
+            // At 8 points an elimination leaves r = 2, which the protocol then tells.
+            const qsizetype flags = ProtocolLines().filter(QStringLiteral("*** Outlier at observation")).size();
+            EXPECT_LE(flags, n == 7 ? 0 : 1) << "error at " << bad;
+            EXPECT_EQ(ProtocolLines().count(OutlierTestRedundancyLine(2)), n == 7 ? 1 : flags) << "error at " << bad;
+            if (flags == 1)
+                EXPECT_EQ(pair.Left.Points[size_t(bad)].PointOff, 1) << "error at " << bad;
+        }
+    }
+}

@@ -439,38 +439,47 @@ TEST_F(ResectionAdjustTest, WeightFactorFlagsEveryGrossErrorAndSigma0DescribesTh
     EXPECT_NEAR(sumRatio / runs, 1.0, 0.05);
 }
 
-// One gross error of 150 times the noise on 9 points, weighted down by factor: the test goes on over
-// every point, down-weighted ones included. Left out of it, the erroneous point still pulls the
-// orientation with the reduced weight and a clean point takes the blame. Found again, the point's
-// weight is multiplied once more, each time with its two protocol lines.
+// One gross error of 150 times the noise, weighted down by factor, on each point in turn, 6 to 30 points,
+// aerial and close range: the test goes on over every point, down-weighted ones included. Left out of it,
+// the erroneous point still pulls the orientation with the reduced weight and a clean point takes the
+// blame. Found again, the point's weight is multiplied once more, each time with its two protocol lines.
+// The test's denominator must hold what is left of the gross error's weighted square: without it, at 6
+// points, a clean point passed the limit once the gross error was weighted down a few times. A clean point
+// may be flagged beside it only at the level of kTest.
 TEST_F(ResectionAdjustTest, WeightFactorKeepsTheDownWeightedPointInTheTest)
 {
     struct Case {
+        int points;
         bool aerial;
         unsigned seed;
         int bad;
         double direction;  // degrees from the x axis
     };
     std::vector<Case> cases;
-    for (const bool aerial : {true, false})
-        for (unsigned seed = 1; seed <= 5; ++seed)
-            for (const double direction : {0.0, 45.0, 120.0, 250.0})
-                cases.push_back({aerial, seed, int(seed * 3 + unsigned(direction)) % 9, direction});
+    for (const int points : {6, 7, 8, 9, 12, 16, 20, 30})
+        for (const bool aerial : {true, false})
+            for (unsigned seed = 1; seed <= 3; ++seed)
+                for (const double direction : {0.0, 45.0, 120.0, 250.0})
+                    for (int bad = 0; bad < points; ++bad)
+                        cases.push_back({points, aerial, seed, bad, direction});
     const double sigma = 0.002;
+    const double alpha = std::erfc(ResectionSettings().kTest / std::sqrt(2.0));
+    double promised = 0.0;
+    int wrong = 0, wrongAtSix = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.aerial ? "aerial" : "close range") << " seed " << c.seed << " point "
-                                          << c.bad << " at " << c.direction << " degrees");
+        SCOPED_TRACE(::testing::Message() << c.points << " points " << (c.aerial ? "aerial" : "close range") << " seed "
+                                          << c.seed << " point " << c.bad << " at " << c.direction << " degrees");
         ResetSettings();
         ResetResectionModule();
         ResectionSettings().OutlierDetection = 1;
         ResectionSettings().Weighting = 1;
         const double factor = ResectionSettings().OutlierFactor;
         SceneOptions opt;
-        opt.points = 9;
+        opt.points = c.points;
         opt.aerial = c.aerial;
-        opt.seed = 100u + c.seed;
+        opt.seed = 100u * unsigned(c.points) + c.seed;
         ResectionScene scene(opt);
-        std::mt19937 rng(opt.seed * 53u + unsigned(c.direction));
+        std::mt19937 rng(opt.seed * 53u + unsigned(c.direction) * 100u + unsigned(c.bad));
         scene.AddNoise(sigma, rng);
         scene.MovePoint(c.bad, 150 * sigma, c.direction * M_PI / 180.0);
         const int badNumber = scene.image.Points[std::size_t(c.bad)].PointNumber;
@@ -480,7 +489,7 @@ TEST_F(ResectionAdjustTest, WeightFactorKeepsTheDownWeightedPointInTheTest)
         AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, TraRot);
         EXPECT_EQ(status, 0);
         const QStringList lines = protocol.Lines();
-        int found = 0;
+        int found = 0, cleanFlags = 0;
         std::set<int> clean;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (!lines[i].startsWith(QStringLiteral("*** Outlier at observation ")))
@@ -488,6 +497,7 @@ TEST_F(ResectionAdjustTest, WeightFactorKeepsTheDownWeightedPointInTheTest)
             const int number = lines[i].section(QStringLiteral("Point No. "), 1).toInt();
             if (number != badNumber) {
                 clean.insert(number);
+                ++cleanFlags;
                 continue;
             }
             ++found;
@@ -501,18 +511,25 @@ TEST_F(ResectionAdjustTest, WeightFactorKeepsTheDownWeightedPointInTheTest)
                                          QStringLiteral("*** New weight             ") + ResectionInt(x + 1, 5) + " " + weight}));
         }
         EXPECT_GE(found, 1);
-        EXPECT_TRUE(clean.empty()) << "clean point " << *clean.begin() << " flagged";
-        EXPECT_EQ(ResectionOutlierCount(), found + static_cast<int>(clean.size()));
+        EXPECT_EQ(ResectionOutlierCount(), found + cleanFlags);
+        promised += (c.points - 1) * alpha;
+        if (!clean.empty()) {
+            ++wrong;
+            wrongAtSix += c.points == 6;
+            continue;
+        }
         // The orientation is that of the clean points alone: what is left of the point's weight moves it
-        // by a small part of its standard deviation.
+        // by a small part of its standard deviation (a larger part where few points check it).
         const double sX0 = ResectionStdDev()[0];
         ResetResectionModule();
         ResectionSettings().OutlierDetection = 0;
         scene.image.Points[std::size_t(c.bad)].PointOff = 1;
         ImageParameterSet cleanPar = scene.Start(2e-4, 2e-4, false, opt.seed);
         ASSERT_EQ(Run(scene, cleanPar, ResectionMethodCollinearity, TraRot), 0);
-        EXPECT_LT(CentreError(par.Exterior, cleanPar.Exterior), 0.1 * sX0);
+        EXPECT_LT(CentreError(par.Exterior, cleanPar.Exterior), (c.points < 9 ? 0.25 : 0.1) * sX0);
     }
+    EXPECT_EQ(wrongAtSix, 0);
+    EXPECT_LE(wrong, promised + 3.0 * std::sqrt(promised) + 1.0) << promised << " promised, " << cases.size() << " runs";
 }
 
 namespace {
@@ -548,7 +565,9 @@ TEST_F(ResectionAdjustTest, OneGrossErrorIsFoundOnFewPoints)
     // With few points a point that the others barely check (its residual takes up little of its error)
     // can escape: the collinearity at 6 points (r = 6) and the DLT at 9 (11 unknowns, r = 7) find nearly
     // every one, more points every one. The DLT at 6 points has r = 1: no point can be singled out, and
-    // the protocol says so. A clean point goes beside the gross error only at the level of kTest.
+    // the protocol says so. At 7 points (r = 3) the limit would take an error of 16000 times the noise:
+    // the protocol says so as well, where the test found nothing without a word. A clean point goes
+    // beside the gross error only at the level of kTest.
     ASSERT_EQ(ResectionSettings().kTest, 4.0);
     ASSERT_EQ(ResectionSettings().Weighting, 0);
     TempFolder folder;
@@ -561,10 +580,10 @@ TEST_F(ResectionAdjustTest, OneGrossErrorIsFoundOnFewPoints)
     double promised = 0.0;
     for (const int method : {ResectionMethodCollinearity, ResectionMethodDLT}) {
         for (const bool aerial : {true, false}) {
-            for (const int n : {6, 9, 12, 16, 20, 30}) {
+            for (const int n : {6, 7, 9, 12, 16, 20, 30}) {
                 SCOPED_TRACE(::testing::Message() << "method " << method << (aerial ? " aerial " : " close range ")
                                                   << n << " points");
-                const bool tested = method == ResectionMethodCollinearity || n > 6;
+                const bool tested = method == ResectionMethodCollinearity || n > 7;
                 const bool few = n == (method == ResectionMethodCollinearity ? 6 : 9);
                 int runs = 0, found = 0;
                 for (unsigned seed = 1; seed <= seeds; ++seed) {
@@ -588,7 +607,7 @@ TEST_F(ResectionAdjustTest, OneGrossErrorIsFoundOnFewPoints)
                             promised += (n - 1) * alpha;
                             if (!tested) {
                                 const QString text = QString::fromUtf8(folder.read(QStringLiteral("resection.txt")));
-                                EXPECT_TRUE(text.contains(PointOutlierTestRedundancyLine(1)));
+                                EXPECT_TRUE(text.contains(PointOutlierTestRedundancyLine(2 * n - 11)));
                                 EXPECT_EQ(PointsOff(scene), 0);
                             }
                         }

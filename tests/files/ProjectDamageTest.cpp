@@ -235,8 +235,6 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          }},
         {"line feed inside a key", "demo", "", "PointBannerPointColor=0", "PointBanner\nPointColor=0",
          "a line break inside the key \"PointBannerPointColor\"", nothing},
-        {"picture name cut", "demo", "", "ImageFile=demo2.png", "ImageFile=", "image 2 names no picture file",
-         [](ProjectContent& c) { c.imageBlocks[1].replace(QStringLiteral(" demo2.png "), QStringLiteral("  ")); }},
         {"transformation mode out of range", "demo", "", "TransMode=1", "TransMode=9", "\"TransMode=9\"", nothing},
         {"rotation order out of range", "demo", "", "RotationOrder=0", "RotationOrder=7", "\"RotationOrder=7\"", nothing},
         {"coordinate system out of range", "demo", "", "CoordSystem=2", "CoordSystem=6", "\"CoordSystem=6\"", nothing},

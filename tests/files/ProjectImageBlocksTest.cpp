@@ -6,6 +6,7 @@
 #include "ImageCoordinateFile.h"
 #include "ParameterFile.h"
 #include "ProgramState.h"
+#include "ReadNotes.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <numbers>
 
@@ -212,6 +214,27 @@ TEST_F(ProjectImageBlocksTest, ReadingRulesOfSingleKeys)
         ASSERT_EQ(ProjectImages.Count(), 1) << c.what;
         EXPECT_TRUE(c.check(*ProjectImages.Object(0))) << c.what;
     }
+}
+
+// Every block names its picture file in its place after the time stamp, an image without one with an
+// empty value, which reads back as no file and is no damaged value.
+TEST_F(ProjectImageBlocksTest, AnImageWithoutPictureFileKeepsItsEmptyImageFileLine)
+{
+    TImageRecord* image = AddNumberedImage(3);
+    image->ImageFile.clear();
+    const QString path = writeBlocks(QStringLiteral("blocks.tvj"));
+    const QStringList lines = FileLines(path);
+    const qsizetype stamp = lines.indexOf(QRegularExpression(QStringLiteral("^TimeStampMsec=.*")));
+    ASSERT_GE(stamp, 0);
+    ASSERT_LT(stamp + 1, lines.size());
+    EXPECT_EQ(lines[stamp + 1], QStringLiteral("ImageFile="));
+
+    ClearImageList(ProjectImages);
+    TReadNotes notes;
+    EXPECT_EQ(readBlocks(path), 0);
+    ASSERT_EQ(ProjectImages.Count(), 1);
+    EXPECT_TRUE(ProjectImages.Object(0)->ImageFile.isEmpty());
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
 }
 
 TEST_F(ProjectImageBlocksTest, ImageFilesAreFoundBesideTheProject)

@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "StereoMouse.h"
 #include "SyntheticCameras.h"
+#include "Transform2D.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -221,7 +222,7 @@ TEST_F(FloatingMarkRun, EveryTickCentresTheWindowsOnTheRestingMark)
     SetObjectPoint(0, mouse->MarkPoint, 2.0, 1.5, 0.0);
     ImagePointRecord imagePoint, pixel;
     ASSERT_TRUE(ProjectObjectPoint(oriented, mouse->MarkPoint, imagePoint, true, pixel));
-    const QPointF onMark(std::round(pixel.X), std::round(pixel.Y));
+    const QPointF onMark(std::nearbyint(pixel.X), std::nearbyint(pixel.Y));
     mouse->Start(nullptr, 1000);
     for (int tick = 1; tick <= 3; ++tick) {
         EXPECT_FALSE(mouse->Step());  // resting
@@ -230,6 +231,28 @@ TEST_F(FloatingMarkRun, EveryTickCentresTheWindowsOnTheRestingMark)
     }
     EXPECT_EQ(orientedRepaints, 3);
     EXPECT_EQ(unorientedRepaints, 0);
+}
+
+// The window is centred on the projection's whole pixel, halves going to the even neighbour.
+TEST_F(FloatingMarkRun, CentringRoundsHalfPixelsToTheEvenNeighbour)
+{
+    const struct {
+        double x, y;
+        QPointF centre;
+    } cases[] = {{2.5, 3.5, {2, 4}}, {-0.5, 0.5, {0, 0}}, {7.5, 10.5, {8, 10}}, {7.49, 10.51, {7, 11}}};
+    for (const auto& c : cases) {
+        // A pixel transformation without linear terms puts every projection on (a0, b0).
+        SetTransform2D(oriented.Orientation.ImageToPixel, c.x, 0, 0, c.y, 0, 0, 0, 0);
+        int repaints = 0;
+        std::vector<std::unique_ptr<TMarkWindow>> windows;
+        auto window = std::make_unique<FakeMarkWindow>(&oriented, &repaints);
+        FakeMarkWindow* shown = window.get();
+        windows.push_back(std::move(window));
+        ObjectPointRecord point;
+        SetObjectPoint(0, point, 2.0, 1.5, 0.0);
+        ASSERT_EQ(ShowFloatingMark(point, false, true, windows), 1);
+        EXPECT_EQ(shown->centre, c.centre) << c.x << " " << c.y;
+    }
 }
 
 TEST_F(FloatingMarkRun, AKeyStepShowsTheMarkAsATickDoes)

@@ -252,6 +252,41 @@ TEST_F(ImageWindowsTest, AFailedSaveKeepsTheNameAndTheUnsavedMarks)
     EXPECT_FALSE(manager->SaveImageAs(image, false, false));
 }
 
+// A pencil drawing lives in the window's own copy: a save of the record's picture leaves that copy
+// marked unsaved (closing the window still asks about it); a save from the window writes the drawing.
+TEST_F(ImageWindowsTest, SavingTheRecordsPictureLeavesTheWindowsDrawingUnsaved)
+{
+    ApplicationSettings.LoadWindows = 1;
+    TImageRecord* image = manager->AddImageToProject(nullptr, WritePicture("a.png", 40, 30), 1);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    TmcmImage* drawing = window->BitmapForDrawing();
+    ASSERT_TRUE(drawing);
+    drawing->SetPixel(5, 5, 0xFFFFFF);
+    drawing->SetModified(true);
+    ASSERT_NE(image->Picture->Pixel(5, 5) & 0xFF, 0xFFu);
+    ASSERT_TRUE(PictureEditedInWindow(*image));
+
+    QString target;
+    manager->SaveDialog = [&](const TImageRecord&, const QString&, QString& chosen) {
+        chosen = target;
+        return true;
+    };
+    target = folder.file("record.png");
+    EXPECT_TRUE(manager->SaveImageAs(image, true, false));
+    EXPECT_TRUE(PictureEditedInWindow(*image));
+    EXPECT_TRUE(HasUnsavedPicture(*image));
+    TmcmImage saved;
+    ASSERT_EQ(saved.LoadFromFile(target), 0);
+    EXPECT_NE(saved.Pixel(5, 5) & 0xFF, 0xFFu);
+
+    target = folder.file("drawing.png");
+    EXPECT_TRUE(manager->SaveImageAs(image, true, true));
+    EXPECT_FALSE(HasUnsavedPicture(*image));
+    ASSERT_EQ(saved.LoadFromFile(target), 0);
+    EXPECT_EQ(saved.Pixel(5, 5) & 0xFF, 0xFFu);
+}
+
 // The program's file dialog: the proposal (the name without extension) or any name typed without
 // one is saved in the picture's own format with its extension, a picture without a format as PNG.
 TEST_F(ImageWindowsTest, ANameWithoutExtensionIsSavedInThePicturesFormat)

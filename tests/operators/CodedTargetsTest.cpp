@@ -168,6 +168,27 @@ TEST_F(CodeRingTest, RingTransitionsAreKeptAsEdgePointsWithAndWithoutThePlot)
     }
 }
 
+// A target so small that its ring holds two or four samples is still sampled: the step from the
+// dark to the bright half is found on the ring (one transition, so no code).
+TEST_F(CodeRingTest, RingsOfAFewSamplesAreRead)
+{
+    TmcmImage image(40, 40, IF_GREY8);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.SetPixel(x, y, (x < 20 ? 30u : 230u) * 0x010101u);
+    for (int samples : {2, 4}) {
+        SCOPED_TRACE(samples);
+        const double r = samples / (2 * M_PI);  // perimeter: the number of samples
+        s.Ellipse = {20.0, 20.0, r, r, 0};
+        s.CenterGreyValue = 0;
+        s.OutsideGreyValue = 0;
+        s.Ell_EdgePoints.clear();
+        EXPECT_EQ(ReadCodeRing(&image, s, 0.0), 3051);
+        ASSERT_EQ(s.Ell_EdgePoints.size(), 1u);
+        EXPECT_NEAR(std::hypot(s.Ell_EdgePoints[0].X - 20.0, s.Ell_EdgePoints[0].Y - 20.0), 2.5 * r, 1e-9);
+    }
+}
+
 TEST_F(CodeRingTest, RingsThatCannotBeRead)
 {
     const double cx = 40.3, cy = 39.8;

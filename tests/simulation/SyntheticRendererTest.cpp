@@ -275,6 +275,101 @@ TEST(SyntheticRenderer, PaletteTextureGivesAPalettePictureWithItsColours)
     FunctionSettings = FunctionParameters{};
 }
 
+// With "Texture image to object" each body samples its own texture, whatever the picture in the source
+// view: every body shows its texture's colours (those of nearest resampling), and the result keeps the
+// source's 8-bit format only where every body texture shares it (a palette one its palette).
+TEST(SyntheticRenderer, BodyTexturesShowTheirOwnColoursWhateverTheSourceFormat)
+{
+    RendererTestScene scene;
+    scene.job.Target = synthscene::Camera(40, -20, 1000, 0.05, -0.04, 0.2, 120, 80);
+    const auto paletteOf = [](unsigned seed) {
+        std::vector<std::uint32_t> palette(256);
+        std::mt19937 rng(seed);
+        for (std::uint32_t& c : palette)
+            c = rng() & 0xFFFFFF;
+        // Misses (0) and hits outside a texture (255) look alike in every format.
+        palette[0] = 0x000000;
+        palette[255] = 0xFFFFFF;
+        return palette;
+    };
+    const auto palettePicture = [](const std::vector<std::uint32_t>& palette, unsigned seed) {
+        auto picture = resampleref::RandomPicture(360, 240, IF_PAL8, seed);
+        picture->SetPalette(palette);
+        return picture;
+    };
+    const auto paletteA = paletteOf(21), paletteB = paletteOf(22);
+    const auto grey = resampleref::RandomPicture(360, 240, IF_GREY8, 11);
+    const auto otherGrey = resampleref::RandomPicture(360, 240, IF_GREY8, 12);
+    const auto colour = resampleref::RandomPicture(360, 240, IF_RGB24, 13);
+    const auto otherColour = resampleref::RandomPicture(360, 240, IF_RGB24, 14);
+    const auto palette = palettePicture(paletteA, 15);
+    const auto samePalette = palettePicture(paletteA, 16);
+    const auto otherPalette = palettePicture(paletteB, 17);
+
+    // A far plane and a nearer one in the middle of the view; the near one's texture has the source's
+    // format (and palette), the far one's the format of the case.
+    TImageRecord farTexture, nearTexture;
+    farTexture.Orientation = synthscene::Camera(-30, 0, 900);
+    nearTexture.Orientation = synthscene::Camera(20, 5, 700, 0, 0, -0.2);
+    TBodyRecord farBody, nearBody;
+    synthscene::AddRectangle(farBody.Triangles, -500, -300, 500, 300, 0);
+    synthscene::AddRectangle(nearBody.Triangles, -60, -50, 90, 60, 150);
+    farBody.BodyTexture = &farTexture;
+    nearBody.BodyTexture = &nearTexture;
+    scene.job.TextureBodies = {&farBody, &nearBody};
+    FunctionSettings.ResamplingType = 0;
+    const auto colourOf = [](const TmcmImage& picture) {
+        auto copy = CloneImage(&picture);
+        EXPECT_TRUE(copy && copy->ConvertTo(IF_RGB24));
+        return copy;
+    };
+
+    struct Case {
+        const char* name;
+        const TmcmImage* source;
+        const TmcmImage* far;
+        TmcmImageFormat format;
+    };
+    const Case cases[] = {
+        {"grey source, grey body", grey.get(), otherGrey.get(), IF_GREY8},
+        {"grey source, palette body", grey.get(), otherPalette.get(), IF_RGB24},
+        {"grey source, colour body", grey.get(), colour.get(), IF_RGB24},
+        {"palette source, grey body", palette.get(), grey.get(), IF_RGB24},
+        {"palette source, body of the same palette", palette.get(), samePalette.get(), IF_PAL8},
+        {"palette source, body of another palette", palette.get(), otherPalette.get(), IF_RGB24},
+        {"palette source, colour body", palette.get(), colour.get(), IF_RGB24},
+        {"colour source, grey body", colour.get(), grey.get(), IF_RGB24},
+        {"colour source, palette body", colour.get(), otherPalette.get(), IF_RGB24},
+        {"colour source, colour body", colour.get(), otherColour.get(), IF_RGB24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The colours due: both bodies textured with colour copies of their pictures.
+        farTexture.Picture = colourOf(*c.far);
+        nearTexture.Picture = colourOf(*c.source);
+        scene.job.TexturePicture = otherColour.get();
+        const auto expected = RenderSyntheticImage(scene.job);
+        ASSERT_TRUE(expected);
+
+        farTexture.Picture = CloneImage(c.far);
+        nearTexture.Picture = CloneImage(c.source);
+        scene.job.TexturePicture = c.source;
+        const auto image = RenderSyntheticImage(scene.job);
+        ASSERT_TRUE(image);
+        const TmcmImage& picture = *image->Picture;
+        EXPECT_EQ(picture.ImageFormat(), c.format);
+        int differing = 0, seen = 0;
+        for (int r = 0; r < picture.Height(); ++r)
+            for (int i = 0; i < picture.Width(); ++i) {
+                differing += picture.Pixel(i, r) != expected->Picture->Pixel(i, r);
+                seen += expected->Picture->Pixel(i, r) != 0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(seen, picture.Width() * picture.Height() / 2);
+    }
+    FunctionSettings = FunctionParameters{};
+}
+
 TEST(SyntheticRenderer, NothingToRenderAndAbort)
 {
     RendererTestScene scene;
@@ -359,6 +454,7 @@ TEST(SyntheticRenderer, RowSamplingEqualsThePerPixelLoop)
         {"bodies, two colour textures", colour.get(), true, colour.get(), otherColour.get()},
         {"bodies, colour and grey textures", colour.get(), true, colour.get(), grey.get()},
         {"bodies, grey and none", grey.get(), true, grey.get(), nullptr},
+        {"bodies, colour and grey textures, grey source", grey.get(), true, colour.get(), grey.get()},
     };
     for (const Case& c : cases) {
         scene.job.TexturePicture = c.texture;

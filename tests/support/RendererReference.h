@@ -72,7 +72,12 @@ inline std::unique_ptr<TmcmImage> RenderedPicture(const TRenderJob& job)
             s.Index.Build(*s.Mesh);
 
     const TmcmImage& texture = *job.TexturePicture;
-    const bool colour = texture.ImageFormat() == IF_RGB24;
+    // Bodies whose textures differ from the 8-bit texture in format or palette give a colour result.
+    bool colour = texture.ImageFormat() == IF_RGB24;
+    for (const Surface& s : surfaces)
+        colour = colour || (!job.TextureBodies.empty() && s.Picture &&
+                            (s.Picture->ImageFormat() != texture.ImageFormat() ||
+                             (texture.ImageFormat() == IF_PAL8 && s.Picture->Palette() != texture.Palette())));
     auto picture = std::make_unique<TmcmImage>();
     if (!picture->Create(job.Width, job.Height, colour ? IF_RGB24 : texture.ImageFormat()))
         return nullptr;

@@ -179,10 +179,20 @@ TEST_F(View3dWindow, MinAndMaxTakeTheSigmaRangeOfTheCurrentObject)
     form->MaxClick();
     EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMinError, 1.0);
     EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMaxError, 5.0);
-    // Without a current object the ends stay.
-    CurrentObject = nullptr;
+    // Without a current object, or with one whose point list is empty, the ends stay.
+    LayoutSettings.ObjectMinError = 2;
     LayoutSettings.ObjectMaxError = 9;
+    CurrentObject = nullptr;
+    form->MinClick();
     form->MaxClick();
+    EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMinError, 2.0);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMaxError, 9.0);
+    auto empty = std::make_unique<TBodyRecord>();
+    empty->Points = std::make_unique<TCoordinateListXYZ>(empty.get());
+    CurrentObject = ProjectObjects.Object(ProjectObjects.AddBody(empty, QStringLiteral("Empty"), true));
+    form->MinClick();
+    form->MaxClick();
+    EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMinError, 2.0);
     EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMaxError, 9.0);
 }
 

@@ -418,7 +418,7 @@ void TFrameImageInfo::paintColorBar(QWidget* box)
     const ResidualKind kind = ColorScaleMode == 1   ? ResidualKind::Object
                               : ColorScaleMode == 2 ? ResidualKind::Deformation
                                                     : ResidualKind::Image;
-    DrawColorScale(&ramp, nullptr, ResidualScaleStyle(kind, LayoutSettings));
+    DrawColorScale(&ramp, nullptr, ResidualScaleStyle(kind, LayoutSettings), QColor());
     ramp.setDevicePixelRatio(ratio);
     QPainter painter(box);
     painter.drawImage(0, 0, ramp);

@@ -264,9 +264,9 @@ bool TFrameResiduals::eventFilter(QObject* watched, QEvent* event)
                                                                                 : ResidualKind::Image;
         const TResidualScaleStyle style = ResidualScaleStyle(k, LayoutSettings);
         if (watched == PaintBox2)
-            DrawColorScale(&picture, nullptr, style);
+            DrawColorScale(&picture, nullptr, style, QColor());
         else
-            DrawColorScale(nullptr, &picture, style);
+            DrawColorScale(nullptr, &picture, style, box->palette().color(box->backgroundRole()));
         picture.setDevicePixelRatio(ratio);
         QPainter painter(box);
         painter.drawImage(0, 0, picture);

@@ -22,6 +22,7 @@
 #include "FrameRegistry.h"
 #include "ChildForm.h"
 #include "CoordinatesTableFrame.h"
+#include "FolderForms.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
@@ -699,14 +700,12 @@ void TFramePointSelect::PopupPunktbilderExportieren1Click()
                                         : (CurrentObject ? CurrentObject->PointImages.get() : nullptr);
     if (!list || list->Count() == 0)
         return;
-    QFileDialog dialog(this, QStringLiteral("Export point images"));
-    dialog.setObjectName(QStringLiteral("TSelectDirForm1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    TSelectDirForm1& chooser = SelectDirForm1();
+    chooser.Folder.clear();
+    chooser.Extension.clear();
+    if (RunModal(chooser) != QDialog::Accepted)
         return;
-    const QString folder = dialog.selectedFiles().first();
+    const QString folder = chooser.Folder;
     int written = 0;
     const int status = image ? ExportPointImages(*list, QString::number(CurrentImage->ImageNumber), false, folder, written)
                              : ExportPointImages(*list, CurrentObject->Body, true, folder, written);

@@ -134,16 +134,21 @@ void TAnaglyphColorsForm::OkClick()
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 6; ++c)
                 texts[size_t(r)][size_t(c)] = Grid->item(r, c)->text();
-        if (!colors.ReadUserMatrix(texts))
+        if (!colors.ReadUserMatrix(texts)) {
+            okFailed_ = true;
             return;  // stays open on the unreadable cell
+        }
         ShowMatrix();
     }
+    okFailed_ = false;
     done(QDialog::Accepted);
 }
 
 void TAnaglyphColorsForm::reject()
 {
-    // Mends a trap: after a failed OK, Abort would neither close nor undo the preset already chosen.
+    if (okFailed_)
+        return;  // after a failed OK only an OK that succeeds closes
+    // Mends the calling window's drop-down naming another colour mode than the one that mixes.
     AnaglyphColors() = saved_;
     {
         const QSignalBlocker blockCombo(ComboBox1);
@@ -162,6 +167,7 @@ void TAnaglyphColorsForm::showEvent(QShowEvent* event)
         return;
     }
     saved_ = Colors();
+    okFailed_ = false;
     // Showing index 0 named "Red Cyan" while another preset mixes: OK on what it says gave another mix.
     {
         const QSignalBlocker blockCombo(ComboBox1);

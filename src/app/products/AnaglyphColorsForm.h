@@ -1,7 +1,8 @@
 #pragma once
 // The "Anaglyph calculation" dialog: the colour preset, auto scale and the 3 x 6 colour matrix of
 // the program-wide anaglyph colour mixing (AnaglyphColors.h). One instance for the whole run; the
-// anaglyph windows show it modally. "Abort" always closes and drops what the dialog changed.
+// anaglyph windows show it modally. "Abort" drops what the dialog changed; after an OK that failed
+// the dialog stays open until an OK succeeds.
 
 #include <QDialog>
 
@@ -35,7 +36,8 @@ public:
     void OkClick();
 
 public slots:
-    // Abort and the title bar: back to the state of the dialog's showing.
+    // Abort, Esc and the title bar: back to the state of the dialog's showing, unless the last OK
+    // failed, when the dialog stays open.
     void reject() override;
 
 protected:
@@ -43,6 +45,7 @@ protected:
 
 private:
     TAnaglyphColors saved_;
+    bool okFailed_ = false;  // the last OK met an unreadable cell
 };
 
 // The one instance, made on first use and kept until the application ends.

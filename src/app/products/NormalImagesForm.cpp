@@ -658,15 +658,14 @@ void TNormalImagesForm::CreateStereoModel()
         }
         if (status == kImageRowsAborted)
             return;  // the project stays as it was
-        // Neither side is added when one fails: going on would leave a stereo model with a missing image.
-        if (!made[size_t(k)]) {
+        if (!made[size_t(k)])
             ShowMessageBox(QStringLiteral("Calculation error ") + QString::number(status), MessageKind::Error,
                            ButtonSet({MessageButton::OK}), status);
-            return;
-        }
     }
     TImageRecord* images[2] = {nullptr, nullptr};
     for (int k = 0; k < 2; ++k) {
+        if (!made[size_t(k)])
+            continue;
         TImageRecord* raw = made[size_t(k)].release();
         host_.AddImageToProject(raw, FreeProductImageName(prefixes[k] + modelName), 0);
         if (ProjectImages.IndexOfObject(raw) < 0) {
@@ -676,6 +675,9 @@ void TNormalImagesForm::CreateStereoModel()
             orientations_.Keep(raw);
         }
     }
+    if (!images[0] && !images[1])
+        return;
+    // Mends a stereo model with a missing image: a side that failed gets no second name and no model.
     if (images[0] && images[1]) {
         QString stereoName = modelName + QStringLiteral("_n_") + QString::number(images[0]->ImageNumber) +
                              QStringLiteral("_") + QString::number(images[1]->ImageNumber);

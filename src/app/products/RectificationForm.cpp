@@ -1187,8 +1187,6 @@ void TRectificationForm::NextPlane()
     RectificationOptions& o = FunctionSettings.RectificationOptions;
     o.CoordinatePlane = static_cast<std::uint8_t>(NextRectificationPlane(o.CoordinatePlane));
     loadAreaFromBody();
-    // The plot area of another plane shows nothing of this one: it is taken afresh.
-    applyPlotArea(area_, false);
     showArea();
     refreshButtons();
     SchedulePreview();

@@ -25,7 +25,7 @@ inline constexpr double ImageLoadMemoryLimit = 3e8;
 // gets its bitmap). fileSizeSum: the summed sizes of the chosen files; bitmapMemory(i): the bitmap
 // bytes of file i, asked only while bitmaps are still loaded and in file order; bitmapsOff: the user
 // already chose to add images without bitmaps. The file whose bitmap makes the sum pass the limit is
-// the first one without. The switch belongs to this one run: it never changes the user setting.
+// the first one without.
 int FirstFileWithoutBitmap(std::int64_t fileSizeSum, int fileCount, const std::function<double(int)>& bitmapMemory,
                            bool bitmapsOff);
 

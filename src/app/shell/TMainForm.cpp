@@ -190,6 +190,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
+    SetMainWindowFont([this] { return font(); });
     // F1 in the windows that are not modal as well (the stereo and table windows).
     InstallHelpKey();
     // The wheel over a closed combo box in a scrolling frame scrolls the frame.
@@ -362,6 +363,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 TMainForm::~TMainForm()
 {
     WriteLogLine(QStringLiteral("End of Tevo"));
+    SetMainWindowFont({});
     timer1_->stop();
     SaveUserSettings(history_.Entries());
     ClearProjectData();
@@ -895,14 +897,7 @@ TImageRecord* TMainForm::AddImageToProject(TImageRecord* record, const QString& 
     // The image windows' library does the work; without it no image joins the project.
     if (!imageWindows_)
         return record;
-    // Load image's switch to images without bitmaps holds for this run only: the user setting is
-    // back as it was before anything can store it.
-    const std::uint8_t setting = ApplicationSettings.LoadWindows;
-    if (bitmapsOffThisRun_)
-        ApplicationSettings.LoadWindows = 2;
-    TImageRecord* added = imageWindows_->AddImageToProject(record, imageFile, wantedNumber);
-    ApplicationSettings.LoadWindows = setting;
-    return added;
+    return imageWindows_->AddImageToProject(record, imageFile, wantedNumber);
 }
 
 int TMainForm::NewImageCounter()

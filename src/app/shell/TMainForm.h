@@ -192,8 +192,6 @@ public:
     void BearbeitenKopieren1Click();
     void BearbeitenEinfuegen1Click();
     void Bildgrafikkopieren1Click();
-    // Load image switched to images without bitmaps for the rest of this run (never stored).
-    bool BitmapsOffThisRun() const { return bitmapsOffThisRun_; }
 
     // ---- Measure to Processes (TMainFormCommands.cpp) ---------------------------------------------
     // The frame and dialog commands of the table, run by their item's name; false when the name has
@@ -572,7 +570,6 @@ private:
     QAction* historyLine_ = nullptr;
     std::unique_ptr<TImageWindowProvider> imageWindows_;
     std::function<bool()> newerVersionCheck_;
-    bool bitmapsOffThisRun_ = false;
     TColor paintColor_ = 0x00FFFFFF;  // the pencil starts white
     QToolBar* toolBar2_ = nullptr;
     QLineEdit* editZoom_ = nullptr;

@@ -47,16 +47,16 @@ void TMainForm::Bildladen1Click()
     if (RunModal(dialog) == QDialog::Accepted) {
         const QStringList files = dialog.selectedFiles();
         ShowProgressBar();
-        // Past the memory limit the rest of this run adds images without bitmaps and windows; the
-        // user's setting stays, so the next start loads again.
+        // Past the memory limit the setting becomes "None": the rest are added without bitmaps and
+        // windows, until the user sets Options > Window back.
         const int firstWithout = FirstFileWithoutBitmap(
             SumFileSizes(files), int(files.size()), [&files](int i) { return GetImageFileMemory(files.at(i)); },
-            ApplicationSettings.LoadWindows == 2 || bitmapsOffThisRun_);
+            ApplicationSettings.LoadWindows == 2);
         std::vector<TImageRecord*> added;
         MeasureAbortFlag = false;
         for (int i = 0; i < files.size(); ++i) {
             if (i >= firstWithout)
-                bitmapsOffThisRun_ = true;
+                ApplicationSettings.LoadWindows = 2;
             if (TImageRecord* image = AddImageToProject(nullptr, files.at(i), 0))
                 added.push_back(image);
             SetProgressPosition(static_cast<int>(std::lround(100.0 * (i + 1) / files.size())));
@@ -105,9 +105,10 @@ void TMainForm::Browser1Click()
 
 void TMainForm::Bildspeichern1Click()
 {
+    // Mends a pencil drawing lost unasked: the picture is saved as its window shows it.
     if (CurrentImage)
         if (TImageWindowManager* windows = ImageWindows())
-            windows->SaveImageAs(CurrentImage, true, false);
+            windows->SaveImageAs(CurrentImage, true, PictureEditedInWindow(*CurrentImage));
 }
 
 void TMainForm::AlleBilderspeichern1Click()

@@ -307,7 +307,7 @@ void TMainForm::PopupBilddateiOeffnen1Click()
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         UnloadImage(*image);
         image->ImageFile = dialog.selectedFiles().first();
-        if (ApplicationSettings.LoadWindows < 2 && !bitmapsOffThisRun_) {
+        if (ApplicationSettings.LoadWindows < 2) {
             TWaitCursor wait;
             if (LoadImagePicture(*image))
                 ShowImageWindow(image);

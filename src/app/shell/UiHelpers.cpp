@@ -694,7 +694,7 @@ int scalePosition(double value, double minimum, double maximum, int length)
 
 }  // namespace
 
-void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& style)
+void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& style, const QColor& labelColor)
 {
     const double range = style.MaxError - style.MinError;
     const bool hasRange = std::isfinite(range) && range > 0;
@@ -702,7 +702,7 @@ void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& sty
         return FormatValueUnit(value, LengthFamily, style.Unit, 0, style.Decimals, true);
     };
     if (labels && !labels->isNull()) {
-        labels->fill(Qt::white);
+        labels->fill(labelColor);
         if (hasRange) {
             QPainter painter(labels);
             const QFontMetrics metrics(painter.font());

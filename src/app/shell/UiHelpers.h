@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <QColor>
 #include <QCoreApplication>
 
 #include <cstdint>
@@ -223,6 +224,6 @@ struct TResidualScaleStyle {
 // ones, each with its own range and limit.
 TResidualScaleStyle ResidualScaleStyle(ResidualKind kind, const LayoutParameters& layout);
 // The colour ramp (threshold at the limit) into ramp and the labelled scale with the red limit
-// marker into labels; either may be missing. An empty range draws no labels, no marker and the
-// ramp without a threshold.
-void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& style);
+// marker into labels, whose box is first filled with its own colour (labelColor); either may be
+// missing. An empty range draws no labels, no marker and the ramp without a threshold.
+void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& style, const QColor& labelColor);

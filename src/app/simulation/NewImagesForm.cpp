@@ -477,6 +477,12 @@ long long TNewImagesForm::UpdateImageCount()
     TCameraRecord* cam = camera();
     if (readParameters(p) && cam) {
         params_ = p;
+        SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+        // The preview showed the old parameters: it goes with the first change of them.
+        if (DeletePreviewImages() > 0) {
+            host_.UpdateImageTree();
+            redraw();
+        }
         const TBlockPlan plan =
             PlanImageBlock(scheme_, p, BlockCameraOf(*cam), CurrentObject ? CurrentObject->Points.get() : nullptr);
         count = plan.Count;

@@ -26,6 +26,7 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
+#include "FolderForms.h"
 #include "CommandFramework.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
@@ -186,12 +187,23 @@ TEST(PointPanelFrame, ChipsOfAnObjectPointDeleteImportAndTheZoomSlider)
     EXPECT_EQ(title, QStringLiteral("Open image file"));
     EXPECT_EQ(filters, ImageOpenFileFilters());
 
-    // Export of a body named "../x" lands in the chosen folder.
+    // Export asks for the folder in the kept folder chooser, opened without start folder and file
+    // filter; a body named "../x" lands in the folder it returns.
     body.Body = QStringLiteral("../x");
     const QString out = folder.file(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
-    dialogs.Choose(out);
+    SelectDirForm1().Folder = folder.path();
+    SelectDirForm1().Extension = QStringLiteral("png");
+    dialogs.Then([&out](QDialog& dialog) {
+        auto* chooser = qobject_cast<TSelectDirForm1*>(&dialog);
+        ASSERT_EQ(chooser, &SelectDirForm1());
+        EXPECT_TRUE(chooser->Extension.isEmpty());
+        EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Select"));
+        chooser->OpenAt(out);
+        chooser->BitBtn1->click();
+    });
     panel.PopupPunktbilderExportieren1Click();
+    EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 4);
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("x*")}, QDir::Files).isEmpty());
     CurrentObject = nullptr;

@@ -3,6 +3,8 @@
 // main window's menu, on a copy of the demo project.
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -146,12 +148,37 @@ TEST(AnaglyphColorsForm, ShowsThePresetAndLetsOnlyTheUserMatrixBeEdited)
     form.hide();
 }
 
-TEST(AnaglyphColorsForm, BadCellKeepsItOpenAndAbortStillClosesDroppingEdits)
+// A bad cell keeps the dialog open after OK, and Abort, Esc and the title bar then leave it open
+// until an OK succeeds. Abort without a failed OK puts back the preset, auto scale and matrices of
+// the showing, so that the calling window's drop-down names the mix in use.
+TEST(AnaglyphColorsForm, BadCellKeepsItOpenUntilAnOkSucceedsAndAbortDropsEdits)
 {
     AnaglyphDialogsEnvironment env;
     TAnaglyphColorsForm& form = AnaglyphColorsForm();
     const AnaglyphMatrix before = AnaglyphColors().Matrix;
     DialogScript dialogs;
+    dialogs.Then([&](QDialog&) {
+        form.ComboBox1->setCurrentIndex(5);
+        form.CheckBoxAutoScale->setChecked(true);
+        QTest::mouseClick(form.ButtonAbort, Qt::LeftButton);
+    });
+    EXPECT_EQ(RunModal(form), int(QDialog::Rejected));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(AnaglyphColors().Preset, 1);
+    EXPECT_FALSE(AnaglyphColors().AutoScale);
+    for (size_t r = 0; r < 3; ++r)
+        EXPECT_EQ(AnaglyphColors().Matrix.Rows[r].Coefficients, before.Rows[r].Coefficients) << r;
+
+    struct Attempt {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Attempt attempts[] = {
+        {"Abort", [&form] { QTest::mouseClick(form.ButtonAbort, Qt::LeftButton); }},
+        {"Esc", [&form] { QTest::keyClick(&form, Qt::Key_Escape); }},
+        {"title bar", [&form] { form.close(); }},
+    };
+    std::vector<std::string> closedBy;
     bool openAfterBadOk = false;
     dialogs.Then([&](QDialog&) {
         form.ComboBox1->setCurrentIndex(7);
@@ -159,29 +186,29 @@ TEST(AnaglyphColorsForm, BadCellKeepsItOpenAndAbortStillClosesDroppingEdits)
         form.Grid->item(1, 2)->setText(QStringLiteral("abc"));
         QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
         openAfterBadOk = form.isVisible() && form.result() == 0;
-        QTest::mouseClick(form.ButtonAbort, Qt::LeftButton);
-    });
-    EXPECT_EQ(RunModal(form), int(QDialog::Rejected));
-    EXPECT_TRUE(openAfterBadOk);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(AnaglyphColors().Preset, 1);
-    for (size_t r = 0; r < 3; ++r)
-        EXPECT_EQ(AnaglyphColors().Matrix.Rows[r].Coefficients, before.Rows[r].Coefficients) << r;
-    EXPECT_EQ(AnaglyphColors().UserMatrix.Rows[0].Coefficients, before.Rows[0].Coefficients);
-
-    // Mended cells close with OK and become the user matrix.
-    dialogs.Then([&](QDialog&) {
-        form.ComboBox1->setCurrentIndex(7);
-        form.Grid->item(0, 1)->setText(QStringLiteral("0.5"));
-        form.Grid->item(1, 2)->setText(QStringLiteral("abc"));
-        QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+        for (const Attempt& attempt : attempts) {
+            attempt.close();
+            if (!form.isVisible())
+                closedBy.push_back(attempt.what);
+        }
+        // Mended, the cells close with OK and become the user matrix.
         form.Grid->item(1, 2)->setText(QStringLiteral("0,25"));
         QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
     });
     EXPECT_EQ(RunModal(form), int(mrOK));
+    EXPECT_TRUE(openAfterBadOk);
+    EXPECT_TRUE(closedBy.empty()) << closedBy.front();
     EXPECT_EQ(AnaglyphColors().Preset, 7);
     EXPECT_DOUBLE_EQ(AnaglyphColors().UserMatrix.Rows[0].Coefficients[1], 0.5);
     EXPECT_DOUBLE_EQ(AnaglyphColors().UserMatrix.Rows[1].Coefficients[2], 0.25);
+
+    // The next showing starts afresh: Abort closes again.
+    dialogs.Then([&](QDialog&) {
+        form.ComboBox1->setCurrentIndex(3);
+        QTest::mouseClick(form.ButtonAbort, Qt::LeftButton);
+    });
+    EXPECT_EQ(RunModal(form), int(QDialog::Rejected));
+    EXPECT_EQ(AnaglyphColors().Preset, 7);
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

@@ -347,7 +347,8 @@ TEST(NormalImagesRoad, SecondModelNameTakesTheEditedTextOnOk)
     }
 }
 
-// A side whose image cannot be made is named in a message and left out; the other side is added.
+// A side whose image cannot be made is named in a message and left out; the other side is added,
+// by Create and by "Steromodell", which then makes no model.
 TEST(NormalImagesRoad, ASideThatFailsIsNamedAndTheOtherIsAdded)
 {
     NormalImagesRoad road;
@@ -367,6 +368,21 @@ TEST(NormalImagesRoad, ASideThatFailsIsNamedAndTheOtherIsAdded)
         EXPECT_EQ(ProjectImages.Count(), images + 1);
         EXPECT_TRUE(normalRoadImage(QStringLiteral("Normal-case image  from demo1.png")));
         EXPECT_FALSE(normalRoadImage(QStringLiteral("Normal-case image  from demo2.png")));
+
+        // "Steromodell" adds the left image too, but asks no second name and makes no model.
+        const int models = ProjectModels.Count();
+        road.dialogs.shown.clear();
+        road.dialogs.Then(normalRoadButton(true)).Press(mrOK);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Calculation error")).size(), 1)
+            << road.dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(road.dialogs.shown.size(), 2) << "no second name question";
+        EXPECT_EQ(ProjectImages.Count(), images + 2);
+        const TImageRecord* left = normalRoadImage(QStringLiteral("Left image from Model 1-2"));
+        ASSERT_TRUE(left);
+        EXPECT_TRUE(left->Picture && !left->Picture->IsEmpty());
+        EXPECT_FALSE(normalRoadImage(QStringLiteral("Right image from Model 1-2")));
+        EXPECT_EQ(ProjectModels.Count(), models);
     });
     EXPECT_EQ(road.dialogs.pending(), 0);
 }

@@ -1823,3 +1823,42 @@ TEST(RectificationRoad, TransferToThePlotAreaReadsTheAreaAloneAndFootprintsCarry
     EXPECT_DOUBLE_EQ(plotMaxU, 3000.0);
     EXPECT_EQ(afterTransfer, QStringLiteral("No image selected")) << "said once, by the preview";
 }
+
+// A click on the plane label reloads the area in the next plane; the plot area keeps what it shows
+// unless "Dimensions = plot area" is down, when it follows the new area.
+TEST(RectificationRoad, ThePlaneLabelKeepsAValidPlotAreaUnlessItFollowsTheArea)
+{
+    struct Case {
+        bool follows;
+        double plotMaxV;  // control points: 0..2000 x 0..1500 in the XY plane, 0..2000 x 0..400 in XZ
+    };
+    for (const Case c : {Case{false, 1500}, Case{true, 400}}) {
+        SCOPED_TRACE(c.follows);
+        RectRoadDemo demo;
+        TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+        ASSERT_TRUE(control);
+        RectificationOptions& options = FunctionSettings.RectificationOptions;
+        const std::uint8_t plane = options.CoordinatePlane;
+        options.CoordinatePlane = 0;
+        CurrentObject = control;
+        RectRoadAbortingHost host;
+        TRectificationForm form(host, nullptr);
+        TRectificationArea before, area, plot;
+        demo.dialogs.Then([&](QDialog&) {
+            form.DimensionsIsPlot->setChecked(c.follows);
+            before = form.PlotArea();
+            QTest::mouseClick(form.PlaneLabel, Qt::LeftButton);
+            area = form.Area();
+            plot = form.PlotArea();
+            static_cast<QDialog&>(form).done(mrCancel);
+        });
+        RunModal(form);
+        options.CoordinatePlane = plane;
+        EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(std::make_tuple(before.MinU, before.MaxU, before.MinV, before.MaxV),
+                  std::make_tuple(0.0, 2000.0, 0.0, 1500.0));
+        EXPECT_EQ(std::make_tuple(area.MinU, area.MaxU, area.MinV, area.MaxV), std::make_tuple(0.0, 2000.0, 0.0, 400.0));
+        EXPECT_EQ(std::make_tuple(plot.MinU, plot.MaxU, plot.MinV, plot.MaxV),
+                  std::make_tuple(0.0, 2000.0, 0.0, c.plotMaxV));
+    }
+}

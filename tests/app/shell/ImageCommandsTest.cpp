@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QMdiArea>
 #include <QMenu>
 #include <QRegularExpression>
@@ -35,10 +36,13 @@
 #include "ChildForm.h"
 #include "CommandContracts.h"
 #include "CommandFramework.h"
+#include "EditorDialogs.h"
 #include "EventLoopChecks.h"
 #include "FrameRegistry.h"
 #include "ImageCommandRules.h"
+#include "ImageDialogs.h"
 #include "ImageMouse.h"
+#include "ImagePropertiesForm.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
 #include "MessageForms.h"
@@ -755,6 +759,62 @@ TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
     EXPECT_GT(image(4)->ImagePoints->Count, 0);
 }
 
+// A pencil drawing made in the window is what Save image and the properties' Rename write: the file
+// holds the drawing and nothing is left marked unsaved.
+TEST_F(ImageCommandsTest, SaveImageAndRenameWriteThePictureAsTheWindowShowsIt)
+{
+    RegisterImageDialogs();
+    open();
+    TempFolder elsewhere;
+    TImageRecord* first = image(1);
+    CurrentImage = first;
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> save;
+    };
+    const Case cases[] = {
+        {"Save image",
+         [this](const QString& file) {
+             dialogs.Choose(file);
+             trigger("Bildspeichern1");
+         }},
+        {"Rename in the properties",
+         [this](const QString& file) {
+             dialogs.Then([&file](QDialog& dialog) {
+                 auto* properties = qobject_cast<TImagePropertiesForm*>(&dialog);
+                 ASSERT_TRUE(properties);
+                 properties->EditFileName->setText(QFileInfo(file).fileName());
+                 properties->Button7->click();
+                 dialog.done(QDialog::Rejected);
+             });
+             dialogs.Press(mrYes).Choose(file);
+             trigger("BildEigenschaften1");
+         }},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->ShowImageWindow(first);
+        auto* window = dynamic_cast<TChildForm1*>(first->Window);
+        ASSERT_TRUE(window);
+        TmcmImage* drawing = window->BitmapForDrawing();
+        ASSERT_TRUE(drawing);
+        const std::uint32_t mask = drawing->BytesPerPixel() == 1 ? 0xFFu : 0xFFFFFFu;
+        const std::uint32_t before = drawing->Pixel(3, 3) & mask;
+        drawing->SetPixel(3, 3, before > 127 ? 0u : 0xFFFFFFu);
+        drawing->SetModified(true);
+        const std::uint32_t drawn = drawing->Pixel(3, 3) & mask;
+        ASSERT_NE(drawn, before);
+        const QString file = elsewhere.file(QStringLiteral("drawn%1.png").arg(++k));
+        c.save(file);
+        EXPECT_EQ(dialogs.pending(), 0);
+        TmcmImage saved;
+        ASSERT_EQ(saved.LoadFromFile(file), 0);
+        EXPECT_EQ(saved.Pixel(3, 3) & mask, drawn);
+        EXPECT_FALSE(HasUnsavedPicture(*first));
+    }
+}
+
 // Duplicated and pasted images count as added images: New names its image after them, as it does
 // after any other image the project took.
 TEST_F(ImageCommandsTest, DuplicateAndPasteAdvanceTheNewImageName)
@@ -830,8 +890,11 @@ TEST_F(ImageCommandsTest, ImageChoosersKeepSortAndForgetTheClosedProject)
     EXPECT_EQ(ListSelectForm().SourceItems, nullptr);
 }
 
-TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
+// Past the memory limit Load image switches the setting to "None": that and later images come without
+// bitmaps, until the user sets Options > Window back; the next Load image then loads its bitmap.
+TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSwitchesToNoneUntilOptionsSetItBack)
 {
+    RegisterEditorDialogs();
     open();
     ApplicationSettings.LoadWindows = 0;
     // A sparse file larger than the limit: its size counts, its pixels are never read.
@@ -848,16 +911,34 @@ TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
     trigger("Bildladen1");
     ASSERT_EQ(ProjectImages.Count(), 5);
     EXPECT_FALSE(ProjectImages.Object(4)->Picture);
-    EXPECT_TRUE(form->BitmapsOffThisRun());
-    EXPECT_EQ(ApplicationSettings.LoadWindows, 0) << "the user's setting is not changed";
+    EXPECT_EQ(ApplicationSettings.LoadWindows, 2);
 
-    // Later images of this run come without bitmaps too.
+    // Later images come without bitmaps too.
     dialogs.Choose(small);
     trigger("Bildladen1");
     ASSERT_EQ(ProjectImages.Count(), 6);
     EXPECT_FALSE(ProjectImages.Object(5)->Picture);
     EXPECT_EQ(CurrentImage, ProjectImages.Object(5));
-    EXPECT_EQ(ApplicationSettings.LoadWindows, 0);
+
+    // Options > Window "All", OK: the next Load image loads the bitmap and opens its window.
+    dialogs.Then([](QDialog& dialog) {
+        QRadioButton* all = nullptr;
+        for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
+            if (button->text() == QStringLiteral("All"))
+                all = button;
+        ASSERT_TRUE(all);
+        all->setChecked(true);
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkButton"));
+        ASSERT_TRUE(ok);
+        ok->click();
+    });
+    trigger("Einstellungen1");
+    EXPECT_EQ(ApplicationSettings.LoadWindows, 1);
+    dialogs.Choose(small);
+    trigger("Bildladen1");
+    ASSERT_EQ(ProjectImages.Count(), 7);
+    EXPECT_TRUE(ProjectImages.Object(6)->Picture);
+    EXPECT_TRUE(ProjectImages.Object(6)->Window);
 }
 
 // Images > Browser opens at the process's current folder (the project's). A browse into another folder

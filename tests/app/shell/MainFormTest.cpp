@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -111,6 +112,23 @@ TEST_F(MainFormTest, TheLogArgumentNamesTheLogAndOpensNoProject)
         position = static_cast<int>(found);
     }
     EXPECT_FALSE(text.contains(QStringLiteral("Validate:")));
+}
+
+// The text font's default is the main window's font: the start and Options' reset to defaults take
+// it, whatever font the window has by then.
+TEST_F(MainFormTest, TheTextFontsDefaultIsTheMainWindowsFont)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    EXPECT_EQ(LayoutSettings.Font.toString(), form.font().toString());
+    QFont own = form.font();
+    own.setPointSize(own.pointSize() + 7);
+    form.setFont(own);
+    ASSERT_NE(QApplication::font().toString(), form.font().toString());
+    LayoutParameters defaults;
+    InitLayoutParameters(defaults);
+    EXPECT_EQ(defaults.Font.toString(), form.font().toString());
 }
 
 TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)

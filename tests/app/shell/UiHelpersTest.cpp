@@ -807,29 +807,31 @@ TEST(ColorScale, RampThresholdAndMarkerFollowTheLimit)
     TResidualScaleStyle style{0, 10, 5, 1, 1};
     QImage ramp(256, 4, QImage::Format_RGB32);
     QImage labels(256, 20, QImage::Format_RGB32);
-    DrawColorScale(&ramp, &labels, style);
+    // The label box is filled with its own colour (the frame's background), not white.
+    const QColor box(212, 208, 200);
+    DrawColorScale(&ramp, &labels, style, box);
     EXPECT_EQ(ramp.pixelColor(10, 3), QColor(0, 255, 0));
     EXPECT_EQ(ramp.pixelColor(250, 0), QColor(0, 0, 255));
     EXPECT_EQ(ramp.pixelColor(126, 1), QColor(0, 255, 0));
     EXPECT_EQ(ramp.pixelColor(129, 1), QColor(0, 0, 255));
     const int marker = static_cast<int>(std::nearbyint(5.0 * 255 / 10));
     EXPECT_EQ(labels.pixelColor(marker, 19), QColor(Qt::red));
-    EXPECT_EQ(labels.pixelColor(marker + 2, 19), QColor(Qt::white));
+    EXPECT_EQ(labels.pixelColor(marker + 2, 19), box);
 
     // An empty range: a cleared label box without labels or marker, a ramp without a threshold.
     style = {3, 3, 3, 1, 1};
-    DrawColorScale(&ramp, &labels, style);
-    bool allWhite = true;
+    DrawColorScale(&ramp, &labels, style, box);
+    bool allBox = true;
     for (int y = 0; y < labels.height(); ++y)
         for (int x = 0; x < labels.width(); ++x)
-            allWhite = allWhite && labels.pixelColor(x, y) == QColor(Qt::white);
-    EXPECT_TRUE(allWhite);
+            allBox = allBox && labels.pixelColor(x, y) == box;
+    EXPECT_TRUE(allBox);
     EXPECT_EQ(ramp.pixelColor(0, 0), QColor(0, 255, 0));
     EXPECT_EQ(ramp.pixelColor(1, 0), QColor(0, 0, 255));
 
     QImage narrow(1, 1, QImage::Format_RGB32);
-    DrawColorScale(&narrow, nullptr, {0, 1, 0.5, 1, 1});
-    DrawColorScale(nullptr, nullptr, style);
+    DrawColorScale(&narrow, nullptr, {0, 1, 0.5, 1, 1}, box);
+    DrawColorScale(nullptr, nullptr, style, box);
     ResetSettings();
 }
 

@@ -346,6 +346,49 @@ TEST(NewImagesForm, WheelOverTheDialogZoomsThePreview)
     EXPECT_DOUBLE_EQ(form.CurrentView().Zoom, zoom * 1.5);
 }
 
+// A typed change of the block's parameters updates the count and takes the preview of the old values
+// away (the image tree follows); a value that does not read updates nothing and leaves the preview.
+TEST(NewImagesForm, ATypedParameterChangeRemovesThePreview)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    simFormsBlockCamera();
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    const auto previewImages = [] {
+        int n = 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            n += ProjectImages.Object(i)->PreviewImage;
+        return n;
+    };
+    struct Case {
+        const char* distance;
+        int previewsLeft;
+    };
+    const Case cases[] = {{"x", 2}, {"0", 2}, {"3000", 0}};
+    dialogs.Then([&](QDialog&) {
+        simFormsSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Stereo model"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.distance);
+            form.ParamEdits[0]->setText(QStringLiteral("5000"));
+            ASSERT_EQ(form.PreviewClick(), 2);
+            ASSERT_EQ(previewImages(), 2);
+            const int trees = host.imageTrees;
+            form.ParamEdits[0]->setText(QLatin1String(c.distance));
+            emit form.ParamEdits[0]->textEdited(form.ParamEdits[0]->text());
+            EXPECT_EQ(previewImages(), c.previewsLeft);
+            EXPECT_EQ(ProjectImages.Count(), c.previewsLeft);
+            EXPECT_EQ(host.imageTrees > trees, c.previewsLeft == 0);
+            EXPECT_EQ(form.LabelCount->text(), c.previewsLeft == 0 ? QStringLiteral("2 Images") : QStringLiteral("0 Images"));
+        }
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    RunModal(form);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 // A block with noise draws from a generator seeded afresh: the errors are not those that follow from
 // whatever state the generator was left in (here a fixed seed).
 TEST(NewImagesForm, BlockNoiseComesFromAFreshSeed)
