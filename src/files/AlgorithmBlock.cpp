@@ -3,6 +3,7 @@
 
 #include "AlgorithmParameters.h"
 #include "ParameterFile.h"
+#include "ProjectFile.h"
 #include "TextFiles.h"
 
 #include <QDir>
@@ -135,8 +136,6 @@ void WriteAlgorithmParameters(TTextFile& f, bool namesOnly, const QHash<QString,
     WriteKeyReal(f, QStringLiteral("Corr_Threshold"), a.Corr_Threshold);
     WriteKeyInt(f, QStringLiteral("Corr_Subpixel"), a.Corr_Subpixel);
     WriteKeyInt(f, QStringLiteral("Corr_Pointcode"), a.Corr_Pointcode);
-    WriteKeyInt(f, QStringLiteral("Corr_HeightSteps"), a.Corr_HeightSteps);
-    WriteKeyInt(f, QStringLiteral("Corr_ShowHeightSearch"), a.Corr_ShowHeightSearch);
     WriteKeyInt(f, QStringLiteral("Edge_WindowSize"), a.Edge_WindowSize);
     WriteKeyInt(f, QStringLiteral("Edge_FilterSize"), a.Edge_FilterSize);
     WriteKeyInt(f, QStringLiteral("Edge_PointCode"), a.Edge_PointCode);
@@ -190,7 +189,8 @@ void readTemplateList(TParameterReader& reader, int n, int list, const QString& 
         QString line;
         if (!reader.ReadRawLine(line))
             return;
-        if (IsKeyLine(line.trimmed())) {
+        // Mends a file name holding "=" ("P=1.png") taken for a key: the template was lost at the next save.
+        if (const QString trimmed = line.trimmed(); IsKeyLine(trimmed) && IsProjectFileKey(KeyOfLine(trimmed))) {
             // Fewer file lines than announced: the key belongs to the main reader.
             reader.HandBack(line);
             return;
@@ -321,8 +321,6 @@ void TAlgorithmKeys::build()
     });
     addByte(QStringLiteral("Corr_Subpixel"), &a->Corr_Subpixel);
     addInt32(QStringLiteral("Corr_Pointcode"), &a->Corr_Pointcode);
-    addInt32(QStringLiteral("Corr_HeightSteps"), &a->Corr_HeightSteps);
-    addByte(QStringLiteral("Corr_ShowHeightSearch"), &a->Corr_ShowHeightSearch);
     addInt32(QStringLiteral("Edge_WindowSize"), &a->Edge_WindowSize);
     addInt32(QStringLiteral("Edge_FilterSize"), &a->Edge_FilterSize);
     addInt32(QStringLiteral("Edge_PointCode"), &a->Edge_PointCode);

@@ -1353,3 +1353,8 @@ void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& 
         status = tsFieldUnreadable;
     lastReadMessage() = notes.Text();
 }
+
+bool IsProjectFileKey(const QString& upperKey)
+{
+    return isProjectKey(upperKey);
+}

@@ -59,6 +59,9 @@ QString ProjectSaveNotice();
 // bodies' side-file names as they are; the caller puts back what else a save changes in memory.
 int WriteProjectBackup(TProjectParameters* project, const QString& fileName);
 
+// A key of the project file or of the parameter file (upper case, as KeyOfLine gives it).
+bool IsProjectFileKey(const QString& upperKey);
+
 // Reads a project file into the global settings and lists. status: 0; 4004 refused by the access
 // check (nothing read) or by the final identity check; the open error; 9005 for an unreadable
 // access date; 1004 for a value that was not taken (the rest is read); else the status of the last

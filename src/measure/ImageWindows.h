@@ -94,7 +94,7 @@ public:
     int ImageWindowWidth = 800;
     int ImageWindowHeight = 600;
     QString LastImageFolder;  // the last folder an image was saved into
-    int NewImageCounter = 0;
+    int NewImageCounter = 1;
     double ImageMemoryWarningLimit = 3e8;  // bytes of all pictures above which the warning is given
     TSaveImageDialog SaveDialog;  // empty: the system's file dialog
 

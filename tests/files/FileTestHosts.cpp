@@ -351,8 +351,6 @@ void SetDistinctSettings()
     a.TM_Coefficients = {true, false, true, true, false, false, true};
     a.Corr_Threshold = 0.625;
     a.Corr_Subpixel = 0;
-    a.Corr_HeightSteps = 7;
-    a.Corr_ShowHeightSearch = 1;
     a.Edge_Type = 1;
     a.Edge_Direction = 2;
     a.InterestOperator = 2;

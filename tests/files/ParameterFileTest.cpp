@@ -446,6 +446,76 @@ TEST_F(ParameterFileTest, MeasuringOperatorBlock)
     EXPECT_EQ(lineAfter(full, QStringLiteral("TM_Templates=1")), t1);
 }
 
+// The block writes its table's keys top to bottom and nothing else; keys it does not know (such as
+// the stereo window's height search, which lives in memory only) read as any unknown key: passed
+// over, the rest of the file read.
+TEST_F(ParameterFileTest, MeasuringOperatorBlockWritesExactlyItsKeys)
+{
+    FakeTemplateHost templates;
+    templates.exists = {true, true};
+    static const QStringList table = {
+        "Algorithm", "Process", "PlotWindow", "Protocol", "PlotResult", "CatchRadius", "PatternType",
+        "PointThreshold", "Channels", "Man_Pointcode", "ThresholdMin", "ThresholdMax", "BlobMinSize",
+        "BlobMaxSize", "Blob_Pointcode", "Blob_Contrast", "CoG_WindowSize", "CoG_Greyvalues", "CoG_Pointcode",
+        "Ell_WindowSize", "Ell_FilterSize", "Ell_Rays", "Ell_Pointcode", "Ell_Adjustment", "Ell_Blunders",
+        "DetectCode", "TM_Pointcode", "TM_MaxIter", "TM_LSMstatistics", "TM_UseWeightImage", "TM_Coefficients",
+        "TM_Templates", "TM_CurrentTemplate", "TM_Weights", "TM_CurrentWeight", "Corr_Template",
+        "Corr_RefWindowSizeX", "Corr_RefWindowSizeY", "Corr_SearchWindowSizeX", "Corr_SearchWindowSizeY",
+        "Corr_StepWidth", "Corr_Threshold", "Corr_Subpixel", "Corr_Pointcode", "Edge_WindowSize",
+        "Edge_FilterSize", "Edge_PointCode", "Edge_Type", "Edge_Direction", "InterestSize", "InterestStep",
+        "Interest_Xraster", "Interest_Yraster", "Interest_RasterPoints", "Interest_MinDistance",
+        "Interest_PointCode", "Interest_PointOffset", "MoravecVmin", "FoerstnerWmin", "FoerstnerQmin",
+        "SusanBrightness", "InterestOperator", "FilterMethod", "FilterSize", "FilterFactor", "FilterMask"};
+    const QStringList lines = blockLines([](TTextFile& f) { WriteAlgorithmParameters(f, false); });
+    QStringList keys;
+    for (const QString& line : lines)
+        if (line.contains(QLatin1Char('=')))
+            keys << line.section(QLatin1Char('='), 0, 0);
+    EXPECT_EQ(keys, table);
+
+    AlgorithmSettings.Corr_HeightSteps = 5;
+    AlgorithmSettings.Corr_ShowHeightSearch = 0;
+    EXPECT_EQ(readText({QStringLiteral("Corr_Pointcode=41"), QStringLiteral("Corr_HeightSteps=9"),
+                        QStringLiteral("Corr_ShowHeightSearch=1"), QStringLiteral("Edge_WindowSize=17")}),
+              0);
+    EXPECT_EQ(AlgorithmSettings.Corr_Pointcode, 41);
+    EXPECT_EQ(AlgorithmSettings.Corr_HeightSteps, 5);
+    EXPECT_EQ(AlgorithmSettings.Corr_ShowHeightSearch, 0);
+    EXPECT_EQ(AlgorithmSettings.Edge_WindowSize, 17);
+}
+
+// A file line of a template or weight list is a file name, even when it holds "=" (an archive lists
+// bare names); only a key of the file after fewer lines than announced goes back to the main reader.
+TEST_F(ParameterFileTest, TemplateFileNamesWithAnEqualsSignLoad)
+{
+    for (const char* name : {"P=1.png", "mark_2=a.png"})
+        ASSERT_TRUE(WriteLines(folder.file(QLatin1String(name)), {QStringLiteral("x")}));
+    const struct {
+        const char* key;
+        const char* line;
+        bool loaded;
+    } cases[] = {
+        {"TM_Templates", "P=1.png", true},
+        {"TM_Weights", "mark_2=a.png", true},
+        {"TM_Templates", "TM_CurrentTemplate=0", false},
+        {"TM_Weights", "Cameras=1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakeTemplateHost templates;
+        AlgorithmSettings.TM_MaxIter = 0;
+        const TReadNotes notes;
+        readText({QLatin1String(c.key) + QStringLiteral("=1"), QLatin1String(c.line), QStringLiteral("TM_MaxIter=5")});
+        const int list = QLatin1String(c.key) == QLatin1String("TM_Templates") ? TemplateListTemplates
+                                                                              : TemplateListWeights;
+        EXPECT_EQ(templates.TemplateFiles(list),
+                  c.loaded ? QStringList{folder.file(QLatin1String(c.line))} : QStringList{});
+        EXPECT_EQ(templates.loadAttempts.size(), c.loaded ? 1 : 0);
+        EXPECT_EQ(notes.Count(), 0) << notes.Text().toStdString();
+        EXPECT_EQ(AlgorithmSettings.TM_MaxIter, 5);
+    }
+}
+
 TEST_F(ParameterFileTest, ButtonsOfAFileReplaceTheEarlierOnes)
 {
     FakeLayoutHost host;

@@ -264,13 +264,13 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
         {"a blank inside a number of a value line", "facade", "ImageNumber=5",
          "2.00000000000000E+0002\r\n 0.00000000000000E+0000   0.00000000000000E+0000",
          "2.00000000000000E+0002\r\n 0.0000000 000000E+0000   0.00000000000000E+0000",
-         ", line 875: \"0.0000000 000000E+0000   0.00000000000000E+0000\" was not taken: the line holds 3 numbers "
+         ", line 873: \"0.0000000 000000E+0000   0.00000000000000E+0000\" was not taken: the line holds 3 numbers "
          "where 2 numbers belong",
          nothing},
         {"a line break inside a number of a value line", "facade", "ImageNumber=4",
          "-8.00000000000000E+0000  1.20000000000000E-0002 -8.00000000000000E-0003",
          "-8.0\r\n0000000000000E+0000  1.20000000000000E-0002 -8.00000000000000E-0003",
-         ", line 792: \"-8.0\" was not taken: the line holds 1 number where 3 numbers belong",
+         ", line 790: \"-8.0\" was not taken: the line holds 1 number where 3 numbers belong",
          nothing},  // the principal point stays the camera's, as in the block
         // A line that stands twice: the second is named and left out.
         {"object file line doubled", "demo", "", "ObjectFile=demo.xyz", "ObjectFile=demo.xyz\r\nObjectFile=demo.xyz",

@@ -86,7 +86,7 @@ TEST_F(ImageWindowsTest, AddedImagesTakeTheFirstFreeNumberAndOpenTheirWindow)
     TImageRecord* fifth = manager->AddImageToProject(nullptr, file, 5);
     EXPECT_EQ(fifth->ImageNumber, 5);
     EXPECT_EQ(ProjectImages.Count(), 3);
-    EXPECT_EQ(manager->NewImageCounter, 3);
+    EXPECT_EQ(manager->NewImageCounter, 4);
     EXPECT_EQ(area.subWindowList().size(), 3);
     // One tile per window on the thumbnails page.
     EXPECT_EQ(thumbs.findChildren<QGroupBox*>().size(), 3);

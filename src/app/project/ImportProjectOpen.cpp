@@ -87,6 +87,7 @@ int readSearchedOrientations(const QString& file, int filterIndex)
         }
         return 0;
     }
+    // Mends the entries past LPS reading one reader off (an AgiSoft XML file read as iWitness).
     switch (filterIndex) {
     case 2: ImportAiconOrientations(file, nullptr, status, AiconGon, true, true); break;
     case 3: ImportAiconOrientations(file, nullptr, status, AiconRadians, true, true); break;
@@ -194,12 +195,10 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
 
     // The steps that failed, one question each; a file found clears its bit.
     if (status & ImportErrorOrientations && askSearch(QStringLiteral("File with exterior orientations not found"))) {
-        const int preselected = type == ProjectSourceAiconStudio ? 3
-                                : type == ProjectSourceAiconDpa  ? 2
-                                : type == ProjectSourceAxOri     ? 4
-                                : type == ProjectSourceBundle    ? 5
-                                : type == ProjectSourceIWitness  ? 7
-                                                                 : 8;
+        const int preselected = aicon                         ? 3
+                                : type == ProjectSourceAxOri  ? 4
+                                : type == ProjectSourceBundle ? 0
+                                                              : 5;
         QString chosen;
         int index = preselected;
         if (host_.ChooseImportFile(OrientationImportFilters(), preselected, QString(), chosen, index) &&
@@ -225,7 +224,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
         const int format = aicon ? ofAicon : type == ProjectSourceAxOri ? ofAxOri
                                          : type == ProjectSourceBundle ? ofBundleDresden
                                                                        : ofFreeFormat;
-        const int preselected = aicon ? 2 : type == ProjectSourceAxOri ? 4 : type == ProjectSourceBundle ? 5 : 7;
+        const int preselected = aicon ? 2 : type == ProjectSourceAxOri ? 4 : type == ProjectSourceBundle ? 5 : 0;
         const QString proposed = aicon ? ImportSiblingFile(file, QStringLiteral(".obc"))
                                  : type == ProjectSourceAxOri  ? ImportSiblingFile(file, QStringLiteral(".htm"))
                                  : type == ProjectSourceBundle ? ImportSiblingFile(file, QStringLiteral(".html"))

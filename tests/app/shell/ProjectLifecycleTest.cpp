@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -88,6 +90,11 @@ public:
         if (onImagesPhase && text.endsWith(QStringLiteral("\nImages")))
             onImagesPhase();
     }
+    bool ChooseImportFile(const QStringList& filters, int preselected, const QString&, QString&, int&) override
+    {
+        importChoices << filters.value(0) + QLatin1Char(' ') + QString::number(preselected);
+        return false;
+    }
     bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason) override
     {
         proposals << proposed;
@@ -112,6 +119,7 @@ public:
     bool aborted = false;
     QString saveAs;
     QStringList imageFolders;  // the project's folder each time the new pictures were saved
+    QStringList importChoices;  // the search dialogs of a foreign open: first filter and the entry chosen first
 };
 
 class ProjectLifecycleTest : public ::testing::Test {
@@ -624,6 +632,47 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemOfAForeignProjectIsReported)
     EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Object coordinate file not found.\nSearch for it now?"),
                                           QStringLiteral("Image file could not be loaded")}));
     EXPECT_TRUE(host.history.isEmpty());
+}
+
+// A foreign project whose orientations did not read asks to search for them; Yes opens the orientation
+// filters at the entry of the project's kind.
+TEST_F(ProjectLifecycleTest, TheOrientationSearchStartsAtTheEntryOfTheProjectKind)
+{
+    const QString aicon = QStringLiteral(TEVO_TEST_DATA_DIR "/import/aicon/");
+    for (const char* name : {"block.ior", "block.obc", "block.phc", "block.pin"})
+        ASSERT_TRUE(QFile::copy(aicon + QLatin1String(name), folder.file(QLatin1String(name))));
+    // The sensors read, the list of cameras with their orientations is missing.
+    QStringList xml = ReadLines(QStringLiteral(TEVO_TEST_DATA_DIR "/import/agisoft.xml"));
+    const qsizetype from = xml.indexOf(QRegularExpression(QStringLiteral("\\s*<cameras .*")));
+    const qsizetype to = xml.indexOf(QRegularExpression(QStringLiteral("\\s*</cameras>\\s*")));
+    ASSERT_TRUE(from > 0 && to > from);
+    xml.remove(from, to - from + 1);
+    ASSERT_TRUE(folder.write(QStringLiteral("chunk.xml"), xml.join(QLatin1Char('\n')).toUtf8()));
+    const struct {
+        int type;
+        const char* file;
+        int entry;
+    } cases[] = {
+        {ProjectSourceAiconStudio, "block.ior", 3},
+        {ProjectSourceAiconDpa, "block.ior", 3},
+        {ProjectSourceAgisoft, "chunk.xml", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        host.importChoices.clear();
+        DialogScript dialogs;
+        // Yes to the orientation question only.
+        for (int i = 0; i < 8; ++i)
+            dialogs.Then([&](QDialog& dialog) {
+                dialog.done(dialogs.shown.last().startsWith(QStringLiteral("File with")) ? mrYes : mrNo);
+            });
+        lifecycle.OpenProject(folder.file(QLatin1String(c.file)), true, c.type);
+        EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("File with exterior orientations not found\nSearch for it now?")))
+            << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(host.importChoices.isEmpty());
+        EXPECT_EQ(host.importChoices[0], QStringLiteral("Tevo (*.tvj) ") + QString::number(c.entry));
+        EXPECT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    }
 }
 
 // A picture that is not there when the project is read (a moved disk) is reported, and saving keeps

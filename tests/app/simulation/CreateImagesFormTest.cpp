@@ -28,6 +28,7 @@
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MessageForms.h"
+#include "NewImagesForm.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
@@ -126,6 +127,49 @@ TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
     EXPECT_EQ(shown.count(QStringLiteral("Create new image?")), 2);
     EXPECT_TRUE(shown.contains(QStringLiteral("different size")));
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The running number of new image names starts at 1 in each run of the program: the first image
+// that Images > Create new images makes in a new project is "Image1", the first test pattern's
+// proposed name "Grid1".
+TEST(CreateImagesRoad, TheFirstNewImageOfARunIsNumberOne)
+{
+    const struct {
+        const char* command;
+        const char* expected;
+    } cases[] = {{"Bilderanlegen1", "Image1"}, {"Bilderzeugung1", "Grid1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        AppEnvironment environment;
+        RegisterNewImagesForm();
+        RegisterCreateImagesForm();
+        DialogScript dialogs;
+        dialogs.SignIn();
+        TMainForm form(QStringList{QStringLiteral("tevo")});
+        form.show();
+        form.Command(QStringLiteral("NeuesProjekt1"))->trigger();
+        ASSERT_TRUE(CurrentProject);
+        QString name;
+        dialogs.Then([&](QDialog& dialog) {
+            if (auto* f = qobject_cast<TNewImagesForm*>(&dialog)) {
+                f->SpinNewImages->setValue(1);
+                f->SpinFirstNumber->setValue(1);
+                f->CreateSingleImagesClick();
+                name = ProjectImages.Count() == 1 ? ProjectImages.Object(0)->ImageFile : QString();
+            } else if (auto* f = qobject_cast<TCreateImagesForm*>(&dialog)) {
+                f->MethodBox->setCurrentIndex(1);  // grid
+                QTest::mouseClick(f->GenerateButton, Qt::LeftButton);
+                name = f->ProposedName();
+            }
+            dialog.reject();
+        });
+        if (QLatin1String(c.command) == QLatin1String("Bilderanlegen1"))
+            dialogs.Press(mrYes);  // Create 1 images?
+        form.Command(QLatin1String(c.command))->trigger();
+        EXPECT_EQ(name, QLatin1String(c.expected));
+        EXPECT_EQ(dialogs.pending(), 0);
+        CurrentProject->Modified = false;
+    }
 }
 
 // Every pattern through the dialog, in colour and 8-bit, smooth where it applies, every shape of the
