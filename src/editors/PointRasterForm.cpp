@@ -222,6 +222,7 @@ bool TPointRasterForm::ReadRasterEdits()
     list.MaxY = Settings.Max[1];
     list.MinZ = Settings.Min[2];
     list.MaxZ = Settings.Max[2];
+    // Object points are counted as their loop makes them: the formula's count named points never made.
     const auto axisCount = CheckBox1->isChecked() ? RasterAxisCount : ObjectRasterAxisCount;
     for (int a = 0; a < 3; ++a)
         CountLabels[size_t(a)]->setText(RasterCountText(
@@ -282,6 +283,7 @@ void TPointRasterForm::Create()
     if (aborted)
         return;  // nothing made; the dialog stays open
     UpdateBodyExtents(body);
+    // Mends raster points lost unasked: unmarked, Close then Exit asked nothing.
     if (CurrentProject)
         CurrentProject->Modified = true;
     accept();
