@@ -1019,8 +1019,7 @@ void TImagePropertiesForm::Button7Click()
     const QString old = image->ImageFile;
     image->ImageFile = EditFileName->text();
     TImageWindowManager* windows = ImageWindowManager();
-    // Mends a pencil drawing lost unasked: the picture is saved as its window shows it.
-    if (!windows || !windows->SaveImageAs(image, true, PictureEditedInWindow(*image))) {
+    if (!windows || !windows->SaveImageAs(image, true, false)) {
         image->ImageFile = old;
     } else {
         // The record names the new file at once: unmarked, Close then Exit kept the old name unasked.

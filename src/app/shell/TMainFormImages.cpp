@@ -105,10 +105,9 @@ void TMainForm::Browser1Click()
 
 void TMainForm::Bildspeichern1Click()
 {
-    // Mends a pencil drawing lost unasked: the picture is saved as its window shows it.
     if (CurrentImage)
         if (TImageWindowManager* windows = ImageWindows())
-            windows->SaveImageAs(CurrentImage, true, PictureEditedInWindow(*CurrentImage));
+            windows->SaveImageAs(CurrentImage, true, false);
 }
 
 void TMainForm::AlleBilderspeichern1Click()
@@ -123,7 +122,7 @@ void TMainForm::AlleBilderspeichern1Click()
         const QString suffix = form.EditValue2->text();
         std::vector<TImageRecord*> modified;
         for (int i = 0; i < ProjectImages.Count(); ++i)
-            if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image))
+            if (TImageRecord* image = ProjectImages.Object(i); image && image->Picture && image->Picture->Modified())
                 modified.push_back(image);
         const bool many = modified.size() > 1;
         if (many)
@@ -144,23 +143,13 @@ void TMainForm::AlleBilderspeichern1Click()
                     QFileInfo(FreeImageName(name.completeBaseName(), outside, ProjectImages, image)).fileName() +
                     QLatin1Char('.') + name.suffix());
             }
-            // A picture changed in its window (pencil, contrast) is saved as the window shows it; the
-            // record's own picture alone would leave that drawing unsaved.
-            auto* window = dynamic_cast<TChildForm1*>(image->Window);
-            TmcmImage* shown = window && PictureEditedInWindow(*image)
-                                   ? const_cast<TmcmImage*>(window->DisplayedBitmap())
-                                   : nullptr;
-            TmcmImage* source = shown ? shown : image->Picture.get();
             // A failed save keeps the old name.
-            if (source && source->SaveToFile(file) == 0) {
+            if (image->Picture->SaveToFile(file) == 0) {
                 // The project names the new file: it has to be saved to keep it.
                 if (QFileInfo(file).absoluteFilePath() != QFileInfo(image->ImageFile).absoluteFilePath())
                     MarkProjectModifiedFlag();
                 image->ImageFile = file;
-                if (image->Picture)
-                    image->Picture->SetModified(false);
-                if (shown)
-                    shown->SetModified(false);
+                image->Picture->SetModified(false);
                 image->Modified = false;
                 if (TImageWindowManager* windows = ImageWindows())
                     windows->RefreshImageCaptions(image);
@@ -337,7 +326,7 @@ void TMainForm::BearbeitenKopieren1Click()
 {
     TChildForm1* window = ActiveImageWindow;
     TImageRecord* image = window ? window->Image() : nullptr;
-    const TmcmImage* picture = window ? window->DisplayedBitmap() : nullptr;
+    const TmcmImage* picture = image ? image->Picture.get() : nullptr;
     if (!image || !picture || picture->IsEmpty())
         return;
     const TMeasureMode mode = window->Mode();

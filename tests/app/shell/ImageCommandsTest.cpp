@@ -47,6 +47,7 @@
 #include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "PictureMakers.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "TextFiles.h"
@@ -759,9 +760,9 @@ TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
     EXPECT_GT(image(4)->ImagePoints->Count, 0);
 }
 
-// A pencil drawing made in the window is what Save image and the properties' Rename write: the file
-// holds the drawing and nothing is left marked unsaved.
-TEST_F(ImageCommandsTest, SaveImageAndRenameWriteThePictureAsTheWindowShowsIt)
+// Save image and the properties' Rename write the image's bitmap; a pencil drawing made in the window
+// stays the window's, marked unsaved, and closing the window asks about it.
+TEST_F(ImageCommandsTest, SaveImageAndRenameWriteTheBitmapAndLeaveTheWindowsDrawingAsked)
 {
     RegisterImageDialogs();
     open();
@@ -797,22 +798,69 @@ TEST_F(ImageCommandsTest, SaveImageAndRenameWriteThePictureAsTheWindowShowsIt)
         form->ShowImageWindow(first);
         auto* window = dynamic_cast<TChildForm1*>(first->Window);
         ASSERT_TRUE(window);
+        ASSERT_TRUE(first->Picture);
+        first->Picture->SetModified(true);
         TmcmImage* drawing = window->BitmapForDrawing();
         ASSERT_TRUE(drawing);
         const std::uint32_t mask = drawing->BytesPerPixel() == 1 ? 0xFFu : 0xFFFFFFu;
-        const std::uint32_t before = drawing->Pixel(3, 3) & mask;
+        const std::uint32_t before = first->Picture->Pixel(3, 3) & mask;
         drawing->SetPixel(3, 3, before > 127 ? 0u : 0xFFFFFFu);
         drawing->SetModified(true);
-        const std::uint32_t drawn = drawing->Pixel(3, 3) & mask;
-        ASSERT_NE(drawn, before);
-        const QString file = elsewhere.file(QStringLiteral("drawn%1.png").arg(++k));
+        ASSERT_NE(drawing->Pixel(3, 3) & mask, before);
+        const QString file = elsewhere.file(QStringLiteral("saved%1.png").arg(++k));
         c.save(file);
         EXPECT_EQ(dialogs.pending(), 0);
         TmcmImage saved;
         ASSERT_EQ(saved.LoadFromFile(file), 0);
-        EXPECT_EQ(saved.Pixel(3, 3) & mask, drawn);
-        EXPECT_FALSE(HasUnsavedPicture(*first));
+        EXPECT_EQ(saved.Pixel(3, 3) & mask, before);
+        // The bitmap was written: its mark goes; the drawing was not: its mark stays.
+        EXPECT_FALSE(first->Picture->Modified());
+        EXPECT_TRUE(PictureEditedInWindow(*first));
+        dialogs.shown.clear();
+        dialogs.Press(mrNo);
+        window->parentWidget()->close();
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        ASSERT_TRUE(QTest::qWaitFor([first] { return first->Window == nullptr; }, 2000));
     }
+}
+
+// Save all images writes the bitmaps marked modified; a drawing that lives only in an image's window
+// is not written and stays unsaved.
+TEST_F(ImageCommandsTest, SaveAllImagesWritesModifiedBitmapsAndSkipsADrawingOnlyInItsWindow)
+{
+    open();
+    TImageRecord* onlyDrawn = image(1);
+    TImageRecord* both = image(2);
+    std::uint32_t under = 0;
+    for (TImageRecord* each : {onlyDrawn, both}) {
+        form->ShowImageWindow(each);
+        auto* window = dynamic_cast<TChildForm1*>(each->Window);
+        ASSERT_TRUE(window);
+        TmcmImage* drawing = window->BitmapForDrawing();
+        ASSERT_TRUE(drawing);
+        under = each->Picture->Pixel(3, 3) & 0xFF;
+        drawing->SetPixel(3, 3, under > 127 ? 0u : 0xFFFFFFu);
+        drawing->SetModified(true);
+    }
+    both->Picture->SetModified(true);
+    ASSERT_FALSE(onlyDrawn->Picture->Modified());
+    const QString firstName = onlyDrawn->ImageFile, secondName = both->ImageFile;
+    dialogs.Then([](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(QStringLiteral("a"));
+        question->EditValue2->setText(QStringLiteral("b"));
+        question->done(mrYes);
+    });
+    trigger("AlleBilderspeichern1");
+    EXPECT_EQ(onlyDrawn->ImageFile, firstName);
+    EXPECT_TRUE(PictureEditedInWindow(*onlyDrawn));
+    ASSERT_NE(both->ImageFile, secondName);
+    TmcmImage saved;
+    ASSERT_EQ(saved.LoadFromFile(both->ImageFile), 0);
+    EXPECT_EQ(saved.Pixel(3, 3) & 0xFF, under) << "the bitmap, not the window's drawing";
+    EXPECT_FALSE(both->Picture->Modified());
+    EXPECT_TRUE(PictureEditedInWindow(*both));
 }
 
 // Duplicated and pasted images count as added images: New names its image after them, as it does
@@ -1002,6 +1050,27 @@ TEST_F(ImageCommandsTest, CopyInTheRectangleModeTakesTheBandInPicturePixels)
     form->SetWindowsMeasureMode(11);
     form->BearbeitenKopieren1Click();
     EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+}
+
+// Copy takes the image's bitmap, not what the window shows of it (here its red channel).
+TEST_F(ImageCommandsTest, CopyTakesTheImagesColourBitmapWhileTheWindowShowsAChannel)
+{
+    open();
+    TImageRecord* first = image(1);
+    first->Picture = MakeColourPicture(80, 60);
+    form->ShowImageWindow(first);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ActiveImageWindow != nullptr; }, 2000));
+    TChildForm1* window = ActiveImageWindow;
+    ASSERT_EQ(window->Image(), first);
+    window->ShowColorChannel(4);
+    ASSERT_TRUE(window->OwnsBitmap());
+    ASSERT_NE(window->DisplayedBitmap()->Image().pixel(10, 20), first->Picture->Image().pixel(10, 20));
+    form->SetWindowsMeasureMode(1);
+    QApplication::clipboard()->clear();
+    trigger("BearbeitenKopieren1");
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(80, 60));
+    EXPECT_EQ(copied.pixel(10, 20), first->Picture->Image().pixel(10, 20));
 }
 
 }  // namespace

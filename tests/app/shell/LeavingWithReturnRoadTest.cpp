@@ -469,8 +469,9 @@ TEST_F(LeavingWithReturnRoad, APencilDragIsAskedAboutOnCloseAndReturnSavesItInPl
     EXPECT_NE(contents(file), before) << "the drawn picture is in its file";
 }
 
-// Save all images takes a picture changed only in its window as well, and saves what the window shows.
-TEST_F(LeavingWithReturnRoad, SaveAllImagesSavesAPencilDrawingInPlace)
+// Save all images writes bitmaps: a drawing only in the window stays there, unsaved and marked; once
+// put into the bitmap it is saved in place and the title loses the mark.
+TEST_F(LeavingWithReturnRoad, SaveAllImagesSavesADrawingInPlaceOnceItIsInTheBitmap)
 {
     TImageRecord* image = ProjectImages.Object(0);
     ASSERT_TRUE(image);
@@ -485,7 +486,13 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesSavesAPencilDrawingInPlace)
 
     pressReturn(dialogs, 1);
     form->Command(QStringLiteral("AlleBilderspeichern1"))->trigger();
+    EXPECT_EQ(contents(file), before);
+    EXPECT_TRUE(PictureEditedInWindow(*image));
+    EXPECT_TRUE(window->windowTitle().contains(QLatin1Char('*'))) << window->windowTitle().toStdString();
 
+    ASSERT_TRUE(window->StoreDisplayedInRecord());
+    pressReturn(dialogs, 1);
+    form->Command(QStringLiteral("AlleBilderspeichern1"))->trigger();
     EXPECT_NE(contents(file), before) << "the drawn picture is in its file";
     EXPECT_FALSE(HasUnsavedPicture(*image));
     EXPECT_FALSE(window->windowTitle().contains(QLatin1Char('*'))) << window->windowTitle().toStdString();
@@ -620,6 +627,9 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesStartsEmptyAndLeavesTheSamplesFolderA
     const auto sampleBefore = FolderSnapshot(otherFolder.path());
     TImageRecord* image = nullptr;
     ASSERT_NO_FATAL_FAILURE(openSampleAndDrawOnImage1(image));
+    // The drawing goes into the bitmap, which is what Save all images writes.
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window && window->StoreDisplayedInRecord());
 
     // An earlier question's value, kept in the form as the user left it.
     QString name = QStringLiteral("Rectification from image 1");
