@@ -116,12 +116,11 @@ QString CaptionBase(const QString& number, const QString& text)
 {
     if (number.isEmpty())
         return text;
-    const int p = text.indexOf(QLatin1Char(':'));
-    if (p < 0)
-        return QStringLiteral("Image :") + number + QLatin1Char(':') + text;
-    const int q = text.indexOf(QLatin1Char(':'), p + 1);
-    const QString rest = q < 0 ? QString() : text.mid(q);
-    return QStringLiteral("Image :") + number + rest;
+    // Positions counted from 1, 0 when there is no colon: p + q - 1 characters go.
+    const int p = text.indexOf(QLatin1Char(':')) + 1;
+    const int second = p > 0 ? text.indexOf(QLatin1Char(':'), p) : -1;
+    const int q = second < 0 ? 0 : second - p + 1;
+    return QStringLiteral("Image :") + number + text.mid(std::max(0, p + q - 1));
 }
 
 QString WindowCaption(const QString& base, ZoomRatio ratio, bool displayModified, bool recordModified)

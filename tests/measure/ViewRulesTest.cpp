@@ -136,6 +136,9 @@ TEST(CaptionRules, RenumberingChangesOnlyTheNumberBetweenTheFirstTwoColons)
         {"7", "Image :5: C:\\photos\\site\\img.jpg", "Image :7: C:\\photos\\site\\img.jpg"},
         {"12", "Image :7: D:/a:b.tif", "Image :12: D:/a:b.tif"},
         {"", "anything at all", "anything at all"},
+        // One colon: the remainder starts at it; none: nothing is deleted.
+        {"7", "Image 5: a.png", "Image :7: a.png"},
+        {"7", "abc", "Image :7abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
