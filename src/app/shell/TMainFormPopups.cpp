@@ -446,6 +446,7 @@ void TMainForm::PopupBitmapEntfernen1Click()
     for (TImageRecord* image : images) {
         if (!image->Picture)
             continue;
+        // Unloading closes the window without its question: a drawing only in its copy went unasked.
         if (HasUnsavedPicture(*image) &&
             ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
                                ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), treeHelp) == mrYes)

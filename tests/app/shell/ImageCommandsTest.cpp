@@ -863,6 +863,39 @@ TEST_F(ImageCommandsTest, SaveAllImagesWritesModifiedBitmapsAndSkipsADrawingOnly
     EXPECT_TRUE(PictureEditedInWindow(*both));
 }
 
+// Remove bitmap closes the image's window without that window's own question: a drawing that lives
+// only in the window is asked about first, and Yes writes it.
+TEST_F(ImageCommandsTest, RemoveBitmapAsksAboutADrawingOnlyInTheWindowAndYesWritesIt)
+{
+    RegisterImageDialogs();
+    open();
+    TempFolder elsewhere;
+    TImageRecord* first = image(1);
+    CurrentImage = first;
+    form->ShowImageWindow(first);
+    auto* window = dynamic_cast<TChildForm1*>(first->Window);
+    ASSERT_TRUE(window);
+    TmcmImage* drawing = window->BitmapForDrawing();
+    ASSERT_TRUE(drawing);
+    const std::uint32_t under = first->Picture->Pixel(3, 3) & 0xFF;
+    drawing->SetPixel(3, 3, under > 127 ? 0u : 0xFFFFFFu);
+    drawing->SetModified(true);
+    ASSERT_FALSE(first->Picture->Modified());
+
+    const QString file = elsewhere.file(QStringLiteral("removed.png"));
+    dialogs.shown.clear();
+    dialogs.Press(mrYes).Choose(file);
+    select({model().ImageIndex(first)});
+    trigger("PopupBitmapEntfernen1");
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown.first(), QStringLiteral("Save new or modified images?"));
+    EXPECT_FALSE(first->Picture);
+    TmcmImage saved;
+    ASSERT_EQ(saved.LoadFromFile(file), 0);
+    EXPECT_NE(saved.Pixel(3, 3) & 0xFF, under) << "the drawing is in the file";
+}
+
 // Duplicated and pasted images count as added images: New names its image after them, as it does
 // after any other image the project took.
 TEST_F(ImageCommandsTest, DuplicateAndPasteAdvanceTheNewImageName)
