@@ -11,8 +11,8 @@
 const std::array<QString, BatchPageCount> BatchPageCaptions = {
     QStringLiteral("Image coordinates"), QStringLiteral("Image processing"), QStringLiteral("Image measurement"),
     QStringLiteral("Orientation"),       QStringLiteral("3D coordinates"),   QStringLiteral("Rectification")};
-// The rectification page has no tag of its own; it opens the rectification settings.
-const std::array<int, BatchPageCount> BatchOptionsTags = {10, 10, 16, 17, 18, 18};
+// -1: the rectification page sets no page; the kept dialog opens where it was left.
+const std::array<int, BatchPageCount> BatchOptionsTags = {10, 10, 16, 17, 18, -1};
 const std::array<QString, 3> BatchFunctionNames = {QStringLiteral("Contrast"), QStringLiteral("Filter"),
                                                    QStringLiteral("Light fall-off")};
 const std::array<QString, 3> BatchStoringNames = {QStringLiteral("Append"), QStringLiteral("Overwrite"),

@@ -501,7 +501,7 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
         EXPECT_GE(f.PageControl1->width(), f.PageControl1->tabBar()->sizeHint().width());
         for (int page = 0; page < BatchPageCount; ++page) {
             road.dialogs.Then([&](QDialog& options) {
-                tags.push_back(options.property("Tag").toInt());
+                tags.push_back(options.property("Tag").isValid() ? options.property("Tag").toInt() : -1);
                 options.done(mrOK);
             });
             f.PageControl1->setCurrentIndex(page);
@@ -509,10 +509,10 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
         }
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
-    // Page -> options tag; the rectification page has none of its own and keeps 18.
+    // Page -> options tag; the rectification page sets none (-1) and the dialog opens as it was.
     const std::vector<std::pair<int, int>> want = {
         {BatchPageImageCoordinates, 10}, {BatchPageImageProcessing, 10}, {BatchPageImageMeasurement, 16},
-        {BatchPageOrientation, 17},      {BatchPage3DCoordinates, 18},   {BatchPageRectification, 18}};
+        {BatchPageOrientation, 17},      {BatchPage3DCoordinates, 18},   {BatchPageRectification, -1}};
     ASSERT_EQ(tags.size(), want.size());
     for (const auto& [page, tag] : want)
         EXPECT_EQ(tags[size_t(page)], tag) << BatchPageCaptions[size_t(page)].toStdString();
