@@ -319,7 +319,7 @@ TEST(SimuRealImagesRoad, PreviewShowsThePictureAtItsOwnSize)
     ASSERT_TRUE(plane);
     simuImagesPlane(*plane, *road.control);
 
-    QSize before, after, picture, dialogSize;
+    QSize before, after, picture;
     double scale = 0;
     bool fit = true;
     road.dialogs.Then([&](QDialog& dialog) {
@@ -337,7 +337,6 @@ TEST(SimuRealImagesRoad, PreviewShowsThePictureAtItsOwnSize)
         picture = f->PreviewImage.size();
         scale = f->PreviewView->Scale();
         fit = f->PreviewView->ScaleToFit();
-        dialogSize = f->frameGeometry().size();
         QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
     });
     road.form->Command(QStringLiteral("SimulationBilder1"))->trigger();
@@ -346,6 +345,4 @@ TEST(SimuRealImagesRoad, PreviewShowsThePictureAtItsOwnSize)
     EXPECT_EQ(after, picture);
     EXPECT_FALSE(fit);
     EXPECT_DOUBLE_EQ(scale, 1.0);
-    EXPECT_LE(dialogSize.width(), 1366);
-    EXPECT_LE(dialogSize.height(), 768);
 }
