@@ -1581,7 +1581,6 @@ void TImagePropertiesForm::Punkteauswaehlen1Click()
         ListView1->header()->setSortIndicator(-1, Qt::AscendingOrder);
     }
     ListView1->clearSelection();
-    ReadPointSelection();
 }
 
 void TImagePropertiesForm::BitBtn9Click()

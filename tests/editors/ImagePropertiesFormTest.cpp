@@ -1447,8 +1447,14 @@ TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
             numbers.push_back(image->ImagePoints->Points[size_t(form.PointModel->PointIndex(r))].PointNumber);
             ticks.push_back(form.PointModel->IsTicked(r));
         }
+        // No row is selected afterwards; the image's selection list and its count stay as they were.
         EXPECT_TRUE(form.SelectedRows().empty());
-        EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("0 selected"));
+        EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("2 selected"));
+        ASSERT_TRUE(image->SelectedPoints);
+        std::set<int> kept;
+        for (const ImagePointRecord& p : image->SelectedPoints->Points)
+            kept.insert(p.PointNumber);
+        EXPECT_EQ(kept, (std::set<int>{4, 5}));
         EXPECT_EQ(form.ListView1->header()->sortIndicatorSection(), -1);
 
         // Abort leaves the rows as they are.
