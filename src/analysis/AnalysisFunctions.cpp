@@ -175,7 +175,7 @@ void analysisEachViewPoint(const TBodyRecord& body, std::uint8_t view, Visit vis
 }
 
 // A polygon's outline in its line style; `place` puts an object point into the diagram (false: the
-// point is left out), and a point the object lacks ends the outline.
+// point is left out), a switched-off point is left out, and a point the object lacks ends the outline.
 template <class Place>
 TAnalysisSeries analysisPolygonLine(const TBodyRecord& body, const TPolygonRecord& poly, const QString& title,
                                     Place place)
@@ -191,6 +191,8 @@ TAnalysisSeries analysisPolygonLine(const TBodyRecord& body, const TPolygonRecor
         ObjectPointRecord p;
         if (!body.Points || FindPointXYZ(*body.Points, number, p) < 0)
             break;
+        if (p.PointOff)
+            continue;
         double x = 0.0, y = 0.0;
         if (place(p, x, y))
             line.AddPoint(x, y);
