@@ -810,6 +810,28 @@ TEST_F(AnalysisFunctionsTest, CameraPositionsWithOpticalAxisAndNoVectors)
     EXPECT_DOUBLE_EQ(r.Column(QStringLiteral("X0"))->Values[0], 50);
 }
 
+// The camera positions switch the record's points on and take its labels from "Image numbers", so
+// the window shows them so when the analysis is chosen again; the table keeps the flag it had.
+TEST_F(AnalysisFunctionsTest, CameraPositionsSetTheRecordsPointsAndLabelsFlags)
+{
+    TImageRecord& a = image(7, 1000);
+    input.Images = {&a};
+    for (const bool numbers : {true, false}) {
+        SCOPED_TRACE(numbers);
+        records[4].PointStyle.Show = 0;
+        records[4].PointStyle.ShowLabels = !numbers;
+        input.ImageNumbers = numbers;
+        const TAnalysisResult r = run(4);
+        ASSERT_TRUE(r.Drawn);
+        EXPECT_FALSE(r.ShowPoints);
+        EXPECT_EQ(records[4].PointStyle.Show, 1);
+        EXPECT_EQ(bool(records[4].PointStyle.ShowLabels), numbers);
+        const TAnalysisSeries* cams = r.Find(QStringLiteral("Camera positions"));
+        ASSERT_TRUE(cams);
+        EXPECT_EQ(cams->ShowLabels, numbers);
+    }
+}
+
 TEST_F(AnalysisFunctionsTest, FootprintsRunThroughTheFormatCornersAtTheHeight)
 {
     TImageRecord& a = image(3, 1000);
