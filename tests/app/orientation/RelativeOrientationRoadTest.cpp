@@ -1027,23 +1027,34 @@ TEST_F(RelativeOrientationRoad, ModelPointsTransformNeedsACurrentObjectAndPasteM
     EXPECT_EQ(model->ModelPoints->Points->Points.size(), 1u);
 }
 
-// Worksheet 8's road on the facade, pressing Return at every question: Save keeps the relative
-// orientation, Absolute orientation lists the model's points, and OK applies the calculated
-// orientation; No at OK closes the window and applies nothing. No at Save keeps nothing and says so.
-TEST(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
-{
+// The facade example opened through the menu at 1366x768 after a sign-in, its stereo model current.
+class StereoModelRoad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
+        model = CurrentModel;
+        ASSERT_TRUE(model);
+    }
+
     AppEnvironment environment;
-    RegisterModelFrames();
     TempFolder folder;
     DialogScript dialogs;
     const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
-    TModelRecord* model = CurrentModel;
+    // The frames are registered and the user signed in before the main window is made.
+    const bool signedIn = (RegisterModelFrames(), dialogs.SignIn(), true);
+    TMainForm form{QStringList{QStringLiteral("tevo")}};
+    TModelRecord* model = nullptr;
+};
+
+// Worksheet 8's road on the facade, pressing Return at every question: Save keeps the relative
+// orientation, Absolute orientation lists the model's points, and OK applies the calculated
+// orientation; No at OK closes the window and applies nothing. No at Save keeps nothing and says so.
+TEST_F(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
+{
     ASSERT_TRUE(model && model->LeftImage && model->RightImage);
     EXPECT_EQ(model->ModelName, QStringLiteral("Stereo pair"));
-    const auto openFrame = [&form] {
+    const auto openFrame = [this] {
         form.UpdateMenuState();
         form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
         return dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
@@ -1124,18 +1135,8 @@ TEST(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
 // Calculate with two pairs says why nothing was computed, as the 3D transformation does, and keeps the
 // shown values. With "Edit" ticked, Apply to model takes edits left as shown at the calculated
 // precision and a typed one as typed.
-TEST(StereoModelRoad, AbsoluteOrientationSaysTooFewPairsAndAppliesUntouchedEditsUnrounded)
+TEST_F(StereoModelRoad, AbsoluteOrientationSaysTooFewPairsAndAppliesUntouchedEditsUnrounded)
 {
-    AppEnvironment environment;
-    RegisterModelFrames();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
-    TModelRecord* model = CurrentModel;
-    ASSERT_TRUE(model);
     ASSERT_TRUE(CalculateAndSaveRelativeOrientation(form, dialogs));
     ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
@@ -1190,18 +1191,8 @@ TEST(StereoModelRoad, AbsoluteOrientationSaysTooFewPairsAndAppliesUntouchedEdits
 // The "Object" apply beside "Model": the checked model points, transformed by the calculated
 // orientation, go into the object named there. A new name makes the object; into an object that
 // holds points, Return at the overwrite question keeps its coordinates and adds only new numbers.
-TEST(StereoModelRoad, ObjectApplyWritesTheTransformedModelPointsIntoTheNamedObject)
+TEST_F(StereoModelRoad, ObjectApplyWritesTheTransformedModelPointsIntoTheNamedObject)
 {
-    AppEnvironment environment;
-    RegisterModelFrames();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
-    TModelRecord* model = CurrentModel;
-    ASSERT_TRUE(model);
     TFrameRelOri* frame = CalculateAndSaveRelativeOrientation(form, dialogs);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
@@ -1282,19 +1273,9 @@ TEST(StereoModelRoad, ObjectApplyWritesTheTransformedModelPointsIntoTheNamedObje
 // Opening the absolute orientation shows the model points' stored transformation; the source columns
 // name the unit the model coordinates have (none), and "..." beside the target opens the control
 // object's properties with that object as the current one.
-TEST(StereoModelRoad, AbsoluteOrientationShowsTheStoredTransformationAndTheTargetProperties)
+TEST_F(StereoModelRoad, AbsoluteOrientationShowsTheStoredTransformationAndTheTargetProperties)
 {
-    AppEnvironment environment;
-    RegisterModelFrames();
     RegisterObjectDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
-    TModelRecord* model = CurrentModel;
-    ASSERT_TRUE(model);
     ASSERT_TRUE(CalculateAndSaveRelativeOrientation(form, dialogs));
     ASSERT_TRUE(model->ModelPoints);
     model->ModelPoints->Transformation.MeanScale = 2.5;
