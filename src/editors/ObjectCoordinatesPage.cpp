@@ -480,7 +480,8 @@ void TObjectCoordinatesPage::ListView3DCoordsClick()
     updateActions();
     TBodyRecord* body = CurrentObject;
     const QModelIndex current = ListView3DCoords->currentIndex();
-    if (!body || !body->Points || !current.isValid())
+    if (!body || !body->Points || !current.isValid()
+        || !ListView3DCoords->selectionModel()->isRowSelected(current.row(), QModelIndex()))
         return;
     // The row's own point: looked up by its number, a repeated number would select and show another point.
     const int index = model_->PointIndex(current.row());

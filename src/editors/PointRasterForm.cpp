@@ -156,6 +156,13 @@ void TPointRasterForm::showEvent(QShowEvent* event)
 void TPointRasterForm::reject()
 {
     // Abort kept the typed extents: an empty list's first point then got extents reaching to them.
+    restoreShownExtents();
+    shownExtents_.reset();
+    QDialog::reject();
+}
+
+void TPointRasterForm::restoreShownExtents()
+{
     if (shownExtents_ && CurrentObject && CurrentObject->Points) {
         TCoordinateListXYZ& list = *CurrentObject->Points;
         const std::array<double, 6>& e = *shownExtents_;
@@ -166,8 +173,6 @@ void TPointRasterForm::reject()
         list.MinZ = e[4];
         list.MaxZ = e[5];
     }
-    shownExtents_.reset();
-    QDialog::reject();
 }
 
 void TPointRasterForm::ShowRasterValues()
@@ -283,6 +288,9 @@ void TPointRasterForm::Create()
     if (aborted)
         return;  // nothing made; the dialog stays open
     UpdateBodyExtents(body);
+    // A cloud over no object points kept the typed extents: the first point's box then reached to them.
+    if (body.Points && body.Points->Points.empty())
+        restoreShownExtents();
     // Mends raster points lost unasked: unmarked, Close then Exit asked nothing.
     if (CurrentProject)
         CurrentProject->Modified = true;

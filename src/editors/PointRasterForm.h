@@ -53,6 +53,7 @@ private:
     QLineEdit* invalid_ = nullptr;  // the field the last reading stopped at
     // The current object's point-list extents (MinX, MaxX, MinY, MaxY, MinZ, MaxZ) when the dialog was shown.
     std::optional<std::array<double, 6>> shownExtents_;
+    void restoreShownExtents();
 };
 
 // Forgets the steps, start number and raster order kept from the last use (tests).

@@ -448,6 +448,48 @@ TEST_F(ObjectCoordinatesPageTest, RowClickSelectsTheRowsOwnPointAlsoWithARepeate
     }
 }
 
+// A Ctrl+click that takes a row out of the selection acts on no point: the list's selected point stays
+// what it was, whether another row stays selected or none does.
+TEST_F(ObjectCoordinatesPageTest, CtrlClickThatDeselectsTheRowLeavesTheSelectedPoint)
+{
+    struct Click {
+        int row;
+        bool ctrl;
+    };
+    const struct {
+        const char* name;
+        std::vector<Click> before;
+        int selectedMeanwhile;  // set by another window before the last click; -2 leaves it
+        Click last;
+        int selected;
+        int rowsLeft;
+    } cases[] = {
+        {"the only selected row", {{2, false}}, 0, {2, true}, 0, 0},
+        {"one of two selected rows", {{0, false}, {2, true}}, -2, {0, true}, 2, 1},
+    };
+    for (const auto& c : cases) {
+        TBodyRecord* body = bodyWith(QString::fromLatin1(c.name), {1, 2, 3});
+        CurrentObject = body;
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        QTableView* view = page->ListView3DCoords;
+        auto click = [view](Click k) {
+            const QRect cell = view->visualRect(view->model()->index(k.row, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, k.ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                              cell.center());
+        };
+        for (Click k : c.before)
+            click(k);
+        if (c.selectedMeanwhile != -2)
+            body->Points->Selected = c.selectedMeanwhile;
+        click(c.last);
+        EXPECT_EQ(view->selectionModel()->selectedRows().size(), c.rowsLeft) << c.name;
+        EXPECT_EQ(body->Points->Selected, c.selected) << c.name;
+    }
+}
+
 // "&Select points" hands the dialog's rows back in the order it left them, with their ticks and no
 // selection; the ticks reach the points with the dialog's OK.
 TEST_F(ObjectCoordinatesPageTest, SelectPointsTakesTheDialogsOrderAndTicks)

@@ -636,6 +636,39 @@ TEST_F(ObjectPagesTest, RasterLeftWithoutCreatingKeepsTheObjectsExtents)
     }
 }
 
+// A cloud raster made over an object without object points leaves its point list's box as it was:
+// the first point then gets a box of its own, not one reaching to the typed extents.
+TEST_F(ObjectPagesTest, CloudRasterOnAnObjectWithoutPointsKeepsItsEmptyBox)
+{
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    ModalAnswers answers;
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Empty"));
+    CurrentObject = body;
+    TPointRasterForm raster;
+    raster.SetPointCloudMode(true);
+    raster.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&raster));
+    ASSERT_TRUE(body->Points);
+    const TCoordinateListXYZ& list = *body->Points;
+    auto box = [&list] { return std::array<double, 6>{list.MinX, list.MaxX, list.MinY, list.MaxY, list.MinZ, list.MaxZ}; };
+    const std::array<double, 6> shown = box();
+    const char* const texts[] = {"0", "10", "1", "0", "20", "1", "0", "0", "0"};
+    for (int i = 0; i < 9; ++i)
+        raster.Edits[size_t(i)]->setText(QLatin1String(texts[i]));
+    QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("231 points to be created?")});
+    EXPECT_EQ(raster.result(), QDialog::Accepted);
+    ASSERT_TRUE(body->PointCloud);
+    EXPECT_EQ(body->PointCloud->CloudCount, 231);
+    EXPECT_TRUE(list.Points.empty());
+    EXPECT_EQ(box(), shown);
+    ObjectPointRecord first;
+    SetObjectPoint(1, first, 5, 6, 7);
+    AddPointXYZ(*body->Points, first);
+    EXPECT_EQ(box(), (std::array<double, 6>{5, 5, 6, 6, 7, 7}));
+    CurrentObject = nullptr;
+}
+
 // The extent fields show the point list's box as it is: an empty list's is the "nothing yet" box,
 // whose maximum lies below its minimum, so nothing is made until the user types the extents.
 TEST_F(ObjectPagesTest, RasterOnAnEmptyListShowsItsEmptyBox)

@@ -409,8 +409,11 @@ bool TSimuRealImagesForm::Preview()
     }
     PreviewImage = simuImagesToQImage(*image->Picture);
     previewPicture_ = std::move(image->Picture);
+    PreviewView->setFixedSize(Job.Width, Job.Height);
     PreviewView->SetPicture(previewPicture_.get());
-    ResetPreview(PreviewView);
+    PreviewView->SetOrigin(QPoint());
+    PreviewView->SetScaleToFit(false);
+    PreviewView->SetScale(1.0);
     return true;
 }
 

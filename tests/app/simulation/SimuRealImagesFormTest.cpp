@@ -302,3 +302,47 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
             differing += a.Pixel(x, y) != b.Pixel(x, y);
     EXPECT_LT(differing, a.Width() * a.Height() / 100);
 }
+
+// Preview sizes its view to the rendered picture and shows it pixel for pixel: a square camera gets a
+// square preview of the view's width, not a picture shrunk into the landscape view.
+TEST(SimuRealImagesRoad, PreviewShowsThePictureAtItsOwnSize)
+{
+    DemoRoad road([] { RegisterSimulatedImagesForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(first && first->Picture && second);
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*first, *road.control));
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*second, *road.control));
+    second->Orientation.Interior.Sy = second->Orientation.Interior.Sx;  // a square camera
+    TBodyRecord* plane = ProjectObjects.NewBody(QStringLiteral("Plane"));
+    ASSERT_TRUE(plane);
+    simuImagesPlane(*plane, *road.control);
+
+    QSize before, after, picture;
+    double scale = 0;
+    bool fit = true;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuRealImagesForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ListBox2->item(0)->setSelected(true);
+        emit f->ListBox2->itemClicked(f->ListBox2->item(0));
+        emit f->ListBox1->itemClicked(f->ListBox1->item(0));
+        f->ComboBox1->setCurrentIndex(1);
+        emit f->ComboBox1->activated(1);
+        before = f->PreviewView->size();
+        EXPECT_TRUE(f->Preview());
+        QApplication::processEvents();
+        after = f->PreviewView->size();
+        picture = f->PreviewImage.size();
+        scale = f->PreviewView->Scale();
+        fit = f->PreviewView->ScaleToFit();
+        QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("SimulationBilder1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(picture, QSize(before.width(), before.width()));
+    EXPECT_EQ(after, picture);
+    EXPECT_FALSE(fit);
+    EXPECT_DOUBLE_EQ(scale, 1.0);
+}
