@@ -175,7 +175,7 @@ void analysisEachViewPoint(const TBodyRecord& body, std::uint8_t view, Visit vis
 }
 
 // A polygon's outline in its line style; `place` puts an object point into the diagram (false: the
-// point is left out), and a point the object lacks ends the outline.
+// point is left out), a switched-off point is left out, and a point the object lacks ends the outline.
 template <class Place>
 TAnalysisSeries analysisPolygonLine(const TBodyRecord& body, const TPolygonRecord& poly, const QString& title,
                                     Place place)
@@ -191,6 +191,8 @@ TAnalysisSeries analysisPolygonLine(const TBodyRecord& body, const TPolygonRecor
         ObjectPointRecord p;
         if (!body.Points || FindPointXYZ(*body.Points, number, p) < 0)
             break;
+        if (p.PointOff)
+            continue;
         double x = 0.0, y = 0.0;
         if (place(p, x, y))
             line.AddPoint(x, y);
@@ -508,7 +510,7 @@ void analysisImageStatistics(const TAnalysisInput& in, const DiagramRecord& rec,
     r.Drawn = true;
 }
 
-void analysisCameraPositions(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisCameraPositions(const TAnalysisInput& in, DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = false;
     r.ShowPoints = rec.PointStyle.Show != 0;
@@ -517,9 +519,9 @@ void analysisCameraPositions(const TAnalysisInput& in, const DiagramRecord& rec,
         return;
     const auto view = std::uint8_t(std::clamp(in.CoordinateItem, 0, 2) + 1);
     const double of = analysisSafeFactor(analysisLengthFactor(in.ObjectUnit));
-    PointStyleRecord style = rec.PointStyle;
-    style.Show = 1;
-    style.ShowLabels = in.ImageNumbers;
+    rec.PointStyle.Show = 1;
+    rec.PointStyle.ShowLabels = in.ImageNumbers;
+    const PointStyleRecord& style = rec.PointStyle;
     TAnalysisSeries& cams = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Camera positions"),
                                       QStringLiteral("Camera positions"), style.Color);
     analysisStyleSeries(cams, style);
@@ -1310,7 +1312,7 @@ THistogram CountClasses(const std::vector<double>& values, double x0, double x1,
     return h;
 }
 
-TAnalysisResult RunAnalysis(int analysis, const TAnalysisInput& input, const DiagramRecord& record, TChartState& chart)
+TAnalysisResult RunAnalysis(int analysis, const TAnalysisInput& input, DiagramRecord& record, TChartState& chart)
 {
     TAnalysisResult result;
     while (chart.TitleLines.size() > 1)

@@ -111,6 +111,7 @@ struct THistogram {
 };
 THistogram CountClasses(const std::vector<double>& values, double x0, double x1, int classes);
 
-// Runs one analysis on the chart state that ApplyDiagram left; sets its ranges.
-TAnalysisResult RunAnalysis(int analysis, const TAnalysisInput& input, const DiagramRecord& record,
+// Runs one analysis on the chart state that ApplyDiagram left; sets its ranges. The camera positions
+// switch the record's points on and take its labels flag from the "Image numbers" box.
+TAnalysisResult RunAnalysis(int analysis, const TAnalysisInput& input, DiagramRecord& record,
                             TChartState& chart);

@@ -487,7 +487,8 @@ int ReadParameters3D(const std::array<QString, 8>& texts, const std::array<QStri
                          &applied.Phi, &applied.Kappa, &applied.MeanScale};
     for (int i = 0; i < 7; ++i) {
         const QString text = texts[static_cast<size_t>(i)].trimmed();
-        if (text == shown[static_cast<size_t>(i)].trimmed())
+        const QString kept = shown[static_cast<size_t>(i)].trimmed();
+        if (!kept.isEmpty() && text == kept)
             continue;
         double value = 0.0;
         const bool ok = i < 3   ? ParseLengthUnit(CommaToPoint(text), layout.MetricUnitsObject, value)
@@ -511,7 +512,8 @@ int ReadParameters2D(const std::array<QString, 8>& texts, const std::array<QStri
     // An edit left as shown keeps its value: read back at the shown digits it would replace the result.
     for (size_t i = 0; i < 8; ++i) {
         const QString text = texts[i].trimmed();
-        if (text == shown[i].trimmed())
+        const QString kept = shown[i].trimmed();
+        if (!kept.isEmpty() && text == kept)
             continue;
         double value = 0.0;
         if (!TypedTextToFloat(text, value) || !std::isfinite(value))

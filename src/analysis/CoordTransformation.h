@@ -153,9 +153,9 @@ TTransformationTexts ResultTexts3D(const ExteriorOrientation& p, double sigma0, 
 TTransformationTexts ResultTexts2D(const ExteriorOrientation& p, double sigma0);
 
 // Reads the edits back: a text equal to the one shown keeps the working value exactly, any other
-// is parsed (lengths in the object unit, angles in the angle unit, m and the 2D values as plain
-// numbers). -1 when all read, else the first edit that does not. Changed angles rebuild the rotation
-// matrix (order 0); unchanged ones keep the working matrix.
+// (every text when `shown` is empty) is parsed (lengths in the object unit, angles in the angle
+// unit, m and the 2D values as plain numbers). -1 when all read, else the first edit that does not.
+// Changed angles rebuild the rotation matrix (order 0); unchanged ones keep the working matrix.
 int ReadParameters3D(const std::array<QString, 8>& texts, const std::array<QString, 8>& shown,
                      const ExteriorOrientation& working, const LayoutParameters& layout, ExteriorOrientation& applied);
 int ReadParameters2D(const std::array<QString, 8>& texts, const std::array<QString, 8>& shown,

@@ -41,7 +41,6 @@ bool ExteriorToRelative(TModelRecord& model)
         return false;
     ExteriorToRelativeOrientation(model.LeftImage->Orientation.Exterior, model.RightImage->Orientation.Exterior,
                                   model.LeftExterior, model.RightExterior, model.Method);
-    model.LeftExterior.CoordSystem = model.RightExterior.CoordSystem = 1;
     model.ModelOriented = 1;
     return true;
 }

@@ -288,7 +288,8 @@ void TImagePropertiesForm::buildImagePage(QWidget* page)
         FormatEdits[size_t(i)] = new QLineEdit(camera);
         cf->addWidget(new QLabel(QString::fromLatin1(names[i]), camera), i, 0);
         cf->addWidget(FormatEdits[size_t(i)], i, 1);
-        connect(FormatEdits[size_t(i)], &QLineEdit::textEdited, this, [edit = FormatEdits[size_t(i)]](const QString& t) {
+        connect(FormatEdits[size_t(i)], &QLineEdit::textEdited, this, [this, edit = FormatEdits[size_t(i)]](const QString& t) {
+            copyChanged();  // stored by ">" then Close, the typed value was lost at Exit unasked
             if (t.contains(QLatin1Char(',')))
                 edit->setText(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
         });
@@ -397,12 +398,12 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
         auto* box = new QGroupBox(title, GroupInterior);
         return std::make_pair(box, new QGridLayout(box));
     };
-    auto watch = [this](QLineEdit* edit, bool marksData) {
-        connect(edit, &QLineEdit::textEdited, this, [this, marksData, edit](const QString& text) {
+    auto watch = [this](QLineEdit* edit) {
+        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
             if (CheckBox3->isChecked())
                 return;
-            if (marksData)
-                state_.DataModified = true;
+            // x'o and y'o too: stored by ">" then Close, they were lost at Exit unasked.
+            state_.DataModified = true;
             state_.InteriorEdited = true;
             if (text.contains(QLatin1Char(',')))
                 edit->setText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
@@ -413,7 +414,7 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
         InteriorEdits[size_t(i)] = edit;
         grid->addWidget(new QLabel(QString::fromLatin1(InteriorCaptions[i]), parent), row, column * 2);
         grid->addWidget(edit, row, column * 2 + 1);
-        watch(edit, i != EditXh && i != EditYh);
+        watch(edit);
     };
     auto* principal = new QGridLayout;
     place(principal, GroupInterior, EditCk, 0, 0);
@@ -437,7 +438,7 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
     EditRadius = new QLineEdit(panorama);
     EditSector = new QLineEdit(panorama);
     EditRadius->setReadOnly(true);
-    watch(EditSector, true);
+    watch(EditSector);
     panoramaGrid->addWidget(new QLabel(QStringLiteral("Radius"), panorama), 0, 0);
     panoramaGrid->addWidget(EditRadius, 0, 1);
     panoramaGrid->addWidget(new QLabel(QStringLiteral("Sector"), panorama), 0, 2);
@@ -496,6 +497,8 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
     connect(BitBtn10, &QPushButton::clicked, this, &TImagePropertiesForm::BitBtn10Click);
     connect(Button5, &QPushButton::clicked, this, &TImagePropertiesForm::Button5Click);
     connect(SpeedButton4, &QPushButton::clicked, this, &TImagePropertiesForm::SpeedButton4Click);
+    // A chosen model is stored by ">" too: unmarked, Close then Exit lost it unasked.
+    connect(ComboBox4, &QComboBox::activated, this, [this] { copyChanged(); });
 }
 
 void TImagePropertiesForm::buildExteriorPage(QWidget* page)
@@ -584,6 +587,9 @@ void TImagePropertiesForm::buildExteriorPage(QWidget* page)
     connect(BitBtn17, &QPushButton::clicked, this, &TImagePropertiesForm::BitBtn17Click);
     connect(BitBtn16, &QPushButton::clicked, this, &TImagePropertiesForm::BitBtn16Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ShowOrientation(2); });
+    // A chosen system or plane is stored by ">" too: unmarked, Close then Exit lost it unasked.
+    connect(ComboBox2, &QComboBox::activated, this, [this] { copyChanged(); });
+    connect(ComboBox6, &QComboBox::activated, this, [this] { copyChanged(); });
 }
 
 void TImagePropertiesForm::buildPointsPage(QWidget* page)
@@ -1051,8 +1057,10 @@ void TImagePropertiesForm::SpeedButton1Click()
     const int unit = LayoutSettings.MetricUnitsImage;
     if (ReadLengthFromEdit(FormatEdits[0], px, unit, 0.00001, 1000) &&
         ReadLengthFromEdit(FormatEdits[1], py, unit, 0.00001, 1000) &&
-        FormatFromPixelSize(state_.Copy.Interior, px, py))
+        FormatFromPixelSize(state_.Copy.Interior, px, py)) {
+        copyChanged();  // stored by ">" then Close, the calculated format was lost at Exit unasked
         ShowImageProperties();
+    }
 }
 
 void TImagePropertiesForm::SpeedButton2Click()
@@ -1060,8 +1068,10 @@ void TImagePropertiesForm::SpeedButton2Click()
     double w = 0, h = 0;
     const int unit = LayoutSettings.MetricUnitsImage;
     if (ReadLengthFromEdit(FormatEdits[2], w, unit, 0.00001, 1000) &&
-        ReadLengthFromEdit(FormatEdits[3], h, unit, 0.00001, 1000) && PixelSizeFromFormat(state_.Copy.Interior, w, h))
+        ReadLengthFromEdit(FormatEdits[3], h, unit, 0.00001, 1000) && PixelSizeFromFormat(state_.Copy.Interior, w, h)) {
+        copyChanged();  // stored by ">" then Close, the calculated pixel size was lost at Exit unasked
         ShowImageProperties();
+    }
 }
 
 void TImagePropertiesForm::Button1Click()
@@ -1570,7 +1580,6 @@ void TImagePropertiesForm::Punkteauswaehlen1Click()
         ListView1->header()->setSortIndicator(-1, Qt::AscendingOrder);
     }
     ListView1->clearSelection();
-    ReadPointSelection();
 }
 
 void TImagePropertiesForm::BitBtn9Click()

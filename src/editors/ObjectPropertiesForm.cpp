@@ -39,6 +39,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+#include <vector>
+
 namespace {
 
 void markObjectsModified()
@@ -499,6 +502,16 @@ bool TObjectPropertiesForm::ApplyChanges()
         return true;
     if (!object->Points)
         object->Points = std::make_unique<TCoordinateListXYZ>(object);
+    const auto written = [object] {
+        std::vector<uint8_t> off;
+        for (const ObjectPointRecord& p : object->Points->Points)
+            off.push_back(p.PointOff);
+        const TPointCloud* cloud = object->PointCloud.get();
+        return std::tuple(object->BodyText, std::move(off), object->MinPoint.X, object->MinPoint.Y, object->MinPoint.Z,
+                          object->MaxPoint.X, object->MaxPoint.Y, object->MaxPoint.Z,
+                          cloud ? cloud->PointCloudFormat : 0, cloud ? cloud->PointCloudOrder : 0);
+    };
+    const auto before = written();
     // The info text and the rows' ticks are taken by every OK, also one refused for a value below.
     const QString info = Edit7->text();
     object->BodyText = info.isEmpty() ? QStringList{} : QStringList{info};
@@ -517,6 +530,9 @@ bool TObjectPropertiesForm::ApplyChanges()
     if (auto* pointsPage = findChild<TObjectCoordinatesPage*>())
         pointsPage->Model().ApplyTicks();
     if (refused) {
+        // What the refused OK wrote stays: unmarked, Close then Exit lost it unasked.
+        if (written() != before)
+            markObjectsModified();
         PageControl1->setCurrentIndex(refusedPage);
         refuseObjectEdit(refused);
         return false;

@@ -447,16 +447,11 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
     }
     const int status = run.ObjectRaster ? MonoplotObjectRaster(run.Picture, run.Object, run.Surface, hooks, body)
                                         : MonoplotImageRaster(run.Picture, run.Image, body, run.Surface, hooks);
-    if (status == RasterDone || (made && status == RasterMissing)) {
+    if (status == RasterDone || made) {
         target = body;
         // Mends an object-raster cloud or a made object lost unasked when the project closes: both kinds mark it.
         if (CurrentProject)
             CurrentProject->Modified = true;
-        return status;
-    }
-    if (made) {
-        ForgetBodyReferences(body);
-        objects.DeleteBody(objects.IndexOfObject(body));
     }
     if (status == RasterNoMemory)
         message = QStringLiteral("Not enough memory for the point cloud.");

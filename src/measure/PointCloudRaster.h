@@ -75,9 +75,9 @@ int MonoplotObjectRaster(const TImageRecord* image, const TObjectRaster& raster,
 
 // One run as the frame's Start makes it: the raster is checked first (message := why it is refused);
 // the target is the object of that name, or a new one added to the objects, also when there is no
-// mesh to compute on; the project is marked modified after a completed run or when an object was
-// made; an aborted run removes a target it made. target := the target after a completed run or the
-// object made (nil otherwise). objectRaster selects the kind.
+// mesh to compute on; the object made stays, an aborted run's too; the project is marked modified
+// after a completed run or when an object was made. target := the target after a completed run or
+// the object made (nil otherwise). objectRaster selects the kind.
 struct TPointCloudRun {
     bool ObjectRaster = false;
     TImageRaster Image;

@@ -238,8 +238,6 @@ void TFramePointCloud::PrepareFrame()
         auto* item = new QListWidgetItem(ProjectImages.Key(i), CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        if (ProjectImages.Object(i) == CurrentImage)
-            CheckListBox1->setCurrentRow(i);
     }
     ComboBox2->clear();
     for (int i = 0; i < ProjectObjects.Count(); ++i)
@@ -357,7 +355,9 @@ void TFramePointCloud::ButtonMeasureClick()
     ButtonMeasure->setChecked(false);
     if (FunctionSettings.ObjectMeasureMode != kCloudTinMethod || !ReadArea())
         return;
-    const int row = CheckListBox1->currentRow();
+    // Tabbing into the list makes a row current without selecting it; only a selected row is worked on.
+    const QListWidgetItem* item = CheckListBox1->currentItem();
+    const int row = item && item->isSelected() ? CheckListBox1->row(item) : -1;
     TImageRecord* image = row >= 0 && row < ProjectImages.Count() ? ProjectImages.Object(row) : nullptr;
     const QString name = ComboBox2->currentText().trimmed();
     if (!image || !image->Picture || image->Picture->IsEmpty() || name.isEmpty())

@@ -637,6 +637,57 @@ TEST_F(AnalysisFunctionsTest, ObjectPointPolygonsCarryTheirPolygonsLineStyle)
     EXPECT_EQ(lines, 2);
 }
 
+// A switched-off point is left out of a polygon's line and the line goes on; a number the object
+// lacks ends it. The same in the image view (8) and the plan view (9).
+TEST_F(AnalysisFunctionsTest, PolygonLinesSkipSwitchedOffPointsAndEndAtAMissingOne)
+{
+    struct Case {
+        const char* name;
+        int analysis;
+        std::vector<int> numbers;
+        bool secondOff;
+        std::vector<std::size_t> drawn;  // indices into the object's point series
+    };
+    const Case cases[] = {
+        {"plan view, 2 off", 9, {1, 2, 3}, true, {0, 1}},
+        {"plan view, 5 missing", 9, {1, 5, 3}, false, {0}},
+        {"image view, 2 off", 8, {1, 2, 3}, true, {0, 1}},
+        {"image view, 5 missing", 8, {1, 5, 3}, false, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bodies.clear();
+        images.clear();
+        TBodyRecord& b = body(QStringLiteral("plate"));
+        objectPoint(b, 1, 0, 0, 0);
+        objectPoint(b, 2, 100, 0, 0);
+        objectPoint(b, 3, 100, 100, 0);
+        b.Points->Points[1].PointOff = c.secondOff ? 1 : 0;
+        polygon(b, c.numbers);
+        input.Objects = {&b};
+        TImageRecord& im = image(1, 1000);
+        input.Images = {&im};
+        input.Focused = &im;
+        records[std::size_t(c.analysis)].LineStyle.Show = 1;
+        const TAnalysisResult r = run(c.analysis);
+        const TAnalysisSeries* points = nullptr;
+        const TAnalysisSeries* line = nullptr;
+        for (const TAnalysisSeries& s : r.Series) {
+            if (s.Kind == AnalysisSeriesKind::Points && !points)
+                points = &s;
+            if (s.Kind == AnalysisSeriesKind::Line)
+                line = &s;
+        }
+        ASSERT_TRUE(points && line);
+        ASSERT_EQ(points->Count(), c.secondOff ? 2 : 3);
+        EXPECT_EQ(line->Count(), int(c.drawn.size()));
+        for (std::size_t k = 0; k < c.drawn.size() && k < std::size_t(line->Count()); ++k) {
+            EXPECT_DOUBLE_EQ(line->X[k], points->X[c.drawn[k]]);
+            EXPECT_DOUBLE_EQ(line->Y[k], points->Y[c.drawn[k]]);
+        }
+    }
+}
+
 TEST_F(AnalysisFunctionsTest, ObjectResidualsByItem)
 {
     TBodyRecord& b = body(QStringLiteral("net"));
@@ -757,6 +808,28 @@ TEST_F(AnalysisFunctionsTest, CameraPositionsWithOpticalAxisAndNoVectors)
     EXPECT_NEAR(axis->X[1], 50, 1e-9);
     EXPECT_NEAR(r.Column(QStringLiteral("Zopt"))->Values[0], 0, 1e-9);
     EXPECT_DOUBLE_EQ(r.Column(QStringLiteral("X0"))->Values[0], 50);
+}
+
+// The camera positions switch the record's points on and take its labels from "Image numbers", so
+// the window shows them so when the analysis is chosen again; the table keeps the flag it had.
+TEST_F(AnalysisFunctionsTest, CameraPositionsSetTheRecordsPointsAndLabelsFlags)
+{
+    TImageRecord& a = image(7, 1000);
+    input.Images = {&a};
+    for (const bool numbers : {true, false}) {
+        SCOPED_TRACE(numbers);
+        records[4].PointStyle.Show = 0;
+        records[4].PointStyle.ShowLabels = !numbers;
+        input.ImageNumbers = numbers;
+        const TAnalysisResult r = run(4);
+        ASSERT_TRUE(r.Drawn);
+        EXPECT_FALSE(r.ShowPoints);
+        EXPECT_EQ(records[4].PointStyle.Show, 1);
+        EXPECT_EQ(bool(records[4].PointStyle.ShowLabels), numbers);
+        const TAnalysisSeries* cams = r.Find(QStringLiteral("Camera positions"));
+        ASSERT_TRUE(cams);
+        EXPECT_EQ(cams->ShowLabels, numbers);
+    }
 }
 
 TEST_F(AnalysisFunctionsTest, FootprintsRunThroughTheFormatCornersAtTheHeight)

@@ -377,6 +377,13 @@ TEST(CoordTransformationResults, EditsReadBackExactlyAndEditedAnglesRebuildTheMa
     EXPECT_EQ(applied.ProjectivePar[1], working.ProjectivePar[1]);
     values2[7] = QStringLiteral("x");
     EXPECT_EQ(ReadParameters2D(values2, plane.Values, working, applied), 7);
+
+    // With no texts shown every edit is read as it stands: an emptied one keeps nothing.
+    const std::array<QString, 8> none{};
+    std::array<QString, 8> cleared = plane.Values;
+    cleared[1].clear();
+    EXPECT_EQ(ReadParameters2D(cleared, none, working, applied), 1);
+    EXPECT_EQ(ReadParameters3D(cleared, none, working, layout, applied), 1);
 }
 
 TEST(CoordTransformationApply, OverwriteChoiceDeviationsAndDestinations)

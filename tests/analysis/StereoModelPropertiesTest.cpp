@@ -101,6 +101,24 @@ TEST_F(StereoModelPropertiesTest, ExteriorToRelativeAndBackGiveTheDependentPairF
     EXPECT_FALSE(ExteriorToRelative(model));
 }
 
+// The model's blocks are the images' records converted, so each keeps its image's coordinate system,
+// and converting back leaves the images in the system they had.
+TEST_F(StereoModelPropertiesTest, ExteriorToRelativeKeepsEachImagesCoordinateSystem)
+{
+    TImageRecord left, right;
+    TModelRecord model;
+    model.LeftImage = &left;
+    model.RightImage = &right;
+    SetModelExterior(left.Orientation.Exterior, 2, 0, 10, 20, 30, 0, 0, 0);
+    SetModelExterior(right.Orientation.Exterior, 3, 0, 14, 20, 30, 0, 0, 0.1);
+    ASSERT_TRUE(ExteriorToRelative(model));
+    EXPECT_EQ(model.LeftExterior.CoordSystem, 2);
+    EXPECT_EQ(model.RightExterior.CoordSystem, 3);
+    ASSERT_TRUE(RelativeToExterior(model, 4.0));
+    EXPECT_EQ(left.Orientation.Exterior.CoordSystem, 2);
+    EXPECT_EQ(right.Orientation.Exterior.CoordSystem, 3);
+}
+
 TEST_F(StereoModelPropertiesTest, PasteTwiceAppendsTwiceAndCopyTakesTheChosenNumbers)
 {
     TModelRecord source, target;

@@ -676,6 +676,40 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
          [](const ImageParameterSet& s) { return s.ImageToPixel[1] == 1.0; }},
         {"paste of the exterior orientation", Form::PageExterior, [](Form& f, ModalAnswers&) { f.PasteExterior(); },
          [](const ImageParameterSet& s) { return s.Exterior.X0 == 555.0; }},
+        {"pixel size typed", Form::PageImage,
+         [](Form& f, ModalAnswers&) {
+             f.FormatEdits[0]->clear();
+             QTest::keyClicks(f.FormatEdits[0], QStringLiteral("0,01"));
+         },
+         [](const ImageParameterSet& s) { return std::abs(s.Interior.Px - 0.01) < 1e-12; }},
+        {"format calculated from the pixel size", Form::PageImage,
+         [](Form& f, ModalAnswers&) {
+             f.FormatEdits[0]->setText(QStringLiteral("0.005"));
+             f.SpeedButton1->click();
+         },
+         [](const ImageParameterSet& s) { return std::abs(s.Interior.FormatXmax - 2.5) < 1e-9; }},
+        {"pixel size calculated from the format", Form::PageImage,
+         [](Form& f, ModalAnswers&) {
+             f.FormatEdits[2]->setText(QStringLiteral("10"));
+             f.FormatEdits[3]->setText(QStringLiteral("8"));
+             f.SpeedButton2->click();
+         },
+         [](const ImageParameterSet& s) { return std::abs(s.Interior.Px - 0.01) < 1e-12; }},
+        {"principal point typed", Form::PageInterior,
+         [](Form& f, ModalAnswers&) {
+             f.InteriorEdits[EditXh]->clear();
+             QTest::keyClicks(f.InteriorEdits[EditXh], QStringLiteral("0.5"));
+         },
+         [](const ImageParameterSet& s) { return s.Interior.Xh == 0.5; }},
+        {"calibration model chosen", Form::PageInterior,
+         [](Form& f, ModalAnswers&) { QTest::keyClick(f.ComboBox4, Qt::Key_Down); },
+         [](const ImageParameterSet& s) { return s.Interior.Model == 1; }},
+        {"coordinate system chosen", Form::PageExterior,
+         [](Form& f, ModalAnswers&) { QTest::keyClick(f.ComboBox2, Qt::Key_Up); },
+         [](const ImageParameterSet& s) { return s.Exterior.CoordSystem == 2; }},
+        {"reference plane chosen", Form::PageExterior,
+         [](Form& f, ModalAnswers&) { QTest::keyClick(f.ComboBox6, Qt::Key_Up); },
+         [](const ImageParameterSet& s) { return s.Exterior.ReferencePlane == 2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -693,6 +727,9 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
         s.Exterior.Phi = 0.2;
         RotationMatrix(s.Exterior.RotationMatrix, 0, 0.0, 0.2, 0.0);
         s.ImageToPixel[1] = 2.0;
+        s.Interior.Sx = 1000;
+        s.Interior.Sy = 800;
+        s.Exterior.CoordSystem = 3;  // projective, so that the reference plane is read
         InteriorOrientationClipboard = s.Interior;
         InteriorOrientationClipboard.Ck = -77.0;
         InteriorOrientationClipboardFilled = true;
@@ -1410,8 +1447,14 @@ TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
             numbers.push_back(image->ImagePoints->Points[size_t(form.PointModel->PointIndex(r))].PointNumber);
             ticks.push_back(form.PointModel->IsTicked(r));
         }
+        // No row is selected afterwards; the image's selection list and its count stay as they were.
         EXPECT_TRUE(form.SelectedRows().empty());
-        EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("0 selected"));
+        EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("2 selected"));
+        ASSERT_TRUE(image->SelectedPoints);
+        std::set<int> kept;
+        for (const ImagePointRecord& p : image->SelectedPoints->Points)
+            kept.insert(p.PointNumber);
+        EXPECT_EQ(kept, (std::set<int>{4, 5}));
         EXPECT_EQ(form.ListView1->header()->sortIndicatorSection(), -1);
 
         // Abort leaves the rows as they are.

@@ -30,12 +30,14 @@
 #include <vector>
 
 #include "BodyFixtures.h"
+#include "CloudTrianglePages.h"
 #include "EditorTestSupport.h"
 #include "FakeServices.h"
 #include "FilterPointsForm.h"
 #include "ImagePointEditForm.h"
 #include "ImageRecord.h"
 #include "ModalAnswers.h"
+#include "ObjectCoordinatesPage.h"
 #include "ObjectFile.h"
 #include "ObjectPropertiesForm.h"
 #include "PointAttributeForm.h"
@@ -571,6 +573,42 @@ TEST_F(ObjectDialogsTest, ObjectChangesKeptByCloseMarkTheProject)
              f.Button5->click();
          },
          [](const TBodyRecord& b) { return b.MinPoint.X == 1.0 && b.MaxPoint.Z == 2.0; }, false},
+        // An OK refused for a bad value has already written what it takes in any case.
+        {"refused OK, info text", 0,
+         [](Form& f, ModalAnswers&) {
+             f.Edit7->setText(QStringLiteral("typed info"));
+             f.Dimensions[1]->setText(QStringLiteral("-1e9"));
+             f.BitBtn2->click();
+             EXPECT_TRUE(f.isVisible());
+         },
+         [](const TBodyRecord& b) { return b.BodyText == QStringList{QStringLiteral("typed info")}; }},
+        {"refused OK, tick", 2,
+         [](Form& f, ModalAnswers&) {
+             f.findChild<TObjectCoordinatesPage*>()->Model().SetTicked(0, false);
+             f.Dimensions[1]->setText(QStringLiteral("-1e9"));
+             f.BitBtn2->click();
+             EXPECT_TRUE(f.isVisible());
+         },
+         [](const TBodyRecord& b) { return b.Points->Points[0].PointOff == 1; }},
+        {"refused OK, cloud format and box", 4,
+         [](Form& f, ModalAnswers&) {
+             CurrentObject->PointCloud = MakeGridCloud(2, 2, 1.0, 1.0, 0.0, 0.0, 0);
+             f.RefreshPages();
+             auto* cloud = f.findChild<TPointCloudPage*>();
+             cloud->ComboBox5->setCurrentIndex(2);
+             cloud->Edit3->setText(QStringLiteral("99"));  // more columns than points
+             f.Dimensions[0]->setText(QStringLiteral("-5"));
+             f.BitBtn2->click();
+             EXPECT_TRUE(f.isVisible());
+         },
+         [](const TBodyRecord& b) { return b.PointCloud->PointCloudFormat == 2 && b.MinPoint.X == -5.0; }},
+        {"refused OK, nothing new", 0,
+         [](Form& f, ModalAnswers&) {
+             f.Dimensions[1]->setText(QStringLiteral("-1e9"));
+             f.BitBtn2->click();
+             EXPECT_TRUE(f.isVisible());
+         },
+         [](const TBodyRecord& b) { return b.BodyText.isEmpty() && b.Points->Points[0].PointOff == 0; }, false},
     };
     auto image = std::make_unique<TImageRecord>();
     image->ImageNumber = 3;

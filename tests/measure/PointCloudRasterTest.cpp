@@ -400,7 +400,7 @@ TEST(PointCloudRaster, AnAbortGivesTheTargetItsEarlierCloudBack)
     }
 }
 
-TEST(PointCloudRaster, TheFramesRunMakesTheTargetMarksTheProjectAndUndoesAnAbortedTarget)
+TEST(PointCloudRaster, TheFramesRunMakesTheTargetMarksTheProjectAndKeepsAnAbortedTarget)
 {
     ResetProgramState();
     const auto image = rasterNadirImage();
@@ -419,22 +419,25 @@ TEST(PointCloudRaster, TheFramesRunMakesTheTargetMarksTheProjectAndUndoesAnAbort
         run.Surface = surface.get();
         run.TargetName = QStringLiteral("New cloud");
 
-        // Aborted: the object made for the run is removed and nothing is marked.
+        // Aborted: the object made before the run stays, without points, and the project is marked.
         RasterRecorder recorder;
         recorder.abortAfterRow = 1;
-        TBodyRecord* target = existing;
+        TBodyRecord* target = nullptr;
         QString message;
         EXPECT_EQ(RunPointCloudRaster(objects, run, recorder.hooks(), target, message), RasterAborted);
-        EXPECT_EQ(target, nullptr);
-        EXPECT_EQ(objects.Count(), 1);
-        EXPECT_FALSE(CurrentProject->Modified);
+        ASSERT_EQ(objects.Count(), 2);
+        TBodyRecord* made = objects.Find(QStringLiteral("New cloud"));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(target, made);
+        EXPECT_FALSE(made->PointCloud && made->PointCloud->CloudCount > 0);
+        EXPECT_TRUE(message.isEmpty());
+        EXPECT_TRUE(CurrentProject->Modified);
 
-        // Completed: a new name creates the object, which holds the cloud; the project is modified.
+        // Completed: the same name fills that object's cloud; the project is modified.
+        CurrentProject->Modified = false;
         ASSERT_EQ(RunPointCloudRaster(objects, run, {}, target, message), RasterDone);
         ASSERT_EQ(objects.Count(), 2);
-        ASSERT_TRUE(target);
-        EXPECT_EQ(target->Body, QStringLiteral("New cloud"));
-        EXPECT_EQ(objects.Find(QStringLiteral("New cloud")), target);
+        EXPECT_EQ(target, made);
         ASSERT_TRUE(target->PointCloud);
         EXPECT_EQ(target->PointCloud->CloudCount, 16);
         EXPECT_TRUE(CurrentProject->Modified);

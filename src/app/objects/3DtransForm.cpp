@@ -531,6 +531,7 @@ void TPhoto3DtransForm1::ShowParameters3D()
         markEdit(ResultEdits[i], true);
         shown_[i] = texts.Values[i];
     }
+    shown3D_ = true;
     ResultLabels[7]->setVisible(texts.ShowEighth);
     ResultEdits[7]->setVisible(texts.ShowEighth);
     SigmaLabel->setText(texts.Sigma);
@@ -546,6 +547,7 @@ void TPhoto3DtransForm1::ShowParameters2D()
         markEdit(ResultEdits[i], true);
         shown_[i] = texts.Values[i];
     }
+    shown3D_ = false;
     ResultLabels[7]->setVisible(true);
     ResultEdits[7]->setVisible(true);
     SigmaLabel->setText(texts.Sigma);
@@ -564,13 +566,16 @@ bool TPhoto3DtransForm1::readEdits()
     for (int i = 0; i < 8; ++i)
         texts[i] = ResultEdits[i]->text();
     const int method = ComboBox1->currentIndex();
+    // Texts of the other kind are read as typed: kept as shown, they would apply values not on screen.
+    static const std::array<QString, 8> none{};
+    const std::array<QString, 8>& shown = shown3D_ == IsMethod3D(method) ? shown_ : none;
     int invalid = -1;
     if (IsMethod3D(method))
-        invalid = ReadParameters3D(texts, shown_, State.TransformParameters, LayoutSettings, AppliedParameters);
+        invalid = ReadParameters3D(texts, shown, State.TransformParameters, LayoutSettings, AppliedParameters);
     else if (method == tmPolynomial2D)
         AppliedParameters = State.TransformParameters;  // the edits do not show polynomial coefficients
     else
-        invalid = ReadParameters2D(texts, shown_, State.TransformParameters, AppliedParameters);
+        invalid = ReadParameters2D(texts, shown, State.TransformParameters, AppliedParameters);
     if (invalid >= 0) {
         markEdit(ResultEdits[invalid], false);
         ResultEdits[invalid]->setFocus();

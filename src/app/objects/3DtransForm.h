@@ -135,5 +135,6 @@ private:
     TTransformationListModel* sourceModel_ = nullptr;
     TTransformationListModel* targetModel_ = nullptr;
     std::array<QString, 8> shown_{};
+    bool shown3D_ = true;  // shown_ holds the 3D texts, else the 2D ones
     bool shownOnce_ = false;
 };

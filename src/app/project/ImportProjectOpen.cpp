@@ -96,9 +96,7 @@ int readSearchedOrientations(const QString& file, int filterIndex)
     case 6: ImportLpsOrientations(file, nullptr, status, LpsGon); break;
     case 7: ImportIWitnessOrientations(file, nullptr, status, true, true); break;
     case 8: ImportAgisoftXmlOrientations(file, nullptr, status, true, true); break;
-    case 9: ImportAgisoftTextOrientations(file, nullptr, status, true, true); break;
-    case 10: ImportPix4dOrientations(file, nullptr, status, true, true); break;
-    default: return -1;  // the free format reads nothing here
+    default: return -1;  // AgiSoft Export, Pix4D Export and the free format read nothing here
     }
     return status;
 }

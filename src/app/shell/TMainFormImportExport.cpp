@@ -579,8 +579,9 @@ void TMainForm::ExportierenProjekt1Click()
                                projectExportHelp);
         return !refusal.isEmpty();
     };
+    // Mends an AICON set replaced unasked: the question is about its ".pin" file, which the others follow.
     if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index, QString(),
-                       {{QStringLiteral("tvj"), true}, {}}) &&
+                       {{QStringLiteral("tvj"), true}, {QStringLiteral("pin"), true}}) &&
         !refused()) {
         bool modifiedPictures = false;
         for (int i = 0; i < ProjectImages.Count(); ++i)

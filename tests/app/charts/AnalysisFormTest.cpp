@@ -369,6 +369,34 @@ TEST_F(AnalysisWindowTest, CameraPositionsDrawFootprintsWithTheFieldOfViewSwitch
     LayoutSettings.ShowFieldOfView = saved;
 }
 
+// The camera positions switch their record's points on and take its labels from "Image numbers";
+// the chart properties then hand that style on to the layout.
+TEST_F(AnalysisWindowTest, CameraPositionsHandPointsOnAndLabelsByImageNumbersToTheLayout)
+{
+    const PointStyleRecord saved = LayoutSettings.ImagePoint;
+    for (const bool numbers : {true, false}) {
+        SCOPED_TRACE(numbers);
+        form->FunctionClicked(4);
+        form->PointsBox->setChecked(false);
+        form->PointNumbersBox->setChecked(!numbers);
+        form->ImageNumbersBox->setChecked(numbers);
+        form->ImageList->selectAll();
+        form->UpdateAnalysis();
+        ASSERT_TRUE(form->LastResult().Drawn);
+        DialogScript dialogs;
+        dialogs.Then([](QDialog& dialog) {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Accept"))
+                    button->click();
+        });
+        form->OpenProperties(form->CurrentChart(), 2, -1);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(LayoutSettings.ImagePoint.Show, 1);
+        EXPECT_EQ(bool(LayoutSettings.ImagePoint.ShowLabels), numbers);
+    }
+    LayoutSettings.ImagePoint = saved;
+}
+
 // "Orientation values" and "Relative orientation" draw hollow symbols in the record's point colour on
 // lines in the series colours.
 TEST_F(AnalysisWindowTest, OrientationSeriesHaveHollowSymbolsInThePointColour)

@@ -1,12 +1,13 @@
 // The image scale and point cloud frames as a user runs them on a copy of the demo project: the
 // menu command opens each; the scale frame takes only clicked distances, builds its table and
 // picks image points; the point cloud frame fills a new object's cloud from an image raster and an
-// object raster on the control points' mesh, keeps the cloud when Esc aborts a run, and refuses a
-// zero step with a message.
+// object raster on the control points' mesh once an image row is clicked, keeps the cloud when Esc
+// aborts a run, keeps the object an aborted run made, and refuses a zero step with a message.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -79,6 +80,15 @@ struct ScaleCloudRoad {
     {
         TFrame* dock = form->Frame(QString::fromLatin1(name));
         return dock && !form->DockOf(dock)->isHidden();
+    }
+    // The user clicks the image's row in "Images".
+    void clickImageRow(TFramePointCloud& cloud)
+    {
+        QListWidget* rows = cloud.CheckListBox1;
+        QListWidgetItem* item = rows->item(ProjectImages.IndexOfObject(image));
+        ASSERT_TRUE(item);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(item).center());
+        ASSERT_EQ(rows->currentItem(), item);
     }
 };
 
@@ -234,9 +244,23 @@ TEST(ScaleCloudRoad, PointCloudFromImageAndObjectRastersSurvivesAnAbort)
     EXPECT_EQ(FunctionSettings.StereoMatchingMode, 0);
     EXPECT_EQ(frame->Label4->text(), QStringLiteral("No matching"));
 
-    // The whole 800 x 600 image at steps of 1, then 20.
-    const int row = ProjectImages.IndexOfObject(road.image);
-    EXPECT_EQ(frame->CheckListBox1->currentRow(), row);
+    // No image row is chosen on opening, so Measure does nothing until one is clicked.
+    EXPECT_EQ(frame->CheckListBox1->currentRow(), -1);
+    frame->ComboBox2->setCurrentText(QStringLiteral("Surface cloud"));
+    CurrentProject->Modified = false;
+    QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+    EXPECT_EQ(ProjectObjects.Find(QStringLiteral("Surface cloud")), nullptr);
+    EXPECT_FALSE(CurrentProject->Modified);
+    // Nor does tabbing into the list, which only puts the focus on a row.
+    QApplication::setActiveWindow(road.form.get());
+    frame->CheckListBox1->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(frame->CheckListBox1->hasFocus());
+    QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+    EXPECT_EQ(ProjectObjects.Find(QStringLiteral("Surface cloud")), nullptr);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // The image's row clicked: the whole 800 x 600 image at steps of 1, then 20.
+    road.clickImageRow(*frame);
     EXPECT_EQ(frame->Edit3->text(), QStringLiteral("799"));
     EXPECT_EQ(frame->Label16->text(), QStringLiteral("481401"));
     frame->Edit7->setText(QStringLiteral("20"));
@@ -305,15 +329,21 @@ TEST(ScaleCloudRoad, PointCloudFromImageAndObjectRastersSurvivesAnAbort)
     EXPECT_DOUBLE_EQ(target->PointCloud->CloudPoints[size_t(5 * 20 + 10)].Z, inner.Z);
     EXPECT_FALSE(CurrentProject->Modified);
 
-    // An aborted run into a new name leaves no object behind.
+    // An aborted run into a new name keeps the object it made, without points, and marks the project.
     frame->ComboBox2->setCurrentText(QStringLiteral("Scratch"));
     road.dialogs.Press(mrYes);
     QCoreApplication::postEvent(frame->ButtonMeasure, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    CurrentProject->Modified = false;
     frame->ButtonMeasureClick();
     EXPECT_EQ(road.dialogs.pending(), 0);
-    EXPECT_EQ(ProjectObjects.Find(QStringLiteral("Scratch")), nullptr);
+    TBodyRecord* scratch = ProjectObjects.Find(QStringLiteral("Scratch"));
+    ASSERT_TRUE(scratch);
+    EXPECT_FALSE(scratch->PointCloud && scratch->PointCloud->CloudCount > 0);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_GE(frame->ComboBox2->findText(QStringLiteral("Scratch")), 0);
 
     // A step of 0 is refused with a message, before any object is made.
+    frame->ComboBox2->setCurrentText(QStringLiteral("Refused"));
     frame->ComboBox1->setCurrentIndex(0);
     frame->ShowArea();
     frame->Edit7->setText(QStringLiteral("0"));
@@ -321,7 +351,7 @@ TEST(ScaleCloudRoad, PointCloudFromImageAndObjectRastersSurvivesAnAbort)
     QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
     EXPECT_TRUE(road.dialogs.shown.contains(QStringLiteral("The raster steps must be greater than 0.")))
         << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(ProjectObjects.Find(QStringLiteral("Scratch")), nullptr);
+    EXPECT_EQ(ProjectObjects.Find(QStringLiteral("Refused")), nullptr);
 
     QTest::mouseClick(frame->Panel1, Qt::LeftButton);
     EXPECT_FALSE(road.shown("FramePointCloud"));
@@ -341,6 +371,7 @@ TEST(ScaleCloudRoad, PointCloudStartMakesTheTargetObjectWithoutAMesh)
     auto* frame = road.frame<TFramePointCloud>("FramePointCloud");
     ASSERT_TRUE(frame && road.shown("FramePointCloud"));
     ASSERT_TRUE(frame->ButtonMeasure->isEnabled());
+    road.clickImageRow(*frame);
     frame->Edit7->setText(QStringLiteral("50"));
     frame->Edit8->setText(QStringLiteral("50"));
     frame->ComboBox2->setCurrentText(QStringLiteral("Empty target"));

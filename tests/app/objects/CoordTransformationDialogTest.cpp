@@ -563,3 +563,63 @@ TEST(CoordTransformationDialog, OutputLogBeforeAnyCalculationSaysThereIsNoProtoc
     EXPECT_EQ(f.dialogs.pending(), 0);
     EXPECT_EQ(title, f.folder.file(QStringLiteral("3Dtrans.txt")));
 }
+
+// After the method is switched to the other kind, Apply reads the edits as they stand: the values
+// of the hidden kind are never applied. Within one kind an unedited edit keeps the computed value.
+TEST(CoordTransformationDialog, ApplyAfterSwitchingKindReadsTheShownEdits)
+{
+    struct Case {
+        const char* name;
+        int calculated;
+        int applied;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"3D shown, 2D method: the lengths with units are no plain numbers", tmHelmert7, tmHelmert2D, false},
+        {"2D shown, 3D method: the shown numbers are read", tmHelmert2D, tmHelmert7, true},
+        {"3D shown, 3D method: kept", tmHelmert7, tmHelmert6, true},
+        {"2D shown, 2D method: kept", tmHelmert2D, tmAffine2D, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture fixture;
+        TMainForm host({QStringLiteral("tevo")});
+        auto form = MakeForm(host);
+        form->ComboBox1->setCurrentIndex(c.calculated);
+        QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+        ASSERT_TRUE(fixture.dialogs.shown.isEmpty());
+        const ExteriorOrientation working = form->State.TransformParameters;
+        std::array<QString, 8> texts;
+        for (int i = 0; i < 8; ++i)
+            texts[i] = form->ResultEdits[i]->text();
+
+        form->ComboBox1->setCurrentIndex(c.applied);
+        form->ComboBox3->setEditText(QStringLiteral("Dest"));
+        if (c.applies)
+            fixture.dialogs.Press(mrAll);
+        QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+        TBodyRecord* dest = nullptr;
+        const bool made = ProjectObjects.GetBody(QStringLiteral("Dest"), dest) >= 0;
+        ASSERT_EQ(made, c.applies);
+        if (!c.applies) {
+            EXPECT_TRUE(fixture.dialogs.shown.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(dest && dest->Points);
+        EXPECT_EQ(dest->Points->Count, 5);
+        const ExteriorOrientation& a = form->AppliedParameters;
+        if (IsMethod3D(c.calculated) != IsMethod3D(c.applied)) {
+            // a0, a1, a2 as X0, Y0, Z0 in mm, b0, b1, b2 as angles, c1 as m.
+            EXPECT_NEAR(a.X0, texts[0].toDouble(), 1e-9);
+            EXPECT_NEAR(a.Y0, texts[1].toDouble(), 1e-9);
+            EXPECT_NEAR(a.MeanScale, texts[6].toDouble(), 1e-9);
+            EXPECT_NE(a.X0, working.X0);
+        } else {
+            EXPECT_EQ(a.X0, working.X0);
+            EXPECT_EQ(a.MeanScale, working.MeanScale);
+            EXPECT_EQ(a.Kappa, working.Kappa);
+            for (size_t i = 0; i < 8; ++i)
+                EXPECT_EQ(a.ProjectivePar[i], working.ProjectivePar[i]);
+        }
+    }
+}

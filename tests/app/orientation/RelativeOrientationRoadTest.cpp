@@ -167,6 +167,9 @@ TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTru
     EXPECT_EQ(model->ModelOriented, 1);
     EXPECT_NE(model->RightExterior.Kappa, 0.0);
     EXPECT_EQ(model->iv_kappa2, 0.0);
+    // The blocks are the images' records converted: each keeps its image's coordinate system.
+    EXPECT_EQ(model->LeftExterior.CoordSystem, model->LeftImage->Orientation.Exterior.CoordSystem);
+    EXPECT_EQ(model->RightExterior.CoordSystem, model->RightImage->Orientation.Exterior.CoordSystem);
 
     TFrameRelOri* frame = OpenFrame();
     ASSERT_TRUE(frame);

@@ -842,6 +842,8 @@ TEST_F(ImportExportRoad, ExportsAskBeforeReplacingTheFileTheirEntryNames)
     };
     const Case cases[] = {
         {"ExportierenProjekt1", nullptr, 1, "tvj", true},
+        // The AICON set: the question is about its ".pin" file, which the other members follow.
+        {"ExportierenProjekt1", nullptr, 2, "pin", true},
         {"ExportBildkoordinaten1", &chooseAll, 1, "pho", true},
         {"ExportBildkoordinaten1", &chooseAll, 2, "phc", true},
         {"ExportBildkoordinaten1", &chooseAll, 3, "txt", false},

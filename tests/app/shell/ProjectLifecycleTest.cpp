@@ -90,10 +90,15 @@ public:
         if (onImagesPhase && text.endsWith(QStringLiteral("\nImages")))
             onImagesPhase();
     }
-    bool ChooseImportFile(const QStringList& filters, int preselected, const QString&, QString&, int&) override
+    bool ChooseImportFile(const QStringList& filters, int preselected, const QString&, QString& chosen,
+                          int& index) override
     {
         importChoices << filters.value(0) + QLatin1Char(' ') + QString::number(preselected);
-        return false;
+        if (importFile.isEmpty())
+            return false;
+        chosen = importFile;
+        index = importEntry;
+        return true;
     }
     bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason) override
     {
@@ -120,6 +125,8 @@ public:
     QString saveAs;
     QStringList imageFolders;  // the project's folder each time the new pictures were saved
     QStringList importChoices;  // the search dialogs of a foreign open: first filter and the entry chosen first
+    QString importFile;         // the file a search dialog picks (none: it is cancelled)
+    int importEntry = 0;        // under this entry
 };
 
 class ProjectLifecycleTest : public ::testing::Test {
@@ -673,6 +680,48 @@ TEST_F(ProjectLifecycleTest, TheOrientationSearchStartsAtTheEntryOfTheProjectKin
         EXPECT_EQ(host.importChoices[0], QStringLiteral("Tevo (*.tvj) ") + QString::number(c.entry));
         EXPECT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
     }
+}
+
+// The orientation search reads the file picked with the reader of its entry: iWitness and AgiSoft XML
+// read, while "AgiSoft Export", "Pix4D Export" and the free format read nothing and the orientations
+// stay missing.
+TEST_F(ProjectLifecycleTest, TheOrientationSearchReadsOnlyTheEntriesThatHaveAReader)
+{
+    QStringList xml = ReadLines(QStringLiteral(TEVO_TEST_DATA_DIR "/import/agisoft.xml"));
+    const qsizetype from = xml.indexOf(QRegularExpression(QStringLiteral("\\s*<cameras .*")));
+    const qsizetype to = xml.indexOf(QRegularExpression(QStringLiteral("\\s*</cameras>\\s*")));
+    ASSERT_TRUE(from > 0 && to > from);
+    xml.remove(from, to - from + 1);
+    ASSERT_TRUE(folder.write(QStringLiteral("chunk.xml"), xml.join(QLatin1Char('\n')).toUtf8()));
+    const QString data = QStringLiteral(TEVO_TEST_DATA_DIR "/import/");
+    const struct {
+        int entry;
+        const char* file;
+        bool read;
+    } cases[] = {
+        {7, "iwitness_project.txt", true},
+        {8, "agisoft.xml", true},
+        {9, "agisoft_orientations.txt", false},
+        {10, "pix4d_orientations.txt", false},
+        {11, "agisoft_orientations.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        host.importChoices.clear();
+        host.importFile = data + QLatin1String(c.file);
+        host.importEntry = c.entry;
+        DialogScript dialogs;
+        // Yes to the orientation question only.
+        for (int i = 0; i < 8; ++i)
+            dialogs.Then([&](QDialog& dialog) {
+                dialog.done(dialogs.shown.last().startsWith(QStringLiteral("File with")) ? mrYes : mrNo);
+            });
+        const int status = lifecycle.OpenProject(folder.file(QStringLiteral("chunk.xml")), true, ProjectSourceAgisoft);
+        ASSERT_FALSE(host.importChoices.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ((status & ImportErrorOrientations) == 0, c.read) << status;
+        EXPECT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    }
+    host.importFile.clear();
 }
 
 // A picture that is not there when the project is read (a moved disk) is reported, and saving keeps
