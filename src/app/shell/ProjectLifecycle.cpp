@@ -588,7 +588,9 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     bool modifiedPictures = false;
     for (int i = 0; i < ProjectImages.Count(); ++i)
         if (const TImageRecord* image = ProjectImages.Object(i))
-            modifiedPictures = modifiedPictures || HasUnsavedPicture(*image);
+            // Mends a drawing lost unasked: closing frees the windows, so a picture changed only in one counts.
+            modifiedPictures = modifiedPictures ||
+                               (close ? HasUnsavedPicture(*image) : image->Picture && image->Picture->Modified());
 
     bool declined = false;  // the user answered No to saving the project
     if (save && ask) {
@@ -643,7 +645,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             const QString readFrom = CurrentProject->Directory;
             if (save && !target.isEmpty())
                 CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
-            host_.SaveModifiedImages();
+            host_.SaveModifiedImages(close);
             CurrentProject->Directory = readFrom;
             bool renamed = false;
             for (int i = 0; i < ProjectImages.Count() && i < names.size(); ++i)

@@ -72,8 +72,9 @@ public:
     {
         return false;
     }
-    // Saves every image with a modified picture through the image save dialog.
-    virtual void SaveModifiedImages() {}
+    // Saves every image with a modified bitmap through the image save dialog; leaving, also those whose
+    // picture was changed only in their window.
+    virtual void SaveModifiedImages(bool /*leaving*/) {}
     // The project's records are about to be freed (nothing is current any more): every kept frame,
     // form and window lets go of what it holds of the project.
     virtual void ProjectClosing() {}

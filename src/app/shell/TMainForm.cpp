@@ -1120,13 +1120,16 @@ void TMainForm::CloseAllImageWindows()
         windows->CloseAllImageWindows();
 }
 
-void TMainForm::SaveModifiedImages()
+void TMainForm::SaveModifiedImages(bool leaving)
 {
     TImageWindowManager* windows = ImageWindows();
     if (!windows)
         return;
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image)) {
+        if (TImageRecord* image = ProjectImages.Object(i); image && !leaving) {
+            if (image->Picture && image->Picture->Modified())
+                windows->SaveImageAs(image, true, false);
+        } else if (image && HasUnsavedPicture(*image)) {
             // Mends a drawing lost unasked: closing the project frees the windows without their transfer question.
             windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
             // Mends a drawing dropped without a word (its dialog left, another file not replaced): on

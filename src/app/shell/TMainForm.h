@@ -505,7 +505,7 @@ private:
     void ProjectChanged() override;
     void ProjectClosing() override;
     void CloseAllImageWindows() override;
-    void SaveModifiedImages() override;
+    void SaveModifiedImages(bool leaving) override;
     void resizeEvent(QResizeEvent* event) override;
 
     void createCommands();

@@ -21,8 +21,10 @@
 
 #include "AppTestSupport.h"
 #include "ChildForm.h"
+#include "ContrastFrame.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
+#include "InfoFrames.h"
 #include "MessageForms.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
@@ -656,4 +658,68 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesStartsEmptyAndLeavesTheSamplesFolderA
     EXPECT_FALSE(HasUnsavedPicture(*image));
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_TRUE(form->StatusText(0).contains(QDir::toNativeSeparators(documents))) << form->StatusText(0).toStdString();  // said where
+}
+
+// A pencil stroke on a contrast result changes the image window's copy only. Save and Save as write the
+// project and leave the picture to its window; Close, which frees the window, asks about it.
+TEST_F(LeavingWithReturnRoad, SavingLeavesAWindowOnlyChangeToItsWindowAndCloseAsksAboutIt)
+{
+    struct Road {
+        const char* command;
+        bool choosesFile;
+    };
+    // The contrast frame comes with the main window: a window with it replaces the fixture's.
+    RegisterInfoFrames();
+    form->close();
+    form.reset();
+    dialogs.SignIn();
+    form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, own, 2));
+    for (const Road road : {Road{"Projektspeichern1", false}, Road{"Projektspeichernunter1", true}}) {
+        SCOPED_TRACE(road.command);
+        if (!CurrentProject)
+            ASSERT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, own, 2));
+        TImageRecord* image = ProjectImages.Object(0);
+        ASSERT_TRUE(image);
+        form->ShowImageWindow(image);
+        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        ASSERT_TRUE(window && image->Picture);
+        auto* contrast = dynamic_cast<TFrameContrast*>(form->Frame(QStringLiteral("FrameContrast")));
+        ASSERT_TRUE(contrast);
+        form->ShowFrame(contrast, true);
+        contrast->sbLUTneg->click();
+        ASSERT_TRUE(window->OwnsBitmap());
+        ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));  // onto the contrast result
+        window->SetMeasuringMode(TMeasureMode::Nothing);
+        ASSERT_TRUE(PictureEditedInWindow(*image));
+        ASSERT_FALSE(image->Picture->Modified());
+        const QString file = image->ImageFile;
+        const QByteArray before = contents(file);
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(change(QStringLiteral("Saved beside a window's contrast")));
+
+        if (road.choosesFile)
+            dialogs.Choose(own);
+        form->Command(QString::fromLatin1(road.command))->trigger();
+        const QStringList expected =
+            road.choosesFile ? QStringList{QStringLiteral("Save project")} : QStringList{};
+        EXPECT_EQ(dialogs.shown, expected);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(CurrentProject->Modified);
+        EXPECT_TRUE(ReadLines(own).contains(QStringLiteral("Saved beside a window's contrast")));
+        EXPECT_EQ(contents(file), before);
+        EXPECT_TRUE(PictureEditedInWindow(*image)) << "the change stays in its window";
+
+        dialogs.shown.clear();
+        QStringList stayed;
+        pressReturn(dialogs, 1);
+        returnInFileDialog(dialogs, stayed);
+        form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+        EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save new or modified images?"), QStringLiteral("Save image")}));
+        EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+        EXPECT_TRUE(stayed.isEmpty()) << stayed.join('|').toStdString();
+        EXPECT_FALSE(CurrentProject);
+        EXPECT_NE(contents(file), before) << "the window's picture is in its file";
+        dialogs.shown.clear();
+    }
 }

@@ -83,7 +83,7 @@ public:
                      .arg(CurrentImage || CurrentObject || CurrentModel || CurrentCamera ? "set" : "none");
     }
     void CloseAllImageWindows() override { calls << QStringLiteral("close windows"); }
-    void SaveModifiedImages() override { imageFolders << (CurrentProject ? CurrentProject->Directory : QString()); }
+    void SaveModifiedImages(bool /*leaving*/) override { imageFolders << (CurrentProject ? CurrentProject->Directory : QString()); }
     void ShowWaitMessage(const QString& text) override
     {
         waitTexts << text;
