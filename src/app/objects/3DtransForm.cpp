@@ -666,9 +666,12 @@ void TPhoto3DtransForm1::buildSimulation(QLayout* lower)
     SigmaSourceEdit = new QLineEdit(SimulationBox);
     SigmaTargetEdit = new QLineEdit(SimulationBox);
     // The sigmas disturb the coordinates, so they are lengths in the unit the lists show.
-    for (QLineEdit* edit : {SigmaSourceEdit, SigmaTargetEdit})
+    for (QLineEdit* edit : {SigmaSourceEdit, SigmaTargetEdit}) {
         ShowValueInEdit(edit, 0.0, 0.0, 1e30, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
                         LayoutSettings.DecimalsObject, true);
+        // Wide enough for the value and its unit, such as "0.000 mm".
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->text()) + 16);
+    }
     grid->addWidget(ActivateBox, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Count"), SimulationBox), 1, 0);
     grid->addWidget(CountEdit, 1, 1);

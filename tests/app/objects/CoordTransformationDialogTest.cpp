@@ -329,6 +329,10 @@ TEST(CoordTransformationDialog, DemoObjectsMenuIntersectedToNewPointsHasScaleOne
                 << edit->text().toStdString();
             EXPECT_EQ(edit->cursorPosition(), 0) << edit->text().toStdString();
         }
+        // So does each Simulation sigma, its value as well as its unit.
+        for (const QLineEdit* edit : {f->SigmaSourceEdit, f->SigmaTargetEdit})
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4)
+                << edit->text().toStdString();
         f->ComboBox3->setEditText(QStringLiteral("Transformed"));
         QTest::mouseClick(f->ApplyButton, Qt::LeftButton);  // answered "Selected" below
         QTest::mouseClick(f->OKButton, Qt::LeftButton);
