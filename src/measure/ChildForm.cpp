@@ -525,6 +525,13 @@ TmcmImage* TChildForm1::BitmapForDrawing()
     return ownBitmap_.get();
 }
 
+TmcmImage* TChildForm1::BitmapForPencil()
+{
+    if (ownBitmap_)
+        return ownBitmap_.get();
+    return image_ && image_->Picture && !image_->Picture->IsEmpty() ? image_->Picture.get() : nullptr;
+}
+
 void TChildForm1::BitmapChanged(const QRect& pixels)
 {
     ++bitmapEdits_;

@@ -109,6 +109,7 @@ public:
     void SetScrollPosition(QPoint position) override;
     const TmcmImage* DisplayedBitmap() const override;
     TmcmImage* BitmapForDrawing() override;
+    TmcmImage* BitmapForPencil() override;
     void BitmapChanged(const QRect& pixels) override;
     void Repaint() override;
     void ApplyCursor(TModeCursor cursor, bool hidden, bool screenToo) override;

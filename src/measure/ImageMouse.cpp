@@ -281,7 +281,7 @@ void TImageMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
         break;
     case TMeasureMode::ImagePencil:
         if (left) {
-            if (TmcmImage* bitmap = view_.BitmapForDrawing()) {
+            if (TmcmImage* bitmap = view_.BitmapForPencil()) {
                 QRect changed;
                 PaintLine(*bitmap, MouseDownPixel, CursorPixel, LayoutSettings.PencilWidth, PaintColor, changed);
                 bitmap->SetModified(true);
@@ -359,7 +359,7 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
         if (button == Qt::RightButton) {
             SetPaintColor(colour);
         } else if (button == Qt::LeftButton) {
-            if (TmcmImage* bitmap = view_.BitmapForDrawing()) {
+            if (TmcmImage* bitmap = view_.BitmapForPencil()) {
                 QRect changed;
                 PaintDisc(*bitmap, CursorPixel.x(), CursorPixel.y(), LayoutSettings.PencilWidth / 2, PaintColor, changed);
                 bitmap->SetModified(true);

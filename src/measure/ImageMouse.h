@@ -38,6 +38,9 @@ public:
     // The displayed bitmap for drawing into: the window takes its own copy first when it shares the
     // record's picture. Nil without a picture.
     virtual TmcmImage* BitmapForDrawing() = 0;
+    // The displayed bitmap for the pencil as it is: the record's picture itself when the window shares
+    // it, the window's copy when it shows a channel or a contrast view. Nil without a picture.
+    virtual TmcmImage* BitmapForPencil() = 0;
     // Pixels of the displayed bitmap were drawn into.
     virtual void BitmapChanged(const QRect& pixels) = 0;
     virtual void ZoomStep(int direction, double x, double y) = 0;

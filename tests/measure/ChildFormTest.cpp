@@ -93,22 +93,38 @@ TEST_F(ChildFormTest, ZoomStepsInAndOutAndNeverReachEight)
     EXPECT_EQ(window->ScrollPosition(), QPoint(1200 - client.width() / 2, 1000 - client.height() / 2));
 }
 
-TEST_F(ChildFormTest, SharesTheRecordsPicturesUntilItDrawsIntoThem)
+// The pencil draws on the picture the window shows: the record's own picture, shared, or the window's
+// copy of a colour channel, which leaves the record's picture as it was.
+TEST_F(ChildFormTest, ThePencilDrawsOnThePictureTheWindowShows)
 {
-    auto image = MakeImage(1, 300, 200);
-    auto window = OpenFitted(image.get(), QSize(300, 200));
-    EXPECT_EQ(window->DisplayedBitmap(), image->Picture.get());
-    EXPECT_EQ(image->Window, window.get());
-    LayoutSettings.PencilWidth = 1;
-    SetPaintColor(0xFFFFFF);
-    window->SetMeasuringMode(TMeasureMode::ImagePencil);
-    Click(window->Mouse(), QPoint(5, 5));
-    ASSERT_NE(window->DisplayedBitmap(), image->Picture.get());
-    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(5)[5], 255);
-    EXPECT_EQ(image->Picture->ScanLine(5)[5], 10);  // the record's picture is untouched
-    EXPECT_TRUE(window->windowTitle().endsWith(" *"));
-    window->Original1Click();
-    EXPECT_EQ(window->DisplayedBitmap(), image->Picture.get());
+    const struct {
+        const char* name;
+        int channel;  // 0: none
+        bool recordDrawn;
+    } cases[] = {{"the record's picture", 0, true}, {"the red channel", 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = MakeImage(1, 300, 200);
+        image->Picture = MakeColourPicture(300, 200);
+        auto window = OpenFitted(image.get(), QSize(300, 200));
+        EXPECT_EQ(window->DisplayedBitmap(), image->Picture.get());
+        EXPECT_EQ(image->Window, window.get());
+        if (c.channel)
+            window->ShowColorChannel(c.channel);
+        EXPECT_EQ(window->OwnsBitmap(), c.channel != 0);
+        const std::uint32_t before = image->Picture->Pixel(5, 5);
+        LayoutSettings.PencilWidth = 1;
+        SetPaintColor(0xFFFFFF);
+        window->SetMeasuringMode(TMeasureMode::ImagePencil);
+        Click(window->Mouse(), QPoint(5, 5));
+        EXPECT_EQ(window->DisplayedBitmap()->Pixel(5, 5) & 0xFF, 0xFFu);
+        EXPECT_EQ(window->DisplayedBitmap() == image->Picture.get(), c.recordDrawn);
+        EXPECT_EQ(image->Picture->Pixel(5, 5) == before, !c.recordDrawn);
+        EXPECT_EQ(image->Picture->Modified(), c.recordDrawn);
+        EXPECT_TRUE(window->windowTitle().endsWith(" *")) << window->windowTitle().toStdString();
+        window->Original1Click();
+        EXPECT_EQ(window->DisplayedBitmap(), image->Picture.get());
+    }
 }
 
 TEST_F(ChildFormTest, ColourChannelsLeaveTheRecordAndAreRefusedForGreyPictures)
@@ -248,22 +264,25 @@ TEST_F(ChildFormTest, RefusesToCloseWhileMeasuringAndForgetsItsRecordWhenDestroy
 
 // Closing a window that holds a pencil drawing asks whether it goes into the record's picture:
 // Yes keeps it there (also where windows give their pictures back), No drops it, Cancel keeps the
-// window open. A window without a drawing closes without a question.
+// window open. A window without a drawing of its own closes without a question: a drawing on the
+// record's shared picture is already in the picture, which stays while it is modified.
 TEST_F(ChildFormTest, ClosingAWindowWithADrawingAsksBeforeTheDrawingIsLost)
 {
     struct Case {
         const char* name;
         bool draw;
+        bool ownCopy;  // a contrast view: the window draws on its own copy
         int answer;
         bool closes;
         int asked;
         int recordPixel;  // -1: the picture was given back
     };
     const Case cases[] = {
-        {"Yes transfers", true, mrYes, true, 1, 255},
-        {"No drops", true, mrNo, true, 1, -1},
-        {"Cancel stays open", true, mrCancel, false, 1, 10},
-        {"no drawing, no question", false, mrYes, true, 0, -1},
+        {"Yes transfers", true, true, mrYes, true, 1, 255},
+        {"No drops", true, true, mrNo, true, 1, -1},
+        {"Cancel stays open", true, true, mrCancel, false, 1, 10},
+        {"no drawing, no question", false, false, mrYes, true, 0, -1},
+        {"drawn on the shared picture, no question", true, false, mrYes, true, 0, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +292,8 @@ TEST_F(ChildFormTest, ClosingAWindowWithADrawingAsksBeforeTheDrawingIsLost)
         auto image = MakeImage(1, 40, 30);
         auto window = OpenFitted(image.get(), QSize(40, 30));
         window->show();
+        if (c.ownCopy)
+            ASSERT_TRUE(window->BitmapForDrawing());
         window->SetMeasuringMode(TMeasureMode::ImagePencil);
         if (c.draw)
             Click(window->Mouse(), QPoint(5, 5));
@@ -294,7 +315,7 @@ TEST_F(ChildFormTest, ClosingAWindowWithADrawingAsksBeforeTheDrawingIsLost)
         ASSERT_NE(image->Picture, nullptr);
         EXPECT_EQ(image->Picture->ScanLine(5)[5], c.recordPixel);
         EXPECT_TRUE(image->Picture->Modified());
-        EXPECT_TRUE(image->Modified);
+        EXPECT_EQ(image->Modified, c.ownCopy) << "a transfer marks the record too";
     }
 }
 

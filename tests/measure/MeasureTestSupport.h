@@ -30,6 +30,7 @@ public:
     TImageRecord* Image() const override { return image_; }
     const TmcmImage* DisplayedBitmap() const override { return image_->Picture.get(); }
     TmcmImage* BitmapForDrawing() override { return image_->Picture.get(); }
+    TmcmImage* BitmapForPencil() override { return image_->Picture.get(); }
     void BitmapChanged(const QRect& pixels) override { changed |= pixels; }
     void ZoomStep(int direction, double, double) override { zoomSteps.push_back(direction); }
     void ZoomAtPoint(bool absolute, double s, double x, double y) override

@@ -976,6 +976,7 @@ TEST_F(ImportExportRoad, ProjectExportSavesChangedBitmapsNotWindowDrawings)
     const QString file = image->ImageFile;
     const QImage before(file);
     ASSERT_FALSE(before.isNull());
+    ASSERT_TRUE(window->BitmapForDrawing());  // a contrast view: the pencil draws on the window's own copy
     window->SetMeasuringMode(TMeasureMode::ImagePencil);
     TImageMouse& mouse = window->Mouse();
     mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(10, 10));

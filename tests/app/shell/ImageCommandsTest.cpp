@@ -1106,6 +1106,71 @@ TEST_F(ImageCommandsTest, CopyTakesTheImagesColourBitmapWhileTheWindowShowsAChan
     EXPECT_EQ(copied.pixel(10, 20), first->Picture->Image().pixel(10, 20));
 }
 
+// A pencil stroke in the window's normal view is on the image's bitmap: the bitmap is marked modified,
+// Copy and Save image take the stroke and closing the window has nothing to transfer. A stroke on a
+// colour channel stays in the window: the bitmap is unchanged and closing asks about the stroke.
+TEST_F(ImageCommandsTest, APencilStrokeIsOnTheBitmapUnlessTheWindowShowsAChannel)
+{
+    RegisterImageDialogs();
+    open();
+    TempFolder elsewhere;
+    const struct {
+        const char* name;
+        int channel;  // 0: the normal view
+        bool inBitmap;
+    } cases[] = {{"normal view", 0, true}, {"red channel", 4, false}};
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImageRecord* first = image(1);
+        CurrentImage = first;
+        first->Picture = MakeColourPicture(80, 60);
+        ASSERT_FALSE(first->Picture->Modified());
+        form->ShowImageWindow(first);
+        auto* window = dynamic_cast<TChildForm1*>(first->Window);
+        ASSERT_TRUE(window);
+        if (c.channel)
+            window->ShowColorChannel(c.channel);
+        ASSERT_EQ(window->OwnsBitmap(), c.channel != 0);
+        const QPoint pixel(5, 5);
+        const std::uint32_t before = first->Picture->Pixel(pixel.x(), pixel.y()) & 0xFFFFFF;
+        LayoutSettings.PencilWidth = 1;
+        SetPaintColor(0xFFFFFF);
+        window->SetMeasuringMode(TMeasureMode::ImagePencil);
+        TImageMouse& mouse = window->Mouse();
+        const QPoint at = pixel * window->Scale();
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, at);
+        mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, at);
+        mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_EQ(window->DisplayedBitmap()->Pixel(pixel.x(), pixel.y()) & 0xFF, 0xFFu) << "the stroke is shown";
+        const std::uint32_t expected = c.inBitmap ? 0xFFFFFFu : before;
+        EXPECT_EQ(first->Picture->Pixel(pixel.x(), pixel.y()) & 0xFFFFFF, expected);
+        EXPECT_EQ(first->Picture->Modified(), c.inBitmap);
+        EXPECT_TRUE(window->windowTitle().contains(QLatin1Char('*'))) << window->windowTitle().toStdString();
+
+        form->SetWindowsMeasureMode(1);
+        QApplication::clipboard()->clear();
+        trigger("BearbeitenKopieren1");
+        EXPECT_EQ(QApplication::clipboard()->image().pixel(pixel), first->Picture->Image().pixel(pixel));
+
+        const QString file = elsewhere.file(QStringLiteral("stroke%1.png").arg(++k));
+        dialogs.Choose(file);
+        trigger("Bildspeichern1");
+        EXPECT_EQ(dialogs.pending(), 0);
+        TmcmImage saved;
+        ASSERT_EQ(saved.LoadFromFile(file), 0);
+        EXPECT_EQ(saved.Pixel(pixel.x(), pixel.y()) & 0xFFFFFF, expected);
+
+        dialogs.shown.clear();
+        if (!c.inBitmap)
+            dialogs.Press(mrNo);
+        window->parentWidget()->close();
+        EXPECT_EQ(dialogs.shown, c.inBitmap ? QStringList{} : QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([first] { return first->Window == nullptr; }, 2000));
+    }
+}
+
 }  // namespace
 
 TEST_F(ImageCommandsTest, DeleteIsOfferedOnlyOnNodesItRemoves)

@@ -99,8 +99,16 @@ protected:
         ASSERT_TRUE(window.windowTitle().contains(QLatin1Char('*'))) << window.windowTitle().toStdString();
     }
 
-    // Opens the sample and draws on image 1 with the pencil; nothing else is changed.
-    void openSampleAndDrawOnImage1(TImageRecord*& image)
+    // A contrast view: the window shows its own copy of the picture, which the pencil then draws on.
+    static void showOwnCopy(TChildForm1& window)
+    {
+        ASSERT_TRUE(window.BitmapForDrawing());
+        ASSERT_TRUE(window.OwnsBitmap());
+    }
+
+    // Opens the sample and draws on image 1 with the pencil (in the window's own copy with ownCopy);
+    // nothing else is changed.
+    void openSampleAndDrawOnImage1(TImageRecord*& image, bool ownCopy = false)
     {
         dialogs.Choose(other);
         form->Command(QStringLiteral("Projektladen1"))->trigger();
@@ -110,6 +118,8 @@ protected:
         form->ShowImageWindow(image);
         auto* window = dynamic_cast<TChildForm1*>(image->Window);
         ASSERT_TRUE(window);
+        if (ownCopy)
+            ASSERT_NO_FATAL_FAILURE(showOwnCopy(*window));
         ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
         CurrentProject->Modified = false;  // only the picture changed
     }
@@ -483,6 +493,7 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesSavesADrawingInPlaceOnceItIsInTheBitm
     const QString file = image->ImageFile;
     const QByteArray before = contents(file);
     ASSERT_FALSE(before.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(showOwnCopy(*window));
     ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
     ASSERT_TRUE(HasUnsavedPicture(*image));
 
@@ -628,7 +639,7 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesStartsEmptyAndLeavesTheSamplesFolderA
 {
     const auto sampleBefore = FolderSnapshot(otherFolder.path());
     TImageRecord* image = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openSampleAndDrawOnImage1(image));
+    ASSERT_NO_FATAL_FAILURE(openSampleAndDrawOnImage1(image, true));
     // The drawing goes into the bitmap, which is what Save all images writes.
     auto* window = dynamic_cast<TChildForm1*>(image->Window);
     ASSERT_TRUE(window && window->StoreDisplayedInRecord());
