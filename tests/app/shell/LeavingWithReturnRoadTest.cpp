@@ -21,10 +21,8 @@
 
 #include "AppTestSupport.h"
 #include "ChildForm.h"
-#include "ContrastFrame.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
-#include "InfoFrames.h"
 #include "MessageForms.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
@@ -671,7 +669,7 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesStartsEmptyAndLeavesTheSamplesFolderA
     EXPECT_TRUE(form->StatusText(0).contains(QDir::toNativeSeparators(documents))) << form->StatusText(0).toStdString();  // said where
 }
 
-// A pencil stroke on a contrast result changes the image window's copy only. Save and Save as write the
+// A pencil stroke on a contrast view changes the image window's copy only. Save and Save as write the
 // project and leave the picture to its window; Close, which frees the window, asks about it.
 TEST_F(LeavingWithReturnRoad, SavingLeavesAWindowOnlyChangeToItsWindowAndCloseAsksAboutIt)
 {
@@ -679,13 +677,6 @@ TEST_F(LeavingWithReturnRoad, SavingLeavesAWindowOnlyChangeToItsWindowAndCloseAs
         const char* command;
         bool choosesFile;
     };
-    // The contrast frame comes with the main window: a window with it replaces the fixture's.
-    RegisterInfoFrames();
-    form->close();
-    form.reset();
-    dialogs.SignIn();
-    form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, own, 2));
     for (const Road road : {Road{"Projektspeichern1", false}, Road{"Projektspeichernunter1", true}}) {
         SCOPED_TRACE(road.command);
         if (!CurrentProject)
@@ -695,19 +686,15 @@ TEST_F(LeavingWithReturnRoad, SavingLeavesAWindowOnlyChangeToItsWindowAndCloseAs
         form->ShowImageWindow(image);
         auto* window = dynamic_cast<TChildForm1*>(image->Window);
         ASSERT_TRUE(window && image->Picture);
-        auto* contrast = dynamic_cast<TFrameContrast*>(form->Frame(QStringLiteral("FrameContrast")));
-        ASSERT_TRUE(contrast);
-        form->ShowFrame(contrast, true);
-        contrast->sbLUTneg->click();
-        ASSERT_TRUE(window->OwnsBitmap());
-        ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));  // onto the contrast result
+        ASSERT_NO_FATAL_FAILURE(showOwnCopy(*window));
+        ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
         window->SetMeasuringMode(TMeasureMode::Nothing);
         ASSERT_TRUE(PictureEditedInWindow(*image));
         ASSERT_FALSE(image->Picture->Modified());
         const QString file = image->ImageFile;
         const QByteArray before = contents(file);
         ASSERT_FALSE(before.isEmpty());
-        ASSERT_NO_FATAL_FAILURE(change(QStringLiteral("Saved beside a window's contrast")));
+        ASSERT_NO_FATAL_FAILURE(change(QStringLiteral("Saved beside a window's drawing")));
 
         if (road.choosesFile)
             dialogs.Choose(own);
@@ -717,7 +704,7 @@ TEST_F(LeavingWithReturnRoad, SavingLeavesAWindowOnlyChangeToItsWindowAndCloseAs
         EXPECT_EQ(dialogs.shown, expected);
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_FALSE(CurrentProject->Modified);
-        EXPECT_TRUE(ReadLines(own).contains(QStringLiteral("Saved beside a window's contrast")));
+        EXPECT_TRUE(ReadLines(own).contains(QStringLiteral("Saved beside a window's drawing")));
         EXPECT_EQ(contents(file), before);
         EXPECT_TRUE(PictureEditedInWindow(*image)) << "the change stays in its window";
 
