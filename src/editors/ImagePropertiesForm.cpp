@@ -915,7 +915,9 @@ bool TImagePropertiesForm::StoreImage(bool movingOn)
             return false;
     }
     TImageRecord* image = CurrentImage;
-    StoreImageState(state_, *image, ProjectImages, Edit1->text());
+    // The new number stays after Close: unmarked, Exit lost it unasked.
+    if (StoreImageState(state_, *image, ProjectImages, Edit1->text()))
+        markProjectModified();
     if (image->Window)
         if (TImageWindowManager* windows = ImageWindowManager())
             windows->RefreshImageCaptions(image);

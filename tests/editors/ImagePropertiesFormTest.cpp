@@ -634,7 +634,7 @@ TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsButNotT
 
 // Every change the orientation pages make to the copy without a key typed (lens map, both resets,
 // Invert, Import rotation matrix, Execute, both pastes) is stored by ">" and "<" and marks the project,
-// so that Close and then closing the project asks to save it.
+// so that Close and then closing the project asks to save it; so does a free image number typed.
 TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkTheProject)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("matrix.txt"), "0 1 0\n-1 0 0\n0 0 1\n"));
@@ -645,6 +645,7 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
         int page;
         std::function<void(Form&, ModalAnswers&)> act;
         std::function<bool(const ImageParameterSet&)> stored;
+        int number = 1;  // of the first image afterwards
     };
     const Case cases[] = {
         {"lens map", Form::PageInterior,
@@ -710,6 +711,12 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
         {"reference plane chosen", Form::PageExterior,
          [](Form& f, ModalAnswers&) { QTest::keyClick(f.ComboBox6, Qt::Key_Up); },
          [](const ImageParameterSet& s) { return s.Exterior.ReferencePlane == 2; }},
+        {"free image number typed", Form::PageImage,
+         [](Form& f, ModalAnswers&) {
+             f.Edit1->clear();
+             QTest::keyClicks(f.Edit1, QStringLiteral("9"));
+         },
+         [](const ImageParameterSet& s) { return s.Exterior.X0 == 100.0; }, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -751,6 +758,7 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
         });
         EXPECT_EQ(result, mrCancel);
         EXPECT_TRUE(c.stored(one->Orientation));
+        EXPECT_EQ(one->ImageNumber, c.number);
         EXPECT_TRUE(CurrentProject->Modified);
     }
     InteriorOrientationClipboardFilled = false;
