@@ -1461,7 +1461,6 @@ void TImagePropertiesForm::SelectRows(const std::vector<int>& rows)
     // Cleared first: comparing an old and a new selection of many ranges costs their product.
     ListView1->selectionModel()->clearSelection();
     ListView1->selectionModel()->select(selection, QItemSelectionModel::Select);
-    ReadPointSelection();
 }
 
 void TImagePropertiesForm::ReadPointSelection()
@@ -1494,6 +1493,7 @@ void TImagePropertiesForm::ShowPointSelection()
                 rows.push_back(r);
     }
     SelectRows(rows);
+    LabelSelectedCount->setText(QString::number(rows.size()) + QStringLiteral(" selected"));
 }
 
 int TImagePropertiesForm::focusedRow() const
@@ -1613,6 +1613,7 @@ void TImagePropertiesForm::Auswahlwechseln1Click()
             rows.push_back(r);
     }
     SelectRows(rows);
+    ReadPointSelection();
 }
 
 void TImagePropertiesForm::MehrfachePunktNummern1Click()

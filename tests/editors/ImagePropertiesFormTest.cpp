@@ -1178,7 +1178,6 @@ TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSel
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
         form.MehrfachePunktNummern1->trigger();
         EXPECT_EQ(form.SelectedRows(), (std::vector<int>{0, 3}));
-        EXPECT_EQ(image->SelectedPoints->Points.size(), 2u);
 
         // Editing point 5 with its own number succeeds; taking number 2 is refused.
         form.ListView1->setCurrentIndex(form.PointModel->index(4, 0));
@@ -1411,6 +1410,7 @@ TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectio
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             form.SelectRows({1, 2});
+            form.ReadPointSelection();  // as a click on a row
             ASSERT_TRUE(image->SelectedPoints);
             ASSERT_EQ(form.LabelSelectedCount->text(), QStringLiteral("2 selected"));
             step.act(form);
@@ -1423,6 +1423,56 @@ TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectio
         }
         form.BitBtn1->click();
     });    ImagePointClipboard.clear();
+}
+
+// Showing the image's selection, "Multiple point numbers" and "&Check image format" select rows only:
+// the image's selection list keeps its entries (a number standing twice in the rows gives no second
+// entry) until the user's own selection is read.
+TEST_F(ImagePropertiesFormTest, SelectionToolsAndLoadingSelectRowsWithoutRewritingTheSelectionList)
+{
+    using Form = TImagePropertiesForm;
+    struct Case {
+        const char* name;
+        std::vector<int> list;  // numbers of the image's selection list before and after
+        QAction* Form::*action;  // none: the dialog only shows the image
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"loading the image", {1}, nullptr, {0, 4}},
+        {"Multiple point numbers", {3, 4}, &Form::MehrfachePunktNummern1, {0, 4}},
+        {"Check image format", {3, 4}, &Form::BildformatPruefen1, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        TImageRecord* image = AddImage(1, 5);
+        image->ImagePoints->Points[4].PointNumber = 1;  // numbers 1, 2, 3, 4, 1
+        image->ImagePoints->InvalidatePointIndex();
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.FormatXmin = io.FormatYmin = -0.35;  // holds the points numbered 1, 2 and 3
+        io.FormatXmax = io.FormatYmax = 0.35;
+        image->SelectedPoints = std::make_unique<TCoordinateListXY>();
+        for (int number : c.list)
+            AddPointXY(*image->SelectedPoints, image->ImagePoints->Points[size_t(number - 1)]);
+        CurrentImage = image;
+        ModalAnswers answers;
+        Form form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(Form::PagePoints);
+            const QString shown = form.LabelSelectedCount->text();
+            EXPECT_EQ(shown, QStringLiteral("2 selected"));  // the rows loading selected
+            if (c.action)
+                (form.*c.action)->trigger();
+            EXPECT_EQ(form.SelectedRows(), c.rows);
+            EXPECT_EQ(form.LabelSelectedCount->text(), shown);
+            form.BitBtn2->click();
+        });
+        std::vector<int> kept;
+        for (const ImagePointRecord& p : image->SelectedPoints->Points)
+            kept.push_back(p.PointNumber);
+        EXPECT_EQ(kept, c.list);
+    }
 }
 
 TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
@@ -1438,6 +1488,7 @@ TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
         form.ListView1->sortByColumn(1, Qt::DescendingOrder);  // x': rows 5, 4, 3, 2, 1
         form.SelectRows({0, 1});
+        form.ReadPointSelection();  // as a click on a row
         nested = [&](QDialog& shown) {
             auto* select = dynamic_cast<TSelectForm*>(&shown);
             ASSERT_NE(select, nullptr);
