@@ -1433,28 +1433,29 @@ TEST_F(ImagePropertiesFormTest, SelectionToolsAndLoadingSelectRowsWithoutRewriti
     using Form = TImagePropertiesForm;
     struct Case {
         const char* name;
-        std::vector<int> list;  // numbers of the image's selection list before and after
         QAction* Form::*action;  // none: the dialog only shows the image
         std::vector<int> rows;
     };
     const Case cases[] = {
-        {"loading the image", {1}, nullptr, {0, 4}},
-        {"Multiple point numbers", {3, 4}, &Form::MehrfachePunktNummern1, {0, 4}},
-        {"Check image format", {3, 4}, &Form::BildformatPruefen1, {0, 1, 2}},
+        {"loading the image", nullptr, {1, 2}},
+        {"Multiple point numbers", &Form::MehrfachePunktNummern1, {0, 1, 2, 4}},
+        {"Check image format", &Form::BildformatPruefen1, {0, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CurrentImage = nullptr;
         ClearImageList(ProjectImages);
         TImageRecord* image = AddImage(1, 5);
-        image->ImagePoints->Points[4].PointNumber = 1;  // numbers 1, 2, 3, 4, 1
+        XYcoordinates& points = image->ImagePoints->Points;
+        points[2].PointNumber = 2;  // numbers 1, 2, 2, 3, 1
+        points[3].PointNumber = 3;
+        points[4].PointNumber = 1;
         image->ImagePoints->InvalidatePointIndex();
         InteriorOrientation& io = image->Orientation.Interior;
-        io.FormatXmin = io.FormatYmin = -0.35;  // holds the points numbered 1, 2 and 3
+        io.FormatXmin = io.FormatYmin = -0.35;  // holds the first three points
         io.FormatXmax = io.FormatYmax = 0.35;
         image->SelectedPoints = std::make_unique<TCoordinateListXY>();
-        for (int number : c.list)
-            AddPointXY(*image->SelectedPoints, image->ImagePoints->Points[size_t(number - 1)]);
+        AddPointXY(*image->SelectedPoints, points[1]);  // number 2
         CurrentImage = image;
         ModalAnswers answers;
         Form form;
@@ -1471,7 +1472,7 @@ TEST_F(ImagePropertiesFormTest, SelectionToolsAndLoadingSelectRowsWithoutRewriti
         std::vector<int> kept;
         for (const ImagePointRecord& p : image->SelectedPoints->Points)
             kept.push_back(p.PointNumber);
-        EXPECT_EQ(kept, c.list);
+        EXPECT_EQ(kept, std::vector<int>{2});
     }
 }
 
