@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -191,6 +192,15 @@ void TPhoto3DtransForm1::build()
         ResultEdits[i]->setMinimumWidth(ResultEdits[i]->fontMetrics().horizontalAdvance(QStringLiteral("-3107.3725480019 mm")) + 16);
         grid->addWidget(ResultLabels[i], i / 4, (i % 4) * 2);
         grid->addWidget(ResultEdits[i], i / 4, (i % 4) * 2 + 1);
+    }
+    // Mends labels cut to a letter ("X" for X0): a label column is as wide as its widest caption, 2D or 3D.
+    const TTransformationTexts captions3D = ResultTexts3D(ExteriorOrientation{}, 0.0, LayoutSettings);
+    const TTransformationTexts captions2D = ResultTexts2D(ExteriorOrientation{}, 0.0);
+    for (int i = 0; i < 8; ++i) {
+        const QFontMetrics metrics = ResultLabels[i]->fontMetrics();
+        const int width = std::max(metrics.horizontalAdvance(captions3D.Labels[i]),
+                                   metrics.horizontalAdvance(captions2D.Labels[i]));
+        grid->setColumnMinimumWidth((i % 4) * 2, std::max(grid->columnMinimumWidth((i % 4) * 2), width));
     }
     EditBox = new QCheckBox(QStringLiteral("Edit"), result);
     SigmaLabel = new QLabel(result);

@@ -1127,7 +1127,7 @@ void TMainForm::SaveModifiedImages()
         return;
     for (int i = 0; i < ProjectImages.Count(); ++i)
         if (TImageRecord* image = ProjectImages.Object(i); image && HasUnsavedPicture(*image)) {
-            // A picture changed in its window is saved as the window shows it.
+            // Mends a drawing lost unasked: closing the project frees the windows without their transfer question.
             windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
             // Mends a drawing dropped without a word (its dialog left, another file not replaced): on
             // leaving, the status bar that says so goes with the window.

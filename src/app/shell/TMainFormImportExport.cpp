@@ -583,15 +583,17 @@ void TMainForm::ExportierenProjekt1Click()
     if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index, QString(),
                        {{QStringLiteral("tvj"), true}, {QStringLiteral("pin"), true}}) &&
         !refused()) {
-        bool modifiedPictures = false;
+        std::vector<TImageRecord*> modified;
         for (int i = 0; i < ProjectImages.Count(); ++i)
-            if (const TImageRecord* image = ProjectImages.Object(i))
-                modifiedPictures = modifiedPictures || HasUnsavedPicture(*image);
-        if (modifiedPictures &&
+            if (TImageRecord* image = ProjectImages.Object(i); image && image->Picture && image->Picture->Modified())
+                modified.push_back(image);
+        if (!modified.empty() &&
             ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
                                ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                                projectExportHelp) == mrYes)
-            SaveModifiedImages();
+            if (TImageWindowManager* windows = ImageWindows())
+                for (TImageRecord* image : modified)
+                    windows->SaveImageAs(image, true, false);
         int status = 0;
         if (index == 2) {
             status = ExportAiconProject(file);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -197,6 +198,12 @@ TEST(CoordTransformationDialog, PairsMethodsProtocolsAndMessages)
     EXPECT_EQ(fixture.dialogs.shown.last(), QStringLiteral("Calculation terminated with warning\n-3005"));
     EXPECT_EQ(form->ResultLabels[0]->text(), QStringLiteral("X0"));
     EXPECT_NE(form->ResultEdits[6]->text(), QStringLiteral("1.0000000000"));
+    // The shown result labels keep their whole text ("X0", "Omega"), not a cut-off letter.
+    form->layout()->activate();
+    for (const QLabel* label : form->ResultLabels)
+        if (label->isVisible())
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
     QTest::mouseClick(form->OKButton, Qt::LeftButton);
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_EQ(fixture.source->Transformation.MeanScale, form->State.TransformParameters.MeanScale);

@@ -26,12 +26,15 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "ChildForm.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "ImportSettingsForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "OrientationToolDialogs.h"
+#include "PixelAccess.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "ProjectAccess.h"
@@ -959,6 +962,60 @@ TEST_F(ImportExportRoad, ArchiveIgnoresPathNamesOnlyWhileWriting)
     const QStringList lines = ReadLines(archive + QStringLiteral(".tvj"));
     EXPECT_TRUE(lines.contains(QStringLiteral("IgnorePathNames=1"))) << lines.join('|').toStdString();
     EXPECT_EQ(LayoutSettings.IgnorePathNames, 0) << "later saves keep their folders";
+}
+
+// Export > Project asks only about pictures whose bitmap changed and saves the bitmap: a drawing only
+// in the image window is left there (its window still asks about it when it closes).
+TEST_F(ImportExportRoad, ProjectExportSavesChangedBitmapsNotWindowDrawings)
+{
+    TImageRecord* image = ProjectImages.Object(0);
+    ASSERT_TRUE(image);
+    form->ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window && image->Picture);
+    const QString file = image->ImageFile;
+    const QImage before(file);
+    ASSERT_FALSE(before.isNull());
+    window->SetMeasuringMode(TMeasureMode::ImagePencil);
+    TImageMouse& mouse = window->Mouse();
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    window->SetMeasuringMode(TMeasureMode::Nothing);  // the menus are free again
+    form->UpdateMenuState();
+    ASSERT_TRUE(PictureEditedInWindow(*image));
+    ASSERT_FALSE(image->Picture->Modified());
+
+    const QString archive = folder.file(QStringLiteral("archive.tvj"));
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(archive, 1));
+    form->Command(QStringLiteral("ExportierenProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Save file")});
+    EXPECT_EQ(QImage(file), before);
+    EXPECT_TRUE(PictureEditedInWindow(*image)) << "the drawing stays in its window";
+
+    // A patch in the bitmap's lower right corner, away from the stroke near the window's top left.
+    const QRect patch(image->Picture->Width() - 8, image->Picture->Height() - 8, 8, 8);
+    const std::unique_ptr<TmcmImage> green = CreateImageAs(*image->Picture, 8, 8, 0x00FF00);
+    PasteImage(green.get(), image->Picture.get(), patch);
+    image->Picture->SetModified(true);
+    dialogs.shown.clear();
+    TempFolder elsewhere;  // the sample's folder keeps its own pictures
+    const QString saved = elsewhere.file(QStringLiteral("saved.png"));
+    dialogs.Then(chooseWithFilter(archive, 1)).Press(mrYes).Choose(saved);
+    form->Command(QStringLiteral("ExportierenProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save file"), QStringLiteral("Save new or modified images?"),
+                                          QStringLiteral("Save image")}));
+    const QImage after(saved);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after.pixel(patch.center()), before.pixel(patch.center())) << "the bitmap's change is saved";
+    int outside = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            outside += !patch.contains(x, y) && after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_EQ(outside, 0) << "the window's drawing is not saved";
 }
 
 // Export > Project writes a copy the project does not move to: it opens for its owner only under the
