@@ -1112,6 +1112,7 @@ void analysisObjectToObject(const TAnalysisInput& in, const DiagramRecord& rec, 
         analysisAxisRange(rec.Bottom(), e.MinX, e.MaxX);
         analysisAxisRange(rec.Left(), e.MinY, e.MaxY);
     }
+    // Without a placed point the extent is empty and would put the axes near 1e30.
     if (e.Empty())
         return;
     WidenRanges(e.MinX, e.MaxX, e.MinY, e.MaxY);
@@ -1163,6 +1164,7 @@ void analysisLengthErrors(const TAnalysisInput& in, const DiagramRecord& rec, TC
     s.Labels.clear();
     analysisAddColumn(r, QStringLiteral("Distance"), 1, 1, s.Color, 0).Values = std::move(ls);
     analysisAddColumn(r, QStringLiteral("LME"), 1, 2, s.Color, 0).Values = std::move(es);
+    // Without a plotted length the smallest error stays 1e30 and would put the left axis near 1e30.
     if (s.Count() == 0)
         return;
     double x0 = 0, x1 = largestL / bf, y0 = smallestE / lf, y1 = largestE / lf;
@@ -1191,7 +1193,7 @@ void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& 
         return std::array<double, 6>{right.X0, right.Y0, right.Z0, right.Omega, right.Phi, right.Kappa};
     };
     std::array<double, 6> reference{};
-    // The reference goes through the same conversion as the values it is subtracted from.
+    // Converted like the values: an independent-pairs model's stored block would not plot itself at 0.
     if (in.RelativeToImage && in.ReferenceModel)
         reference = relative(*in.ReferenceModel);
     const double of = analysisSafeFactor(analysisLengthFactor(in.ObjectUnit));
@@ -1209,6 +1211,8 @@ void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& 
         series.HollowSymbols = true;
         series.ShowSymbols = rec.PointStyle.Show != 0;
         series.ShowLine = rec.LineStyle.Show != 0;
+        series.LineWidth = std::max(rec.LineStyle.LineWidth, 1);
+        series.PenStyle = rec.LineStyle.LineType;
         series.ShowLabels = in.ImageNumbers;
     }
     TExtent2D extent;

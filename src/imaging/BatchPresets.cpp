@@ -267,10 +267,10 @@ QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images,
         }
     }
     const int closeStatus = cut ? 0 : file.Close();
-    // The list takes the steps as they stand where the reading ended, each shown by its kind and the
-    // name read: a read error keeps the steps named before it.
+    // The list takes the steps as they stand where the reading ended, unselected, each shown by its kind
+    // and the name read: a read error keeps the steps named before it.
     for (const std::shared_ptr<TBatchStep>& step : entries)
-        steps.push_back({*step, true, BatchKindText(*step) + QStringLiteral(" (") + BatchFunctionOf(*step).Name +
+        steps.push_back({*step, false, BatchKindText(*step) + QStringLiteral(" (") + BatchFunctionOf(*step).Name +
                                           QLatin1Char(')')});
     if (closeStatus != 0) {
         status = closeStatus;  // the caller says so

@@ -19,7 +19,7 @@ QStringList BatchPresetBlock(const TBatchStep& step);
 // else the file status (the previous file stays whole).
 int SaveBatchPreset(const TBatchStepList& steps, const QString& name, const QString& fileName);
 
-// Appends the file's steps (selected, on the given images) and returns the preset's name: the
+// Appends the file's steps (unselected, on the given images) and returns the preset's name: the
 // "PresetName" value, else the file's name without folder; empty, with nothing added, when the file
 // does not open; empty when a line does not read (status: the file status), the steps named before
 // it added. Each step's list text is its kind

@@ -792,6 +792,38 @@ TEST_F(AnalysisFunctionsTest, OrientationSeriesTakeTheNextFreeColourAndKeepTheir
     EXPECT_EQ(models.Series[0].Color, 0xFFu);
 }
 
+// The orientation values of images and of stereo models draw their lines alike: shown by the lines
+// flag, in the line style's width and pen style.
+TEST_F(AnalysisFunctionsTest, OrientationLinesTakeTheLineStylesWidthAndPenStyle)
+{
+    TImageRecord& a = image(1, 1000);
+    TImageRecord& b = image(2, 1500);
+    TModelRecord model;
+    model.ModelName = QStringLiteral("M1");
+    model.RightExterior.X0 = 300;
+    input.Images = {&a, &b};
+    input.Models = {&model};
+    input.Exterior = {true, false, false, false, true, false};
+    struct Case {
+        int analysis, show, width, type;
+    };
+    const Case cases[] = {{5, 1, 3, 1}, {14, 1, 3, 1}, {5, 0, 2, 0}, {14, 0, 2, 0}, {14, 1, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "analysis " << c.analysis << " width " << c.width);
+        LineStyleRecord& line = records[std::size_t(c.analysis)].LineStyle;
+        line.Show = std::uint8_t(c.show);
+        line.LineWidth = c.width;
+        line.LineType = std::uint8_t(c.type);
+        const TAnalysisResult r = run(c.analysis);
+        ASSERT_EQ(r.Series.size(), 2u);
+        for (const TAnalysisSeries& s : r.Series) {
+            EXPECT_EQ(s.ShowLine, c.show != 0) << s.Identifier.toStdString();
+            EXPECT_EQ(s.LineWidth, c.width) << s.Identifier.toStdString();
+            EXPECT_EQ(s.PenStyle, c.type) << s.Identifier.toStdString();
+        }
+    }
+}
+
 TEST_F(AnalysisFunctionsTest, CameraPositionsWithOpticalAxisAndNoVectors)
 {
     TImageRecord& a = image(1, 1000);
@@ -921,6 +953,28 @@ TEST_F(AnalysisFunctionsTest, LengthErrorsOfUnmeasuredLengthsAreZeroAndZeroLengt
     const TAnalysisResult off = run(13);
     ASSERT_TRUE(off.Column(QStringLiteral("LME")));
     EXPECT_EQ(off.Column(QStringLiteral("LME"))->Values, (std::vector<double>{0.0, 0.0}));
+}
+
+// Object to object without a reference point and length errors without a length draw nothing and
+// leave the axes as they were, instead of ranges from an empty extent.
+TEST_F(AnalysisFunctionsTest, ObjectComparisonsWithNothingToPlotLeaveTheAxes)
+{
+    TBodyRecord& first = body(QStringLiteral("first"));
+    TBodyRecord& second = body(QStringLiteral("second"));
+    objectPoint(second, 1, 5, 5, 0);
+    input.Objects = {&first, &second};
+    for (int analysis : {12, 13}) {
+        SCOPED_TRACE(analysis);
+        chart = TChartState{};
+        ApplyDiagram(records[std::size_t(analysis)], chart, false);
+        const TChartState before = chart;
+        const TAnalysisResult r = RunAnalysis(analysis, input, records[std::size_t(analysis)], chart);
+        EXPECT_FALSE(r.Drawn);
+        for (int axis : {AxisLeft, AxisBottom}) {
+            EXPECT_EQ(chart.Axes[axis].Minimum, before.Axes[axis].Minimum) << axis;
+            EXPECT_EQ(chart.Axes[axis].Maximum, before.Axes[axis].Maximum) << axis;
+        }
+    }
 }
 
 TEST_F(AnalysisFunctionsTest, RelativeOrientationSubtractsAConvertedReference)

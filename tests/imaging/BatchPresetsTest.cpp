@@ -109,7 +109,7 @@ TEST(BatchPresets, EveryKindButRectificationComesBackTwiceWhenLoadedTwice)
         EXPECT_EQ(loaded[i].Step.index(), steps[i].Step.index());
         EXPECT_EQ(BatchFunctionOf(loaded[i].Step).Name, BatchFunctionOf(steps[i].Step).Name);
         EXPECT_EQ(BatchFunctionOf(loaded[i].Step).Images, (std::vector<int>{3, 4}));
-        EXPECT_TRUE(loaded[i].Selected);
+        EXPECT_FALSE(loaded[i].Selected) << "a loaded step runs only once the user selects it";
         EXPECT_EQ(BatchPresetBlock(loaded[i].Step), BatchPresetBlock(steps[i].Step)) << i;
     }
     // What a block does not carry starts fresh.

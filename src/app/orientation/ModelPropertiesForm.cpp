@@ -12,6 +12,7 @@
 #include "NumericEdit.h"
 #include "PointEditForm.h"
 #include "RelativeOrientation.h"
+#include "Rotations.h"
 #include "Services.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -430,8 +431,7 @@ bool TModelPropertiesForm::ReadEdits()
                     return false;
             }
             // The matrix follows the typed angles: a stale one would reach the images and disagree with them.
-            SetModelExterior(block, 1, block.RotationOrder, block.X0, block.Y0, block.Z0, block.Omega, block.Phi,
-                             block.Kappa);
+            RotationMatrix(block.RotationMatrix, block.RotationOrder, block.Omega, block.Phi, block.Kappa);
         }
     }
     m->Method = method;
@@ -571,7 +571,7 @@ void TModelPropertiesForm::EditPointClick()
 {
     TModelRecord* m = CurrentModel;
     const QTreeWidgetItem* item = ListView3DCoords->currentItem();
-    if (!m || !item || !m->ModelPoints || !m->ModelPoints->Points)
+    if (!m || !item || !item->isSelected() || !m->ModelPoints || !m->ModelPoints->Points)
         return;
     ObjectPointRecord p;
     if (FindPointXYZ(*m->ModelPoints->Points, item->text(0).toInt(), p) < 0)
@@ -587,7 +587,7 @@ void TModelPropertiesForm::EditPointClick()
 
 void TModelPropertiesForm::DeletePointsClick()
 {
-    if (!CurrentModel || SelectedNumbers().empty() || !Confirm(QStringLiteral("Delete all selected points?")))
+    if (!CurrentModel || !Confirm(QStringLiteral("Delete all selected points?")))
         return;
     if (DeleteModelPoints(*CurrentModel, SelectedNumbers()) > 0)
         MarkModified();
@@ -644,7 +644,7 @@ void TModelPropertiesForm::PointClicked()
 {
     TModelRecord* m = CurrentModel;
     const QTreeWidgetItem* item = ListView3DCoords->currentItem();
-    if (!m || !item || !m->ModelPoints || !m->ModelPoints->Points)
+    if (!m || !item || !item->isSelected() || !m->ModelPoints || !m->ModelPoints->Points)
         return;
     TCoordinateListXYZ& list = *m->ModelPoints->Points;
     ObjectPointRecord p;

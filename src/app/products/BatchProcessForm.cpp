@@ -782,6 +782,7 @@ void TBatchProcessForm::ShowPageValues(const TBatchPageValues& v)
     ComboReference->setCurrentIndex(v.Reference);
     SpinNewCode->setValue(v.NewCode);
     SpinReferenceCode->setValue(v.ReferenceCode);
+    // The step's own file comes back too: Replace would give a "File" step another step's file or none.
     outputFile_ = v.OutputFile;
     exportLayout_ = v.ExportLayout;
     OrientMethod->setCurrentIndex(v.OrientMethod);
@@ -899,7 +900,9 @@ void TBatchProcessForm::ShowStepInPages()
     BatchPageFromStep(step, values);
     // The grid shown is laid out again for the step's plane function: read by another function's rows
     // it would give Replace other coefficients than it shows.
+    const int page = PageControl1->currentIndex();
     ShowPageValues(values);
+    PageControl1->setCurrentIndex(page);
     SelectStepImages(BatchFunctionOf(step).Images);
 }
 

@@ -987,6 +987,95 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
     EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("No relative orientatiion found for stereo model")));
 }
 
+// Direct parameter input writes the typed positions and angles into both blocks; each block keeps its
+// coordinate system and its matrix follows the typed angles.
+TEST_F(RelativeOrientationRoad, DirectInputKeepsEachBlocksCoordinateSystem)
+{
+    TModelRecord* model = MakeModel(3);
+    ASSERT_TRUE(model);
+    SetModelExterior(model->LeftExterior, 2, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    SetModelExterior(model->RightExterior, 3, 0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    const int angleUnits = LayoutSettings.AngleUnits;
+    LayoutSettings.AngleUnits = 0;  // radians
+    dialogs_.Then([](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        const char* left[] = {"0.5", "0.25", "0.125", "0.01", "0.02", "0.03"};
+        const char* right[] = {"1.5", "0.1", "-0.2", "-0.04", "0.05", "0.06"};
+        for (int i = 0; i < 6; ++i) {
+            f.LeftEdits[std::size_t(i)]->setText(QString::fromLatin1(left[i]));
+            f.RightEdits[std::size_t(i)]->setText(QString::fromLatin1(right[i]));
+        }
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    LayoutSettings.AngleUnits = angleUnits;
+    EXPECT_EQ(model->LeftExterior.CoordSystem, 2);
+    EXPECT_EQ(model->RightExterior.CoordSystem, 3);
+    EXPECT_DOUBLE_EQ(model->LeftExterior.X0, 0.5);
+    EXPECT_DOUBLE_EQ(model->RightExterior.Kappa, 0.06);
+    for (const ExteriorOrientation* block : {&model->LeftExterior, &model->RightExterior}) {
+        Matrix3x3 R;
+        RotationMatrix(R, block->RotationOrder, block->Omega, block->Phi, block->Kappa);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_DOUBLE_EQ(block->RotationMatrix.e[i], R.e[i]) << i;
+    }
+}
+
+// The model-point commands that work on "the selected row" do nothing with a row that is only
+// current: a Ctrl-click that deselects a row neither selects nor shows its point, and Edit opens no
+// editor. Delete asks its question first and then deletes only selected rows, none here.
+TEST_F(RelativeOrientationRoad, ModelPointCommandsActOnlyOnSelectedRows)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    for (int number : {7, 8}) {
+        ObjectPointRecord point;
+        SetObjectPoint(number, point, 0.1 * number, 0.2, -1.0);
+        AddPointXYZ(*ModelPointBody(*model).Points, point);
+    }
+    TCoordinateListXYZ& list = *model->ModelPoints->Points;
+    const int before = ModelImageDisplay;
+    const uint8_t shown = LayoutSettings.ModelPoint.Show;
+    LayoutSettings.ModelPoint.Show = 0;
+    int selectedAfterDeselect = -2;
+    bool rowStayedCurrent = false;
+    bool editorOpened = true;
+    dialogs_.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        f.Pages->setCurrentIndex(2);
+        f.DisplayModel->setChecked(true);
+        list.Selected = -1;
+        QTreeWidgetItem* eight = f.ListView3DCoords->findItems(QStringLiteral("8"), Qt::MatchExactly, 0).value(0);
+        ASSERT_TRUE(eight);
+        const QPoint centre = f.ListView3DCoords->visualItemRect(eight).center();
+        QTest::mouseClick(f.ListView3DCoords->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        ASSERT_TRUE(eight->isSelected());
+        list.Selected = -1;
+        LayoutSettings.ModelPoint.Show = 0;
+        QTest::mouseClick(f.ListView3DCoords->viewport(), Qt::LeftButton, Qt::ControlModifier, centre);
+        rowStayedCurrent = !eight->isSelected() && f.ListView3DCoords->currentItem() == eight;
+        selectedAfterDeselect = list.Selected;
+        const qsizetype titles = dialogs_.shown.size();
+        f.EditPointClick();  // no selected row: no editor
+        editorOpened = dialogs_.shown.size() != titles;
+        f.DeletePointsClick();  // asked, answered Yes below, nothing selected to delete
+        f.reject();
+    });
+    dialogs_.Press(mrYes);
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    ModelImageDisplay = before;
+    const uint8_t showAfter = LayoutSettings.ModelPoint.Show;
+    LayoutSettings.ModelPoint.Show = shown;
+    EXPECT_EQ(dialogs_.pending(), 0) << "the delete question was asked";
+    EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("Delete all selected points?")))
+        << dialogs_.shown.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(rowStayedCurrent);
+    EXPECT_EQ(selectedAfterDeselect, -1);
+    EXPECT_EQ(showAfter, 0);
+    EXPECT_FALSE(editorOpened);
+    EXPECT_EQ(list.Points.size(), 2u);
+}
+
 // "Transform points" moves model points only with a current object, and says so without one; a paste
 // into a model with a point body marks the project modified, an empty clipboard too.
 TEST_F(RelativeOrientationRoad, ModelPointsTransformNeedsACurrentObjectAndPasteMarksModified)

@@ -276,7 +276,8 @@ TEST(BatchProcessRoad, EveryPageGivesItsValuesBackThroughAStep)
     });
 }
 
-// A click on a step shows it back for Replace. A rectification step brings its plane function and
+// A click on a step sets the pages' controls from it, the active page staying, so that Replace on the
+// step's page takes it back. A rectification step brings its plane function and
 // "All images"; the grid keeps the selected image's coefficients (laid out for the step's function)
 // and the edits the dialog's area, so Replace takes what the page shows. A measurement step brings
 // its output file too, which the page shows nowhere: Replace keeps it.
@@ -322,7 +323,8 @@ TEST(BatchProcessRoad, AClickedStepShowsWhatReplaceTakes)
         emit f.ComboBox17->activated(0);
         f.PageControl1->setCurrentIndex(BatchPageImageCoordinates);
         clickStep(f, 0);
-        EXPECT_EQ(f.PageControl1->currentIndex(), BatchPageRectification);
+        EXPECT_EQ(f.PageControl1->currentIndex(), BatchPageImageCoordinates) << "the click sets controls only";
+        f.PageControl1->setCurrentIndex(BatchPageRectification);
         EXPECT_EQ(f.ComboBox17->currentIndex(), 1);
         EXPECT_TRUE(f.CheckAllImages->isChecked());
         EXPECT_EQ(f.SelectedImageNumbers(), (std::vector<int>{1}));
@@ -351,8 +353,10 @@ TEST(BatchProcessRoad, AClickedStepShowsWhatReplaceTakes)
         f.ShowPageValues(measure);
         QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
         ASSERT_EQ(f.Steps().size(), 4u) << f.ErrorLabel->text().toStdString();
+        f.PageControl1->setCurrentIndex(BatchPageOrientation);
         clickStep(f, 2);
-        EXPECT_EQ(f.PageControl1->currentIndex(), BatchPageImageMeasurement);
+        EXPECT_EQ(f.PageControl1->currentIndex(), BatchPageOrientation);
+        f.PageControl1->setCurrentIndex(BatchPageImageMeasurement);
         QTest::mouseClick(f.BitBtn5, Qt::LeftButton);
         const auto& kept = std::get<TFuncImageMeasurement>(f.Steps()[2].Step);
         EXPECT_EQ(kept.OutputFile, road.folder.file(QStringLiteral("first.phc")));
@@ -421,6 +425,50 @@ TEST(BatchProcessRoad, PresetsAppendOnEveryLoadAndKeepNoRectification)
         // The rectification preset adds no step.
         f.PresetCommand(2);
         EXPECT_EQ(f.Steps().size(), 2u);
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+}
+
+// Steps read from a preset join the list unselected, so Start or Test runs only what the user selected;
+// the selection of the steps already there is kept.
+TEST(BatchProcessRoad, LoadedPresetStepsJoinTheListUnselected)
+{
+    BatchRoad road;
+    const QString file = road.folder.file(QStringLiteral("contrast.tvr"));
+    road.open([&](TBatchProcessForm& f) {
+        f.PageControl1->setCurrentIndex(BatchPageImageProcessing);
+        batchRoadChoose(f.ComboBox14, QStringLiteral("Contrast"));
+        f.ComboBox15->setCurrentIndex(1);
+        emit f.ComboBox15->activated(1);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 1u) << f.ErrorLabel->text().toStdString();
+        const QString name = BatchFunctionOf(f.Steps()[0].Step).Name;
+        road.dialogs.Then([](QDialog& dialog) {
+            auto* question = qobject_cast<TMessageForm*>(&dialog);
+            ASSERT_TRUE(question);
+            question->EditValue1->setText(QStringLiteral("Contrast"));
+            question->BitBtn1->click();
+        });
+        road.dialogs.Choose(file);
+        f.PresetCommand(1);
+        ASSERT_TRUE(QFileInfo::exists(file));
+
+        road.dialogs.Choose(file);
+        f.PresetCommand(0);
+        ASSERT_EQ(f.ListBox2->count(), 2);
+        EXPECT_TRUE(f.ListBox2->item(0)->isSelected()) << "the step already there keeps its selection";
+        EXPECT_FALSE(f.ListBox2->item(1)->isSelected());
+        QTest::mouseClick(f.BitBtn8, Qt::LeftButton);  // Test
+        EXPECT_EQ(f.Memo1->toPlainText().count(name + QStringLiteral(" started")), 1) << "only the selected step runs";
+
+        f.ListBox2->clearSelection();
+        road.dialogs.Choose(file);
+        f.PresetCommand(0);
+        ASSERT_EQ(f.ListBox2->count(), 3);
+        EXPECT_TRUE(f.ListBox2->selectedItems().isEmpty());
+        f.Memo1->clear();
+        QTest::mouseClick(f.BitBtn8, Qt::LeftButton);
+        EXPECT_FALSE(f.Memo1->toPlainText().contains(QStringLiteral(" started"))) << "nothing selected, nothing runs";
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
 }
