@@ -915,7 +915,9 @@ bool TImagePropertiesForm::StoreImage(bool movingOn)
             return false;
     }
     TImageRecord* image = CurrentImage;
-    StoreImageState(state_, *image, ProjectImages, Edit1->text());
+    // The new number stays after Close: unmarked, Exit lost it unasked.
+    if (StoreImageState(state_, *image, ProjectImages, Edit1->text()))
+        markProjectModified();
     if (image->Window)
         if (TImageWindowManager* windows = ImageWindowManager())
             windows->RefreshImageCaptions(image);
@@ -1459,7 +1461,6 @@ void TImagePropertiesForm::SelectRows(const std::vector<int>& rows)
     // Cleared first: comparing an old and a new selection of many ranges costs their product.
     ListView1->selectionModel()->clearSelection();
     ListView1->selectionModel()->select(selection, QItemSelectionModel::Select);
-    ReadPointSelection();
 }
 
 void TImagePropertiesForm::ReadPointSelection()
@@ -1492,6 +1493,7 @@ void TImagePropertiesForm::ShowPointSelection()
                 rows.push_back(r);
     }
     SelectRows(rows);
+    LabelSelectedCount->setText(QString::number(rows.size()) + QStringLiteral(" selected"));
 }
 
 int TImagePropertiesForm::focusedRow() const
@@ -1611,6 +1613,7 @@ void TImagePropertiesForm::Auswahlwechseln1Click()
             rows.push_back(r);
     }
     SelectRows(rows);
+    ReadPointSelection();
 }
 
 void TImagePropertiesForm::MehrfachePunktNummern1Click()

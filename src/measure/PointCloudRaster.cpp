@@ -453,6 +453,8 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
         if (CurrentProject)
             CurrentProject->Modified = true;
     }
+    if (!run.ObjectRaster && status != RasterNoMemory && CurrentProject)
+        CurrentProject->Modified = true;
     if (status == RasterNoMemory)
         message = QStringLiteral("Not enough memory for the point cloud.");
     return status;

@@ -189,6 +189,7 @@ QString CopyColorValuesText(const TmcmImage& bitmap, const QRect& band, double s
     if (band.left() >= band.right() && band.top() >= band.bottom())
         return {};
     const double f = scale > 0.0 ? 1.0 / scale : 1.0;
+    // A band to the picture's last column or row rounds past it at zoom above 1: a read beyond the picture.
     const int x1 = std::max(0, RoundToInt(band.left() * f));
     const int y1 = std::max(0, RoundToInt(band.top() * f));
     const int x2 = std::min(bitmap.Width() - 1, RoundToInt(band.right() * f));

@@ -634,7 +634,7 @@ TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsButNotT
 
 // Every change the orientation pages make to the copy without a key typed (lens map, both resets,
 // Invert, Import rotation matrix, Execute, both pastes) is stored by ">" and "<" and marks the project,
-// so that Close and then closing the project asks to save it.
+// so that Close and then closing the project asks to save it; so does a free image number typed.
 TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkTheProject)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("matrix.txt"), "0 1 0\n-1 0 0\n0 0 1\n"));
@@ -645,6 +645,7 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
         int page;
         std::function<void(Form&, ModalAnswers&)> act;
         std::function<bool(const ImageParameterSet&)> stored;
+        int number = 1;  // of the first image afterwards
     };
     const Case cases[] = {
         {"lens map", Form::PageInterior,
@@ -710,6 +711,12 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
         {"reference plane chosen", Form::PageExterior,
          [](Form& f, ModalAnswers&) { QTest::keyClick(f.ComboBox6, Qt::Key_Up); },
          [](const ImageParameterSet& s) { return s.Exterior.ReferencePlane == 2; }},
+        {"free image number typed", Form::PageImage,
+         [](Form& f, ModalAnswers&) {
+             f.Edit1->clear();
+             QTest::keyClicks(f.Edit1, QStringLiteral("9"));
+         },
+         [](const ImageParameterSet& s) { return s.Exterior.X0 == 100.0; }, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -751,6 +758,7 @@ TEST_F(ImagePropertiesFormTest, OrientationChangesStoredByNextAndPreviousMarkThe
         });
         EXPECT_EQ(result, mrCancel);
         EXPECT_TRUE(c.stored(one->Orientation));
+        EXPECT_EQ(one->ImageNumber, c.number);
         EXPECT_TRUE(CurrentProject->Modified);
     }
     InteriorOrientationClipboardFilled = false;
@@ -1170,7 +1178,6 @@ TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSel
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
         form.MehrfachePunktNummern1->trigger();
         EXPECT_EQ(form.SelectedRows(), (std::vector<int>{0, 3}));
-        EXPECT_EQ(image->SelectedPoints->Points.size(), 2u);
 
         // Editing point 5 with its own number succeeds; taking number 2 is refused.
         form.ListView1->setCurrentIndex(form.PointModel->index(4, 0));
@@ -1403,6 +1410,7 @@ TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectio
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             form.SelectRows({1, 2});
+            form.ReadPointSelection();  // as a click on a row
             ASSERT_TRUE(image->SelectedPoints);
             ASSERT_EQ(form.LabelSelectedCount->text(), QStringLiteral("2 selected"));
             step.act(form);
@@ -1415,6 +1423,57 @@ TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectio
         }
         form.BitBtn1->click();
     });    ImagePointClipboard.clear();
+}
+
+// Showing the image's selection, "Multiple point numbers" and "&Check image format" select rows only:
+// the image's selection list keeps its entries (a number standing twice in the rows gives no second
+// entry) until the user's own selection is read.
+TEST_F(ImagePropertiesFormTest, SelectionToolsAndLoadingSelectRowsWithoutRewritingTheSelectionList)
+{
+    using Form = TImagePropertiesForm;
+    struct Case {
+        const char* name;
+        QAction* Form::*action;  // none: the dialog only shows the image
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"loading the image", nullptr, {1, 2}},
+        {"Multiple point numbers", &Form::MehrfachePunktNummern1, {0, 1, 2, 4}},
+        {"Check image format", &Form::BildformatPruefen1, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        TImageRecord* image = AddImage(1, 5);
+        XYcoordinates& points = image->ImagePoints->Points;
+        points[2].PointNumber = 2;  // numbers 1, 2, 2, 3, 1
+        points[3].PointNumber = 3;
+        points[4].PointNumber = 1;
+        image->ImagePoints->InvalidatePointIndex();
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.FormatXmin = io.FormatYmin = -0.35;  // holds the first three points
+        io.FormatXmax = io.FormatYmax = 0.35;
+        image->SelectedPoints = std::make_unique<TCoordinateListXY>();
+        AddPointXY(*image->SelectedPoints, points[1]);  // number 2
+        CurrentImage = image;
+        ModalAnswers answers;
+        Form form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(Form::PagePoints);
+            const QString shown = form.LabelSelectedCount->text();
+            EXPECT_EQ(shown, QStringLiteral("2 selected"));  // the rows loading selected
+            if (c.action)
+                (form.*c.action)->trigger();
+            EXPECT_EQ(form.SelectedRows(), c.rows);
+            EXPECT_EQ(form.LabelSelectedCount->text(), shown);
+            form.BitBtn2->click();
+        });
+        std::vector<int> kept;
+        for (const ImagePointRecord& p : image->SelectedPoints->Points)
+            kept.push_back(p.PointNumber);
+        EXPECT_EQ(kept, std::vector<int>{2});
+    }
 }
 
 TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
@@ -1430,6 +1489,7 @@ TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
         form.ListView1->sortByColumn(1, Qt::DescendingOrder);  // x': rows 5, 4, 3, 2, 1
         form.SelectRows({0, 1});
+        form.ReadPointSelection();  // as a click on a row
         nested = [&](QDialog& shown) {
             auto* select = dynamic_cast<TSelectForm*>(&shown);
             ASSERT_NE(select, nullptr);

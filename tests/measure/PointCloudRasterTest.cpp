@@ -507,4 +507,51 @@ TEST(PointCloudRaster, ANewTargetNameMakesTheObjectEvenWithoutAMesh)
     ResetProgramState();
 }
 
+// An image-raster run marks the project however it ends, also over an existing target it left as it
+// was; an object-raster run that neither completes nor makes its target leaves the flag alone.
+TEST(PointCloudRaster, AnImageRasterRunOverAnExistingTargetMarksTheProjectHoweverItEnds)
+{
+    ResetProgramState();
+    const auto image = rasterNadirImage();
+    const auto surface = rasterSurface(-500, 500, -500, 500);
+    TBodyRecord flat;  // an object without triangles
+    struct Case {
+        const char* name;
+        bool object;
+        TBodyRecord* surface;
+        int abortAfterRow;  // -1: never
+        int status;
+        bool modified;
+    } const cases[] = {
+        {"image raster aborted", false, surface.get(), 1, RasterAborted, true},
+        {"image raster without mesh", false, &flat, -1, RasterMissing, true},
+        {"image raster completed", false, surface.get(), -1, RasterDone, true},
+        {"object raster aborted", true, surface.get(), 1, RasterAborted, false},
+        {"object raster without mesh", true, &flat, -1, RasterMissing, false},
+        {"object raster completed", true, surface.get(), -1, RasterDone, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TBodyStructure objects;
+        TBodyRecord* existing = objects.NewBody(QStringLiteral("Terrain"));
+        ASSERT_TRUE(existing);
+        TPointCloudRun run;
+        run.ObjectRaster = c.object;
+        run.Image = {0, 4, 0, 4, 1, 1};
+        run.Object = {0.0, 4.0, 0.0, 4.0, 1.0, 1.0};
+        run.Picture = image.get();
+        run.Surface = c.surface;
+        run.TargetName = QStringLiteral("Terrain");
+        RasterRecorder recorder;
+        recorder.abortAfterRow = c.abortAfterRow;
+        TBodyRecord* target = nullptr;
+        QString message;
+        EXPECT_EQ(RunPointCloudRaster(objects, run, recorder.hooks(), target, message), c.status);
+        EXPECT_EQ(objects.Count(), 1);
+        EXPECT_EQ(CurrentProject->Modified, c.modified);
+    }
+    ResetProgramState();
+}
+
 }  // namespace

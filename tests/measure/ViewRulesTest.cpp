@@ -200,6 +200,8 @@ TEST(CopyColorValues, RowsOfTabTerminatedValuesEachEndedByACarriageReturn)
     EXPECT_EQ(CopyColorValuesText(grey, band, 1.0), QStringLiteral("11\t12\t\r21\t22\t\r"));
     band.setCoords(3, 3, 3, 3);  // no extent
     EXPECT_TRUE(CopyColorValuesText(grey, band, 1.0).isEmpty());
+    band.setCoords(6, 6, 11, 11);  // at zoom 3 to the last shown pixel, which rounds to column 4
+    EXPECT_EQ(CopyColorValuesText(grey, band, 3.0), QStringLiteral("22\t23\t\r32\t33\t\r"));
 
     TmcmImage colour(2, 2, IF_RGB24);
     colour.SetPixel(0, 0, 0x030201);  // red 1, green 2, blue 3

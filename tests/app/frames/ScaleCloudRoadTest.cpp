@@ -342,6 +342,21 @@ TEST(ScaleCloudRoad, PointCloudFromImageAndObjectRastersSurvivesAnAbort)
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_GE(frame->ComboBox2->findText(QStringLiteral("Scratch")), 0);
 
+    // An image-raster run over the existing target aborted: its cloud stays and the project is marked.
+    frame->ComboBox2->setCurrentText(QStringLiteral("Surface cloud"));
+    frame->ComboBox1->setCurrentIndex(0);
+    frame->ShowArea();
+    frame->Edit7->setText(QStringLiteral("20"));
+    frame->Edit8->setText(QStringLiteral("20"));
+    road.dialogs.Press(mrYes);
+    QCoreApplication::postEvent(frame->ButtonMeasure, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    CurrentProject->Modified = false;
+    frame->ButtonMeasureClick();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_TRUE(target->PointCloud);
+    EXPECT_EQ(target->PointCloud->CloudCount, 20 * 15);
+    EXPECT_TRUE(CurrentProject->Modified);
+
     // A step of 0 is refused with a message, before any object is made.
     frame->ComboBox2->setCurrentText(QStringLiteral("Refused"));
     frame->ComboBox1->setCurrentIndex(0);
