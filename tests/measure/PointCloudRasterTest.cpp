@@ -45,6 +45,19 @@ std::unique_ptr<TImageRecord> rasterNadirImage()
     return image;
 }
 
+// A 5 x 5 raster over the nadir image and the surface, into the named target.
+TPointCloudRun smallRun(bool object, TImageRecord* picture, TBodyRecord* surface, const QString& target)
+{
+    TPointCloudRun run;
+    run.ObjectRaster = object;
+    run.Image = {0, 4, 0, 4, 1, 1};
+    run.Object = {0.0, 4.0, 0.0, 4.0, 1.0, 1.0};
+    run.Picture = picture;
+    run.Surface = surface;
+    run.TargetName = target;
+    return run;
+}
+
 void rasterAddTriangle(TriangleData& mesh, Vector3 a, Vector3 b, Vector3 c)
 {
     TriangleRecord t;
@@ -411,13 +424,7 @@ TEST(PointCloudRaster, TheFramesRunMakesTheTargetMarksTheProjectAndKeepsAnAborte
         TBodyStructure objects;
         TBodyRecord* existing = objects.NewBody(QStringLiteral("Terrain"));
         ASSERT_TRUE(existing);
-        TPointCloudRun run;
-        run.ObjectRaster = object;
-        run.Image = {0, 4, 0, 4, 1, 1};
-        run.Object = {0.0, 4.0, 0.0, 4.0, 1.0, 1.0};
-        run.Picture = image.get();
-        run.Surface = surface.get();
-        run.TargetName = QStringLiteral("New cloud");
+        TPointCloudRun run = smallRun(object, image.get(), surface.get(), QStringLiteral("New cloud"));
 
         // Aborted: the object made before the run stays, without points, and the project is marked.
         RasterRecorder recorder;
@@ -480,13 +487,7 @@ TEST(PointCloudRaster, ANewTargetNameMakesTheObjectEvenWithoutAMesh)
         TBodyStructure objects;
         TBodyRecord* existing = objects.NewBody(QStringLiteral("Terrain"));
         ASSERT_TRUE(existing);
-        TPointCloudRun run;
-        run.ObjectRaster = c.object;
-        run.Image = {0, 4, 0, 4, 1, 1};
-        run.Object = {0.0, 4.0, 0.0, 4.0, 1.0, 1.0};
-        run.Picture = image.get();
-        run.Surface = c.surface;
-        run.TargetName = QStringLiteral("Empty cloud");
+        TPointCloudRun run = smallRun(c.object, image.get(), c.surface, QStringLiteral("Empty cloud"));
         TBodyRecord* target = nullptr;
         QString message;
         EXPECT_EQ(RunPointCloudRaster(objects, run, {}, target, message), RasterMissing);
@@ -536,13 +537,7 @@ TEST(PointCloudRaster, AnImageRasterRunOverAnExistingTargetMarksTheProjectHoweve
         TBodyStructure objects;
         TBodyRecord* existing = objects.NewBody(QStringLiteral("Terrain"));
         ASSERT_TRUE(existing);
-        TPointCloudRun run;
-        run.ObjectRaster = c.object;
-        run.Image = {0, 4, 0, 4, 1, 1};
-        run.Object = {0.0, 4.0, 0.0, 4.0, 1.0, 1.0};
-        run.Picture = image.get();
-        run.Surface = c.surface;
-        run.TargetName = QStringLiteral("Terrain");
+        TPointCloudRun run = smallRun(c.object, image.get(), c.surface, QStringLiteral("Terrain"));
         RasterRecorder recorder;
         recorder.abortAfterRow = c.abortAfterRow;
         TBodyRecord* target = nullptr;

@@ -63,6 +63,18 @@
 
 namespace {
 
+// Save all images' question answered Yes with a prefix and a suffix.
+void answerSaveAllImages(DialogScript& dialogs, const QString& prefix, const QString& suffix)
+{
+    dialogs.Then([prefix, suffix](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(prefix);
+        question->EditValue2->setText(suffix);
+        question->done(mrYes);
+    });
+}
+
 class CountingFrame : public TFrame, public TImageScaleView {
 public:
     using TFrame::TFrame;
@@ -730,13 +742,7 @@ TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
     ASSERT_TRUE(first->Picture);
     first->Picture->SetModified(true);
     const QString folderOfImage = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialogs.Then([](QDialog& dialog) {
-        auto* question = qobject_cast<TMessageForm*>(&dialog);
-        ASSERT_TRUE(question);
-        question->EditValue1->setText(QStringLiteral("a"));
-        question->EditValue2->setText(QStringLiteral("b"));
-        question->done(mrYes);
-    });
+    answerSaveAllImages(dialogs, QStringLiteral("a"), QStringLiteral("b"));
     trigger("AlleBilderspeichern1");
     EXPECT_EQ(first->ImageFile, folderOfImage + QStringLiteral("/ademo1b.png"));
     EXPECT_TRUE(QFileInfo::exists(first->ImageFile));
@@ -845,13 +851,7 @@ TEST_F(ImageCommandsTest, SaveAllImagesWritesModifiedBitmapsAndSkipsADrawingOnly
     both->Picture->SetModified(true);
     ASSERT_FALSE(onlyDrawn->Picture->Modified());
     const QString firstName = onlyDrawn->ImageFile, secondName = both->ImageFile;
-    dialogs.Then([](QDialog& dialog) {
-        auto* question = qobject_cast<TMessageForm*>(&dialog);
-        ASSERT_TRUE(question);
-        question->EditValue1->setText(QStringLiteral("a"));
-        question->EditValue2->setText(QStringLiteral("b"));
-        question->done(mrYes);
-    });
+    answerSaveAllImages(dialogs, QStringLiteral("a"), QStringLiteral("b"));
     trigger("AlleBilderspeichern1");
     EXPECT_EQ(onlyDrawn->ImageFile, firstName);
     EXPECT_TRUE(PictureEditedInWindow(*onlyDrawn));
