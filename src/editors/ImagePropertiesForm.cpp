@@ -288,7 +288,8 @@ void TImagePropertiesForm::buildImagePage(QWidget* page)
         FormatEdits[size_t(i)] = new QLineEdit(camera);
         cf->addWidget(new QLabel(QString::fromLatin1(names[i]), camera), i, 0);
         cf->addWidget(FormatEdits[size_t(i)], i, 1);
-        connect(FormatEdits[size_t(i)], &QLineEdit::textEdited, this, [this, edit = FormatEdits[size_t(i)]](const QString& t) {
+        connect(FormatEdits[size_t(i)], &QLineEdit::textEdited, this, [this, i, edit = FormatEdits[size_t(i)]](const QString& t) {
+            state_.FormatEdited |= uint8_t(1u << i);
             copyChanged();  // stored by ">" then Close, the typed value was lost at Exit unasked
             if (t.contains(QLatin1Char(',')))
                 edit->setText(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
@@ -993,6 +994,7 @@ void TImagePropertiesForm::ShowImageProperties()
                                : QString());
     LabelDepth->setText(picture ? ColorDepthText(picture->ImageFormat()) : QString());
     const InteriorOrientation& io = state_.Copy.Interior;
+    state_.FormatEdited = 0;  // the edits show the copy again
     FormatEdits[0]->setText(lengthText(io.Px, unit, 6));
     FormatEdits[1]->setText(lengthText(io.Py, unit, 6));
     FormatEdits[2]->setText(lengthText(io.FormatWidth, unit, 6));

@@ -79,6 +79,7 @@ void LoadImageState(TImagePropertiesState& state, const TImageRecord& image)
     state.DataModified = false;
     state.InteriorEdited = false;
     state.ExteriorEdited = 0;
+    state.FormatEdited = 0;
 }
 
 bool IsPanoramaImage(const TImageRecord& image)
@@ -103,10 +104,13 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
     ReadChain chain(invalidField);
     const int imageUnit = LayoutSettings.MetricUnitsImage;
     InteriorOrientation& io = state.Copy.Interior;
-    chain.length(FieldPixelSizeX, input.PixelSizeX, imageUnit, io.Px);
-    chain.length(FieldPixelSizeY, input.PixelSizeY, imageUnit, io.Py);
-    chain.length(FieldFormatWidth, input.FormatWidth, imageUnit, io.FormatWidth);
-    chain.length(FieldFormatHeight, input.FormatHeight, imageUnit, io.FormatHeight);
+    // Only typed edits are read back: their display of 6 decimals in the image unit rounded the stored
+    // pixel size on a plain OK (to 0 in km).
+    const QString* const formatTexts[] = {&input.PixelSizeX, &input.PixelSizeY, &input.FormatWidth, &input.FormatHeight};
+    double* const formatValues[] = {&io.Px, &io.Py, &io.FormatWidth, &io.FormatHeight};
+    for (int i = 0; i < 4; ++i)
+        if (state.FormatEdited & (1u << i))
+            chain.length(FieldPixelSizeX + i, *formatTexts[i], imageUnit, *formatValues[i]);
 
     state.RecordChanged = image.ImageActive != input.Active || image.ImageDescription != input.Description;
     image.ImageActive = input.Active;

@@ -329,6 +329,53 @@ TEST_F(ImagePropertiesFormTest, NextFreeImageNumberEndsAtTheLargestInteger)
     }
 }
 
+// The four Image-page edits show 6 decimals in the image unit: OK, a page change and back, ">" and "<"
+// with nothing typed leave the pixel size and format exactly as stored; a value typed is taken.
+TEST_F(ImagePropertiesFormTest, ImagePageKeepsTheStoredSizesUnlessTyped)
+{
+    const struct {
+        int unit;
+        const char* typedPy;  // 0.0052 mm in the unit, empty: nothing typed
+    } cases[] = {{1, ""}, {2, ""}, {3, ""}, {1, "0.0052"}, {2, "0.0000052"}, {3, "0.0000000052"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " typed '" << c.typedPy << "'");
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        LayoutSettings.MetricUnitsImage = uint8_t(c.unit);
+        TImageRecord* image = AddImage(1);
+        AddImage(2);
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.Px = 23.5 / 6000;
+        io.Py = 0.00345;
+        io.FormatWidth = 23.5;
+        io.FormatHeight = 15.6789123;
+        const InteriorOrientation before = io;
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        const int result = Run(form, answers, [&] {
+            if (*c.typedPy) {
+                form.FormatEdits[1]->clear();
+                QTest::keyClicks(form.FormatEdits[1], QString::fromLatin1(c.typedPy));
+            }
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageImage);
+            form.SpeedButton3->click();  // ">"
+            form.SpeedButton6->click();  // "<"
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(result, mrOK);
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(io.Px, before.Px);
+        EXPECT_EQ(io.FormatWidth, before.FormatWidth);
+        EXPECT_EQ(io.FormatHeight, before.FormatHeight);
+        if (*c.typedPy)
+            EXPECT_NEAR(io.Py, 0.0052, 1e-15);
+        else
+            EXPECT_EQ(io.Py, before.Py);
+    }
+}
+
 TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
 {
     CurrentImage = AddImage(1);
@@ -336,7 +383,8 @@ TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
     answers.messageResult = mrOK;
     TImagePropertiesForm form;
     Run(form, answers, [&] {
-        form.FormatEdits[0]->setText(QStringLiteral("abc"));
+        form.FormatEdits[0]->clear();
+        QTest::keyClicks(form.FormatEdits[0], QStringLiteral("abc"));
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
         EXPECT_EQ(form.PageControl1->currentIndex(), int(TImagePropertiesForm::PageImage));
         form.BitBtn1->click();
@@ -520,7 +568,8 @@ TEST_F(ImagePropertiesFormTest, ValuesOverflowingWithTheirUnitAreRefused)
             answers.messageResult = mrOK;
             TImagePropertiesForm form;
             Run(form, answers, [&] {
-                form.FormatEdits[size_t(field)]->setText(QString::fromLatin1(text));
+                form.FormatEdits[size_t(field)]->clear();
+                QTest::keyClicks(form.FormatEdits[size_t(field)], QString::fromLatin1(text));
                 form.BitBtn1->click();
                 EXPECT_TRUE(form.isVisible());
                 form.BitBtn2->click();

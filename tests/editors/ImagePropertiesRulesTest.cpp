@@ -126,6 +126,7 @@ TEST_F(ImagePropertiesRulesTest, ReadingStopsAtTheFirstInvalidFieldButStillWrite
     LoadImageState(state, *image);
     state.InteriorEdited = true;
     state.ExteriorEdited = 0x3F;  // all six typed in
+    state.FormatEdited = 0xF;     // and the four of the Image page
     TImagePageInput in = ShownInput(state);
     in.PixelSizeY = QStringLiteral("abc");
     in.Interior[EditCk] = QStringLiteral("35");
