@@ -399,13 +399,15 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
         auto* box = new QGroupBox(title, GroupInterior);
         return std::make_pair(box, new QGridLayout(box));
     };
-    auto watch = [this](QLineEdit* edit) {
-        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+    // bit: the InteriorEdit typed in, -1 for Sector, which is not read back.
+    auto watch = [this](QLineEdit* edit, int bit) {
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, bit](const QString& text) {
             if (CheckBox3->isChecked())
                 return;
             // x'o and y'o too: stored by ">" then Close, they were lost at Exit unasked.
             state_.DataModified = true;
-            state_.InteriorEdited = true;
+            if (bit >= 0)
+                state_.InteriorEdited |= 1u << bit;
             if (text.contains(QLatin1Char(',')))
                 edit->setText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
         });
@@ -415,7 +417,7 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
         InteriorEdits[size_t(i)] = edit;
         grid->addWidget(new QLabel(QString::fromLatin1(InteriorCaptions[i]), parent), row, column * 2);
         grid->addWidget(edit, row, column * 2 + 1);
-        watch(edit);
+        watch(edit, i);
     };
     auto* principal = new QGridLayout;
     place(principal, GroupInterior, EditCk, 0, 0);
@@ -439,7 +441,7 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
     EditRadius = new QLineEdit(panorama);
     EditSector = new QLineEdit(panorama);
     EditRadius->setReadOnly(true);
-    watch(EditSector);
+    watch(EditSector, -1);
     panoramaGrid->addWidget(new QLabel(QStringLiteral("Radius"), panorama), 0, 0);
     panoramaGrid->addWidget(EditRadius, 0, 1);
     panoramaGrid->addWidget(new QLabel(QStringLiteral("Sector"), panorama), 0, 2);
@@ -490,7 +492,7 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
                 CheckBox3->setChecked(false);
                 return;
             }
-            state_.InteriorEdited = false;
+            state_.InteriorEdited = 0;
         }
         ShowInteriorParameters();
     });
@@ -1107,6 +1109,7 @@ void TImagePropertiesForm::ShowInteriorParameters()
     const InteriorOrientation& io = state_.Copy.Interior;
     const int unit = LayoutSettings.MetricUnitsImage;
     const bool deviations = CheckBox3->isChecked();
+    state_.InteriorEdited = 0;  // the edits show the copy (or the deviations) again
     const QColor yellow(242, 234, 151);
     const QColor green(192, 220, 192);  // money green
     for (QLineEdit* edit : InteriorParameterEdits) {
@@ -1220,7 +1223,7 @@ void TImagePropertiesForm::PasteInterior()
         return;
     // Pasted values are not typed: the rounded display is never read back over them.
     state_.Copy.Interior = InteriorOrientationClipboard;
-    state_.InteriorEdited = false;
+    state_.InteriorEdited = 0;
     copyChanged();
     ShowInteriorParameters();
 }

@@ -376,6 +376,43 @@ TEST_F(ImagePropertiesFormTest, ImagePageKeepsTheStoredSizesUnlessTyped)
     }
 }
 
+// A key typed in one interior edit reads back that edit only: the others keep their stored values
+// however their display rounds them in the image unit.
+TEST_F(ImagePropertiesFormTest, OneTypedInteriorEditLeavesTheOthersAsStored)
+{
+    for (const int unit : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "unit " << unit);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        LayoutSettings.MetricUnitsImage = uint8_t(unit);
+        TImageRecord* image = AddImage(1);
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.Ck = -8.123456;
+        io.Xh = 0.0123;
+        io.Yh = -0.0456789;
+        io.R0 = 5.43219;
+        io.Focal = 8.25;
+        io.A2 = 1.234567890123456e-7;
+        const InteriorOrientation before = io;
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            form.InteriorEdits[EditA1]->clear();
+            QTest::keyClicks(form.InteriorEdits[EditA1], QStringLiteral("0.5"));
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(io.A1, 0.5);
+        EXPECT_EQ(io.Ck, before.Ck);
+        EXPECT_EQ(io.Xh, before.Xh);
+        EXPECT_EQ(io.Yh, before.Yh);
+        EXPECT_EQ(io.R0, before.R0);
+        EXPECT_EQ(io.Focal, before.Focal);
+        EXPECT_EQ(io.A2, before.A2);
+    }
+}
+
 TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
 {
     CurrentImage = AddImage(1);
