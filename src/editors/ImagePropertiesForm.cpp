@@ -1117,6 +1117,8 @@ void TImagePropertiesForm::ShowInteriorParameters()
         setEditColor(edit, deviations ? green : yellow);
     }
     auto& e = InteriorEdits;
+    // f too: a value typed there while the deviations were shown was dropped at OK without a word.
+    e[EditFocal]->setReadOnly(deviations);
     if (deviations) {
         // Not the spare orientation slot: products keep an interior orientation there, shown as deviations.
         const InteriorDeviations s = CurrentImage ? CurrentImage->InteriorStdDev.get() : InteriorDeviations{};

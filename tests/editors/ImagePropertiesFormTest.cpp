@@ -684,8 +684,9 @@ TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport
 }
 
 // "Standard deviations" switches the eighteen parameter edits, Sector among them, to read-only green
-// and back to editable yellow; the focal length is none of them and stays as it is.
-TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsButNotTheFocalLength)
+// and back to editable yellow; the focal length is none of them and keeps its colour, but it is
+// read-only too while the deviations are shown, as a value typed there then is not taken.
+TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsAndLockTheFocalLength)
 {
     CurrentImage = AddImage(1);
     ModalAnswers answers;
@@ -708,7 +709,7 @@ TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsButNotT
                 EXPECT_EQ(edit->isReadOnly(), deviations);
                 EXPECT_EQ(base(edit), deviations ? green : yellow);
             }
-            EXPECT_FALSE(focal->isReadOnly());
+            EXPECT_EQ(focal->isReadOnly(), deviations);
             EXPECT_EQ(base(focal), focalColour);
         }
         EXPECT_FALSE(form.State().DataModified);
