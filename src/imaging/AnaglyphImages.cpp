@@ -18,7 +18,7 @@ AnaglyphPreviewGeometry AnaglyphPreviewSize(int pictureWidth, int pictureHeight,
         g.Width = viewWidth;
         g.Height = int(std::int64_t(pictureHeight) * viewWidth / pictureWidth);
     }
-    // A very long and thin picture still gets one row or column.
+    // A picture far longer than the view gave a side of 0, and f and the steps divided by it.
     g.Width = std::max(1, g.Width);
     g.Height = std::max(1, g.Height);
     g.Scale = double(pictureWidth) / g.Width;

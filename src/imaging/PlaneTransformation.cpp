@@ -143,7 +143,7 @@ int CameraFromPlaneProjective(const TransParameterSet& A, double& c, bool calibr
 }
 
 void AssignPlaneOrientation(ImageParameterSet& target, const ExteriorOrientation& working, double X0, double Y0,
-                            double Z0, double omega, double phi, double kappa, double c)
+                            double Z0, double omega, double phi, double kappa, double c, bool anglesEdited)
 {
     ExteriorOrientation& E = target.Exterior;
     E.MeanScale = working.MeanScale;
@@ -154,11 +154,8 @@ void AssignPlaneOrientation(ImageParameterSet& target, const ExteriorOrientation
     E.Phi = phi;
     E.Kappa = kappa;
     E.RotationOrder = working.RotationOrder;
-    // Edited angles rebuild the matrix: the calculated one kept with them stored a rotation that
-    // contradicted the angles beside it.
-    constexpr double kEdited = 1e-12;
-    if (std::abs(omega - working.Omega) > kEdited || std::abs(phi - working.Phi) > kEdited
-        || std::abs(kappa - working.Kappa) > kEdited)
+    // Edited angles rebuild the matrix: the calculated one kept beside them contradicted them.
+    if (anglesEdited)
         RotationMatrix(E.RotationMatrix, E.RotationOrder, omega, phi, kappa);
     else
         E.RotationMatrix = working.RotationMatrix;

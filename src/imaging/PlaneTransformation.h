@@ -68,12 +68,12 @@ std::vector<std::pair<QString, QString>> PlaneParameterRows(std::uint8_t type, i
 // mirror solutions the one in front of the plane is kept. 0, or the status of the conversion.
 int CameraFromPlaneProjective(const TransParameterSet& A, double& c, bool calibrate, ExteriorOrientation& camera);
 
-// Stores the working orientation with the angles as shown: when an edited angle differs from the
-// working one the rotation matrix is rebuilt from the edited angles (else the calculated matrix is
-// kept). Position, angles, matrix, order and scale into the exterior orientation, object
-// coordinates, and c into the interior orientation.
+// Stores the working orientation with the angles as read: when an angle was edited the rotation
+// matrix is rebuilt from the angles (else the calculated matrix is kept). Position, angles, matrix,
+// order and scale into the exterior orientation, object coordinates, and c into the interior
+// orientation.
 void AssignPlaneOrientation(ImageParameterSet& target, const ExteriorOrientation& working, double X0, double Y0,
-                            double Z0, double omega, double phi, double kappa, double c);
+                            double Z0, double omega, double phi, double kappa, double c, bool anglesEdited);
 
 // The principal distance as shown: in image units, or in pixels (a pixel size not above 0 is first
 // set to 1).

@@ -285,20 +285,9 @@ bool SetElementPlane(TElementParameters& p, const TBodyRecord* object)
         p.Plane = std::move(element);
         return true;
     }
-    // An object without a fitted plane: its points are fitted now (without a protocol); copying the
-    // missing plane gave an element of zeros that nothing could be drawn on.
-    if (!object || !object->Points || object->Points->Count < 3)
-        return false;
-    ElementAdjustedPar element;
-    int status = 0;
-    double sigma0 = 0.0;
-    BestFitPlane(object->Points->Points, 0, status, element, sigma0);
-    if (status != 0)
-        return false;
-    if (!elementFillFrame(element))
-        return false;
-    p.Plane = std::move(element);
-    return true;
+    // No fitted plane in the object: the copied element is all zeros, so nothing is made on it.
+    p.Plane = ElementAdjustedPar{};
+    return false;
 }
 
 void ElementPlaneExtents(TElementParameters& p)

@@ -114,8 +114,8 @@ enum ElementStatus : int {
 int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int start, XYZcoordinates& points,
                     std::vector<TElementPolygon>* polygons);
 
-// The plane of three points, or the object's fitted plane (a plane body's stored one, else a fit
-// of its points), into p.Plane; false when it cannot be made.
+// The plane of three points, or the object's fitted plane (a plane body's stored one), into p.Plane;
+// false when it cannot be made (without a fitted plane p.Plane is all zeros).
 bool SetElementPlane(TElementParameters& p, const TBodyRecord* object);
 // The raster box from the three points: Xmax to the distance of points 1 and 2, Ymax to point 3's
 // distance from their line, Xmin, Ymin and Zmin 0.

@@ -20,18 +20,31 @@ bool chipHasPicture(const TImageRecord* image)
     return image && image->Picture && !image->Picture->IsEmpty();
 }
 
-// The symbol goes onto a colour copy; a grey chip takes it back as grey.
+// The symbol goes onto a colour copy; a grey chip takes it back as grey, a palette chip keeps its
+// palette and only the symbol's pixels take their nearest entries.
 void chipMark(TmcmImage& chip, int x, int y, const PointStyleRecord& style)
 {
-    const bool grey = chip.ImageFormat() != IF_RGB24;
-    QImage drawn = chip.Image().convertToFormat(QImage::Format_RGB32);
+    const TmcmImageFormat format = chip.ImageFormat();
+    const QImage before = chip.Image().convertToFormat(QImage::Format_RGB32);
+    QImage drawn = before;
     {
         TCanvas canvas(&drawn);
         PointStyleRecord clear = style;
         clear.BrushType = bsClear;
         DrawStyleSymbol(canvas, x, y, clear);
     }
-    chip.FromQImage(grey ? drawn.convertToFormat(QImage::Format_Grayscale8) : drawn.convertToFormat(QImage::Format_RGB888));
+    if (format == IF_PAL8) {
+        for (int row = 0; row < drawn.height(); ++row)
+            for (int column = 0; column < drawn.width(); ++column) {
+                const QRgb colour = drawn.pixel(column, row);
+                if (colour != before.pixel(column, row))
+                    chip.SetPixel(column, row, std::uint32_t(qRed(colour)) | std::uint32_t(qGreen(colour)) << 8
+                                                   | std::uint32_t(qBlue(colour)) << 16);
+            }
+        return;
+    }
+    chip.FromQImage(format != IF_RGB24 ? drawn.convertToFormat(QImage::Format_Grayscale8)
+                                       : drawn.convertToFormat(QImage::Format_RGB888));
 }
 
 void chipKeep(TPointChipResult& result, TPointImageList& list, int number, std::unique_ptr<TmcmImage> chip,

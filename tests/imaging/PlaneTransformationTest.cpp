@@ -200,21 +200,24 @@ TEST_F(PlaneTransformationTest, ProjectiveFitGivesTheCameraBack)
 TEST_F(PlaneTransformationTest, AssignRebuildsTheMatrixOnlyForEditedAngles)
 {
     ExteriorOrientation working;
-    working.Omega = 0.1;
+    working.Omega = 0.1234567891;
     working.Phi = 0.2;
     working.Kappa = 0.3;
-    RotationMatrix(working.RotationMatrix, 0, 0.1, 0.2, 0.3);
+    RotationMatrix(working.RotationMatrix, 0, working.Omega, 0.2, 0.3);
     working.RotationMatrix(1, 1) += 1e-9;  // the calculated matrix, not quite the angles' one
 
+    // Unedited, the angles come back rounded as they were shown; the calculated matrix is kept.
     ImageParameterSet kept;
-    AssignPlaneOrientation(kept, working, 1, 2, 3, 0.1, 0.2, 0.3, -0.05);
-    EXPECT_EQ(kept.Exterior.RotationMatrix(1, 1), working.RotationMatrix(1, 1));
+    AssignPlaneOrientation(kept, working, 1, 2, 3, 0.123457, 0.2, 0.3, -0.05, false);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            EXPECT_EQ(kept.Exterior.RotationMatrix(i, j), working.RotationMatrix(i, j)) << i << j;
     EXPECT_EQ(kept.Exterior.Z0, 3);
     EXPECT_EQ(kept.Interior.Ck, -0.05);
     EXPECT_EQ(kept.Exterior.CoordSystem, 2);
 
     ImageParameterSet edited;
-    AssignPlaneOrientation(edited, working, 1, 2, 3, 0.1, 0.2, 0.9, -0.05);
+    AssignPlaneOrientation(edited, working, 1, 2, 3, 0.1, 0.2, 0.9, -0.05, true);
     Matrix3x3 expected;
     RotationMatrix(expected, 0, 0.1, 0.2, 0.9);
     for (int i = 1; i <= 3; ++i)

@@ -401,7 +401,7 @@ TEST(ElementGenerator, BestFitPlaneIsTheOneTheObjectHolds)
         bool Stored;
         double D;  // of 0 X + 0 Y + 1 Z + D = 0
     };
-    const Case cases[] = {{"stored plane", true, -5.0}, {"none stored: its points fitted", false, 0.0}};
+    const Case cases[] = {{"stored plane", true, -5.0}, {"none stored: no plane, nothing made", false, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         body->BodyType = c.Stored ? 2 : 0;
@@ -409,7 +409,19 @@ TEST(ElementGenerator, BestFitPlaneIsTheOneTheObjectHolds)
         body->ReferencePoints = {ObjectPointAt(0, 0, 5), ObjectPointAt(0, 0, 5), ObjectPointAt(10, 0, 5),
                                  ObjectPointAt(0, 10, 5)};
         TElementParameters p = elementTestParameters();
+        ASSERT_TRUE(SetElementPlane(p, body.get()));  // a plane through the three points first
         p.PlaneSource = 1;
+        if (!c.Stored) {
+            EXPECT_FALSE(SetElementPlane(p, body.get()));
+            EXPECT_EQ(p.Plane.PlaneA, 0.0);
+            EXPECT_EQ(p.Plane.PlaneB, 0.0);
+            EXPECT_EQ(p.Plane.PlaneC, 0.0);
+            EXPECT_EQ(p.Plane.PlaneD, 0.0);
+            XYZcoordinates none;
+            EXPECT_NE(GenerateElement(ekPlane, p, body.get(), 1, none, nullptr), esDone);
+            EXPECT_TRUE(none.empty());
+            continue;
+        }
         ASSERT_TRUE(SetElementPlane(p, body.get()));
         EXPECT_NEAR(std::abs(p.Plane.PlaneC), 1.0, 1e-9);
         EXPECT_NEAR(p.Plane.PlaneD * p.Plane.PlaneC, c.D, 1e-9);

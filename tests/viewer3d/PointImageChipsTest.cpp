@@ -90,6 +90,35 @@ TEST(PointImageChips, BorderChipsAreSmallerAndMarkedOnThePoint)
     EXPECT_EQ(unmarked->ScanLine(0)[0], 100);
 }
 
+TEST(PointImageChips, MarkedColourChipsKeepTheirColours)
+{
+    const PointStyleRecord mark = chipPixelMark();
+    constexpr std::uint32_t colour = 0x00C80A32;  // 0x00BBGGRR, far from any grey
+    std::vector<std::uint32_t> palette(256, 0x00000000);
+    palette[200] = colour;
+    palette[255] = 0x00FFFFFF;
+    TmcmImage paletted(20, 20, IF_GREY8);
+    ASSERT_TRUE(paletted.ConvertTo(IF_PAL8));
+    paletted.SetPalette(palette);
+    paletted.Fill(colour);
+    TmcmImage rgb(20, 20, IF_RGB24);
+    rgb.Fill(colour);
+    for (const TmcmImage* picture : {&paletted, &rgb}) {
+        const TmcmImageFormat format = picture->ImageFormat();
+        auto chip = CutPointChip(*picture, 10, 10, 3, &mark);
+        ASSERT_TRUE(chip) << format;
+        EXPECT_EQ(chip->ImageFormat(), format);
+        for (int y = 0; y < chip->Height(); ++y)
+            for (int x = 0; x < chip->Width(); ++x)
+                ASSERT_EQ(chip->Pixel(x, y) & 0xFFFFFF, x == 3 && y == 3 ? 0xFFFFFFu : colour)
+                    << "format " << format << ": pixel " << x << " " << y;
+        if (format == IF_PAL8) {
+            EXPECT_EQ(chip->Palette(), palette);
+            EXPECT_EQ(chip->ScanLine(0)[0], 200);
+        }
+    }
+}
+
 TEST(PointImageChips, ObjectPointsGetOneChipPerImage)
 {
     TBodyRecord body;

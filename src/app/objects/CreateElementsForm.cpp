@@ -752,12 +752,10 @@ int TCreateElementsForm::CreateElement()
     if (!readInputs(start))
         return -1;
     const int stored = generate(CurrentObject, CurrentObject, start, true);
-    // Only a Create that stored points changes the project: otherwise closing would ask to save nothing.
-    if (stored > 0) {
+    if (stored > 0)
         UpdateBodyExtents(*CurrentObject);
-        if (CurrentProject)
-            CurrentProject->Modified = true;
-    }
+    if (CurrentProject)
+        CurrentProject->Modified = true;
     return stored;
 }
 

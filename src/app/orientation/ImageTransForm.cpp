@@ -459,6 +459,10 @@ void TImageTransForm::ShowOrientation(const ExteriorOrientation& shown, double c
     Edit16->setText(FormatValueUnit(shown.Omega, AngleFamily, LayoutSettings.AngleUnits, 0, angleDecimals, true));
     Edit17->setText(FormatValueUnit(shown.Phi, AngleFamily, LayoutSettings.AngleUnits, 0, angleDecimals, true));
     Edit18->setText(FormatValueUnit(shown.Kappa, AngleFamily, LayoutSettings.AngleUnits, 0, angleDecimals, true));
+    // Only the working orientation's own angles, left as shown, keep its calculated matrix.
+    const bool working = shown.Omega == Working.Omega && shown.Phi == Working.Phi && shown.Kappa == Working.Kappa;
+    shownAngles_ = working ? std::array<QString, 3>{Edit16->text(), Edit17->text(), Edit18->text()}
+                           : std::array<QString, 3>{};
 }
 
 void TImageTransForm::BitBtn7Click()
@@ -545,7 +549,9 @@ void TImageTransForm::BitBtn6Click()
     ShowWhetherKept(host_, assign, kPlaneTransNotAssigned);
     if (!assign)
         return;
-    AssignPlaneOrientation(CurrentImage->Orientation, Working, X0, Y0, Z0, omega, phi, kappa, c);
+    const bool edited = Edit16->text() != shownAngles_[0] || Edit17->text() != shownAngles_[1]
+        || Edit18->text() != shownAngles_[2];
+    AssignPlaneOrientation(CurrentImage->Orientation, Working, X0, Y0, Z0, omega, phi, kappa, c, edited);
     if (CurrentProject)
         CurrentProject->Modified = true;
 }

@@ -4,6 +4,9 @@
 // orientation. The rules live in PlaneTransformation.h; the dialog maps its controls onto them.
 
 #include <QDialog>
+#include <QString>
+
+#include <array>
 
 #include "Orientation.h"
 #include "PlaneTransformation.h"
@@ -103,6 +106,7 @@ private:
     void popupAction(QAction* action);
     bool readPrincipalDistance(int defaultUnit, double& c);
     TMainServices& host_;
+    std::array<QString, 3> shownAngles_;  // omega, phi, kappa as ShowOrientation wrote them
 };
 
 // Registers "TImageTransForm" with the main window.

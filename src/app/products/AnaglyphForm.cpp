@@ -413,6 +413,7 @@ void TAnaglyphForm::Create()
         return;
     const TmcmImage& left = *LeftImage->Picture;
     const TmcmImage& right = *RightImage->Picture;
+    // Another left format made an all-black image that was added and reported as a made anaglyph.
     if (!AnaglyphFormatSupported(left) || !AnaglyphFormatSupported(right)) {
         ShowMessageBox(AnaglyphStatusText(kAnaglyphBadFormat), MessageKind::Error, ButtonSet({MessageButton::OK}));
         return;

@@ -531,9 +531,9 @@ void TFrameImageToImage::ButtonPreviewClick()
     }
     int pw = PreviewImageCtrl->width(), ph = PreviewImageCtrl->height();
     if (Area.Width >= Area.Height)
-        ph = std::max(1, pw * Area.Height / Area.Width);
+        ph = pw * Area.Height / Area.Width;
     else
-        pw = std::max(1, ph * Area.Width / Area.Height);
+        pw = ph * Area.Width / Area.Height;
     TImageRecord target;
     target.Orientation = ImageToImageTargetOrientation(*Image1, *Image2, CheckBox2->isChecked());
     target.Picture = CreateImageAs(*Image1->Picture, pw, ph, LayoutSettings.BackgroundColor);

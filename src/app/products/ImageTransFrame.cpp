@@ -436,9 +436,9 @@ void TFrameImageTrans::ButtonPreviewClick()
         return;
     int pw = PreviewImageCtrl->width(), ph = PreviewImageCtrl->height();
     if (Area.Height <= Area.Width)
-        ph = std::max(1, pw * Area.Height / Area.Width);
+        ph = pw * Area.Height / Area.Width;
     else
-        pw = std::max(1, ph * Area.Width / Area.Height);
+        pw = ph * Area.Width / Area.Height;
     const TWaitCursor wait;
     TImageRecord target;
     target.Picture = CreateImageAs(*SourceImage->Picture, pw, ph, LayoutSettings.BackgroundColor);

@@ -177,8 +177,8 @@ TEST(CreateElementsRoad, WarningAsksBeforeOverwriting)
 }
 
 // With "Warning" and "Create polygon" the circle's polygon joins only points this Create stored: a No
-// keeps the user's point out of any new polygon, and a Create that changed nothing leaves the project
-// unmarked.
+// keeps the user's point out of any new polygon, and every Create marks the project, even one that
+// stored nothing.
 TEST(CreateElementsRoad, PolygonsJoinOnlyThePointsACreateStored)
 {
     const struct {
@@ -218,7 +218,7 @@ TEST(CreateElementsRoad, PolygonsJoinOnlyThePointsACreateStored)
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ((points106->Polygons ? points106->Polygons->Count() : 0) - polygonsBefore, c.polygons);
-        EXPECT_EQ(CurrentProject->Modified, c.stored > 0);
+        EXPECT_TRUE(CurrentProject->Modified);
     }
 }
 

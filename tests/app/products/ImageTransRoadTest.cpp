@@ -516,6 +516,14 @@ TEST(ImageTransRoad, ImageToImageDimensionsAreLengthsAndPreviewReadsThemFirst)
     EXPECT_EQ(frame->Area.Width, 400);
     EXPECT_EQ(frame->Edit1->text(), QStringLiteral("-2.000 mm"));
     EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
+    // An area far wider than the preview control is high gives a preview of no rows: nothing is shown.
+    type(frame->Edit4, QStringLiteral("0.005"));
+    type(frame->Edit3, QStringLiteral("0"));
+    type(frame->Edit7, QStringLiteral("0.001"));
+    QTest::mouseClick(frame->ButtonPreview, Qt::LeftButton);
+    ASSERT_GT(frame->Area.Width / frame->Area.Height, frame->PreviewImageCtrl->width());
+    EXPECT_TRUE(frame->PreviewImageCtrl->isHidden());
+    type(frame->Edit7, QStringLiteral("0.01"));
 
     // Another choice: an unreadable field is refused before the area is replaced; a readable one is replaced.
     frame->ComboBox1->setCurrentIndex(ioSizeImage2);

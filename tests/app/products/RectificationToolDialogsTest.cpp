@@ -130,6 +130,12 @@ TEST(RectificationToolDialogs, PlaneTransformationFitsAndGivesTheCamera)
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
     EXPECT_NEAR(form.Working.Z0, 40.0, 1e-3);
     EXPECT_NEAR(form.Working.Kappa, 0.5, 1e-6);
+    // Assigned untouched, the angles read back rounded as shown, but the calculated matrix is stored.
+    dialogs.Press(mrYes);
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            EXPECT_EQ(image->Orientation.Exterior.RotationMatrix(i, j), form.Working.RotationMatrix(i, j)) << i << j;
     LayoutSettings.AngleUnits = 0;
     form.Edit18->setText(QStringLiteral("0.25 rad"));
     dialogs.Press(mrYes);
