@@ -1227,6 +1227,7 @@ void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& 
         }
     }
     analysisAddSeriesColumns(r, items.data(), active, cols);
+    // With no item checked the extent is empty and would put the left axis near 1e30.
     if (active.empty())
         return;
     double y0 = extent.MinY, y1 = extent.MaxY;

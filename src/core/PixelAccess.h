@@ -242,24 +242,24 @@ inline TColor InterpolateColorCubic(const TmcmImage& image, double x, double y, 
 TColor InterpolatePalettePixel(const TmcmImage& image, double x, double y, int method);
 
 namespace pixel_detail {
-// Whether (x, y) lies in the range of method 0, 1 or 2 (other methods: 2's). Whole parts are compared
-// as integers (cheaper than converting the bounds); the tests against the integer limit keep NaN and
-// positions beyond the integer range out.
+// Whether (x, y) lies in the range of method 0, 1 or 2 (other methods: 2's). Bilinear compares whole
+// parts as integers (cheaper than converting the bounds); the tests against the integer limit keep NaN
+// and positions beyond the integer range out. NaN fails the other methods' comparisons.
 [[gnu::always_inline]] inline bool InMethodRange(const TmcmImage& image, double x, double y, int method) {
     constexpr double kIntLimit = 2147483647.0;
     const int w = image.Width(), h = image.Height();
     if (method == 0) return x >= 0 && x <= w - 1 && y >= 0 && y <= h - 1;
     if (method == 1) return x >= 0 && y >= 0 && x < kIntLimit && y < kIntLimit && int(x) <= w - 2 && int(y) <= h - 2;
-    return x >= 1 && y >= 1 && x < kIntLimit && y < kIntLimit && int(x) <= w - 3 && int(y) <= h - 3;
+    return x >= 1 && y >= 1 && x <= w - 3 && y <= h - 3;
 }
 }  // namespace pixel_detail
 
 // The value at (x, y) by method 0 nearest, 1 bilinear, 2 cubic, or the default outside the method's
-// range and for other methods. The ranges are those where the method's pixels exist: nearest
-// 0 <= x <= size-1, bilinear 0 <= x < size-1 (whole part up to size-2), cubic 1 <= x < size-2 (whole
-// part 1..size-3). Bilinear takes (8.5, 8.5) on a 10 x 10 picture, as its whole-part limit gives; a
-// limit of size-2 on x itself would refuse the last half pixel that still has its neighbours. A palette
-// picture gives its palette's colours (InterpolatePalettePixel); a picture of no format clNone.
+// range and for other methods. The ranges: nearest 0 <= x <= size-1, bilinear 0 <= x < size-1 (whole
+// part up to size-2), cubic 1 <= x <= size-3. Bilinear takes (8.5, 8.5) on a 10 x 10 picture, as its
+// whole-part limit gives; a limit of size-2 on x itself would refuse the last half pixel that still has
+// its neighbours. A palette picture gives its palette's colours (InterpolatePalettePixel); a picture of
+// no format clNone.
 [[gnu::always_inline]] inline TColor InterpolatePixelAt(const TmcmImage& image, double x, double y, int method,
                                                      TColor defaultColor) {
     const TmcmImageFormat format = image.ImageFormat();

@@ -48,21 +48,21 @@ void RowsScalar(const TmcmImage& image, const double* xs, const double* ys, int 
 // The four positions' range test as one mask (all lanes inside: 0xF).
 TEVO_ROWS_AVX2_INLINE int RowsInsideMask(__m256d x, __m256d y, int method, int w, int h)
 {
-    // For x >= 0 the whole part truncate(x) <= w - 2 is x < w - 1 (and <= w - 3 is x < w - 2): the
-    // scalar test without converting. NaN fails every comparison, as there.
+    // For x >= 0 the bilinear whole part truncate(x) <= w - 2 is x < w - 1: the scalar test without
+    // converting. NaN fails every comparison, as there.
     __m256d lo, hiX, hiY;
     int inside;
-    if (method == 0) {
-        lo = _mm256_setzero_pd();
-        hiX = _mm256_set1_pd(w - 1);
-        hiY = _mm256_set1_pd(h - 1);
+    if (method != 1) {
+        lo = _mm256_set1_pd(method == 0 ? 0.0 : 1.0);
+        hiX = _mm256_set1_pd(method == 0 ? w - 1 : w - 3);
+        hiY = _mm256_set1_pd(method == 0 ? h - 1 : h - 3);
         inside = _mm256_movemask_pd(
             _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, lo, _CMP_GE_OQ), _mm256_cmp_pd(x, hiX, _CMP_LE_OQ)),
                           _mm256_and_pd(_mm256_cmp_pd(y, lo, _CMP_GE_OQ), _mm256_cmp_pd(y, hiY, _CMP_LE_OQ))));
     } else {
-        lo = _mm256_set1_pd(method == 1 ? 0.0 : 1.0);
-        hiX = _mm256_set1_pd(method == 1 ? w - 1 : w - 2);
-        hiY = _mm256_set1_pd(method == 1 ? h - 1 : h - 2);
+        lo = _mm256_setzero_pd();
+        hiX = _mm256_set1_pd(w - 1);
+        hiY = _mm256_set1_pd(h - 1);
         inside = _mm256_movemask_pd(
             _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, lo, _CMP_GE_OQ), _mm256_cmp_pd(x, hiX, _CMP_LT_OQ)),
                           _mm256_and_pd(_mm256_cmp_pd(y, lo, _CMP_GE_OQ), _mm256_cmp_pd(y, hiY, _CMP_LT_OQ))));
@@ -238,14 +238,15 @@ TEVO_ROWS_AVX2_INLINE __m256d RowsAccumulate(__m256d sum, __m256d wy, __m256d ro
 struct RowsPicture {
     const std::uint8_t* pixels;
     int stride;
-    // The whole parts c, r of the method's range are low .. low + spanX (spanY), low 0 for bilinear
-    // and 1 for cubic; the eight-lane paths need a range that is not empty.
+    // The whole parts c, r the eight-lane paths take are low .. low + spanX (spanY): bilinear 0 .. size-2,
+    // cubic 1 .. size-4 (a cubic position on size-3 itself goes the four-lane way); the eight-lane paths
+    // need a range that is not empty.
     int spanX, spanY;
 };
 
 RowsPicture RowsPictureOf(const TmcmImage& image, int method)
 {
-    const int margin = method == 1 ? 2 : 4;
+    const int margin = method == 1 ? 2 : 5;
     return {image.ScanLine(0), int(image.LineBytes()), image.Width() - margin, image.Height() - margin};
 }
 

@@ -92,6 +92,7 @@ int SampleGreyProfile(const TmcmImage* image, double x1, double y1, double x2, d
     profile.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         int v;
+        // A sample beyond the picture would read outside the bitmap: the profile ends there.
         if (!SampleChannelBilinear(*image, channels, SnapToPixel(x1 + i * ca), SnapToPixel(y1 + i * sa), v))
             break;
         profile.push_back(v);

@@ -194,7 +194,8 @@ TEST(PixelAccess, InterpolatePixelRanges) {
     const Case cases[] = {
         {8.5, 8.5, 1, true},   {8.5, 9.0, 1, false}, {0.0, 0.0, 1, true},   {-0.01, 3, 1, false},
         {8.999, 3, 1, true},   {9.0, 3, 1, false},
-        {0.5, 5, 2, false},    {1, 1, 2, true},      {7.99, 7, 2, true},    {8.0, 5, 2, false},
+        {0.5, 5, 2, false},    {1, 1, 2, true},      {7.0, 5, 2, true},     {7.0, 7.0, 2, true},
+        {7.5, 5, 2, false},    {5, 7.5, 2, false},   {7.99, 7, 2, false},   {8.0, 5, 2, false},
         {9.0, 9.0, 0, true},   {9.5, 9.0, 0, false}, {3.7, 4.2, 0, true},   {0, -0.5, 0, false},
         {3, 3, 3, false},      {3, 3, -1, false},
     };

@@ -107,8 +107,11 @@ TEST(PixelRows, WholePictureGridsAndTheCorners) {
                 ys.push_back(low + (image.Height() - 1 - high - low) * ((i * 91) % 600) / 599.0);
             }
             // The four corners of the range, last representable values included.
-            const double xEnd = method == 0 ? image.Width() - 1 : std::nextafter(image.Width() - high, 0.0);
-            const double yEnd = method == 0 ? image.Height() - 1 : std::nextafter(image.Height() - high, 0.0);
+            // (Nearest and cubic end on a whole number, bilinear just below one.)
+            const auto end = [&](int size) {
+                return method == 1 ? std::nextafter(size - high, 0.0) : double(size - 1 - high);
+            };
+            const double xEnd = end(image.Width()), yEnd = end(image.Height());
             for (const double x : {low, xEnd})
                 for (const double y : {low, yEnd}) {
                     xs.push_back(x);
@@ -284,8 +287,12 @@ TEST(PixelRows, EightLaneGroupsAtTheRangeEdges) {
                 const int margin = method == 1 ? 2 : 3;
                 const int lastX = image.Width() - margin, lastY = image.Height() - margin;
                 if (lastX < low) continue;
-                const double endX = std::nextafter(double(lastX + 1), 0.0);
-                const double endY = std::nextafter(double(lastY + 1), 0.0);
+                // The range's last position and the first beyond it: bilinear ends just below the next
+                // whole number, cubic on its last whole number.
+                const double endX = method == 1 ? std::nextafter(double(lastX + 1), 0.0) : double(lastX);
+                const double endY = method == 1 ? std::nextafter(double(lastY + 1), 0.0) : double(lastY);
+                const double beyondX = method == 1 ? double(lastX + 1) : std::nextafter(double(lastX), 1e9);
+                const double beyondY = method == 1 ? double(lastY + 1) : std::nextafter(double(lastY), 1e9);
                 std::vector<double> xs, ys;
                 // Seven inside positions and one tricky coordinate at every lane, in x or in y.
                 const double tricky[] = {-0.0,
@@ -294,9 +301,9 @@ TEST(PixelRows, EightLaneGroupsAtTheRangeEdges) {
                                          low - 0.5,
                                          low,
                                          endX,
-                                         double(lastX + 1),
+                                         beyondX,
                                          endY,
-                                         double(lastY + 1),
+                                         beyondY,
                                          2147483647.0,
                                          2147483648.0,
                                          4294967296.0 + low,

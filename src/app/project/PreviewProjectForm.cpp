@@ -91,8 +91,7 @@ TPreviewProjectForm::TPreviewProjectForm(TMainServices& host, QWidget* parent)
     ListView1->setRootIsDecorated(false);
     ListView1->setHeaderLabels({QStringLiteral("Project"), QStringLiteral("Date"), QStringLiteral("Images")});
     ListView1->setColumnWidth(0, 300);
-    // A whole date and time, whatever the font.
-    ListView1->setColumnWidth(1, ListView1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 24);
+    ListView1->setColumnWidth(1, 120);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ShowGridLines(ListView1);
     SetColumnTag(ListView1, 0, 4);

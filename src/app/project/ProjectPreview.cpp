@@ -85,6 +85,7 @@ std::vector<TPreviewTile> PreviewTiles(const QStringList& imageFiles, const QStr
 {
     std::vector<TPreviewTile> tiles;
     for (int k = static_cast<int>(imageFiles.size()) - 1; k >= 0; --k) {
+        // Read against the process's folder, a relative image name left the preview without thumbnails.
         const QString file = QFileInfo(imageFiles[k]).isRelative() ? QDir(projectFolder).filePath(imageFiles[k])
                                                                     : imageFiles[k];
         if (QFileInfo::exists(file))

@@ -457,3 +457,17 @@ TEST(ProjectPreview, ProjectListShowsGridLines)
     EXPECT_EQ(at(columnEdge, row.center().y()), grid.name().toStdString());
     EXPECT_NE(at(columnEdge - 3, row.center().y()), grid.name().toStdString());
 }
+
+// The list's captions and fixed widths; the images column keeps the default.
+TEST(ProjectPreview, ProjectListColumnsHaveTheirWidths)
+{
+    AppEnvironment environment;
+    DetachedPreview preview;
+    QTreeWidget* list = preview.form->ListView1;
+    ASSERT_EQ(list->columnCount(), 3);
+    const char* captions[] = {"Project", "Date", "Images"};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(list->headerItem()->text(c).toStdString(), captions[c]);
+    EXPECT_EQ(list->columnWidth(0), 300);
+    EXPECT_EQ(list->columnWidth(1), 120);
+}
