@@ -545,6 +545,9 @@ void TChildForm1::ShowColorChannel(int channel)
 {
     if (!image_ || image_->LargeImage || !image_->Picture || image_->Picture->IsEmpty())
         return;
+    // Mends a pencil drawing lost unasked: the channel replaces the window's copy it lives in.
+    if (!KeepDrawingBeforeClosing())
+        return;
     if (!channelImage_)
         channelImage_ = std::make_unique<TmcmImage>();
     TmcmImageColor color;
@@ -557,7 +560,16 @@ void TChildForm1::ShowColorChannel(int channel)
     PictureChanged();
 }
 
-void TChildForm1::Original1Click()
+bool TChildForm1::Original1Click()
+{
+    // Mends a pencil drawing lost unasked: the record's picture replaces the window's copy it lives in.
+    if (!KeepDrawingBeforeClosing())
+        return false;
+    ShowRecordPicture();
+    return true;
+}
+
+void TChildForm1::ShowRecordPicture()
 {
     // Back to the record's picture, shared again.
     ownBitmap_.reset();
@@ -769,8 +781,8 @@ void TChildForm1::keyReleaseEvent(QKeyEvent* event)
     const TmcmImage* bitmap = DisplayedBitmap();
     const bool grey = bitmap && bitmap->ImageFormat() == IF_GREY8;
     auto channel = [&](int c) {
-        if (grey)
-            Original1Click();
+        if (grey && !Original1Click())
+            return;
         ShowColorChannel(c);
     };
     switch (key) {
@@ -807,11 +819,7 @@ void TChildForm1::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_G: channel(5); return;
     case Qt::Key_R:
     case Qt::Key_F3: channel(4); return;
-    case Qt::Key_I:
-        if (grey)
-            Original1Click();
-        ShowColorChannel(2);
-        return;
+    case Qt::Key_I: channel(2); return;
     case Qt::Key_O: Original1Click(); return;
     case Qt::Key_Plus: ZoomStep(+1, -1, -1); return;
     case Qt::Key_Minus:
@@ -840,9 +848,7 @@ void TChildForm1::keyReleaseEvent(QKeyEvent* event)
         break;
     case Qt::Key_9:
         if (keypad) {
-            if (grey)
-                Original1Click();
-            ShowColorChannel(2);
+            channel(2);
             return;
         }
         break;
@@ -908,7 +914,7 @@ bool TChildForm1::StoreDisplayedInRecord()
     image_->HistogramValid = false;
     image_->Histogram.reset();
     // The window shows the record's picture again.
-    Original1Click();
+    ShowRecordPicture();
     return true;
 }
 

@@ -68,7 +68,7 @@ public:
     void Reset1Click();
     void Zoom1Click();
     void ShowColorChannel(int channel);  // 2 intensity, 4 red, 5 green, 6 blue
-    void Original1Click();
+    bool Original1Click();  // false: a drawing was kept in view (Cancel)
     QString Grauwertekopieren1Click();   // "Copy color values": also put on the clipboard
     void JumpToNearestPoint(bool measure);  // F5
     void PopupMenuChildPopup();
@@ -137,6 +137,7 @@ private:
     void OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint display);
     // Before closing: a picture drawn in this window is transferred, dropped or kept open, as asked.
     bool KeepDrawingBeforeClosing();
+    void ShowRecordPicture();
 
     TImageRecord* image_ = nullptr;
     int tag_ = 0;

@@ -421,7 +421,9 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     const bool nameTaken = !info.fileName().isEmpty() &&
                            SaveImageAsksBeforeReplacing(QDir(folder).filePath(info.fileName()), record->ImageFile,
                                                         projectFolder);
-    const QString base = PictureNeverWritten(*record, folder) || nameTaken
+    // Mends a colour picture's file overwritten by a channel view's grey copy: such a copy gets a free name.
+    const bool channelCopy = fromWindow && record->Picture && source->ImageFormat() != record->Picture->ImageFormat();
+    const QString base = PictureNeverWritten(*record, folder) || nameTaken || channelCopy
                              ? QFileInfo(FreeImageName(info.fileName(), folder, ProjectImages, record)).completeBaseName()
                              : info.completeBaseName();
     const QString proposal = QDir(folder).filePath(base);
@@ -519,12 +521,14 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
                            ButtonBit(MessageButton::OK));
         } else {
             // The project names the picture's new file: it has to be saved to keep it.
-            if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(record->ImageFile).absoluteFilePath())
+            if (!channelCopy && QFileInfo(chosen).absoluteFilePath() != QFileInfo(record->ImageFile).absoluteFilePath())
                 MarkProjectModifiedFlag();
-            record->ImageFile = chosen;
-            record->Modified = false;
-            if (record->Picture)
-                record->Picture->SetModified(false);
+            if (!channelCopy) {
+                record->ImageFile = chosen;
+                record->Modified = false;
+                if (record->Picture)
+                    record->Picture->SetModified(false);
+            }
             // Mends a drawing lost unasked: the window's copy counts as saved only when it was written.
             if (fromWindow)
                 const_cast<TmcmImage*>(source)->SetModified(false);

@@ -122,7 +122,9 @@ TEST_F(ChildFormTest, ThePencilDrawsOnThePictureTheWindowShows)
         EXPECT_EQ(image->Picture->Pixel(5, 5) == before, !c.recordDrawn);
         EXPECT_EQ(image->Picture->Modified(), c.recordDrawn);
         EXPECT_TRUE(window->windowTitle().endsWith(" *")) << window->windowTitle().toStdString();
+        MessageAnswerer answer(mrNo);  // a drawing on the channel's copy is asked about
         window->Original1Click();
+        EXPECT_EQ(answer.texts.size(), c.recordDrawn ? 0 : 1);
         EXPECT_EQ(window->DisplayedBitmap(), image->Picture.get());
     }
 }
@@ -316,6 +318,64 @@ TEST_F(ChildFormTest, ClosingAWindowWithADrawingAsksBeforeTheDrawingIsLost)
         EXPECT_EQ(image->Picture->ScanLine(5)[5], c.recordPixel);
         EXPECT_TRUE(image->Picture->Modified());
         EXPECT_EQ(image->Modified, c.ownCopy) << "a transfer marks the record too";
+    }
+}
+
+// "Original" and a channel choice replace the window's own copy: a drawing on it is asked about first,
+// as on closing, and the keys ask once.
+TEST_F(ChildFormTest, OriginalAndChannelChoicesAskBeforeDroppingADrawing)
+{
+    enum class Choice { Original, Red, KeyO, KeyR };
+    struct Case {
+        const char* name;
+        bool colour;
+        Choice choice;
+        bool draw;
+        int answer;
+        int asked;
+        bool showsRecord;  // afterwards the window shows the record's picture
+        bool recordDrawn;
+    };
+    const Case cases[] = {
+        {"Original, No drops", true, Choice::Original, true, mrNo, 1, true, false},
+        {"Original, Yes transfers", true, Choice::Original, true, mrYes, 1, true, true},
+        {"Red, Cancel keeps the view", true, Choice::Red, true, mrCancel, 1, false, false},
+        {"key O", true, Choice::KeyO, true, mrNo, 1, true, false},
+        {"key R on a grey copy, Cancel", false, Choice::KeyR, true, mrCancel, 1, false, false},
+        {"Original without a drawing", true, Choice::Original, false, mrYes, 0, true, false},
+        {"Red without a drawing", true, Choice::Red, false, mrYes, 0, false, false},
+    };
+    auto at55 = [](const TmcmImage* bitmap) {
+        return bitmap->ImageFormat() == IF_GREY8 ? int(bitmap->ScanLine(5)[5]) : int(bitmap->Pixel(5, 5) & 0xFF);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutSettings.PencilWidth = 1;
+        SetPaintColor(0xFFFFFF);
+        auto image = MakeImage(1, 40, 30);
+        if (c.colour)
+            image->Picture = MakeColourPicture(40, 30);
+        const int before = at55(image->Picture.get());
+        auto window = OpenFitted(image.get(), QSize(40, 30));
+        window->show();
+        ASSERT_TRUE(window->BitmapForDrawing());  // a contrast view's own copy
+        window->SetMeasuringMode(TMeasureMode::ImagePencil);
+        if (c.draw)
+            Click(window->Mouse(), QPoint(5, 5));
+        MessageAnswerer answer(c.answer);
+        switch (c.choice) {
+        case Choice::Original: window->Original1Click(); break;
+        case Choice::Red: window->ShowColorChannel(4); break;
+        case Choice::KeyO: QTest::keyClick(window.get(), Qt::Key_O); break;
+        case Choice::KeyR: QTest::keyClick(window.get(), Qt::Key_R); break;
+        }
+        ASSERT_EQ(answer.texts.size(), c.asked);
+        if (c.asked)
+            EXPECT_EQ(answer.texts[0], QStringLiteral("Transfer window image to bitmap?"));
+        EXPECT_EQ(window->DisplayedBitmap() == image->Picture.get(), c.showsRecord);
+        EXPECT_EQ(at55(image->Picture.get()), c.recordDrawn ? 0xFF : before);
+        if (c.draw && !c.showsRecord)
+            EXPECT_EQ(at55(window->DisplayedBitmap()), 0xFF) << "the drawing is still shown";
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -720,4 +721,46 @@ TEST_F(LeavingWithReturnRoad, SavingLeavesAWindowOnlyChangeToItsWindowAndCloseAs
         EXPECT_NE(contents(file), before) << "the window's picture is in its file";
         dialogs.shown.clear();
     }
+}
+
+// A drawing on a colour picture's red channel, left with Return at every question: the channel's grey
+// copy goes to a free name beside the picture, whose own colour file stays as it was.
+TEST_F(LeavingWithReturnRoad, ADrawingOnAColourChannelNeverReplacesTheColourPicturesFile)
+{
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image);
+    const QString file = image->ImageFile;
+    const QDir folder = QFileInfo(file).absoluteDir();
+    QImage colour(800, 600, QImage::Format_RGB888);
+    colour.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(colour.save(file, "PNG"));
+    const QByteArray before = contents(file);
+    const QStringList picturesBefore = folder.entryList({QStringLiteral("*.png")}, QDir::Files);
+    form->ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window && image->Picture);
+    ASSERT_EQ(image->Picture->ImageFormat(), IF_RGB24);
+    window->ShowColorChannel(4);
+    ASSERT_TRUE(window->OwnsBitmap());
+    ASSERT_NO_FATAL_FAILURE(drawWithPencil(*window));
+    window->SetMeasuringMode(TMeasureMode::Nothing);
+    const bool projectModified = CurrentProject->Modified;
+    dialogs.shown.clear();
+
+    QStringList stayed;
+    pressReturn(dialogs, projectModified ? 3 : 1);
+    returnInFileDialog(dialogs, stayed);
+    form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    EXPECT_TRUE(stayed.isEmpty()) << stayed.join('|').toStdString();
+    EXPECT_FALSE(CurrentProject);
+    EXPECT_EQ(contents(file), before) << "the colour picture's file is kept";
+    EXPECT_TRUE(listedPictures(own).contains(QFileInfo(file).fileName()));
+    QStringList added = folder.entryList({QStringLiteral("*.png")}, QDir::Files);
+    for (const QString& name : picturesBefore)
+        added.removeAll(name);
+    ASSERT_EQ(added.size(), 1) << added.join('|').toStdString();
+    const QImage channel(folder.filePath(added.constFirst()));
+    EXPECT_TRUE(channel.isGrayscale());
+    EXPECT_EQ(qGray(channel.pixel(400, 300)), 200) << "the red channel's copy";
 }
