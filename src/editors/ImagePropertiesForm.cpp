@@ -288,7 +288,8 @@ void TImagePropertiesForm::buildImagePage(QWidget* page)
         FormatEdits[size_t(i)] = new QLineEdit(camera);
         cf->addWidget(new QLabel(QString::fromLatin1(names[i]), camera), i, 0);
         cf->addWidget(FormatEdits[size_t(i)], i, 1);
-        connect(FormatEdits[size_t(i)], &QLineEdit::textEdited, this, [this, edit = FormatEdits[size_t(i)]](const QString& t) {
+        connect(FormatEdits[size_t(i)], &QLineEdit::textEdited, this, [this, i, edit = FormatEdits[size_t(i)]](const QString& t) {
+            state_.FormatEdited |= uint8_t(1u << i);
             copyChanged();  // stored by ">" then Close, the typed value was lost at Exit unasked
             if (t.contains(QLatin1Char(',')))
                 edit->setText(QString(t).replace(QLatin1Char(','), QLatin1Char('.')));
@@ -398,13 +399,15 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
         auto* box = new QGroupBox(title, GroupInterior);
         return std::make_pair(box, new QGridLayout(box));
     };
-    auto watch = [this](QLineEdit* edit) {
-        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+    // bit: the InteriorEdit typed in, -1 for Sector, which is not read back.
+    auto watch = [this](QLineEdit* edit, int bit) {
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, bit](const QString& text) {
             if (CheckBox3->isChecked())
                 return;
             // x'o and y'o too: stored by ">" then Close, they were lost at Exit unasked.
             state_.DataModified = true;
-            state_.InteriorEdited = true;
+            if (bit >= 0)
+                state_.InteriorEdited |= 1u << bit;
             if (text.contains(QLatin1Char(',')))
                 edit->setText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
         });
@@ -414,7 +417,7 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
         InteriorEdits[size_t(i)] = edit;
         grid->addWidget(new QLabel(QString::fromLatin1(InteriorCaptions[i]), parent), row, column * 2);
         grid->addWidget(edit, row, column * 2 + 1);
-        watch(edit);
+        watch(edit, i);
     };
     auto* principal = new QGridLayout;
     place(principal, GroupInterior, EditCk, 0, 0);
@@ -438,7 +441,7 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
     EditRadius = new QLineEdit(panorama);
     EditSector = new QLineEdit(panorama);
     EditRadius->setReadOnly(true);
-    watch(EditSector);
+    watch(EditSector, -1);
     panoramaGrid->addWidget(new QLabel(QStringLiteral("Radius"), panorama), 0, 0);
     panoramaGrid->addWidget(EditRadius, 0, 1);
     panoramaGrid->addWidget(new QLabel(QStringLiteral("Sector"), panorama), 0, 2);
@@ -489,7 +492,7 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
                 CheckBox3->setChecked(false);
                 return;
             }
-            state_.InteriorEdited = false;
+            state_.InteriorEdited = 0;
         }
         ShowInteriorParameters();
     });
@@ -993,6 +996,7 @@ void TImagePropertiesForm::ShowImageProperties()
                                : QString());
     LabelDepth->setText(picture ? ColorDepthText(picture->ImageFormat()) : QString());
     const InteriorOrientation& io = state_.Copy.Interior;
+    state_.FormatEdited = 0;  // the edits show the copy again
     FormatEdits[0]->setText(lengthText(io.Px, unit, 6));
     FormatEdits[1]->setText(lengthText(io.Py, unit, 6));
     FormatEdits[2]->setText(lengthText(io.FormatWidth, unit, 6));
@@ -1105,6 +1109,7 @@ void TImagePropertiesForm::ShowInteriorParameters()
     const InteriorOrientation& io = state_.Copy.Interior;
     const int unit = LayoutSettings.MetricUnitsImage;
     const bool deviations = CheckBox3->isChecked();
+    state_.InteriorEdited = 0;  // the edits show the copy (or the deviations) again
     const QColor yellow(242, 234, 151);
     const QColor green(192, 220, 192);  // money green
     for (QLineEdit* edit : InteriorParameterEdits) {
@@ -1112,6 +1117,8 @@ void TImagePropertiesForm::ShowInteriorParameters()
         setEditColor(edit, deviations ? green : yellow);
     }
     auto& e = InteriorEdits;
+    // f too: a value typed there while the deviations were shown was dropped at OK without a word.
+    e[EditFocal]->setReadOnly(deviations);
     if (deviations) {
         // Not the spare orientation slot: products keep an interior orientation there, shown as deviations.
         const InteriorDeviations s = CurrentImage ? CurrentImage->InteriorStdDev.get() : InteriorDeviations{};
@@ -1218,7 +1225,7 @@ void TImagePropertiesForm::PasteInterior()
         return;
     // Pasted values are not typed: the rounded display is never read back over them.
     state_.Copy.Interior = InteriorOrientationClipboard;
-    state_.InteriorEdited = false;
+    state_.InteriorEdited = 0;
     copyChanged();
     ShowInteriorParameters();
 }

@@ -77,8 +77,9 @@ void LoadImageState(TImagePropertiesState& state, const TImageRecord& image)
 {
     state.Copy = image.Orientation;
     state.DataModified = false;
-    state.InteriorEdited = false;
+    state.InteriorEdited = 0;
     state.ExteriorEdited = 0;
+    state.FormatEdited = 0;
 }
 
 bool IsPanoramaImage(const TImageRecord& image)
@@ -103,10 +104,13 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
     ReadChain chain(invalidField);
     const int imageUnit = LayoutSettings.MetricUnitsImage;
     InteriorOrientation& io = state.Copy.Interior;
-    chain.length(FieldPixelSizeX, input.PixelSizeX, imageUnit, io.Px);
-    chain.length(FieldPixelSizeY, input.PixelSizeY, imageUnit, io.Py);
-    chain.length(FieldFormatWidth, input.FormatWidth, imageUnit, io.FormatWidth);
-    chain.length(FieldFormatHeight, input.FormatHeight, imageUnit, io.FormatHeight);
+    // Only typed edits are read back: their display of 6 decimals in the image unit rounded the stored
+    // pixel size on a plain OK (to 0 in km).
+    const QString* const formatTexts[] = {&input.PixelSizeX, &input.PixelSizeY, &input.FormatWidth, &input.FormatHeight};
+    double* const formatValues[] = {&io.Px, &io.Py, &io.FormatWidth, &io.FormatHeight};
+    for (int i = 0; i < 4; ++i)
+        if (state.FormatEdited & (1u << i))
+            chain.length(FieldPixelSizeX + i, *formatTexts[i], imageUnit, *formatValues[i]);
 
     state.RecordChanged = image.ImageActive != input.Active || image.ImageDescription != input.Description;
     image.ImageActive = input.Active;
@@ -116,14 +120,19 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
         InteriorOrientation read = io;
         double* numbers[] = {&read.K0, &read.A1, &read.A2, &read.A3, &read.A4, &read.A5, &read.A6,
                              &read.A7, &read.B1, &read.B2, &read.C1, &read.C2, &read.C3};
-        chain.length(FieldInteriorFirst + EditCk, input.Interior[EditCk], imageUnit, read.Ck);
-        chain.length(FieldInteriorFirst + EditXh, input.Interior[EditXh], imageUnit, read.Xh);
-        chain.length(FieldInteriorFirst + EditYh, input.Interior[EditYh], imageUnit, read.Yh);
-        chain.length(FieldInteriorFirst + EditR0, input.Interior[EditR0], imageUnit, read.R0);
+        double* const lengths[] = {&read.Ck, &read.Xh, &read.Yh, &read.R0};
+        // Only typed edits are read back: one key typed read all of them from their rounded display.
+        auto typed = [&state](int k) { return (state.InteriorEdited & (1u << k)) != 0; };
+        for (int k = EditCk; k <= EditR0; ++k)
+            if (typed(k))
+                chain.length(FieldInteriorFirst + k, input.Interior[size_t(k)], imageUnit, *lengths[k]);
         for (int k = EditK0; k <= EditC3; ++k)
-            chain.number(FieldInteriorFirst + k, input.Interior[size_t(k)], *numbers[k - EditK0]);
+            if (typed(k))
+                chain.number(FieldInteriorFirst + k, input.Interior[size_t(k)], *numbers[k - EditK0]);
         // Mends a focal length beyond 1 km taken here that the project file then refuses.
-        chain.length(FieldInteriorFirst + EditFocal, input.Interior[EditFocal], imageUnit, read.Focal, 0.0, MaxFocalLength);
+        if (typed(EditFocal))
+            chain.length(FieldInteriorFirst + EditFocal, input.Interior[EditFocal], imageUnit, read.Focal, 0.0,
+                         MaxFocalLength);
         if (chain.ok()) {
             ApplyPrincipalDistanceRule(read, IsPanoramaImage(image));
             io = read;

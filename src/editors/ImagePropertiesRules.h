@@ -44,8 +44,9 @@ enum InteriorEdit : int {
 struct TImagePropertiesState {
     ImageParameterSet Copy;
     bool DataModified = false;     // the user changed something that marks the project modified
-    bool InteriorEdited = false;   // an interior edit was typed in: read those edits back
+    uint32_t InteriorEdited = 0;   // the interior edits typed in (bit i: InteriorEdit i): only those are read back
     uint8_t ExteriorEdited = 0;    // the exterior edits typed in (bit i: edit i): only those are read back
+    uint8_t FormatEdited = 0;      // the pixel size and format edits typed in (bit i: field i): only those are read back
     bool RecordChanged = false;    // the last read-back changed the image record itself
 };
 

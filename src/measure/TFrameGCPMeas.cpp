@@ -291,7 +291,9 @@ bool TFrameGCPMeas::ReadInputs()
     if (number != ImagePoint.PointNumber)
         FreshImagePoint(ImagePoint, number);
     ImagePoint.PointNumber = number;
-    ObjectPoint = ObjectPointRecord{};
+    // Mends a re-save of the browsed control point dropping its deviations, off state, colour and covariance.
+    if (number != ObjectPoint.PointNumber)
+        ObjectPoint = ObjectPointRecord{};
     ObjectPoint.PointNumber = number;
     const int objectUnit = LayoutSettings.MetricUnitsObject, imageUnit = LayoutSettings.MetricUnitsImage;
     double x = 0, y = 0;
@@ -483,6 +485,7 @@ void TFrameGCPMeas::ShowObjectPoint(int number)
 {
     ObjectPointRecord found;
     if (!CurrentObject || !CurrentObject->Points || FindPointXYZ(*CurrentObject->Points, number, found) < 0) {
+        ObjectPoint = ObjectPointRecord{};
         EditX->clear();
         EditY->clear();
         EditZ->clear();
@@ -495,6 +498,7 @@ void TFrameGCPMeas::ShowObjectPoint(int number)
     EditX->setText(text(found.X));
     EditY->setText(text(found.Y));
     EditZ->setText(text(found.Z));
+    ObjectPoint = found;
     ShowPointCounts();
 }
 

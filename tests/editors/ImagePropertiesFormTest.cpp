@@ -329,6 +329,90 @@ TEST_F(ImagePropertiesFormTest, NextFreeImageNumberEndsAtTheLargestInteger)
     }
 }
 
+// The four Image-page edits show 6 decimals in the image unit: OK, a page change and back, ">" and "<"
+// with nothing typed leave the pixel size and format exactly as stored; a value typed is taken.
+TEST_F(ImagePropertiesFormTest, ImagePageKeepsTheStoredSizesUnlessTyped)
+{
+    const struct {
+        int unit;
+        const char* typedPy;  // 0.0052 mm in the unit, empty: nothing typed
+    } cases[] = {{1, ""}, {2, ""}, {3, ""}, {1, "0.0052"}, {2, "0.0000052"}, {3, "0.0000000052"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " typed '" << c.typedPy << "'");
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        LayoutSettings.MetricUnitsImage = uint8_t(c.unit);
+        TImageRecord* image = AddImage(1);
+        AddImage(2);
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.Px = 23.5 / 6000;
+        io.Py = 0.00345;
+        io.FormatWidth = 23.5;
+        io.FormatHeight = 15.6789123;
+        const InteriorOrientation before = io;
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        const int result = Run(form, answers, [&] {
+            if (*c.typedPy) {
+                form.FormatEdits[1]->clear();
+                QTest::keyClicks(form.FormatEdits[1], QString::fromLatin1(c.typedPy));
+            }
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageImage);
+            form.SpeedButton3->click();  // ">"
+            form.SpeedButton6->click();  // "<"
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(result, mrOK);
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(io.Px, before.Px);
+        EXPECT_EQ(io.FormatWidth, before.FormatWidth);
+        EXPECT_EQ(io.FormatHeight, before.FormatHeight);
+        if (*c.typedPy)
+            EXPECT_NEAR(io.Py, 0.0052, 1e-15);
+        else
+            EXPECT_EQ(io.Py, before.Py);
+    }
+}
+
+// A key typed in one interior edit reads back that edit only: the others keep their stored values
+// however their display rounds them in the image unit.
+TEST_F(ImagePropertiesFormTest, OneTypedInteriorEditLeavesTheOthersAsStored)
+{
+    for (const int unit : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "unit " << unit);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        LayoutSettings.MetricUnitsImage = uint8_t(unit);
+        TImageRecord* image = AddImage(1);
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.Ck = -8.123456;
+        io.Xh = 0.0123;
+        io.Yh = -0.0456789;
+        io.R0 = 5.43219;
+        io.Focal = 8.25;
+        io.A2 = 1.234567890123456e-7;
+        const InteriorOrientation before = io;
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            form.InteriorEdits[EditA1]->clear();
+            QTest::keyClicks(form.InteriorEdits[EditA1], QStringLiteral("0.5"));
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(io.A1, 0.5);
+        EXPECT_EQ(io.Ck, before.Ck);
+        EXPECT_EQ(io.Xh, before.Xh);
+        EXPECT_EQ(io.Yh, before.Yh);
+        EXPECT_EQ(io.R0, before.R0);
+        EXPECT_EQ(io.Focal, before.Focal);
+        EXPECT_EQ(io.A2, before.A2);
+    }
+}
+
 TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
 {
     CurrentImage = AddImage(1);
@@ -336,7 +420,8 @@ TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
     answers.messageResult = mrOK;
     TImagePropertiesForm form;
     Run(form, answers, [&] {
-        form.FormatEdits[0]->setText(QStringLiteral("abc"));
+        form.FormatEdits[0]->clear();
+        QTest::keyClicks(form.FormatEdits[0], QStringLiteral("abc"));
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
         EXPECT_EQ(form.PageControl1->currentIndex(), int(TImagePropertiesForm::PageImage));
         form.BitBtn1->click();
@@ -520,7 +605,8 @@ TEST_F(ImagePropertiesFormTest, ValuesOverflowingWithTheirUnitAreRefused)
             answers.messageResult = mrOK;
             TImagePropertiesForm form;
             Run(form, answers, [&] {
-                form.FormatEdits[size_t(field)]->setText(QString::fromLatin1(text));
+                form.FormatEdits[size_t(field)]->clear();
+                QTest::keyClicks(form.FormatEdits[size_t(field)], QString::fromLatin1(text));
                 form.BitBtn1->click();
                 EXPECT_TRUE(form.isVisible());
                 form.BitBtn2->click();
@@ -598,8 +684,9 @@ TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport
 }
 
 // "Standard deviations" switches the eighteen parameter edits, Sector among them, to read-only green
-// and back to editable yellow; the focal length is none of them and stays as it is.
-TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsButNotTheFocalLength)
+// and back to editable yellow; the focal length is none of them and keeps its colour, but it is
+// read-only too while the deviations are shown, as a value typed there then is not taken.
+TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsAndLockTheFocalLength)
 {
     CurrentImage = AddImage(1);
     ModalAnswers answers;
@@ -622,7 +709,7 @@ TEST_F(ImagePropertiesFormTest, StandardDeviationsSwitchTheParameterEditsButNotT
                 EXPECT_EQ(edit->isReadOnly(), deviations);
                 EXPECT_EQ(base(edit), deviations ? green : yellow);
             }
-            EXPECT_FALSE(focal->isReadOnly());
+            EXPECT_EQ(focal->isReadOnly(), deviations);
             EXPECT_EQ(base(focal), focalColour);
         }
         EXPECT_FALSE(form.State().DataModified);

@@ -49,6 +49,8 @@ TImagePageInput ShownInput(const TImagePropertiesState& state)
     return in;
 }
 
+constexpr uint32_t CkAndFocalTyped = 1u << EditCk | 1u << EditFocal;
+
 class ImagePropertiesRulesTest : public EditorTest {};
 
 TEST_F(ImagePropertiesRulesTest, InteriorEditsAreReadOnlyWhenTypedAndTheSignRuleHolds)
@@ -79,7 +81,7 @@ TEST_F(ImagePropertiesRulesTest, InteriorEditsAreReadOnlyWhenTypedAndTheSignRule
             image->Camera = &camera;
         TImagePropertiesState state;
         LoadImageState(state, *image);
-        state.InteriorEdited = c.typed;
+        state.InteriorEdited = c.typed ? CkAndFocalTyped : 0u;
         TImagePageInput in = ShownInput(state);
         in.Interior[EditCk] = QString::fromLatin1(c.ck);
         in.Interior[EditFocal] = QString::fromLatin1(c.focal);
@@ -105,7 +107,7 @@ TEST_F(ImagePropertiesRulesTest, FocalLengthIsTakenUpToOneKilometre)
         TImageRecord* image = AddImage(1);
         TImagePropertiesState state;
         LoadImageState(state, *image);
-        state.InteriorEdited = true;
+        state.InteriorEdited = CkAndFocalTyped;
         TImagePageInput in = ShownInput(state);
         in.Interior[EditCk] = QStringLiteral("35");
         in.Interior[EditFocal] = QString::fromLatin1(c.focal);
@@ -124,8 +126,9 @@ TEST_F(ImagePropertiesRulesTest, ReadingStopsAtTheFirstInvalidFieldButStillWrite
     image->ImagePoints->Points = {ImagePointRecord{}, ImagePointRecord{}};
     TImagePropertiesState state;
     LoadImageState(state, *image);
-    state.InteriorEdited = true;
+    state.InteriorEdited = 1u << EditCk;
     state.ExteriorEdited = 0x3F;  // all six typed in
+    state.FormatEdited = 0xF;     // and the four of the Image page
     TImagePageInput in = ShownInput(state);
     in.PixelSizeY = QStringLiteral("abc");
     in.Interior[EditCk] = QStringLiteral("35");
@@ -170,7 +173,7 @@ TEST_F(ImagePropertiesRulesTest, OnlyStoringWritesTheWorkingCopyAndRenumbersToFr
     AddImage(2);
     TImagePropertiesState state;
     LoadImageState(state, *image);
-    state.InteriorEdited = true;
+    state.InteriorEdited = 1u << EditCk;
     TImagePageInput in = ShownInput(state);
     in.Interior[EditCk] = QStringLiteral("35");
     int invalid = 0;

@@ -259,6 +259,74 @@ TEST_F(GCPMeasFrame, OnlyTheBrowsedPointsOwnNumberKeepsItsFlagCodeAndPrecisions)
     EXPECT_EQ(image->ImagePoints->Count, 3);
 }
 
+// The object side alike: a control point browsed to and saved again under its own number keeps its
+// deviations, switched-off state, colour and covariance, and takes the new X, Y, Z and code; under
+// another number the object point is a fresh one.
+TEST_F(GCPMeasFrame, ABrowsedControlPointSavedAgainKeepsItsDeviationsAndState)
+{
+    ImagePointRecord p;
+    SetImagePoint(5, 0, p, 10.0, 20.0);
+    AddPointXY(*image->ImagePoints, p);
+    ObjectPointRecord stored;
+    stored.PointNumber = 5;
+    stored.X = 1.0;
+    stored.Y = 2.0;
+    stored.Z = 3.0;
+    stored.SX = stored.SY = stored.SZ = 0.002;
+    stored.PointOff = 1;
+    stored.Color = 0x00ff00;
+    stored.Covariance.e[0] = 4e-6;
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    window->BecameActive();
+    struct Case {
+        const char* name;
+        std::function<void()> choose;  // browses, or picks the number saved under
+        int number;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"browsed by the image points", [&] { frame.ImageStep(0); }, 5, true},
+        {"browsed by the object points", [&] { frame.ObjectStep(0); }, 5, true},
+        {"the number Save moved on to", [] {}, 6, false},
+        {"a number typed over the browsed one",
+         [&] {
+             frame.ObjectStep(0);
+             frame.EditPoint->setText(QStringLiteral("20"));
+         },
+         20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPointsXYZ(*object->Points);
+        AddPointXYZ(*object->Points, stored);
+        c.choose();
+        ASSERT_EQ(frame.EditPoint->text(), QString::number(c.number));
+        frame.EditX->setText(QStringLiteral("1000 mm"));
+        frame.EditY->setText(QStringLiteral("2000 mm"));
+        frame.EditZ->setText(QStringLiteral("30 mm"));
+        frame.Edit1->setText(QStringLiteral("9"));
+        frame.BitBtn1->click();
+        ObjectPointRecord saved;
+        ASSERT_GE(FindPointXYZ(*object->Points, c.number, saved), 0);
+        EXPECT_DOUBLE_EQ(saved.X, 1000.0);
+        EXPECT_DOUBLE_EQ(saved.Z, 30.0);
+        EXPECT_EQ(saved.PointCode, 9);
+        EXPECT_EQ(saved.PointOff, c.kept ? 1 : 0);
+        EXPECT_EQ(saved.SX, c.kept ? 0.002 : 0.0);
+        EXPECT_EQ(saved.SY, c.kept ? 0.002 : 0.0);
+        EXPECT_EQ(saved.SZ, c.kept ? 0.002 : 0.0);
+        EXPECT_EQ(saved.Color, c.kept ? stored.Color : TColor(0));
+        EXPECT_EQ(saved.Covariance.e[0], c.kept ? 4e-6 : 0.0);
+        // The stored point 5 is not touched by a save under another number.
+        ObjectPointRecord five;
+        ASSERT_GE(FindPointXYZ(*object->Points, 5, five), 0);
+        EXPECT_EQ(five.SX, 0.002);
+    }
+}
+
 TEST_F(GCPMeasFrame, APickInTheZoomWindowIsMeasuredForTheFrame)
 {
     // A right click while measuring opens the zoom window; the position picked there is measured.

@@ -7,6 +7,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 #include "UiHelpers.h"
 #include "VrmlExport.h"
 
@@ -54,6 +55,9 @@ void TMainForm::GrafikVRMLViewer1Click()
 {
     if (!CurrentProject)
         return;
+    // A project not saved yet has no folder; the scene would land in the process's current folder.
+    const QString folder = CurrentProject->Directory.isEmpty() ? UserDataFolder() : CurrentProject->Directory;
+    ApplicationSettings.VrmlFile = folder + QStringLiteral("$$Tevo$$.wrl");
     const QString file = ApplicationSettings.VrmlFile;
     TVrmlCounts counts;
     // A failed write is said: otherwise the viewer silently does not come up.

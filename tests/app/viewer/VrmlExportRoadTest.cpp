@@ -154,16 +154,32 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
     command->trigger();
     EXPECT_EQ(started, ApplicationSettings.VrmlViewer);
     ASSERT_EQ(arguments.size(), 1);
-    // The temporary scene goes into the user's data folder, never into the project's (a sample's folder
-    // may not be writable).
-    EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(UserDataFolder()).canonicalFilePath());
+    // The temporary scene goes into the open project's folder, where textures named by their bare file
+    // name are found, and nowhere else.
+    EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(demo).canonicalPath());
     EXPECT_EQ(QFileInfo(arguments[0]).fileName(), QStringLiteral("$$Tevo$$.wrl"));
     EXPECT_EQ(QFileInfo(ApplicationSettings.VrmlFile).absoluteFilePath(), QFileInfo(arguments[0]).absoluteFilePath());
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(demo).absoluteDir().filePath(QStringLiteral("$$Tevo$$.wrl"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(UserDataFolder()).filePath(QStringLiteral("$$Tevo$$.wrl"))));
     const QStringList lines = ReadLines(arguments[0]);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("#VRML V2.0 utf8"));
     EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // The folder is taken each time the command runs: the project in another folder, the scene there.
+    const TempFolder moved;
+    CurrentProject->Directory = QDir(moved.path()).absolutePath() + QLatin1Char('/');
+    arguments.clear();
+    command->trigger();
+    ASSERT_EQ(arguments.size(), 1);
+    EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(moved.path()).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo::exists(moved.file(QStringLiteral("$$Tevo$$.wrl"))));
+    // A project not saved yet has no folder: the user's data folder, never the process's current one.
+    CurrentProject->Directory.clear();
+    arguments.clear();
+    command->trigger();
+    ASSERT_EQ(arguments.size(), 1);
+    EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(UserDataFolder()).canonicalFilePath());
+    CurrentProject->Directory = QFileInfo(demo).absolutePath() + QLatin1Char('/');
 
     starts = false;
     dialogs.Press(mrOK);
