@@ -78,7 +78,13 @@ void TChartAxis::SetMaximum(double value)
         ++InvertedSteps;
 }
 
-void TExtent2D::Update(double x, double y)
+void TExtent2D::InitExtent()
+{
+    MinX = MinY = 1e30;
+    MaxX = MaxY = -1e30;
+}
+
+void TExtent2D::UpdateExtent(double x, double y)
 {
     MinX = std::min(MinX, x);
     MaxX = std::max(MaxX, x);

@@ -131,11 +131,10 @@ void StoreDiagramStyles(const DiagramRecord& record, int analysis, LayoutParamet
 
 // Extents: minima start at +1e30, maxima at -1e30.
 struct TExtent2D {
-    double MinX = 1e30;
-    double MaxX = -1e30;
-    double MinY = 1e30;
-    double MaxY = -1e30;
-    void Update(double x, double y);
+    double MinX, MaxX, MinY, MaxY;
+    TExtent2D() { InitExtent(); }
+    void InitExtent();
+    void UpdateExtent(double x, double y);
     bool Empty() const { return MaxX < MinX; }
 };
 

@@ -56,7 +56,7 @@ TAnalysisSeries& analysisAddSeries(TAnalysisResult& result, AnalysisSeriesKind k
     return result.Series.back();
 }
 
-void analysisStyleSeries(TAnalysisSeries& s, const PointStyleRecord& style)
+void ApplyPointStyle(TAnalysisSeries& s, const PointStyleRecord& style)
 {
     s.Symbol = style;
     s.Color = style.Color;
@@ -246,7 +246,7 @@ void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TCh
     const bool vectors = rec.VectorMode == 1 || rec.VectorMode == 2;
     // Series are held by index until all are added: adding one may move the others.
     const std::size_t pointsIndex = r.Series.size();
-    analysisStyleSeries(analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Image coordinates"),
+    ApplyPointStyle(analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Image coordinates"),
                                           QStringLiteral("Image coordinates"), rec.PointStyle.Color),
                         rec.PointStyle);
     std::size_t arrowsIndex = 0, bubblesIndex = 0;
@@ -293,7 +293,7 @@ void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TCh
             ys[row] = p.Y;
             const double x = p.X / unit;
             const double y = p.Y / unit;
-            extent.Update(x, y);
+            extent.UpdateExtent(x, y);
             double c = 0, d = 0;
             switch (in.CoordinateItem) {
             case 0: c = p.SX; d = p.SY; break;
@@ -352,7 +352,7 @@ void analysisResidualsRadius(const TAnalysisInput& in, const DiagramRecord& rec,
         return;
     TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Residuals"),
                                    QStringLiteral("Residuals"), rec.PointStyle.Color);
-    analysisStyleSeries(s, rec.PointStyle);
+    ApplyPointStyle(s, rec.PointStyle);
     s.ShowLabels = rec.PointStyle.ShowLabels || in.ImageNumbers;
     const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
     const double lf = analysisSafeFactor(rec.Left().UnitFactor);
@@ -494,7 +494,7 @@ void analysisImageStatistics(const TAnalysisInput& in, const DiagramRecord& rec,
             const double y = v[std::size_t(s)] / lf;
             r.Series[std::size_t(s)].AddPoint(double(k + 1), y, in.ImageNumbers ? label : QString());
             r.Columns[std::size_t(s)].Values[k] = y;
-            extent.Update(double(k + 1), y);
+            extent.UpdateExtent(double(k + 1), y);
         }
     }
     double y0 = extent.MinY, y1 = extent.MaxY;
@@ -524,7 +524,7 @@ void analysisCameraPositions(const TAnalysisInput& in, DiagramRecord& rec, TChar
     const PointStyleRecord& style = rec.PointStyle;
     TAnalysisSeries& cams = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Camera positions"),
                                       QStringLiteral("Camera positions"), style.Color);
-    analysisStyleSeries(cams, style);
+    ApplyPointStyle(cams, style);
     cams.ShowLine = rec.LineStyle.Show != 0;
     cams.LineColor = rec.LineStyle.Color;
     cams.LineWidth = std::max(rec.LineStyle.LineWidth, 1);
@@ -543,7 +543,7 @@ void analysisCameraPositions(const TAnalysisInput& in, DiagramRecord& rec, TChar
         ImagePointRecord v;
         ObjectToViewPoint(centre, view, false, v);
         const double x = v.X / of, y = v.Y / of;
-        extent.Update(x, y);
+        extent.UpdateExtent(x, y);
         // The projection centre carries no deviations, so no vectors are drawn here.
         r.Series.front().AddPoint(x, y, QString::number(image.ImageNumber));
         cols[0][k] = e.X0;
@@ -557,7 +557,7 @@ void analysisCameraPositions(const TAnalysisInput& in, DiagramRecord& rec, TChar
             ObjectToViewPoint(q, view, false, w);
             px = w.X / of;
             py = w.Y / of;
-            extent.Update(px, py);
+            extent.UpdateExtent(px, py);
         };
         if (in.ShowOpticalAxis) {
             TAnalysisSeries s;
@@ -607,7 +607,7 @@ void analysisCameraPositions(const TAnalysisInput& in, DiagramRecord& rec, TChar
             if (!body)
                 continue;
             TAnalysisSeries s;
-            analysisStyleSeries(s, LayoutSettings.ObjectPoint);
+            ApplyPointStyle(s, LayoutSettings.ObjectPoint);
             s.ShowLabels = in.PointNumbers;
             s.Title = body->Body;
             s.Identifier = QStringLiteral("Object ") + body->Body;
@@ -616,7 +616,7 @@ void analysisCameraPositions(const TAnalysisInput& in, DiagramRecord& rec, TChar
             s.Symbol.BrushColor = brush;
             s.Color = brush;
             analysisEachViewPoint(*body, view, [&](const ObjectPointRecord& p, const ImagePointRecord& w) {
-                extent.Update(w.X / of, w.Y / of);
+                extent.UpdateExtent(w.X / of, w.Y / of);
                 s.AddPoint(w.X / of, w.Y / of, in.PointNumbers ? QString::number(p.PointNumber) : QString());
             });
             if (!in.PointNumbers)
@@ -691,7 +691,7 @@ void analysisOrientationValues(const TAnalysisInput& in, const DiagramRecord& re
             r.Series[a].AddPoint(double(k + 1), y,
                                  in.ImageNumbers ? QString::number(in.Images[k]->ImageNumber) : QString());
             cols[a][k] = y;
-            extent.Update(double(k + 1), y);
+            extent.UpdateExtent(double(k + 1), y);
         }
     }
     analysisAddSeriesColumns(r, items.data(), active, cols);
@@ -717,7 +717,7 @@ void analysisImageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TC
         return;
     TAnalysisSeries& pts = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Symbol"),
                                      QStringLiteral("Image coordinates"), rec.PointStyle.Color);
-    analysisStyleSeries(pts, rec.PointStyle);
+    ApplyPointStyle(pts, rec.PointStyle);
     analysisAddSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vector"), QStringLiteral("Vectors"), rec.PointStyle.Color)
         .ShowSymbols = rec.PointStyle.Show != 0;
     const double unit = analysisSafeFactor(analysisLengthFactor(in.ImageUnit));
@@ -728,7 +728,7 @@ void analysisImageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TC
         if (p.PointOff)
             continue;
         const double x1 = p.X / unit, y1 = p.Y / unit;
-        extent.Update(x1, y1);
+        extent.UpdateExtent(x1, y1);
         ImagePointRecord q;
         if (!analysisFindActivePoint(*last.ImagePoints, p.PointNumber, q))
             continue;
@@ -802,7 +802,7 @@ void analysisImageScales(const TAnalysisInput& in, const DiagramRecord& rec, TCh
         const double mean = count > 0 ? sum / count : 0.0;
         s.AddPoint(double(k + 1), mean, in.ImageNumbers ? QString::number(image.ImageNumber) : QString());
         means[k] = mean;
-        extent.Update(double(k + 1), mean);
+        extent.UpdateExtent(double(k + 1), mean);
     }
     analysisAddColumn(r, QStringLiteral("Image scales"), 1, 2, s.Color, 0).Values = std::move(means);
     double y0 = extent.MinY, y1 = extent.MaxY;
@@ -840,7 +840,7 @@ void analysisObjectToImage(const TAnalysisInput& in, const DiagramRecord& rec, T
         if (!body)
             continue;
         TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Points, body->Body, body->Body, rec.PointStyle.Color);
-        analysisStyleSeries(s, rec.PointStyle);
+        ApplyPointStyle(s, rec.PointStyle);
         bool projected = false;
         if (body->Points)
             for (const ObjectPointRecord& p : body->Points->Points) {
@@ -850,7 +850,7 @@ void analysisObjectToImage(const TAnalysisInput& in, const DiagramRecord& rec, T
                     ImagePointRecord q;
                     if (ObjectToImage(p, image->Orientation, q)) {
                         const double x = q.X / unit, y = q.Y / unit;
-                        extent.Update(x, y);
+                        extent.UpdateExtent(x, y);
                         r.Series.back().AddPoint(x, y, QString::number(p.PointNumber));
                         cols[0][row] = p.PointNumber;
                         cols[1][row] = x;
@@ -922,10 +922,10 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
         if (!body)
             continue;
         TAnalysisSeries s;
-        analysisStyleSeries(s, rec.PointStyle);
+        ApplyPointStyle(s, rec.PointStyle);
         PointStyleRecord own = body->PointStyle.Point;
         own.ShowLabels = rec.PointStyle.ShowLabels;
-        analysisStyleSeries(s, own);
+        ApplyPointStyle(s, own);
         s.ShowSymbols = in.PointsBox;
         s.Identifier = s.Title = body->Body;
         if (first)
@@ -935,7 +935,7 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
             r.Series[arrowsIndex].Color = own.Color;
         analysisEachViewPoint(*body, view, [&](const ObjectPointRecord& p, const ImagePointRecord& w) {
             const double x = w.X / of, y = w.Y / of;
-            extent.Update(x, y);
+            extent.UpdateExtent(x, y);
             s.AddPoint(x, y, QString::number(p.PointNumber));
             cols[0].push_back(p.PointNumber);
             cols[1].push_back(x);
@@ -1008,7 +1008,7 @@ void analysisObjectResidualsDistance(const TAnalysisInput& in, const DiagramReco
             continue;
         TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Residuals"), body->Body,
                                        rec.PointStyle.Color);
-        analysisStyleSeries(s, rec.PointStyle);
+        ApplyPointStyle(s, rec.PointStyle);
         if (body->Points)
             for (const ObjectPointRecord& p : body->Points->Points) {
                 if (p.PointOff)
@@ -1067,11 +1067,11 @@ void analysisObjectToObject(const TAnalysisInput& in, const DiagramRecord& rec, 
     const TBodyRecord& reference = *in.Objects.front();
     TAnalysisSeries& pts = analysisAddSeries(r, AnalysisSeriesKind::Points, reference.Body,
                                      QStringLiteral("Object coordinates"), rec.PointStyle.Color);
-    analysisStyleSeries(pts, rec.PointStyle);
+    ApplyPointStyle(pts, rec.PointStyle);
     pts.ShowSymbols = in.PointsBox;
     TExtent2D extent;
     analysisEachViewPoint(reference, view, [&](const ObjectPointRecord& p, const ImagePointRecord& w) {
-        extent.Update(w.X / of, w.Y / of);
+        extent.UpdateExtent(w.X / of, w.Y / of);
         r.Series.front().AddPoint(w.X / of, w.Y / of, QString::number(p.PointNumber));
     });
     if (!r.Series.front().ShowLabels)
@@ -1097,7 +1097,7 @@ void analysisObjectToObject(const TAnalysisInput& in, const DiagramRecord& rec, 
             ObjectToViewPoint(p, view, false, w0);
             ObjectToViewPoint(q, view, false, w1);
             double x0 = w0.X / of, y0 = w0.Y / of, x1 = w1.X / of, y1 = w1.Y / of;
-            extent.Update(x1, y1);
+            extent.UpdateExtent(x1, y1);
             if (rec.VectorMode == 1) {
                 x1 = x0 + (x1 - x0) * rec.VectorFactor;
                 y1 = y0 + (y1 - y0) * rec.VectorFactor;
@@ -1134,7 +1134,7 @@ void analysisLengthErrors(const TAnalysisInput& in, const DiagramRecord& rec, TC
     const TBodyRecord& measured = *in.Objects[1];
     TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Length measurement error"),
                                    QStringLiteral("Length measurement error"), rec.PointStyle.Color);
-    analysisStyleSeries(s, rec.PointStyle);
+    ApplyPointStyle(s, rec.PointStyle);
     const TColor brush = nominal.PointStyle.Point.Color == clNone ? rec.PointStyle.Color : nominal.PointStyle.Point.Color;
     s.Symbol.BrushColor = brush;
     s.Color = brush;
@@ -1223,7 +1223,7 @@ void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& 
             const double y = (v[std::size_t(s)] - reference[std::size_t(s)]) / (s < 3 ? of : af);
             r.Series[a].AddPoint(double(k + 1), y, in.ImageNumbers ? in.Models[k]->ModelName : QString());
             cols[a][k] = y;
-            extent.Update(double(k + 1), y);
+            extent.UpdateExtent(double(k + 1), y);
         }
     }
     analysisAddSeriesColumns(r, items.data(), active, cols);

@@ -140,8 +140,7 @@ CurveSamples SampleCurve(const InteriorOrientation& io, std::uint16_t flags, dou
     const auto count = static_cast<std::size_t>(n) + 1;
     s.R.reserve(count);
     s.Value.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double r = double(i) * step;
+    for (double r = 0; r <= rmax; r += step) {
         const double dr = RadialDistortionAt(io, flags, r, phi);
         const double v = percent ? PercentDistortion(dr, r) : dr;
         s.Lo = std::min(s.Lo, v);
@@ -235,11 +234,14 @@ QStringList CurveExportLines(const InteriorOrientation& io, std::uint16_t flags,
         lines << QStringLiteral("Camera: ") + cameraName;
     lines << QStringLiteral("r [mm];dr [mm];dr [%]");
     const double phi = CurveDirection(io);
-    for (int i = 0; i <= 100; ++i) {
-        const double r = i * maxRadius / 100;
+    const double step = maxRadius / 100;
+    for (double r = 0; r <= maxRadius; r += step) {
         const double dr = RadialShiftAt(io, flags, r, phi);
         lines << CurveNumberText(r) + QLatin1Char(';') + CurveNumberText(dr) + QLatin1Char(';') +
                      CurveNumberText(PercentDistortion(dr, r));
+        // A radius of 0 (or an infinite one) gives a step that never moves r: the loop would not end.
+        if (!(r + step > r))
+            break;
     }
     return lines;
 }
@@ -259,13 +261,8 @@ QStringList FieldExportLines(const InteriorOrientation& io, std::uint16_t flags,
     lines << termNames << QStringLiteral("x [mm];y [mm];dx [mm];dy [mm]");
     const double y0 = std::trunc(h / s) * io.FormatYmin / h * s + s / 2;
     const double x0 = std::trunc(w / s) * io.FormatXmin / w * s + s / 2;
-    // By index, so that rounding does not add or drop a node.
-    const int rows = int(std::floor((io.FormatYmax - y0) / s + 1e-9)) + 1;
-    const int columns = int(std::floor((io.FormatXmax - x0) / s + 1e-9)) + 1;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const double x = x0 + c * s;
-            const double y = y0 + r * s;
+    for (double y = y0; y <= io.FormatYmax; y += s)
+        for (double x = x0; x <= io.FormatXmax; x += s) {
             double dx = 0, dy = 0;
             distortionShift(io, flags, x, y, dx, dy);
             lines << CurveNumberText(x) + QLatin1Char(';') + CurveNumberText(y) + QLatin1Char(';') +

@@ -89,9 +89,12 @@ TEST(DistortionCurves, SamplingRunsFromZeroToMaxRadiusAndFindsTheLargestValue)
     const InteriorOrientation io = distortionLens();
     const double rmax = CurveMaxRadius(io);
     const CurveSamples s = SampleCurve(io, DistortionRadial, rmax, rmax / 400, false);
-    ASSERT_EQ(s.R.size(), 401u);
+    // r grows by the step while it is not past rmax: the last sample may fall a rounding short of it.
+    ASSERT_GE(s.R.size(), 400u);
+    ASSERT_LE(s.R.size(), 401u);
     EXPECT_EQ(s.R.front(), 0.0);
-    EXPECT_NEAR(s.R.back(), rmax, 1e-12);
+    EXPECT_LE(s.R.back(), rmax);
+    EXPECT_GT(s.R.back(), rmax - rmax / 400);
     EXPECT_EQ(s.Value.front(), 0.0);
     EXPECT_GT(std::abs(s.Largest), 0.0);
     EXPECT_DOUBLE_EQ(s.Lo, *std::min_element(s.Value.begin(), s.Value.end()));
@@ -202,6 +205,28 @@ TEST(DistortionCurves, ExportAndTableCarryTheOppositeSignOfTheDiagrams)
     double r = 0;
     ASSERT_TRUE(TextToFloat(last[0], r));
     EXPECT_DOUBLE_EQ(r, rmax);
+}
+
+TEST(DistortionCurves, CurveExportRunsByStepWhileTheRadiusIsNotPastMaxRadius)
+{
+    const InteriorOrientation io = distortionLens();
+    // 0.007 added up passes 0.7 before the 101st row; 0.1 added up stays just below 10.
+    const struct {
+        double maxRadius;
+        int rows;
+        double lastRadius;
+    } cases[] = {{-10, 0, 0}, {0, 1, 0}, {0.7, 100, 0.693}, {10, 101, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxRadius);
+        const QStringList lines = CurveExportLines(io, DistortionRadial, c.maxRadius, 1, QString());
+        ASSERT_EQ(lines.size(), 2 + c.rows);
+        if (c.rows == 0)
+            continue;
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("0;0;0")));
+        double r = -1;
+        ASSERT_TRUE(TextToFloat(lines.back().section(QLatin1Char(';'), 0, 0), r));
+        EXPECT_NEAR(r, c.lastRadius, 1e-12);
+    }
 }
 
 TEST(DistortionCurves, FieldExportCoversTheWindowOnThePointDistance)

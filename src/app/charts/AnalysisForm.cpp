@@ -349,14 +349,16 @@ void TAnalysisNewForm::buildControls()
     connect(FunctionList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { FunctionClicked(FunctionList->row(item)); });
     connect(options, &QPushButton::clicked, this, [this] {
-        if (RunRegisteredDialog(host_, this, "TOptionsForm1", 2) == QDialog::Accepted)
-            InitDiagrams();
+        const bool accepted = RunRegisteredDialog(host_, this, "TOptionsForm1", 2) == QDialog::Accepted;
         if (currentChart_) {
             TChartState& state = states_[std::size_t(AnalysisRunState().Diagrams[std::size_t(
                                                             AnalysisRunState().CurrentDiagram)].DiagramChart) - 1];
             AnalysisChartState(ReadChartRecord(*currentChart_), state);
             StoreDiagram(AnalysisRunState().Diagrams[std::size_t(AnalysisRunState().CurrentDiagram)], state);
         }
+        // Stored before the defaults: read back after them, the chart put its old unit titles and fixed axes over them.
+        if (accepted)
+            InitDiagrams();
         UpdateAnalysis();
     });
     connect(help, &QPushButton::clicked, this,

@@ -593,6 +593,7 @@ void TCurvesForm::DrawRadialCurve()
     chart.replot();
     largest_->setText(curvesLength(largest / fdr * GetUnitFactor(LengthFamily, distortionUnit_, 0), distortionUnit_, true));
     largestRadius_->setText(curvesLength(largestRadius / fr * GetUnitFactor(LengthFamily, radiusUnit_, 0), radiusUnit_, true));
+    // A pass without samples (rmax 0) left lo and hi at +-1e30, which would go into the range edits.
     if (lo <= hi) {
         ranges_.DistortionMin = lo;
         ranges_.DistortionMax = hi;
@@ -645,6 +646,7 @@ void TCurvesForm::DrawPercentCurve()
     curvesSetAxes(chart, rmax / pixelFactor(radiusUnit_, true), axisMin, axisMax, radiusUnit_, QStringLiteral("dr [%]"),
                   QStringLiteral("0.0##"));
     chart.replot();
+    // A pass without samples (rmax 0) left lo and hi at +-1e30, which would go into the range edits.
     if (lo <= hi) {
         ranges_.PercentMin = lo;
         ranges_.PercentMax = hi;

@@ -39,6 +39,7 @@
 #include "BodyFixtures.h"
 #include "CanvasDrawing.h"
 #include "EditAreaForm.h"
+#include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "ModalRun.h"
@@ -681,6 +682,42 @@ TEST_F(AnalysisWindowTest, ObjectToObjectArrowHeadsTakeTheObjectsSymbolSize)
         }
         EXPECT_EQ(arrows, 1) << c.function;
     }
+}
+
+// Options OK sets the current analysis to the defaults in the new units too, not to the chart it showed.
+TEST_F(AnalysisWindowTest, OptionsOkGivesTheCurrentAnalysisTheNewUnitAndAutomaticAxes)
+{
+    const std::uint8_t unit = LayoutSettings.MetricUnitsImage;
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    form->FunctionClicked(1);
+    DiagramRecord& record = AnalysisRunState().Diagrams[1];
+    record.Axes[AxisBottom].Automatic = false;
+    record.Axes[AxisBottom].Minimum = 0;
+    record.Axes[AxisBottom].Maximum = 3;
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    QCustomPlot& scatter = *form->Chart(AnalysisChart::Scatter);
+    ASSERT_EQ(scatter.xAxis->label(), QStringLiteral("Image radius [mm]"));
+
+    RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
+        return new QDialog(parent);
+    });
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        LayoutSettings.MetricUnitsImage = 0;  // µm
+        dialog.accept();
+    });
+    QPushButton* options = nullptr;
+    for (QPushButton* button : form->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Options"))
+            options = button;
+    ASSERT_TRUE(options);
+    options->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(record.Bottom().AxisTitle, QStringLiteral("Image radius [\u00B5m]"));
+    EXPECT_TRUE(record.Bottom().Automatic);
+    EXPECT_EQ(scatter.xAxis->label(), QStringLiteral("Image radius [\u00B5m]"));
+    LayoutSettings.MetricUnitsImage = unit;
 }
 
 TEST_F(AnalysisWindowTest, AnImageRangeFromTheAreaDialogFixesThePlanViews)

@@ -152,7 +152,9 @@ TEST(CurvesForm, DemoImageOneThroughTheGraphicsMenu)
         EXPECT_EQ(lines[1], QStringLiteral("Camera: DemoCamera"));
         EXPECT_EQ(lines[2], QStringLiteral("r [mm];dr [mm];dr [%]"));
         EXPECT_EQ(curvesDataLines(lines), 101);
-        EXPECT_TRUE(lines[103].startsWith(QStringLiteral("5;")));
+        // r grows by steps of 0.05 while not past 5: the last row is a rounding short of 5.
+        EXPECT_NEAR(lines[103].section(QLatin1Char(';'), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 5,
+                    1e-12);
 
         // "&Diagram window" on the absolute chart: 100 radii and one column per drawn image.
         QAction* tableAction = curvesPopupAction(*curves, &absolute, QStringLiteral("&Diagram window"));
