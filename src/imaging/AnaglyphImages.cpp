@@ -22,8 +22,6 @@ AnaglyphPreviewGeometry AnaglyphPreviewSize(int pictureWidth, int pictureHeight,
     g.Width = std::max(1, g.Width);
     g.Height = std::max(1, g.Height);
     g.Scale = double(pictureWidth) / g.Width;
-    g.StepX = std::max(1, RoundPixel(double(pictureWidth) / g.Width));
-    g.StepY = std::max(1, RoundPixel(double(pictureHeight) / g.Height));
     return g;
 }
 
@@ -33,8 +31,9 @@ AnaglyphBuildSettings AnaglyphPreviewSettings(const AnaglyphPreviewGeometry& pre
     AnaglyphBuildSettings s;
     s.Width = preview.Width;
     s.Height = preview.Height;
-    s.StepX = preview.StepX;
-    s.StepY = preview.StepY;
+    // Whole-number steps showed another part of the picture than a window laid over it makes (at f).
+    s.StepX = preview.Scale;
+    s.StepY = preview.Scale;
     s.LeftX = leftX;
     s.LeftY = leftY;
     s.RightX = rightX;

@@ -1,5 +1,5 @@
 #pragma once
-// Rules of the anaglyph dialog: the reduced preview's size and steps, the window frame's pixel area
+// Rules of the anaglyph dialog: the reduced preview's size and scale, the window frame's pixel area
 // and read-out, the proposed image name and the parallax ranges.
 
 #include "AnaglyphBuilder.h"
@@ -11,9 +11,7 @@ class QRect;
 struct AnaglyphPreviewGeometry {
     int Width = 0;  // preview pixels
     int Height = 0;
-    double Scale = 1.0;  // f: left-picture pixels per view pixel
-    int StepX = 1;  // whole-number sampling steps
-    int StepY = 1;
+    double Scale = 1.0;  // f: left-picture pixels per view pixel, in the preview and in a window
 };
 
 // The preview of a W x H left picture in a view of vw x vh: a portrait view takes the view's
