@@ -97,30 +97,6 @@ void elementRotation(TElementParameters& p)
     RotationMatrix(p.Circle.Rotation, 0, p.Circle.Omega, p.Circle.Phi, p.Circle.Kappa);
 }
 
-// The projected point 1 and the frame of the plane into origin and R; false when it cannot be made.
-bool elementPlaneFrame(const TElementParameters& p, Vector3& origin, Matrix3x3& R)
-{
-    const ElementAdjustedPar& e = p.Plane;
-    if (!(std::abs(e.PlaneA) + std::abs(e.PlaneB) + std::abs(e.PlaneC) > 0.0))
-        return false;
-    std::array<Vector3, 3> q;
-    const std::array<const ObjectPointRecord*, 3> source = {&p.Point1, &p.Point2, &p.Point3};
-    for (size_t k = 0; k < 3; ++k)
-        ProjectPointOnPlane(elementVector(*source[k]), q[k], e.PlaneA, e.PlaneB, e.PlaneC, e.PlaneD);
-    origin = q[0];
-    if (p.PlaneSource == 1) {
-        R = e.RotationMatrix;
-        return true;
-    }
-    Vector3 x, y, z;
-    if (!OrthonormalFrameFromPoints(q[0], q[1], q[2], x, y, z))
-        return false;
-    Matrix33SetColumn(R, x, 1);
-    Matrix33SetColumn(R, y, 2);
-    Matrix33SetColumn(R, z, 3);
-    return true;
-}
-
 // A fitted element without a rotation (the fit leaves it zero: every grid point fell on one spot)
 // takes the frame of its start points on the plane, as a stored plane holds it.
 bool elementFillFrame(ElementAdjustedPar& element)
@@ -133,6 +109,35 @@ bool elementFillFrame(ElementAdjustedPar& element)
     if (sum > 0.0)
         return true;
     return ElementFrameFromStartPoints(element);
+}
+
+// The projected point 1 and the frame of the plane into origin and R; false when it cannot be made.
+bool elementPlaneFrame(const TElementParameters& p, Vector3& origin, Matrix3x3& R)
+{
+    const ElementAdjustedPar& e = p.Plane;
+    if (!(std::abs(e.PlaneA) + std::abs(e.PlaneB) + std::abs(e.PlaneC) > 0.0))
+        return false;
+    std::array<Vector3, 3> q;
+    const std::array<const ObjectPointRecord*, 3> source = {&p.Point1, &p.Point2, &p.Point3};
+    for (size_t k = 0; k < 3; ++k)
+        ProjectPointOnPlane(elementVector(*source[k]), q[k], e.PlaneA, e.PlaneB, e.PlaneC, e.PlaneD);
+    origin = q[0];
+    if (p.PlaneSource == 1) {
+        // A plane typed where the object keeps none had no rotation: every grid point fell on one spot.
+        ElementAdjustedPar typed = e;
+        typed.StartPoints = {p.Point1, p.Point2, p.Point3};
+        if (!elementFillFrame(typed))
+            return false;
+        R = typed.RotationMatrix;
+        return true;
+    }
+    Vector3 x, y, z;
+    if (!OrthonormalFrameFromPoints(q[0], q[1], q[2], x, y, z))
+        return false;
+    Matrix33SetColumn(R, x, 1);
+    Matrix33SetColumn(R, y, 2);
+    Matrix33SetColumn(R, z, 3);
+    return true;
 }
 
 void elementAddPolygon(std::vector<TElementPolygon>* polygons, std::vector<int> numbers, bool closed)
@@ -285,7 +290,8 @@ bool SetElementPlane(TElementParameters& p, const TBodyRecord* object)
         p.Plane = std::move(element);
         return true;
     }
-    // No fitted plane in the object: the copied element is all zeros, so nothing is made on it.
+    // No fitted plane in the object: the copied element is all zeros; a plane typed over it takes its
+    // frame from points 1 to 3, and without them nothing is made.
     p.Plane = ElementAdjustedPar{};
     return false;
 }

@@ -435,6 +435,53 @@ TEST(ElementGenerator, BestFitPlaneIsTheOneTheObjectHolds)
     }
 }
 
+// "Best-fit plane" over an object that keeps no fitted plane shows a, b, c, d as 0; a plane typed
+// there takes its frame from the points on the page, as a stored plane does from its own points.
+TEST(ElementGenerator, TypedBestFitPlaneSpreadsItsGridOnThePlane)
+{
+    struct Case {
+        const char* What;
+        ObjectPointRecord P1, P2, P3;
+        size_t Made;
+    };
+    const Case cases[] = {
+        {"points on the page", ObjectPointAt(0, 0, 0, 1), ObjectPointAt(10, 0, 0, 2), ObjectPointAt(0, 10, 0, 3), 9},
+        {"points off the plane", ObjectPointAt(2, 3, -7, 1), ObjectPointAt(2, 13, 4, 2), ObjectPointAt(-8, 3, 9, 3), 9},
+        {"no points: no frame, nothing made", ObjectPointAt(0, 0, 0), ObjectPointAt(0, 0, 0), ObjectPointAt(0, 0, 0),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TElementParameters p = elementTestParameters();
+        p.Point1 = c.P1;
+        p.Point2 = c.P2;
+        p.Point3 = c.P3;
+        p.PlaneSource = 1;
+        ASSERT_FALSE(SetElementPlane(p, nullptr));
+        p.Plane.PlaneC = 1.0;  // typed: Z = 5
+        p.Plane.PlaneD = -5.0;
+        p.Xmin = 0, p.Xmax = 10, p.DeltaX = 5;
+        p.Ymin = 0, p.Ymax = 10, p.DeltaY = 5;
+        XYZcoordinates points;
+        const int status = GenerateElement(ekPlane, p, nullptr, 1, points, nullptr);
+        ASSERT_EQ(points.size(), c.Made);
+        if (c.Made == 0) {
+            EXPECT_EQ(status, esNothing);
+            continue;
+        }
+        EXPECT_EQ(status, esDone);
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(points[i].Z, 5.0, 1e-9);
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_GT(DistancePointsXYZ(points[i], points[j]), 4.999) << i << " and " << j;
+        }
+        // The grid starts at point 1 on the plane and spans the X and Y extents.
+        EXPECT_NEAR(points.front().X, c.P1.X, 1e-9);
+        EXPECT_NEAR(points.front().Y, c.P1.Y, 1e-9);
+        EXPECT_NEAR(DistancePointsXYZ(points.front(), points.back()), std::hypot(10.0, 10.0), 1e-9);
+    }
+}
+
 TEST(ElementGenerator, PlaneGridLiesInThePlane)
 {
     TElementParameters p = elementTestParameters();
