@@ -155,6 +155,28 @@ TEST(PixelAccess, CopyPixelsAtSkipsWhatFallsOutside) {
     EXPECT_EQ(colour.Pixel(1, 0), 0u);
 }
 
+TEST(PixelAccess, CopyingAPictureIntoItselfLeavesIt) {
+    // Copied row by row, a picture shifted onto itself would read pixels it had already overwritten.
+    const struct {
+        bool paste;
+        TmcmImageFormat format;
+        int x0, y0;
+    } cases[] = {{false, IF_GREY8, 1, 1}, {false, IF_GREY8, 2, 0}, {false, IF_RGB24, 0, 2}, {false, IF_RGB24, -1, 1},
+                 {true, IF_GREY8, 0, 1}, {true, IF_RGB24, 1, 1}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << (row.paste ? "paste " : "copy ") << row.format << " " << row.x0 << ","
+                                        << row.y0);
+        TmcmImage picture = Numbered(5, 4, row.format);
+        const TmcmImage before = Numbered(5, 4, row.format);
+        if (row.paste)
+            PasteImage(&picture, &picture, QRect(row.x0, row.y0, 2, 2));
+        else
+            CopyPixelsAt(&picture, &picture, row.x0, row.y0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) EXPECT_EQ(picture.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
+    }
+}
+
 TEST(PixelAccess, SinglePixels) {
     TmcmImage colour(4, 3, IF_RGB24);
     SetRgbPixel(colour, 1, 2, 255);
