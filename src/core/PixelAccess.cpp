@@ -116,8 +116,13 @@ void PasteImage(const TmcmImage* source, TmcmImage* target, const QRect& rect) {
 }
 
 void CopyPixelsAt(const TmcmImage* source, TmcmImage* target, int x0, int y0) {
-    // Copied into itself, a shifted picture read pixels it had already overwritten.
-    if (!source || !target || source == target) return;
+    if (!source || !target) return;
+    // Copied into itself, a shifted picture would read pixels it had already overwritten.
+    if (source == target) {
+        TmcmImage copy;
+        if (copy.Assign(*source)) CopyPixelsAt(&copy, target, x0, y0);
+        return;
+    }
     for (int i = 0; i < source->Height(); ++i) {
         const int y = y0 + i;
         if (y < 0 || y >= target->Height()) continue;
