@@ -55,7 +55,8 @@ struct CurveSamples {
     double Largest = 0;  // signed dr of the largest |dr|
     double LargestRadius = 0;
 };
-// r = 0, step, ... while r <= rmax (by index, so no sample is lost to rounding).
+// r = 0, r + step, ... while r <= rmax; r is summed up, so the last sample may fall a rounding short of rmax
+// or be left out.
 CurveSamples SampleCurve(const InteriorOrientation& io, std::uint16_t flags, double rmax, double step, bool percent);
 
 // Range state of the window (mm and percent).
@@ -84,8 +85,9 @@ double CurveAxisPositionPercent(double axisMin, double axisMax);
 std::vector<double> CurveTableRadii(double maxRadius);
 std::vector<double> CurveTableValues(const InteriorOrientation& io, std::uint16_t flags, double maxRadius, bool absolute);
 
-// One image's block of the curve export: the header lines and 101 lines "r;dr;dr [%]" from 0 to
-// MaxRadius, dr as sqrt(x'² + y'²) - r; numbers in the general format.
+// One image's block of the curve export: the header lines and a line "r;dr;dr [%]" for r = 0, r + MaxRadius / 100,
+// ... while r <= MaxRadius (101 lines when the summed r lands on MaxRadius, else 100), dr as sqrt(x'² + y'²) - r;
+// numbers in the general format (15 significant digits), so a summed r shows as it is, e.g. 4.99999999999999.
 QStringList CurveExportLines(const InteriorOrientation& io, std::uint16_t flags, double maxRadius, int imageNumber,
                              const QString& cameraName);
 // The distortion field on a grid of the point distance over the format window: header lines and

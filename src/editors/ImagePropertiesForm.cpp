@@ -1236,6 +1236,8 @@ void TImagePropertiesForm::ShowOrientation(int mode)
 {
     const ExteriorOrientation& eo = state_.Copy.Exterior;
     if (mode == 0 || mode == 1) {
+        // The edits show the copy again: their rounded display read back on OK cut the stored values.
+        state_.ExteriorEdited = 0;
         const int objectUnit = LayoutSettings.MetricUnitsObject;
         const int angleUnit = LayoutSettings.AngleUnits;
         ShowValueInEdit(ExteriorEdits[0], eo.X0, 0, 0, LengthFamily, objectUnit, 0, 6, true);

@@ -2107,3 +2107,53 @@ TEST_F(ImagePropertiesFormTest, CoordinateTransformDialogGroupsItsInteriorChoice
     form.RadioGroup7[1]->setChecked(true);
     EXPECT_EQ(form.Settings().Switches, 0x880);
 }
+
+// Once the exterior edits are refilled from the working copy, their rounded display (whole seconds in
+// dms) is no longer what was typed and must not come back over the values on OK: a rotation order
+// chosen after typing brings back the stored values exactly, a page left and entered again keeps the
+// typed value with all its digits.
+TEST_F(ImagePropertiesFormTest, RefilledOrientationEditsAreNotReadBackAsTyped)
+{
+    struct Case {
+        const char* name;
+        bool changeOrder;  // else leave the page and come back
+        double x0, omega;  // stored on OK
+    };
+    const Case cases[] = {
+        {"rotation order", true, 1.23456789123, 0.0123456789012},
+        {"page change", false, 1.23456789, 7.0 * M_PI / 180.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectImages.Clear();
+        TImageRecord* image = AddImage(1);
+        ExteriorOrientation& eo = image->Orientation.Exterior;
+        eo.X0 = 1.23456789123;
+        eo.Omega = 0.0123456789012;
+        RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
+        CurrentImage = image;
+        LayoutSettings.AngleUnits = 3;  // dms
+        LayoutSettings.MetricUnitsObject = 1;  // mm
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        const int result = Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+            form.ExteriorEdits[0]->setText(QString());
+            QTest::keyClicks(form.ExteriorEdits[0], QStringLiteral("1.23456789"));
+            form.ExteriorEdits[3]->setText(QString());
+            QTest::keyClicks(form.ExteriorEdits[3], QStringLiteral("7"));
+            if (c.changeOrder) {
+                form.ComboBox3->setCurrentIndex(1);
+                emit form.ComboBox3->activated(1);
+            } else {
+                form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageImage);
+                form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+            }
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(result, mrOK);
+        EXPECT_DOUBLE_EQ(eo.X0, c.x0);
+        EXPECT_DOUBLE_EQ(eo.Omega, c.omega);
+        EXPECT_EQ(eo.RotationOrder, c.changeOrder ? 1 : 0);
+    }
+}

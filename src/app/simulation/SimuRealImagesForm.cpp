@@ -357,11 +357,13 @@ bool TSimuRealImagesForm::setUpJob(bool preview)
     if (io.Sy == 0)
         io.Sy = texture.Height();
     if (preview) {
+        // Sized from the preview box, not the view: the view takes each preview's size, and alternating
+        // landscape and portrait cameras would shrink it with every turn until nothing was left.
         if (io.Sy > io.Sx) {
-            Job.Height = PreviewView->height();
+            Job.Height = kSimuImagesViewHeight;
             Job.Width = Job.Height * io.Sx / io.Sy;
         } else {
-            Job.Width = PreviewView->width();
+            Job.Width = kSimuImagesViewWidth;
             Job.Height = Job.Width * io.Sy / std::max(1, io.Sx);
         }
     } else {

@@ -346,3 +346,52 @@ TEST(SimuRealImagesRoad, PreviewShowsThePictureAtItsOwnSize)
     EXPECT_FALSE(fit);
     EXPECT_DOUBLE_EQ(scale, 1.0);
 }
+
+// Switching "Data from image" between a landscape and a portrait camera: every preview of one camera
+// comes out at the same size, the landscape one as wide and the portrait one as high as the preview
+// box, however often the two take turns.
+TEST(SimuRealImagesRoad, PreviewKeepsItsSizeWhenLandscapeAndPortraitTakeTurns)
+{
+    DemoRoad road([] { RegisterSimulatedImagesForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(first && first->Picture && second);
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*first, *road.control));
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*second, *road.control));
+    InteriorOrientation& portrait = second->Orientation.Interior;
+    ASSERT_GT(first->Orientation.Interior.Sx, first->Orientation.Interior.Sy);
+    std::swap(portrait.Sx, portrait.Sy);
+    TBodyRecord* plane = ProjectObjects.NewBody(QStringLiteral("Plane"));
+    ASSERT_TRUE(plane);
+    simuImagesPlane(*plane, *road.control);
+
+    QSize box;
+    std::vector<QSize> sizes;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuRealImagesForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ListBox2->item(0)->setSelected(true);
+        emit f->ListBox2->itemClicked(f->ListBox2->item(0));
+        emit f->ListBox1->itemClicked(f->ListBox1->item(0));
+        box = f->PreviewView->size();
+        for (int turn = 0; turn < 6; ++turn) {
+            f->ComboBox1->setCurrentIndex(turn % 2);
+            emit f->ComboBox1->activated(turn % 2);
+            EXPECT_TRUE(f->Preview()) << turn;
+            QApplication::processEvents();
+            sizes.push_back(f->PreviewImage.size());
+            EXPECT_EQ(f->PreviewView->size(), sizes.back()) << turn;
+        }
+        QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("SimulationBilder1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_EQ(sizes.size(), 6u);
+    EXPECT_EQ(sizes[0].width(), box.width());
+    EXPECT_LE(sizes[0].height(), box.height());
+    EXPECT_EQ(sizes[1].height(), box.height());
+    EXPECT_LE(sizes[1].width(), box.width());
+    for (std::size_t turn = 2; turn < sizes.size(); ++turn)
+        EXPECT_EQ(sizes[turn], sizes[turn % 2]) << turn;
+}
