@@ -578,6 +578,11 @@ void TChildForm1::ShowRecordPicture()
     RefreshCaption();
 }
 
+bool TChildForm1::ShowsChannelCopy() const
+{
+    return ownBitmap_ && image_ && image_->Picture && ownBitmap_->ImageFormat() != image_->Picture->ImageFormat();
+}
+
 void TChildForm1::PopupMenuChildPopup()
 {
     CurrentImage = image_;
