@@ -520,8 +520,11 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
         ImageWindowHost().ShowStatusText(2, QStringLiteral("Image not saved"));
         accepted = false;
     }
-    if (accepted && SaveImageAsksBeforeReplacing(chosen, record->ImageFile,
-                                                 CurrentProject ? CurrentProject->Directory : QString())) {
+    // Mends a colour picture's file replaced unasked by its channel's grey copy: for that copy the
+    // picture's own file is another picture's file.
+    if (accepted && (channelCopy ? QFileInfo::exists(chosen)
+                                 : SaveImageAsksBeforeReplacing(chosen, record->ImageFile,
+                                                                CurrentProject ? CurrentProject->Directory : QString()))) {
         // Another picture's file is replaced only on Yes; No ends the save, so Return never loops.
         accepted = ShowMessageBox(QFileInfo(chosen).fileName() + QStringLiteral(" already exists.\r") +
                                       QStringLiteral("Do you want to replace it?"),
