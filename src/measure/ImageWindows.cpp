@@ -523,8 +523,7 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     // Mends a colour picture's file replaced unasked by its channel's grey copy: for that copy the
     // picture's own file is another picture's file.
     if (accepted && (channelCopy ? QFileInfo::exists(chosen)
-                                 : SaveImageAsksBeforeReplacing(chosen, record->ImageFile,
-                                                                CurrentProject ? CurrentProject->Directory : QString()))) {
+                                 : SaveImageAsksBeforeReplacing(chosen, record->ImageFile, projectFolder))) {
         // Another picture's file is replaced only on Yes; No ends the save, so Return never loops.
         accepted = ShowMessageBox(QFileInfo(chosen).fileName() + QStringLiteral(" already exists.\r") +
                                       QStringLiteral("Do you want to replace it?"),
