@@ -520,8 +520,7 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
         ImageWindowHost().ShowStatusText(2, QStringLiteral("Image not saved"));
         accepted = false;
     }
-    // Mends a colour picture's file replaced unasked by its channel's grey copy: for that copy the
-    // picture's own file is another picture's file.
+    // Mends a colour picture's file replaced unasked by its channel's grey copy: its own file is asked about too.
     if (accepted && (channelCopy ? QFileInfo::exists(chosen)
                                  : SaveImageAsksBeforeReplacing(chosen, record->ImageFile, projectFolder))) {
         // Another picture's file is replaced only on Yes; No ends the save, so Return never loops.
