@@ -102,7 +102,7 @@ std::unique_ptr<TmcmImage> CloneImage(const TmcmImage* image) {
 }
 
 void CropImage(const TmcmImage* source, TmcmImage* target, const QRect& rect) {
-    if (!source || !target || source == target) return;
+    if (!source || !target) return;
     const int left = std::max(rect.left(), 0), top = std::max(rect.top(), 0);
     const int right = std::min(rect.right(), source->Width() - 1);
     const int bottom = std::min(rect.bottom(), source->Height() - 1);
@@ -110,13 +110,19 @@ void CropImage(const TmcmImage* source, TmcmImage* target, const QRect& rect) {
 }
 
 void PasteImage(const TmcmImage* source, TmcmImage* target, const QRect& rect) {
-    if (!source || !target || source == target || source->IsEmpty()) return;
+    if (!source || !target || source->IsEmpty()) return;
     target->ConvertTo(source->ImageFormat());
     target->Paste(*source, std::max(rect.left(), 0), std::max(rect.top(), 0));
 }
 
 void CopyPixelsAt(const TmcmImage* source, TmcmImage* target, int x0, int y0) {
-    if (!source || !target || source == target) return;
+    if (!source || !target) return;
+    // Copied into itself, a shifted picture would read pixels it had already overwritten.
+    if (source == target) {
+        TmcmImage copy;
+        if (copy.Assign(*source)) CopyPixelsAt(&copy, target, x0, y0);
+        return;
+    }
     for (int i = 0; i < source->Height(); ++i) {
         const int y = y0 + i;
         if (y < 0 || y >= target->Height()) continue;

@@ -197,7 +197,7 @@ void TmcmImage::Fill(std::uint32_t colour) {
 }
 
 bool TmcmImage::CopyRegion(TmcmImage& target, int left, int top, int width, int height) const {
-    if (IsEmpty() || &target == this) return false;
+    if (IsEmpty()) return false;
     const int x0 = std::max(left, 0), y0 = std::max(top, 0);
     const int x1 = int(std::min<long long>(static_cast<long long>(left) + width, width_));
     const int y1 = int(std::min<long long>(static_cast<long long>(top) + height, height_));
@@ -211,7 +211,13 @@ bool TmcmImage::CopyRegion(TmcmImage& target, int left, int top, int width, int 
 }
 
 void TmcmImage::Paste(const TmcmImage& source, int x, int y) {
-    if (IsEmpty() || source.IsEmpty() || &source == this) return;
+    if (IsEmpty() || source.IsEmpty()) return;
+    // Pasted row by row into itself, a shifted picture would read pixels it had already overwritten.
+    if (&source == this) {
+        TmcmImage copy;
+        if (copy.Assign(*this)) Paste(copy, x, y);
+        return;
+    }
     const int sx0 = std::max(0, -x), sy0 = std::max(0, -y);
     const int sx1 = int(std::min<long long>(source.width_, static_cast<long long>(width_) - x));
     const int sy1 = int(std::min<long long>(source.height_, static_cast<long long>(height_) - y));

@@ -5,6 +5,7 @@
 #include "EdgeOperators.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
+#include "PixelAccess.h"
 
 #include <memory>
 
@@ -45,9 +46,10 @@ void TakeContourNode(TContour& contour, int method, const ImagePointRecord& pixe
     }
 }
 
-int FollowFrameContour(TContour& contour, int method, int edgeWindowSize)
+namespace {
+
+int FollowFrameContourOn(TContour& contour, int method, int edgeWindowSize)
 {
-    contour.Mode = std::uint8_t(method);
     const XYcoordinates nodes = contour.Nodes;
     if (method == 2) {
         if (nodes.empty())
@@ -61,5 +63,19 @@ int FollowFrameContour(TContour& contour, int method, int edgeWindowSize)
     int status = 0;
     for (std::size_t k = 0; k + 1 < nodes.size(); ++k)
         status = FollowContour(contour, nodes[k], nodes[k + 1]);
+    return status;
+}
+
+}  // namespace
+
+int FollowFrameContour(TContour& contour, int method, int edgeWindowSize)
+{
+    contour.Mode = std::uint8_t(method);
+    // Palette indices read as grey values made the contour follow index jumps instead of the edge.
+    const TmcmImage* picture = contour.Image;
+    std::unique_ptr<TmcmImage> grey;
+    contour.Image = OperatorPicture(picture, grey);
+    const int status = FollowFrameContourOn(contour, method, edgeWindowSize);
+    contour.Image = picture;
     return status;
 }

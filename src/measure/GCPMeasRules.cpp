@@ -42,6 +42,16 @@ TGCPSaveOutcome SaveControlPoint(TImageRecord& image, TBodyRecord* object, const
         TCoordinateListXYZ& list = *object->Points;
         ObjectPointRecord point = objectPoint;
         point.PointNumber = number;
+        ObjectPointRecord stored;
+        if (o.Overwrite && FindPointXYZ(list, number, stored) >= 0) {
+            // Mends a re-saved control point losing its deviations, off state, colour and covariance.
+            stored.X = point.X;
+            stored.Y = point.Y;
+            stored.Z = point.Z;
+            stored.PointCode = point.PointCode;
+            stored.TimeStamp = 0.0;
+            point = stored;
+        }
         if (o.Overwrite)
             list.Selected = AddOrReplacePointXYZ(list, point);
         else

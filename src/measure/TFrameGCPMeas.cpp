@@ -291,9 +291,7 @@ bool TFrameGCPMeas::ReadInputs()
     if (number != ImagePoint.PointNumber)
         FreshImagePoint(ImagePoint, number);
     ImagePoint.PointNumber = number;
-    // Mends a re-save of the browsed control point dropping its deviations, off state, colour and covariance.
-    if (number != ObjectPoint.PointNumber)
-        ObjectPoint = ObjectPointRecord{};
+    ObjectPoint = ObjectPointRecord{};
     ObjectPoint.PointNumber = number;
     const int objectUnit = LayoutSettings.MetricUnitsObject, imageUnit = LayoutSettings.MetricUnitsImage;
     double x = 0, y = 0;
@@ -485,7 +483,6 @@ void TFrameGCPMeas::ShowObjectPoint(int number)
 {
     ObjectPointRecord found;
     if (!CurrentObject || !CurrentObject->Points || FindPointXYZ(*CurrentObject->Points, number, found) < 0) {
-        ObjectPoint = ObjectPointRecord{};
         EditX->clear();
         EditY->clear();
         EditZ->clear();
@@ -498,7 +495,6 @@ void TFrameGCPMeas::ShowObjectPoint(int number)
     EditX->setText(text(found.X));
     EditY->setText(text(found.Y));
     EditZ->setText(text(found.Z));
-    ObjectPoint = found;
     ShowPointCounts();
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -207,6 +208,9 @@ int DetectTargets(const TmcmImage* image, AlgorithmParameters& s, const QRect& a
 {
     if (!image || image->IsEmpty() || area.isEmpty())
         return 0;
+    // Palette indices read as grey values found blobs of index ranges instead of bright targets.
+    std::unique_ptr<TmcmImage> converted;
+    image = OperatorPicture(image, converted);
     s.ThresholdMax = 255;
     const QRect rect = area.intersected(QRect(0, 0, image->Width(), image->Height()));
     if (rect.width() < 3 || rect.height() < 3)

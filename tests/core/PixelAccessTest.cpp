@@ -155,6 +155,40 @@ TEST(PixelAccess, CopyPixelsAtSkipsWhatFallsOutside) {
     EXPECT_EQ(colour.Pixel(1, 0), 0u);
 }
 
+TEST(PixelAccess, APictureCopiedIntoItselfGivesTheShiftedPicture) {
+    // Copied row by row, a picture shifted onto itself would read pixels it had already overwritten.
+    const struct {
+        int kind;  // 0 CopyPixelsAt, 1 PasteImage, 2 CropImage
+        TmcmImageFormat format;
+        int x0, y0;
+    } cases[] = {{0, IF_GREY8, 1, 1}, {0, IF_GREY8, 2, 0}, {0, IF_RGB24, 0, 2}, {0, IF_RGB24, -1, 1},
+                 {1, IF_GREY8, 0, 1}, {1, IF_RGB24, 1, 1}, {2, IF_GREY8, 1, 2}, {2, IF_RGB24, 2, 1}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.kind << " " << row.format << " " << row.x0 << "," << row.y0);
+        TmcmImage picture = Numbered(5, 4, row.format);
+        const TmcmImage before = Numbered(5, 4, row.format);
+        if (row.kind == 2) {
+            CropImage(&picture, &picture, QRect(row.x0, row.y0, 3, 2));
+            ASSERT_EQ(picture.Width(), 3);
+            ASSERT_EQ(picture.Height(), 2);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x)
+                    EXPECT_EQ(picture.Pixel(x, y), before.Pixel(row.x0 + x, row.y0 + y)) << x << "," << y;
+            continue;
+        }
+        if (row.kind == 1)
+            PasteImage(&picture, &picture, QRect(row.x0, row.y0, 2, 2));
+        else
+            CopyPixelsAt(&picture, &picture, row.x0, row.y0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const int sx = x - row.x0, sy = y - row.y0;
+                const bool moved = sx >= 0 && sx < 5 && sy >= 0 && sy < 4;
+                EXPECT_EQ(picture.Pixel(x, y), moved ? before.Pixel(sx, sy) : before.Pixel(x, y)) << x << "," << y;
+            }
+    }
+}
+
 TEST(PixelAccess, SinglePixels) {
     TmcmImage colour(4, 3, IF_RGB24);
     SetRgbPixel(colour, 1, 2, 255);

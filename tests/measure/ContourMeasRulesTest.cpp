@@ -2,6 +2,7 @@
 #include "ContourMeasRules.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
+#include "PictureMakers.h"
 #include "PixelAccess.h"
 #include "SyntheticTargets.h"
 
@@ -119,6 +120,39 @@ TEST(ContourMeasRules, FollowByMethod)
     }
     EXPECT_LT(minY, 20);
     EXPECT_GT(maxY, 80);
+}
+
+// A palette picture is followed by the grey values of its colours: the contour is the one of its grey
+// picture, although its indices are scrambled grey values.
+TEST(ContourMeasRules, PalettePictureFollowsTheGreyEdge)
+{
+    const auto grey =
+        RenderByArea(100, 100, 200, 50, 4, [](double x, double) { return BlurredStep(40.3 - x, 0.8); });
+    const auto palette = ScrambledPalettePicture(*grey);
+    const struct {
+        int method;
+        std::vector<ImagePointRecord> nodes;
+    } cases[] = {{0, {ContourNodeAt(40, 10), ContourNodeAt(40, 85)}}, {2, {ContourNodeAt(41, 50)}}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.method);
+        TContour fromGrey, fromPalette;
+        fromGrey.Image = grey.get();
+        fromPalette.Image = palette.get();
+        int greyNumber = 1, paletteNumber = 1;
+        for (const auto& node : row.nodes) {
+            TakeContourNode(fromGrey, row.method, node, greyNumber);
+            TakeContourNode(fromPalette, row.method, node, paletteNumber);
+        }
+        const int greyStatus = FollowFrameContour(fromGrey, row.method, 10);
+        ASSERT_GE(fromGrey.Points.size(), 10u);
+        EXPECT_EQ(FollowFrameContour(fromPalette, row.method, 10), greyStatus);
+        EXPECT_EQ(fromPalette.Image, palette.get());
+        ASSERT_EQ(fromPalette.Points.size(), fromGrey.Points.size());
+        for (std::size_t i = 0; i < fromGrey.Points.size(); ++i) {
+            EXPECT_DOUBLE_EQ(fromPalette.Points[i].X, fromGrey.Points[i].X) << i;
+            EXPECT_DOUBLE_EQ(fromPalette.Points[i].Y, fromGrey.Points[i].Y) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -259,10 +259,11 @@ TEST_F(GCPMeasFrame, OnlyTheBrowsedPointsOwnNumberKeepsItsFlagCodeAndPrecisions)
     EXPECT_EQ(image->ImagePoints->Count, 3);
 }
 
-// The object side alike: a control point browsed to and saved again under its own number keeps its
-// deviations, switched-off state, colour and covariance, and takes the new X, Y, Z and code; under
-// another number the object point is a fresh one.
-TEST_F(GCPMeasFrame, ABrowsedControlPointSavedAgainKeepsItsDeviationsAndState)
+// The object side alike: a control point saved again under its own number with Overwrite keeps the
+// deviations, switched-off state, colour and covariance it has in the current object at the moment of
+// the save, and takes the new X, Y, Z and code; a number the current object does not hold, or a point
+// appended beside it, is a fresh one.
+TEST_F(GCPMeasFrame, AControlPointSavedAgainKeepsItsCurrentDeviationsAndState)
 {
     ImagePointRecord p;
     SetImagePoint(5, 0, p, 10.0, 20.0);
@@ -276,6 +277,14 @@ TEST_F(GCPMeasFrame, ABrowsedControlPointSavedAgainKeepsItsDeviationsAndState)
     stored.PointOff = 1;
     stored.Color = 0x00ff00;
     stored.Covariance.e[0] = 4e-6;
+    // The same point as another window leaves it after the frame browsed to it.
+    ObjectPointRecord edited = stored;
+    edited.SX = edited.SY = edited.SZ = 0.005;
+    edited.PointOff = 0;
+    edited.Color = 0x0000ff;
+    edited.Covariance.e[0] = 9e-6;
+    TBodyRecord* other = ProjectObjects.NewBody(QStringLiteral("Other"));
+    other->Points = std::make_unique<TCoordinateListXYZ>(other);
     TFrameGCPMeas frame;
     frame.InitFrame();
     frame.show();
@@ -283,25 +292,49 @@ TEST_F(GCPMeasFrame, ABrowsedControlPointSavedAgainKeepsItsDeviationsAndState)
     window->BecameActive();
     struct Case {
         const char* name;
-        std::function<void()> choose;  // browses, or picks the number saved under
+        std::function<void()> choose;  // browses, or picks the number saved under, then changes things
         int number;
-        bool kept;
+        const ObjectPointRecord* kept;  // whose further fields the saved point carries; none: zeros
+        TBodyRecord* target;            // the object current at the save
+        bool overwrite = true;
     };
     const Case cases[] = {
-        {"browsed by the image points", [&] { frame.ImageStep(0); }, 5, true},
-        {"browsed by the object points", [&] { frame.ObjectStep(0); }, 5, true},
-        {"the number Save moved on to", [] {}, 6, false},
+        {"browsed by the image points", [&] { frame.ImageStep(0); }, 5, &stored, object},
+        {"browsed by the object points", [&] { frame.ObjectStep(0); }, 5, &stored, object},
+        {"the number Save moved on to", [] {}, 6, nullptr, object},
         {"a number typed over the browsed one",
          [&] {
              frame.ObjectStep(0);
              frame.EditPoint->setText(QStringLiteral("20"));
          },
-         20, false},
+         20, nullptr, object},
+        {"edited elsewhere after browsing",
+         [&] {
+             frame.ObjectStep(0);
+             AddOrReplacePointXYZ(*object->Points, edited);
+         },
+         5, &edited, object},
+        {"another object made current after browsing",
+         [&] {
+             frame.ObjectStep(0);
+             CurrentObject = other;
+         },
+         5, nullptr, other},
+        {"deleted elsewhere after browsing",
+         [&] {
+             frame.ObjectStep(0);
+             DeletePointXYZ(*object->Points, 5);
+         },
+         5, nullptr, object},
+        {"appended beside the browsed one", [&] { frame.ObjectStep(0); }, 5, nullptr, object, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        CurrentObject = object;
         ClearPointsXYZ(*object->Points);
+        ClearPointsXYZ(*other->Points);
         AddPointXYZ(*object->Points, stored);
+        frame.CheckBox3->setChecked(c.overwrite);
         c.choose();
         ASSERT_EQ(frame.EditPoint->text(), QString::number(c.number));
         frame.EditX->setText(QStringLiteral("1000 mm"));
@@ -309,21 +342,28 @@ TEST_F(GCPMeasFrame, ABrowsedControlPointSavedAgainKeepsItsDeviationsAndState)
         frame.EditZ->setText(QStringLiteral("30 mm"));
         frame.Edit1->setText(QStringLiteral("9"));
         frame.BitBtn1->click();
-        ObjectPointRecord saved;
-        ASSERT_GE(FindPointXYZ(*object->Points, c.number, saved), 0);
+        // The point last in the target's list is the one this save stored.
+        ASSERT_GT(c.target->Points->Count, 0);
+        const ObjectPointRecord saved = c.target->Points->Points.back();
+        EXPECT_EQ(saved.PointNumber, c.number);
         EXPECT_DOUBLE_EQ(saved.X, 1000.0);
         EXPECT_DOUBLE_EQ(saved.Z, 30.0);
         EXPECT_EQ(saved.PointCode, 9);
-        EXPECT_EQ(saved.PointOff, c.kept ? 1 : 0);
-        EXPECT_EQ(saved.SX, c.kept ? 0.002 : 0.0);
-        EXPECT_EQ(saved.SY, c.kept ? 0.002 : 0.0);
-        EXPECT_EQ(saved.SZ, c.kept ? 0.002 : 0.0);
-        EXPECT_EQ(saved.Color, c.kept ? stored.Color : TColor(0));
-        EXPECT_EQ(saved.Covariance.e[0], c.kept ? 4e-6 : 0.0);
-        // The stored point 5 is not touched by a save under another number.
-        ObjectPointRecord five;
-        ASSERT_GE(FindPointXYZ(*object->Points, 5, five), 0);
-        EXPECT_EQ(five.SX, 0.002);
+        const ObjectPointRecord zeros;
+        const ObjectPointRecord& want = c.kept ? *c.kept : zeros;
+        EXPECT_EQ(saved.PointOff, want.PointOff);
+        EXPECT_EQ(saved.SX, want.SX);
+        EXPECT_EQ(saved.SY, want.SY);
+        EXPECT_EQ(saved.SZ, want.SZ);
+        EXPECT_EQ(saved.Color, want.Color);
+        EXPECT_EQ(saved.Covariance.e[0], want.Covariance.e[0]);
+        // A save under another number, into another object or beside it leaves the stored point 5 alone.
+        if (c.number != 5 || c.target != object || !c.overwrite) {
+            ObjectPointRecord five;
+            ASSERT_GE(FindPointXYZ(*object->Points, 5, five), 0);
+            EXPECT_EQ(five.SX, 0.002);
+            EXPECT_EQ(five.PointOff, 1);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "CodedTargets.h"
 #include "EllipseOperator.h"
 #include "Histograms.h"
+#include "PictureMakers.h"
 #include "PixelAccess.h"
 #include "SyntheticTargets.h"
 
@@ -293,6 +294,26 @@ TEST_F(DetectionTest, FindsEveryDiscOfANoisyPicture)
         EXPECT_LE(std::fabs(p.Y - centres[std::size_t(nearest)].second), 1.0) << p.X << " " << p.Y;
         EXPECT_FALSE(matched[std::size_t(nearest)]);
         matched[std::size_t(nearest)] = true;
+    }
+}
+
+// A palette picture is searched by the grey values of its colours, not by its scrambled indices.
+TEST_F(DetectionTest, PalettePictureGivesTheTargetsOfItsGreyPicture)
+{
+    auto grey = CreateImage(IF_GREY8, 120, 80, GreyColor(30));
+    const double centres[][2] = {{30.5, 25.5}, {80.5, 50.5}};
+    for (const auto& c : centres) {
+        int c0, c1;
+        DrawTargetPattern(grey.get(), tpEllipse, c[0], c[1], 6, 6, 0, GreyColor(30), GreyColor(30), GreyColor(220), c0,
+                          c1);
+    }
+    const auto palette = ScrambledPalettePicture(*grey);
+    InterestPointArray fromGrey, fromPalette;
+    ASSERT_EQ(DetectTargets(grey.get(), s, QRect(0, 0, 120, 80), true, fromGrey), 2);
+    ASSERT_EQ(DetectTargets(palette.get(), s, QRect(0, 0, 120, 80), true, fromPalette), 2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(fromPalette[i].X, fromGrey[i].X);
+        EXPECT_EQ(fromPalette[i].Y, fromGrey[i].Y);
     }
 }
 

@@ -37,6 +37,19 @@ std::unique_ptr<TmcmImage> MakePalettePicture(int width, int height)
     return picture;
 }
 
+std::unique_ptr<TmcmImage> ScrambledPalettePicture(const TmcmImage& grey)
+{
+    auto picture = std::make_unique<TmcmImage>(grey.Width(), grey.Height(), IF_PAL8);
+    std::vector<std::uint32_t> colours(256);
+    for (int g = 0; g < 256; ++g)
+        colours[std::size_t(g * 97 % 256)] = GreyColor(g);
+    picture->SetPalette(colours);
+    for (int y = 0; y < grey.Height(); ++y)
+        for (int x = 0; x < grey.Width(); ++x)
+            picture->ScanLine(y)[x] = std::uint8_t(GetGreyPixel(grey, x, y) * 97 % 256);
+    return picture;
+}
+
 std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height)
 {
     auto image = std::make_unique<TImageRecord>();

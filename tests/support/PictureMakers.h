@@ -12,6 +12,9 @@ std::unique_ptr<TmcmImage> MakeColourPicture(int width, int height);
 // A palette picture of 64 colours whose channels differ in range: index k = column mod 64, colour k
 // red k, green 100 + k, blue 129 + 2k (over whole rows of 64 columns the means are 31.5, 131.5, 192).
 std::unique_ptr<TmcmImage> MakePalettePicture(int width, int height);
+// The grey picture as a palette picture whose indices are scrambled: index (97 g) mod 256 holds the
+// grey g, so an operator that reads the indices as grey values sees another picture.
+std::unique_ptr<TmcmImage> ScrambledPalettePicture(const TmcmImage& grey);
 
 // An image record with a picture of that size and ImageToPixel the identity, not in any list.
 std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height);

@@ -12,7 +12,6 @@
 #include "NumericEdit.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
-#include "SelectionForm.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -27,8 +26,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeySequence>
-#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -47,18 +44,13 @@ QTreeWidget* planeTransList(QWidget* parent, const QStringList& columns)
     auto* list = new QTreeWidget(parent);
     list->setHeaderLabels(columns);
     list->setRootIsDecorated(false);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
     return list;
 }
 
-// Check every row, or invert every row's check.
-void planeTransSetChecks(QTreeWidget* list, int mode)
+void planeTransCheckAll(QTreeWidget* list)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        const bool checked = item->checkState(0) == Qt::Checked;
-        item->setCheckState(0, (mode == 1 || (mode == 2 && !checked)) ? Qt::Checked : Qt::Unchecked);
-    }
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        list->topLevelItem(i)->setCheckState(0, Qt::Checked);
 }
 
 }  // namespace
@@ -210,34 +202,10 @@ TImageTransForm::TImageTransForm(TMainServices& host, QWidget* parent) : QDialog
     connect(BitBtn3, &QPushButton::clicked, this, [this] { TransferChecks(ListView2, ListView3DCoords); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { TransferChecks(ListView3DCoords, ListView2); });
     connect(BitBtn8, &QPushButton::clicked, this, [this] {
-        planeTransSetChecks(ListView2, 1);
+        planeTransCheckAll(ListView2);
         TransferChecks(ListView2, ListView3DCoords);
         TransferChecks(ListView3DCoords, ListView2);
     });
-    // One pop-up serves both point lists.
-    PopupMenu1 = new QMenu(this);
-    Alleauswaehlen1 = PopupMenu1->addAction(QStringLiteral("Select &all"));
-    Alleauswaehlen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    Auswahlumkehren1 = PopupMenu1->addAction(QStringLiteral("&Toggle selection"));
-    Auswahlumkehren1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    Nummernauswaehlen1 = PopupMenu1->addAction(QStringLiteral("Select num&bers"));
-    Nummernauswaehlen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    Punkteauswaehlen1 = PopupMenu1->addAction(QStringLiteral("&Select points"));
-    Punkteauswaehlen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    for (QAction* action : PopupMenu1->actions()) {
-        connect(action, &QAction::triggered, this, [this, action] { popupAction(action); });
-        // The shortcuts work in whichever list has the focus.
-        action->setShortcutContext(Qt::WidgetShortcut);
-        ListView2->addAction(action);
-        ListView3DCoords->addAction(action);
-    }
-    for (QTreeWidget* list : {ListView2, ListView3DCoords}) {
-        connect(list, &QTreeWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            PopupList = list;
-            PopupMenu1->exec(list->viewport()->mapToGlobal(at));
-            PopupList = nullptr;
-        });
-    }
     connect(ButtonCalculate, &QPushButton::clicked, this, [this] { ButtonCalculateClick(); });
     connect(ResultButton, &QPushButton::clicked, this, [this] {
         TMemoForm memo(this);
@@ -330,52 +298,6 @@ void TImageTransForm::FillObjectPoints()
         ListView3DCoords->addTopLevelItem(item);
     }
     Label5->setText(QString::number(points.size()) + QStringLiteral(" Points"));
-}
-
-void TImageTransForm::popupAction(QAction* action)
-{
-    // Opened as a pop-up it acts on its list; a shortcut acts on the list with the focus.
-    QTreeWidget* list = PopupList;
-    if (!list && (ListView2->hasFocus() || ListView3DCoords->hasFocus()))
-        list = ListView2->hasFocus() ? ListView2 : ListView3DCoords;
-    if (!list)
-        return;
-    bool changed = true;
-    {
-        const QSignalBlocker block(list);
-        if (action == Alleauswaehlen1 || action == Auswahlumkehren1)
-            planeTransSetChecks(list, action == Alleauswaehlen1 ? 1 : 2);
-        else if (action == Nummernauswaehlen1)
-            SelectListViewNumbers(list, 0);
-        else if (action == Punkteauswaehlen1)
-            changed = SelectPoints(list);
-    }
-    // With automatic transfer the other list follows.
-    if (changed && SpeedButton1->isChecked())
-        TransferChecks(list, list == ListView2 ? ListView3DCoords : ListView2);
-}
-
-bool TImageTransForm::SelectPoints(QTreeWidget* list)
-{
-    const int count = list->topLevelItemCount();
-    if (count == 0)
-        return false;
-    QStringList captions;
-    SelectionRows rows = SelectionRowsOfList(*list, captions);
-    TSelectForm& form = SelectForm();
-    form.HelpKeyword.clear();  // no keyword of its own; not the last caller's
-    form.SetRows(std::move(rows), captions);
-    const int result = RunModal(form);
-    // Taken in every case: the dialog stays for the run, the rows refer to the list's items.
-    const SelectionRows back = form.TakeRows();
-    if (result != mrOK)
-        return false;
-    for (const SelectionRow& row : back) {
-        auto* item = static_cast<QTreeWidgetItem*>(const_cast<void*>(row.Reference));
-        if (item && list->indexOfTopLevelItem(item) >= 0)
-            item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
-    }
-    return true;
 }
 
 void TImageTransForm::TransferChecks(QTreeWidget* from, QTreeWidget* to)

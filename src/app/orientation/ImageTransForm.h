@@ -16,7 +16,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
@@ -82,28 +81,17 @@ public:
     QPushButton* BitBtn1 = nullptr;  // Close
     QPushButton* BitBtn2 = nullptr;  // Help
 
-    // The pop-up of both point lists; it acts on PopupList, the list it is opened on.
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Alleauswaehlen1 = nullptr;     // Select all
-    QAction* Auswahlumkehren1 = nullptr;    // Toggle selection
-    QAction* Nummernauswaehlen1 = nullptr;  // Select numbers
-    QAction* Punkteauswaehlen1 = nullptr;   // Select points
-    QTreeWidget* PopupList = nullptr;
-
     void ButtonCalculateClick();
     void BitBtn7Click();
     void BitBtn5Click();
     void BitBtn6Click();
     void CheckBox3Click();
     void TransferChecks(QTreeWidget* from, QTreeWidget* to);
-    // Ticks the list's rows in the point selection dialog; true after OK.
-    bool SelectPoints(QTreeWidget* list);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void popupAction(QAction* action);
     bool readPrincipalDistance(int defaultUnit, double& c);
     TMainServices& host_;
     std::array<QString, 3> shownAngles_;  // omega, phi, kappa as ShowOrientation wrote them

@@ -55,7 +55,7 @@ void TMainForm::GrafikVRMLViewer1Click()
 {
     if (!CurrentProject)
         return;
-    // A project not saved yet has no folder; the scene would land in the process's current folder.
+    // Unsaved, the bare name wrote the scene into whatever folder was current: another project's, or unwritable.
     const QString folder = CurrentProject->Directory.isEmpty() ? UserDataFolder() : CurrentProject->Directory;
     ApplicationSettings.VrmlFile = folder + QStringLiteral("$$Tevo$$.wrl");
     const QString file = ApplicationSettings.VrmlFile;

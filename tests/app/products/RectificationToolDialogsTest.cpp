@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,7 +32,6 @@
 #include "PictureMakers.h"
 #include "ProgramState.h"
 #include "Rotations.h"
-#include "SelectionForm.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
@@ -105,6 +103,12 @@ TEST(RectificationToolDialogs, PlaneTransformationFitsAndGivesTheCamera)
     form.ListView2->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(form.ListView3DCoords->topLevelItem(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(form.Label6->text(), QStringLiteral("11 Points"));
+    // "All points" checks every image row and carries the checks over.
+    QTest::mouseClick(form.BitBtn8, Qt::LeftButton);
+    EXPECT_EQ(form.ListView2->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(form.ListView3DCoords->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(form.Label6->text(), QStringLiteral("12 Points"));
+    form.ListView2->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
 
     struct Case {
         int type;
@@ -214,71 +218,6 @@ TEST(RectificationToolDialogs, PlaneTransformationWithoutImageCannotCalculate)
     TImageTransForm form(host, nullptr);
     form.show();
     EXPECT_FALSE(form.ButtonCalculate->isEnabled());
-}
-
-// The numbers of a list that are checked, in list order.
-std::vector<int> rectToolsChecked(const QTreeWidget* list)
-{
-    std::vector<int> numbers;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
-            numbers.push_back(list->topLevelItem(i)->text(0).toInt());
-    return numbers;
-}
-
-TEST(RectificationToolDialogs, PlaneTransformationSelectPointsTicksTheChosenNumbers)
-{
-    AppEnvironment environment;
-    RectToolsHost host;
-    rectToolsPlaneScene();
-    TImageTransForm form(host, nullptr);
-    form.show();
-    const std::vector<int> all = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112};
-    struct Case {
-        const char* name;
-        bool objectList;  // the pop-up opened on the object list, else on the image list
-        bool transfer;
-        bool ok;
-        std::vector<int> image, object;
-        const char* matched;
-        int pairs;  // only the numbers ticked in both lists pair up
-    };
-    const Case cases[] = {
-        {"image list, transfer on", false, true, true, {103, 104, 105}, {103, 104, 105}, "3 Points", 3},
-        {"object list, transfer off", true, false, true, all, {110, 111, 112}, "12 Points", 3},
-        {"object list, transfer on", true, true, true, {110, 111, 112}, {110, 111, 112}, "3 Points", 3},
-        {"aborted", false, true, false, all, all, "12 Points", 12},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        form.SpeedButton1->setChecked(true);
-        QTest::mouseClick(form.BitBtn8, Qt::LeftButton);  // all checked in both lists
-        ASSERT_EQ(rectToolsChecked(form.ListView3DCoords), all);
-        form.SpeedButton1->setChecked(c.transfer);
-        QTreeWidget* list = c.objectList ? form.ListView3DCoords : form.ListView2;
-        DialogScript dialogs;
-        dialogs.Then([&](QDialog& dialog) {
-            auto* select = qobject_cast<TSelectForm*>(&dialog);
-            ASSERT_NE(select, nullptr);
-            EXPECT_EQ(select->Model().rowCount(), 12);
-            EXPECT_EQ(select->Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "P");
-            select->CheckBox2->setChecked(false);
-            select->CheckBox1->setChecked(true);
-            select->Edit1->setText(c.objectList ? QStringLiteral("110-112") : QStringLiteral("103-105"));
-            select->BitBtn3->click();
-            (c.ok ? select->BitBtn1 : select->BitBtn2)->click();
-        });
-        form.PopupList = list;
-        form.Punkteauswaehlen1->trigger();
-        form.PopupList = nullptr;
-        EXPECT_EQ(dialogs.pending(), 0);
-        EXPECT_EQ(rectToolsChecked(form.ListView2), c.image);
-        EXPECT_EQ(rectToolsChecked(form.ListView3DCoords), c.object);
-        EXPECT_EQ(form.Label6->text(), QString::fromLatin1(c.matched));
-        PlanePointPairs pairs;
-        EXPECT_EQ(form.CollectPointPairs(pairs), c.pairs);
-    }
-    EXPECT_EQ(form.Punkteauswaehlen1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
 }
 
 // Image 4 (or the number given): a grey 120 x 80 picture of 0.01 pixels (or the size given) with

@@ -173,12 +173,18 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
     ASSERT_EQ(arguments.size(), 1);
     EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(moved.path()).canonicalFilePath());
     EXPECT_TRUE(QFileInfo::exists(moved.file(QStringLiteral("$$Tevo$$.wrl"))));
-    // A project not saved yet has no folder: the user's data folder, never the process's current one.
+    // A project not saved yet has no folder: the user's data folder, never the process's current one,
+    // which is whatever folder an earlier project left current.
     CurrentProject->Directory.clear();
     arguments.clear();
+    const TempFolder current;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
     command->trigger();
+    QDir::setCurrent(before);
     ASSERT_EQ(arguments.size(), 1);
     EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(UserDataFolder()).canonicalFilePath());
+    EXPECT_FALSE(QFileInfo::exists(current.file(QStringLiteral("$$Tevo$$.wrl"))));
     CurrentProject->Directory = QFileInfo(demo).absolutePath() + QLatin1Char('/');
 
     starts = false;
