@@ -578,6 +578,11 @@ void TChildForm1::ShowRecordPicture()
     RefreshCaption();
 }
 
+bool TChildForm1::ShowsChannelCopy() const
+{
+    return ownBitmap_ && image_ && image_->Picture && ownBitmap_->ImageFormat() != image_->Picture->ImageFormat();
+}
+
 void TChildForm1::PopupMenuChildPopup()
 {
     CurrentImage = image_;
@@ -887,10 +892,12 @@ bool TChildForm1::KeepDrawingBeforeClosing()
     if (!ownBitmap_ || !shown || !shown->Modified() || !image_ || !image_->Picture)
         return true;
     // Mends a pencil drawing lost unasked: it lives only in this window's copy until it is transferred.
+    // Mends a colour picture turned grey at Return: a channel's copy would replace it, so No is the default.
     const int answer = ShowMessageBoxHelp(
         QStringLiteral("Transfer window image to bitmap?"), MessageKind::Confirmation,
         ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Cancel, MessageButton::Help}),
-        ReturnAnswer(QuestionYes::KeepsRequestedWork), QStringLiteral("Bilder_Kontrastregler"));
+        ReturnAnswer(ShowsChannelCopy() ? QuestionYes::ReplacesOtherData : QuestionYes::KeepsRequestedWork),
+        QStringLiteral("Bilder_Kontrastregler"));
     if (answer == mrYes)
         return StoreDisplayedInRecord();
     return answer == mrNo;

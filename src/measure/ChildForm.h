@@ -88,6 +88,9 @@ public:
     std::unique_ptr<TThumbNail> Thumbnail;
     const TImagePyramid& Pyramid() const { return pyramid_; }
     bool OwnsBitmap() const { return ownBitmap_ != nullptr; }
+    // Whether the window's own copy has another format than the record's picture (a colour
+    // picture's channel, grey): it can stand in for that picture neither in memory nor in its file.
+    bool ShowsChannelCopy() const;
     // Counts the changes drawn into the displayed picture (BitmapChanged), so that a tool that last
     // drew it can tell whether anyone drew since.
     unsigned BitmapEdits() const { return bitmapEdits_; }

@@ -398,6 +398,24 @@ bool HasUnsavedPicture(const TImageRecord& image)
     return (image.Picture && image.Picture->Modified()) || PictureEditedInWindow(image);
 }
 
+bool WindowShowsChannelCopy(const TImageRecord& image)
+{
+    const auto* window = dynamic_cast<const TChildForm1*>(image.Window);
+    return window && window->ShowsChannelCopy();
+}
+
+void TImageWindowManager::SaveUnsavedPicture(TImageRecord* record)
+{
+    if (!record)
+        return;
+    const bool drawing = PictureEditedInWindow(*record);
+    // Mends a changed colour picture freed unsaved: a channel view's drawing is a grey copy, not that picture.
+    if (record->Picture && record->Picture->Modified() && (!drawing || WindowShowsChannelCopy(*record)))
+        SaveImageAs(record, true, false);
+    if (drawing)
+        SaveImageAs(record, true, true);
+}
+
 bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool fromWindow)
 {
     if (!record)
@@ -422,7 +440,7 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
                            SaveImageAsksBeforeReplacing(QDir(folder).filePath(info.fileName()), record->ImageFile,
                                                         projectFolder);
     // Mends a colour picture's file overwritten by a channel view's grey copy: such a copy gets a free name.
-    const bool channelCopy = fromWindow && record->Picture && source->ImageFormat() != record->Picture->ImageFormat();
+    const bool channelCopy = fromWindow && WindowShowsChannelCopy(*record);
     const QString base = PictureNeverWritten(*record, folder) || nameTaken || channelCopy
                              ? QFileInfo(FreeImageName(info.fileName(), folder, ProjectImages, record)).completeBaseName()
                              : info.completeBaseName();
@@ -502,8 +520,9 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
         ImageWindowHost().ShowStatusText(2, QStringLiteral("Image not saved"));
         accepted = false;
     }
-    if (accepted && SaveImageAsksBeforeReplacing(chosen, record->ImageFile,
-                                                 CurrentProject ? CurrentProject->Directory : QString())) {
+    // Mends a colour picture's file replaced unasked by its channel's grey copy: its own file is asked about too.
+    if (accepted && (channelCopy ? QFileInfo::exists(chosen)
+                                 : SaveImageAsksBeforeReplacing(chosen, record->ImageFile, projectFolder))) {
         // Another picture's file is replaced only on Yes; No ends the save, so Return never loops.
         accepted = ShowMessageBox(QFileInfo(chosen).fileName() + QStringLiteral(" already exists.\r") +
                                       QStringLiteral("Do you want to replace it?"),

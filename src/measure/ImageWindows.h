@@ -48,6 +48,9 @@ bool SaveImageAsksBeforeReplacing(const QString& chosen, const QString& imageFil
 bool PictureEditedInWindow(const TImageRecord& image);
 // Whether the image holds a changed picture that no file holds yet: its own or its window's copy.
 bool HasUnsavedPicture(const TImageRecord& image);
+// Whether the image's window shows its own copy in another format than the picture (a colour
+// channel's grey copy), which stands in for the picture neither in memory nor in its file.
+bool WindowShowsChannelCopy(const TImageRecord& image);
 
 // The save dialog: the record, the proposed file name (without extension) and folder; returns false
 // when cancelled, else the chosen file.
@@ -73,6 +76,9 @@ public:
     // Reset of every image window (negative index) or of the MDI child with that index.
     void ResetImageWindows(int index);
     bool SaveImageAs(TImageRecord* record, bool askAlways, bool fromWindow);
+    // Before the picture or its window goes (closing, unloading): saves, asking for the names, the
+    // changed picture and the drawing that lives only in its window.
+    void SaveUnsavedPicture(TImageRecord* record);
     void CreateThumbnail(TChildForm1* window);
     void StackThumbnails();
     void HighlightThumbnail(TThumbNail* thumbnail);

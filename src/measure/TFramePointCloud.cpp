@@ -359,7 +359,7 @@ void TFramePointCloud::ButtonMeasureClick()
     const QListWidgetItem* item = CheckListBox1->currentItem();
     const int row = item && item->isSelected() ? CheckListBox1->row(item) : -1;
     TImageRecord* image = row >= 0 && row < ProjectImages.Count() ? ProjectImages.Object(row) : nullptr;
-    // Trimmed: a blank-edged name makes an object no one can choose again by typing.
+    // Trimmed: object files read names trimmed, so " Wall" would come back as "Wall", no longer its own name.
     const QString name = ComboBox2->currentText().trimmed();
     if (!image || !image->Picture || image->Picture->IsEmpty() || name.isEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "ImageCtrl.h"
 #include "ImageWindowHost.h"
 #include "MeasureTestSupport.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramCursors.h"
 #include "ProgramState.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -376,6 +378,67 @@ TEST_F(ChildFormTest, OriginalAndChannelChoicesAskBeforeDroppingADrawing)
         EXPECT_EQ(at55(image->Picture.get()), c.recordDrawn ? 0xFF : before);
         if (c.draw && !c.showsRecord)
             EXPECT_EQ(at55(window->DisplayedBitmap()), 0xFF) << "the drawing is still shown";
+    }
+}
+
+// Return at the transfer question: on the window's copy of the picture it transfers the drawing, on a
+// grey channel view of a colour picture it keeps the colour picture as it is (a transfer would turn it
+// grey) and the chosen view or the close goes on.
+TEST_F(ChildFormTest, ReturnAtTheTransferQuestionKeepsAColourPictureUnderAChannelView)
+{
+    enum class Choice { Original, Green, Close };
+    const struct {
+        const char* name;
+        int channel;  // 0: the window's copy of the colour picture
+        Choice choice;
+        bool recordDrawn;
+    } cases[] = {
+        {"red view, Green", 4, Choice::Green, false},
+        {"red view, Original", 4, Choice::Original, false},
+        {"red view, closing", 4, Choice::Close, false},
+        {"copy of the picture, Original", 0, Choice::Original, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutSettings.PencilWidth = 1;
+        SetPaintColor(0xFFFFFF);
+        auto image = MakeImage(1, 40, 30);
+        image->Picture = MakeColourPicture(40, 30);
+        const std::uint32_t before = image->Picture->Pixel(5, 5);
+        auto window = OpenFitted(image.get(), QSize(40, 30));
+        window->show();
+        if (c.channel)
+            window->ShowColorChannel(c.channel);
+        else
+            ASSERT_TRUE(window->BitmapForDrawing());
+        window->SetMeasuringMode(TMeasureMode::ImagePencil);
+        Click(window->Mouse(), QPoint(5, 5));
+        QStringList asked;
+        SetModalHook([&asked](QDialog& dialog) {
+            auto& box = static_cast<TMessageForm1&>(dialog);
+            asked << box.MessageLines().join(QLatin1Char('\n'));
+            ASSERT_GE(box.DefaultButtonIndex(), 0);
+            box.Button(box.DefaultButtonIndex())->click();
+        });
+        bool closed = false;
+        switch (c.choice) {
+        case Choice::Original: window->Original1Click(); break;
+        case Choice::Green: window->ShowColorChannel(5); break;
+        case Choice::Close: closed = window->close(); break;
+        }
+        SetModalHook({});
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        ASSERT_EQ(image->Picture->ImageFormat(), IF_RGB24);
+        EXPECT_EQ(image->Picture->Modified(), c.recordDrawn);
+        EXPECT_EQ(image->Picture->Pixel(5, 5) == before, !c.recordDrawn);
+        switch (c.choice) {
+        case Choice::Original: EXPECT_EQ(window->DisplayedBitmap(), image->Picture.get()); break;
+        case Choice::Green:
+            ASSERT_TRUE(window->OwnsBitmap());
+            EXPECT_EQ(window->DisplayedBitmap()->Pixel(5, 5) & 0xFF, (before >> 8) & 0xFF) << "the green channel";
+            break;
+        case Choice::Close: EXPECT_TRUE(closed); break;
+        }
     }
 }
 

@@ -287,6 +287,61 @@ TEST_F(ImageWindowsTest, SavingTheRecordsPictureLeavesTheWindowsDrawingUnsaved)
     EXPECT_EQ(saved.Pixel(5, 5) & 0xFF, 0xFFu);
 }
 
+// A window's own copy saved onto the picture's own file: the copy of the colour picture replaces it
+// without a question, a grey channel copy only after the replace question, where Return keeps the file.
+TEST_F(ImageWindowsTest, AChannelCopySavedOntoThePicturesOwnFileAsksAndReturnKeepsTheColourFile)
+{
+    ApplicationSettings.LoadWindows = 1;
+    const struct {
+        const char* name;
+        int channel;  // 0: the window's copy of the colour picture
+        bool asked;
+    } cases[] = {{"copy of the picture", 0, false}, {"red channel", 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.file(QStringLiteral("c%1.png").arg(c.channel));
+        ASSERT_EQ(MakeColourPicture(40, 30)->SaveToFile(file), 0);
+        const QByteArray before = folder.read(QFileInfo(file).fileName());
+        TImageRecord* image = manager->AddImageToProject(nullptr, file, c.channel + 1);
+        ASSERT_TRUE(image && image->Picture);
+        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        ASSERT_TRUE(window);
+        if (c.channel)
+            window->ShowColorChannel(c.channel);
+        TmcmImage* drawing = window->BitmapForDrawing();
+        ASSERT_TRUE(drawing);
+        drawing->SetPixel(5, 5, 0xFFFFFF);
+        drawing->SetModified(true);
+        manager->SaveDialog = [&](const TImageRecord&, const QString&, QString& chosen) {
+            chosen = file;
+            return true;
+        };
+        QStringList asked;
+        // Return: the box's default button.
+        SetModalHook([&asked](QDialog& dialog) {
+            auto& box = static_cast<TMessageForm1&>(dialog);
+            asked << box.MessageLines().join(QLatin1Char('\n'));
+            ASSERT_GE(box.DefaultButtonIndex(), 0);
+            box.Button(box.DefaultButtonIndex())->click();
+        });
+        const bool written = manager->SaveImageAs(image, true, true);
+        SetModalHook({});
+        EXPECT_EQ(written, !c.asked);
+        TmcmImage saved;
+        ASSERT_EQ(saved.LoadFromFile(file), 0);
+        EXPECT_EQ(saved.ImageFormat(), IF_RGB24);
+        if (c.asked) {
+            EXPECT_EQ(asked, QStringList{QFileInfo(file).fileName() +
+                                         QStringLiteral(" already exists.\nDo you want to replace it?")});
+            EXPECT_EQ(folder.read(QFileInfo(file).fileName()), before) << "the colour file is kept";
+            EXPECT_TRUE(PictureEditedInWindow(*image)) << "the drawing is still unsaved";
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+            EXPECT_EQ(saved.Pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+        }
+    }
+}
+
 // The program's file dialog: the proposal (the name without extension) or any name typed without
 // one is saved in the picture's own format with its extension, a picture without a format as PNG.
 TEST_F(ImageWindowsTest, ANameWithoutExtensionIsSavedInThePicturesFormat)

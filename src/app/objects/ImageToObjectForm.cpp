@@ -110,7 +110,7 @@ void TImageToObjectForm::BitBtn1Click()
     options.Transform = static_cast<ImageToObjectTransform>(std::max(0, ComboBox4->currentIndex()));
     options.Overwrite = CheckBox3->isChecked();
     QString name;
-    // Trimmed, and blanks alone refused: such a name makes an object no one can choose again by typing.
+    // Trimmed, blanks alone refused: object files read names trimmed, so " Wall" would come back as "Wall".
     if (!ReadObjectNameFromCombo(ComboBox2, name))
         return;
     const ImageToObjectResult result = ImageToObject(ProjectImages.Object(index), ProjectObjects, name, options);

@@ -1131,7 +1131,7 @@ void TMainForm::SaveModifiedImages(bool leaving)
                 windows->SaveImageAs(image, true, false);
         } else if (image && HasUnsavedPicture(*image)) {
             // Mends a drawing lost unasked: closing the project frees the windows without their transfer question.
-            windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
+            windows->SaveUnsavedPicture(image);
             // Mends a drawing dropped without a word (its dialog left, another file not replaced): on
             // leaving, the status bar that says so goes with the window.
             if (HasUnsavedPicture(*image))

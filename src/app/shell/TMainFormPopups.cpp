@@ -451,7 +451,7 @@ void TMainForm::PopupBitmapEntfernen1Click()
             ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
                                ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), treeHelp) == mrYes)
             if (TImageWindowManager* windows = ImageWindows())
-                windows->SaveImageAs(image, true, PictureEditedInWindow(*image));
+                windows->SaveUnsavedPicture(image);
         UnloadImage(*image);
     }
     RefreshViews();

@@ -896,6 +896,63 @@ TEST_F(ImageCommandsTest, RemoveBitmapAsksAboutADrawingOnlyInTheWindowAndYesWrit
     EXPECT_NE(saved.Pixel(3, 3) & 0xFF, under) << "the drawing is in the file";
 }
 
+// Remove bitmap and Close, when the colour bitmap was changed and a drawing lives on a channel view,
+// save both: the colour bitmap keeps its colours in one file, the channel's grey drawing goes to another.
+TEST_F(ImageCommandsTest, RemoveBitmapAndCloseSaveAChangedColourBitmapBesideAChannelDrawing)
+{
+    RegisterImageDialogs();
+    open();
+    TempFolder elsewhere;
+    const struct {
+        const char* name;
+        const char* command;
+        int image;
+    } roads[] = {{"Remove bitmap", "PopupBitmapEntfernen1", 1}, {"Close project", "Projektschliessen1", 2}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        TImageRecord* record = image(road.image);
+        ASSERT_TRUE(record);
+        CurrentImage = record;
+        record->Picture = MakeColourPicture(80, 60);
+        record->Picture->SetPixel(3, 3, 0x123456);
+        record->Picture->SetModified(true);
+        form->ShowImageWindow(record);
+        auto* window = dynamic_cast<TChildForm1*>(record->Window);
+        ASSERT_TRUE(window);
+        window->ShowColorChannel(4);
+        TmcmImage* drawing = window->BitmapForDrawing();
+        ASSERT_TRUE(drawing && drawing->ImageFormat() == IF_GREY8);
+        drawing->SetPixel(5, 5, 0xFFFFFF);
+        drawing->SetModified(true);
+
+        const QString colourFile = elsewhere.file(QStringLiteral("colour%1.png").arg(road.image));
+        const QString channelFile = elsewhere.file(QStringLiteral("channel%1.png").arg(road.image));
+        const bool closing = road.image == 2;
+        dialogs.shown.clear();
+        QStringList expected;
+        if (closing) {
+            CurrentProject->Modified = true;
+            dialogs.Press(mrNo);
+            expected << QStringLiteral("Save modified project?");
+        } else
+            select({model().ImageIndex(record)});
+        expected << QStringLiteral("Save new or modified images?") << QStringLiteral("Save image")
+                 << QStringLiteral("Save image");
+        dialogs.Press(mrYes).Choose(colourFile).Choose(channelFile);
+        trigger(road.command);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.shown, expected);
+        TmcmImage colour, channel;
+        ASSERT_EQ(colour.LoadFromFile(colourFile), 0);
+        EXPECT_EQ(colour.ImageFormat(), IF_RGB24);
+        EXPECT_EQ(colour.Pixel(3, 3) & 0xFFFFFF, 0x123456u) << "the changed colour bitmap";
+        ASSERT_EQ(channel.LoadFromFile(channelFile), 0);
+        EXPECT_EQ(channel.ImageFormat(), IF_GREY8);
+        EXPECT_EQ(channel.Pixel(5, 5) & 0xFF, 0xFFu) << "the channel's drawing";
+    }
+    EXPECT_FALSE(CurrentProject);
+}
+
 // Duplicated and pasted images count as added images: New names its image after them, as it does
 // after any other image the project took.
 TEST_F(ImageCommandsTest, DuplicateAndPasteAdvanceTheNewImageName)
