@@ -413,20 +413,15 @@ TEST_F(ChildFormTest, ReturnAtTheTransferQuestionKeepsAColourPictureUnderAChanne
             ASSERT_TRUE(window->BitmapForDrawing());
         window->SetMeasuringMode(TMeasureMode::ImagePencil);
         Click(window->Mouse(), QPoint(5, 5));
-        QStringList asked;
-        SetModalHook([&asked](QDialog& dialog) {
-            auto& box = static_cast<TMessageForm1&>(dialog);
-            asked << box.MessageLines().join(QLatin1Char('\n'));
-            ASSERT_GE(box.DefaultButtonIndex(), 0);
-            box.Button(box.DefaultButtonIndex())->click();
-        });
+        MessageAnswerer returnKey(MessageAnswerer::Return);
+        const QStringList& asked = returnKey.texts;
         bool closed = false;
         switch (c.choice) {
         case Choice::Original: window->Original1Click(); break;
         case Choice::Green: window->ShowColorChannel(5); break;
         case Choice::Close: closed = window->close(); break;
         }
-        SetModalHook({});
+        returnKey.Stop();
         EXPECT_EQ(asked, QStringList{QStringLiteral("Transfer window image to bitmap?")});
         ASSERT_EQ(image->Picture->ImageFormat(), IF_RGB24);
         EXPECT_EQ(image->Picture->Modified(), c.recordDrawn);

@@ -316,16 +316,10 @@ TEST_F(ImageWindowsTest, AChannelCopySavedOntoThePicturesOwnFileAsksAndReturnKee
             chosen = file;
             return true;
         };
-        QStringList asked;
-        // Return: the box's default button.
-        SetModalHook([&asked](QDialog& dialog) {
-            auto& box = static_cast<TMessageForm1&>(dialog);
-            asked << box.MessageLines().join(QLatin1Char('\n'));
-            ASSERT_GE(box.DefaultButtonIndex(), 0);
-            box.Button(box.DefaultButtonIndex())->click();
-        });
+        MessageAnswerer returnKey(MessageAnswerer::Return);
+        const QStringList& asked = returnKey.texts;
         const bool written = manager->SaveImageAs(image, true, true);
-        SetModalHook({});
+        returnKey.Stop();
         EXPECT_EQ(written, !c.asked);
         TmcmImage saved;
         ASSERT_EQ(saved.LoadFromFile(file), 0);
@@ -514,17 +508,11 @@ TEST_F(ImageWindowsTest, OnlyAnotherExistingFileIsAskedAboutAndReturnKeepsIt)
             chosen = folder.file(QString::fromLatin1(c.Chosen));
             return true;
         };
-        QStringList asked;
-        // Return: the box's default button.
-        SetModalHook([&asked](QDialog& dialog) {
-            auto& box = static_cast<TMessageForm1&>(dialog);
-            asked << box.MessageLines().join(QLatin1Char('\n'));
-            ASSERT_GE(box.DefaultButtonIndex(), 0);
-            box.Button(box.DefaultButtonIndex())->click();
-        });
+        MessageAnswerer returnKey(MessageAnswerer::Return);
+        const QStringList& asked = returnKey.texts;
         host.status.clear();
         EXPECT_EQ(manager->SaveImageAs(image, true, false), c.Written);
-        SetModalHook({});
+        returnKey.Stop();
         if (c.Asked) {
             EXPECT_EQ(asked, QStringList{QStringLiteral("other.png already exists.\nDo you want to replace it?")});
             EXPECT_EQ(folder.read("other.png"), otherBefore);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <gtest/gtest.h>
+
 QSize FakeMouseView::ControlSize() const
 {
     const TmcmImage* p = image_->Picture.get();
@@ -18,6 +20,15 @@ MessageAnswerer::MessageAnswerer(int result)
     SetModalHook([this, result](QDialog& dialog) {
         auto& form = static_cast<TMessageForm1&>(dialog);
         texts << form.MessageLines().join(QLatin1Char('\n'));
+        if (result == Return) {
+            if (form.DefaultButtonIndex() < 0) {
+                ADD_FAILURE() << "no default button: " << texts.last().toStdString();
+                form.reject();
+            } else {
+                form.Button(form.DefaultButtonIndex())->click();
+            }
+            return;
+        }
         for (int i = 0; i < form.ButtonCount(); ++i)
             if (form.ButtonResult(i) == result) {
                 form.Button(i)->click();
@@ -27,6 +38,11 @@ MessageAnswerer::MessageAnswerer(int result)
 }
 
 MessageAnswerer::~MessageAnswerer()
+{
+    Stop();
+}
+
+void MessageAnswerer::Stop()
 {
     SetModalHook({});
 }

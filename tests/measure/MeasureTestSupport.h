@@ -72,11 +72,14 @@ private:
     TImageRecord* image_;
 };
 
-// Answers every message box with the button of the result and keeps the texts shown.
+// Answers every message box with the button of the result (Return: the box's default button, as the
+// Return key) and keeps the texts shown, until Stop or the end of its scope.
 class MessageAnswerer {
 public:
+    static constexpr int Return = -1;
     explicit MessageAnswerer(int result);
     ~MessageAnswerer();
+    void Stop();
     QStringList texts;
 };
 
