@@ -303,21 +303,28 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
     EXPECT_LT(differing, a.Width() * a.Height() / 100);
 }
 
+// Both demo images resected on the control points, and a plane body through those points.
+static void OrientPairOverPlane(DemoRoad& road, TImageRecord*& first, TImageRecord*& second)
+{
+    ASSERT_TRUE(road.opened && road.control);
+    first = GetImageRecord(ProjectImages, 1);
+    second = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(first && first->Picture && second);
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*first, *road.control));
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*second, *road.control));
+    TBodyRecord* plane = ProjectObjects.NewBody(QStringLiteral("Plane"));
+    ASSERT_TRUE(plane);
+    simuImagesPlane(*plane, *road.control);
+}
+
 // Preview sizes its view to the rendered picture and shows it pixel for pixel: a square camera gets a
 // square preview of the view's width, not a picture shrunk into the landscape view.
 TEST(SimuRealImagesRoad, PreviewShowsThePictureAtItsOwnSize)
 {
     DemoRoad road([] { RegisterSimulatedImagesForm(); });
-    ASSERT_TRUE(road.opened && road.control);
-    TImageRecord* first = GetImageRecord(ProjectImages, 1);
-    TImageRecord* second = GetImageRecord(ProjectImages, 2);
-    ASSERT_TRUE(first && first->Picture && second);
-    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*first, *road.control));
-    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*second, *road.control));
+    TImageRecord *first = nullptr, *second = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OrientPairOverPlane(road, first, second));
     second->Orientation.Interior.Sy = second->Orientation.Interior.Sx;  // a square camera
-    TBodyRecord* plane = ProjectObjects.NewBody(QStringLiteral("Plane"));
-    ASSERT_TRUE(plane);
-    simuImagesPlane(*plane, *road.control);
 
     QSize before, after, picture;
     double scale = 0;
@@ -353,18 +360,11 @@ TEST(SimuRealImagesRoad, PreviewShowsThePictureAtItsOwnSize)
 TEST(SimuRealImagesRoad, PreviewKeepsItsSizeWhenLandscapeAndPortraitTakeTurns)
 {
     DemoRoad road([] { RegisterSimulatedImagesForm(); });
-    ASSERT_TRUE(road.opened && road.control);
-    TImageRecord* first = GetImageRecord(ProjectImages, 1);
-    TImageRecord* second = GetImageRecord(ProjectImages, 2);
-    ASSERT_TRUE(first && first->Picture && second);
-    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*first, *road.control));
-    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*second, *road.control));
+    TImageRecord *first = nullptr, *second = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OrientPairOverPlane(road, first, second));
     InteriorOrientation& portrait = second->Orientation.Interior;
     ASSERT_GT(first->Orientation.Interior.Sx, first->Orientation.Interior.Sy);
     std::swap(portrait.Sx, portrait.Sy);
-    TBodyRecord* plane = ProjectObjects.NewBody(QStringLiteral("Plane"));
-    ASSERT_TRUE(plane);
-    simuImagesPlane(*plane, *road.control);
 
     QSize box;
     std::vector<QSize> sizes;
