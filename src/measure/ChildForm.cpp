@@ -892,6 +892,12 @@ bool TChildForm1::KeepDrawingBeforeClosing()
     if (!ownBitmap_ || !shown || !shown->Modified() || !image_ || !image_->Picture)
         return true;
     // Mends a pencil drawing lost unasked: it lives only in this window's copy until it is transferred.
+    const int answer = AskToTransferDrawing();
+    return answer == mrYes || answer == mrNo;
+}
+
+int TChildForm1::AskToTransferDrawing()
+{
     // Mends a colour picture turned grey at Return: a channel's copy would replace it, so No is the default.
     const int answer = ShowMessageBoxHelp(
         QStringLiteral("Transfer window image to bitmap?"), MessageKind::Confirmation,
@@ -899,12 +905,12 @@ bool TChildForm1::KeepDrawingBeforeClosing()
         ReturnAnswer(ShowsChannelCopy() ? QuestionYes::ReplacesOtherData : QuestionYes::KeepsRequestedWork),
         QStringLiteral("Bilder_Kontrastregler"));
     if (answer == mrYes)
-        return StoreDisplayedInRecord();
+        return StoreDisplayedInRecord() ? mrYes : mrCancel;
     if (answer != mrNo)
-        return false;
+        return mrCancel;
     // Mends a drawing dropped without a word: No keeps nothing of it, so the status bar says so.
     ImageWindowHost().ShowStatusText(2, QStringLiteral("Window drawing discarded"));
-    return true;
+    return mrNo;
 }
 
 bool TChildForm1::StoreDisplayedInRecord()

@@ -126,6 +126,8 @@ public:
 
     // Before closing: a picture drawn in this window is transferred, dropped or kept open, as asked.
     bool KeepDrawingBeforeClosing();
+    // "Transfer window image to bitmap?": mrYes (stored), mrNo (dropped, said in the status bar) or mrCancel.
+    int AskToTransferDrawing();
 
     // TImageWindowLink
     void CloseImageWindow() override;

@@ -331,13 +331,8 @@ void TFrameContrast::Redisplay()
     // Mends a pencil drawing lost unasked: the tables map the bitmap over the window's display.
     bool dropDrawing = false;
     if (holdsUnstoredDrawing(*window)) {
-        const int answer = ShowMessageBoxHelp(
-            QStringLiteral("Transfer window image to bitmap?"), MessageKind::Confirmation,
-            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Cancel, MessageButton::Help}),
-            ReturnAnswer(QuestionYes::KeepsRequestedWork), QStringLiteral("Bilder_Kontrastregler"));
+        const int answer = window->AskToTransferDrawing();
         if (answer == mrYes) {
-            if (!window->StoreDisplayedInRecord())
-                return;
             s.Window = nullptr;
             s.Shown = nullptr;
             s.View.reset();

@@ -1126,6 +1126,8 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
         contrast->TrackBar5->setValue(60);
         EXPECT_SOON(!contrast->Pending());
         EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        if (c.answer == mrNo)  // No keeps nothing of the drawing: the status bar says so
+            EXPECT_EQ(form.StatusText(2), QStringLiteral("Window drawing discarded"));
         EXPECT_EQ(greyAt(image->Picture.get(), drawn), c.stored ? stroke : under);
         const int mapped = ContrastLookupTables().R[c.stored ? stroke : under];
         EXPECT_EQ(greyAt(window->DisplayedBitmap(), drawn), c.drawingShown && !c.stored ? stroke : mapped);
