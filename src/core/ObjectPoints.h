@@ -49,6 +49,8 @@ struct PointListSettings {
     double SpacingX = 10.0;     // display spacings stored with the points
     double SpacingY = 10.0;
     uint8_t ReferencePlane = 0;
+    int PixelWidth = 0;  // output size of the rectification area in pixels
+    int PixelHeight = 0;
     // The extent of the owning body's point cloud, kept with the block when the body has both.
     ObjectPointRecord CloudMinPoint;
     ObjectPointRecord CloudMaxPoint;

@@ -45,8 +45,6 @@ bool DistortionChangesPoints(std::uint16_t flags)
     return (flags & ~(DistortionNone | DistortionCorrect)) != 0;
 }
 
-// Of the target's own rows: the area's pixel height (the created image's) left a preview's bar far
-// short of its end.
 int ProgressPosition(long long rows, int height)
 {
     return int(std::nearbyint(double(rows) * 100.0 / double(height)));
@@ -956,7 +954,7 @@ void RunRows(const Run& run, int threads, TevoServices* progress)
         for (int r = 0; r < rows; ++r) {
             workers[0]->Row(r);
             if (progress && (r + 1) % kProgressRows == 0)
-                progress->SetProgressPosition(ProgressPosition(r + 1, run.Height));
+                progress->SetProgressPosition(ProgressPosition(r + 1, run.P->Area.PixelHeight));
         }
         if (run.PointsOut)
             run.PointsOut->CloudCount = int(std::max<size_t>(workers[0]->PointsStored(), size_t(run.PointsOut->CloudCount)));
@@ -996,7 +994,7 @@ void RunRows(const Run& run, int threads, TevoServices* progress)
         const int reached = done.load(std::memory_order_relaxed) / kProgressRows * kProgressRows;
         if (progress && reached > reported) {
             reported = reached;
-            progress->SetProgressPosition(ProgressPosition(reached, run.Height));
+            progress->SetProgressPosition(ProgressPosition(reached, run.P->Area.PixelHeight));
         }
     }
     for (std::thread& helper : helpers)
@@ -1004,7 +1002,7 @@ void RunRows(const Run& run, int threads, TevoServices* progress)
     // The helpers may have taken every block: the last position is still reported from this thread.
     const int reached = rows / kProgressRows * kProgressRows;
     if (progress && reached > reported)
-        progress->SetProgressPosition(ProgressPosition(reached, run.Height));
+        progress->SetProgressPosition(ProgressPosition(reached, run.P->Area.PixelHeight));
 }
 
 int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
@@ -1021,7 +1019,7 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
 
     TmcmImage& picture = *p.Target->Picture;
     const PointListSettings& area = p.Area;
-    if (!(area.SpacingX > 0.0) || !(area.SpacingY > 0.0)) {
+    if (area.PixelWidth <= 0 || area.PixelHeight <= 0 || !(area.SpacingX > 0.0) || !(area.SpacingY > 0.0)) {
         picture.Fill(p.FillColor);
         return -1;
     }

@@ -539,6 +539,8 @@ void AreaToSettings(const TRectificationArea& area, PointListSettings& settings)
     settings.MaxY = area.MaxV;
     settings.SpacingX = area.ResU;
     settings.SpacingY = area.ResV;
+    settings.PixelWidth = area.Width;
+    settings.PixelHeight = area.Height;
     settings.MinZ = area.PlaneHeight;
     settings.Objectborders = area.Valid() ? 1 : 0;
 }

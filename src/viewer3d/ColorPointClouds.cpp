@@ -36,8 +36,9 @@ TColor colorCloudSample(const TmcmImage& picture, double column, double row)
 int ChooseCloudColorImage(const std::vector<const TImageRecord*>& images, const ObjectPointRecord& point,
                           double& column, double& row)
 {
-    int chosen = -1;
-    double best = 1e30;
+    int chosen = -1, held = -1;
+    double best = 1e30, bestHeld = 1e30;
+    double heldColumn = 0.0, heldRow = 0.0;
     for (size_t k = 0; k < images.size(); ++k) {
         const TImageRecord* image = images[k];
         if (image == nullptr || image->Picture == nullptr || image->Picture->IsEmpty()) continue;
@@ -45,8 +46,6 @@ int ChooseCloudColorImage(const std::vector<const TImageRecord*>& images, const 
         if (!ObjectToImage(point, image->Orientation, q)) continue;
         ImagePointRecord pixel;
         TransformPointAffine(q, pixel, image->Orientation.ImageToPixel);
-        // Choosing by distance alone painted points black that the nearest picture misses and another holds.
-        if (!colorCloudInsidePicture(*image->Picture, pixel.X, pixel.Y)) continue;
         const double distance = std::sqrt(q.X * q.X + q.Y * q.Y);
         if (distance < best) {
             best = distance;
@@ -54,6 +53,18 @@ int ChooseCloudColorImage(const std::vector<const TImageRecord*>& images, const 
             column = pixel.X;
             row = pixel.Y;
         }
+        // Choosing by distance alone painted points black that the nearest picture misses and another holds.
+        if (colorCloudInsidePicture(*image->Picture, pixel.X, pixel.Y) && distance < bestHeld) {
+            bestHeld = distance;
+            held = int(k);
+            heldColumn = pixel.X;
+            heldRow = pixel.Y;
+        }
+    }
+    if (held >= 0) {
+        column = heldColumn;
+        row = heldRow;
+        return held;
     }
     return chosen;
 }
@@ -74,7 +85,8 @@ bool ComputeCloudColors(const TPointCloud& cloud, const std::vector<const TImage
         double column = 0.0, row = 0.0;
         const int k = ChooseCloudColorImage(images, p, column, row);
         if (k < 0) continue;  // no colour, no progress step
-        coloring.Colors[size_t(i)] = colorCloudSample(*images[size_t(k)]->Picture, column, row);
+        const TmcmImage& picture = *images[size_t(k)]->Picture;
+        coloring.Colors[size_t(i)] = colorCloudInsidePicture(picture, column, row) ? colorCloudSample(picture, column, row) : 0;
         coloring.Found[size_t(i)] = 1;
         ++coloring.FoundCount;
         if (progress && i % 100 == 0 && !progress(int(std::lround(100.0 * i / n)))) return false;

@@ -10,10 +10,11 @@ class TImageRecord;
 class TPointCloud;
 struct ObjectPointRecord;
 
-// The index into images of the image chosen for the object point, -1 when none holds it. Only
-// images with a picture whose inner pixels (column 1 .. width - 2, row 1 .. height - 2) hold the
-// point's image position take part; of these the one whose image point lies nearest the image
-// origin wins, the earlier one on a tie. column and row receive the chosen pixel position.
+// The index into images of the image chosen for the object point, -1 when it projects into none.
+// Of the images whose picture's inner pixels (column 1 .. width - 2, row 1 .. height - 2) hold the
+// point's image position, the one whose image point lies nearest the image origin wins, the earlier
+// one on a tie; when no picture holds it, the nearest of all that it projects into. column and row
+// receive the chosen pixel position.
 int ChooseCloudColorImage(const std::vector<const TImageRecord*>& images, const ObjectPointRecord& point,
                           double& column, double& row);
 

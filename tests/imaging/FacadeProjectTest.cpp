@@ -113,6 +113,8 @@ std::vector<double> rectifiedWall(TImageRecord* image, int& width, int& height)
     p.Area.MinY = 2650.0;
     p.Area.MaxY = 2650.0 + (height - 0.5) * step;
     p.Area.MinZ = 0.0;
+    p.Area.PixelWidth = width;
+    p.Area.PixelHeight = height;
     p.Resampling = 1;
     p.Window = QRect(0, 0, width, height);
     p.Options.RectificationMethod = rmExteriorOrientation;

@@ -103,6 +103,8 @@ RectificationParameters OrthoRun(TImageRecord* image, TImageRecord* target, int 
     p.Area.MaxX = kU0 + (kWidth - 0.5) * kStep;
     p.Area.MaxY = kV0 + (kHeight - 0.5) * kStep;
     p.Area.MinZ = planeHeight;
+    p.Area.PixelWidth = target->Picture->Width();
+    p.Area.PixelHeight = target->Picture->Height();
     p.Resampling = 1;
     p.FillColor = ComposeColor(255, 255, 255);
     p.Window = QRect(0, 0, target->Picture->Width(), target->Picture->Height());

@@ -82,6 +82,8 @@ RectificationParameters BoardRun(const std::vector<TImageRecord*>& images, TImag
     p.Area.MaxX = kSceneU0 + (kTargetWidth - 0.5) * kSceneStep;
     p.Area.MaxY = kSceneV0 + (kTargetHeight - 0.5) * kSceneStep;
     p.Area.MinZ = 0.0;
+    p.Area.PixelWidth = kTargetWidth;
+    p.Area.PixelHeight = kTargetHeight;
     p.Resampling = 1;
     p.FillColor = ComposeColor(255, 0, 0);
     p.Window = QRect(0, 0, kTargetWidth, kTargetHeight);

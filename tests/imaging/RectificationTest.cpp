@@ -70,6 +70,8 @@ RectificationParameters PlaneRun(const std::vector<TImageRecord*>& images, TImag
     p.Area.MinX = p.Area.MinY = p.Area.MinZ = 0.0;
     p.Area.MaxX = w - 1;
     p.Area.MaxY = h - 1;
+    p.Area.PixelWidth = w;
+    p.Area.PixelHeight = h;
     p.Resampling = 0;
     p.FillColor = kFill;
     p.Window = QRect(0, 0, w, h);
@@ -273,6 +275,8 @@ TEST(Rectification, FailedPreconditionsAndMissingMethodsWriteNothing) {
         {"resolution zero (after the background fill)", [](RectificationParameters& p) { p.Area.SpacingX = 0; }, -1,
          kFill},
         {"resolution not a number", [](RectificationParameters& p) { p.Area.SpacingY = std::nan(""); }, -1, kFill},
+        {"no pixel width", [](RectificationParameters& p) { p.Area.PixelWidth = 0; }, -1, kFill},
+        {"negative pixel height", [](RectificationParameters& p) { p.Area.PixelHeight = -3; }, -1, kFill},
         {"plane 3 without a fitted plane",
          [](RectificationParameters& p) {
              p.Options.RectificationMethod = rmExteriorOrientation;
@@ -368,6 +372,20 @@ TEST(Rectification, ProgressEveryFiftyRowsFromTheCallingThread) {
     }
     ResetRectificationThreads();
     EXPECT_EQ(RectificationThreads(), 0);
+}
+
+// The bar counts rows against the area's pixel height, not the target's: a target of 100 rows for an
+// area of 200 ends half way.
+TEST(Rectification, ProgressScaledByTheAreaPixelHeight) {
+    const auto source = Uniform(Rgb(1, 1, 1), 40, 100);
+    SetRectificationThreads(1);
+    const auto target = Target(40, 100);
+    auto p = PlaneRun({source.get()}, target.get());
+    p.Area.PixelHeight = 200;
+    ProgressRecorder progress;
+    ASSERT_EQ(RectifyImages(p, &progress), 0);
+    EXPECT_EQ(progress.positions, (std::vector<int>{25, 50}));
+    ResetRectificationThreads();
 }
 
 // ---- ComputeTransformedImageExtent --------------------------------------------------------------

@@ -87,8 +87,9 @@ TEST(ColorPointClouds, EachPointTakesTheImageHoldingItNearestItsOrigin)
         {"tie, other order", {{0, kCloudGreen, 60}, {0, kCloudRed, 60}}, 0, 800.0, -500.0, kCloudGreen},
         // The nearer image's picture does not hold the point: the other image colours it (not black).
         {"nearest image misses it", {{0, kCloudRed, 3}, {1, kCloudBlue, 60}}, 0, 0.0, 0.0, kCloudBlue},
-        {"outside every picture keeps its colour", {{0, kCloudRed, 3}}, 0, 0.0, 0.0, kCloudOld},
-        {"beyond the format keeps its colour", {{0, kCloudRed, 60}}, 0, 3500.0, 0.0, kCloudOld},
+        // Projected into some image but held by no picture: black.
+        {"outside every picture is black", {{0, kCloudRed, 3}}, 0, 0.0, 0.0, 0},
+        {"beyond the format is black", {{0, kCloudRed, 60}}, 0, 3500.0, 0.0, 0},
         {"no images keeps its colour", {}, 0, 0.0, 0.0, kCloudOld},
     };
     for (const CloudColorCase& c : cases) {
@@ -141,7 +142,11 @@ TEST(ColorPointClouds, OnlyChangedPointsCountAndAnAbortLeavesTheCloud)
     const std::vector<const TImageRecord*> images = {image.get()};
     TPointCloud cloud;
     const ObjectPointRecord seen = cloudGroundPoint(0, 0.0, 0.0);
-    const ObjectPointRecord unseen = cloudGroundPoint(0, 5000.0, 0.0);
+    // The projection centre itself projects into no image.
+    ObjectPointRecord unseen;
+    unseen.X = image->Orientation.Exterior.X0;
+    unseen.Y = image->Orientation.Exterior.Y0;
+    unseen.Z = image->Orientation.Exterior.Z0;
     for (int i = 0; i < 250; ++i) {
         const ObjectPointRecord& p = i % 2 == 0 ? seen : unseen;
         cloud.CloudPoints.push_back({i < 10 ? kCloudRed : kCloudOld, p.X, p.Y, p.Z});

@@ -390,7 +390,7 @@ bool TSimuIntersectForm::Calculate()
         elapsed = ms;
         LabelCounter->setText(QString::number(done) + QLatin1Char('/') + QString::number(total));
         LabelRemaining->setText(RemainingTimeText(ms, done, total));
-        host_.SetProgressPosition(static_cast<int>(std::lround(100.0 * done / total)));
+        host_.SetProgressPosition(static_cast<int>(std::lround(100.0 * (done - 1) / total)));
         QApplication::processEvents();
         return !abort_ && !host_.ProgressAborted();
     });

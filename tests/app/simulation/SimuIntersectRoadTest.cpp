@@ -11,10 +11,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest/QTest>
+
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
@@ -263,4 +266,31 @@ TEST(SimuIntersectRoad, RunCounterShowsTheElapsedTimeInTheLocalesLongTimeFormat)
     road.form->Command(QStringLiteral("SimulationVorwaertsschnitt1"))->trigger();
     // A short run: a few seconds past midnight, written the US way.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^12:00:\\d\\d AM$")).match(counter).hasMatch()) << counter.toStdString();
+}
+
+// In each run the bar shows the share of runs done before it: 0, 25, 50, 75 for four runs, then 0
+// again at the end; it never reaches 100.
+TEST(SimuIntersectRoad, ProgressBarShowsTheRunsDoneBeforeEachRun)
+{
+    McsiRoad road;
+    FunctionSettings.SigmaXpic.Value = FunctionSettings.SigmaYpic.Value = 0.001;
+    FunctionSettings.UseOrientationNoise = FunctionSettings.UseInteriorNoise = 0;
+    auto* bar = road.form->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    ASSERT_TRUE(bar);
+    std::vector<int> positions;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { positions.push_back(value); });
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuIntersectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        for (int i = 0; i < f->ListImages->count(); ++i)
+            f->ListImages->item(i)->setSelected(f->ListImages->item(i)->text().toInt() <= 4);
+        f->EditRuns->setText(QStringLiteral("4"));
+        f->CheckNewObject->setChecked(false);
+        bar->setValue(100);  // the show's reset to 0 is then seen
+        positions.clear();
+        EXPECT_TRUE(f->Calculate());
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("SimulationVorwaertsschnitt1"))->trigger();
+    EXPECT_EQ(positions, (std::vector<int>{0, 25, 50, 75, 0}));
 }
