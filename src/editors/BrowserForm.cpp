@@ -190,7 +190,7 @@ void TBrowserForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (IsMinimizeOrRestore(event))
         return;
-    SetFolder(QDir::currentPath());
+    SetFolder(Folder.isEmpty() ? QDir::currentPath() : Folder);
 }
 
 void TBrowserForm::hideEvent(QHideEvent* event)

@@ -970,19 +970,19 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
     if (key == QLatin1String("CAMERAS")) {
         const int countLine = reader.LineNumber();
         const bool counted = ParameterInt(value, v) && v >= 0;
-        // The camera lines that follow decide; a count that differs from them is named.
         int read = 0;
         QString raw;
-        while (reader.ReadRawLine(raw)) {
+        while ((!counted || read < v) && reader.ReadRawLine(raw)) {
             const QString cameraLine = raw.trimmed();
             if (KeyOfLine(cameraLine) != QLatin1String("CAMERA")) {
+                // Handed back, not taken: a damaged count would swallow the first image block's line.
                 reader.HandBack(raw);
                 break;
             }
             readCamera(ValueOfLine(cameraLine), true);
             ++read;
         }
-        if (!counted || read != v) {
+        if (!counted || read < v) {
             NoteNotTaken(fileName_, countLine, line,
                          counted ? QStringLiteral("the list holds %1 of %2 camera lines; those are read").arg(read).arg(v)
                                  : QLatin1String(NoteUnreadable) +

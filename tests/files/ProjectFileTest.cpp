@@ -365,31 +365,39 @@ TEST_F(ProjectFileTest, SaveIntoAFolderThatDoesNotExistIsPathNotFound)
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("missing"))));
 }
 
-// The camera lines decide: a count that differs from them is named, and the key after them is read.
-TEST_F(ProjectFileTest, CameraLinesDecideAndADifferentCountIsNamed)
+// The count decides how many lines form the camera list. A list that ends before its count hands
+// the line after it back, so the first image block keeps its number; lines beyond the count are
+// single camera lines, read without remark.
+TEST_F(ProjectFileTest, CameraListReadsItsCountAndLeavesTheNextKey)
 {
     struct Case {
         const char* count;
+        int cameraLines;
         bool named;
     };
-    const Case cases[] = {{"Cameras=1", false}, {"Cameras=3", true}, {"Cameras=0", true}, {"Cameras=O", true}};
+    const Case cases[] = {
+        {"Cameras=1", 1, false}, {"Cameras=3", 2, true}, {"Cameras=1", 2, false},
+        {"Cameras=0", 1, false}, {"Cameras=O", 1, true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(std::string(c.count) + " with " + std::to_string(c.cameraLines) + " camera lines");
         buildProject();
         const QString path = save(QStringLiteral("project.tvj"));
         QStringList lines = FileLines(path);
         const qsizetype at = lines.indexOf(QStringLiteral("Cameras=1"));
         ASSERT_GT(at, 0);
         lines[at] = QLatin1String(c.count);
-        // The camera line is followed directly by the first image block's number.
+        // The camera lines are followed directly by the first image block's number.
         lines.remove(at + 2, lines.indexOf(QStringLiteral("ImageNumber=101")) - at - 2);
+        for (int k = 1; k < c.cameraLines; ++k)
+            lines.insert(at + 1, lines[at + 1]);
         ASSERT_TRUE(WriteLines(path, lines));
         ResetEverything();
         signIn();
         const TReadNotes notes;
         EXPECT_EQ(OpenProjectForTest(path, true), c.named ? Status::FieldUnreadable : 0);
         EXPECT_EQ(notes.Text().contains(QLatin1String(c.count)), c.named) << notes.Text().toStdString();
-        EXPECT_EQ(ProjectCameras.Count(), 1);
+        EXPECT_EQ(ProjectCameras.Count(), 1);  // every line names the same camera
         ASSERT_EQ(ProjectImages.Count(), 2);
         EXPECT_EQ(ProjectImages.Object(0)->ImageNumber, 101);
     }

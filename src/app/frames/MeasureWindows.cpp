@@ -1,10 +1,12 @@
 #include "MeasureWindows.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ChildForm.h"
+#include "ImageCtrl.h"
 #include "FrameImageMeas.h"
 #include "ImageWindows.h"
 #include "MainServices.h"
@@ -44,11 +46,14 @@ void TMeasureImageWindows::SetWindowMode(TImageRecord& image, std::uint8_t mode)
         window->SetMeasuringMode(static_cast<TMeasureMode>(mode));
 }
 
-void TMeasureImageWindows::WheelActiveWindow(int delta, Qt::KeyboardModifiers modifiers)
+void TMeasureImageWindows::WheelActiveWindow(const QWheelEvent& event)
 {
-    if (!ActiveImageWindow || delta == 0 || (modifiers & Qt::ControlModifier) == 0)
+    if (!ActiveImageWindow || !ActiveImageWindow->ImageCtrl1)
         return;
-    ActiveImageWindow->ZoomStep(delta > 0 ? +1 : -1, -1, -1);
+    QWidget* target = ActiveImageWindow->ImageCtrl1->viewport();
+    QWheelEvent passed(target->mapFromGlobal(event.globalPosition()), event.globalPosition(), event.pixelDelta(),
+                       event.angleDelta(), event.buttons(), event.modifiers(), event.phase(), event.inverted());
+    QCoreApplication::sendEvent(target, &passed);
 }
 
 namespace {

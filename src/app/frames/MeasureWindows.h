@@ -22,7 +22,7 @@ public:
     TImageRecord* ActiveImage() const override;
     int WindowMode(const TImageRecord& image) const override;
     void SetWindowMode(TImageRecord& image, std::uint8_t mode) override;
-    void WheelActiveWindow(int delta, Qt::KeyboardModifiers modifiers) override;
+    void WheelActiveWindow(const QWheelEvent& event) override;
 
     TImageWindowManager& Manager() { return *manager_; }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <array>
@@ -102,8 +103,8 @@ public:
     // Measuring mode of the image's window (0 when it has none) and setting it with its cursor.
     virtual int WindowMode(const TImageRecord& image) const = 0;
     virtual void SetWindowMode(TImageRecord& image, std::uint8_t mode) = 0;
-    // Forwards a Ctrl+wheel step of the main window to the active window.
-    virtual void WheelActiveWindow(int delta, Qt::KeyboardModifiers modifiers) = 0;
+    // Hands a Ctrl+wheel event of the main window on to the active window's own wheel handling.
+    virtual void WheelActiveWindow(const QWheelEvent& event) = 0;
 };
 
 using FrameFactory = std::function<TFrame*(TMainServices& host, QWidget* parent)>;

@@ -208,7 +208,6 @@ void TOverviewForm::showEmptyNote()
 {
     const bool empty = TileCount() == 0;
     emptyNote_->setVisible(empty);
-    scrollBox_->setBackgroundRole(empty ? QPalette::Window : QPalette::Highlight);
 }
 
 void TOverviewForm::postRebuild()

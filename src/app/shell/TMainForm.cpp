@@ -677,7 +677,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::wheelEvent(QWheelEvent* event)
 {
     if ((event->modifiers() & Qt::ControlModifier) && imageWindows_ && imageWindows_->ActiveImage()) {
-        imageWindows_->WheelActiveWindow(event->angleDelta().y(), event->modifiers());
+        imageWindows_->WheelActiveWindow(*event);
         event->accept();
         return;
     }

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -1079,10 +1080,10 @@ TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSwitchesToNoneUntilOptionsSet
     EXPECT_TRUE(ProjectImages.Object(6)->Window);
 }
 
-// Images > Browser opens at the process's current folder (the project's). A browse into another folder
-// makes that the main window's folder, where Load image opens, but the next Browser opens at the
-// process's folder again.
-TEST_F(ImageCommandsTest, BrowserOpensAtTheProcessCurrentFolderAfterABrowseElsewhere)
+// Images > Browser opens at the main window's folder (at first the project's). A browse into another
+// folder makes that the main window's folder, where Load image and the next Browser open, while the
+// process's folder stays.
+TEST_F(ImageCommandsTest, BrowserOpensWhereTheLastBrowseEnded)
 {
     RegisterCameraDialogs();
     open();
@@ -1113,8 +1114,41 @@ TEST_F(ImageCommandsTest, BrowserOpensAtTheProcessCurrentFolderAfterABrowseElsew
     ASSERT_EQ(ProjectImages.Count(), 6);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(QDir(opened[0]).absolutePath(), start);
-    EXPECT_EQ(QDir(opened[1]).absolutePath(), start);
+    EXPECT_EQ(QDir(opened[1]).absolutePath(), QDir(other).absolutePath());
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Ctrl and the wheel over the main window go to the active image window's own wheel handling: the
+// floating mark takes the turn while it runs; otherwise exactly Ctrl zooms, and Ctrl+Shift beside
+// the picture does not.
+TEST_F(ImageCommandsTest, CtrlWheelOverTheMainWindowGoesToTheImageWindowsOwnHandling)
+{
+    open();
+    form->ShowImageWindow(image(1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ActiveImageWindow != nullptr; }, 2000));
+    TChildForm1* window = ActiveImageWindow;
+    auto* tree = form->findChild<QTreeView*>();
+    ASSERT_TRUE(tree);
+    const QPoint over = tree->mapTo(form.get(), tree->rect().center());
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(over), QPointF(form->mapToGlobal(over)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.get(), &event);
+    };
+    const double scale = window->Scale();
+    std::vector<int> mark;
+    SetFloatingMarkWheel([&mark](int delta) {
+        mark.push_back(delta);
+        return true;
+    });
+    wheel(Qt::ControlModifier);
+    SetFloatingMarkWheel({});
+    EXPECT_EQ(mark, std::vector<int>{120});
+    EXPECT_DOUBLE_EQ(window->Scale(), scale);
+    wheel(Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(window->Scale(), scale);
+    wheel(Qt::ControlModifier);
+    EXPECT_GT(window->Scale(), scale);
 }
 
 TEST_F(ImageCommandsTest, CopyInTheRectangleModeTakesTheBandInPicturePixels)

@@ -461,7 +461,7 @@ public:
     TImageRecord* ActiveImage() const override { return active; }
     int WindowMode(const TImageRecord&) const override { return mode; }
     void SetWindowMode(TImageRecord&, std::uint8_t m) override { mode = m; ++modeChanges; }
-    void WheelActiveWindow(int delta, Qt::KeyboardModifiers) override { wheel.push_back(delta); }
+    void WheelActiveWindow(const QWheelEvent& event) override { wheel.push_back(event.angleDelta().y()); }
 
     TImageRecord* active = nullptr;
     int mode = 0;

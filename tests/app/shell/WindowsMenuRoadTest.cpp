@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
 #include <QAction>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -152,6 +153,9 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
     EXPECT_SOON(overview->isVisible());
     QCoreApplication::processEvents();
     EXPECT_EQ(overview->TileCount(), 4);
+    auto* box = overview->findChild<QScrollArea*>(QStringLiteral("ScrollBoxThumbs"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->backgroundRole(), QPalette::Highlight);
     // Update makes them from the last image to the first; Sort orders them by number.
     overview->RebuildThumbnails();
     EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{4, 3, 2, 1}));
@@ -195,6 +199,11 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
     EXPECT_EQ(form.Dialog(QStringLiteral("TOverviewForm")), overview);
     EXPECT_SOON(overview->isVisible());
     EXPECT_EQ(overview->TileCount(), int(form.ImageWindowList().size()));
+    // With every image window closed the box keeps its colour.
+    for (TChildForm1* window : form.ImageWindowList())
+        window->SubWindow()->close();
+    EXPECT_SOON_EQ(overview->TileCount(), 0);
+    EXPECT_EQ(box->backgroundRole(), QPalette::Highlight);
     overview->close();
 }
 
