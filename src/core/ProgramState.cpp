@@ -1,5 +1,7 @@
 #include "ProgramState.h"
 
+#include <QFileInfo>
+
 #include "OutputFile.h"
 #include "TextFiles.h"
 
@@ -30,7 +32,13 @@ void MarkProjectModifiedFlag()
 
 QString ProjectReportFolder(const TProjectParameters& project)
 {
-    if (!project.WriteProtected)
+    return ProjectReportFolder(project, QFileInfo(project.Directory).isWritable());
+}
+
+QString ProjectReportFolder(const TProjectParameters& project, bool folderWritable)
+{
+    // Mends a write into a read-only project folder (an installed example) failing instead of landing.
+    if (project.Directory.isEmpty() || (!project.WriteProtected && folderWritable))
         return project.Directory;
     const QString folder = UserDataFolder();
     MakeOutputFolder(folder);  // a refused folder shows when the protocol is written

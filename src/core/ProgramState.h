@@ -70,9 +70,11 @@ extern ObjectPointRecord FloatingMarkPoint;  // the floating mark's position (or
 // The open project, if any, is marked modified.
 void MarkProjectModifiedFlag();
 
-// The folder the project's protocols go to: its own, but a sample's (whose folder is not the user's,
-// and may not be writable) go to the user's data folder.
+// The folder the project's protocols and temporary files go to: its own, but a sample's (whose folder
+// is not the user's) and one whose folder cannot be written go to the user's data folder.
 QString ProjectReportFolder(const TProjectParameters& project);
+// The same rule with the writability of the project's folder given.
+QString ProjectReportFolder(const TProjectParameters& project, bool folderWritable);
 
 // Frees the lists, the open project and the debug image, clears the current references and the
 // object name counters, puts the floating mark back at the origin, and resets the settings

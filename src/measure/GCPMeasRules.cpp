@@ -5,6 +5,22 @@
 #include "ImageRecord.h"
 #include "ObjectPointCompute.h"
 
+namespace {
+
+// With Overwrite over a point of the same number, the point as stored at this moment with only the
+// measured values taken from the frame; otherwise the frame's point as it is.
+template <class Point, class List, class Find, class TakeMeasured>
+Point OverwrittenPoint(const List& list, const Point& point, bool overwrite, Find find, TakeMeasured take)
+{
+    Point stored;
+    if (!overwrite || find(list, point.PointNumber, stored) < 0)
+        return point;
+    take(stored, point);
+    return stored;
+}
+
+}  // namespace
+
 TGCPSaveOutcome SaveControlPoint(TImageRecord& image, TBodyRecord* object, const ImagePointRecord& imagePoint,
                                  const ObjectPointRecord& objectPoint, const TGCPSaveOptions& o,
                                  const std::function<bool()>& confirm)
@@ -30,28 +46,37 @@ TGCPSaveOutcome SaveControlPoint(TImageRecord& image, TBodyRecord* object, const
         if (!image.ImagePoints)
             image.ImagePoints = std::make_unique<TCoordinateListXY>();
         TCoordinateListXY& list = *image.ImagePoints;
+        // Mends a re-save undoing a switch-off or precisions set elsewhere after the point was browsed.
+        const ImagePointRecord point = OverwrittenPoint(
+            list, imagePoint, o.Overwrite,
+            [](const TCoordinateListXY& l, int n, ImagePointRecord& p) { return FindPointXY(l, n, p); },
+            [](ImagePointRecord& stored, const ImagePointRecord& measured) {
+                stored.X = measured.X;
+                stored.Y = measured.Y;
+            });
         if (o.Overwrite)
-            list.Selected = AddOrReplacePointXY(list, imagePoint);
+            list.Selected = AddOrReplacePointXY(list, point);
         else
-            AddPointXY(list, imagePoint);
+            AddPointXY(list, point);
         out.Saved = true;
     }
     if (o.SaveObject && object) {
         if (!object->Points)
             object->Points = std::make_unique<TCoordinateListXYZ>(object);
         TCoordinateListXYZ& list = *object->Points;
-        ObjectPointRecord point = objectPoint;
-        point.PointNumber = number;
-        ObjectPointRecord stored;
-        if (o.Overwrite && FindPointXYZ(list, number, stored) >= 0) {
-            // Mends a re-saved control point losing its deviations, off state, colour and covariance.
-            stored.X = point.X;
-            stored.Y = point.Y;
-            stored.Z = point.Z;
-            stored.PointCode = point.PointCode;
-            stored.TimeStamp = 0.0;
-            point = stored;
-        }
+        ObjectPointRecord edited = objectPoint;
+        edited.PointNumber = number;
+        // Mends a re-saved control point losing its deviations, off state, colour and covariance.
+        const ObjectPointRecord point = OverwrittenPoint(
+            list, edited, o.Overwrite,
+            [](const TCoordinateListXYZ& l, int n, ObjectPointRecord& p) { return FindPointXYZ(l, n, p); },
+            [](ObjectPointRecord& stored, const ObjectPointRecord& typed) {
+                stored.X = typed.X;
+                stored.Y = typed.Y;
+                stored.Z = typed.Z;
+                stored.PointCode = typed.PointCode;
+                stored.TimeStamp = 0.0;
+            });
         if (o.Overwrite)
             list.Selected = AddOrReplacePointXYZ(list, point);
         else

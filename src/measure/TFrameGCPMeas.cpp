@@ -471,9 +471,7 @@ void TFrameGCPMeas::ShowImagePoint(int index)
         const ImagePointRecord& p = FrameImage->ImagePoints->Points[size_t(index)];
         EditPoint->setText(QString::number(p.PointNumber));
         ShowImageCoordinates(p);
-        // Mends a re-save of the browsed point switching it on again and dropping its code and
-        // precisions: the record is taken whole, not its number alone.
-        ImagePoint = p;
+        ImagePoint.PointNumber = p.PointNumber;
     }
     ShowPointCounts();
     ButtonMeasure->setText(QStringLiteral("Measure"));

@@ -132,3 +132,32 @@ TEST_F(ProgramState, DeletedCameraLinksAreCleared)
     EXPECT_EQ(CurrentCamera, keep);
     EXPECT_EQ(GetImageRecord(ProjectImages, 2)->Camera, keep);
 }
+
+// Protocols and the viewer's temporary scene: the project's own folder while it can be written and the
+// project is no sample; a sample's, or a folder that cannot be written, the user's data folder; a
+// project without a folder keeps none.
+TEST_F(ProgramState, AProjectWritesInItsFolderUnlessItIsASampleOrTheFolderIsReadOnly)
+{
+    const QString folder = QStringLiteral("/projects/site/");
+    struct Case {
+        const char* name;
+        QString directory;
+        bool sample;
+        bool writable;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"own writable folder", folder, false, true, folder},
+        {"own read-only folder", folder, false, false, UserDataFolder()},
+        {"sample in a writable folder", folder, true, true, UserDataFolder()},
+        {"sample installed read-only", folder, true, false, UserDataFolder()},
+        {"not saved yet", QString(), false, false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProjectParameters project;
+        project.Directory = c.directory;
+        project.WriteProtected = c.sample;
+        EXPECT_EQ(ProjectReportFolder(project, c.writable), c.expected);
+    }
+}

@@ -206,8 +206,10 @@ TEST_F(GCPMeasFrame, TypingAnAbsentNumberRepaintsTheWindow)
     window->ImageCtrl1->viewport()->removeEventFilter(&counter);
 }
 
-// A browsed point saved again under its own number keeps its flag, code and precisions; under the
-// number Save moves on to, or under one typed, the point is saved switched on, code 0, without them.
+// A point saved again under its own number with Overwrite keeps the flag, code and precisions it has
+// in the image at the moment of the save, and takes the new x, y; under the number Save moves on to,
+// under one typed, after it was deleted elsewhere, or appended beside it, the point is saved switched
+// on, code 0, without them.
 TEST_F(GCPMeasFrame, OnlyTheBrowsedPointsOwnNumberKeepsItsFlagCodeAndPrecisions)
 {
     ImagePointRecord p;
@@ -216,6 +218,12 @@ TEST_F(GCPMeasFrame, OnlyTheBrowsedPointsOwnNumberKeepsItsFlagCodeAndPrecisions)
     p.SX = 0.4;
     p.SY = 0.5;
     AddPointXY(*image->ImagePoints, p);
+    // Point 7 as another window leaves it after the frame browsed to it.
+    ImagePointRecord edited = p;
+    edited.PointOff = 0;
+    edited.PointCode = 5;
+    edited.SX = 0.9;
+    edited.SY = 0.8;
     TFrameGCPMeas frame;
     frame.InitFrame();
     frame.show();
@@ -227,36 +235,67 @@ TEST_F(GCPMeasFrame, OnlyTheBrowsedPointsOwnNumberKeepsItsFlagCodeAndPrecisions)
     };
     struct Case {
         const char* name;
-        std::function<void()> choose;  // the number saved under
+        std::function<void()> choose;  // the number saved under, then what changes meanwhile
         int number;
-        bool kept;
+        const ImagePointRecord* kept;  // whose flag, code and precisions the saved point carries; none: zeros
+        bool overwrite = true;
     };
     const Case cases[] = {
-        {"its own number", browse, 7, true},
-        {"the number Save moved on to", [] {}, 8, false},
+        {"its own number", browse, 7, &p},
+        {"the number Save moved on to", [] {}, 8, nullptr},
         {"a number typed over the browsed one",
          [&] {
              browse();
              frame.EditPoint->setText(QStringLiteral("20"));
          },
-         20, false},
+         20, nullptr},
+        {"switched on and precisions set elsewhere after browsing",
+         [&] {
+             browse();
+             AddOrReplacePointXY(*image->ImagePoints, edited);
+         },
+         7, &edited},
+        {"deleted elsewhere after browsing",
+         [&] {
+             browse();
+             DeletePointXY(*image->ImagePoints, 7);
+         },
+         7, nullptr},
+        {"appended beside the browsed one", browse, 7, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ClearPointsXY(*image->ImagePoints);
+        AddPointXY(*image->ImagePoints, p);
+        frame.CheckBox3->setChecked(c.overwrite);
         c.choose();
         ASSERT_EQ(frame.EditPoint->text(), QString::number(c.number));
+        frame.Editximage1->setText(QStringLiteral("11"));
+        frame.Edityimage1->setText(QStringLiteral("21"));
         frame.EditX->setText(QStringLiteral("1000 mm"));
         frame.EditY->setText(QStringLiteral("2000 mm"));
         frame.EditZ->setText(QStringLiteral("30 mm"));
         frame.BitBtn1->click();
-        ImagePointRecord saved;
-        ASSERT_GE(FindPointXY(*image->ImagePoints, c.number, saved), 0);
-        EXPECT_EQ(saved.PointOff, c.kept ? 1 : 0);
-        EXPECT_EQ(saved.PointCode, c.kept ? 3 : 0);
-        EXPECT_EQ(saved.SX, c.kept ? 0.4 : 0.0);
-        EXPECT_EQ(saved.SY, c.kept ? 0.5 : 0.0);
+        // The point last in the list is the one this save stored.
+        ASSERT_GT(image->ImagePoints->Count, 0);
+        const ImagePointRecord saved = image->ImagePoints->Points.back();
+        EXPECT_EQ(saved.PointNumber, c.number);
+        EXPECT_DOUBLE_EQ(saved.X, 11.0);
+        EXPECT_DOUBLE_EQ(saved.Y, 21.0);
+        const ImagePointRecord zeros;
+        const ImagePointRecord& want = c.kept ? *c.kept : zeros;
+        EXPECT_EQ(saved.PointOff, want.PointOff);
+        EXPECT_EQ(saved.PointCode, want.PointCode);
+        EXPECT_EQ(saved.SX, want.SX);
+        EXPECT_EQ(saved.SY, want.SY);
+        // Appended beside it, the stored point 7 stays as it was.
+        if (!c.overwrite) {
+            ASSERT_EQ(image->ImagePoints->Count, 2);
+            EXPECT_EQ(image->ImagePoints->Points.front().PointOff, 1);
+            EXPECT_EQ(image->ImagePoints->Points.front().SX, 0.4);
+        }
     }
-    EXPECT_EQ(image->ImagePoints->Count, 3);
+    frame.CheckBox3->setChecked(true);
 }
 
 // The object side alike: a control point saved again under its own number with Overwrite keeps the

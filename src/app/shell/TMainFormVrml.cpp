@@ -56,7 +56,9 @@ void TMainForm::GrafikVRMLViewer1Click()
     if (!CurrentProject)
         return;
     // Unsaved, the bare name wrote the scene into whatever folder was current: another project's, or unwritable.
-    const QString folder = CurrentProject->Directory.isEmpty() ? UserDataFolder() : CurrentProject->Directory;
+    // Mends the scene of a sample, or of a read-only project folder, failing to be written there.
+    const QString own = ProjectReportFolder(*CurrentProject);
+    const QString folder = own.isEmpty() ? UserDataFolder() : own;
     ApplicationSettings.VrmlFile = folder + QStringLiteral("$$Tevo$$.wrl");
     const QString file = ApplicationSettings.VrmlFile;
     TVrmlCounts counts;

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
@@ -185,6 +186,45 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
     ASSERT_EQ(arguments.size(), 1);
     EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(UserDataFolder()).canonicalFilePath());
     EXPECT_FALSE(QFileInfo::exists(current.file(QStringLiteral("$$Tevo$$.wrl"))));
+
+    // A sample, and a project whose folder cannot be written (as the examples are installed): the scene
+    // goes where their protocols go, the user's data folder, and the viewer comes.
+    const TempFolder locked;
+    const QString userScene = QDir(UserDataFolder()).filePath(QStringLiteral("$$Tevo$$.wrl"));
+    struct Case {
+        const char* name;
+        QString folder;
+        bool sample;
+    };
+    const Case cases[] = {
+        {"a sample", QFileInfo(demo).absolutePath() + QLatin1Char('/'), true},
+        {"a read-only folder", QDir(locked.path()).absolutePath() + QLatin1Char('/'), false},
+    };
+    ASSERT_TRUE(QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QFile probe(locked.file(QStringLiteral("probe")));
+    const bool lockedWritable = probe.open(QIODevice::WriteOnly);
+    if (lockedWritable)
+        probe.remove();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes into any folder; the rule itself is covered by its own test.
+        if (!c.sample && lockedWritable)
+            continue;
+        QFile::remove(c.folder + QStringLiteral("$$Tevo$$.wrl"));
+        QFile::remove(userScene);
+        CurrentProject->Directory = c.folder;
+        CurrentProject->WriteProtected = c.sample;
+        arguments.clear();
+        dialogs.shown.clear();
+        command->trigger();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        ASSERT_EQ(arguments.size(), 1);
+        EXPECT_EQ(QFileInfo(arguments[0]).canonicalFilePath(), QFileInfo(userScene).canonicalFilePath());
+        EXPECT_FALSE(QFileInfo::exists(c.folder + QStringLiteral("$$Tevo$$.wrl")));
+    }
+    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    CurrentProject->WriteProtected = false;
     CurrentProject->Directory = QFileInfo(demo).absolutePath() + QLatin1Char('/');
 
     starts = false;
