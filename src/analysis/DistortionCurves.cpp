@@ -225,6 +225,16 @@ QString CurveNumberText(double value)
     return QString::number(value, 'g', 15).replace(QLatin1Char('.'), DecimalSign());
 }
 
+namespace {
+
+// False when adding the step leaves the value where it is (a zero step, or a value too large for it).
+bool StepMoves(double value, double step)
+{
+    return value + step > value;
+}
+
+}  // namespace
+
 QStringList CurveExportLines(const InteriorOrientation& io, std::uint16_t flags, double maxRadius, int imageNumber,
                              const QString& cameraName)
 {
@@ -240,7 +250,7 @@ QStringList CurveExportLines(const InteriorOrientation& io, std::uint16_t flags,
         lines << CurveNumberText(r) + QLatin1Char(';') + CurveNumberText(dr) + QLatin1Char(';') +
                      CurveNumberText(PercentDistortion(dr, r));
         // A radius of 0 (or an infinite one) gives a step that never moves r: the loop would not end.
-        if (!(r + step > r))
+        if (!StepMoves(r, step))
             break;
     }
     return lines;
@@ -261,13 +271,19 @@ QStringList FieldExportLines(const InteriorOrientation& io, std::uint16_t flags,
     lines << termNames << QStringLiteral("x [mm];y [mm];dx [mm];dy [mm]");
     const double y0 = std::trunc(h / s) * io.FormatYmin / h * s + s / 2;
     const double x0 = std::trunc(w / s) * io.FormatXmin / w * s + s / 2;
-    for (double y = y0; y <= io.FormatYmax; y += s)
+    for (double y = y0; y <= io.FormatYmax; y += s) {
         for (double x = x0; x <= io.FormatXmax; x += s) {
             double dx = 0, dy = 0;
             distortionShift(io, flags, x, y, dx, dy);
             lines << CurveNumberText(x) + QLatin1Char(';') + CurveNumberText(y) + QLatin1Char(';') +
                          CurveNumberText(dx) + QLatin1Char(';') + CurveNumberText(dy);
+            // A window so far out that x + s == x would never end the row (nor stop filling memory).
+            if (!StepMoves(x, s))
+                break;
         }
+        if (!StepMoves(y, s))
+            break;
+    }
     return lines;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <cmath>
 #include <limits>
 
@@ -243,6 +245,33 @@ TEST(DistortionCurves, FieldExportCoversTheWindowOnThePointDistance)
     EXPECT_EQ(lines[3], QStringLiteral("-3.5;-2.5;0;0"));
     EXPECT_TRUE(lines.back().startsWith(QStringLiteral("3.5;2.5;")));
     EXPECT_TRUE(FieldExportLines(distortionWindow(-4, 4, 0, 0), 0x1C, 1.0, QString(), QString()).isEmpty());
+}
+
+// A format window far from the origin (the camera reader takes any numbers) where x + s or y + s no longer
+// moves: each such row or column gives one point and the export ends.
+TEST(DistortionCurves, FieldExportEndsWhereTheStepNoLongerMoves)
+{
+    const struct {
+        double xmin, xmax, ymin, ymax;
+        int rows, columns;
+    } cases[] = {
+        {1e16, 1e16 + 36, -12, 12, 34, 1},
+        {-18, 18, 1e16, 1e16 + 24, 1, 51},
+        {1e16, 1e16 + 36, 1e16, 1e16 + 24, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xmin << " " << c.ymin);
+        const QStringList lines =
+            FieldExportLines(distortionWindow(c.xmin, c.xmax, c.ymin, c.ymax), 0x1C, 0.7, QString(), QString());
+        ASSERT_EQ(lines.size(), 3 + c.rows * c.columns);
+        QSet<QString> xs, ys;
+        for (qsizetype i = 3; i < lines.size(); ++i) {
+            xs.insert(lines[i].section(QLatin1Char(';'), 0, 0));
+            ys.insert(lines[i].section(QLatin1Char(';'), 1, 1));
+        }
+        EXPECT_EQ(xs.size(), c.columns);
+        EXPECT_EQ(ys.size(), c.rows);
+    }
 }
 
 TEST(DistortionMap, SpacingFromTheFormat)

@@ -681,12 +681,13 @@ bool TCreateElementsForm::noteRefused(QLineEdit* edit)
     return false;
 }
 
-bool TCreateElementsForm::readInputs(int& start)
+bool TCreateElementsForm::readInputs(int& start, bool& pageValid)
 {
     // Points numbered 0 or below would not come back from the object file as they were.
     if (!ReadNumberFromEdit(Edit1, start))
         return false;
-    return ReadPage() || RefuseEdit(refused_);
+    pageValid = ReadPage() || MarkRefusedEdit(refused_);
+    return true;
 }
 
 int TCreateElementsForm::generate(TBodyRecord* target, TBodyRecord* source, int start, bool ask)
@@ -749,9 +750,10 @@ int TCreateElementsForm::CreateElement()
     if (!CurrentObject || element_ < 0)
         return -1;
     int start = 0;
-    if (!readInputs(start))
+    bool pageValid = false;
+    if (!readInputs(start, pageValid))
         return -1;
-    const int stored = generate(CurrentObject, CurrentObject, start, true);
+    const int stored = pageValid ? generate(CurrentObject, CurrentObject, start, true) : 0;
     if (stored > 0)
         UpdateBodyExtents(*CurrentObject);
     if (CurrentProject)
@@ -762,7 +764,8 @@ int TCreateElementsForm::CreateElement()
 void TCreateElementsForm::Preview()
 {
     int start = 0;
-    if (element_ < 0 || !readInputs(start))
+    bool pageValid = false;
+    if (element_ < 0 || !readInputs(start, pageValid))
         return;
     if (!previewBody_) {
         previewBody_ = std::make_unique<TBodyRecord>();
@@ -776,7 +779,8 @@ void TCreateElementsForm::Preview()
         body.MaxPoint = CurrentObject->MaxPoint;
     }
     // The current object stays the source: the empty preview body gave Centroid and the best-fit plane nothing.
-    generate(&body, CurrentObject, start, false);
+    if (pageValid)
+        generate(&body, CurrentObject, start, false);
     redrawPreview(true);
 }
 

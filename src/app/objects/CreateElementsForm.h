@@ -113,8 +113,9 @@ private:
     void showPlanePage();
     void showRasterCounts();
     bool noteRefused(QLineEdit* edit);
-    // The start number and the page; a refused edit is marked and "Invalid input" shown.
-    bool readInputs(int& start);
+    // False when the start number is refused ("Invalid input"); an invalid page value only marks its edit
+    // and clears pageValid, so that nothing is generated.
+    bool readInputs(int& start, bool& pageValid);
     int generate(TBodyRecord* target, TBodyRecord* source, int start, bool ask);
     void redrawPreview(bool fit);
 

@@ -559,9 +559,10 @@ TEST(CreateElementsRoad, PlaneAndRasterShareTheirBoxAndTheWheelZoomsThePreview)
     EXPECT_GT(zoomAfter, zoomBefore);
 }
 
-// The circle centre typed as a careless user would: values that are no finite length in the object
-// unit are refused on Create and Preview, the edit marked, and no object point changes.
-TEST(CreateElementsRoad, CircleCentreThatIsNoFiniteLengthIsRefused)
+// The circle centre typed as a careless user would: a value that is no finite length in the object unit
+// marks its edit and creates nothing. Create still reports "0 points created" and marks the project like
+// any Create; Preview shows the element empty.
+TEST(CreateElementsRoad, CircleCentreThatIsNoFiniteLengthCreatesNothing)
 {
     ElementsRoad road;
     ASSERT_TRUE(road.opened && road.control);
@@ -589,6 +590,7 @@ TEST(CreateElementsRoad, CircleCentreThatIsNoFiniteLengthIsRefused)
         int shown;
         bool marked;
         QString message;
+        int previewPoints;
     };
     std::vector<Refusal> refusals;
     dialogs.Then([&](QDialog& dialog) {
@@ -601,6 +603,11 @@ TEST(CreateElementsRoad, CircleCentreThatIsNoFiniteLengthIsRefused)
                 for (const bool create : {true, false}) {
                     QLineEdit* edit = f->CentreEdits[size_t(k)];
                     const QString old = edit->text();
+                    if (!create) {
+                        QTest::mouseClick(f->Button4, Qt::LeftButton);  // the valid circle on show first
+                        ASSERT_TRUE(f->PreviewBody() && f->PreviewBody()->Points);
+                        EXPECT_EQ(f->PreviewBody()->Points->Count, 4);
+                    }
                     edit->selectAll();
                     QTest::keyClick(edit, Qt::Key_Delete);
                     QTest::keyClicks(edit, text);
@@ -608,7 +615,10 @@ TEST(CreateElementsRoad, CircleCentreThatIsNoFiniteLengthIsRefused)
                     QTest::mouseClick(create ? f->BitBtn2 : f->Button4, Qt::LeftButton);
                     refusals.push_back({text, k, create, int(dialogs.shown.size() - shown),
                                         edit->palette().color(QPalette::Text) == QColor(Qt::red),
-                                        dialogs.shown.size() > shown ? dialogs.shown.last() : QString()});
+                                        dialogs.shown.size() > shown ? dialogs.shown.last() : QString(),
+                                        f->PreviewBody() && f->PreviewBody()->Points
+                                            ? f->PreviewBody()->Points->Count
+                                            : 0});
                     edit->setText(old);
                 }
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
@@ -619,10 +629,15 @@ TEST(CreateElementsRoad, CircleCentreThatIsNoFiniteLengthIsRefused)
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(testing::Message() << '"' << r.text.toStdString() << "\" in centre edit " << r.edit
                                         << (r.create ? ", Create" : ", Preview"));
-        EXPECT_EQ(r.shown, 1);
-        EXPECT_EQ(r.message, QStringLiteral("Invalid input"));
         EXPECT_TRUE(r.marked);
+        if (r.create) {
+            EXPECT_EQ(r.shown, 1);
+            EXPECT_EQ(r.message, QStringLiteral("0 points created"));
+        } else {
+            EXPECT_EQ(r.shown, 0);
+            EXPECT_EQ(r.previewPoints, 0);
+        }
     }
     EXPECT_TRUE(points() == before) << "no object point added or changed";
-    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_TRUE(CurrentProject->Modified);
 }
