@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 QString ResectionMethodName(std::uint8_t method)
@@ -91,12 +92,18 @@ void TResectionModel::clearResults()
 void TResectionModel::restoreResiduals()
 {
     if (residualImage_ && residualImage_->ImagePoints) {
-        XYcoordinates& points = residualImage_->ImagePoints->Points;
-        if (points.size() == savedResiduals_.size())
-            for (size_t i = 0; i < points.size(); ++i) {
-                points[i].SX = savedResiduals_[i].first;
-                points[i].SY = savedResiduals_[i].second;
-            }
+        // By point number, not list position: a sorted or edited list gave each point another's residual.
+        std::multimap<int, const KeptResidual*> byNumber;  // equal numbers stay in list order
+        for (const KeptResidual& kept : savedResiduals_)
+            byNumber.emplace(kept.Number, &kept);
+        for (ImagePointRecord& p : residualImage_->ImagePoints->Points) {
+            const auto found = byNumber.lower_bound(p.PointNumber);
+            if (found == byNumber.end() || found->first != p.PointNumber)
+                continue;
+            p.SX = found->second->SX;
+            p.SY = found->second->SY;
+            byNumber.erase(found);
+        }
     }
     residualImage_ = nullptr;
     savedResiduals_.clear();
@@ -112,7 +119,7 @@ void TResectionModel::keepResiduals()
     residualImage_ = Image;
     savedResiduals_.reserve(Image->ImagePoints->Points.size());
     for (const ImagePointRecord& p : Image->ImagePoints->Points)
-        savedResiduals_.emplace_back(p.SX, p.SY);
+        savedResiduals_.push_back({p.PointNumber, p.SX, p.SY});
 }
 
 void TResectionModel::DropResults()

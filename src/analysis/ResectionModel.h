@@ -131,7 +131,12 @@ private:
     void keepResiduals();
     Saved store(const TResectionTexts& typed, const Ask& ask);
 
-    // The image points' residuals as they were before the first unsaved calculation.
+    // The image points' residuals as they were before the first unsaved calculation, with their numbers;
+    // points of a repeated number are matched in list order.
+    struct KeptResidual {
+        int Number;
+        double SX, SY;
+    };
     TImageRecord* residualImage_ = nullptr;
-    std::vector<std::pair<double, double>> savedResiduals_;
+    std::vector<KeptResidual> savedResiduals_;
 };

@@ -290,7 +290,7 @@ void DrawDeformationChain(TCanvas& canvas, const TImageRecord& image, const TBod
             !other->Points)
             continue;
         ObjectPointRecord next;
-        if (FindPointXYZ(*other->Points, point.PointNumber, next) < 0)
+        if (FindPointXYZ(*other->Points, point.PointNumber, next) < 0 || next.PointOff != 0)
             continue;
         const ImagePointRecord nextImage = Project(image.Orientation, next);
         ImagePointRecord end = start;

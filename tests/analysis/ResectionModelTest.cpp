@@ -17,8 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -465,6 +469,43 @@ TEST(ResectionModel, AnotherImageOrResetDropsTheResults)
     EXPECT_EQ(scene.model.Deviations.X, 0.0);
     EXPECT_EQ(scene.image->ImagePoints->Points[0].SY, 1.0);
     EXPECT_EQ(scene.model.Working.Exterior.X0, scene.image->Orientation.Exterior.X0);
+}
+
+// Calculate, then re-order the image's points or replace one in the image properties, then OK, which
+// reloads the image: each point must get its own residual back, and a point added since none.
+TEST(ResectionModel, ReloadAfterTheListChangedGivesEachPointItsOwnResidual)
+{
+    constexpr int Added = 8888;
+    const struct {
+        const char* name;
+        std::function<void(XYcoordinates&)> edit;
+    } cases[] = {
+        {"reversed order", [](XYcoordinates& points) { std::reverse(points.begin(), points.end()); }},
+        {"one point deleted, one added",
+         [](XYcoordinates& points) {
+             points.erase(points.begin());
+             ImagePointRecord added;
+             added.PointNumber = Added;
+             points.push_back(added);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResectionScene scene;
+        scene.model.Prepare(scene.image, scene.object);
+        const auto before = [](int number) { return std::pair(number * 1e-4, -number * 1e-4); };
+        for (ImagePointRecord& p : scene.image->ImagePoints->Points)
+            std::tie(p.SX, p.SY) = before(p.PointNumber);
+        ASSERT_EQ(scene.model.Compute({}), 0);
+        c.edit(scene.image->ImagePoints->Points);
+        scene.image->ImagePoints->InvalidatePointIndex();
+        scene.model.LoadImage(scene.image, scene.object);
+        for (const ImagePointRecord& p : scene.image->ImagePoints->Points) {
+            const auto expected = p.PointNumber == Added ? std::pair(0.0, 0.0) : before(p.PointNumber);
+            EXPECT_EQ(p.SX, expected.first) << p.PointNumber;
+            EXPECT_EQ(p.SY, expected.second) << p.PointNumber;
+        }
+    }
 }
 
 TEST(ResectionModel, SaveBeforeAnyCalculationAsksNothing)

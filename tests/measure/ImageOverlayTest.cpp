@@ -803,6 +803,55 @@ TEST_F(OverlayLayerTest, TheSelectedObjectPointsResidualAndDeformationAreInSelec
     }
 }
 
+// A switched-off point of another body is no partner: the chain passes over that body as over one
+// without the number, while the body's other points still take part.
+TEST_F(OverlayLayerTest, ASwitchedOffPartnerEntersNoDeformationChain)
+{
+    LayoutParameters& L = LayoutSettings;
+    L.ObjectPoint.Show = 1;
+    L.DeformationsVisible = 1;
+    L.ShowDeformations = 1;
+    L.DeformationFactor = 2;
+    L.DeformationMinError = 0;
+    L.DeformationMaxError = 20;
+    const QRgb white = QColor(Qt::white).rgb();
+    const QRgb five = Rgb(ValueToPaletteColor(L.ColorMap, L.ColorRight, L.ColorLeft, 5, 0, 20, L.DeformationLimit));
+    enum class Partner { Active, Off, Absent };
+    // B's point 1 as the case says; A's point 1 then links to (30, 20) over B, or to (30, 40) over C only.
+    auto render = [&](Partner partner) {
+        ProjectObjects.Clear();
+        std::vector<ObjectPointRecord> b{ObjectPointAt(65, 60, 0, 2)};
+        if (partner != Partner::Absent) {
+            b.push_back(ObjectPointAt(25, 20, 0, 1));
+            b.back().PointOff = partner == Partner::Off ? 1 : 0;
+        }
+        TBodyRecord* bodies[] = {AddBody("A", {ObjectPointAt(20, 20, 0, 1), ObjectPointAt(60, 60, 0, 2)}),
+                                 AddBody("B", b), AddBody("C", {ObjectPointAt(25, 30, 0, 1)})};
+        for (TBodyRecord* body : bodies) {
+            body->PointStyle.Point = Square(Blue, 1);
+            body->PointStyle.Line = Line(Blue);
+        }
+        return Render();
+    };
+    const QImage absent = render(Partner::Absent);
+    const struct {
+        const char* name;
+        Partner partner;
+        QRgb overB;  // on A's link to B's point 1
+    } cases[] = {
+        {"active partner", Partner::Active, five},
+        {"switched-off partner", Partner::Off, white},
+        {"no partner", Partner::Absent, white},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = render(c.partner);
+        EXPECT_EQ(picture.pixel(26, 20), c.overB);
+        EXPECT_EQ(picture.pixel(66, 60), five);  // A's point 2 still links to B's
+        EXPECT_EQ(picture == absent, c.partner != Partner::Active);
+    }
+}
+
 TEST_F(OverlayLayerTest, AGriddedCloudDrawsItsCellsAPlainCloudOnlyItsPoints)
 {
     auto body = std::make_unique<TBodyRecord>();
