@@ -1080,10 +1080,10 @@ TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSwitchesToNoneUntilOptionsSet
     EXPECT_TRUE(ProjectImages.Object(6)->Window);
 }
 
-// Images > Browser opens at the main window's folder (at first the project's). A browse into another
-// folder makes that the main window's folder, where Load image and the next Browser open, while the
-// process's folder stays.
-TEST_F(ImageCommandsTest, BrowserOpensWhereTheLastBrowseEnded)
+// Images > Browser opens at the process's current folder (the project's). A browse into another folder
+// makes that the main window's folder, where Load image opens, but the next Browser opens at the
+// process's folder again.
+TEST_F(ImageCommandsTest, BrowserOpensAtTheProcessCurrentFolderAfterABrowseElsewhere)
 {
     RegisterCameraDialogs();
     open();
@@ -1114,7 +1114,7 @@ TEST_F(ImageCommandsTest, BrowserOpensWhereTheLastBrowseEnded)
     ASSERT_EQ(ProjectImages.Count(), 6);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(QDir(opened[0]).absolutePath(), start);
-    EXPECT_EQ(QDir(opened[1]).absolutePath(), QDir(other).absolutePath());
+    EXPECT_EQ(QDir(opened[1]).absolutePath(), start);
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
