@@ -190,7 +190,7 @@ void TBrowserForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (IsMinimizeOrRestore(event))
         return;
-    SetFolder(Folder.isEmpty() ? QDir::currentPath() : Folder);
+    SetFolder(QDir::currentPath());
 }
 
 void TBrowserForm::hideEvent(QHideEvent* event)
