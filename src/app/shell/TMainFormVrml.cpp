@@ -1,8 +1,6 @@
 // File > Export > VRML and Graphics > VRML viewer: the scene written by the VRML writer.
 #include "TMainForm.h"
 
-#include <QFileInfo>
-
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -10,6 +8,8 @@
 #include "TextFiles.h"
 #include "UiHelpers.h"
 #include "VrmlExport.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -56,9 +56,9 @@ void TMainForm::GrafikVRMLViewer1Click()
     if (!CurrentProject)
         return;
     // Unsaved, the bare name wrote the scene into whatever folder was current: another project's, or unwritable.
-    // Mends the scene of a sample, or of a read-only project folder, failing to be written there.
-    const QString own = ProjectReportFolder(*CurrentProject);
-    const QString folder = own.isEmpty() ? UserDataFolder() : own;
+    // A read-only project folder (an installed example) refused the scene, and the viewer never came up.
+    const QString own = CurrentProject->Directory;
+    const QString folder = own.isEmpty() || !QFileInfo(own).isWritable() ? UserDataFolder() : own;
     ApplicationSettings.VrmlFile = folder + QStringLiteral("$$Tevo$$.wrl");
     const QString file = ApplicationSettings.VrmlFile;
     TVrmlCounts counts;

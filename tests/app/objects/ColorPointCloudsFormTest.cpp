@@ -103,7 +103,7 @@ TEST(ColorPointCloudsRoad, PreviewLeavesTheCloudAndOkColoursIt)
     for (size_t i = 0; i + 1 < cloud.CloudPoints.size(); ++i)
         coloured += cloud.CloudPoints[i].Color != seed;
     EXPECT_GT(coloured, int(cloud.CloudPoints.size()) / 2);
-    EXPECT_EQ(cloud.CloudPoints.back().Color, seed);  // seen by no image
+    EXPECT_EQ(cloud.CloudPoints.back().Color, 0u);  // outside every picture: black
     EXPECT_EQ(cloud.CloudModified, 1);
     EXPECT_TRUE(CurrentProject->Modified);
 }

@@ -187,18 +187,19 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
     EXPECT_EQ(QFileInfo(arguments[0]).canonicalPath(), QFileInfo(UserDataFolder()).canonicalFilePath());
     EXPECT_FALSE(QFileInfo::exists(current.file(QStringLiteral("$$Tevo$$.wrl"))));
 
-    // A sample, and a project whose folder cannot be written (as the examples are installed): the scene
-    // goes where their protocols go, the user's data folder, and the viewer comes.
+    // A sample keeps its scene beside its textures, as any project; a folder that cannot be written (as the
+    // examples are installed) sends it to the user's data folder, and the viewer comes.
     const TempFolder locked;
     const QString userScene = QDir(UserDataFolder()).filePath(QStringLiteral("$$Tevo$$.wrl"));
     struct Case {
         const char* name;
         QString folder;
         bool sample;
+        bool inOwnFolder;
     };
     const Case cases[] = {
-        {"a sample", QFileInfo(demo).absolutePath() + QLatin1Char('/'), true},
-        {"a read-only folder", QDir(locked.path()).absolutePath() + QLatin1Char('/'), false},
+        {"a sample", QFileInfo(demo).absolutePath() + QLatin1Char('/'), true, true},
+        {"a read-only folder", QDir(locked.path()).absolutePath() + QLatin1Char('/'), false, false},
     };
     ASSERT_TRUE(QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
@@ -208,10 +209,11 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
         probe.remove();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Root writes into any folder; the rule itself is covered by its own test.
-        if (!c.sample && lockedWritable)
+        // Root writes into any folder.
+        if (!c.inOwnFolder && lockedWritable)
             continue;
-        QFile::remove(c.folder + QStringLiteral("$$Tevo$$.wrl"));
+        const QString ownScene = c.folder + QStringLiteral("$$Tevo$$.wrl");
+        QFile::remove(ownScene);
         QFile::remove(userScene);
         CurrentProject->Directory = c.folder;
         CurrentProject->WriteProtected = c.sample;
@@ -220,8 +222,9 @@ TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
         command->trigger();
         EXPECT_TRUE(dialogs.shown.isEmpty());
         ASSERT_EQ(arguments.size(), 1);
-        EXPECT_EQ(QFileInfo(arguments[0]).canonicalFilePath(), QFileInfo(userScene).canonicalFilePath());
-        EXPECT_FALSE(QFileInfo::exists(c.folder + QStringLiteral("$$Tevo$$.wrl")));
+        EXPECT_EQ(QFileInfo(arguments[0]).canonicalFilePath(),
+                  QFileInfo(c.inOwnFolder ? ownScene : userScene).canonicalFilePath());
+        EXPECT_EQ(QFileInfo::exists(ownScene), c.inOwnFolder);
     }
     QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     CurrentProject->WriteProtected = false;
