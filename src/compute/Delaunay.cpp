@@ -794,6 +794,7 @@ TDelaunay::~TDelaunay() = default;
 
 void TDelaunay::AddPoint(int number, double x, double y)
 {
+    // A NaN coordinate put the point into many triangles of a corrupt mesh; an infinite one hung the duplicate search.
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
     try {
@@ -923,6 +924,7 @@ int TDelaunay::Triangulate(int n)
 {
     if (n < 3 || n > NextVertex - 1 || static_cast<int>(Vertices.size()) <= n)
         return 0;
+    // Vertices filled directly bypass AddPoint; a NaN vertex ends up in many triangles of a corrupt mesh.
     for (int i = 1; i <= n; ++i)
         if (!std::isfinite(Vertices[i].X) || !std::isfinite(Vertices[i].Y))
             return 0;  // AddPoint keeps such points out

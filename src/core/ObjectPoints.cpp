@@ -141,7 +141,6 @@ bool UpdateBoundsXYZ(TCoordinateListXYZ& list)
         list.MinX = list.MinY = list.MinZ = 0.0;
         list.MaxX = list.MaxY = list.MaxZ = 0.0;
         list.CentreX = list.CentreY = list.CentreZ = 0.0;
-        list.Objectborders = 0;
         return false;
     }
     list.MinX = list.MinY = list.MinZ = 1e30;

@@ -154,8 +154,8 @@ void TListSelectForm::showEvent(QShowEvent* event)
     if (start >= 0 && start < ListBox1->count())
         ListBox1->setCurrentRow(start, QItemSelectionModel::ClearAndSelect);
     CheckBox1->setChecked(ActiveOnly);
+    // A caller that never reads ActiveOnly would silently ignore the ticked box and take inactive items too.
     CheckBox1->setVisible(OfferActiveOnly);
-    Panel1->setFixedHeight(OfferActiveOnly ? 68 : 41);
     QDialog::showEvent(event);
 }
 
@@ -197,9 +197,6 @@ void TListSelectForm::Alleauswaehlen1Click()
 
 void TListSelectForm::Auswahlwechseln1Click()
 {
-    // Inverting a single choice would leave several items chosen.
-    if (!MultiSelect())
-        return;
     for (int row = 0; row < ListBox1->count(); ++row) {
         QListWidgetItem* item = ListBox1->item(row);
         item->setSelected(!item->isSelected());

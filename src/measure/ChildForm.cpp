@@ -900,7 +900,11 @@ bool TChildForm1::KeepDrawingBeforeClosing()
         QStringLiteral("Bilder_Kontrastregler"));
     if (answer == mrYes)
         return StoreDisplayedInRecord();
-    return answer == mrNo;
+    if (answer != mrNo)
+        return false;
+    // Mends a drawing dropped without a word: No keeps nothing of it, so the status bar says so.
+    ImageWindowHost().ShowStatusText(2, QStringLiteral("Window drawing discarded"));
+    return true;
 }
 
 bool TChildForm1::StoreDisplayedInRecord()

@@ -124,6 +124,9 @@ public:
     void ProcessPendingEvents() override;
     void BecameActive() override;
 
+    // Before closing: a picture drawn in this window is transferred, dropped or kept open, as asked.
+    bool KeepDrawingBeforeClosing();
+
     // TImageWindowLink
     void CloseImageWindow() override;
     void FreeImageWindow() override;
@@ -138,8 +141,6 @@ private:
     void ShowDisplayed();
     void PaintOverlay(QPainter& painter);
     void OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint display);
-    // Before closing: a picture drawn in this window is transferred, dropped or kept open, as asked.
-    bool KeepDrawingBeforeClosing();
     void ShowRecordPicture();
 
     TImageRecord* image_ = nullptr;

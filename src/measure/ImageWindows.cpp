@@ -257,6 +257,9 @@ bool TImageWindowManager::ShowModelImageWindows(TModelRecord* model)
         } else if (record == model->RightImage) {
             place(record, right);
         } else if (auto* window = dynamic_cast<TChildForm1*>(record->Window)) {
+            // Mends a drawing lost unasked: it lives only in the window's copy; Cancel keeps the window.
+            if (!window->KeepDrawingBeforeClosing())
+                continue;
             record->Window = nullptr;
             window->CloseImageWindow();
         }

@@ -335,6 +335,35 @@ TEST(DelaunayTest, PointsWithinTheToleranceOfAnEarlierOneAreDropped)
     }
 }
 
+// Among real points a coordinate that is not finite must neither reach the mesh nor stall the adding.
+TEST(DelaunayTest, PointsWithACoordinateNotFiniteStayOutOfTheMesh)
+{
+    const Cloud c = uniform(11, 100, 0, 0, 10, 10);
+    TDelaunay reference;
+    addAll(reference, c);
+    ASSERT_EQ(reference.Mesh(), 0);
+    ASSERT_GT(reference.TriangleCount, 0);
+    const double nan = std::nan(""), inf = INFINITY;
+    const std::array<std::array<double, 2>, 5> bad{{{nan, 3}, {3, nan}, {inf, 3}, {-inf, 3}, {3, inf}}};
+    for (const auto& [x, y] : bad) {
+        SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+        TDelaunay d;
+        for (const Pt& p : c) {
+            d.AddPoint(p.number, p.x, p.y);
+            if (p.number == 50)
+                d.AddPoint(999, x, y);
+        }
+        EXPECT_EQ(d.NextVertex - 1, 100);
+        EXPECT_EQ(d.Mesh(), 0);
+        EXPECT_EQ(d.TriangleCount, reference.TriangleCount);
+        for (int t = 1; t <= d.TriangleCount; ++t) {
+            int a = 0, b = 0, e = 0;
+            d.GetTriangle(t, a, b, e);
+            EXPECT_TRUE(a != 999 && b != 999 && e != 999) << "triangle " << t;
+        }
+    }
+}
+
 TEST(DelaunayTest, DuplicateTestStillHoldsAfterMesh)
 {
     TDelaunay d;

@@ -106,7 +106,8 @@ TEST(ObjectPointList, BoxKeepsOldValuesUntilUpdate)
     expectBox(list, {0, 0, 0, 4, 4, 4}, {2, 2, 2});
     EXPECT_FALSE(UpdateBoundsXYZ(list));
     expectBox(list, {0, 0, 0, 0, 0, 0}, {0, 0, 0});
-    EXPECT_EQ(list.Objectborders, 0);
+    // An emptied list keeps the border flag it had; it is stored with the body.
+    EXPECT_EQ(list.Objectborders, 1);
 }
 
 TEST(ObjectPointList, UpdateBoundsNeverReadsPastShortenedVector)

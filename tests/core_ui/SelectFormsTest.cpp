@@ -95,25 +95,49 @@ TEST_F(SelectFormsTest, StartItemIsChosenSoReturnTakesIt)
     form.SetMultiSelect(false);
 }
 
-TEST_F(SelectFormsTest, ToggleAndSelectAllInMultipleSelection)
+TEST_F(SelectFormsTest, ToggleSelectionInvertsEveryItemInEitherMode)
+{
+    // A single-choice list keeps one item chosen: the last item the toggle selects.
+    const struct {
+        bool several;
+        QList<int> before, after;
+        QStringList items;
+        int index;
+    } cases[] = {
+        {true, {1, 3}, {0, 2}, {"101", "103"}, -1},
+        {false, {1}, {3}, {"104"}, 3},
+    };
+    TListSelectForm& form = ListSelectForm();
+    form.SourceItems = &images;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.several ? "several" : "one");
+        form.SetMultiSelect(c.several);
+        form.SelectedIndex = -1;
+        QList<int> afterToggle;
+        ScopedModalHook hook([&](QDialog&) {
+            for (int row : c.before)
+                form.ListBox1->item(row)->setSelected(true);
+            form.Auswahlwechseln1->trigger();
+            afterToggle = selectedRows(*form.ListBox1);
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(RunModal(form), mrOK);
+        EXPECT_EQ(afterToggle, c.after);
+        EXPECT_EQ(form.SelectedItems, c.items);
+        if (!c.several)
+            EXPECT_EQ(form.SelectedIndex, c.index);
+    }
+    form.SetMultiSelect(false);
+}
+
+TEST_F(SelectFormsTest, SelectAllInMultipleSelection)
 {
     TListSelectForm& form = ListSelectForm();
     form.SourceItems = &images;
     form.SetMultiSelect(true);
     form.SelectedIndex = -1;
-    QList<int> afterToggle, afterSelectAll;
+    QList<int> afterSelectAll;
     ScopedModalHook hook([&](QDialog&) {
-        form.ListBox1->item(1)->setSelected(true);
-        form.ListBox1->item(3)->setSelected(true);
-        form.Auswahlwechseln1->trigger();
-        afterToggle = selectedRows(*form.ListBox1);
-        form.BitBtn1->click();
-    });
-    EXPECT_EQ(RunModal(form), mrOK);
-    EXPECT_EQ(afterToggle, (QList<int>{0, 2}));
-    EXPECT_EQ(form.SelectedItems, (QStringList{"101", "103"}));
-
-    SetModalHook([&](QDialog&) {
         form.Alleauswaehlen1->trigger();
         afterSelectAll = selectedRows(*form.ListBox1);
         form.BitBtn1->click();
@@ -121,6 +145,7 @@ TEST_F(SelectFormsTest, ToggleAndSelectAllInMultipleSelection)
     RunModal(form);
     EXPECT_EQ(afterSelectAll, (QList<int>{0, 1, 2, 3}));
     EXPECT_EQ(form.SelectedItems, images);
+    form.SetMultiSelect(false);
 }
 
 TEST_F(SelectFormsTest, SelectedIndexCountsInSortedOrder)
@@ -245,9 +270,14 @@ TEST_F(SelectFormsTest, ActiveOnlyBoxShownOnlyWhereOffered)
     for (const bool offer : {true, false, false}) {
         form.OfferActiveOnly = offer;
         bool shown = !offer;
-        ScopedModalHook hook([&](QDialog&) { shown = form.CheckBox1->isVisibleTo(&form); });
+        int panelHeight = 0;
+        ScopedModalHook hook([&](QDialog&) {
+            shown = form.CheckBox1->isVisibleTo(&form);
+            panelHeight = form.Panel1->height();
+        });
         RunModal(form);
         EXPECT_EQ(shown, offer) << "offered " << offer;
+        EXPECT_EQ(panelHeight, 68) << "offered " << offer;
         form.OfferActiveOnly = false;
     }
     TListSelectForm fresh;

@@ -437,6 +437,59 @@ TEST_F(ChildFormTest, ReturnAtTheTransferQuestionKeepsAColourPictureUnderAChanne
     }
 }
 
+// No at the transfer question keeps nothing of the drawing: the status bar says so, whichever road
+// asked; Yes and Cancel keep it and say nothing.
+TEST_F(ChildFormTest, DroppingAWindowDrawingAtTheTransferQuestionIsShownInTheStatusBar)
+{
+    class StatusHost : public TImageWindowHost {
+    public:
+        void ShowStatusText(int panel, const QString& text) override { status[panel] = text; }
+        std::map<int, QString> status;
+    };
+    enum class Road { Close, Original };
+    const struct {
+        const char* name;
+        Road road;
+        int channel;  // 0: the window's copy of the picture
+        int answer;
+        bool said;
+    } cases[] = {
+        {"closing, No", Road::Close, 0, mrNo, true},
+        {"closing, Yes", Road::Close, 0, mrYes, false},
+        {"closing, Cancel", Road::Close, 0, mrCancel, false},
+        {"Original, No", Road::Original, 0, mrNo, true},
+        {"red view, Return", Road::Original, 4, MessageAnswerer::Return, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusHost host;
+        InstallImageWindowHost(&host);
+        LayoutSettings.PencilWidth = 1;
+        SetPaintColor(0xFFFFFF);
+        auto image = MakeImage(1, 40, 30);
+        image->Picture = MakeColourPicture(40, 30);
+        auto window = OpenFitted(image.get(), QSize(40, 30));
+        window->show();
+        if (c.channel)
+            window->ShowColorChannel(c.channel);
+        else
+            ASSERT_TRUE(window->BitmapForDrawing());
+        window->SetMeasuringMode(TMeasureMode::ImagePencil);
+        Click(window->Mouse(), QPoint(5, 5));
+        host.status.clear();  // the click's read-out
+        MessageAnswerer answer(c.answer);
+        if (c.road == Road::Close)
+            window->close();
+        else
+            window->Original1Click();
+        answer.Stop();
+        EXPECT_EQ(answer.texts, QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        EXPECT_EQ(host.status[2], c.said ? QStringLiteral("Window drawing discarded") : QString());
+        window.reset();
+        InstallImageWindowHost(nullptr);
+    }
+}
+
 TEST_F(ChildFormTest, ResetStopsARunningFloatingMarkAndReturnsToNormalMode)
 {
     auto image = MakeImage(1, 64, 48);

@@ -196,6 +196,56 @@ TEST_F(ImageWindowsTest, StereoPairWithoutTheRightFilePlacesTheLeftAndClosesTheO
     EXPECT_EQ(model.RightImage, right);
 }
 
+// Opening a stereo pair closes the other windows: a drawing held only in one's own copy is asked
+// about as on any other closing. Yes puts it into the picture, No drops it, Cancel keeps that window.
+TEST_F(ImageWindowsTest, OpeningAStereoPairAsksBeforeAnotherWindowsDrawingIsLost)
+{
+    const struct {
+        const char* name;
+        int answer;
+        bool closed;
+        bool recordDrawn;
+    } cases[] = {
+        {"Yes", mrYes, true, true},
+        {"No", mrNo, true, false},
+        {"Cancel", mrCancel, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApplicationSettings.LoadWindows = 1;
+        const QString file = WritePicture("a.png", 40, 30);
+        TImageRecord* left = manager->AddImageToProject(nullptr, file, 1);
+        TImageRecord* right = manager->AddImageToProject(nullptr, file, 2);
+        TImageRecord* other = manager->AddImageToProject(nullptr, file, 3);
+        auto* window = dynamic_cast<TChildForm1*>(other->Window);
+        ASSERT_TRUE(window);
+        TmcmImage* drawing = window->BitmapForDrawing();
+        ASSERT_TRUE(drawing);
+        drawing->SetPixel(5, 5, 0xFFFFFF);
+        drawing->SetModified(true);
+        ASSERT_NE(other->Picture->Pixel(5, 5) & 0xFF, 0xFFu);
+        auto owned = std::make_unique<TModelRecord>();
+        TModelRecord& model = *owned;
+        model.LeftImage = left;
+        model.RightImage = right;
+        ProjectModels.Add(QStringLiteral("pair"), std::move(owned));
+
+        MessageAnswerer answer(c.answer);
+        EXPECT_TRUE(manager->ShowModelImageWindows(&model));
+        answer.Stop();
+        EXPECT_EQ(answer.texts, QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        EXPECT_EQ(other->Window == nullptr, c.closed);
+        ASSERT_TRUE(other->Picture);
+        EXPECT_EQ((other->Picture->Pixel(5, 5) & 0xFF) == 0xFF, c.recordDrawn);
+        EXPECT_EQ(HasUnsavedPicture(*other), !(c.answer == mrNo));
+        if (!c.closed)
+            EXPECT_EQ(window->DisplayedBitmap()->Pixel(5, 5) & 0xFF, 0xFFu) << "the drawing is still shown";
+
+        manager->CloseAllImageWindows();
+        ResetProgramState();
+    }
+}
+
 TEST_F(ImageWindowsTest, AThumbnailClickAtTheCentreCentresTheWindowOnTheBitmapCentre)
 {
     ApplicationSettings.LoadWindows = 1;
