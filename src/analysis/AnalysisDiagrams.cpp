@@ -197,17 +197,31 @@ void StoreDiagram(DiagramRecord& record, const TChartState& chart)
 
 void StoreDiagramStyles(const DiagramRecord& record, int analysis, LayoutParameters& layout)
 {
+    // Mends the chart's forced "points off"/"lines off"/dash switching off image points, object points and the 3D grid.
+    const auto pointsBack = [&](PointStyleRecord& into) {
+        const bool forcedOff = analysis == 2 || analysis == 3 || analysis == 7 || analysis == 11;
+        const std::uint8_t show = into.Show;
+        into = record.PointStyle;
+        if (forcedOff && record.PointStyle.Show == 0)
+            into.Show = show;
+    };
     // Back into the entry the defaults copy from: 4, 5 into "ObjectPoint" and 7, 10-14 into "ModelPoint" lost the edits and restyled other points.
     switch (analysis) {
     case 0: case 1: case 2: case 3: case 6: case 8:
-        layout.ImagePoint = record.PointStyle;
+        pointsBack(layout.ImagePoint);
         break;
-    case 4:
+    case 4: {
         layout.ImagePoint = record.PointStyle;
+        const LineStyleRecord grid = layout.RasterLine;
         layout.RasterLine = record.LineStyle;
+        if (record.LineStyle.Show == 0)
+            layout.RasterLine.Show = grid.Show;
+        if (record.LineStyle.LineType == 1)
+            layout.RasterLine.LineType = grid.LineType;
         break;
+    }
     case 5: case 7: case 10: case 11: case 12: case 13:
-        layout.ObjectPoint = record.PointStyle;
+        pointsBack(layout.ObjectPoint);
         break;
     case 14:
         layout.ModelPoint = record.PointStyle;

@@ -38,8 +38,8 @@ void InitAlgorithmParameters(AlgorithmParameters& p)
 
     // No template is current, so the record references none either.
     p.TM_Mode = 0;
-    p.TM_Template = nullptr;
-    p.TM_Weight = nullptr;
+    p.CurrentTemplate = nullptr;
+    p.CurrentWeight = nullptr;
     p.TM_Pointcode = 30;
     p.TM_Flag = 1;
     p.TM_MaxIter = 50;

@@ -77,11 +77,11 @@ struct AlgorithmParameters {
     std::int32_t TargetCode = 0;       // result of the code-ring reader
 
     std::uint8_t TM_Mode = 0;
-    std::uint8_t TM_SaveImages = 0;         // options
+    std::uint8_t TM_StoreImages = 0;        // options
     double TM_CenterX = 0.0;                // match centre
     double TM_CenterY = 0.0;
-    TTemplateRecord* TM_Template = nullptr;  // current template (not owned)
-    TTemplateRecord* TM_Weight = nullptr;    // current weight image (not owned)
+    TTemplateRecord* CurrentTemplate = nullptr;  // current template (not owned)
+    TTemplateRecord* CurrentWeight = nullptr;    // current weight image (not owned)
     std::int32_t TM_Pointcode = 0;
     std::uint8_t TM_Flag = 1;
     std::int32_t TM_MaxIter = 0;
@@ -118,9 +118,9 @@ struct AlgorithmParameters {
     std::uint8_t Corr_Flag = 0;             // set by the recipe
     double Corr_Threshold = 0.0;
     double Corr_Best = 0.0;                 // best correlation coefficient (result)
-    std::int32_t Corr_Option1 = 0;          // options
+    std::int32_t Corr_EpipolarRange = 0;    // options
     std::int32_t Corr_Option2 = 100;        // options
-    std::uint8_t Corr_Epipolar = 0;         // epipolar condition (options)
+    std::uint8_t Corr_EpipolarConstraint = 0;  // epipolar condition (options)
     std::vector<TPixelPoint> Corr_EpipolarSegment;  // start and end in the search image
     std::uint8_t Corr_Channels = 0;         // 1 red, 2 green, 3 blue, else the mean
     std::int32_t Corr_Pointcode = 0;

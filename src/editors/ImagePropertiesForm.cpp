@@ -638,8 +638,14 @@ void TImagePropertiesForm::buildPointsPage(QWidget* page)
     Verzeichnunganzeigen1->setCheckable(true);
     Pixelkoordinaten1 = add("Pixel coordinates", nullptr);
     Pixelkoordinaten1->setCheckable(true);
-    connect(Verzeichnunganzeigen1, &QAction::toggled, this, [this] { refillPoints(); });
-    connect(Pixelkoordinaten1, &QAction::toggled, this, [this] { refillPoints(); });
+    connect(Verzeichnunganzeigen1, &QAction::toggled, this, [this] {
+        keepPointTicks();
+        refillPoints();
+    });
+    connect(Pixelkoordinaten1, &QAction::toggled, this, [this] {
+        keepPointTicks();
+        refillPoints();
+    });
     Tabellekopieren1 = add("Copy &table", &TImagePropertiesForm::Tabellekopieren1Click);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
@@ -1403,6 +1409,14 @@ void TImagePropertiesForm::PasteExterior()
 
 // ---- Image coordinates page --------------------------------------------------------------------
 
+void TImagePropertiesForm::keepPointTicks()
+{
+    // Mends the user's tick changes being undone by a refill of the list before OK reads them back.
+    if (CurrentImage && CurrentImage->ImagePoints && PointModel->Image() == CurrentImage &&
+        CarryPointTicks(CurrentImage->ImagePoints->Points, PointModel->RowTicks()))
+        markProjectModified();
+}
+
 void TImagePropertiesForm::refillPoints()
 {
     // The rows come back unselected; the image's selection list and its count are left as they are.
@@ -1516,6 +1530,7 @@ void TImagePropertiesForm::Neu1Click()
     TImageRecord* image = CurrentImage;
     if (!image)
         return;
+    keepPointTicks();
     TEdit2DpointForm editor(this);
     ImagePointRecord p;
     p.PointNumber = NewPointNumber(*image);
@@ -1539,6 +1554,7 @@ void TImagePropertiesForm::Bearbeiten1Click()
     const int index = PointModel->PointIndex(focusedRow());
     if (!image || !image->ImagePoints || index < 0)
         return;
+    keepPointTicks();
     TEdit2DpointForm editor(this);
     editor.EditPoint = image->ImagePoints->Points[size_t(index)];
     editor.PointList = image->ImagePoints.get();
@@ -1561,6 +1577,7 @@ void TImagePropertiesForm::Loeschen1Click()
         return;
     if (!confirm(QStringLiteral("Delete all selected points?")))
         return;
+    keepPointTicks();
     DeletePointsAt(*image->ImagePoints, PointModel->PointIndices(rows));
     markProjectModified();
     ComputeResidualRMS(*image);
@@ -1575,6 +1592,7 @@ void TImagePropertiesForm::SetSelectedActive(bool active)
     const std::vector<int> rows = SelectedRows();
     if (!image || !image->ImagePoints || rows.empty())
         return;
+    keepPointTicks();
     SetPointsActive(*image->ImagePoints, PointModel->PointIndices(rows), active);
     // The points stay switched after Close: unmarked, Exit lost the change without a question.
     markProjectModified();
@@ -1595,6 +1613,7 @@ void TImagePropertiesForm::Punkteauswaehlen1Click()
 
 void TImagePropertiesForm::BitBtn9Click()
 {
+    keepPointTicks();
     TFilterPointsForm filter(this);
     filter.SetPage(0);
     if (RunModal(filter) != mrOK)
@@ -1644,6 +1663,7 @@ void TImagePropertiesForm::Sortieren1Click()
     TImageRecord* image = CurrentImage;
     if (!image || !image->ImagePoints)
         return;
+    keepPointTicks();
     // By row index, not by point number: swapping by number scrambles points whose numbers repeat.
     XYcoordinates ordered;
     ordered.reserve(PointModel->Rows().size());
@@ -1666,6 +1686,7 @@ void TImagePropertiesForm::Einfuegen1Click()
 {
     if (!CurrentImage)
         return;
+    keepPointTicks();
     PastePoints(*CurrentImage, ImagePointClipboard);
     markProjectModified();
     refillPoints();
@@ -1696,6 +1717,7 @@ void TImagePropertiesForm::BitBtn7Click()
                                                 ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                                                 ReturnAnswer(QuestionYes::ReplacesOtherData), HelpKeyword) == mrYes;
         const TReadNotes notes;
+        keepPointTicks();
         // A file read past a damaged line keeps its points: show them and name the lines left out.
         if (ImageCoordinatesReadThrough(
                 ImportImageCoordinates(choice.File, image, image->ImageNumber, layout, replace))) {
@@ -1713,6 +1735,7 @@ void TImagePropertiesForm::BitBtn7Click()
 
 void TImagePropertiesForm::BitBtn5Click()
 {
+    keepPointTicks();
     TTransImageCoordsForm form(this);
     if (RunModal(form) == mrOK)
         markProjectModified();
@@ -1774,6 +1797,7 @@ void TImagePropertiesForm::BitBtn6Click()
     if (!confirm(QStringLiteral("Store interest points as image points?\r") +
                  QString::number(image->InterestPoints.size()) + QStringLiteral(" Points")))
         return;
+    keepPointTicks();
     StoreInterestPoints(*image);
     ShowInterestPointCount();
     refillPoints();

@@ -270,6 +270,8 @@ private:
     void markInvalid(int field);
     void moveTo(TImageRecord* image, bool store);
     void refillPoints();
+    // The rows' ticks into the points, before an action changes the points or fills the list again.
+    void keepPointTicks();
     void markProjectModified();
     void copyChanged();
     int focusedRow() const;

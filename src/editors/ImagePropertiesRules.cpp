@@ -173,16 +173,21 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
         }
     }
 
-    if (image.ImagePoints) {
-        XYcoordinates& points = image.ImagePoints->Points;
-        for (const auto& [index, ticked] : input.PointRows)
-            if (index >= 0 && size_t(index) < points.size()) {
-                const uint8_t off = ticked ? 0 : 1;
-                state.RecordChanged = state.RecordChanged || points[size_t(index)].PointOff != off;
-                points[size_t(index)].PointOff = off;
-            }
-    }
+    if (image.ImagePoints && CarryPointTicks(image.ImagePoints->Points, input.PointRows))
+        state.RecordChanged = true;
     return chain.ok();
+}
+
+bool CarryPointTicks(XYcoordinates& points, const std::vector<std::pair<int, bool>>& rows)
+{
+    bool changed = false;
+    for (const auto& [index, ticked] : rows)
+        if (index >= 0 && size_t(index) < points.size()) {
+            const uint8_t off = ticked ? 0 : 1;
+            changed = changed || points[size_t(index)].PointOff != off;
+            points[size_t(index)].PointOff = off;
+        }
+    return changed;
 }
 
 bool StoreImageState(const TImagePropertiesState& state, TImageRecord& image, TImageListStructure& list,

@@ -1581,13 +1581,13 @@ void TOptionsForm1::buildTemplatePage()
     connect(templateList_, &QListWidget::itemSelectionChanged, this, [this] {
         if (showingTemplates_)
             return;
-        copies_.Algorithm.TM_Template = TemplateHost().Template(TemplateListTemplates, selectedRow(templateList_));
+        copies_.Algorithm.CurrentTemplate = TemplateHost().Template(TemplateListTemplates, selectedRow(templateList_));
         showTemplates();
     });
     connect(weightList_, &QListWidget::itemSelectionChanged, this, [this] {
         if (showingTemplates_)
             return;
-        copies_.Algorithm.TM_Weight = TemplateHost().Template(TemplateListWeights, selectedRow(weightList_));
+        copies_.Algorithm.CurrentWeight = TemplateHost().Template(TemplateListWeights, selectedRow(weightList_));
         showTemplates();
     });
     connect(templateRadio_, &QRadioButton::toggled, this, [this] { showTemplates(); });
@@ -1619,7 +1619,7 @@ void TOptionsForm1::buildTemplatePage()
     }
     addCheck(adjustment, QStringLiteral("Weight image"), FIELD(Algorithm.TM_UseWeightImage));
     addCheck(adjustment, QStringLiteral("Error propagation"), FIELD(Algorithm.TM_LSMstatistics));
-    addCheck(adjustment, QStringLiteral("Store images"), FIELD(Algorithm.TM_SaveImages));
+    addCheck(adjustment, QStringLiteral("Store images"), FIELD(Algorithm.TM_StoreImages));
     addSpin(adjustment, QStringLiteral("Iterations"), 0, 255, FIELD(Algorithm.TM_MaxIter));
 
     shows_.push_back([this] { showTemplates(); });
@@ -1648,7 +1648,7 @@ void TOptionsForm1::showTemplates()
     templatePreview_->clear();
     weightPreview_->clear();
     deleteButton_->setEnabled(false);
-    const TTemplateRecord* current = copies_.Algorithm.TM_Template;
+    const TTemplateRecord* current = copies_.Algorithm.CurrentTemplate;
     if (current && current->TemplateImage) {
         templatePreview_->setPixmap(previewOf(current));
         templateSize_->setText(QStringLiteral("%1 x %2").arg(current->TemplateWidth).arg(current->TemplateHeight));
@@ -1658,7 +1658,7 @@ void TOptionsForm1::showTemplates()
         if (templateRadio_->isChecked() && templateList_->count() > 0)
             deleteButton_->setEnabled(true);
     }
-    const TTemplateRecord* weight = copies_.Algorithm.TM_Weight;
+    const TTemplateRecord* weight = copies_.Algorithm.CurrentWeight;
     if (weight && weight->TemplateImage) {
         weightPreview_->setPixmap(previewOf(weight));
         weightSize_->setText(
@@ -1681,7 +1681,7 @@ void TOptionsForm1::loadTemplateFile(const QString& fileName)
     const int list = weightRadio_->isChecked() ? TemplateListWeights : TemplateListTemplates;
     TTemplateRecord* record = TemplateHost().LoadTemplate(fileName, list);
     AlgorithmParameters& a = copies_.Algorithm;
-    (list == TemplateListTemplates ? a.TM_Template : a.TM_Weight) = record;
+    (list == TemplateListTemplates ? a.CurrentTemplate : a.CurrentWeight) = record;
     if (record)
         (list == TemplateListTemplates ? a.TM_CurrentTemplate : a.TM_CurrentWeight) =
             TemplateHost().TemplateCount(list) - 1;
@@ -1730,8 +1730,8 @@ void TOptionsForm1::buildCorrelationPage()
     shows_.push_back([this] { showCorrelationTemplate(); });
 
     QFormLayout* epipolar = group(page, QStringLiteral("Epipolar"));
-    addCheck(epipolar, QStringLiteral("Epipolar constraint"), FIELD(Algorithm.Corr_Epipolar));
-    addSpin(epipolar, QStringLiteral("Epipolar search area"), 0, 255, FIELD(Algorithm.Corr_Option1));
+    addCheck(epipolar, QStringLiteral("Epipolar constraint"), FIELD(Algorithm.Corr_EpipolarConstraint));
+    addSpin(epipolar, QStringLiteral("Epipolar search area"), 0, 255, FIELD(Algorithm.Corr_EpipolarRange));
 }
 
 // The template's size is the reference window while one is chosen.

@@ -134,13 +134,13 @@ void forgetIn(AlgorithmParameters& a, int list, int index, const TTemplateRecord
             --current;
     };
     if (list == TemplateListTemplates) {
-        if (a.TM_Template == record)
-            a.TM_Template = nullptr;
+        if (a.CurrentTemplate == record)
+            a.CurrentTemplate = nullptr;
         shift(a.TM_CurrentTemplate);
         shift(a.Corr_Template);
     } else {
-        if (a.TM_Weight == record)
-            a.TM_Weight = nullptr;
+        if (a.CurrentWeight == record)
+            a.CurrentWeight = nullptr;
         shift(a.TM_CurrentWeight);
     }
 }
@@ -386,12 +386,12 @@ bool ReadChainText(const TChainEntry& entry, const TOptionsCopies& copies, const
 
 bool TemplateSizesMatch(const AlgorithmParameters& a)
 {
-    if (!a.TM_Template || !a.TM_Weight)
+    if (!a.CurrentTemplate || !a.CurrentWeight)
         return true;
-    const int tw = a.TM_Template->TemplateWidth, th = a.TM_Template->TemplateHeight;
-    const TmcmImage* weight = a.TM_Weight->TemplateImage.get();
-    const int ww = weight ? weight->Width() : a.TM_Weight->TemplateWidth;
-    const int wh = weight ? weight->Height() : a.TM_Weight->TemplateHeight;
+    const int tw = a.CurrentTemplate->TemplateWidth, th = a.CurrentTemplate->TemplateHeight;
+    const TmcmImage* weight = a.CurrentWeight->TemplateImage.get();
+    const int ww = weight ? weight->Width() : a.CurrentWeight->TemplateWidth;
+    const int wh = weight ? weight->Height() : a.CurrentWeight->TemplateHeight;
     return tw == ww && th == wh;
 }
 

@@ -201,11 +201,11 @@ void readTemplateList(TParameterReader& reader, int n, int list, const QString& 
             reader.Refuse("the image does not load; it is left out of the list");
         const int count = host.ListExists(list) ? static_cast<int>(host.TemplateFiles(list).size()) : 0;
         if (list == TemplateListTemplates) {
-            a.TM_Template = record;
+            a.CurrentTemplate = record;
             if (record)
                 a.TM_CurrentTemplate = count - 1;
         } else {
-            a.TM_Weight = record;
+            a.CurrentWeight = record;
             if (record)
                 a.TM_CurrentWeight = count - 1;
         }

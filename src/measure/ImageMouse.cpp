@@ -234,7 +234,7 @@ void TImageMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
     if (IsCursorBoxMode(Mode) && LayoutSettings.GraphicCursor) {
         view_.ApplyCursor(ModeCursor(Mode), true, false);
         // Template and correlation matching show the current template's extent.
-        const TTemplateRecord* templ = AlgorithmSettings.TM_Template;
+        const TTemplateRecord* templ = AlgorithmSettings.CurrentTemplate;
         const TCursorBoxSize box = GraphicCursorHalfSize(EffectivePointOperator(), s, AlgorithmSettings,
                                                          templ ? templ->TemplateWidth : 0,
                                                          templ ? templ->TemplateHeight : 0);

@@ -572,7 +572,7 @@ int TFrameObjectMeas::MatchStereo(int& status)
 {
     QPoint start, end;
     bool epipolar = false;
-    if (AlgorithmSettings.Corr_Epipolar && Session.MatchPoints.Count > 1) {
+    if (AlgorithmSettings.Corr_EpipolarConstraint && Session.MatchPoints.Count > 1) {
         // Mends a search along a stale or empty line: without a line in the second window the plain correlation runs.
         TImageRecord* second = ProjectImages.Find(QString::number(Session.MatchPoints.Points[1].PointNumber));
         if (TChildForm1* w = ImageWindowOf(second); w && w->Mouse().HasEpipolarLine) {

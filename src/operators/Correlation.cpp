@@ -333,7 +333,7 @@ int ComputeCorrelationImage(const TmcmImage* search, const TmcmImage* templ, Tmc
 
 int MeasureCorrelation(const TmcmImage& image, AlgorithmParameters& s, int cx, int cy, ImagePointRecord& point)
 {
-    const TTemplateRecord* tr = s.TM_Template;
+    const TTemplateRecord* tr = s.CurrentTemplate;
     if (!tr || !tr->TemplateImage || tr->TemplateImage->IsEmpty())
         return -1;
     const TmcmImage& templ = *tr->TemplateImage;
@@ -344,7 +344,7 @@ int MeasureCorrelation(const TmcmImage& image, AlgorithmParameters& s, int cx, i
     s.Corr_SearchX = cx;
     s.Corr_SearchY = cy;
     s.Corr_Flag = 1;
-    s.Corr_Option1 = 0;
+    s.Corr_EpipolarRange = 0;
     // The reference is the template chosen on the options' correlation page.
     const TmcmImage* reference = s.Corr_Reference;
     if (!reference && s.Corr_Template >= 0)

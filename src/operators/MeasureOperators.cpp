@@ -79,7 +79,7 @@ TRecipeEntry* FindEntry(QChar letter)
 
 bool HasTemplateImage(const AlgorithmParameters& s)
 {
-    return s.TM_Template && s.TM_Template->TemplateImage && !s.TM_Template->TemplateImage->IsEmpty();
+    return s.CurrentTemplate && s.CurrentTemplate->TemplateImage && !s.CurrentTemplate->TemplateImage->IsEmpty();
 }
 
 }  // namespace

@@ -45,12 +45,12 @@ void TTemplateList::ClearTemplates()
 {
     for (int i = 0; i < Count(); ++i) {
         const TTemplateRecord* r = Object(i);
-        if (AlgorithmSettings.TM_Template == r) {
-            AlgorithmSettings.TM_Template = nullptr;
+        if (AlgorithmSettings.CurrentTemplate == r) {
+            AlgorithmSettings.CurrentTemplate = nullptr;
             AlgorithmSettings.TM_CurrentTemplate = -1;
         }
-        if (AlgorithmSettings.TM_Weight == r) {
-            AlgorithmSettings.TM_Weight = nullptr;
+        if (AlgorithmSettings.CurrentWeight == r) {
+            AlgorithmSettings.CurrentWeight = nullptr;
             AlgorithmSettings.TM_CurrentWeight = -1;
         }
     }

@@ -88,7 +88,7 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
 {
     if (!image || image->IsEmpty())
         return Status::NoPicture;
-    const TTemplateRecord* tr = s.TM_Template;
+    const TTemplateRecord* tr = s.CurrentTemplate;
     if (!tr || !tr->TemplateImage || tr->TemplateImage->IsEmpty())
         return Status::NoTemplate;
     const TmcmImage& t = *tr->TemplateImage;
@@ -122,10 +122,10 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
         for (int j = 0; j < w; ++j)
             g[size_t(i * w + j)] = TemplateGrey(t, j, i);
     std::vector<double> weight(static_cast<size_t>(n), 1.0);
-    const bool weighted = s.TM_UseWeightImage && s.TM_Weight && s.TM_Weight->TemplateImage &&
-                          !s.TM_Weight->TemplateImage->IsEmpty();
+    const bool weighted = s.TM_UseWeightImage && s.CurrentWeight && s.CurrentWeight->TemplateImage &&
+                          !s.CurrentWeight->TemplateImage->IsEmpty();
     if (weighted) {
-        const TmcmImage& wi = *s.TM_Weight->TemplateImage;
+        const TmcmImage& wi = *s.CurrentWeight->TemplateImage;
         for (int i = 0; i < h; ++i)
             for (int j = 0; j < w; ++j)
                 weight[size_t(i * w + j)] =
@@ -258,7 +258,7 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
             CopyPixelsAt(mosaic.patch.get(), mosaic.image, mosaic.x, mosaic.y);
             mosaic.Advance(w, h);
         }
-        if (s.TM_SaveImages && mosaic.patch)
+        if (s.TM_StoreImages && mosaic.patch)
             SaveImageFile(mosaic.patch.get(), ProtocolFileName(QStringLiteral("TM_%1.bmp").arg(k - 1)));
         const bool moving = std::fabs(da0) >= 0.001 || std::fabs(db0) >= 0.001;
         if (k >= 3 && !(status == 0 && k <= s.TM_MaxIter && moving))
@@ -316,7 +316,7 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
 int MeasureTemplateMatch(const TmcmImage& image, AlgorithmParameters& s, int cx, int cy, double& x, double& y,
                          double& sx, double& sy)
 {
-    const TTemplateRecord* tr = s.TM_Template;
+    const TTemplateRecord* tr = s.CurrentTemplate;
     if (!tr || !tr->TemplateImage || tr->TemplateImage->IsEmpty())
         return -1;
     const int w = tr->TemplateImage->Width(), h = tr->TemplateImage->Height();

@@ -18,7 +18,7 @@ struct TTemplateMatchParameters {
 // transformed template left the image in the last iteration, -3005 precision worse than 0.1 pixel.
 // rect is the search rectangle of the template's size around the approximate point; its centre is
 // the start. With a mosaic (24-bit, may be nil) the template and each iteration's predicted patch are
-// drawn as tiles from the settings' start tile; with TM_SaveImages each patch is also saved as
+// drawn as tiles from the settings' start tile; with TM_StoreImages each patch is also saved as
 // "TM_" + n + ".bmp" in the protocol folder. The results (x, y, sum of grey differences, sx, sy) go
 // into the settings' template block; x, y, sx, sy are returned only on status 0. parameters (may be
 // nil) receives the last estimate.

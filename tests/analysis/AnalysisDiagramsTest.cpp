@@ -3,6 +3,8 @@
 // and styles written back to the layout entry they came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AnalysisDiagrams.h"
 #include "NameTables.h"
 #include "Settings.h"
@@ -215,6 +217,48 @@ TEST(AnalysisDiagrams, StylesGoBackToTheEntryTheyCameFrom)
             EXPECT_EQ(layout.RasterLine.LineWidth, 7);
         else
             EXPECT_NE(layout.RasterLine.LineWidth, 7) << index;
+    }
+}
+
+// The "off" and the dash an analysis forces on its own chart are not the user's: closing the chart
+// properties leaves the program's point and grid switches as they were, while a flag the user did
+// switch in the chart still reaches them.
+TEST(AnalysisDiagrams, ForcedChartFlagsStayOutOfTheDisplaySwitches)
+{
+    struct Case {
+        const char* name;
+        int analysis;
+        bool userShowsPoints;  // the chart's points switched on by the user
+    };
+    const Case cases[] = {
+        {"Histogram of image residuals", 2, false}, {"Image statistics", 3, false},
+        {"Camera positions", 4, false},             {"Image scales", 7, false},
+        {"Histogram of object residuals", 11, false}, {"Image statistics, points on", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutParameters layout = diagramLayout();
+        layout.ImagePoint.Show = 1;
+        layout.ObjectPoint.Show = 1;
+        layout.ModelPoint.Show = 1;
+        layout.RasterLine.Show = 1;
+        layout.RasterLine.LineType = 0;
+        DiagramRecords records;
+        InitDiagrams(records, {}, layout);
+        DiagramRecord& r = records[std::size_t(c.analysis)];
+        if (c.userShowsPoints) {
+            layout.ImagePoint.Show = 0;
+            r.PointStyle.Show = 1;
+        }
+        r.PointStyle.Size = 42;  // an edit made in the dialog
+        StoreDiagramStyles(r, c.analysis, layout);
+        EXPECT_EQ(layout.ImagePoint.Show, 1);
+        EXPECT_EQ(layout.ObjectPoint.Show, 1);
+        EXPECT_EQ(layout.ModelPoint.Show, 1);
+        EXPECT_EQ(layout.RasterLine.Show, 1);
+        EXPECT_EQ(layout.RasterLine.LineType, 0);
+        const int edited = std::max({layout.ImagePoint.Size, layout.ObjectPoint.Size, layout.ModelPoint.Size});
+        EXPECT_EQ(edited, 42);
     }
 }
 

@@ -92,7 +92,7 @@ AlgorithmParameters scrambled()
     p.Corr_Threshold = 0.9;
     p.TM_Coefficients.fill(false);
     p.Mask(-5, 5) = 4;
-    p.TM_Template = reinterpret_cast<TTemplateRecord*>(&p);
+    p.CurrentTemplate = reinterpret_cast<TTemplateRecord*>(&p);
     return p;
 }
 
@@ -111,8 +111,8 @@ TEST(AlgorithmParameters, InitSetsEveryDefaultOverEarlierValues)
     for (bool c : p.TM_Coefficients)
         EXPECT_TRUE(c);
     EXPECT_EQ(p.Mask(-5, 5), 0);
-    EXPECT_EQ(p.TM_Template, nullptr);
-    EXPECT_EQ(p.TM_Weight, nullptr);
+    EXPECT_EQ(p.CurrentTemplate, nullptr);
+    EXPECT_EQ(p.CurrentWeight, nullptr);
 }
 
 TEST(AlgorithmParameters, InitKeepsOperatorChoiceBlobContrastAndCodeType)

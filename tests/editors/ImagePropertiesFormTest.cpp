@@ -1320,7 +1320,8 @@ TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersFilterOpens
         }
         EXPECT_TRUE(form.SelectedRows().empty());
 
-        // Filter opens on the image-point page; closed without an action, nothing is marked.
+        // Filter opens on the image-point page; the changed ticks reach the points before the filter
+        // works on them, which marks the project; closed without an action, the filter marks nothing.
         int filterPage = -1;
         nested = [&](QDialog& shown) {
             auto* filter = dynamic_cast<TFilterPointsForm*>(&shown);
@@ -1331,6 +1332,9 @@ TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersFilterOpens
         CurrentProject->Modified = false;
         form.BitBtn9->click();
         EXPECT_EQ(filterPage, 0);
+        EXPECT_TRUE(CurrentProject->Modified);
+        CurrentProject->Modified = false;
+        form.BitBtn9->click();
         EXPECT_FALSE(CurrentProject->Modified);
         form.BitBtn1->click();
     });
@@ -1510,6 +1514,78 @@ TEST_F(ImagePropertiesFormTest, RefilledPointListSelectsNoRowAndKeepsTheSelectio
         }
         form.BitBtn1->click();
     });    ImagePointClipboard.clear();
+}
+
+// A row the user unticked stays unticked through every action that fills the list again, and OK
+// switches its point off; the action's own change of the other points stands as well.
+TEST_F(ImagePropertiesFormTest, UntickedRowSurvivesARefillAndOkSwitchesItsPointOff)
+{
+    using Form = TImagePropertiesForm;
+    struct Case {
+        const char* name;
+        std::function<void(Form&)> act;
+        std::vector<int> off;  // PointOff by point number 1..5 afterwards
+    };
+    const Case cases[] = {
+        {"Deactivate other rows",
+         [](Form& f) {
+             f.SelectRows({0, 1});
+             f.Deaktivieren1->trigger();
+         },
+         {1, 1, 0, 0, 1}},
+        {"Pixel coordinates", [](Form& f) { f.Pixelkoordinaten1->trigger(); }, {0, 0, 0, 0, 1}},
+        {"Sort", [](Form& f) {
+             f.ListView1->sortByColumn(1, Qt::DescendingOrder);
+             f.Sortieren1->trigger();
+         }, {0, 0, 0, 0, 1}},
+        {"Paste",
+         [](Form& f) {
+             ImagePointClipboard = {ImagePointAt(0.6, -0.6, 6)};
+             f.Einfuegen1->trigger();
+         },
+         {0, 0, 0, 0, 1}},
+        {"Delete other rows",
+         [](Form& f) {
+             f.SelectRows({0});
+             f.Loeschen1->trigger();
+         },
+         {-1, 0, 0, 0, 1}},
+        {"Filter", [](Form& f) { f.BitBtn9->click(); }, {0, 0, 0, 0, 1}},
+    };
+    nested = [](QDialog& shown) {
+        if (auto* filter = dynamic_cast<TFilterPointsForm*>(&shown))
+            filter->done(QDialog::Accepted);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TImageRecord* image = AddImage(1, 5);
+        CurrentImage = image;
+        ModalAnswers answers;
+        answers.messageResult = mrYes;  // "Delete all selected points?"
+        Form form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(Form::PagePoints);
+            form.PointModel->setData(form.PointModel->index(4, 0), Qt::Unchecked, Qt::CheckStateRole);
+            c.act(form);
+            int row5 = -1;
+            for (int r = 0; r < form.PointModel->rowCount(); ++r)
+                if (image->ImagePoints->Points[size_t(form.PointModel->PointIndex(r))].PointNumber == 5)
+                    row5 = r;
+            ASSERT_GE(row5, 0);
+            EXPECT_FALSE(form.PointModel->IsTicked(row5));
+            form.BitBtn1->click();  // OK
+        });
+        std::vector<int> off(5, -1);
+        for (const ImagePointRecord& p : image->ImagePoints->Points)
+            if (p.PointNumber >= 1 && p.PointNumber <= 5)
+                off[size_t(p.PointNumber - 1)] = p.PointOff;
+        EXPECT_EQ(off, c.off);
+    }
+    nested = nullptr;
+    ImagePointClipboard.clear();
 }
 
 // Showing the image's selection, "Multiple point numbers" and "&Check image format" select rows only:

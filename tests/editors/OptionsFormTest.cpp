@@ -496,7 +496,7 @@ TEST_F(OptionsFormTest, DeletedTemplateLeavesNoReferenceAndSizesMustMatch)
     InstallTemplateHost(&host);
     TTemplateRecord* big = host.Add(TemplateListTemplates, QStringLiteral("big.bmp"), 31);
     host.Add(TemplateListWeights, QStringLiteral("weight.bmp"), 21);
-    AlgorithmSettings.TM_Template = big;
+    AlgorithmSettings.CurrentTemplate = big;
     AlgorithmSettings.TM_CurrentTemplate = 0;
     AlgorithmSettings.Corr_Template = 0;
     TOptionsForm1 form(services);
@@ -515,7 +515,7 @@ TEST_F(OptionsFormTest, DeletedTemplateLeavesNoReferenceAndSizesMustMatch)
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0], "The weight image must have the same size as the template");
     EXPECT_EQ(host.TemplateCount(TemplateListTemplates), 0);
-    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate, nullptr);
     EXPECT_EQ(AlgorithmSettings.Corr_Template, -1);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
 }
@@ -556,8 +556,8 @@ TEST_F(OptionsFormTest, ALoadedTemplateStaysCurrentAfterOkAndCanBeDeleted)
         EXPECT_EQ(f.findChild<QListWidget*>(QStringLiteral("TemplateList"))->currentRow(), 0);
         f.OkButtonClick();
     });
-    ASSERT_TRUE(AlgorithmSettings.TM_Template && AlgorithmSettings.TM_Template->TemplateImage);
-    EXPECT_EQ(AlgorithmSettings.TM_Template->TemplateImage->Width(), 9);
+    ASSERT_TRUE(AlgorithmSettings.CurrentTemplate && AlgorithmSettings.CurrentTemplate->TemplateImage);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate->TemplateImage->Width(), 9);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, 0);
 
     Run(form, [&](TOptionsForm1& f) {
@@ -569,7 +569,7 @@ TEST_F(OptionsFormTest, ALoadedTemplateStaysCurrentAfterOkAndCanBeDeleted)
         f.OkButtonClick();
     });
     EXPECT_EQ(TemplateHost().TemplateCount(TemplateListTemplates), 0);
-    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate, nullptr);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
 }
 
@@ -647,9 +647,9 @@ TEST_F(OptionsFormTest, KeyboardChoiceOfATemplateOrWeightRowMakesItCurrent)
         }
         f.OkButtonClick();
     });
-    EXPECT_EQ(AlgorithmSettings.TM_Template, second);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate, second);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, 1);
-    EXPECT_EQ(AlgorithmSettings.TM_Weight, w2);
+    EXPECT_EQ(AlgorithmSettings.CurrentWeight, w2);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentWeight, 1);
 
     Run(form, [&](TOptionsForm1& f) {
@@ -663,9 +663,9 @@ TEST_F(OptionsFormTest, KeyboardChoiceOfATemplateOrWeightRowMakesItCurrent)
     InstallTemplateHost(nullptr);
     ASSERT_EQ(host.TemplateCount(TemplateListTemplates), 1);
     EXPECT_EQ(host.Template(TemplateListTemplates, 0), second);
-    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate, nullptr);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
-    EXPECT_EQ(AlgorithmSettings.TM_Weight, w2);
+    EXPECT_EQ(AlgorithmSettings.CurrentWeight, w2);
 }
 
 // Tab into a list with nothing chosen makes its first row current but chooses nothing: the size stays
@@ -687,8 +687,8 @@ TEST_F(OptionsFormTest, TabIntoATemplateOrWeightListChoosesNothing)
         InstallTemplateHost(&host);
         TTemplateRecord* big = host.Add(TemplateListTemplates, QStringLiteral("big.bmp"), 31);
         host.Add(TemplateListWeights, QStringLiteral("weight.bmp"), 21);
-        AlgorithmSettings.TM_Template = c.templateCurrent ? big : nullptr;
-        AlgorithmSettings.TM_Weight = nullptr;
+        AlgorithmSettings.CurrentTemplate = c.templateCurrent ? big : nullptr;
+        AlgorithmSettings.CurrentWeight = nullptr;
         AlgorithmSettings.TM_CurrentTemplate = c.templateCurrent ? 0 : -1;
         AlgorithmSettings.TM_CurrentWeight = -1;
         TOptionsForm1 form(services);
@@ -712,11 +712,11 @@ TEST_F(OptionsFormTest, TabIntoATemplateOrWeightListChoosesNothing)
         InstallTemplateHost(nullptr);
         EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(AlgorithmSettings.TM_Weight, nullptr);
+        EXPECT_EQ(AlgorithmSettings.CurrentWeight, nullptr);
         EXPECT_EQ(AlgorithmSettings.TM_CurrentWeight, -1);
-        EXPECT_EQ(AlgorithmSettings.TM_Template, c.templateCurrent ? big : nullptr);
+        EXPECT_EQ(AlgorithmSettings.CurrentTemplate, c.templateCurrent ? big : nullptr);
         EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, c.templateCurrent ? 0 : -1);
-        AlgorithmSettings.TM_Template = AlgorithmSettings.TM_Weight = nullptr;  // the host goes
+        AlgorithmSettings.CurrentTemplate = AlgorithmSettings.CurrentWeight = nullptr;  // the host goes
         answers.messages.clear();
     }
 }
@@ -799,15 +799,15 @@ TEST_F(OptionsFormTest, TemplateActionsKeepWhatWasTypedOnEveryPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetTemplateLists();
-        AlgorithmSettings.TM_Template = nullptr;
+        AlgorithmSettings.CurrentTemplate = nullptr;
         AlgorithmSettings.TM_CurrentTemplate = -1;
         AlgorithmSettings.Corr_Template = -1;
         AlgorithmSettings.Corr_RefWindowSizeX = 13;
         AlgorithmSettings.Wallis_Mean = 120;
         AlgorithmSettings.TM_Pointcode = 30;
         if (c.loaded) {
-            AlgorithmSettings.TM_Template = TemplateHost().LoadTemplate(file, TemplateListTemplates);
-            ASSERT_TRUE(AlgorithmSettings.TM_Template);
+            AlgorithmSettings.CurrentTemplate = TemplateHost().LoadTemplate(file, TemplateListTemplates);
+            ASSERT_TRUE(AlgorithmSettings.CurrentTemplate);
             AlgorithmSettings.TM_CurrentTemplate = 0;
         }
         TOptionsForm1 form(services);
@@ -829,7 +829,7 @@ TEST_F(OptionsFormTest, TemplateActionsKeepWhatWasTypedOnEveryPage)
         EXPECT_EQ(TemplateHost().TemplateCount(TemplateListTemplates), c.templates);
         EXPECT_EQ(AlgorithmSettings.Corr_Template, c.corrTemplate);
         EXPECT_EQ(AlgorithmSettings.Corr_RefWindowSizeX, c.refSizeX);
-        AlgorithmSettings.TM_Template = nullptr;  // the lists go
+        AlgorithmSettings.CurrentTemplate = nullptr;  // the lists go
     }
 }
 

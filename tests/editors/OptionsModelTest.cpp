@@ -250,8 +250,8 @@ TEST_F(OptionsModelTest, TemplateAndWeightOfDifferentSizeFailTheChain)
     weight.TemplateWidth = weight.TemplateHeight = 21;
     TOptionsCopies copies;
     BeginOptions(copies);
-    copies.Algorithm.TM_Template = &tmpl;
-    copies.Algorithm.TM_Weight = &weight;
+    copies.Algorithm.CurrentTemplate = &tmpl;
+    copies.Algorithm.CurrentWeight = &weight;
     EXPECT_EQ(RunValidationChain(copies, texts(copies, {})), ChainIndex("TemplateSizes"));
     weight.TemplateWidth = weight.TemplateHeight = 31;
     EXPECT_EQ(RunValidationChain(copies, texts(copies, {})), -1);
@@ -260,17 +260,17 @@ TEST_F(OptionsModelTest, TemplateAndWeightOfDifferentSizeFailTheChain)
 TEST_F(OptionsModelTest, DeletedTemplateIsForgottenEverywhere)
 {
     TTemplateRecord first, second;
-    AlgorithmSettings.TM_Template = &second;
+    AlgorithmSettings.CurrentTemplate = &second;
     AlgorithmSettings.TM_CurrentTemplate = 1;
     AlgorithmSettings.Corr_Template = 1;
     TOptionsCopies copies;
     BeginOptions(copies);
     copies.Algorithm.Corr_Template = 2;
     ForgetTemplateReferences(copies, TemplateListTemplates, 1, &second);
-    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate, nullptr);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
     EXPECT_EQ(AlgorithmSettings.Corr_Template, -1);
-    EXPECT_EQ(copies.Algorithm.TM_Template, nullptr);
+    EXPECT_EQ(copies.Algorithm.CurrentTemplate, nullptr);
     EXPECT_EQ(copies.Algorithm.Corr_Template, 1);  // a later template moves down
 }
 

@@ -433,7 +433,7 @@ TEST_F(ParameterFileTest, MeasuringOperatorBlock)
         EXPECT_EQ(notes.Notes()[0].Text, QStringLiteral("gone.png"));
     }
     EXPECT_EQ(templates.TemplateFiles(TemplateListTemplates), QStringList{t1});
-    EXPECT_EQ(a.TM_Template, nullptr);
+    EXPECT_EQ(a.CurrentTemplate, nullptr);
     EXPECT_EQ(a.TM_CurrentTemplate, 0);
     EXPECT_EQ(a.TM_MaxIter, 77);
     readText({QStringLiteral("TM_CurrentTemplate=3")});

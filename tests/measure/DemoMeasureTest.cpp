@@ -493,8 +493,8 @@ TEST(DemoMeasurement, TemplateMatchingStoresTheTargetNearTheClick)
             ASSERT_TRUE(cut.ConvertTo(IF_GREY8));
         const QString templateFile = folder.file("target101.bmp");
         ASSERT_EQ(cut.SaveToFile(templateFile), 0);
-        AlgorithmSettings.TM_Template = LoadTemplate(templateFile, nullptr, 0);
-        ASSERT_TRUE(AlgorithmSettings.TM_Template);
+        AlgorithmSettings.CurrentTemplate = LoadTemplate(templateFile, nullptr, 0);
+        ASSERT_TRUE(AlgorithmSettings.CurrentTemplate);
         AlgorithmSettings.TM_CurrentTemplate = 0;
 
         const int method = frame.cbMethods->findText(QStringLiteral("Template matching"));

@@ -401,10 +401,10 @@ TEST_F(ImageMouseTest, PanFollowsTheMouseAndTheGraphicCursorBoxFollowsTheCursor)
     for (int op : {4, 5}) {
         SCOPED_TRACE(op);
         AlgorithmSettings.Algorithm = op;
-        AlgorithmSettings.TM_Template = &templ;
+        AlgorithmSettings.CurrentTemplate = &templ;
         mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(100, 100));
         EXPECT_EQ(mouse.CursorBox, QRect(QPoint(88, 78), QPoint(112, 122)));
-        AlgorithmSettings.TM_Template = nullptr;
+        AlgorithmSettings.CurrentTemplate = nullptr;
         mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(100, 100));
         EXPECT_EQ(mouse.CursorBox, QRect(QPoint(99, 99), QPoint(101, 101)));
     }

@@ -178,7 +178,7 @@ TEST_F(ObjectMeasDemo, MatchingMovesAnOffClickOntoTheTarget)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FunctionSettings.StereoMatchingMode = std::uint8_t(c.matching);
-        AlgorithmSettings.Corr_Epipolar = c.epipolar ? 1 : 0;
+        AlgorithmSettings.Corr_EpipolarConstraint = c.epipolar ? 1 : 0;
         frame.EditPoint->setText(QString::number(c.number));
         ImagePointRecord targets[2];
         for (int k = 0; k < 2; ++k) {

@@ -292,7 +292,7 @@ TEST_F(CorrelationTest, RecipeLetterSearchesTheTemplate)
     for (int i = 0; i < 11; ++i)
         for (int j = 0; j < 11; ++j)
             SetGreyPixel(*record.TemplateImage, j, i, GetGreyPixel(*reference, 40 + j, 30 + i));
-    c.TM_Template = &record;
+    c.CurrentTemplate = &record;
     c.Corr_Reference = record.TemplateImage.get();  // the reference chosen in the options
     c.Algorithm = 5;
     ImagePointRecord p;
@@ -335,7 +335,7 @@ TEST_F(CorrelationTest, RecipeLetterCorrelatesTheCorrelationPagesTemplate)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        c.TM_Template = current.get();
+        c.CurrentTemplate = current.get();
         c.Corr_Template = k.corrTemplate;
         c.Algorithm = 5;
         ImagePointRecord p;

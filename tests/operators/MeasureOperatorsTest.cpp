@@ -137,7 +137,7 @@ TEST_F(RecipeTest, TemplateOperatorsWithoutTemplate)
     EXPECT_EQ(p.PointCode, settings.TM_Pointcode);
     // A template record without a picture counts as none.
     TTemplateRecord empty;
-    settings.TM_Template = &empty;
+    settings.CurrentTemplate = &empty;
     settings.Algorithm = 5;
     EXPECT_EQ(MeasureImagePoint(image.get(), settings, p), -1);
 }
@@ -175,7 +175,7 @@ TEST(AlgorithmParametersRunTime, DefaultsAndKeptFields)
     p.Blob_Contrast = 44;
     p.Ell_CentroidOption = 2;
     p.DetectCode = 1;
-    p.TM_SaveImages = 1;
+    p.TM_StoreImages = 1;
     p.CoG_Blob = 0;
     p.ShowErrors = 1;
     p.Ell_EdgePoints.resize(3);
@@ -188,7 +188,7 @@ TEST(AlgorithmParametersRunTime, DefaultsAndKeptFields)
     EXPECT_EQ(p.Blob_Contrast, 44);
     EXPECT_EQ(p.Ell_CentroidOption, 2);
     EXPECT_EQ(p.DetectCode, 1);
-    EXPECT_EQ(p.TM_SaveImages, 1);
+    EXPECT_EQ(p.TM_StoreImages, 1);
     EXPECT_EQ(p.CoG_Blob, 1);
     EXPECT_EQ(p.ShowErrors, 0);
     EXPECT_TRUE(p.Ell_EdgePoints.empty());
@@ -279,7 +279,7 @@ TEST(PalettePicture, MeasuresByTheGreyValuesOfItsColours)
         settings.Algorithm = op.algorithm;
         settings.PointThreshold = 120;
         settings.Ell_WindowSize = 16;
-        settings.TM_Template = &record;
+        settings.CurrentTemplate = &record;
         settings.Corr_Reference = record.TemplateImage.get();
         settings.Corr_SearchWindowSizeX = settings.Corr_SearchWindowSizeY = 41;
         ImagePointRecord fromGrey, fromPalette;

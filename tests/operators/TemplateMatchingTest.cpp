@@ -49,7 +49,7 @@ protected:
         ReportFolder = folder.path() + QLatin1Char('/');
         InitAlgorithmParameters(settings);
         record.TemplateImage = TemplateOf(texture);
-        settings.TM_Template = &record;
+        settings.CurrentTemplate = &record;
     }
     void TearDown() override { ResetProgramState(); }
 
@@ -127,7 +127,7 @@ TEST_F(TemplateMatchTest, StatusesAndIterationCounts)
 {
     TTemplateMatchParameters truth{60.3, 1, 0, 60.2, 0, 1, 0, 1};
     auto image = WarpedPicture(texture, truth);
-    settings.TM_SaveImages = 1;
+    settings.TM_StoreImages = 1;
     // Patches go into the protocol folder, not the current folder; at least three iterations run.
     settings.TM_MaxIter = 1;
     TmcmImage mosaic(500, 300, IF_RGB24);
@@ -157,12 +157,12 @@ TEST_F(TemplateMatchTest, StatusesAndIterationCounts)
     // A flat template, or a weight image of zeros: singular normal matrix.
     TTemplateRecord flat;
     flat.TemplateImage = CreateImage(IF_GREY8, kSize, kSize, GreyColor(90));
-    settings.TM_Template = &flat;
+    settings.CurrentTemplate = &flat;
     EXPECT_EQ(TemplateMatch(image.get(), nullptr, RectAround(60, 60), settings, x, y, sx, sy), 2001);
-    settings.TM_Template = &record;
+    settings.CurrentTemplate = &record;
     TTemplateRecord zeros;
     zeros.TemplateImage = CreateImage(IF_GREY8, kSize, kSize, 0);
-    settings.TM_Weight = &zeros;
+    settings.CurrentWeight = &zeros;
     settings.TM_UseWeightImage = 1;
     EXPECT_EQ(TemplateMatch(image.get(), nullptr, RectAround(60, 60), settings, x, y, sx, sy), 2001);
     EXPECT_EQ(x, 60.0);
@@ -170,7 +170,7 @@ TEST_F(TemplateMatchTest, StatusesAndIterationCounts)
     // Missing pictures.
     EXPECT_EQ(TemplateMatch(nullptr, nullptr, RectAround(60, 60), settings, x, y, sx, sy), 5003);
     TTemplateRecord none;
-    settings.TM_Template = &none;
+    settings.CurrentTemplate = &none;
     EXPECT_EQ(TemplateMatch(image.get(), nullptr, RectAround(60, 60), settings, x, y, sx, sy), 3004);
 }
 
@@ -178,7 +178,7 @@ TEST_F(TemplateMatchTest, MosaicShowsTemplateThenPatchesAndTheLastOneTwiceFramed
 {
     TTemplateMatchParameters truth{60.4, 1, 0, 60.3, 0, 1, 0, 1};
     auto image = WarpedPicture(texture, truth);
-    settings.TM_SaveImages = 1;
+    settings.TM_StoreImages = 1;
     TmcmImage mosaic(4 * (kSize + 1) + 20, 3 * (kSize + 1), IF_RGB24);
     mosaic.Fill(0);
     ASSERT_EQ(TemplateMatch(image.get(), &mosaic, RectAround(60, 60), settings, x, y, sx, sy), 0);
@@ -264,11 +264,11 @@ TEST_F(TemplateMatchTest, TemplateListLoadsAndClears)
     EXPECT_EQ(TemplateHost().TemplateFiles(TemplateListWeights), QStringList{QFileInfo(file).absoluteFilePath()});
 
     // Clearing drops the settings' reference to a freed record.
-    AlgorithmSettings.TM_Template = t;
+    AlgorithmSettings.CurrentTemplate = t;
     AlgorithmSettings.TM_CurrentTemplate = 0;
     TemplateList->ClearTemplates();
     EXPECT_EQ(TemplateList->Count(), 0);
-    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate, nullptr);
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
     InstallTemplateHost(nullptr);
     ResetTemplateLists();

@@ -290,8 +290,8 @@ TEST_F(ProjectLifecycleTest, TemplatesOfOneProjectAreNotCarriedIntoTheNext)
     ASSERT_EQ(lifecycle.OpenProject(other, true, ProjectSourceTevo), 0);
     EXPECT_EQ(names(TemplateListTemplates), QStringList{"tB.png"});
     EXPECT_EQ(names(TemplateListWeights), QStringList{"wB.png"});
-    ASSERT_TRUE(AlgorithmSettings.TM_Template);
-    EXPECT_EQ(AlgorithmSettings.TM_Template->TemplateName, QStringLiteral("tB.png"));
+    ASSERT_TRUE(AlgorithmSettings.CurrentTemplate);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate->TemplateName, QStringLiteral("tB.png"));
     EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, 0);
 
     // Saved, B names only its own pictures.
@@ -306,8 +306,8 @@ TEST_F(ProjectLifecycleTest, TemplatesOfOneProjectAreNotCarriedIntoTheNext)
     lifecycle.ClearProjectData();
     EXPECT_TRUE(names(TemplateListTemplates).isEmpty());
     EXPECT_TRUE(names(TemplateListWeights).isEmpty());
-    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
-    EXPECT_EQ(AlgorithmSettings.TM_Weight, nullptr);
+    EXPECT_EQ(AlgorithmSettings.CurrentTemplate, nullptr);
+    EXPECT_EQ(AlgorithmSettings.CurrentWeight, nullptr);
     InstallTemplateHost(nullptr);
     ResetTemplateLists();
 }
