@@ -72,6 +72,7 @@ struct AlgorithmParameters {
     std::uint8_t Ell_Blunders = 0;
     std::uint8_t Ell_CentroidOption = 0;    // options
     XYcoordinates Ell_EdgePoints;           // result of the ellipse operator
+    std::int32_t Ell_Status = 0;            // status of the last ellipse adjustment
     std::array<double, 5> Ellipse{};        // centre x, y, semi-axes a, b, rotation (sign reversed)
     std::uint8_t DetectCode = 0;       // coded targets: 0 none, 1 12 bit, 2 14 bit
     std::int32_t TargetCode = 0;       // result of the code-ring reader
