@@ -440,13 +440,20 @@ TEST(ImageFilters, ProgressValuesAndSteps)
     };
     TmcmImage out;
     const std::vector<Case> cases{
-        {"Wallis", [&](const TProgressCallback& p) { return WallisFilter(source.get(), &out, rows99to201, 3, 120, 60, 0.6, 1.6, p); },
+        {"Wallis",
+         [&](const TProgressCallback& p) {
+             return WallisFilter(source.get(), &out, rows99to201, 3, 120, 60, 0.6, 1.6, p);
+         },
          {25, 38, 50}},
         {"shaped morphology",
-         [&](const TProgressCallback& p) { return GreyMorphology(source.get(), &out, shaped.get(), rows99to201, 100, 1, p); },
+         [&](const TProgressCallback& p) {
+             return GreyMorphology(source.get(), &out, shaped.get(), rows99to201, 100, 1, p);
+         },
          {25, 38, 50}},
         {"flat morphology",
-         [&](const TProgressCallback& p) { return GreyMorphology(source.get(), &out, flat.get(), rows99to201, 0, 0, p); },
+         [&](const TProgressCallback& p) {
+             return GreyMorphology(source.get(), &out, flat.get(), rows99to201, 0, 0, p);
+         },
          {25, 38, 50}},
         {"adaptive contrast",
          [&](const TProgressCallback& p) { return AdaptiveContrast(source.get(), &out, Whole(*source), 3, 1, p); },
