@@ -160,10 +160,10 @@ struct AlgorithmParameters {
     using TFilterMask = std::array<std::array<std::int32_t, 11>, 11>;
     TFilterMask FilterMask{};
     std::int32_t FilterFactor = 0;
-    double Wallis_b = 0.6;             // brightness forcing
-    double Wallis_c = 1.6;             // contrast expansion
-    double Wallis_Mean = 120.0;        // target mean
-    double Wallis_Deviation = 60.0;    // target standard deviation
+    double WallisB = 0.6;              // brightness forcing
+    double WallisC = 1.6;              // contrast expansion
+    double WallisMean = 120.0;         // target mean
+    double WallisSigma = 60.0;         // target standard deviation
 
     // Mask value at row and column -5..5.
     std::int32_t& Mask(int row, int column) { return FilterMask[row + FilterMaskHalf][column + FilterMaskHalf]; }
