@@ -379,6 +379,7 @@ void TRelOriState::Save()
 {
     if (!working_)
         return;
+    // Into the prepared model, not CurrentModel: a model chosen elsewhere meanwhile would be overwritten.
     TModelRecord* target = source_;
     // The pair lists belong to this state, never to the model.
     AcceptRelativeOrientation(*working_, target);

@@ -84,7 +84,6 @@ void TResectionModel::LoadImage(TImageRecord* image, TBodyRecord* object)
 void TResectionModel::clearResults()
 {
     Sigma0 = 0.0;
-    Deviations = ObjectPointRecord();
     Computed = false;
     restoreResiduals();
 }
@@ -244,7 +243,6 @@ int TResectionModel::Compute(const TResectionTexts& typed)
 {
     int status = 0;
     Sigma0 = 0.0;
-    Deviations = ObjectPointRecord();
     Computed = false;
     // Kept until the results are saved, so that dropping them takes their residuals back. Taken
     // before the calculation: sigma 0 and the deviations it makes are what the frame shows.

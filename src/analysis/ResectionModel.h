@@ -52,10 +52,11 @@ public:
     TResectionCheckList ObjectList; // item j is point j of the object
     std::unique_ptr<TCoordinateListXY> WorkImagePoints;
     std::unique_ptr<TCoordinateListXYZ> WorkObjectPoints;
-    ObjectPointRecord Deviations;   // X, Y, Z of the projection centre; SX, SY, SZ of omega, phi, kappa
-    double Sigma0 = 0.0;
-    // Sigma0 and Deviations belong to the working orientation (a calculation made it and nothing
-    // has replaced it since); otherwise they are not shown.
+    // X, Y, Z of the projection centre; SX, SY, SZ of omega, phi, kappa: those of the last calculation
+    // that wrote them, whatever happened since.
+    ObjectPointRecord Deviations;
+    double Sigma0 = 0.0;  // of the last Calculate; 0 when it computed nothing
+    // The working orientation is the one a calculation made (nothing has replaced it since).
     bool Computed = false;
     bool ValuesToSave = false;
     bool AutomaticTransfer = true;
@@ -123,7 +124,7 @@ public:
     bool Forget(const TFreedRecord& freed);
 
 private:
-    // Sigma 0 and deviations forgotten, the residuals of an unsaved calculation taken back.
+    // Sigma 0 forgotten, the residuals of an unsaved calculation taken back.
     void clearResults();
     // The residuals of an unsaved calculation back into the points they were taken from.
     void restoreResiduals();

@@ -288,6 +288,47 @@ TEST(ResectionModel, FirstCalculationKeepsTheSigma0AndDeviationsOfItsProtocol)
     EXPECT_DOUBLE_EQ(scene.model.Deviations.X, deviations.X);
 }
 
+// The deviations are those of the last calculation: nothing that computes none (manual input, too
+// few pairs, initial values, a reset, a reload) changes them.
+TEST(ResectionModel, DeviationsStayThoseOfTheLastCalculation)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ResectionScene&)> action;
+    };
+    const Case cases[] = {
+        {"manual input", [](ResectionScene& s) {
+             FunctionSettings.ResectionMethod = ResectionManual;
+             EXPECT_EQ(s.model.Compute({}), 0);
+             EXPECT_EQ(s.model.Sigma0, 0.0);
+         }},
+        {"too few pairs", [](ResectionScene& s) {
+             s.TickPairs(3);
+             EXPECT_EQ(s.model.Compute({}), 2003);
+         }},
+        {"initial values", [](ResectionScene& s) { EXPECT_EQ(s.model.InitialValues(), 0); }},
+        {"reset", [](ResectionScene& s) { s.model.Reset(); }},
+        {"reload", [](ResectionScene& s) { s.model.LoadImage(s.image, s.object); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResectionScene scene;
+        FunctionSettings.ResectionMethod = ResectionSpace;
+        scene.model.Prepare(scene.image, scene.object);
+        ASSERT_EQ(scene.model.Compute({}), 0);
+        const ObjectPointRecord deviations = scene.model.Deviations;
+        ASSERT_GT(deviations.X, 0.0);
+        c.action(scene);
+        EXPECT_EQ(scene.model.Deviations.X, deviations.X);
+        EXPECT_EQ(scene.model.Deviations.Y, deviations.Y);
+        EXPECT_EQ(scene.model.Deviations.Z, deviations.Z);
+        EXPECT_EQ(scene.model.Deviations.SX, deviations.SX);
+        EXPECT_EQ(scene.model.Deviations.SY, deviations.SY);
+        EXPECT_EQ(scene.model.Deviations.SZ, deviations.SZ);
+        FunctionSettings.ResectionMethod = ResectionSpace;
+    }
+}
+
 // The frame closed, then its project: opening the frame on the next project dropped the results of
 // the image it had before, reading a record that was gone (the program crashed). Closing forgets the
 // image and the object.
@@ -466,7 +507,6 @@ TEST(ResectionModel, AnotherImageOrResetDropsTheResults)
     ASSERT_EQ(scene.model.Compute({}), 0);
     scene.model.LoadImage(scene.image, scene.object);
     EXPECT_FALSE(scene.model.Computed);
-    EXPECT_EQ(scene.model.Deviations.X, 0.0);
     EXPECT_EQ(scene.image->ImagePoints->Points[0].SY, 1.0);
     EXPECT_EQ(scene.model.Working.Exterior.X0, scene.image->Orientation.Exterior.X0);
 }

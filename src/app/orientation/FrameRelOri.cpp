@@ -537,8 +537,7 @@ void TFrameRelOri::ShowResults()
     EnableOrSayWhy(BitBtn4, state_.SaveMissing());
     EnableOrSayWhy(GroupBox3, state_.MethodClosedReason());
     EnableOrSayWhy(GroupBox4, state_.MethodClosedReason());
-    if (!Timer1->isActive())
-        ButtonMeasure->setText(QStringLiteral("Measure"));
+    ButtonMeasure->setText(QStringLiteral("Measure"));
 }
 
 void TFrameRelOri::StoreModelPoint(TMeasureClick& click)

@@ -418,13 +418,9 @@ void TFrameResect::ShowValues()
         const int unit = length ? lengthUnit : angleUnit;
         const int decimals = length ? lengthDecimals : angleDecimals;
         ShowValueInEdit(Edits[i], values[i], 0, 0, family, unit, 0, decimals, true);
-        // Empty where nothing was computed: a 0 there would read as a result of a calculation.
-        Deviations[i]->setText(model_.Computed ? QStringLiteral("\u00b1")
-                                                     + FormatValueUnit(sigmas[i], family, unit, 0, decimals, true)
-                                               : QString());
+        Deviations[i]->setText(QStringLiteral("\u00b1") + FormatValueUnit(sigmas[i], family, unit, 0, decimals, true));
     }
     shownTexts_ = TypedValues();
-    Label18->setText(model_.Computed ? QString::number(model_.Sigma0, 'f', 5) : QString());
 }
 
 TResectionTexts TFrameResect::TypedValues() const
@@ -685,6 +681,7 @@ void TFrameResect::ButtonCalcClick()
 {
     const TResectionTexts typed = TypedValues();
     const int status = model_.Compute(typed);
+    Label18->setText(QString::number(model_.Sigma0, 'f', 5));
     // Shown after a failure too: Save stored what the failed run left, unseen, as "displayed orientation values".
     ShowValues();
     // Typed initial values that do not read stay as typed, the first of them marked.
@@ -743,13 +740,8 @@ void TFrameResect::Edit13KeyUp()
     model_.ManualEdited(typed);
     markTypedValues();
     EnableOrSayWhy(BitBtn4, TResectionModel::ManualValuesMissing(typed));
-    if (computed && !model_.Computed) {
-        // Typed values replace the calculated ones: their deviations and residuals go.
-        for (QLabel* label : Deviations)
-            label->clear();
-        Label18->clear();
-        Host().RefreshViews();
-    }
+    if (computed && !model_.Computed)
+        Host().RefreshViews();  // typed values replace the calculated ones: their residuals go
 }
 
 void TFrameResect::markTypedValues()

@@ -776,6 +776,14 @@ TEST_F(RelativeOrientationRoad, MeasureSwitchesEachWindowByItsOwnModeAndOverview
         EXPECT_EQ(frame->Timer1->isActive(), c.down);
         EXPECT_EQ(area->activeSubWindow(), left->SubWindow()) << "the left window comes to the front";
     }
+    // While the button blinks, showing the results puts "Measure" back; the blinking goes on.
+    QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+    ASSERT_TRUE(frame->Timer1->isActive());
+    frame->ButtonMeasure->setText(QStringLiteral("Active"));  // as a tick of the timer leaves it
+    frame->ShowResults();
+    EXPECT_EQ(frame->ButtonMeasure->text(), QStringLiteral("Measure"));
+    EXPECT_TRUE(frame->Timer1->isActive());
+    QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
 
     for (const char* name : {"PaintBox1", "PaintBox2"}) {
         SCOPED_TRACE(name);

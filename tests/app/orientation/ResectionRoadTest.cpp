@@ -181,8 +181,8 @@ TEST(ResectionRoad, TooFewPairsSaveBeforeCalculatingAndManualInput)
     FunctionSettings.ResectionMethod = 0;
 }
 
-// Results not saved go without a question (closing with the frame's "x", another image), and what
-// the frame shows always belongs together: no sigma 0, deviations or residuals of a result that went.
+// Results not saved go without a question (closing with the frame's "x", another image): the stored
+// orientation and the residuals of before come back.
 TEST(ResectionRoad, UnsavedResultsGoWithoutAQuestionAndShownValuesBelongTogether)
 {
     OrientationDemoWindow w;
@@ -201,10 +201,8 @@ TEST(ResectionRoad, UnsavedResultsGoWithoutAQuestionAndShownValuesBelongTogether
     TFrameResect* frame = w.resect(1);
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->Label18->text().isEmpty());
-    EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
     QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
     EXPECT_FALSE(frame->Label18->text().isEmpty());
-    EXPECT_FALSE(frame->Deviations[0]->text().isEmpty());
     EXPECT_FALSE(residualsAsBefore());
 
     // "x" closes at once: the stored orientation stays, the residuals are those of before.
@@ -218,20 +216,16 @@ TEST(ResectionRoad, UnsavedResultsGoWithoutAQuestionAndShownValuesBelongTogether
 
     // Reopened: the stored values, nothing of the dropped result beside them.
     frame = w.resect(1);
-    EXPECT_TRUE(frame->Label18->text().isEmpty());
-    EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
     EXPECT_EQ(frame->Model().Working.Exterior.X0, stored.X0);
 
-    // Another image, without a question: that image's values alone, and Save has nothing to save.
+    // Another image, without a question: Save has nothing to save.
     QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
-    EXPECT_FALSE(frame->Label18->text().isEmpty());
     const int second = ProjectImages.IndexOfObject(GetImageRecord(ProjectImages, 2));
     frame->ComboBox1->setCurrentIndex(second);  // as the user's pick in the list
     emit frame->ComboBox1->activated(second);
     EXPECT_EQ(w.dialogs.shown.size(), asked);
     EXPECT_EQ(frame->Model().Image, GetImageRecord(ProjectImages, 2));
-    EXPECT_TRUE(frame->Label18->text().isEmpty());
-    EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
+    EXPECT_EQ(frame->Model().Working.Exterior.X0, GetImageRecord(ProjectImages, 2)->Orientation.Exterior.X0);
     EXPECT_TRUE(residualsAsBefore());
     QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
     EXPECT_EQ(w.dialogs.shown.size(), asked);
@@ -378,7 +372,7 @@ TEST(ResectionRoad, AProtocolThatCannotBeWrittenIsSaidAtCalculate)
 }
 
 // Keys that type nothing in a result field (help, Tab into it, an arrow) keep the calculated
-// orientation: not read back at the shown digits, its deviations stay; a typed digit replaces it.
+// orientation: not read back at the shown digits; a typed digit replaces it.
 TEST(ResectionRoad, KeysThatTypeNothingKeepTheCalculatedResult)
 {
     OrientationDemoWindow w;
@@ -400,7 +394,7 @@ TEST(ResectionRoad, KeysThatTypeNothingKeepTheCalculatedResult)
     QTest::keyClick(x0, Qt::Key_End);
     QTest::keyClicks(x0, QStringLiteral("1"));
     EXPECT_NE(frame->Model().Working.Exterior.X0, calculated.X0);
-    EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
+    EXPECT_FALSE(frame->Model().Computed);
     w.dialogs.Press(mrNo);
     QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
 }
@@ -553,4 +547,49 @@ TEST(ResectionRoad, CornersHelpAndOverviewLeadOn)
     EXPECT_EQ(move(at(0.3, 0.3), Qt::NoButton), bottomRight);
     EXPECT_EQ(move(at(0.3, 0.3), Qt::LeftButton), topLeft);
     QTest::mouseClick(frame->Panel4, Qt::LeftButton);
+}
+
+// The deviations stay those of the last calculation (typed values, Manual input, another image do not
+// clear them); Calculate with Manual input computes no sigma 0 and shows 0.
+TEST(ResectionRoad, DeviationsKeepTheLastCalculationAndManualInputShowsSigma0AsZero)
+{
+    OrientationDemoWindow w;
+    TFrameResect* frame = w.resect(3);
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    std::array<QString, 6> calculated;
+    for (std::size_t i = 0; i < 6; ++i) {
+        calculated[i] = frame->Deviations[i]->text();
+        EXPECT_TRUE(calculated[i].startsWith(QChar(0x00b1))) << calculated[i].toStdString();
+    }
+    const auto deviationsKept = [&] {
+        for (std::size_t i = 0; i < 6; ++i)
+            if (frame->Deviations[i]->text() != calculated[i])
+                return false;
+        return true;
+    };
+
+    QLineEdit* x0 = frame->Edits[0];
+    x0->setFocus();
+    QTest::keyClick(x0, Qt::Key_End);
+    QTest::keyClicks(x0, QStringLiteral("1"));
+    EXPECT_TRUE(deviationsKept());
+
+    const std::uint8_t method = FunctionSettings.ResectionMethod;
+    FunctionSettings.ResectionMethod = ResectionManual;
+    frame->ShowValues();
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("0.00000"));
+    EXPECT_TRUE(deviationsKept());
+
+    const int second = ProjectImages.IndexOfObject(GetImageRecord(ProjectImages, 2));
+    frame->ComboBox1->setCurrentIndex(second);
+    emit frame->ComboBox1->activated(second);
+    EXPECT_EQ(frame->Model().Image, GetImageRecord(ProjectImages, 2));
+    EXPECT_TRUE(deviationsKept());
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("0.00000"));
+
+    FunctionSettings.ResectionMethod = method;
+    w.dialogs.Press(mrNo);
+    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
 }
