@@ -396,6 +396,7 @@ TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture, int* status)
     // Read into a picture of our own: a damaged file must not wipe the picture held so far.
     TmcmImage loaded;
     result = loaded.LoadFromFile(image.ImageFile);
+    // An empty picture from a file that read without error was handed on as a loaded bitmap.
     if (result == 0 && loaded.IsEmpty())
         result = Status::ReadError;
     if (status)
@@ -888,6 +889,7 @@ int CreateTextureFiles(TevoServices* progress)
             saved = SaveImageFile(image->Thumbnail.get(), target) == 0;
             image->Thumbnail.reset();
         }
+        // Counted and named after a failed write, a texture file that does not exist was reported as made.
         if (saved) {
             ++written;
             image->TextureFile = target;

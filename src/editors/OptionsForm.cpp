@@ -305,8 +305,6 @@ void TOptionsForm1::showEvent(QShowEvent* event)
         SelectOptionsPage(Tag);
     else if (tree_->currentItem())
         SelectOptionsPage(tree_->currentItem()->data(0, Qt::UserRole).toInt());
-    else
-        SelectOptionsPage(0);
     Tag = -1;
     // The set chosen here is the one ShowOptions shows.
     if (const QVariant set = property("AdjustmentFunction"); set.isValid() && set.toInt() >= 0)

@@ -274,6 +274,7 @@ int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vec
         for (size_t i = 0; i < images.size(); ++i) {
             const TImageRecord* image = images[i];
             int status = 0;
+            // Mends an old file's content kept and appended to when an image has no points: nil wrote nothing.
             ExportImageCoordinates(fileName, i > 0, activeOnly, layout, image->ImageNumber,
                                    image->ImagePoints ? image->ImagePoints.get() : &none, status);
             if (status != 0)
@@ -304,7 +305,7 @@ int ImportPointCloudEntry(const QString& fileName, int filterIndex, TBodyRecord*
         body->PointCloud->PointCloud = fileName;
         importStepStampNow(*body);
     } else if (opens && body && body->PointCloud) {
-        // A cloud read in part is a copy of no file: the next save writes it as it is.
+        // Unmarked, the next save kept the old cloud file and the cloud read in part was lost.
         body->PointCloud->CloudModified = 1;
     }
     return status;

@@ -46,7 +46,7 @@ int ExportObjectElements(QString& fileName, int filterIndex, int kinds, bool act
         if (!current)
             return Status::Cancelled;
         return WriteStlFile(fileName, *current, kinds, progress);
-    // The plain lists write only the kinds asked for, so they get the chosen ones too.
+    // Passed 0 kinds, the plain lists wrote no point and reported success.
     case 5:
         fileName = objectExportForced(fileName, ".obc");
         LayoutSettings.ExportOptions.FormatsObject = ofAicon;

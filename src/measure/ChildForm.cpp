@@ -721,8 +721,11 @@ void TChildForm1::ZoomAboutDisplayPoint(int direction, QPoint display)
 {
     if (!(Scale() > 0.0))
         return;
-    // The pixel under the mouse becomes the cursor pixel, which the step centres.
-    mouse_.TrackCursor(display);
+    // The pixel under the mouse becomes the cursor pixel, which the step centres. Beside the picture (a
+    // Ctrl turn passed on from the main window) the pixel last tracked stays: a point off the picture
+    // would centre and read out a pixel that is not there.
+    if (QRect(QPoint(0, 0), ControlSize()).contains(display))
+        mouse_.TrackCursor(display);
     ZoomStep(direction, -1, -1);
 }
 

@@ -165,6 +165,7 @@ TReadoutValues ComputeReadoutValues(const TCursorReadout& cursor, std::uint16_t 
         yc += y0;
     }
     const double c = interior.Ck;
+    // With a principal distance of 0 the angles read "nan" at the principal point and ±90° elsewhere.
     if (c != 0.0) {
         v.A = std::atan(std::sqrt(xc * xc + yc * yc) / -c);
         v.T = std::atan(std::sqrt(v.X * v.X + v.Y * v.Y) / -c);

@@ -583,7 +583,8 @@ bool TPhoto3DtransForm1::readEdits()
     if (IsMethod3D(method))
         invalid = ReadParameters3D(texts, shown, State.TransformParameters, LayoutSettings, AppliedParameters);
     else if (method == tmPolynomial2D)
-        AppliedParameters = State.TransformParameters;  // the edits do not show polynomial coefficients
+        // Read back, edits showing no polynomial coefficients would refuse Apply or overwrite its x terms.
+        AppliedParameters = State.TransformParameters;
     else
         invalid = ReadParameters2D(texts, shown, State.TransformParameters, AppliedParameters);
     if (invalid >= 0) {

@@ -478,7 +478,7 @@ void TMainForm::ImportProjektHinzufuegen1Click()
                                    added,
                                MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
                                QStringLiteral("Projekt_Importieren_Projekt"));
-        // A project added in part or whole changes the open one.
+        // Unmarked after an error, what was already added was lost on Close without a question.
         if (status != OpenCancelled)
             MarkProjectModifiedFlag();
     }

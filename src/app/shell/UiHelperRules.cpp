@@ -344,6 +344,7 @@ int searchFolder(const QString& folder, const QString& mask, FileSearchResults& 
         results.push_back(record);
     }
     if (recurse) {
+        // Followed, a link to a parent folder listed the same files over and over.
         const QStringList folders =
             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
         for (const QString& name : folders)
