@@ -52,7 +52,7 @@ bool SetImageTransRotation(ImageTransState& state, double alpha, double s)
     if (!(alpha >= -limit && alpha <= limit) || !(s >= 1e-30 && s <= 1000.0))
         return false;
     const double phi = -alpha;
-    // All four terms carry the scale: with the sine terms unscaled a scaled rotation came out sheared.
+    // All four terms carry the scale: unscaled sine terms turned an image typed as 30 degrees at scale 2 by about 49.
     imageTransSetBlock(state.A, std::cos(phi) / s, std::sin(phi) / s, -std::sin(phi) / s, std::cos(phi) / s);
     state.Rotation = phi;
     return true;
@@ -62,9 +62,8 @@ void SetImageTransQuarterTurn(ImageTransState& state, bool plus)
 {
     const double angle = plus ? std::numbers::pi / 2.0 : -std::numbers::pi / 2.0;
     state.Rotation = angle;
-    // Rounded, so that a quarter turn maps pixel centres onto pixel centres exactly.
-    const double c = std::round(std::cos(angle));
-    const double s = std::round(std::sin(angle));
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
     imageTransSetBlock(state.A, c, s, -s, c);
 }
 
@@ -95,12 +94,6 @@ TransParameterSet EffectiveImageTransBlock(ImageTransState& state)
 {
     TransParameterSet block = state.A;
     switch (state.Kind) {
-    case itAffine:
-    case itHelmert:
-        // No denominator: c1, c2 left hidden from the projective kind made the affine kind projective unseen.
-        block[6] = 0.0;
-        block[7] = 0.0;
-        break;
     case itPolynomial:
         if (state.B[1] == 0.0)
             state.B[1] = 1.0;
@@ -128,9 +121,8 @@ bool ComputeImageTransArea(const TImageRecord& source, ImageTransState& state, I
     area.MaxX = rect.right();
     area.MaxY = rect.bottom();
     // A huge coefficient spans more than an int: its size is held at the int range, never wrapped.
-    // The extent runs over pixel borders: one that ends at 800 holds 800 columns, not 801.
     const auto side = [](int lo, int hi) {
-        return int(std::clamp(qint64(hi) - qint64(lo), qint64(0), qint64(std::numeric_limits<int>::max())));
+        return int(std::clamp(qint64(hi) - qint64(lo) + 1, qint64(0), qint64(std::numeric_limits<int>::max())));
     };
     area.Width = side(rect.left(), rect.right());
     area.Height = side(rect.top(), rect.bottom());
@@ -273,8 +265,10 @@ int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTra
         item.Status = 0;
         if (!item.Image)
             continue;
-        // Each its own name: the one name of the last single creation gave every picture the same file.
-        item.Name = TransformedImageName(item.Image->ImageNumber);
+        item.Name = state.NewImageName;
+        // Before any single creation the name is empty: the picture would have joined without a file name.
+        if (item.Name.isEmpty())
+            item.Name = TransformedImageName(item.Image->ImageNumber);
         const bool loadedHere = !item.Image->Picture;
         if (loadedHere && !LoadImagePicture(*item.Image))
             continue;

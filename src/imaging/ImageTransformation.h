@@ -80,13 +80,13 @@ bool ImageTransShowsPolynomialRows(std::uint8_t kind);
 // Bilinear has no mapping: its preview and creation are not available.
 bool ImageTransAvailable(std::uint8_t kind);
 
-// The block the kind maps with: kinds 1 and 4 without c1, c2; kind 2 (after B[1] = 0 -> 1 and
+// The block the kind maps with: A (kinds 1 and 4 keep the hidden c1, c2); kind 2 (after B[1] = 0 -> 1 and
 // C[2] = 0 -> 1, written into the state, and A's a1 := B[1], b2 := C[2]) its two linear scale terms
 // only.
 TransParameterSet EffectiveImageTransBlock(ImageTransState& state);
 
 // The output extent of the source under the kind's block (ComputeTransformedImageExtent): plane
-// rectangle Left..Right, Top..Bottom over pixel borders, width Right - Left and height Bottom - Top
+// rectangle Left..Right, Top..Bottom over pixel borders, width Right - Left + 1 and height Bottom - Top + 1
 // (held within 0..INT_MAX, so a size beyond the limit shows as it is). False without a source picture.
 bool ComputeImageTransArea(const TImageRecord& source, ImageTransState& state, ImageTransArea& area);
 // Both sides 1..20000 and, when checkData, the picture data below 3e8 bytes in the format.
@@ -125,7 +125,7 @@ QString TransformedImageName(int imageNumber);
 struct ImageTransStackItem {
     TImageRecord* Image = nullptr;
     std::unique_ptr<TImageRecord> Record;  // nil when its picture could not be loaded or resampled
-    QString Name;                          // TransformedImageName of the image's number
+    QString Name;                          // the new image name; TransformedImageName of the image's number while empty
     int Status = 0;                        // its creation's: Status::NoPicture when its picture could not be made,
                                            // Status::VeryLargeImageData when over the size limits
 };

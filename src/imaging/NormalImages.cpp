@@ -46,6 +46,7 @@ int NormalCasePair(const ExteriorOrientation& left, const ExteriorOrientation& r
 {
     const double base = std::hypot(right.X0 - left.X0, right.Y0 - left.Y0, right.Z0 - left.Z0);
     const double reach = std::max({1.0, std::hypot(left.X0, left.Y0, left.Z0), std::hypot(right.X0, right.Y0, right.Z0)});
+    // Refused: coinciding centres give no base direction, and the pair came out wrongly oriented.
     if (!(base > 1e-9 * reach))
         return kNormalCentresCoincide;
     ExteriorToRelativeOrientation(left, right, leftModel, rightModel, 1);
@@ -210,7 +211,7 @@ void SetNormalImageOrientation(const TImageRecord& input, TImageRecord& image, c
     X.Omega = E.Omega;
     X.Phi = E.Phi;
     X.Kappa = E.Kappa;
-    X.CoordSystem = E.CoordSystem != 0 ? E.CoordSystem : input.Orientation.Exterior.CoordSystem;
+    X.CoordSystem = input.Orientation.Exterior.CoordSystem;
     Matrix33ABt(E.RotationMatrix, input.Orientation.Exterior.RotationMatrix, X.RotationMatrix);
     bool ok = false;
     RotationAngles(X.RotationMatrix, X.Omega, X.Phi, X.Kappa, X.RotationOrder, ok);

@@ -940,8 +940,8 @@ int EffectiveThreads()
 }
 
 // Runs the rows on the calling thread and up to threads - 1 helpers; only the calling thread talks to
-// the progress bar. Every row is computed the same way whichever thread takes it. Helpers and
-// Abort between blocks: a large rectification froze the program for minutes with no way to stop it.
+// the progress bar. Every row is computed the same way whichever thread takes it; the helpers take
+// blocks of rows. There is no abort: a run goes on to its last row.
 void RunRows(const Run& run, int threads, TevoServices* progress)
 {
     const int rows = int(run.Vs.size());
@@ -1039,6 +1039,7 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
     run.Flags = p.DistortionFlags;
     run.Element = p.Element;
     run.Height0 = area.MinZ;
+    // Refused: with no plane frame (collinear or missing reference points) a blank result was reported as success.
     if (run.Plane == 3 && code >= rmExteriorOrientation && !ElementFrameFromStartPoints(run.Element)) {
         picture.Fill(p.FillColor);
         return -1;

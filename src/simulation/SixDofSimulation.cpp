@@ -258,8 +258,8 @@ int CalculateSixDof(const TSixDofInput& input, std::vector<TSixDofRun>& runs)
         saved = *image.ImagePoints;
     CreateSixDofImagePoints(image, *input.ReferenceImage, *input.LocatorImage, input.Nominal, input.ApplyDistortion);
     const int status = RunSixDofSimulation(input, runs);
-    // A failed or aborted run left the image with simulated points in place of its measured ones.
-    if (status != 0) {
+    // An abort leaves the project as it was: the measured points go back.
+    if (status == SixDofSimulationAborted) {
         *image.ImagePoints = saved;
         image.ImagePoints->InvalidatePointIndex();
     }

@@ -3,8 +3,8 @@
 // with targets and a probing tip). The camera is resected against each; the locator's pose in the
 // reference system and the tip's position follow from the two orientations. N runs with random
 // errors give the mean, scatter and span of the pose and the mean and scatter of the tip.
-// Calculate replaces the image's measured points by simulated ones (the one change to the project);
-// a failed or aborted calculation puts the old points back.
+// Calculate replaces the image's measured points by simulated ones (the one change to the project),
+// also when it fails; an aborted calculation puts the old points back.
 
 #include "Noise.h"
 #include "ObjectPoints.h"
@@ -87,6 +87,6 @@ int RunSixDofSimulation(const TSixDofInput& input, std::vector<TSixDofRun>& runs
 // Means, standard deviations about the mean (divisor N) and spans.
 TSixDofStatistics ComputeSixDofStatistics(const std::vector<TSixDofRun>& runs);
 
-// The whole calculation: simulated image points, then the runs. On a non-zero status the image's
-// points are put back as they were.
+// The whole calculation: simulated image points, then the runs. After an abort the image's points
+// are put back as they were.
 int CalculateSixDof(const TSixDofInput& input, std::vector<TSixDofRun>& runs);

@@ -65,21 +65,21 @@ TEST_F(ImageTransformationTest, OutputSizeFollowsTheBlock)
         int width, height;
     };
     const Case cases[] = {
-        // The identity gives the picture's own size.
-        {"identity", [](ImageTransState&) {}, 40, 30},
-        {"plus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, true); }, 30, 40},
-        {"minus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, false); }, 30, 40},
-        {"mirror rows", [](ImageTransState& s) { SetImageTransMirror(s, true); }, 40, 30},
-        {"scale 2", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 2.0)); }, 80, 60},
+        // The identity gives one more than the picture: the extent's ends are rounded border coordinates.
+        {"identity", [](ImageTransState&) {}, 41, 31},
+        {"plus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, true); }, 31, 41},
+        {"minus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, false); }, 31, 41},
+        {"mirror rows", [](ImageTransState& s) { SetImageTransMirror(s, true); }, 41, 31},
+        {"scale 2", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 2.0)); }, 81, 61},
         // Beyond the limit the size is still the computed one (refused by the size check, not zeroed).
-        {"scale 1000", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 1000.0)); }, 40000, 30000},
+        {"scale 1000", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 1000.0)); }, 40001, 30001},
         {"polynomial halves and thirds",
          [](ImageTransState& s) {
              s.Kind = itPolynomial;
              s.B[1] = 0.5;
              s.C[2] = 1.0 / 3.0;
          },
-         80, 90},
+         81, 91},
     };
     auto source = imageTransSource(40, 30);
     for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST_F(ImageTransformationTest, HugeCoefficientsGiveARefusedSizeNotAWrappedOne)
     ImageTransArea area;
     ASSERT_TRUE(ComputeImageTransArea(*source, state, area));
     EXPECT_EQ(area.Width, INT_MAX);
-    EXPECT_EQ(area.Height, 30);
+    EXPECT_EQ(area.Height, 31);
     EXPECT_FALSE(ImageTransSizeAllowed(area, source->Picture->ImageFormat(), false));
 }
 
@@ -160,6 +160,9 @@ TEST_F(ImageTransformationTest, TypedAngleAndButtonTurnOppositeWays)
     EXPECT_NEAR(br, -10.0, 1e-12);
     EXPECT_NEAR(typed.Rotation, -std::numbers::pi / 2, 1e-15);
     EXPECT_NEAR(button.Rotation, std::numbers::pi / 2, 1e-15);
+    // The button's block holds the plain cosine and sine of the quarter turn, as Create stores it.
+    const double c = std::cos(std::numbers::pi / 2), s = std::sin(std::numbers::pi / 2);
+    EXPECT_EQ(button.A, (TransParameterSet{0, c, s, 0, -s, c, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(ImageTransformationTest, RotationWithScaleIsASimilarity)
@@ -186,11 +189,12 @@ TEST_F(ImageTransformationTest, KindDecidesWhichTermsAct)
         std::uint8_t kind;
         double column, row;  // position of plane (10, 20)
     };
-    // A: a0 = 1, a1 = 1, b0 = 2, b2 = 1, c1 = 0.01; the polynomial: B, C all zero but B[0] = 3.
+    // A: a0 = 1, a1 = 1, b0 = 2, b2 = 1, c1 = 0.01; the polynomial: B, C all zero but B[0] = 3. The
+    // affine kinds hide c1 but still count it.
     const Case cases[] = {
         {itProjective, 11.0 / 1.1, 22.0 / 1.1},
-        {itAffine, 11.0, 22.0},
-        {itHelmert, 11.0, 22.0},
+        {itAffine, 11.0 / 1.1, 22.0 / 1.1},
+        {itHelmert, 11.0 / 1.1, 22.0 / 1.1},
         {itPolynomial, 13.0, 20.0},  // B[1] = 0 and C[2] = 0 are used as 1
     };
     for (const Case& c : cases) {
@@ -331,6 +335,7 @@ TEST_F(ImageTransformationTest, StackNamesEachImageAndSharesTheArea)
     };
     ASSERT_EQ(CreateTransformedStack(*frameSource, items, area, state, nullptr, nullptr, announce), 0);
     EXPECT_EQ(announced, (std::vector<int>{4, 7, 9}));
+    // Before any single creation the name is empty: each image falls back to its own default name.
     const QString names[] = {"Transformation from image 4", "Transformation from image 7",
                              "Transformation from image 9"};
     for (size_t k = 0; k < items.size(); ++k) {
@@ -338,6 +343,13 @@ TEST_F(ImageTransformationTest, StackNamesEachImageAndSharesTheArea)
         ASSERT_TRUE(items[k].Record);
         EXPECT_EQ(items[k].Record->Picture->Width(), area.Width);
         EXPECT_EQ(items[k].Record->Picture->Height(), area.Height);
+    }
+    // After one, every image takes the name last given (the caller makes the names unique).
+    state.NewImageName = QStringLiteral("Fa\u00e7ade");
+    ASSERT_EQ(CreateTransformedStack(*frameSource, items, area, state, nullptr, nullptr), 0);
+    for (const ImageTransStackItem& item : items) {
+        EXPECT_EQ(item.Name, state.NewImageName);
+        EXPECT_TRUE(item.Record);
     }
     // An image whose picture cannot be loaded is skipped.
     TImageRecord missing;

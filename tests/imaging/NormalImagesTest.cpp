@@ -262,6 +262,33 @@ TEST(NormalImagesGeometry, CoincidentCentresAreRefused)
     EXPECT_DOUBLE_EQ(MR.X0, 1.0);
 }
 
+// The new image takes the orientation type of its input image as it is now (the model system once a
+// pair is loaded), not that of the orientation it is placed by.
+TEST(NormalImagesGeometry, NewImageTakesTheInputsOrientationType)
+{
+    struct Case {
+        std::uint8_t input, placedBy;
+    };
+    const Case cases[] = {{1, 2}, {2, 0}, {0, 2}, {3, 3}};
+    NormalCaseArea area;
+    area.MinX = -10.0;
+    area.MaxX = 10.0;
+    area.MinY = -5.0;
+    area.MaxY = 5.0;
+    area.Z = 50.0;
+    area.Width = 200;
+    area.Height = 100;
+    for (const Case& c : cases) {
+        TImageRecord input, made;
+        input.Orientation.Exterior.CoordSystem = c.input;
+        ExteriorOrientation E;
+        E.CoordSystem = c.placedBy;
+        SetNormalImageOrientation(input, made, E, area);
+        EXPECT_EQ(made.Orientation.Exterior.CoordSystem, c.input) << int(c.input) << " " << int(c.placedBy);
+        EXPECT_EQ(made.Orientation.SavedExterior->CoordSystem, c.input) << int(c.input) << " " << int(c.placedBy);
+    }
+}
+
 TEST(NormalImagesGeometry, WindowRectangleOntoTheReferenceArea)
 {
     NormalCaseArea reference;

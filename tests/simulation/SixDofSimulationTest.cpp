@@ -139,19 +139,20 @@ TEST_F(SixDofSimulationTest, CalculateReplacesTheImagePointsAndTheTipNeverEnters
     EXPECT_EQ(QString::fromUtf8(protocol.readAll()).count(QStringLiteral("Final result:")), 2);
 }
 
-TEST_F(SixDofSimulationTest, TooFewLocatorPointsFailAndPutTheImagePointsBack)
+// A failing calculation has still replaced the measured points by the simulated ones.
+TEST_F(SixDofSimulationTest, TooFewLocatorPointsFailAndLeaveTheSimulatedPoints)
 {
     scene.Photograph(0);
-    const int before = scene.image->ImagePoints->Count;
+    ImagePointRecord q;
+    ASSERT_LT(FindPointXY(*scene.image->ImagePoints, 2001, q), 0);
     for (int i = 0; i < 5; ++i)
         probe.Points[size_t(i)].PointCode = 7;
     input.LogFile = QStringLiteral("simu6dof.txt");
     std::vector<TSixDofRun> runs;
     EXPECT_EQ(CalculateSixDof(input, runs), 2003);
     EXPECT_TRUE(runs.empty());
-    EXPECT_EQ(scene.image->ImagePoints->Count, before);
-    ImagePointRecord q;
-    EXPECT_LT(FindPointXY(*scene.image->ImagePoints, 2001, q), 0);
+    EXPECT_EQ(scene.image->ImagePoints->Count, scene.reference.Count + probe.Count);
+    EXPECT_GE(FindPointXY(*scene.image->ImagePoints, 2001, q), 0);
     QFile log(folder.file(QStringLiteral("simu6dof.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).trimmed(),

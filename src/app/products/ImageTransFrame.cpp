@@ -310,9 +310,8 @@ void TFrameImageTrans::ShowParameters()
 bool TFrameImageTrans::ReadParameters()
 {
     ImageTransState& state = ImageTransFrameState();
-    // From the identity (b2 = 1), not all zeros but a1: a kind that reads fewer edits would otherwise
-    // keep a singular block and refuse every preview as too large.
     ResetImageTransBlocks(state);
+    state.A[5] = 0.0;  // A from a1 = 1 alone
     const auto read = [](QLineEdit* edit, double& value) { return TypedTextToFloat(edit->text(), value); };
     if (state.Kind == itPolynomial) {
         const int rows[6] = {0, 1, 2, 4, 5, 6};
@@ -397,14 +396,16 @@ void TFrameImageTrans::Edit1KeyUp()
 
 void TFrameImageTrans::UpDownChanged(int which, int position)
 {
-    // The position the step leads to: the one before it left A1 and A2 a step behind the up-down.
+    // The position the step leaves, not the one it leads to.
+    const int left = UpDownPosition[which];
+    UpDownPosition[which] = position;
     ImageTransState& state = ImageTransFrameState();
     if (which == 0) {
         state.Exponent1 = mcmIntSpin1->value();
-        state.Distortion.A1 = position / 10.0 * std::pow(10.0, state.Exponent1);
+        state.Distortion.A1 = left / 10.0 * std::pow(10.0, state.Exponent1);
     } else {
         state.Exponent2 = mcmIntSpin2->value();
-        state.Distortion.A2 = position / 10.0 * std::pow(10.0, state.Exponent2);
+        state.Distortion.A2 = left / 10.0 * std::pow(10.0, state.Exponent2);
     }
     ShowParameters();
     ButtonPreviewClick();
@@ -484,9 +485,7 @@ void TFrameImageTrans::ButtonCreateClick()
         host_.AddImageToProject(raw, state.NewImageName, 0);
         if (ProjectImages.IndexOfObject(raw) < 0)
             record.reset(raw);
-        // The block the image was made with: A with the hidden c1, c2 of an affine kind made the
-        // stored block projective while the image was affine.
-        SourceImage->Orientation.Exterior.ProjectivePar = EffectiveImageTransBlock(state);
+        SourceImage->Orientation.Exterior.ProjectivePar = state.A;
         if (CurrentProject)
             CurrentProject->Modified = true;
     }

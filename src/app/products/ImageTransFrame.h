@@ -69,6 +69,7 @@ public:
     QSpinBox* mcmIntSpin2 = nullptr;
     QSpinBox* UpDown1 = nullptr;
     QSpinBox* UpDown2 = nullptr;
+    int UpDownPosition[2] = {0, 0};  // the up-downs' positions before their next step
     QPushButton* ButtonPreview = nullptr;
     QPushButton* ButtonCreate = nullptr;
     QPushButton* ButtonStack = nullptr;

@@ -340,6 +340,13 @@ int TSimu6dofForm::RechnenButtonClick()
     SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     std::vector<TSixDofRun> runs;
     const int status = runLoop(input.Progress, [&] { return CalculateSixDof(input, runs); });
+    // The image's points are now the simulated ones, also after a failure.
+    if (status != SixDofSimulationAborted) {
+        if (CurrentProject)
+            CurrentProject->Modified = true;
+        if (host_)
+            host_->RefreshViews();
+    }
     if (status != 0) {
         if (status != SixDofSimulationAborted)
             ShowMessageBoxHelp(QStringLiteral("Transformation can not be computed, error: ") + QString::number(status),
@@ -348,11 +355,6 @@ int TSimu6dofForm::RechnenButtonClick()
         ErrorLabel->show();
         return status;
     }
-    // The image's points are now the simulated ones.
-    if (CurrentProject)
-        CurrentProject->Modified = true;
-    if (host_)
-        host_->RefreshViews();
     const TSixDofStatistics s = ComputeSixDofStatistics(runs);
     showPoseStatistics(s.Mean, s.Sigma, s.Minimum, s.Maximum);
     const int decimals = std::max(0, LayoutSettings.DecimalsObject) + 4;

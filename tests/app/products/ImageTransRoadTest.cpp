@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -66,6 +67,7 @@ struct ImageTransRoad {
         RegisterImageTransFrames();
         RegisterImageToImageFrame();
         const QString demo = CopyDemoProject(folder);
+        ImageTransFrameState().NewImageName.clear();  // a new program run: no single creation yet
         dialogs.SignIn();
         form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
         if (!ShowAndOpenThroughMenu(*form, dialogs, demo))
@@ -133,11 +135,11 @@ TEST(ImageTransRoad, QuarterTurnOfImageOneJoinsTheProjectAndMapsBack)
     TFrameImageTrans* frame = road.frame();
     ASSERT_TRUE(frame && road.shown());
     EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Preview: Image 1"));
-    EXPECT_EQ(frame->Label17->text(), QStringLiteral("800"));  // identity: the picture's own size
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("801"));  // identity: one more than the picture (border coordinates)
 
     QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);
-    EXPECT_EQ(frame->Label17->text(), QStringLiteral("600"));
-    EXPECT_EQ(frame->Label18->text(), QStringLiteral("800"));
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("601"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("801"));
     EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
 
     const int before = ProjectImages.Count();
@@ -151,8 +153,8 @@ TEST(ImageTransRoad, QuarterTurnOfImageOneJoinsTheProjectAndMapsBack)
             made = ProjectImages.Object(i);
     ASSERT_TRUE(made);
     ASSERT_TRUE(made->Picture);
-    EXPECT_EQ(made->Picture->Width(), 600);
-    EXPECT_EQ(made->Picture->Height(), 800);
+    EXPECT_EQ(made->Picture->Width(), 601);
+    EXPECT_EQ(made->Picture->Height(), 801);
     EXPECT_EQ(made->Orientation.Exterior.CoordSystem, 3);
     EXPECT_FALSE(road.shown());
     EXPECT_TRUE(CurrentProject->Modified);
@@ -255,7 +257,7 @@ TEST(ImageTransRoad, StackOfThreeImagesGetsThreeNames)
     QStringList names;
     for (int i = before; i < ProjectImages.Count(); ++i) {
         names << ProjectImages.Object(i)->ImageFile;
-        EXPECT_EQ(ProjectImages.Object(i)->Picture->Width(), 600);  // the frame source's area for all
+        EXPECT_EQ(ProjectImages.Object(i)->Picture->Width(), 601);  // the frame source's area for all
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Transformation from image 1"), QStringLiteral("Transformation from image 3"),
@@ -276,13 +278,13 @@ TEST(ImageTransRoad, StackNamesTheImageWhosePictureCannotBeMade)
         .Press(mrOK);
     const int before = ProjectImages.Count();
     {
-        RefusedPictureSize shortMemory(600, 800, 2);  // the second image, number 3
+        RefusedPictureSize shortMemory(601, 801, 2);  // the second image, number 3
         QTest::mouseClick(frame->ButtonStack, Qt::LeftButton);
         EXPECT_EQ(shortMemory.Refused(), 1);
     }
     EXPECT_EQ(road.dialogs.pending(), 0);
     EXPECT_TRUE(road.dialogs.shown.contains(
-        QStringLiteral("Image 3: Not enough memory for an image of 600 x 800 pixels")))
+        QStringLiteral("Image 3: Not enough memory for an image of 601 x 801 pixels")))
         << road.dialogs.shown.join('|').toStdString();
     QStringList names;
     for (int i = before; i < ProjectImages.Count(); ++i)
@@ -634,9 +636,8 @@ TEST(ImageTransRoad, ImageToImageSizesAndSelectPointsPreviewsOnlyLinked)
     EXPECT_TRUE(road.form->DockOf(dock)->isHidden());
 }
 
-// Reset turns the plane block back to the identity and leaves the typed polynomial; Create stores in
-// image 1 the block its new image was made with: an affine kind without the c1 typed for the
-// projective kind before.
+// Reset turns the plane block back to the identity and leaves the typed polynomial; Create stores A
+// in image 1: after a change to the affine kind the c1 typed for the projective kind still counts.
 TEST(ImageTransRoad, ResetKeepsThePolynomialAndCreateStoresTheBlockItUsed)
 {
     ImageTransRoad road;
@@ -673,7 +674,7 @@ TEST(ImageTransRoad, ResetKeepsThePolynomialAndCreateStoresTheBlockItUsed)
     EXPECT_EQ(road.dialogs.pending(), 0);
     ASSERT_EQ(ProjectImages.Count(), before + 1);
     const TransParameterSet& stored = road.image->Orientation.Exterior.ProjectivePar;
-    EXPECT_EQ(stored[6], 0.0);
+    EXPECT_EQ(stored[6], 0.0001);
     EXPECT_EQ(stored[7], 0.0);
     EXPECT_EQ(stored[1], 1.0);
     EXPECT_EQ(stored[5], 1.0);
@@ -698,25 +699,25 @@ TEST(ImageTransRoad, PolynomialScaleCarriesOverAndLargeSizesShowAsComputed)
     frame->ShowSettings();
     type(frame->EditX[1], QStringLiteral("2"));  // a1
     type(frame->EditY[2], QStringLiteral("3"));  // b2
-    EXPECT_EQ(frame->Label17->text(), QStringLiteral("400"));
-    EXPECT_EQ(frame->Label18->text(), QStringLiteral("200"));
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("401"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("201"));
     QTest::mouseClick(frame->Label30, Qt::LeftButton);
     QTest::mouseClick(frame->Label30, Qt::LeftButton);
     ASSERT_EQ(state.Kind, itHelmert);
     EXPECT_EQ(frame->EditX[1]->text(), QStringLiteral("2.00000000"));
     EXPECT_EQ(frame->EditY[2]->text(), QStringLiteral("3.00000000"));
-    EXPECT_EQ(frame->Label17->text(), QStringLiteral("400"));
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("401"));
     EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
 
-    // 800 x 600 pixels at a1 = b2 = 0.01: 80000 x 60000, refused.
+    // 800 x 600 pixels at a1 = b2 = 0.01: 80001 x 60001, refused.
     road.dialogs.Press(mrOK);
     type(frame->EditX[1], QStringLiteral("0.01"));
     road.dialogs.Press(mrOK);
     type(frame->EditY[2], QStringLiteral("0.01"));
     EXPECT_EQ(road.dialogs.pending(), 0);
     EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Maximum permitted image size exceeded")).size(), 2);
-    EXPECT_EQ(frame->Label17->text(), QStringLiteral("80000"));
-    EXPECT_EQ(frame->Label18->text(), QStringLiteral("60000"));
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("80001"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("60001"));
     EXPECT_TRUE(frame->PreviewImageCtrl->isHidden());
 }
 
@@ -806,27 +807,27 @@ TEST(ImageTransRoad, PictureWithoutMemoryIsSaidAndTheFrameKeepsItsSettings)
     road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
     TFrameImageTrans* frame = road.frame();
     ASSERT_TRUE(frame && road.shown());
-    QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);  // a quarter turn: 600 x 800
+    QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);  // a quarter turn: 601 x 801
     const TransParameterSet turn = ImageTransFrameState().A;
     const TransParameterSet stored = road.image->Orientation.Exterior.ProjectivePar;
     const int before = ProjectImages.Count();
     CurrentProject->Modified = false;
     {
-        RefusedPictureSize shortMemory(600, 800);
+        RefusedPictureSize shortMemory(601, 801);
         road.dialogs.Press(mrYes).Press(mrOK);
         QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
         EXPECT_EQ(shortMemory.Refused(), 1);
     }
     EXPECT_EQ(road.dialogs.pending(), 0);
-    EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Not enough memory for an image of 600 x 800 pixels")).size(),
+    EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Not enough memory for an image of 601 x 801 pixels")).size(),
               1);
     EXPECT_TRUE(road.shown());
     EXPECT_EQ(ProjectImages.Count(), before);
     EXPECT_FALSE(CurrentProject->Modified);
     EXPECT_EQ(road.image->Orientation.Exterior.ProjectivePar, stored);
     EXPECT_EQ(ImageTransFrameState().A, turn);
-    EXPECT_EQ(frame->Label17->text(), QStringLiteral("600"));
-    EXPECT_EQ(frame->Label18->text(), QStringLiteral("800"));
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("601"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("801"));
 
     road.dialogs.Press(mrYes);
     QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
@@ -980,3 +981,102 @@ TEST(ImageTransRoad, ResamplingRunsUnderTheWaitCursor)
 }
 
 }  // namespace
+
+namespace {
+
+void imageTransType(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+
+}  // namespace
+
+// A step of a distortion up-down takes the position it leaves: from 0 the first step up leaves the
+// coefficient at 0, the second gives 0.1 x 10^exponent, a step back down 0.2 x 10^exponent.
+TEST(ImageTransRoad, DistortionStepTakesThePositionItLeaves)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    InteriorOrientation& copy = ImageTransFrameState().Distortion;
+    struct Case {
+        const char* name;
+        QSpinBox* upDown;
+        QSpinBox* exponent;
+        double& value;
+    };
+    const Case cases[] = {{"A1", frame->UpDown1, frame->mcmIntSpin1, copy.A1},
+                          {"A2", frame->UpDown2, frame->mcmIntSpin2, copy.A2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.upDown->value(), 0);
+        c.exponent->setValue(-3);
+        c.value = 5.0;
+        c.upDown->stepUp();
+        EXPECT_EQ(c.value, 0.0);
+        c.upDown->stepUp();
+        EXPECT_DOUBLE_EQ(c.value, 0.1 * 1e-3);
+        c.upDown->stepDown();
+        EXPECT_DOUBLE_EQ(c.value, 0.2 * 1e-3);
+    }
+}
+
+// A reading starts from A with a1 = 1 and all else 0 and stops at the first field that does not read:
+// after a bad b0 the affine kind holds the a-row it read and b2 = 0.
+TEST(ImageTransRoad, AReadingThatStopsLeavesTheRestOfAAtZero)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    ImageTransState& state = ImageTransFrameState();
+    state.Kind = itAffine;
+    frame->ShowSettings();
+    imageTransType(frame->EditX[1], QStringLiteral("2"));  // a1
+    ASSERT_EQ(state.A[1], 2.0);
+    ASSERT_EQ(state.A[5], 1.0);
+    const auto said = road.dialogs.shown.size();
+    imageTransType(frame->EditY[0], QStringLiteral("b"));  // b0: nothing is said
+    EXPECT_EQ(road.dialogs.shown.size(), said);
+    EXPECT_EQ(state.A[1], 2.0);
+    EXPECT_EQ(state.A[3], 0.0);
+    EXPECT_EQ(state.A[5], 0.0);
+}
+
+// A stack after a single creation takes the name given there for every image; the project makes
+// the names unique.
+TEST(ImageTransRoad, StackTakesTheNameOfTheLastCreation)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    ASSERT_TRUE(road.frame());
+    const QString name = QStringLiteral("Fa\u00e7ade");
+    road.dialogs.Then([&name](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(name);
+        question->done(mrYes);
+    });
+    const int before = ProjectImages.Count();
+    QTest::mouseClick(road.frame()->ButtonCreate, Qt::LeftButton);
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    EXPECT_EQ(ProjectImages.Object(before)->ImageFile, name);
+
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    road.chooseStackRows({0, 2, 3});
+    QTest::mouseClick(frame->ButtonStack, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_EQ(ProjectImages.Count(), before + 4);
+    QStringList names;
+    for (int i = before + 1; i < ProjectImages.Count(); ++i)
+        names << ProjectImages.Object(i)->ImageFile;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{name + QStringLiteral(" 2"), name + QStringLiteral(" 3"), name + QStringLiteral(" 4")}));
+}

@@ -1,7 +1,7 @@
 // Simulation > 6DOF on the demo project: the control points as reference, the new points as locator
 // moved by a nominal pose; without noise the pose comes back with sigma 0, "Resection only" with pose 0
 // gives the identity, Calculate replaces the image points and marks the project modified, and a
-// locator of three points fails with 2003 and puts the points back.
+// locator of three points fails with 2003, the image holding the points simulated for it.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
     const double shift = 0.01;  // in the object unit
 
     bool modifiedAfterCalculate = false;
-    int projected = 0, failedStatus = 0, pointsAfterFailure = -1, pointsBeforeFailure = -2;
+    bool modifiedAfterFailure = false;
+    int projected = 0, failedStatus = 0, pointsAfterFailure = -1;
     dialogs.Then([&](QDialog& dialog) {
         auto* f = qobject_cast<TSimu6dofForm*>(&dialog);
         ASSERT_TRUE(f);
@@ -91,9 +92,10 @@ TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
         // A locator of three points.
         f->ResectionOnlyBox->setChecked(false);
         f->LocatorImageBox->setCurrentIndex(f->LocatorImageBox->findText(QStringLiteral("Few")));
-        pointsBeforeFailure = image->ImagePoints->Count;
+        CurrentProject->Modified = false;
         failedStatus = f->RechnenButtonClick();
         pointsAfterFailure = image->ImagePoints->Count;
+        modifiedAfterFailure = CurrentProject->Modified;
         EXPECT_EQ(f->ErrorLabel->text(), QStringLiteral("Error = 2003"));
         QTest::mouseClick(f->CloseButton, Qt::LeftButton);
     });
@@ -103,7 +105,8 @@ TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
     EXPECT_TRUE(modifiedAfterCalculate);
     EXPECT_EQ(projected, control->Points->Count + probe->Points->Count);
     EXPECT_EQ(failedStatus, 2003);
-    EXPECT_EQ(pointsAfterFailure, pointsBeforeFailure);
+    EXPECT_EQ(pointsAfterFailure, control->Points->Count + few->Points->Count);
+    EXPECT_TRUE(modifiedAfterFailure);
     EXPECT_TRUE(dialogs.shown.join(QLatin1Char('\n'))
                     .contains(QStringLiteral("Transformation can not be computed, error: 2003")));
 }
