@@ -207,6 +207,42 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
     overview->close();
 }
 
+// Opening a window adds its tile and orders the tiles, shown or not; the first showing finds
+// them in order of image number whatever order the windows were opened in.
+TEST(WindowsMenuRoad, OverviewTilesStandSortedWhateverTheOpeningOrder)
+{
+    DemoRoad road([] { RegisterOverviewForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    for (TChildForm1* window : form.ImageWindowList())
+        window->SubWindow()->close();
+    EXPECT_SOON(form.ImageWindowList().empty());
+    auto open = [&form](std::initializer_list<int> numbers) {
+        for (int number : numbers) {
+            form.ShowImageWindow(GetImageRecord(ProjectImages, number));
+            ASSERT_TRUE(ImageWindowOf(GetImageRecord(ProjectImages, number))) << number;
+        }
+        QCoreApplication::processEvents();
+    };
+    open({3, 1});
+
+    windowsMenuTrigger(form, "FensterUebersichtsbilder1");
+    auto* overview = dynamic_cast<TOverviewForm*>(form.Dialog(QStringLiteral("TOverviewForm")));
+    ASSERT_TRUE(overview);
+    EXPECT_SOON(overview->isVisible());
+    EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 3}));
+
+    // Hidden (not closed) the overview keeps following the windows.
+    overview->hide();
+    open({4, 2});
+    EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 2, 3, 4}));
+    windowsMenuTrigger(form, "FensterUebersichtsbilder1");
+    EXPECT_SOON(overview->isVisible());
+    EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(overview->Tile(1)->title(), QStringLiteral("Image 2"));
+    overview->close();
+}
+
 namespace {
 
 class WindowsMenuFrame : public TFrame {
