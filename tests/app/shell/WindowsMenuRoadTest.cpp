@@ -19,6 +19,7 @@
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "OverviewForm.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -216,7 +217,7 @@ TEST(WindowsMenuRoad, OverviewTilesStandSortedWhateverTheOpeningOrder)
     TMainForm& form = *road.form;
     for (TChildForm1* window : form.ImageWindowList())
         window->SubWindow()->close();
-    EXPECT_SOON(form.ImageWindowList().empty());
+    EXPECT_SOON(ImageWindowManager()->Windows().empty());
     auto open = [&form](std::initializer_list<int> numbers) {
         for (int number : numbers) {
             form.ShowImageWindow(GetImageRecord(ProjectImages, number));
