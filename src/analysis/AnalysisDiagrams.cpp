@@ -197,13 +197,17 @@ void StoreDiagram(DiagramRecord& record, const TChartState& chart)
 
 void StoreDiagramStyles(const DiagramRecord& record, int analysis, LayoutParameters& layout)
 {
-    // Mends the chart's forced "points off"/"lines off"/dash switching off image points, object points and the 3D grid.
+    // Mends the chart's forced points, labels, "lines off" and dash switching image, object and model points and the 3D grid.
     const auto pointsBack = [&](PointStyleRecord& into) {
         const bool forcedOff = analysis == 2 || analysis == 3 || analysis == 7 || analysis == 11;
+        const bool forcedOn = analysis == 14;  // points on, labels off
         const std::uint8_t show = into.Show;
+        const std::uint8_t labels = into.ShowLabels;
         into = record.PointStyle;
-        if (forcedOff && record.PointStyle.Show == 0)
+        if ((forcedOff && record.PointStyle.Show == 0) || (forcedOn && record.PointStyle.Show != 0))
             into.Show = show;
+        if (forcedOn && record.PointStyle.ShowLabels == 0)
+            into.ShowLabels = labels;
     };
     // Back into the entry the defaults copy from: 4, 5 into "ObjectPoint" and 7, 10-14 into "ModelPoint" lost the edits and restyled other points.
     switch (analysis) {
@@ -224,7 +228,7 @@ void StoreDiagramStyles(const DiagramRecord& record, int analysis, LayoutParamet
         pointsBack(layout.ObjectPoint);
         break;
     case 14:
-        layout.ModelPoint = record.PointStyle;
+        pointsBack(layout.ModelPoint);
         break;
     default:  // 9 draws with the objects' own styles
         break;

@@ -101,10 +101,10 @@ void InitAlgorithmParameters(AlgorithmParameters& p)
     for (auto& row : p.FilterMask)
         row.fill(0);
     p.FilterFactor = 1;
-    p.Wallis_b = 0.6;
-    p.Wallis_c = 1.6;
-    p.Wallis_Mean = 120.0;
-    p.Wallis_Deviation = 60.0;
+    p.WallisB = 0.6;
+    p.WallisC = 1.6;
+    p.WallisMean = 120.0;
+    p.WallisSigma = 60.0;
 }
 
 void FillFilterKernel(int mode, int size, int value, AlgorithmParameters::TFilterMask& mask, int& sum)

@@ -72,6 +72,7 @@ struct AlgorithmParameters {
     std::uint8_t Ell_Blunders = 0;
     std::uint8_t Ell_CentroidOption = 0;    // options
     XYcoordinates Ell_EdgePoints;           // result of the ellipse operator
+    std::int32_t Ell_Status = 0;            // status of the last ellipse adjustment
     std::array<double, 5> Ellipse{};        // centre x, y, semi-axes a, b, rotation (sign reversed)
     std::uint8_t DetectCode = 0;       // coded targets: 0 none, 1 12 bit, 2 14 bit
     std::int32_t TargetCode = 0;       // result of the code-ring reader
@@ -159,10 +160,10 @@ struct AlgorithmParameters {
     using TFilterMask = std::array<std::array<std::int32_t, 11>, 11>;
     TFilterMask FilterMask{};
     std::int32_t FilterFactor = 0;
-    double Wallis_b = 0.6;             // brightness forcing
-    double Wallis_c = 1.6;             // contrast expansion
-    double Wallis_Mean = 120.0;        // target mean
-    double Wallis_Deviation = 60.0;    // target standard deviation
+    double WallisB = 0.6;              // brightness forcing
+    double WallisC = 1.6;              // contrast expansion
+    double WallisMean = 120.0;         // target mean
+    double WallisSigma = 60.0;         // target standard deviation
 
     // Mask value at row and column -5..5.
     std::int32_t& Mask(int row, int column) { return FilterMask[row + FilterMaskHalf][column + FilterMaskHalf]; }

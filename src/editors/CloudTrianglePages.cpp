@@ -645,6 +645,9 @@ void TTrianglePage::ConvertTriangles()
 {
     if (!CurrentObject)
         return;
+    // Points made of the triangles may replace the listed points.
+    if (auto* points = owner_.findChild<TObjectCoordinatesPage*>())
+        points->KeepPointTicks();
     TConvertTrianglesForm form(this);
     if (RunModal(form) != mrOK)
         return;

@@ -68,15 +68,6 @@ void TImagePointModel::ReplaceRows(const std::vector<std::pair<int, bool>>& rows
     endResetModel();
 }
 
-std::vector<std::pair<int, bool>> TImagePointModel::RowTicks() const
-{
-    std::vector<std::pair<int, bool>> result;
-    result.reserve(rows_.size());
-    for (int index : rows_)
-        result.emplace_back(index, ticked_[size_t(index)] != 0);
-    return result;
-}
-
 int TImagePointModel::columnCount(const QModelIndex& parent) const
 {
     if (parent.isValid())

@@ -29,8 +29,6 @@ public:
     bool IsTicked(int row) const override;
     void SetTicked(int row, bool ticked) override;
     void ReplaceRows(const std::vector<std::pair<int, bool>>& rows) override;
-    // (point index, tick) of every row, for reading the page back.
-    std::vector<std::pair<int, bool>> RowTicks() const;
     int SortColumn() const { return sortColumn_; }
 
     int columnCount(const QModelIndex& parent = {}) const override;

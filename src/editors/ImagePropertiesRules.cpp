@@ -178,18 +178,6 @@ bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TIm
     return chain.ok();
 }
 
-bool CarryPointTicks(XYcoordinates& points, const std::vector<std::pair<int, bool>>& rows)
-{
-    bool changed = false;
-    for (const auto& [index, ticked] : rows)
-        if (index >= 0 && size_t(index) < points.size()) {
-            const uint8_t off = ticked ? 0 : 1;
-            changed = changed || points[size_t(index)].PointOff != off;
-            points[size_t(index)].PointOff = off;
-        }
-    return changed;
-}
-
 bool StoreImageState(const TImagePropertiesState& state, TImageRecord& image, TImageListStructure& list,
                      const QString& numberText)
 {

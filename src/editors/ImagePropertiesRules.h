@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Orientation.h"
+#include "PointTicks.h"
 
 class TImageRecord;
 class TImageListStructure;
@@ -91,9 +92,6 @@ void ApplyPrincipalDistanceRule(InteriorOrientation& io, bool panorama);
 // the validity; invalidField gets the first field that failed (FieldNone when valid).
 bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TImagePageInput& input,
                     int& invalidField);
-
-// Sets each listed point's PointOff from its row's tick (index, tick); true when one changed.
-bool CarryPointTicks(XYcoordinates& points, const std::vector<std::pair<int, bool>>& rows);
 
 // Writes the working copy into the image and renumbers it when numberText is a number the files can
 // hold (ReadStorableNumber) that no other image has; the list is re-keyed. Returns whether the number

@@ -393,8 +393,17 @@ void TObjectCoordinatesPage::FillPointList()
     fillPointList(true);
 }
 
+void TObjectCoordinatesPage::KeepPointTicks()
+{
+    // Mends rows the user unticked being ticked again by a refill before OK reads the ticks back.
+    TBodyRecord* body = model_->Body();
+    if (body && ProjectObjects.IndexOfObject(body) >= 0 && model_->KeepTicks())
+        markModified();
+}
+
 void TObjectCoordinatesPage::fillPointList(bool ask)
 {
+    KeepPointTicks();
     Label47->setText(QStringLiteral("0 Points"));
     TBodyRecord* body = CurrentObject;
     sortColumn_ = -1;
@@ -524,6 +533,7 @@ void TObjectCoordinatesPage::Neu1Click()
     TBodyRecord* body = CurrentObject;
     if (!body || !form_.PointEditor)
         return;
+    KeepPointTicks();
     TEdit3DPointForm& editor = *form_.PointEditor;
     ObjectPointRecord point;
     SetObjectPoint(NewObjectPointNumber(*body), point, 0, 0, 0);
@@ -546,6 +556,7 @@ void TObjectCoordinatesPage::Bearbeiten1Click()
     const std::vector<int> points = selectedPoints();
     if (!body || !body->Points || points.empty() || !form_.PointEditor)
         return;
+    KeepPointTicks();
     TEdit3DPointForm& editor = *form_.PointEditor;
     editor.Point = body->Points->Points[size_t(points.front())];
     editor.PointList = body->Points.get();
@@ -564,6 +575,7 @@ void TObjectCoordinatesPage::Loeschen1Click()
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                            ReturnAnswer(QuestionYes::ReplacesOtherData), kObjectPageHelp) != mrYes)
         return;
+    KeepPointTicks();
     if (DeleteObjectPointsAt(*body->Points, points) > 0)
         markModified();
     refill();
@@ -583,6 +595,7 @@ void TObjectCoordinatesPage::Einfuegen1Click()
     TBodyRecord* body = CurrentObject;
     if (!body)
         return;
+    KeepPointTicks();
     PasteObjectPoints(*body, PointClipboard, [](int number) {
         switch (ShowMessageBoxHelp(QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"),
                                    MessageKind::Confirmation,
@@ -605,6 +618,7 @@ void TObjectCoordinatesPage::ResetStandardabw1Click()
 {
     if (!CurrentObject || !CurrentObject->Points)
         return;
+    KeepPointTicks();
     if (ResetObjectDeviations(*CurrentObject->Points, selectedPoints()) > 0)
         markModified();
     refill();
@@ -652,6 +666,7 @@ void TObjectCoordinatesPage::Sortieren1Click()
 {
     if (!CurrentObject || !CurrentObject->Points)
         return;
+    KeepPointTicks();
     // By row index, not by point number: swapping by number scrambles points whose numbers repeat.
     ReorderObjectPointsByRows(*CurrentObject->Points, model_->Rows());
     fillPointList(false);
@@ -671,6 +686,7 @@ void TObjectCoordinatesPage::Neunummerieren1Click()
         return;
     const std::vector<int> all = model_->Rows();
     const std::vector<int> selected = selectedPoints();
+    KeepPointTicks();
     TPointNumbersForm dialog(this);
     dialog.HasRows = !all.empty();
     for (int index : all)
@@ -725,6 +741,7 @@ void TObjectCoordinatesPage::Attribute1Click()
     const std::vector<int> points = selectedPoints();
     if (!CurrentObject || !CurrentObject->Points || points.empty())
         return;
+    KeepPointTicks();
     TPointAttributeForm& dialog = PointAttributeForm();
     dialog.PointNumbers.clear();
     for (int index : points)
@@ -764,6 +781,7 @@ void TObjectCoordinatesPage::BitBtn7Click()
     settings.FormatName = filters[kind - 1];
     if (RunModal(settings) != mrOK)
         return;
+    KeepPointTicks();
     int status = 0;
     TBodyRecord* read = ImportObjects(choice.File, &ProjectObjects, body, kind, status, &Services());
     if (settings.SaveTransformation && read)
@@ -784,6 +802,7 @@ void TObjectCoordinatesPage::BitBtn3Click()
 {
     if (!objectPageDialogAvailable(QStringLiteral("TPointRasterForm")))
         return;
+    KeepPointTicks();
     const int result = ObjectPageDialogs().Run(QStringLiteral("TPointRasterForm"), this,
                                                [](QDialog& d) {
                                                    if (auto* raster = qobject_cast<TPointRasterForm*>(&d))
@@ -797,6 +816,7 @@ void TObjectCoordinatesPage::BitBtn3Click()
 
 void TObjectCoordinatesPage::BitBtn9Click()
 {
+    KeepPointTicks();
     TFilterPointsForm filter(this);
     filter.SetPage(TFilterPointsForm::ObjectPointsPage);
     if (RunModal(filter) != mrOK)
@@ -809,6 +829,7 @@ void TObjectCoordinatesPage::BitBtn4Click()
 {
     if (!objectPageDialogAvailable(QStringLiteral("TTransformPointsForm")))
         return;
+    KeepPointTicks();
     // The dialog takes this page's rows: with "Selection" only the selected rows' points.
     std::array<bool, 3> ticked{};  // points, cloud, triangles as the dialog ended
     const int result = ObjectPageDialogs().Run(QStringLiteral("TTransformPointsForm"), this, [this, &ticked](QDialog& d) {

@@ -50,6 +50,8 @@ public:
     void SelectRows(const std::vector<int>& rows);
 
     void FillPointList();
+    // The rows' tick changes go into their points; run before the points change or the rows refill.
+    void KeepPointTicks();
     void ShowPointStyle();
     void ListView3DCoordsClick();
     // Header click: sorts by the column; a second click on it reverses the order.

@@ -1,6 +1,7 @@
 #include "ObjectPointModel.h"
 
 #include "Bodies.h"
+#include "PointTicks.h"
 #include "StringUnit.h"
 #include "Units.h"
 
@@ -125,6 +126,7 @@ void TObjectPointModel::Fill(TBodyRecord* body, const TObjectPointDisplay& displ
     loadAll_ = loadAll;
     rows_.clear();
     ticked_.clear();
+    ticksChanged_ = false;
     if (const XYZcoordinates* list = points()) {
         rows_.resize(size_t(ObjectPointShownRows(int(list->size()), loadAll)));
         std::iota(rows_.begin(), rows_.end(), 0);
@@ -145,6 +147,7 @@ void TObjectPointModel::SetTicked(int row, bool ticked)
     if (row < 0 || size_t(row) >= ticked_.size())
         return;
     ticked_[size_t(row)] = ticked;
+    ticksChanged_ = true;
     tickChanged(row);
 }
 
@@ -159,17 +162,22 @@ void TObjectPointModel::ReplaceRows(const std::vector<std::pair<int, bool>>& row
             rows_.push_back(index);
             ticked_.push_back(ticked);
         }
+    ticksChanged_ = true;
     endResetModel();
 }
 
 void TObjectPointModel::ApplyTicks() const
 {
-    if (!body_ || !body_->Points)
-        return;
-    XYZcoordinates& list = body_->Points->Points;
-    for (size_t r = 0; r < rows_.size(); ++r)
-        if (size_t(rows_[r]) < list.size())
-            list[size_t(rows_[r])].PointOff = ticked_[r] ? 0 : 1;
+    if (body_ && body_->Points)
+        CarryPointTicks(body_->Points->Points, RowTicks());
+}
+
+bool TObjectPointModel::KeepTicks()
+{
+    if (!ticksChanged_ || !body_ || !body_->Points)
+        return false;
+    ticksChanged_ = false;
+    return CarryPointTicks(body_->Points->Points, RowTicks());
 }
 
 int TObjectPointModel::columnCount(const QModelIndex& parent) const

@@ -54,6 +54,9 @@ public:
     void ReplaceRows(const std::vector<std::pair<int, bool>>& rows) override;
     // The ticks of the listed rows become the points' active flags.
     void ApplyTicks() const;
+    // Ticks changed since the last fill go into the points before the points change or the rows
+    // are filled again; true when a point's flag changed.
+    bool KeepTicks();
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -67,4 +70,5 @@ private:
     TObjectPointDisplay display_;
     bool loadAll_ = false;
     std::vector<uint8_t> ticked_;    // per row
+    bool ticksChanged_ = false;      // since the last fill or KeepTicks
 };

@@ -15,6 +15,15 @@ std::vector<int> TPointRowsModel::PointIndices(const std::vector<int>& rows) con
     return result;
 }
 
+std::vector<std::pair<int, bool>> TPointRowsModel::RowTicks() const
+{
+    std::vector<std::pair<int, bool>> result;
+    result.reserve(rows_.size());
+    for (size_t r = 0; r < rows_.size(); ++r)
+        result.emplace_back(rows_[r], IsTicked(int(r)));
+    return result;
+}
+
 int TPointRowsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());

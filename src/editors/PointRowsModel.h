@@ -23,6 +23,8 @@ public:
     // The rows become the given (point index, tick) pairs in their order, as the point selection
     // dialog hands them back; pairs naming no point are left out. Any header sort is given up.
     virtual void ReplaceRows(const std::vector<std::pair<int, bool>>& rows) = 0;
+    // (point index, tick) of every row, for reading the table back into its points.
+    std::vector<std::pair<int, bool>> RowTicks() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;

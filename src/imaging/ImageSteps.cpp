@@ -325,8 +325,8 @@ int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* 
     }
     case 8: {
         const int window = effect == 0 ? n : (effect == 1 ? 15 : 25);
-        return WallisFilter(input, output, whole, window, alg.Wallis_Mean, alg.Wallis_Deviation, alg.Wallis_b,
-                            alg.Wallis_c, progress);
+        return WallisFilter(input, output, whole, window, alg.WallisMean, alg.WallisSigma, alg.WallisB,
+                            alg.WallisC, progress);
     }
     case 9:
     case 10:

@@ -297,7 +297,10 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
         }
 
         bool blunders = false;
-        if (blunderTest && s0sq > 0.01) {
+        // Below that redundancy the limit is infinite: "no blunders detected" would report a test never made.
+        if (blunderTest && s0sq > 0.01 && redundancy < OutlierTestMinRedundancy)
+            Line(protocol, OutlierTestRedundancyLine(redundancy));
+        else if (blunderTest && s0sq > 0.01) {
             // Not k(n) itself: with sigma 0 from the same residuals |t| <= sqrt(r) never reaches it with few points.
             const double limit = OutlierLimit(EllipseBlunderLimit(n), redundancy);
             for (int i = 0; i < n; ++i) {
@@ -430,6 +433,7 @@ int MeasureEllipse(const TmcmImage* image, AlgorithmParameters& s, double x0, do
             double xm = x, ym = y, a = amax, b = amin, phi = 0.0, s0sq = 0.0, esx = 0.0, esy = 0.0;
             status = AdjustEllipse(edge, n, xm, ym, a, b, phi, esx, esy, s0sq, s.Ell_Blunders != 0, s.Protocol,
                                    protocol);
+            s.Ell_Status = status;
             if (status == 0) {
                 x = xm;
                 y = ym;

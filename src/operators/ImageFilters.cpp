@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -103,6 +104,30 @@ void CopyRow(const TmcmImage& base, TmcmImage& work, int y)
     std::fill(to + base.Width(), to + work.LineBytes(), std::uint8_t(0));
 }
 
+// The row runner reports the share of rows done, the blocks in any order; at least ceil(p rows / 100)
+// rows are done at p percent. The rows first .. first + that count - 1 are passed to step in order,
+// each once, so the bar shows the values of a run row by row.
+TProgressCallback RowsInOrder(int first, int rows, std::function<void(int row)> step)
+{
+    auto next = std::make_shared<int>(first);
+    return [=](int percent) {
+        const int done = int((std::int64_t(percent) * rows + 99) / 100);
+        for (; *next < first + done; ++*next)
+            step(*next);
+    };
+}
+
+// Every 50th image row of the run y0 .. y1 sets the bar to the row's share of the image height.
+TProgressCallback EveryFiftyRows(int y0, int y1, int imageHeight, const TProgressCallback& progress)
+{
+    if (!progress)
+        return {};
+    return RowsInOrder(y0, y1 - y0 + 1, [=](int y) {
+        if (y % 50 == 0)
+            progress(RoundPixel(100.0 * y / imageHeight));
+    });
+}
+
 }  // namespace
 
 int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmImage* structuring, const QRect& rect,
@@ -158,7 +183,8 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
         if (never)
             return FinishKeepingSpare(0, work, destination);
         const int status = FlatGreyExtremeRows(*source, base, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, y0,
-                                               y1 + 1, std::max(lo, 0), std::min(hi, 255), progress);
+                                               y1 + 1, std::max(lo, 0), std::min(hi, 255),
+                                               EveryFiftyRows(y0, y1, source->Height(), progress));
         return FinishKeepingSpare(status, work, destination);
     }
     TmcmImage work = WorkCopy(*source, *destination);
@@ -185,7 +211,7 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
                     dst[x] = std::uint8_t(value);
             }
         }
-    }, progress);
+    }, EveryFiftyRows(y0, y1, source->Height(), progress));
     return Finish(status, work, destination);
 }
 
@@ -252,7 +278,7 @@ int WallisFilter(const TmcmImage* source, TmcmImage* destination, const QRect& r
                 out[x] = std::uint8_t(ClampToByte(RoundPixel(std::clamp(v, -1e6, 1e6))));
             }
         }
-    }, progress);
+    }, EveryFiftyRows(y0, y1, source->Height(), progress));
     return Finish(status, work, destination);
 }
 
@@ -298,6 +324,16 @@ int AdaptiveContrast(const TmcmImage* source, TmcmImage* destination, const QRec
     const int offset = -((step - 1) / 2);
     const int top = r.top() + h, bottom = r.bottom() - h;
     const int rowsOfCentres = bottom > top ? (bottom - top + step - 1) / step : 0;
+    // The bar is set where a centre row's share of the rectangle is a multiple of 10 percent.
+    TProgressCallback tenths;
+    if (progress)
+        tenths = RowsInOrder(0, rowsOfCentres, [=, shown = std::make_shared<int>(-1)](int row) {
+            const int share = RoundPixel(100.0 * (top + row * step - r.top()) / r.height());
+            if (share % 10 == 0 && share != *shown) {
+                *shown = share;
+                progress(share);
+            }
+        });
     const int status = RunRowBlocks(0, rowsOfCentres, [&](int begin, int end) {
         for (int row = begin; row < end; ++row) {
             const int cy = top + row * step;
@@ -325,7 +361,7 @@ int AdaptiveContrast(const TmcmImage* source, TmcmImage* destination, const QRec
                     }
                 }
         }
-    }, progress);
+    }, tenths);
     return Finish(status, work, destination);
 }
 
@@ -358,6 +394,7 @@ int BlockStretching(const TmcmImage* source, TmcmImage* destination, const QRect
         return m[(size_t(v) * size_t(sx) + size_t(u)) * size_t(channels) + size_t(ch)];
     };
     int usedX = 0, usedY = 0;
+    int tilesDone = 0, shown = -1;  // the bar moves in steps of 5 percent of the tiles
     for (int v = 0; v < sy && r.top() + v * th <= r.bottom(); ++v)
         for (int u = 0; u < sx && r.left() + u * tw <= r.right(); ++u) {
             const QRect tile(r.left() + u * tw, r.top() + v * th, std::min(tw, r.right() - (r.left() + u * tw) + 1),
@@ -372,6 +409,11 @@ int BlockStretching(const TmcmImage* source, TmcmImage* destination, const QRect
             }
             usedX = std::max(usedX, u + 1);
             usedY = std::max(usedY, v + 1);
+            const int percent = RoundPixel(100.0 * ++tilesDone / (nx * ny));
+            if (progress && percent % 5 == 0 && percent != shown) {
+                shown = percent;
+                progress(percent);
+            }
         }
     // The statistics beyond the last tiles repeat the last tiles', so the pixels near the right and
     // lower edges are stretched by their own tiles, not towards 0.
@@ -407,6 +449,6 @@ int BlockStretching(const TmcmImage* source, TmcmImage* destination, const QRect
                 }
             }
         }
-    }, progress);
+    }, {});
     return Finish(status, work, destination);
 }

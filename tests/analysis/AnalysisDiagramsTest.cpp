@@ -229,18 +229,22 @@ TEST(AnalysisDiagrams, ForcedChartFlagsStayOutOfTheDisplaySwitches)
         const char* name;
         int analysis;
         bool userShowsPoints;  // the chart's points switched on by the user
+        std::uint8_t modelShow = 1;  // the model point display before, the opposite of what the chart forces
+        std::uint8_t modelLabels = 0;
     };
     const Case cases[] = {
         {"Histogram of image residuals", 2, false}, {"Image statistics", 3, false},
         {"Camera positions", 4, false},             {"Image scales", 7, false},
         {"Histogram of object residuals", 11, false}, {"Image statistics, points on", 3, true},
+        {"Stereo model, points on and labels off", 14, false, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LayoutParameters layout = diagramLayout();
         layout.ImagePoint.Show = 1;
         layout.ObjectPoint.Show = 1;
-        layout.ModelPoint.Show = 1;
+        layout.ModelPoint.Show = c.modelShow;
+        layout.ModelPoint.ShowLabels = c.modelLabels;
         layout.RasterLine.Show = 1;
         layout.RasterLine.LineType = 0;
         DiagramRecords records;
@@ -254,7 +258,8 @@ TEST(AnalysisDiagrams, ForcedChartFlagsStayOutOfTheDisplaySwitches)
         StoreDiagramStyles(r, c.analysis, layout);
         EXPECT_EQ(layout.ImagePoint.Show, 1);
         EXPECT_EQ(layout.ObjectPoint.Show, 1);
-        EXPECT_EQ(layout.ModelPoint.Show, 1);
+        EXPECT_EQ(layout.ModelPoint.Show, c.modelShow);
+        EXPECT_EQ(layout.ModelPoint.ShowLabels, c.modelLabels);
         EXPECT_EQ(layout.RasterLine.Show, 1);
         EXPECT_EQ(layout.RasterLine.LineType, 0);
         const int edited = std::max({layout.ImagePoint.Size, layout.ObjectPoint.Size, layout.ModelPoint.Size});

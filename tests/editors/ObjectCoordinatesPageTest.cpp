@@ -991,3 +991,95 @@ TEST_F(ObjectCoordinatesPageTest, PointsStoredWithNextBeforeAbortAreKept)
         form.close();
     }
 }
+
+// A row unticked by the user stays unticked through every action that fills the list again, and OK
+// switches its point off; the other points stay on, also when a row before it was deleted or the
+// array was reordered.
+TEST_F(ObjectCoordinatesPageTest, UntickedRowSurvivesRefillsAndOkSwitchesItsPointOff)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TObjectPropertiesForm&, TObjectCoordinatesPage&)> act;
+        std::vector<int> numbers;  // the object's points afterwards, in array order
+    };
+    const auto rowOf = [](const TObjectCoordinatesPage& page, int number) {
+        for (int r = 0; r < page.Model().rowCount(); ++r)
+            if (page.Model().index(r, 0).data().toInt() == number)
+                return r;
+        return -1;
+    };
+    const std::vector<Case> cases = {
+        {"delete a later row",
+         [&](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
+             p.SelectRows({rowOf(p, 4)});
+             p.Loeschen1Click();
+         },
+         {1, 2, 3, 5}},
+        {"delete an earlier row",
+         [&](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
+             p.SelectRows({rowOf(p, 1)});
+             p.Loeschen1Click();
+         },
+         {2, 3, 4, 5}},
+        {"sort",
+         [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
+             p.ColumnClick(0);
+             p.ColumnClick(0);
+             p.Sortieren1Click();
+         },
+         {5, 4, 3, 2, 1}},
+        {"paste",
+         [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
+             PointClipboard = {ObjectPointAt(9, 9, 9, 9)};
+             p.Einfuegen1Click();
+         },
+         {1, 2, 3, 4, 5, 9}},
+        {"reset deviations",
+         [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
+             p.Alleauswaehlen1Click();
+             p.ResetStandardabw1Click();
+         },
+         {1, 2, 3, 4, 5}},
+        {"load all points", [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) { p.AllePunkteladen1Click(); },
+         {1, 2, 3, 4, 5}},
+        {"standard deviations box",
+         [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) { QTest::mouseClick(p.CheckBox1, Qt::LeftButton); },
+         {1, 2, 3, 4, 5}},
+        {"time stamp box",
+         [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) { QTest::mouseClick(p.CheckBox3, Qt::LeftButton); },
+         {1, 2, 3, 4, 5}},
+        {"unit", [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) { p.ComboBox1->activated(2); },
+         {1, 2, 3, 4, 5}},
+        {"refresh pages", [](TObjectPropertiesForm& f, TObjectCoordinatesPage&) { f.RefreshPages(); },
+         {1, 2, 3, 4, 5}},
+        {"another object and back",
+         [](TObjectPropertiesForm& f, TObjectCoordinatesPage&) {
+             TBodyRecord* listed = CurrentObject;
+             ProjectObjects.NewBody(QStringLiteral("Other"));
+             f.ComboBox2Select(ProjectObjects.Count() - 1);
+             f.ComboBox2Select(ProjectObjects.IndexOfObject(listed));
+         },
+         {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        ProjectObjects.Clear();
+        LayoutSettings.MetricUnitsObject = 1;
+        TBodyRecord* body = bodyWith(QStringLiteral("Ticks"), {1, 2, 3, 4, 5});
+        CurrentObject = body;
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page) << c.name;
+        const QModelIndex two = page->Model().index(rowOf(*page, 2), 0);
+        ASSERT_TRUE(page->Model().setData(two, Qt::Unchecked, Qt::CheckStateRole)) << c.name;
+        c.act(form, *page);
+        ASSERT_EQ(numbersOf(body), c.numbers) << c.name;
+        ASSERT_GE(rowOf(*page, 2), 0) << c.name;
+        EXPECT_FALSE(page->Model().IsTicked(rowOf(*page, 2))) << c.name;
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        ASSERT_EQ(form.result(), QDialog::Accepted) << c.name;
+        for (const ObjectPointRecord& p : body->Points->Points)
+            EXPECT_EQ(p.PointOff, p.PointNumber == 2 ? 1 : 0) << c.name << " point " << p.PointNumber;
+    }
+    PointClipboard.clear();
+}

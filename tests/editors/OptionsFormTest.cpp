@@ -803,7 +803,7 @@ TEST_F(OptionsFormTest, TemplateActionsKeepWhatWasTypedOnEveryPage)
         AlgorithmSettings.TM_CurrentTemplate = -1;
         AlgorithmSettings.Corr_Template = -1;
         AlgorithmSettings.Corr_RefWindowSizeX = 13;
-        AlgorithmSettings.Wallis_Mean = 120;
+        AlgorithmSettings.WallisMean = 120;
         AlgorithmSettings.TM_Pointcode = 30;
         if (c.loaded) {
             AlgorithmSettings.CurrentTemplate = TemplateHost().LoadTemplate(file, TemplateListTemplates);
@@ -824,7 +824,7 @@ TEST_F(OptionsFormTest, TemplateActionsKeepWhatWasTypedOnEveryPage)
         });
         answers.Forget();
         EXPECT_EQ(result, QDialog::Accepted);
-        EXPECT_EQ(AlgorithmSettings.Wallis_Mean, 100.0);
+        EXPECT_EQ(AlgorithmSettings.WallisMean, 100.0);
         EXPECT_EQ(AlgorithmSettings.TM_Pointcode, 77);
         EXPECT_EQ(TemplateHost().TemplateCount(TemplateListTemplates), c.templates);
         EXPECT_EQ(AlgorithmSettings.Corr_Template, c.corrTemplate);
@@ -883,7 +883,7 @@ TEST_F(OptionsFormTest, UnitFontAndParameterChoicesKeepWhatWasTypedOnOtherPages)
         LayoutSettings.CatchRadiusImage = 15;
         LayoutSettings.ResidualLimit = 0.1;
         LayoutSettings.CatchRadiusObject = 5;
-        AlgorithmSettings.Wallis_Mean = 120;
+        AlgorithmSettings.WallisMean = 120;
         AlgorithmSettings.TM_Pointcode = 30;
         TOptionsForm1 form(services);
         form.Tag = c.page;
@@ -906,7 +906,7 @@ TEST_F(OptionsFormTest, UnitFontAndParameterChoicesKeepWhatWasTypedOnOtherPages)
         answers.Forget();
         EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_EQ(LayoutSettings.CatchRadiusImage, 20.0);
-        EXPECT_EQ(AlgorithmSettings.Wallis_Mean, 100.0);
+        EXPECT_EQ(AlgorithmSettings.WallisMean, 100.0);
         EXPECT_EQ(AlgorithmSettings.TM_Pointcode, 77);
         if (c.familyStored)
             EXPECT_NEAR(c.familyStored(), c.familyExpected, 1e-12);
@@ -918,7 +918,7 @@ TEST_F(OptionsFormTest, UnitFontAndParameterChoicesKeepWhatWasTypedOnOtherPages)
 TEST_F(OptionsFormTest, ReturnInAnEditLeavesTheDialogOpen)
 {
     AlgorithmSettings.FilterFactor = 1;
-    AlgorithmSettings.Wallis_Mean = 120;
+    AlgorithmSettings.WallisMean = 120;
     TOptionsForm1 form(services);
     form.Tag = 9;
     const int result = Run(form, [&](TOptionsForm1& f) {
@@ -936,7 +936,7 @@ TEST_F(OptionsFormTest, ReturnInAnEditLeavesTheDialogOpen)
     });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(AlgorithmSettings.FilterFactor, 1);
-    EXPECT_EQ(AlgorithmSettings.Wallis_Mean, 120.0);
+    EXPECT_EQ(AlgorithmSettings.WallisMean, 120.0);
 }
 
 // The ">>" buttons are pressed with the mouse in the active dialog, as a user does: the press takes

@@ -2,6 +2,7 @@
 #include "EllipseOperator.h"
 #include "Histograms.h"
 #include "MeasureOperators.h"
+#include "OutlierStatistic.h"
 #include "PixelAccess.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
@@ -244,6 +245,35 @@ TEST(EllipseAdjustment, FivePointsCirclesAndTooFew)
     EXPECT_EQ(AdjustEllipse(circle, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 2001);
 }
 
+// With one point more than the unknowns no point can be told from the others: the protocol says the test
+// was not made rather than that the points are clean.
+TEST(EllipseAdjustment, BlunderTestWithoutRedundancyIsReportedAsNotMade)
+{
+    // Radial offsets alternating in sign: a wave no ellipse follows.
+    XYcoordinates six = EllipsePoints(20, 20, 6, 4, 0.3, 6);
+    for (int k = 0; k < 6; ++k) {
+        const double f = k % 2 ? 0.92 : 1.08;
+        six[std::size_t(k)].X = 20 + f * (six[std::size_t(k)].X - 20);
+        six[std::size_t(k)].Y = 20 + f * (six[std::size_t(k)].Y - 20);
+    }
+    TempFolder folder;
+    TTextFile protocol;
+    ASSERT_EQ(protocol.Open(folder.file("six.txt"), tmRewrite), 0);
+    int n = 6;
+    double xm = 20.5, ym = 19.5, a = 6.5, b = 4, phi = 0.2, sx, sy, s0sq = 0;
+    std::vector<double> weights;
+    ASSERT_EQ(AdjustEllipse(six, n, xm, ym, a, b, phi, sx, sy, s0sq, true, 1, &protocol, &weights), 0);
+    ASSERT_GT(s0sq, 0.01);  // the test would run
+    ASSERT_EQ(protocol.Commit(), 0);
+    QFile f(folder.file("six.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(OutlierTestRedundancyLine(1) + QStringLiteral("\r\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("no blunders detected"));
+    for (double w : weights)
+        EXPECT_EQ(w, 1.0);
+}
+
 TEST(EllipseAdjustment, PlantedBlunderIsFlaggedAndTheFitRecovers)
 {
     for (int bad : {0, 5, 11}) {
@@ -397,8 +427,10 @@ TEST_F(EllipseTest, StatusesResultsAndEdgePoints)
     s.Ellipse = {1, 2, 3, 4, 5};
     EXPECT_EQ(MeasureEllipse(big.get(), s, 50.7, 50.2, x, y, sx, sy), 2003);
     EXPECT_EQ(s.Ellipse[0], 1.0);  // nothing stored
+    EXPECT_EQ(s.Ell_Status, 2003);  // but the adjustment's status is
     s.Ell_Adjustment = 0;
     EXPECT_EQ(MeasureEllipse(big.get(), s, 50.7, 50.2, x, y, sx, sy), 0);
+    EXPECT_EQ(s.Ell_Status, 2003);  // no adjustment made
     EXPECT_EQ(x, 50.0);
     EXPECT_EQ(y, 50.0);
     EXPECT_EQ(sx, 0.0);
@@ -408,6 +440,7 @@ TEST_F(EllipseTest, StatusesResultsAndEdgePoints)
     s.Ell_Adjustment = 1;
     auto small = Target(61, 30.2, 29.6, 6, 5, 0.3);
     EXPECT_EQ(MeasureEllipse(small.get(), s, 30, 30, x, y, sx, sy), 0);
+    EXPECT_EQ(s.Ell_Status, 0);
     EXPECT_TRUE(s.Ell_EdgePoints.empty());
     EXPECT_EQ(s.CenterGreyValue, 230);
     EXPECT_EQ(s.OutsideGreyValue, 30);

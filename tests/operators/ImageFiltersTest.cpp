@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -417,6 +418,60 @@ TEST(ImageFilters, BlockStretchingSpreadsEachTile)
     EXPECT_GT(hi, 200);
     // The lower right corner keeps a stretch of its own tiles instead of one towards 0.
     EXPECT_GT(GetGreyPixel(out, 59, 39), 150);
+}
+
+// The values the progress bar is set to: the image row every 50 rows (share of the image height), the
+// rectangle's share at each tenth for the adaptive contrast, each twentieth of the tiles for the block
+// stretching; the same on one thread as on several.
+TEST(ImageFilters, ProgressValuesAndSteps)
+{
+    auto source = Noise(20, 400, 7);
+    auto flat = CreateImage(IF_GREY8, 3, 3, GreyColor(0));
+    auto shaped = CreateImage(IF_GREY8, 3, 3, 0);
+    for (int i = 0; i < 9; ++i)
+        SetGreyPixel(*shaped, i % 3, i / 3, std::uint8_t(i * 5));
+    auto ramp = MakePicture(60, 40, [](double x, double) { return 100 + 40 * x / 59; });
+    const QRect rows99to201(0, 99, 20, 103);  // a window of 3 leaves rows 100 .. 200
+    using Run = std::function<int(const TProgressCallback&)>;
+    struct Case {
+        const char* name;
+        Run run;
+        std::vector<int> values;
+    };
+    TmcmImage out;
+    const std::vector<Case> cases{
+        {"Wallis",
+         [&](const TProgressCallback& p) {
+             return WallisFilter(source.get(), &out, rows99to201, 3, 120, 60, 0.6, 1.6, p);
+         },
+         {25, 38, 50}},
+        {"shaped morphology",
+         [&](const TProgressCallback& p) {
+             return GreyMorphology(source.get(), &out, shaped.get(), rows99to201, 100, 1, p);
+         },
+         {25, 38, 50}},
+        {"flat morphology",
+         [&](const TProgressCallback& p) {
+             return GreyMorphology(source.get(), &out, flat.get(), rows99to201, 0, 0, p);
+         },
+         {25, 38, 50}},
+        {"adaptive contrast",
+         [&](const TProgressCallback& p) { return AdaptiveContrast(source.get(), &out, Whole(*source), 3, 1, p); },
+         {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+        // 24 of the 7 x 5 tiles lie in the picture.
+        {"block stretching",
+         [&](const TProgressCallback& p) { return BlockStretching(ramp.get(), &out, Whole(*ramp), 4, 0, p); },
+         {20, 40, 60}},
+    };
+    for (const Case& c : cases)
+        for (const int threads : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
+            MeasureThreads = threads;
+            std::vector<int> values;
+            ASSERT_EQ(c.run([&](int percent) { values.push_back(percent); }), 0);
+            EXPECT_EQ(values, c.values);
+        }
+    MeasureThreads = 0;
 }
 
 TEST(ImageFilters, NoiseAddsSeededErrors)

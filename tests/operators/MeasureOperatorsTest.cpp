@@ -180,7 +180,7 @@ TEST(AlgorithmParametersRunTime, DefaultsAndKeptFields)
     p.ShowErrors = 1;
     p.Ell_EdgePoints.resize(3);
     p.Corr_Option2 = 5;
-    p.Wallis_b = 0;
+    p.WallisB = 0;
     InitAlgorithmParameters(p);
     EXPECT_EQ(p.Algorithm, 3);
     EXPECT_EQ(p.PointOffset, 1000);
@@ -195,10 +195,10 @@ TEST(AlgorithmParametersRunTime, DefaultsAndKeptFields)
     EXPECT_EQ(p.TM_Flag, 1);
     EXPECT_DOUBLE_EQ(p.TM_Precision, 0.1);
     EXPECT_EQ(p.Corr_Option2, 100);
-    EXPECT_DOUBLE_EQ(p.Wallis_b, 0.6);
-    EXPECT_DOUBLE_EQ(p.Wallis_c, 1.6);
-    EXPECT_DOUBLE_EQ(p.Wallis_Mean, 120.0);
-    EXPECT_DOUBLE_EQ(p.Wallis_Deviation, 60.0);
+    EXPECT_DOUBLE_EQ(p.WallisB, 0.6);
+    EXPECT_DOUBLE_EQ(p.WallisC, 1.6);
+    EXPECT_DOUBLE_EQ(p.WallisMean, 120.0);
+    EXPECT_DOUBLE_EQ(p.WallisSigma, 60.0);
 
     // A copy of the record (the options dialog edits one) never takes the blob mask along.
     p.WorkImage.Image = CreateImage(IF_GREY8, 4, 4, 0);
