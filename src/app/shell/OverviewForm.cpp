@@ -96,18 +96,26 @@ TOverviewForm::TOverviewForm(TMainServices& host, QWidget* parent)
     connect(scrollBox_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_->popup(scrollBox_->mapToGlobal(at)); });
 
-    // New windows get their tile when they first become active; the active one is marked.
+    // The active window's tile is marked (and a window without a tile gets one).
     if (TImageWindowManager* manager = ImageWindowManager(); manager && manager->Area())
         connect(manager->Area(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
             windowActivated(sub ? qobject_cast<TChildForm1*>(sub->widget()) : nullptr);
         });
+    // Made on first use: the windows opened before get their tiles, in order, as if it had followed them.
+    if (TImageWindowManager* manager = ImageWindowManager()) {
+        for (TChildForm1* window : manager->Windows())
+            AddThumbnail(window);
+        SortThumbnails();
+    }
 }
 
 TOverviewForm::~TOverviewForm() = default;
 
 int TOverviewForm::tileWidth() const
 {
-    return std::max(40, scrollBox_->viewport()->width());
+    // Before its first showing the box has no size of its own yet; it fills the window.
+    const int width = testAttribute(Qt::WA_WState_Created) ? scrollBox_->viewport()->width() : this->width();
+    return std::max(40, width);
 }
 
 void TOverviewForm::AddThumbnail(TChildForm1* window)

@@ -430,6 +430,7 @@ public:
     void CopyImage() override { BearbeitenKopieren1Click(); }
     void PaintColorChanged(TColor colour) override;
     void UpdateZoomDisplay(bool hasWindow, double scale) override;
+    void WindowOpened(TChildForm1* window) override;
     bool IsClearingProject() const override { return lifecycle_.Clearing(); }
     void StartImageMeasurement() override;
     bool IsImageMeasurementFrameVisible() const override;

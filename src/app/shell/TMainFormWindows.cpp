@@ -22,6 +22,7 @@
 #include "Exercises.h"
 #include "Frame3DGraphics.h"
 #include "ModalRun.h"
+#include "OverviewForm.h"
 #include "SelectForms.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
@@ -109,6 +110,15 @@ void TMainForm::FensterUebersichtsbilder1Click()
     overview->show();
     overview->raise();
     UpdateMenuState();
+}
+
+void TMainForm::WindowOpened(TChildForm1* window)
+{
+    // Once made, the overview follows every new window, shown or not.
+    if (auto* overview = dynamic_cast<TOverviewForm*>(dialogs_.value(QStringLiteral("TOverviewForm")).data())) {
+        overview->AddThumbnail(window);
+        overview->SortThumbnails();
+    }
 }
 
 void TMainForm::FensterNebeneinander1Click()

@@ -19,6 +19,7 @@
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "OverviewForm.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -204,6 +205,42 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
         window->SubWindow()->close();
     EXPECT_SOON_EQ(overview->TileCount(), 0);
     EXPECT_EQ(box->backgroundRole(), QPalette::Highlight);
+    overview->close();
+}
+
+// Opening a window adds its tile and orders the tiles, shown or not; the first showing finds
+// them in order of image number whatever order the windows were opened in.
+TEST(WindowsMenuRoad, OverviewTilesStandSortedWhateverTheOpeningOrder)
+{
+    DemoRoad road([] { RegisterOverviewForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    for (TChildForm1* window : form.ImageWindowList())
+        window->SubWindow()->close();
+    EXPECT_SOON(ImageWindowManager()->Windows().empty());
+    auto open = [&form](std::initializer_list<int> numbers) {
+        for (int number : numbers) {
+            form.ShowImageWindow(GetImageRecord(ProjectImages, number));
+            ASSERT_TRUE(ImageWindowOf(GetImageRecord(ProjectImages, number))) << number;
+        }
+        QCoreApplication::processEvents();
+    };
+    open({3, 1});
+
+    windowsMenuTrigger(form, "FensterUebersichtsbilder1");
+    auto* overview = dynamic_cast<TOverviewForm*>(form.Dialog(QStringLiteral("TOverviewForm")));
+    ASSERT_TRUE(overview);
+    EXPECT_SOON(overview->isVisible());
+    EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 3}));
+
+    // Hidden (not closed) the overview keeps following the windows.
+    overview->hide();
+    open({4, 2});
+    EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 2, 3, 4}));
+    windowsMenuTrigger(form, "FensterUebersichtsbilder1");
+    EXPECT_SOON(overview->isVisible());
+    EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(overview->Tile(1)->title(), QStringLiteral("Image 2"));
     overview->close();
 }
 
