@@ -440,6 +440,7 @@ double ComputeImageMemory(TImageRecord& image, const TmcmImage* picture)
 
 TmcmImage* CreateThumbnailImage(TImageRecord& image, int size)
 {
+    // An empty picture would divide 0 by 0 for the thumbnail's size.
     if (!image.Picture || image.Picture->IsEmpty())
         return nullptr;
     image.Thumbnail.reset();

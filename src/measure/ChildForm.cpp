@@ -707,7 +707,7 @@ void TChildForm1::OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint dis
     if (MarkWheel() && MarkWheel()(delta))
         return;
     // Over the picture the wheel zooms; beside it only with Ctrl, else it shows the help topic.
-    const bool overPicture = QRect(QPoint(0, 0), ControlSize()).contains(display);
+    const bool overPicture = ShowsDisplayPoint(display);
     const bool ctrlOnly = (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
     if (overPicture || ctrlOnly) {
         if (delta != 0)
@@ -724,9 +724,16 @@ void TChildForm1::ZoomAboutDisplayPoint(int direction, QPoint display)
     // The pixel under the mouse becomes the cursor pixel, which the step centres. Beside the picture (a
     // Ctrl turn passed on from the main window) the pixel last tracked stays: a point off the picture
     // would centre and read out a pixel that is not there.
-    if (QRect(QPoint(0, 0), ControlSize()).contains(display))
+    if (ShowsDisplayPoint(display))
         mouse_.TrackCursor(display);
     ZoomStep(direction, -1, -1);
+}
+
+bool TChildForm1::ShowsDisplayPoint(QPoint display) const
+{
+    // In sight as well: a turn passed on from the main window comes from outside the view, which a scrolled
+    // picture would still cover.
+    return QRect(QPoint(0, 0), ControlSize()).contains(display) && QRect(ScrollPosition(), ClientSize()).contains(display);
 }
 
 // ---- overlay ---------------------------------------------------------------------------------------

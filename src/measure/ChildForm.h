@@ -56,6 +56,7 @@ public:
     void KeepInsideArea();
     // One zoom step about a display position: the pixel under it comes to the window's centre.
     void ZoomAboutDisplayPoint(int direction, QPoint display);
+    bool ShowsDisplayPoint(QPoint display) const;
     void ZoomAtPoint(bool absolute, double scale, double x, double y) override;
     void ZoomStep(int direction, double x, double y) override;
     void CenterOnPoint(double x, double y);

@@ -553,14 +553,17 @@ TEST_F(ChildFormTest, WheelStepCentresThePixelUnderTheMouse)
     EXPECT_NEAR(shown.y(), viewport->height() / 2, 1);
     EXPECT_EQ(window->Mouse().ZoomCentre, QPoint(300, 200));
 
-    // A Ctrl turn from beside the picture (as the main window passes it on) keeps the pixel last tracked.
-    const QPointF beside(-129, 384);
-    QWheelEvent passed(beside, viewport->mapToGlobal(beside), QPoint(), QPoint(0, 120), Qt::NoButton,
-                       Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &passed);
-    ASSERT_GT(window->Scale(), 2.0);
-    EXPECT_EQ(window->Mouse().ZoomCentre, QPoint(300, 200));
-    EXPECT_EQ(window->Mouse().CursorPixel, QPoint(300, 200));
+    // A Ctrl turn from outside the view (as the main window passes it on) keeps the pixel last tracked,
+    // also where the scrolled picture lies under that point.
+    for (const QPointF beside : {QPointF(-129, 384), QPointF(-129, 100)}) {
+        const double scale = window->Scale();
+        QWheelEvent passed(beside, viewport->mapToGlobal(beside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &passed);
+        ASSERT_GT(window->Scale(), scale);
+        EXPECT_EQ(window->Mouse().ZoomCentre, QPoint(300, 200)) << beside.x() << "," << beside.y();
+        EXPECT_EQ(window->Mouse().CursorPixel, QPoint(300, 200)) << beside.x() << "," << beside.y();
+    }
 }
 
 // The popup items show their keys; the keys, pressed in the window, act once.

@@ -658,6 +658,7 @@ void TNormalImagesForm::CreateStereoModel()
         }
         if (status == kImageRowsAborted)
             return;  // the project stays as it was
+        // Mends a silent failure: a side that could not be made would simply be missing from the model.
         if (!made[size_t(k)])
             ShowMessageBox(QStringLiteral("Calculation error ") + QString::number(status), MessageKind::Error,
                            ButtonSet({MessageButton::OK}), status);

@@ -135,7 +135,9 @@ void TOverviewForm::AddThumbnail(TChildForm1* window)
     const QImage picture = bitmap ? bitmap->Image() : QImage();
     const int width = tileWidth();
     tile->setFixedHeight(OverviewTileHeight(width, picture.width(), picture.height()));
-    auto* label = new TOverviewPicture(window->Tag(), tile);
+    // The image number, not the window's tag: a window opened while the overview is shown has no tag yet, and
+    // its tile did nothing when clicked.
+    auto* label = new TOverviewPicture(image->ImageNumber, tile);
     label->setObjectName(QStringLiteral("Picture"));
     QRect place;
     FitRectToAspect(QPoint(2, 16), width - 4, tile->height() - 20, picture.width(), picture.height(), place);

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QTest>
 
 #include <algorithm>
@@ -241,6 +242,20 @@ TEST(WindowsMenuRoad, OverviewTilesStandSortedWhateverTheOpeningOrder)
     EXPECT_SOON(overview->isVisible());
     EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(overview->Tile(1)->title(), QStringLiteral("Image 2"));
+
+    // A tile made while the overview is shown brings its own window forward when clicked.
+    ImageWindowOf(GetImageRecord(ProjectImages, 2))->SubWindow()->close();
+    EXPECT_SOON(!ImageWindowOf(GetImageRecord(ProjectImages, 2)));
+    open({2});
+    form.ShowImageWindow(GetImageRecord(ProjectImages, 4));
+    QCoreApplication::processEvents();
+    const std::vector<int> numbers = overview->TileNumbers();
+    const auto two = std::find(numbers.begin(), numbers.end(), 2);
+    ASSERT_NE(two, numbers.end());
+    auto* picture = overview->Tile(int(two - numbers.begin()))->findChild<QLabel*>();
+    ASSERT_TRUE(picture);
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_SOON(ActiveImageWindow == ImageWindowOf(GetImageRecord(ProjectImages, 2)));
     overview->close();
 }
 
