@@ -395,10 +395,12 @@ void TObjectCoordinatesPage::FillPointList()
 
 void TObjectCoordinatesPage::KeepPointTicks()
 {
-    // Mends rows the user unticked being ticked again by a refill before OK reads the ticks back.
+    // A refill would lose the user's unticks before OK: the rows' ticks are held by point until the next fill.
     TBodyRecord* body = model_->Body();
-    if (body && ProjectObjects.IndexOfObject(body) >= 0 && model_->KeepTicks())
-        markModified();
+    if (body && ProjectObjects.IndexOfObject(body) >= 0)
+        model_->KeepTicks();
+    else
+        model_->DropHeldTicks();
 }
 
 void TObjectCoordinatesPage::fillPointList(bool ask)

@@ -50,7 +50,7 @@ public:
     void SelectRows(const std::vector<int>& rows);
 
     void FillPointList();
-    // The rows' tick changes go into their points; run before the points change or the rows refill.
+    // The rows' tick changes are held by point; run before the points change or the rows refill.
     void KeepPointTicks();
     void ShowPointStyle();
     void ListView3DCoordsClick();

@@ -1,7 +1,6 @@
 #include "ObjectPointModel.h"
 
 #include "Bodies.h"
-#include "PointTicks.h"
 #include "StringUnit.h"
 #include "Units.h"
 
@@ -121,6 +120,8 @@ const XYZcoordinates* TObjectPointModel::points() const
 void TObjectPointModel::Fill(TBodyRecord* body, const TObjectPointDisplay& display, bool loadAll)
 {
     beginResetModel();
+    if (body != body_)
+        held_.clear();
     body_ = body;
     display_ = display;
     loadAll_ = loadAll;
@@ -131,9 +132,16 @@ void TObjectPointModel::Fill(TBodyRecord* body, const TObjectPointDisplay& displ
         rows_.resize(size_t(ObjectPointShownRows(int(list->size()), loadAll)));
         std::iota(rows_.begin(), rows_.end(), 0);
         ticked_.resize(rows_.size());
-        for (size_t r = 0; r < rows_.size(); ++r)
+        const std::vector<PointTickKey> keys = held_.empty() ? std::vector<PointTickKey>() : PointTickKeys(*list);
+        for (size_t r = 0; r < rows_.size(); ++r) {
             ticked_[r] = (*list)[r].PointOff == 0;
+            if (const auto held = keys.empty() ? held_.end() : held_.find(keys[r]); held != held_.end()) {
+                ticked_[r] = held->second;
+                ticksChanged_ = true;
+            }
+        }
     }
+    held_.clear();
     endResetModel();
 }
 
@@ -172,12 +180,18 @@ void TObjectPointModel::ApplyTicks() const
         CarryPointTicks(body_->Points->Points, RowTicks());
 }
 
-bool TObjectPointModel::KeepTicks()
+void TObjectPointModel::KeepTicks()
 {
     if (!ticksChanged_ || !body_ || !body_->Points)
-        return false;
+        return;
     ticksChanged_ = false;
-    return CarryPointTicks(body_->Points->Points, RowTicks());
+    held_ = HoldPointTicks(body_->Points->Points, RowTicks());
+}
+
+void TObjectPointModel::DropHeldTicks()
+{
+    ticksChanged_ = false;
+    held_.clear();
 }
 
 int TObjectPointModel::columnCount(const QModelIndex& parent) const

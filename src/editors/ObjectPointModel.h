@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ObjectPoints.h"
+#include "PointTicks.h"
 
 class TBodyRecord;
 
@@ -54,9 +55,11 @@ public:
     void ReplaceRows(const std::vector<std::pair<int, bool>>& rows) override;
     // The ticks of the listed rows become the points' active flags.
     void ApplyTicks() const;
-    // Ticks changed since the last fill go into the points before the points change or the rows
-    // are filled again; true when a point's flag changed.
-    bool KeepTicks();
+    // Ticks changed since the last fill are held by point before the points change or the rows are
+    // filled again; the next fill of the same object puts them on the new rows of their points.
+    void KeepTicks();
+    // Held ticks are forgotten (the listed object is gone).
+    void DropHeldTicks();
 
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -71,4 +74,5 @@ private:
     bool loadAll_ = false;
     std::vector<uint8_t> ticked_;    // per row
     bool ticksChanged_ = false;      // since the last fill or KeepTicks
+    HeldPointTicks held_;            // kept for the next fill of body_
 };

@@ -1001,6 +1001,7 @@ TEST_F(ObjectCoordinatesPageTest, UntickedRowSurvivesRefillsAndOkSwitchesItsPoin
         const char* name;
         std::function<void(TObjectPropertiesForm&, TObjectCoordinatesPage&)> act;
         std::vector<int> numbers;  // the object's points afterwards, in array order
+        bool marks;                // the action itself marks the project modified
     };
     const auto rowOf = [](const TObjectCoordinatesPage& page, int number) {
         for (int r = 0; r < page.Model().rowCount(); ++r)
@@ -1014,72 +1015,126 @@ TEST_F(ObjectCoordinatesPageTest, UntickedRowSurvivesRefillsAndOkSwitchesItsPoin
              p.SelectRows({rowOf(p, 4)});
              p.Loeschen1Click();
          },
-         {1, 2, 3, 5}},
+         {1, 2, 3, 5}, true},
         {"delete an earlier row",
          [&](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
              p.SelectRows({rowOf(p, 1)});
              p.Loeschen1Click();
          },
-         {2, 3, 4, 5}},
+         {2, 3, 4, 5}, true},
         {"sort",
          [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
              p.ColumnClick(0);
              p.ColumnClick(0);
              p.Sortieren1Click();
          },
-         {5, 4, 3, 2, 1}},
+         {5, 4, 3, 2, 1}, true},
         {"paste",
          [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
              PointClipboard = {ObjectPointAt(9, 9, 9, 9)};
              p.Einfuegen1Click();
          },
-         {1, 2, 3, 4, 5, 9}},
+         {1, 2, 3, 4, 5, 9}, true},
         {"reset deviations",
          [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) {
              p.Alleauswaehlen1Click();
              p.ResetStandardabw1Click();
          },
-         {1, 2, 3, 4, 5}},
+         {1, 2, 3, 4, 5}, true},
         {"load all points", [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) { p.AllePunkteladen1Click(); },
-         {1, 2, 3, 4, 5}},
+         {1, 2, 3, 4, 5}, false},
         {"standard deviations box",
          [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) { QTest::mouseClick(p.CheckBox1, Qt::LeftButton); },
-         {1, 2, 3, 4, 5}},
+         {1, 2, 3, 4, 5}, false},
         {"time stamp box",
          [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) { QTest::mouseClick(p.CheckBox3, Qt::LeftButton); },
-         {1, 2, 3, 4, 5}},
+         {1, 2, 3, 4, 5}, false},
         {"unit", [](TObjectPropertiesForm&, TObjectCoordinatesPage& p) { p.ComboBox1->activated(2); },
-         {1, 2, 3, 4, 5}},
+         {1, 2, 3, 4, 5}, false},
         {"refresh pages", [](TObjectPropertiesForm& f, TObjectCoordinatesPage&) { f.RefreshPages(); },
-         {1, 2, 3, 4, 5}},
-        {"another object and back",
-         [](TObjectPropertiesForm& f, TObjectCoordinatesPage&) {
-             TBodyRecord* listed = CurrentObject;
-             ProjectObjects.NewBody(QStringLiteral("Other"));
-             f.ComboBox2Select(ProjectObjects.Count() - 1);
-             f.ComboBox2Select(ProjectObjects.IndexOfObject(listed));
-         },
-         {1, 2, 3, 4, 5}},
+         {1, 2, 3, 4, 5}, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+        for (const bool ok : {true, false}) {
+            const std::string what = std::string(c.name) + (ok ? ", OK" : ", Close");
+            ProjectObjects.Clear();
+            LayoutSettings.MetricUnitsObject = 1;
+            TBodyRecord* body = bodyWith(QStringLiteral("Ticks"), {1, 2, 3, 4, 5});
+            CurrentObject = body;
+            CurrentProject->Modified = false;
+            ModalAnswers answers;
+            TObjectPropertiesForm form;
+            TObjectCoordinatesPage* page = open(form);
+            ASSERT_TRUE(page) << what;
+            const QModelIndex two = page->Model().index(rowOf(*page, 2), 0);
+            ASSERT_TRUE(page->Model().setData(two, Qt::Unchecked, Qt::CheckStateRole)) << what;
+            c.act(form, *page);
+            ASSERT_EQ(numbersOf(body), c.numbers) << what;
+            ASSERT_GE(rowOf(*page, 2), 0) << what;
+            EXPECT_FALSE(page->Model().IsTicked(rowOf(*page, 2))) << what;
+            // Until OK the tick is the row's alone: the point stays active and nothing is marked.
+            for (const ObjectPointRecord& p : body->Points->Points)
+                EXPECT_EQ(p.PointOff, 0) << what << " point " << p.PointNumber;
+            if (!c.marks)
+                EXPECT_FALSE(CurrentProject->Modified) << what;
+            QTest::mouseClick(ok ? form.BitBtn2 : form.BitBtn1, Qt::LeftButton);
+            ASSERT_EQ(form.result(), ok ? QDialog::Accepted : QDialog::Rejected) << what;
+            for (const ObjectPointRecord& p : body->Points->Points)
+                EXPECT_EQ(p.PointOff, ok && p.PointNumber == 2 ? 1 : 0) << what << " point " << p.PointNumber;
+            if (!ok && !c.marks)
+                EXPECT_FALSE(CurrentProject->Modified) << what;
+        }
+    PointClipboard.clear();
+}
+
+// OK applies the rows of the object shown; the ticks of an object left before OK are not written.
+TEST_F(ObjectCoordinatesPageTest, AnotherObjectDropsTheUnappliedTicksOfTheOneLeft)
+{
+    TBodyRecord* first = bodyWith(QStringLiteral("A"), {1, 2, 3});
+    TBodyRecord* second = bodyWith(QStringLiteral("B"), {1, 2});
+    CurrentObject = first;
+    CurrentProject->Modified = false;
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->Model().setData(page->Model().index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    form.ComboBox2Select(ProjectObjects.IndexOfObject(second));
+    ASSERT_EQ(CurrentObject, second);
+    EXPECT_EQ(first->Points->Points[1].PointOff, 0);
+    EXPECT_FALSE(CurrentProject->Modified);
+    form.ComboBox2Select(ProjectObjects.IndexOfObject(first));
+    ASSERT_EQ(page->Model().rowCount(), 3);
+    EXPECT_TRUE(page->Model().IsTicked(1));
+    form.ComboBox2Select(ProjectObjects.IndexOfObject(second));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    for (const TBodyRecord* body : {first, second})
+        for (const ObjectPointRecord& p : body->Points->Points)
+            EXPECT_EQ(p.PointOff, 0) << body->Body.toStdString() << " point " << p.PointNumber;
+}
+
+// Of two points with one number, a refill keeps the tick on the row the user changed.
+TEST_F(ObjectCoordinatesPageTest, RepeatedNumberKeepsItsOwnRowTickAcrossARefill)
+{
+    for (const bool ok : {true, false}) {
         ProjectObjects.Clear();
-        LayoutSettings.MetricUnitsObject = 1;
-        TBodyRecord* body = bodyWith(QStringLiteral("Ticks"), {1, 2, 3, 4, 5});
+        TBodyRecord* body = bodyWith(QStringLiteral("Twice"), {1, 2, 2, 3});
         CurrentObject = body;
         ModalAnswers answers;
         TObjectPropertiesForm form;
         TObjectCoordinatesPage* page = open(form);
-        ASSERT_TRUE(page) << c.name;
-        const QModelIndex two = page->Model().index(rowOf(*page, 2), 0);
-        ASSERT_TRUE(page->Model().setData(two, Qt::Unchecked, Qt::CheckStateRole)) << c.name;
-        c.act(form, *page);
-        ASSERT_EQ(numbersOf(body), c.numbers) << c.name;
-        ASSERT_GE(rowOf(*page, 2), 0) << c.name;
-        EXPECT_FALSE(page->Model().IsTicked(rowOf(*page, 2))) << c.name;
-        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-        ASSERT_EQ(form.result(), QDialog::Accepted) << c.name;
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->Model().setData(page->Model().index(2, 0), Qt::Unchecked, Qt::CheckStateRole));
+        QTest::mouseClick(page->CheckBox1, Qt::LeftButton);
+        std::vector<bool> ticks;
+        for (int r = 0; r < page->Model().rowCount(); ++r)
+            ticks.push_back(page->Model().IsTicked(r));
+        EXPECT_EQ(ticks, (std::vector<bool>{true, true, false, true})) << ok;
+        QTest::mouseClick(ok ? form.BitBtn2 : form.BitBtn1, Qt::LeftButton);
+        std::vector<int> off;
         for (const ObjectPointRecord& p : body->Points->Points)
-            EXPECT_EQ(p.PointOff, p.PointNumber == 2 ? 1 : 0) << c.name << " point " << p.PointNumber;
+            off.push_back(p.PointOff);
+        EXPECT_EQ(off, (std::vector<int>{0, 0, ok ? 1 : 0, 0})) << ok;
     }
-    PointClipboard.clear();
 }
