@@ -431,6 +431,7 @@ public:
     void PaintColorChanged(TColor colour) override;
     void UpdateZoomDisplay(bool hasWindow, double scale) override;
     void WindowOpened(TChildForm1* window) override;
+    void ThumbnailHighlighted(TChildForm1* window) override;
     bool IsClearingProject() const override { return lifecycle_.Clearing(); }
     void StartImageMeasurement() override;
     bool IsImageMeasurementFrameVisible() const override;

@@ -118,7 +118,15 @@ void TMainForm::WindowOpened(TChildForm1* window)
     if (auto* overview = dynamic_cast<TOverviewForm*>(dialogs_.value(QStringLiteral("TOverviewForm")).data())) {
         overview->AddThumbnail(window);
         overview->SortThumbnails();
+        // The window became active before its tile existed; unmarked, the tile would miss the active window.
+        overview->MarkThumbnail(ActiveImageWindow);
     }
+}
+
+void TMainForm::ThumbnailHighlighted(TChildForm1* window)
+{
+    if (auto* overview = dynamic_cast<TOverviewForm*>(dialogs_.value(QStringLiteral("TOverviewForm")).data()))
+        overview->MarkThumbnail(window);
 }
 
 void TMainForm::FensterNebeneinander1Click()

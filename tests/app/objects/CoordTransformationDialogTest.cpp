@@ -634,3 +634,57 @@ TEST(CoordTransformationDialog, ApplyAfterSwitchingKindReadsTheShownEdits)
         }
     }
 }
+
+// A polynomial result leaves the edits as they were (here the opened dialog's 3D values with units);
+// Apply still transforms by the computed coefficients of both axes.
+TEST(CoordTransformationDialog, PolynomialApplyUsesTheComputedCoefficients)
+{
+    DialogFixture fixture;
+    FunctionSettings.PolynomialOrder = 2;
+    const auto quadratic = [](double x, double y) {
+        return std::array<double, 2>{10.0 + 1.5 * x - 0.3 * y + 0.002 * x * x + 0.001 * x * y - 0.0015 * y * y,
+                                     -20.0 + 0.4 * x + 1.2 * y - 0.001 * x * x + 0.003 * x * y + 0.0005 * y * y};
+    };
+    const std::vector<std::array<double, 2>> plane = {{0, 0},   {50, 0},   {100, 0},  {0, 50},  {50, 50},
+                                                      {100, 50}, {0, 100}, {50, 100}, {100, 100}, {30, 80}};
+    std::vector<std::array<double, 4>> from, to;
+    for (size_t i = 0; i < plane.size(); ++i) {
+        const double number = static_cast<double>(i + 1);
+        const auto [x, y] = plane[i];
+        const auto [u, v] = quadratic(x, y);
+        from.push_back({number, x, y, 5.0 * number});
+        to.push_back({number, u, v, 7.0});
+    }
+    TBodyRecord* polySource = AddPointBody(QStringLiteral("PolySource"), from);
+    AddPointBody(QStringLiteral("PolyTarget"), to);
+    CurrentObject = polySource;
+    TMainForm host({QStringLiteral("tevo")});
+    auto form = MakeForm(host, QStringLiteral("PolyTarget"));
+    ASSERT_EQ(form->SourceObject, polySource);
+    const QString shownX0 = form->ResultEdits[0]->text();
+    ASSERT_TRUE(shownX0.endsWith(QStringLiteral(" mm"))) << shownX0.toStdString();
+
+    form->ComboBox1->setCurrentIndex(tmPolynomial2D);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    ASSERT_TRUE(fixture.dialogs.shown.isEmpty());
+    EXPECT_NEAR(form->State.Sigma0, 0.0, 1e-6);
+    EXPECT_EQ(form->ResultEdits[0]->text(), shownX0);
+
+    form->ComboBox3->setEditText(QStringLiteral("Poly"));
+    fixture.dialogs.Press(mrAll);
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    EXPECT_EQ(fixture.dialogs.shown.size(), 1);
+    TBodyRecord* poly = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Poly"), poly), 0);
+    ASSERT_TRUE(poly->Points);
+    ASSERT_EQ(poly->Points->Count, static_cast<int>(plane.size()));
+    for (size_t i = 0; i < plane.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        ObjectPointRecord p;
+        ASSERT_GE(FindPointXYZ(*poly->Points, static_cast<int>(i + 1), p), 0);
+        const auto [u, v] = quadratic(plane[i][0], plane[i][1]);
+        EXPECT_NEAR(p.X, u, 1e-6);
+        EXPECT_NEAR(p.Y, v, 1e-6);
+        EXPECT_EQ(p.Z, 0.0);
+    }
+}

@@ -242,6 +242,18 @@ TEST(WindowsMenuRoad, OverviewTilesStandSortedWhateverTheOpeningOrder)
     EXPECT_SOON(overview->isVisible());
     EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(overview->Tile(1)->title(), QStringLiteral("Image 2"));
+    // The current image's tile is the marked one, though it became current while the overview was hidden.
+    for (int i = 0; i < overview->TileCount(); ++i)
+        EXPECT_EQ(overview->Tile(i)->font().bold(), overview->TileNumbers()[size_t(i)] == CurrentImage->ImageNumber)
+            << "tile " << i << ", current image " << CurrentImage->ImageNumber;
+    overview->hide();
+    ImageWindowOf(GetImageRecord(ProjectImages, 3))->FormActivate();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(CurrentImage, GetImageRecord(ProjectImages, 3));
+    windowsMenuTrigger(form, "FensterUebersichtsbilder1");
+    EXPECT_SOON(overview->isVisible());
+    EXPECT_TRUE(overview->Tile(2)->font().bold());
+    EXPECT_FALSE(overview->Tile(1)->font().bold());
 
     // A tile made while the overview is shown brings its own window forward when clicked.
     ImageWindowOf(GetImageRecord(ProjectImages, 2))->SubWindow()->close();
