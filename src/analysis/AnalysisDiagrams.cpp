@@ -475,7 +475,8 @@ bool ReadDiagramOptions(const TDiagramOptions& options, DiagramRecord& record, i
     record.VectorMode = std::uint8_t(std::clamp(options.VectorChoice, 0, 3));
     record.RadiusActive = options.Radius;
     int classes = 0;
-    if (!TextToInt(options.Classes.trimmed(), classes))
+    // Over 10000 classes is an invalid number: a typed 2000000000 allocated that many classes and ran out of memory.
+    if (!TextToInt(options.Classes.trimmed(), classes) || classes > 10000)
         return false;
     record.Bottom().Classes = classes;
     double value = 0;

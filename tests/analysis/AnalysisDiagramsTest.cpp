@@ -282,6 +282,10 @@ TEST(AnalysisDiagrams, OptionsStopAtTheFirstInvalidNumber)
         {"16", "abc", "0.1", "2", "5", false, 16, 1, 7},
         {"16", "50", "?", "2", "5", false, 16, 50, 7},
         {"16", "50", "2 m", "2", "5", true, 16, 50, 2000},
+        // A class count no histogram can draw is an invalid number, not an allocation of that many classes.
+        {"2000000000", "100", "0.1", "2", "5", false, 20, 1, 7},
+        {"10001", "100", "0.1", "2", "5", false, 20, 1, 7},
+        {"10000", "100", "0.1", "2", "5", true, 10000, 100, 0.1},
     };
     for (const Case& c : cases) {
         DiagramRecord record;

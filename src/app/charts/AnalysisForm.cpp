@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -639,6 +640,8 @@ void TAnalysisNewForm::UpdateAnalysis()
     if (!ReadDiagramOptions(i))
         return;
     updating_ = true;
+    // Reset also when the run throws: a failed update left every later one refused until a restart.
+    const QScopeGuard done([this] { updating_ = false; });
     TAnalysisRunState& run = AnalysisRunState();
     DiagramRecord& record = run.Diagrams[std::size_t(i)];
     const std::size_t c = std::size_t(record.DiagramChart) - 1;
@@ -687,7 +690,6 @@ void TAnalysisNewForm::UpdateAnalysis()
                              : QString();
     DrawStamp(*currentChart_, project, date);
     currentChart_->replot();
-    updating_ = false;
 }
 
 void TAnalysisNewForm::ShowDataRanges()

@@ -35,6 +35,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <new>
+#include <utility>
 #include "Bodies.h"
 #include "BodyFixtures.h"
 #include "CanvasDrawing.h"
@@ -204,6 +206,19 @@ TEST(AnalysisRoad, WindowDiagramShowsTheTableTheAnalysisFilled)
     form.close();
 }
 
+// The host's shared dialog is asked for once in each update, after the update has begun: an allocation
+// failure thrown there stands for any exception out of an analysis run.
+class AnalysisFailingHost : public TDetachedMainServices {
+public:
+    bool FailNext = false;
+    QDialog* SharedDialog(const QString&) override
+    {
+        if (std::exchange(FailNext, false))
+            throw std::bad_alloc();
+        return nullptr;
+    }
+};
+
 class AnalysisWindowTest : public testing::Test {
 protected:
     void SetUp() override
@@ -226,7 +241,7 @@ protected:
     }
 
     AppEnvironment environment;
-    AnalysisHost host;
+    AnalysisFailingHost host;
     std::unique_ptr<TAnalysisNewForm> form;
 };
 
@@ -777,6 +792,53 @@ TEST_F(AnalysisWindowTest, AnotherFunctionMeasuresFromTheOriginAgain)
     EXPECT_DOUBLE_EQ(AnalysisRunState().ReferencePoint.X, 0);
     EXPECT_DOUBLE_EQ(form->LastResult().Column(QStringLiteral("R"))->Values[0], 10);
     CurrentObject = nullptr;
+}
+
+int analysisHistogramBars(QCustomPlot& plot)
+{
+    int bars = 0;
+    for (int i = 0; i < plot.plottableCount(); ++i)
+        if (auto* series = qobject_cast<QCPBars*>(plot.plottable(i)))
+            bars += series->data()->size();
+    return bars;
+}
+
+// A class count typed far beyond any histogram is refused like any invalid number: the diagram stays,
+// and a usable count typed afterwards draws again.
+TEST_F(AnalysisWindowTest, AHugeClassCountLeavesTheHistogramAndALaterCountDraws)
+{
+    form->FunctionClicked(2);
+    form->ImageList->selectAll();
+    QCustomPlot& histogram = *form->Chart(AnalysisChart::Histogram);
+    form->ClassesEdit->setText(QStringLiteral("5"));
+    form->UpdateAnalysis();
+    ASSERT_EQ(analysisHistogramBars(histogram), 5);
+
+    form->ClassesEdit->setText(QStringLiteral("2000000000"));
+    EXPECT_FALSE(form->ReadDiagramOptions(2));
+    form->UpdateAnalysis();
+    EXPECT_EQ(analysisHistogramBars(histogram), 5) << "the diagram stays as it was";
+
+    form->ClassesEdit->clear();
+    QTest::keyClicks(form->ClassesEdit, QStringLiteral("20"));
+    EXPECT_EQ(analysisHistogramBars(histogram), 20);
+    EXPECT_EQ(form->LastResult().Column(QStringLiteral("n"))->Values.size(), 20u);
+}
+
+// An exception out of one update (here an allocation failure) must not leave the window refusing
+// every later update.
+TEST_F(AnalysisWindowTest, AnUpdateThatThrowsLeavesTheWindowUpdating)
+{
+    form->FunctionClicked(2);
+    form->ImageList->selectAll();
+    QCustomPlot& histogram = *form->Chart(AnalysisChart::Histogram);
+    form->ClassesEdit->setText(QStringLiteral("7"));
+    host.FailNext = true;
+    EXPECT_THROW(form->UpdateAnalysis(), std::bad_alloc);
+
+    form->ClassesEdit->setText(QStringLiteral("12"));
+    form->UpdateAnalysis();
+    EXPECT_EQ(analysisHistogramBars(histogram), 12);
 }
 
 // Automatic axes fit the plotted points, with equal scales too, and no point falls outside them.
