@@ -1204,6 +1204,17 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
              editor.BitBtn2->click();  // OK
          },
          {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}},
+        {"rename in the editor over another point", {1, 2, 3, 4, 5}, {}, {{4, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({1});
+             p.Bearbeiten1Click();
+         },
+         [](QDialog& shown) {
+             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+             editor.Edit1->setText(QStringLiteral("4"));
+             editor.BitBtn5->click();  // Rename, over point 4
+         },
+         {1, 4, 3, 5}, {0, 0, 0, 1}},
         {"delete the first of two points 5", {5, 5, 6}, {}, {{1, false}}, mrYes,
          [](TObjectCoordinatesPage& p) {
              p.SelectRows({0});
