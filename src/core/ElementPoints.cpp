@@ -133,8 +133,8 @@ void CreateSphereOutlinePoints(CircleParameters& C, const Vector3& V, int n, int
     C.Points.clear();
     const Vector3 centre{C.Centre.X, C.Centre.Y, C.Centre.Z};
     const double D = Distance3D(V, centre);
-    // From inside the sphere (or its surface) there is no silhouette.
-    if (!(D > std::abs(C.Radius)) || n <= 0)
+    // The arcsine of Radius / D above 1 (or 0 / 0) would give points that are not numbers.
+    if (!(D >= std::abs(C.Radius)) || D == 0.0 || n <= 0)
         return;
     const double beta = std::asin(C.Radius / D);
     const double L = D * std::cos(beta);
@@ -180,7 +180,7 @@ void EllipsePointAtAngle(const EllipseParameters& E, ImagePointRecord& P, double
     const double A = E.A * s;
     const double B = E.B * s;
     const double denominator = std::sqrt((A * std::sin(t)) * (A * std::sin(t)) + (B * std::cos(t)) * (B * std::cos(t)));
-    // Scaled to nothing, the ellipse is its centre.
+    // With s = 0 the radius would be 0 / 0, a point that is not a number.
     const double rho = denominator > 0.0 ? A * B / denominator : 0.0;
     const double f = t + k * E.Theta;
     P.X = E.CentreX + rho * std::cos(f);

@@ -440,10 +440,12 @@ double ComputeImageMemory(TImageRecord& image, const TmcmImage* picture)
 
 TmcmImage* CreateThumbnailImage(TImageRecord& image, int size)
 {
-    // An empty picture would divide 0 by 0 for the thumbnail's size.
-    if (!image.Picture || image.Picture->IsEmpty())
+    if (!image.Picture)
         return nullptr;
     image.Thumbnail.reset();
+    // An empty picture would make the thumbnail's size of 0 / 0, a value no int can hold.
+    if (image.Picture->IsEmpty())
+        return nullptr;
     const double w = image.Picture->Width();
     const double h = image.Picture->Height();
     int width = size;

@@ -1,6 +1,5 @@
 #include "CameraBrowserForm.h"
 #include "FrameParts.h"
-#include "OutputFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +26,7 @@
 #include "NameTables.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StringUnit.h"
 
 namespace {
 constexpr int SortRole = Qt::UserRole + 1;
@@ -156,7 +156,9 @@ void TCameraBrowserForm::SearchCameraFiles()
         auto* name = new QStandardItem(withFolder ? QDir::toNativeSeparators(row.File) : QFileInfo(row.File).fileName());
         name->setData(name->text().toLower(), SortRole);
         name->setData(row.File, FileRole);
-        auto* date = new QStandardItem(row.Date.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+        QString dateText;
+        DateTimeToText(false, SystemFormatSettings(), dateText, EncodeDateTime(row.Date.date(), row.Date.time()));
+        auto* date = new QStandardItem(dateText);
         date->setData(row.Date, SortRole);
         auto* count = new QStandardItem(QString::number(row.Cameras));
         count->setData(row.Cameras, SortRole);
@@ -261,7 +263,6 @@ void TCameraBrowserForm::BitBtn3Click()
 
 void TCameraBrowserForm::BitBtn4Click()
 {
-    MakeOutputFolder(ApplicationSettings.CameraLibrary);
     SetFolder(ApplicationSettings.CameraLibrary);
 }
 

@@ -20,6 +20,7 @@
 #include "Services.h"
 #include "Settings.h"
 #include "StereoModels.h"
+#include "StringUnit.h"
 
 TProjectForm::TProjectForm(QWidget* parent) : QDialog(parent)
 {
@@ -124,7 +125,7 @@ void TProjectForm::FormShow()
     const QFileInfo info(project->FileName);
     fileExists_ = !project->FileName.isEmpty() && info.isFile();
     readOnlyAtShow_ = fileExists_ && IsFileReadOnly(project->FileName);
-    Label12->setText(fileExists_ ? info.lastModified().toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    Label12->setText(fileExists_ ? info.lastModified().date().toString(SystemFormatSettings().ShortDateFormat) : QString());
     CheckBox1->setChecked(readOnlyAtShow_);
     CheckBox1->setEnabled(fileExists_);
     Memo1->setPlainText(project->Description ? project->Description->join(QLatin1Char('\n')) : QString());

@@ -46,9 +46,9 @@ TGCPSaveOutcome SaveControlPoint(TImageRecord& image, TBodyRecord* object, const
         if (!image.ImagePoints)
             image.ImagePoints = std::make_unique<TCoordinateListXY>();
         TCoordinateListXY& list = *image.ImagePoints;
-        // Mends a re-save undoing a switch-off or precisions set elsewhere after the point was browsed.
+        // Mends a browsed point's re-save (not a new measurement) undoing a switch-off or precisions set elsewhere.
         const ImagePointRecord point = OverwrittenPoint(
-            list, imagePoint, o.Overwrite,
+            list, imagePoint, o.Overwrite && !o.Measured,
             [](const TCoordinateListXY& l, int n, ImagePointRecord& p) { return FindPointXY(l, n, p); },
             [](ImagePointRecord& stored, const ImagePointRecord& measured) {
                 stored.X = measured.X;

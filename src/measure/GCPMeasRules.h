@@ -17,6 +17,7 @@ struct TGCPSaveOptions {
     bool SaveObject = true;
     bool Warning = false;
     bool Overwrite = true;
+    bool Measured = false;  // the image point's x, y come from a new measurement, not the stored point
 };
 
 struct TGCPSaveOutcome {

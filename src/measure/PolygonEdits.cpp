@@ -77,9 +77,14 @@ bool InsertPolygonPoints(TPolygonRecord& polygon, int row, const std::vector<int
     if (numbers.empty())
         return false;
     auto& list = polygon.PointNumbers;
-    // Mends an insert at row -1 (no focused row), outside the list: the numbers are appended.
-    const auto at = row >= 0 && row < static_cast<int>(list.size()) ? list.begin() + row : list.end();
-    list.insert(at, numbers.begin(), numbers.end());
+    if (row >= 0 && row < static_cast<int>(list.size())) {
+        // Each at the same row, which does not move: the last number ends up first.
+        for (int number : numbers)
+            list.insert(list.begin() + row, number);
+    } else {
+        // Mends an insert at row -1 (no focused row), outside the list: the numbers are appended.
+        list.insert(list.end(), numbers.begin(), numbers.end());
+    }
     polygonCountSync(polygon);
     MarkProjectModifiedFlag();
     return true;

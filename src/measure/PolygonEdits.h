@@ -24,7 +24,8 @@ bool SelectPolygon(TBodyRecord& body, int index);
 bool SetCurrentPolygonClosed(TBodyRecord& body, bool closed);
 bool SetCurrentPolygonStyle(TBodyRecord& body, const GraphStyle& style);
 
-// Inserts the numbers, in their order, before the row; a row outside the list appends them.
+// Inserts each number in turn before the same row (so in reverse order); a row outside the list
+// appends them in their order.
 bool InsertPolygonPoints(TPolygonRecord& polygon, int row, const std::vector<int>& numbers);
 // Removes the rows (any order, repeats and invalid rows ignored); later numbers move up.
 bool RemovePolygonPoints(TPolygonRecord& polygon, const std::vector<int>& rows);

@@ -195,6 +195,7 @@ void TFramePolygons::PrepareFrame()
         FrameObject = CurrentObject;
     ImageWindowHost().UpdateQuickHelp(10);
     PolygonListBox->clear();
+    // Mends an object without polygons still listing the previous object's polygon points.
     PolyPointList->clear();
     if (FrameObject && FrameObject->Polygons)
         ShowPolygon(FrameObject->Polygons->Current);

@@ -165,11 +165,13 @@ TReadoutValues ComputeReadoutValues(const TCursorReadout& cursor, std::uint16_t 
         yc += y0;
     }
     const double c = interior.Ck;
-    // With a principal distance of 0 the angles read "nan" at the principal point and ±90° elsewhere.
-    if (c != 0.0) {
-        v.A = std::atan(std::sqrt(xc * xc + yc * yc) / -c);
-        v.T = std::atan(std::sqrt(v.X * v.X + v.Y * v.Y) / -c);
-    }
+    v.A = std::atan(std::sqrt(xc * xc + yc * yc) / -c);
+    v.T = std::atan(std::sqrt(v.X * v.X + v.Y * v.Y) / -c);
+    // With principal distance 0 at the principal point the angle is 0 / 0, a value that is not a number.
+    if (std::isnan(v.A))
+        v.A = 0.0;
+    if (std::isnan(v.T))
+        v.T = 0.0;
     // The scale number stays 0 where the ray has no length (principal distance 0 at the principal point).
     const double ray = std::sqrt(xc * xc + yc * yc + c * c);
     const ExteriorOrientation& e = cursor.Image->Orientation.Exterior;

@@ -235,6 +235,7 @@ void TFrameGCPMeas::PrepareFrame()
 {
     Label8->setText(CurrentObject ? CurrentObject->Body : QString());
     SetImagePoint(1, 0, ImagePoint, 0, 0);
+    ImagePointMeasured = false;
     // Mends points saved into the previous image while the title names the current one (bitmap not loaded).
     FrameImage = CurrentImage;
     GCPMeasureWindow = nullptr;
@@ -275,6 +276,7 @@ void TFrameGCPMeas::TakeMeasuredPoint(const ImagePointRecord& imagePoint)
     ImagePoint = imagePoint;
     ImagePoint.PointNumber = EditNumber();
     ImagePoint.PointCode = 0;
+    ImagePointMeasured = true;
     ShowImageCoordinates(ImagePoint);
     DrawOverview();
     if (GCPMeasureWindow)
@@ -317,6 +319,7 @@ void TFrameGCPMeas::SaveClick()
     o.SaveObject = CheckBox4->isChecked();
     o.Warning = CheckBox2->isChecked();
     o.Overwrite = CheckBox3->isChecked();
+    o.Measured = ImagePointMeasured;
     const TGCPSaveOutcome out = SaveControlPoint(*FrameImage, CurrentObject, ImagePoint, ObjectPoint, o,
                                                  [] { return AskYes(QStringLiteral("Overwrite existing point?")); });
     if (!out.Saved)
@@ -326,6 +329,7 @@ void TFrameGCPMeas::SaveClick()
     if (out.NextNumber) {
         EditPoint->setText(QString::number(*out.NextNumber));
         FreshImagePoint(ImagePoint, *out.NextNumber);
+        ImagePointMeasured = false;
     }
     ShowPointCounts();
     DrawOverview();
@@ -472,6 +476,7 @@ void TFrameGCPMeas::ShowImagePoint(int index)
         EditPoint->setText(QString::number(p.PointNumber));
         ShowImageCoordinates(p);
         ImagePoint.PointNumber = p.PointNumber;
+        ImagePointMeasured = false;
     }
     ShowPointCounts();
     ButtonMeasure->setText(QStringLiteral("Measure"));

@@ -73,6 +73,7 @@ public:
 
     TImageRecord* FrameImage = nullptr;
     ImagePointRecord ImagePoint;
+    bool ImagePointMeasured = false;  // x', y' come from a measurement since a stored point was shown
     ObjectPointRecord ObjectPoint;
 
     QLabel* Panel2 = nullptr;

@@ -168,6 +168,24 @@ TEST(ElementPoints, SphereOutlineTouchesTheSphere)
     EXPECT_TRUE(C.Points.empty());
 }
 
+// From a viewpoint on the surface the outline shrinks to that point; only a viewpoint at the centre of a
+// sphere of radius 0 leaves nothing to look at.
+TEST(ElementPoints, SphereOutlineFromTheSurface)
+{
+    const Vector3 viewpoints[] = {{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    for (const Vector3& V : viewpoints) {
+        CircleParameters C = element(0, 0, 0, 1, 0);
+        CreateSphereOutlinePoints(C, V, 4, 3);
+        ASSERT_EQ(C.Points.size(), 4u) << V.X << " " << V.Y << " " << V.Z;
+        expectNumbers(C.Points, 3);
+        for (const ObjectPointRecord& p : C.Points)
+            EXPECT_NEAR(distance(p, V), 0, 1e-12) << V.X << " " << V.Y << " " << V.Z;
+    }
+    CircleParameters C = element(2, 2, 2, 0, 0);
+    CreateSphereOutlinePoints(C, Vector3{2, 2, 2}, 4, 1);
+    EXPECT_TRUE(C.Points.empty());
+}
+
 // Seen along the X axis the camera's omega is that of a zero vector (pi/2), and phi alone turns the
 // circle's axis towards the sphere: the outline starts on the Y axis.
 TEST(ElementPoints, SphereOutlineSeenAlongX)

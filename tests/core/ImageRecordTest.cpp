@@ -300,6 +300,15 @@ TEST_F(ImageRecordTest, ThumbnailKeepsAspectWith160OnTheLongerSide)
         EXPECT_EQ(thumbnail->Height(), c.thumbHeight);
         EXPECT_EQ(image.Picture->Width(), c.width);  // the picture itself is untouched
     }
+    // A picture with no pixels gives no thumbnail; the one made before is let go all the same.
+    TImageRecord empty;
+    empty.ImageFile = writePicture(folder, QStringLiteral("before.png"), 40, 20);
+    ASSERT_NE(LoadImagePicture(empty), nullptr);
+    ASSERT_NE(CreateThumbnailImage(empty, 160), nullptr);
+    empty.Picture = std::make_unique<TmcmImage>();
+    ASSERT_TRUE(empty.Picture->IsEmpty());
+    EXPECT_EQ(CreateThumbnailImage(empty, 160), nullptr);
+    EXPECT_EQ(empty.Thumbnail, nullptr);
 }
 
 TEST_F(ImageRecordTest, ValidFileAndFileMemory)

@@ -1,6 +1,7 @@
 // Project information, the camera browser and the image browser on real widgets.
 #include <QCheckBox>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,9 +28,26 @@
 #include "ProjectForm.h"
 #include "ProjectInfo.h"
 #include "Services.h"
+#include "StringUnit.h"
 #include "ThumbnailModel.h"
 
 using ProjectInfoTest = EditorTest;
+
+namespace {
+// A date format far from the German one, and a file time whose every field shows in it.
+struct UsDateFormat {
+    UsDateFormat() { SetSystemFormatSettings({QStringLiteral("MM/dd/yyyy"), QStringLiteral("hh:mm:ss AP")}); }
+    ~UsDateFormat() { ResetFormatSettings(); }
+};
+const QDateTime knownFileTime(QDate(2021, 3, 4), QTime(13, 2, 3));
+
+void SetFileTime(const QString& file, const QDateTime& time)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+}  // namespace
 
 TEST_F(ProjectInfoTest, MegabytesAndProcFigures)
 {
@@ -75,6 +93,23 @@ TEST_F(ProjectInfoTest, OkStoresOperatorDescriptionAndReadOnlyAttribute)
     form.CheckBox1->setChecked(false);
     form.BitBtn1->click();
     EXPECT_FALSE(IsFileReadOnly(CurrentProject->FileName));
+}
+
+// The date shows in the user's own short date format, without the time; an unsaved project shows none.
+TEST_F(ProjectInfoTest, DateFollowsTheProgramsDateFormat)
+{
+    UsDateFormat format;
+    ASSERT_TRUE(temp.write(QStringLiteral("p.tvj"), "x"));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->FileName = temp.file(QStringLiteral("p.tvj"));
+    SetFileTime(CurrentProject->FileName, knownFileTime);
+    TProjectForm form;
+    form.show();
+    EXPECT_EQ(form.Label12->text(), QStringLiteral("03/04/2021"));
+    form.hide();
+    CurrentProject->FileName = temp.file(QStringLiteral("unsaved.tvj"));
+    form.show();
+    EXPECT_TRUE(form.Label12->text().isEmpty());
 }
 
 TEST_F(ProjectInfoTest, TemplatesCountTheLoadedTemplateList)
@@ -189,6 +224,38 @@ TEST_F(CameraBrowserTest, FormShowsCountsDataAndKeepsUndeletableRows)
     form.ButtonLoadClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_TRUE(form.SelectedFiles.isEmpty());
+}
+
+TEST_F(CameraBrowserTest, DateColumnFollowsTheProgramsDateFormat)
+{
+    UsDateFormat format;
+    SetFileTime(QDir(folder).filePath(QStringLiteral("a.cam")), knownFileTime);
+    TCameraBrowserForm form;
+    form.Folder = folder;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.RowCount(), 2);
+    const int row = QFileInfo(form.RowFile(0)).fileName() == QStringLiteral("a.cam") ? 0 : 1;
+    ASSERT_EQ(QFileInfo(form.RowFile(row)).fileName(), QStringLiteral("a.cam"));
+    EXPECT_EQ(form.ListView1->model()->index(row, 1).data().toString(), QStringLiteral("03/04/2021 01:02:03 PM"));
+}
+
+// "Library" with no library folder on the disk lists nothing, asks nothing and leaves the disk as it was.
+TEST_F(CameraBrowserTest, LibraryButtonLeavesAMissingLibraryFolderAbsent)
+{
+    ModalAnswers answers;
+    const QString library = ApplicationSettings.CameraLibrary;
+    ASSERT_FALSE(QFileInfo::exists(library));
+    TCameraBrowserForm form;
+    form.Folder = folder;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.RowCount(), 2);
+    form.BitBtn4->click();
+    EXPECT_FALSE(QFileInfo::exists(library));
+    EXPECT_EQ(form.RowCount(), 0);
+    EXPECT_EQ(form.StatusFiles->text(), QStringLiteral("0 Files"));
+    EXPECT_TRUE(answers.messages.empty());
 }
 
 // A row shows the file's bare name; with "Scan sub-directories" every row shows the file's full path,

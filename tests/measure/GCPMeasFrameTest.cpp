@@ -298,6 +298,58 @@ TEST_F(GCPMeasFrame, OnlyTheBrowsedPointsOwnNumberKeepsItsFlagCodeAndPrecisions)
     frame.CheckBox3->setChecked(true);
 }
 
+// A stored point switched off as an outlier, code 7, with residual precisions: measured again with the
+// mouse and saved with Overwrite it is stored at the new x, y switched on, code 0, without precisions;
+// browsed and saved unchanged it keeps its flag, code and precisions.
+TEST_F(GCPMeasFrame, MeasuredAgainOverAnOutlierIsStoredSwitchedOnBrowsedKeepsItsFlag)
+{
+    ImagePointRecord outlier;
+    SetImagePoint(7, 7, outlier, 100.0, 150.0);
+    outlier.PointOff = 1;
+    outlier.SX = 0.3;
+    outlier.SY = 0.4;
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    window->BecameActive();
+    ASSERT_TRUE(frame.CheckBox3->isChecked());
+    struct Case {
+        const char* name;
+        bool measure;
+    };
+    const Case cases[] = {{"measured again", true}, {"browsed and saved unchanged", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPointsXY(*image->ImagePoints);
+        AddPointXY(*image->ImagePoints, outlier);
+        frame.EditPoint->clear();
+        QTest::keyClicks(frame.EditPoint, QStringLiteral("7"));
+        ASSERT_EQ(frame.Editximage1->text().toDouble(), 100.0);
+        ImagePointRecord want = outlier;
+        if (c.measure) {
+            const ImagePointRecord clicked = MeasureAndSave(frame, 220.0, 90.0, "1", "2", "3");
+            want = ImagePointRecord{};
+            want.X = clicked.X;
+            want.Y = clicked.Y;
+        } else {
+            frame.EditX->setText(QStringLiteral("1 mm"));
+            frame.EditY->setText(QStringLiteral("2 mm"));
+            frame.EditZ->setText(QStringLiteral("3 mm"));
+            frame.BitBtn1->click();
+        }
+        ASSERT_EQ(image->ImagePoints->Count, 1);
+        const ImagePointRecord saved = image->ImagePoints->Points.front();
+        EXPECT_EQ(saved.PointNumber, 7);
+        EXPECT_NEAR(saved.X, want.X, 0.01);
+        EXPECT_NEAR(saved.Y, want.Y, 0.01);
+        EXPECT_EQ(saved.PointOff, want.PointOff);
+        EXPECT_EQ(saved.PointCode, want.PointCode);
+        EXPECT_EQ(saved.SX, want.SX);
+        EXPECT_EQ(saved.SY, want.SY);
+    }
+}
+
 // The object side alike: a control point saved again under its own number with Overwrite keeps the
 // deviations, switched-off state, colour and covariance it has in the current object at the moment of
 // the save, and takes the new X, Y, Z and code; a number the current object does not hold, or a point

@@ -43,8 +43,9 @@ TEST_F(PolygonEdits, PointListOperations)
         bool changed;
     };
     const Case cases[] = {
-        {"insert keeps the selection's order before the row", {1, 2, 3}, Insert, 1, {7, 8}, {1, 7, 8, 2, 3}, true},
-        {"insert without a focused row appends", {1, 2}, Insert, -1, {5}, {1, 2, 5}, true},
+        {"insert puts each number at the focused row, the last first", {1, 2, 3}, Insert, 1, {7, 8}, {1, 8, 7, 2, 3},
+         true},
+        {"insert without a focused row appends in order", {1, 2}, Insert, -1, {5, 6}, {1, 2, 5, 6}, true},
         {"insert into an empty polygon", {}, Insert, 0, {4}, {4}, true},
         {"insert of nothing", {1}, Insert, 0, {}, {1}, false},
         {"remove rows in any order, later ones move up", {1, 2, 3, 4, 5}, Remove, 0, {3, 0, 3}, {2, 3, 5}, true},

@@ -55,7 +55,8 @@ TEST(PolygonFrame, ButtonsEditTheCurrentPolygon)
     ASSERT_EQ(polygonFrameRows(*frame.PolygonListBox), QStringList{QStringLiteral("Edge")});
     const TPolygonRecord* polygon = body->Polygons->Object(0);
 
-    // 1 and 4 selected, appended to the empty list; then 2 and 3 before the focused second row.
+    // 1 and 4 selected, appended to the empty list; then 2 and 3, each in turn at the focused second
+    // row, so 3 comes before 2.
     frame.ObjectPointListBox->item(0)->setSelected(true);
     frame.ObjectPointListBox->item(3)->setSelected(true);
     QTest::mouseClick(frame.IncludeButton, Qt::LeftButton);
@@ -64,15 +65,15 @@ TEST(PolygonFrame, ButtonsEditTheCurrentPolygon)
     frame.ObjectPointListBox->item(2)->setSelected(true);
     frame.PolyPointList->setCurrentRow(1);
     QTest::mouseClick(frame.IncludeButton, Qt::LeftButton);
-    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(polygonFrameRows(*frame.PolyPointList).join(QLatin1Char(' ')), QStringLiteral("1 2 3 4"));
+    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{1, 3, 2, 4}));
+    EXPECT_EQ(polygonFrameRows(*frame.PolyPointList).join(QLatin1Char(' ')), QStringLiteral("1 3 2 4"));
 
     frame.PolyPointList->setCurrentRow(0);
     QTest::mouseClick(frame.SpeedButton2, Qt::LeftButton);
-    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{2, 1, 3, 4}));
+    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{3, 1, 2, 4}));
     EXPECT_EQ(frame.PolyPointList->currentRow(), 1);  // the selection follows the point
     QTest::mouseClick(frame.SpeedButton3, Qt::LeftButton);
-    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{4, 3, 1, 2}));
+    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{4, 2, 1, 3}));
 
     frame.PolyPointList->clearSelection();
     frame.PolyPointList->item(1)->setSelected(true);

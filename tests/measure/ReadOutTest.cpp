@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
 
 #include "ImageRecord.h"
 #include "ReadOut.h"
@@ -165,4 +167,30 @@ TEST(ReadOutValues, DistancesAnglesAndScaleFromTheCursor)
     c.LastClickPixel = QPoint(13, 4);
     c.LastClickImagePoint = c.ImagePoint;
     EXPECT_DOUBLE_EQ(ComputeReadoutValues(c, 0).S, 0.0);
+}
+
+// An image without interior orientation has principal distance 0: every ray off the principal point lies
+// in the image plane (90 degrees); at the principal point itself the angle is 0 / 0.
+TEST(ReadOutValues, RayAnglesWithPrincipalDistanceZero)
+{
+    TImageRecord image;
+    image.Orientation.Interior.Ck = 0.0;
+    TCursorReadout c;
+    c.Image = &image;
+    const double right = std::numbers::pi / 2;
+    const struct {
+        double x, y;
+    } offCentre[] = {{1.0, 1.0}, {-3.0, 4.0}, {0.0, -0.5}};
+    for (const auto& p : offCentre) {
+        c.ImagePoint.X = p.x;
+        c.ImagePoint.Y = p.y;
+        const TReadoutValues v = ComputeReadoutValues(c, 0);
+        EXPECT_NEAR(std::abs(v.T), right, 1e-12) << p.x << " " << p.y;
+        EXPECT_NEAR(std::abs(v.A), right, 1e-12) << p.x << " " << p.y;
+    }
+    c.ImagePoint.X = 0.0;
+    c.ImagePoint.Y = 0.0;
+    const TReadoutValues v = ComputeReadoutValues(c, 0);
+    EXPECT_TRUE(std::isfinite(v.T));
+    EXPECT_TRUE(std::isfinite(v.A));
 }

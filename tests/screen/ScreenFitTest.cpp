@@ -401,7 +401,7 @@ TEST(ScreenFit, WheelOverThePictureCentresTheCursorPixelAndBesideItShowsHelp)
     EXPECT_TRUE(demo.form->DockOf(help)->isVisible());
 }
 
-TEST(ScreenFit, OverviewWithoutImageWindowsSaysSo)
+TEST(ScreenFit, OverviewWithoutImageWindowsShowsItsEmptyBox)
 {
     ScreenDemo demo;
     demo.form->Command(QStringLiteral("FensterAlleSchliessen1"))->trigger();
@@ -413,17 +413,13 @@ TEST(ScreenFit, OverviewWithoutImageWindowsSaysSo)
     auto* overview = qobject_cast<TOverviewForm*>(demo.form->Dialog(QStringLiteral("TOverviewForm")));
     ASSERT_TRUE(overview);
     EXPECT_EQ(overview->TileCount(), 0);
-    auto* note = overview->findChild<QLabel*>(QStringLiteral("EmptyNote"));
-    ASSERT_TRUE(note);
-    EXPECT_TRUE(note->isVisible());
+    for (const QLabel* label : overview->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && !label->text().isEmpty()) << label->text().toStdString();
     screenFitShot(*overview, QStringLiteral("overview-empty"));
-    EXPECT_EQ(note->text(), QStringLiteral("No image window is open."));
-    // With a window the tiles replace the line.
     demo.form->Command(QStringLiteral("tbLoadAllImages"))->trigger();
     QCoreApplication::processEvents();
     overview->RebuildThumbnails();
     EXPECT_GT(overview->TileCount(), 0);
-    EXPECT_FALSE(note->isVisible());
 }
 
 // Opened by their commands, with the demo's current image and object: dialogs made afresh for each

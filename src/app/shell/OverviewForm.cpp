@@ -6,8 +6,6 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -73,12 +71,6 @@ TOverviewForm::TOverviewForm(TMainServices& host, QWidget* parent)
     content_ = new QWidget;
     layout_ = new QVBoxLayout(content_);
     layout_->setContentsMargins(0, 0, 0, 0);
-    // Without image windows the page would be an empty coloured column.
-    emptyNote_ = new QLabel(QStringLiteral("No image window is open."), content_);
-    emptyNote_->setObjectName(QStringLiteral("EmptyNote"));
-    emptyNote_->setWordWrap(true);
-    emptyNote_->setMargin(8);
-    layout_->addWidget(emptyNote_);
     layout_->addStretch(1);
     scrollBox_->setWidget(content_);
     outer->addWidget(scrollBox_);
@@ -96,11 +88,6 @@ TOverviewForm::TOverviewForm(TMainServices& host, QWidget* parent)
     connect(scrollBox_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_->popup(scrollBox_->mapToGlobal(at)); });
 
-    // The active window's tile is marked (and a window without a tile gets one).
-    if (TImageWindowManager* manager = ImageWindowManager(); manager && manager->Area())
-        connect(manager->Area(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-            windowActivated(sub ? qobject_cast<TChildForm1*>(sub->widget()) : nullptr);
-        });
     // Made on first use: the windows opened before get their tiles, in order, as if it had followed them.
     if (TImageWindowManager* manager = ImageWindowManager()) {
         for (TChildForm1* window : manager->Windows())
@@ -122,6 +109,7 @@ void TOverviewForm::AddThumbnail(TChildForm1* window)
 {
     if (!window || !window->Image())
         return;
+    // Opening and the first showing both add a window: a second tile would stand for it.
     for (const auto& thumb : thumbs_)
         if (thumb->Window == window)
             return;
@@ -171,8 +159,6 @@ void TOverviewForm::RebuildThumbnails()
     for (int i = ProjectImages.Count() - 1; i >= 0; --i)
         if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)))
             AddThumbnail(window);
-    MarkThumbnail(ActiveImageWindow);
-    showEmptyNote();
 }
 
 void TOverviewForm::MarkThumbnail(const TChildForm1* window)
@@ -211,13 +197,6 @@ void TOverviewForm::placeTiles()
             layout_->insertWidget(at++, thumb->Tile);
             thumb->Tile->show();
         }
-    showEmptyNote();
-}
-
-void TOverviewForm::showEmptyNote()
-{
-    const bool empty = TileCount() == 0;
-    emptyNote_->setVisible(empty);
 }
 
 void TOverviewForm::postRebuild()
@@ -231,20 +210,6 @@ void TOverviewForm::postRebuild()
     });
 }
 
-void TOverviewForm::windowActivated(TChildForm1* window)
-{
-    if (!isVisible() || !window)
-        return;
-    bool known = false;
-    for (const auto& thumb : thumbs_)
-        known = known || thumb->Window == window;
-    if (!known) {
-        AddThumbnail(window);
-        SortThumbnails();
-    }
-    MarkThumbnail(window);
-}
-
 void TOverviewForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -252,12 +217,10 @@ void TOverviewForm::showEvent(QShowEvent* event)
         return;
     TImageWindowManager* manager = ImageWindowManager();
     const std::vector<TChildForm1*> windows = manager ? manager->Windows() : std::vector<TChildForm1*>{};
-    showEmptyNote();
     if (static_cast<size_t>(TileCount()) == windows.size())
         return;
     for (TChildForm1* window : windows)
         AddThumbnail(window);
-    MarkThumbnail(ActiveImageWindow);
 }
 
 void TOverviewForm::resizeEvent(QResizeEvent* event)

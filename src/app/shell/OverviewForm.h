@@ -47,16 +47,13 @@ protected:
 private:
     struct TOverviewThumb;
     void placeTiles();
-    void showEmptyNote();
     void postRebuild();
-    void windowActivated(TChildForm1* window);
     int tileWidth() const;
 
     TMainServices& host_;
     QScrollArea* scrollBox_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
-    QLabel* emptyNote_ = nullptr;
     QMenu* popup_ = nullptr;
     std::vector<std::unique_ptr<TOverviewThumb>> thumbs_;
     bool rebuildPosted_ = false;

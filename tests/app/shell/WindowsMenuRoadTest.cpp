@@ -161,6 +161,9 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
     // Update makes them from the last image to the first; Sort orders them by number.
     overview->RebuildThumbnails();
     EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{4, 3, 2, 1}));
+    // Made anew, no tile is marked until a window becomes active.
+    for (int i = 0; i < overview->TileCount(); ++i)
+        EXPECT_FALSE(overview->Tile(i)->font().bold()) << "tile " << i;
     overview->SortThumbnails();
     EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(overview->Tile(0)->title(), QStringLiteral("Image 1"));
