@@ -415,6 +415,7 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
         }
     }
 
+    // A file read past named damaged lines was read: flag 8 would call it unreadable and offer a search.
     if (!skipCoordinates && !image.ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image.ImageCoords)).isFile())
         if (!ImageCoordinatesReadThrough(
                 ImportImageCoordinates(image.ImageCoords, &image, image.ImageNumber, 0, replace)))
