@@ -585,6 +585,7 @@ void TTrianglePage::EditTriangles()
     Views->setCurrentWidget(ListView1);
     const TBodyRecord* body = CurrentObject;
     if (!body || body->Triangles.Triangles.empty()) {
+        // Rows left standing would show deleted triangles and let "Reverse" or "&Delete" act on others by number.
         Rows->Clear();
         return;
     }
@@ -629,6 +630,7 @@ void TTrianglePage::RemoveTriangles()
         return;
     CurrentObject->Triangles.Triangles.clear();
     CurrentObject->Triangles.TriangleCount = 0;
+    // Rows left standing would show deleted triangles and let "Reverse" or "&Delete" act on others by number.
     Rows->Clear();
     FillTrianglePage();
     dataPagesTouch();
