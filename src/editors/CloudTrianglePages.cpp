@@ -10,6 +10,7 @@
 #include "ObjectActions.h"
 #include "ObjectCoordinatesPage.h"
 #include "ObjectDataActions.h"
+#include "ObjectPointModel.h"
 #include "ObjectPropertiesForm.h"
 #include "PointRasterForm.h"
 #include "PolygonPage.h"
@@ -648,11 +649,15 @@ void TTrianglePage::ConvertTriangles()
     if (!CurrentObject)
         return;
     // Points made of the triangles may replace the listed points.
-    if (auto* points = owner_.findChild<TObjectCoordinatesPage*>())
+    auto* points = owner_.findChild<TObjectCoordinatesPage*>();
+    if (points)
         points->KeepPointTicks();
     TConvertTrianglesForm form(this);
     if (RunModal(form) != mrOK)
         return;
+    // Held by position, the old points' ticks would land on the new points that replace them.
+    if (points && !form.CheckBox1->isChecked())
+        points->Model().DropHeldTicks();
     dataPagesTouch();
     UpdateBodyExtents(*CurrentObject);
     owner_.RefreshPages();

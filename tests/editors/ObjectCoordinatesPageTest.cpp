@@ -21,6 +21,7 @@
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "CloudTrianglePages.h"
+#include "ConvertTrianglesForm.h"
 #include "EventLoopChecks.h"
 #include "FilterEngine.h"
 #include "FilterPointsForm.h"
@@ -1215,6 +1216,21 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
              editor.BitBtn5->click();  // Rename, over point 4
          },
          {1, 4, 3, 5}, {0, 0, 0, 1}},
+        {"points made of the triangles replace the listed ones", {1, 2, 3}, {}, {{0, false}}, mrOK,
+         [](TObjectCoordinatesPage& p) {
+             const Vector3 a{0, 0, 0}, b{1, 0, 0}, d{0, 1, 0}, e{1, 1, 0};
+             CurrentObject->Triangles.Triangles = {TriangleRecord{{a, b, d}, {}}, TriangleRecord{{b, e, d}, {}}};
+             CurrentObject->Triangles.TriangleCount = 2;
+             auto* triangles = p.window()->findChild<TTrianglePage*>();
+             ASSERT_TRUE(triangles);
+             triangles->ConvertTriangles();
+         },
+         [](QDialog& shown) {
+             auto& convert = dynamic_cast<TConvertTrianglesForm&>(shown);
+             convert.CheckBox1->setChecked(false);  // replace
+             QTest::mouseClick(convert.BitBtn1, Qt::LeftButton);
+         },
+         {1, 2, 3, 4}, {0, 0, 0, 0}},
         {"delete the first of two points 5", {5, 5, 6}, {}, {{1, false}}, mrYes,
          [](TObjectCoordinatesPage& p) {
              p.SelectRows({0});
