@@ -10,6 +10,7 @@
 #include "ObjectActions.h"
 #include "ObjectCoordinatesPage.h"
 #include "ObjectDataActions.h"
+#include "ObjectPointModel.h"
 #include "ObjectPropertiesForm.h"
 #include "PointRasterForm.h"
 #include "PolygonPage.h"
@@ -585,6 +586,7 @@ void TTrianglePage::EditTriangles()
     Views->setCurrentWidget(ListView1);
     const TBodyRecord* body = CurrentObject;
     if (!body || body->Triangles.Triangles.empty()) {
+        // Rows left standing would show deleted triangles and let "Reverse" or "&Delete" act on others by number.
         Rows->Clear();
         return;
     }
@@ -629,6 +631,7 @@ void TTrianglePage::RemoveTriangles()
         return;
     CurrentObject->Triangles.Triangles.clear();
     CurrentObject->Triangles.TriangleCount = 0;
+    // Rows left standing would show deleted triangles and let "Reverse" or "&Delete" act on others by number.
     Rows->Clear();
     FillTrianglePage();
     dataPagesTouch();
@@ -646,11 +649,15 @@ void TTrianglePage::ConvertTriangles()
     if (!CurrentObject)
         return;
     // Points made of the triangles may replace the listed points.
-    if (auto* points = owner_.findChild<TObjectCoordinatesPage*>())
+    auto* points = owner_.findChild<TObjectCoordinatesPage*>();
+    if (points)
         points->KeepPointTicks();
     TConvertTrianglesForm form(this);
     if (RunModal(form) != mrOK)
         return;
+    // Held by position, the old points' ticks would land on the new points that replace them.
+    if (points && !form.CheckBox1->isChecked())
+        points->Model().DropHeldTicks();
     dataPagesTouch();
     UpdateBodyExtents(*CurrentObject);
     owner_.RefreshPages();

@@ -87,6 +87,21 @@ bool objectPageDialogAvailable(const QString& name)
     return d.Available && d.Run && d.Available(name);
 }
 
+// The point editor stores by number, in place or appended, and its rename may delete the point of
+// the new number: the held ticks follow, and the point it stored last takes the editor's flag.
+void followEditedTicks(TObjectPointModel& model, const TEdit3DPointForm& editor, size_t countBefore,
+                       const std::vector<PointTickKey>& keysBefore)
+{
+    const TCoordinateListXYZ* list = editor.PointList;
+    if (!model.HasHeldTicks() || !list)
+        return;
+    if (list->Points.size() < countBefore)
+        model.MoveHeldTicks(IndicesByNumber(keysBefore, list->Points));
+    ObjectPointRecord stored;
+    if (const int at = editor.Stored ? FindPointXYZ(*list, editor.Point.PointNumber, stored) : -1; at >= 0)
+        model.DropHeldTicks({at});
+}
+
 }  // namespace
 
 TObjectCoordinatesPage::TObjectCoordinatesPage(TObjectPropertiesForm& form, QWidget* parent)
@@ -542,9 +557,13 @@ void TObjectCoordinatesPage::Neu1Click()
     editor.Point = point;
     editor.PointList = body->Points.get();
     editor.CreatedList.reset();
+    const size_t count = body->Points ? body->Points->Points.size() : 0;
+    const std::vector<PointTickKey> keys =
+        model_->HasHeldTicks() && body->Points ? PointTickKeys(body->Points->Points) : std::vector<PointTickKey>();
     // Points stored with "Next" before an Abort stay: they are listed and kept like those of an OK.
     if (RunModal(editor) != mrOK && !editor.Stored)
         return;
+    followEditedTicks(*model_, editor, count, keys);
     if (!body->Points && editor.CreatedList) {
         body->Points = std::move(editor.CreatedList);
         body->Points->Owner = body;
@@ -561,9 +580,15 @@ void TObjectCoordinatesPage::Bearbeiten1Click()
     KeepPointTicks();
     TEdit3DPointForm& editor = *form_.PointEditor;
     editor.Point = body->Points->Points[size_t(points.front())];
+    // The stored flag showed a row the user had unticked as active.
+    editor.Point.PointOff = model_->IsTicked(SelectedRows().front()) ? 0 : 1;
     editor.PointList = body->Points.get();
+    const size_t count = body->Points->Points.size();
+    const std::vector<PointTickKey> keys =
+        model_->HasHeldTicks() ? PointTickKeys(body->Points->Points) : std::vector<PointTickKey>();
     if (RunModal(editor) != mrOK && !editor.Stored)
         return;
+    followEditedTicks(*model_, editor, count, keys);
     afterPointEdit();
 }
 
@@ -578,8 +603,11 @@ void TObjectCoordinatesPage::Loeschen1Click()
                            ReturnAnswer(QuestionYes::ReplacesOtherData), kObjectPageHelp) != mrYes)
         return;
     KeepPointTicks();
-    if (DeleteObjectPointsAt(*body->Points, points) > 0)
+    const size_t count = body->Points->Points.size();
+    if (DeleteObjectPointsAt(*body->Points, points) > 0) {
+        model_->MoveHeldTicks(IndicesAfterDeleting(count, points));
         markModified();
+    }
     refill();
 }
 
@@ -669,6 +697,7 @@ void TObjectCoordinatesPage::Sortieren1Click()
     if (!CurrentObject || !CurrentObject->Points)
         return;
     KeepPointTicks();
+    model_->MoveHeldTicks(IndicesAfterReordering(CurrentObject->Points->Points.size(), model_->Rows()));
     // By row index, not by point number: swapping by number scrambles points whose numbers repeat.
     ReorderObjectPointsByRows(*CurrentObject->Points, model_->Rows());
     fillPointList(false);
@@ -753,6 +782,8 @@ void TObjectCoordinatesPage::Attribute1Click()
     dialog.Code = CurrentObject->Points->Points[size_t(points.front())].PointCode;
     if (RunModal(dialog) != mrOK)
         return;
+    // A held tick put back on a row overrode the flag the dialog had just set.
+    model_->DropHeldTicks(points);
     fillPointList(false);
     markModified();
 }
@@ -823,6 +854,8 @@ void TObjectCoordinatesPage::BitBtn9Click()
     filter.SetPage(TFilterPointsForm::ObjectPointsPage);
     if (RunModal(filter) != mrOK)
         return;
+    // A held tick put back on a row overrode the flags the filter set, and its deletions moved points.
+    model_->DropHeldTicks();
     markModified();
     form_.RefreshPages();
 }

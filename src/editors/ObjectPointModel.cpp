@@ -132,14 +132,13 @@ void TObjectPointModel::Fill(TBodyRecord* body, const TObjectPointDisplay& displ
         rows_.resize(size_t(ObjectPointShownRows(int(list->size()), loadAll)));
         std::iota(rows_.begin(), rows_.end(), 0);
         ticked_.resize(rows_.size());
-        const std::vector<PointTickKey> keys = held_.empty() ? std::vector<PointTickKey>() : PointTickKeys(*list);
-        for (size_t r = 0; r < rows_.size(); ++r) {
+        for (size_t r = 0; r < rows_.size(); ++r)
             ticked_[r] = (*list)[r].PointOff == 0;
-            if (const auto held = keys.empty() ? held_.end() : held_.find(keys[r]); held != held_.end()) {
-                ticked_[r] = held->second;
+        for (const auto& [index, ticked] : held_)
+            if (size_t(index) < rows_.size()) {
+                ticked_[size_t(index)] = ticked;
                 ticksChanged_ = true;
             }
-        }
     }
     held_.clear();
     endResetModel();
@@ -186,6 +185,17 @@ void TObjectPointModel::KeepTicks()
         return;
     ticksChanged_ = false;
     held_ = HoldPointTicks(body_->Points->Points, RowTicks());
+}
+
+void TObjectPointModel::MoveHeldTicks(const std::vector<int>& moved)
+{
+    held_ = MovePointTicks(held_, moved);
+}
+
+void TObjectPointModel::DropHeldTicks(const std::vector<int>& indices)
+{
+    for (int index : indices)
+        held_.erase(index);
 }
 
 void TObjectPointModel::DropHeldTicks()

@@ -58,6 +58,11 @@ public:
     // Ticks changed since the last fill are held by point before the points change or the rows are
     // filled again; the next fill of the same object puts them on the new rows of their points.
     void KeepTicks();
+    // The held ticks follow their points to new indices (moved[old index], -1 when the point is gone).
+    void MoveHeldTicks(const std::vector<int>& moved);
+    // The held ticks of these points are forgotten: a dialog set their flags.
+    void DropHeldTicks(const std::vector<int>& indices);
+    bool HasHeldTicks() const { return !held_.empty(); }
     // Held ticks are forgotten (the listed object is gone).
     void DropHeldTicks();
 
@@ -74,5 +79,5 @@ private:
     bool loadAll_ = false;
     std::vector<uint8_t> ticked_;    // per row
     bool ticksChanged_ = false;      // since the last fill or KeepTicks
-    HeldPointTicks held_;            // kept for the next fill of body_
+    HeldPointTicks held_;            // by point index, kept for the next fill of body_
 };

@@ -22,10 +22,63 @@ bool CarryPointTicks(Points& points, const std::vector<std::pair<int, bool>>& ro
     return changed;
 }
 
-// A point by its number and by which of the points with that number it is, in array order: a tick
-// follows its point when other points are deleted, moved or added, and repeated numbers keep apart.
+// Ticks held by the array index of their points. An action that moves points passes the index
+// change on (MovePointTicks), so a tick follows its point, not the point's number.
+using HeldPointTicks = std::map<int, bool>;
+
+// The rows' ticks (index, tick) that differ from their points' PointOff, by index.
+template <class Points>
+HeldPointTicks HoldPointTicks(const Points& points, const std::vector<std::pair<int, bool>>& rows)
+{
+    HeldPointTicks held;
+    for (const auto& [index, ticked] : rows)
+        if (index >= 0 && std::size_t(index) < points.size() && (points[std::size_t(index)].PointOff == 0) != ticked)
+            held[index] = ticked;
+    return held;
+}
+
+// moved[old index] is the point's new index, -1 when it is gone; indices beyond moved keep theirs.
+inline HeldPointTicks MovePointTicks(const HeldPointTicks& held, const std::vector<int>& moved)
+{
+    HeldPointTicks result;
+    for (const auto& [index, ticked] : held) {
+        const int to = std::size_t(index) < moved.size() ? moved[std::size_t(index)] : index;
+        if (to >= 0)
+            result[to] = ticked;
+    }
+    return result;
+}
+
+// The index change of deleting the listed indices from count points.
+inline std::vector<int> IndicesAfterDeleting(std::size_t count, const std::vector<int>& gone)
+{
+    std::vector<int> moved(count, 0);
+    for (int index : gone)
+        if (index >= 0 && std::size_t(index) < count)
+            moved[std::size_t(index)] = -1;
+    int next = 0;
+    for (int& to : moved)
+        to = to < 0 ? -1 : next++;
+    return moved;
+}
+
+// The index change of bringing the listed indices to the front in their order, the rest after them
+// in array order.
+inline std::vector<int> IndicesAfterReordering(std::size_t count, const std::vector<int>& order)
+{
+    std::vector<int> moved(count, -1);
+    int next = 0;
+    for (int index : order)
+        if (index >= 0 && std::size_t(index) < count && moved[std::size_t(index)] < 0)
+            moved[std::size_t(index)] = next++;
+    for (int& to : moved)
+        if (to < 0)
+            to = next++;
+    return moved;
+}
+
+// A point by its number and by which of the points with that number it is, in array order.
 using PointTickKey = std::pair<int, int>;
-using HeldPointTicks = std::map<PointTickKey, bool>;
 
 template <class Points>
 std::vector<PointTickKey> PointTickKeys(const Points& points)
@@ -38,14 +91,18 @@ std::vector<PointTickKey> PointTickKeys(const Points& points)
     return keys;
 }
 
-// The rows' ticks (index, tick) that differ from their points' PointOff, by point.
+// The index change between two states of an array matched by number and occurrence: for a dialog
+// that changes points by their numbers only.
 template <class Points>
-HeldPointTicks HoldPointTicks(const Points& points, const std::vector<std::pair<int, bool>>& rows)
+std::vector<int> IndicesByNumber(const std::vector<PointTickKey>& before, const Points& after)
 {
-    HeldPointTicks held;
-    const std::vector<PointTickKey> keys = PointTickKeys(points);
-    for (const auto& [index, ticked] : rows)
-        if (index >= 0 && std::size_t(index) < points.size() && (points[std::size_t(index)].PointOff == 0) != ticked)
-            held[keys[std::size_t(index)]] = ticked;
-    return held;
+    std::map<PointTickKey, int> at;
+    const std::vector<PointTickKey> keys = PointTickKeys(after);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        at.emplace(keys[i], int(i));
+    std::vector<int> moved(before.size(), -1);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (const auto found = at.find(before[i]); found != at.end())
+            moved[i] = found->second;
+    return moved;
 }

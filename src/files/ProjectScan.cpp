@@ -92,7 +92,6 @@ static std::unique_ptr<QStringList> scanProject(const QString& fileName, const Q
         }
     };
     QString raw;
-    QString lastNumberLine;
     while (file.ReadLine(raw)) {
         const QString line = raw.trimmed();
         if (line.startsWith(QLatin1Char('#')))
@@ -105,12 +104,6 @@ static std::unique_ptr<QStringList> scanProject(const QString& fileName, const Q
         const QString key = KeyOfLine(line);
         const QString value = ValueOfLine(line);
         int v = 0;
-        // An "ImageNumber" line standing twice in a row is one block, as the reader takes it.
-        const bool doubled = key == QLatin1String("IMAGENUMBER") && line == lastNumberLine;
-        if (!key.isEmpty())
-            lastNumberLine = key == QLatin1String("IMAGENUMBER") ? line : QString();
-        if (doubled)
-            continue;
         if (key == QLatin1String("IMAGENUMBER")) {
             if (ParameterInt(value, v))
                 startImage(QString::number(v));
@@ -422,6 +415,7 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
         }
     }
 
+    // A file read past named damaged lines was read: flag 8 would call it unreadable and offer a search.
     if (!skipCoordinates && !image.ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image.ImageCoords)).isFile())
         if (!ImageCoordinatesReadThrough(
                 ImportImageCoordinates(image.ImageCoords, &image, image.ImageNumber, 0, replace)))

@@ -21,7 +21,10 @@
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "CloudTrianglePages.h"
+#include "ConvertTrianglesForm.h"
 #include "EventLoopChecks.h"
+#include "FilterEngine.h"
+#include "FilterPointsForm.h"
 #include "EditorTestSupport.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
@@ -1136,5 +1139,128 @@ TEST_F(ObjectCoordinatesPageTest, RepeatedNumberKeepsItsOwnRowTickAcrossARefill)
         for (const ObjectPointRecord& p : body->Points->Points)
             off.push_back(p.PointOff);
         EXPECT_EQ(off, (std::vector<int>{0, 0, ok ? 1 : 0, 0})) << ok;
+    }
+}
+
+// A tick the user changed follows its own point through an action that renumbers, deletes or sets
+// the points' flags; a dialog that sets a point's flag itself has the last word on that point.
+TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsThatSetFlags)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> numbers;             // the object's points, in array order
+        std::vector<int> offBefore;           // array indices of points switched off at the start
+        std::vector<std::pair<int, bool>> ticks;  // rows (array order) ticked or unticked by the user
+        int message;                          // the answer to every question
+        std::function<void(TObjectCoordinatesPage&)> act;
+        std::function<void(QDialog&)> dialog;
+        std::vector<int> numbersAfter;
+        std::vector<int> offAfter;  // PointOff after OK, in array order
+    };
+    const std::vector<Case> cases = {
+        {"renumber all by +1", {1, 2, 3, 4, 5}, {}, {{4, false}}, mrOK,
+         [](TObjectCoordinatesPage& p) {
+             p.Alleauswaehlen1Click();
+             p.Neunummerieren1Click();
+         },
+         [](QDialog& shown) {
+             auto& dialog = dynamic_cast<TPointNumbersForm&>(shown);
+             dialog.mcmIntEdit1->setText(QStringLiteral("1"));
+             QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+         },
+         {2, 3, 4, 5, 6}, {0, 0, 0, 0, 1}},
+        {"attributes with Active", {1, 2, 3, 4, 5}, {}, {{1, false}}, mrOK,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({0, 1, 2});
+             p.Attribute1Click();
+         },
+         [](QDialog& shown) {
+             auto& dialog = dynamic_cast<TPointAttributeForm&>(shown);
+             EXPECT_TRUE(dialog.CheckBox1->isChecked());
+             QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+         },
+         {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}},
+        {"filter Deactivate over a ticked point", {1, 2, 3, 4, 5}, {3}, {{3, true}}, mrOK,
+         [](TObjectCoordinatesPage& p) { p.BitBtn9Click(); },
+         [](QDialog& shown) {
+             auto& filter = dynamic_cast<TFilterPointsForm&>(shown);
+             const TFilterPointsForm::Row& number = filter.Rows[TFilterPointsForm::ObjectPointsPage][0];
+             number.Box->setChecked(true);
+             number.From->setText(QStringLiteral("4"));
+             number.To->setText(QStringLiteral("4"));
+             filter.Actions[TFilterPointsForm::ObjectPointsPage]->setCurrentIndex(int(FilterAction::Deactivate));
+             EXPECT_TRUE(filter.ExecutePage(TFilterPointsForm::ObjectPointsPage));
+             QTest::mouseClick(filter.CloseButton, Qt::LeftButton);
+         },
+         {1, 2, 3, 4, 5}, {0, 0, 0, 1, 0}},
+        {"edit an unticked point and set it active", {1, 2, 3, 4, 5}, {}, {{1, false}}, mrOK,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({1});
+             p.Bearbeiten1Click();
+         },
+         [](QDialog& shown) {
+             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+             EXPECT_FALSE(editor.CheckBox1->isChecked());  // as the row shows it
+             editor.CheckBox1->setChecked(true);
+             editor.BitBtn2->click();  // OK
+         },
+         {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}},
+        {"rename in the editor over another point", {1, 2, 3, 4, 5}, {}, {{4, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({1});
+             p.Bearbeiten1Click();
+         },
+         [](QDialog& shown) {
+             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+             editor.Edit1->setText(QStringLiteral("4"));
+             editor.BitBtn5->click();  // Rename, over point 4
+         },
+         {1, 4, 3, 5}, {0, 0, 0, 1}},
+        {"points made of the triangles replace the listed ones", {1, 2, 3}, {}, {{0, false}}, mrOK,
+         [](TObjectCoordinatesPage& p) {
+             const Vector3 a{0, 0, 0}, b{1, 0, 0}, d{0, 1, 0}, e{1, 1, 0};
+             CurrentObject->Triangles.Triangles = {TriangleRecord{{a, b, d}, {}}, TriangleRecord{{b, e, d}, {}}};
+             CurrentObject->Triangles.TriangleCount = 2;
+             auto* triangles = p.window()->findChild<TTrianglePage*>();
+             ASSERT_TRUE(triangles);
+             triangles->ConvertTriangles();
+         },
+         [](QDialog& shown) {
+             auto& convert = dynamic_cast<TConvertTrianglesForm&>(shown);
+             convert.CheckBox1->setChecked(false);  // replace
+             QTest::mouseClick(convert.BitBtn1, Qt::LeftButton);
+         },
+         {1, 2, 3, 4}, {0, 0, 0, 0}},
+        {"delete the first of two points 5", {5, 5, 6}, {}, {{1, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({0});
+             p.Loeschen1Click();
+         },
+         {}, {5, 6}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Held"), c.numbers);
+        for (int index : c.offBefore)
+            body->Points->Points[size_t(index)].PointOff = 1;
+        CurrentObject = body;
+        ModalAnswers answers;
+        answers.messageResult = c.message;
+        answers.other = c.dialog;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        for (const auto& [row, ticked] : c.ticks)
+            ASSERT_TRUE(page->Model().setData(page->Model().index(row, 0), ticked ? Qt::Checked : Qt::Unchecked,
+                                              Qt::CheckStateRole));
+        c.act(*page);
+        ASSERT_EQ(numbersOf(body), c.numbersAfter);
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        std::vector<int> off;
+        for (const ObjectPointRecord& p : body->Points->Points)
+            off.push_back(p.PointOff);
+        EXPECT_EQ(off, c.offAfter);
     }
 }

@@ -327,12 +327,14 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
             EXPECT_TRUE(message.contains(QLatin1String(c.named))) << message.toStdString();
             EXPECT_EQ(status, Status::FieldUnreadable) << message.toStdString();
             EXPECT_FALSE(message.contains(QStringLiteral("Access denied"))) << message.toStdString();
-            // The images the file names are counted as the reader takes them.
+            // The images the file names are counted as the reader takes them; a doubled number line
+            // is listed once but counted twice, so the open warns of the inconsistent count.
             int declared = 0, scanStatus = 0;
             std::int64_t memory = 0;
             const auto listed = ScanProject(path, QString(), declared, scanStatus, memory);
             ASSERT_TRUE(listed);
-            EXPECT_EQ(declared, int(listed->size()));
+            const int doubled = qstrcmp(c.what, "image number doubled") == 0 ? 1 : 0;
+            EXPECT_EQ(declared, int(listed->size()) + doubled);
         }
     }
 

@@ -62,6 +62,14 @@ TEST_F(ProjectScanTest, ImageBlocksAreListedCountedAndTheirMemorySummedIn64Bits)
     const std::int64_t big = 20000LL * 20000;
     EXPECT_EQ(memory, 2 * big * 3 + 2 * big * 1 + 2 * 100 * 50 * 3);
 
+    // Every "ImageNumber" line counts an image, also one that repeats the line before it.
+    list = ScanProject(blocks({QStringLiteral("ImageNumber=5"), QStringLiteral("ImageNumber=5"),
+                               QStringLiteral("ImageWidth=10"), QStringLiteral("ImageHeight=10")}),
+                       QString(), count, status, memory);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, QStringList{QStringLiteral("5")});
+    EXPECT_EQ(count, 2);
+
     // Loading mode 2 counts pictures loaded without window once, shown ones twice, others not.
     lines.clear();
     lines << block(1, 10, 10, 7, 1) << block(2, 10, 10, 7, 2) << block(3, 10, 10, 7, 0);

@@ -510,6 +510,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     if (!projectFile && !QFileInfo(ReadPathOf(points)).isFile())
         loadStatus |= ProjectImageCoordinatesUnread;
     else if ((projectFile && coordinateFile) || !projectFile) {
+        // A file read past named damaged lines was read: flag 8 would call it unreadable and offer a search.
         if (!added.empty()) {
             // An added project's points went into the open project's images of the same numbers.
             for (const auto& [number, image] : added)

@@ -358,7 +358,7 @@ void TMainForm::BearbeitenEinfuegen1Click()
     record->Picture->SetModified(true);
     TImageWindowManager* windows = ImageWindows();
     int counter = windows ? windows->NewImageCounter : 0;
-    const QString name = FreeProductImageName(PastedImageName(ProjectImages, counter));
+    const QString name = PastedImageName(ProjectImages, counter);
     if (windows)
         windows->NewImageCounter = counter;
     // The list takes the record when it adds it.

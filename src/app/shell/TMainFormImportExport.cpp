@@ -579,7 +579,7 @@ void TMainForm::ExportierenProjekt1Click()
                                projectExportHelp);
         return !refusal.isEmpty();
     };
-    // Mends an AICON set replaced unasked: the question is about its ".pin" file, which the others follow.
+    // Mends a file replaced unasked: whatever is typed, the archive is written as ".tvj", the AICON set by ".pin".
     if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index, QString(),
                        {{QStringLiteral("tvj"), true}, {QStringLiteral("pin"), true}}) &&
         !refused()) {

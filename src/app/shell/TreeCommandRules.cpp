@@ -31,7 +31,7 @@ bool TDeleteDecisions::Decide(const std::function<int()>& ask)
         aborted_ = true;
         decision_ = DeleteDecision::Keep;
         break;
-    // No, and a box closed without an answer: this item stays whatever was answered before.
+    // Mends an item deleted after its question was closed unanswered: the earlier Yes deleted it too.
     default: decision_ = DeleteDecision::Keep; break;
     }
     return decision_ != DeleteDecision::Keep;

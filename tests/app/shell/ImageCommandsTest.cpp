@@ -980,6 +980,32 @@ TEST_F(ImageCommandsTest, DuplicateAndPasteAdvanceTheNewImageName)
     EXPECT_EQ(newImage(), first + 6);
 }
 
+// Paste names the picture "New image" + the counter, without a blank, even when a file of that name
+// lies in the project folder (saving the picture proposes a free name there); only another image of
+// the project holding that file name moves the counter on.
+TEST_F(ImageCommandsTest, PasteNamesNewImageAndCounterPastAFileInTheFolder)
+{
+    open();
+    const int counter = form->NewImageCounter();
+    const QString first = QStringLiteral("New image") + QString::number(counter);
+    QFile lying(QDir(CurrentProject->Directory).filePath(first + QStringLiteral(".bmp")));
+    ASSERT_TRUE(lying.open(QIODevice::WriteOnly));
+    lying.write("BM");
+    lying.close();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QApplication::clipboard()->setImage(picture);
+    form->ShowImageWindow(image(1));  // Paste is offered with an image window
+    trigger("BearbeitenEinfuegen1");
+    ASSERT_EQ(ProjectImages.Count(), 5);
+    EXPECT_EQ(ProjectImages.Object(4)->ImageFile, first);
+    trigger("BearbeitenEinfuegen1");
+    ASSERT_EQ(ProjectImages.Count(), 6);
+    const QString second = ProjectImages.Object(5)->ImageFile;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^New image\\d+$")).match(second).hasMatch()) << second.toStdString();
+    EXPECT_NE(second.toCaseFolded(), first.toCaseFolded());
+}
+
 // The image choosers of the main window are the one chooser kept for the run: "Sort" stays as the
 // user left it from one use to the next, the exports' "Active objects only" box does not follow
 // into the other choosers, and closing the project empties the chooser of its names.
