@@ -19,12 +19,12 @@ constexpr double MaxElementPoints = 1e7;
 // matched within this.
 constexpr double AngleTolerance = 1e-9;
 
-// Points per ring of the step angle (2 pi / step, halves to even); 0 when the ring would be absurdly
-// large.
+// Points per ring of the step angle (2 pi / step, halves to even; 0 for a step of two turns or more);
+// -1 when the ring would be absurdly large.
 int ringPoints(double step)
 {
     const double m = std::nearbyint(TwoPi / step);
-    return m > MaxElementPoints ? 0 : static_cast<int>(m);
+    return m > MaxElementPoints ? -1 : static_cast<int>(m);
 }
 
 // centre + R local
@@ -67,7 +67,7 @@ int CreateRevolutionPoints(CircleParameters& C, int first, int type, double h)
         return 0;
     const double step = C.StepAngle;
     const int m = ringPoints(step);
-    if (m == 0)
+    if (m < 0)
         return 0;
     XYZcoordinates points;
     switch (type) {
@@ -104,7 +104,7 @@ int CreateSpherePoints(CircleParameters& C, int first)
     const double s = C.StepAngle;
     const int m = ringPoints(s);
     const double rings = std::floor((C.LimitAngle + AngleTolerance) / s) + 1;
-    if (m == 0 || rings * m > MaxElementPoints)
+    if (m < 0 || rings * m > MaxElementPoints)
         return 0;
     const double r = C.Radius;
     const double cx = C.Centre.X, cy = C.Centre.Y, cz = C.Centre.Z;
@@ -117,6 +117,9 @@ int CreateSpherePoints(CircleParameters& C, int first)
             break;
         if (i == 0) {
             add(cx, cy, cz + r);
+            // With rings of no points an endless limit angle would loop forever adding nothing.
+            if (m == 0)
+                break;
         } else if (std::abs(c - std::numbers::pi) < AngleTolerance) {
             add(cx, cy, cz - r);
         } else {

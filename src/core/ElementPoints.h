@@ -36,8 +36,8 @@ struct EllipseParameters {
 void CreateCirclePoints(CircleParameters& C, int n, int first);
 // Rings of 2 pi / StepAngle points around the element's axis: type 0 cylinder (ring at 0 and at
 // height h), 1 cone (ring, then the apex at h), 2 paraboloid (m - 2 rings of growing radius, then
-// the vertex; h is its focal length). The number of points; 0 with Points unchanged for
-// StepAngle <= 0 or another type.
+// the vertex; h is its focal length). A step of two turns or more leaves no ring. The number of
+// points; 0 with Points unchanged for StepAngle <= 0, a step too small for memory or another type.
 int CreateRevolutionPoints(CircleParameters& C, int first, int type, double h);
 // The north pole, rings at polar angles StepAngle, 2 StepAngle, ... up to LimitAngle, and the south
 // pole when reached. The rotation is not used. The number of points (0 for StepAngle <= 0).

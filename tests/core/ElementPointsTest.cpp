@@ -283,3 +283,40 @@ TEST(ElementPoints, BinomialCoefficients)
     for (const Case& c : cases)
         EXPECT_EQ(BinomialCoefficient(c.n, c.k), c.value) << c.n << " " << c.k;
 }
+
+// A step of two full turns or more rounds to rings of no points: what is left is what stands apart from the
+// rings (the apex, the vertex, the north pole), and a cylinder has nothing.
+TEST(ElementPoints, StepBeyondTwoTurnsLeavesNoRing)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int type;  // 0..2 revolution types, 3 the sphere
+        double limit;
+        int count;
+        Vector3 local;  // of the one point, in the element's frame
+    };
+    const Case cases[] = {
+        {0, 0, 0, {}},
+        {1, 0, 1, {0, 0, 7}},     // the apex
+        {2, 0, 1, {0, 0, 0}},     // the vertex
+        {3, Pi, 1, {0, 0, 2}},    // the north pole
+        {3, inf, 1, {0, 0, 2}},   // no further ring can add a point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CircleParameters C = element(10, -3, 4, 2, 5 * Pi);
+        if (c.type < 3)
+            RotationMatrix(C.Rotation, 0, 0.4, 0.2, -0.3);
+        C.LimitAngle = c.limit;
+        C.Points.resize(3);
+        const int made = c.type < 3 ? CreateRevolutionPoints(C, 11, c.type, 7) : CreateSpherePoints(C, 11);
+        EXPECT_EQ(made, c.count);
+        EXPECT_EQ(C.Points.size(), static_cast<size_t>(c.count));
+        expectNumbers(C.Points, 11);
+        if (c.count == 1 && C.Points.size() == 1) {
+            Vector3 turned;
+            Matrix33Ax(C.Rotation, c.local, turned);
+            EXPECT_NEAR(distance(C.Points[0], Vector3{10 + turned.X, -3 + turned.Y, 4 + turned.Z}), 0, 1e-12);
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include <cfenv>
 #include <gtest/gtest.h>
 
 #include "CameraModel.h"
@@ -307,7 +308,9 @@ TEST_F(ImageRecordTest, ThumbnailKeepsAspectWith160OnTheLongerSide)
     ASSERT_NE(CreateThumbnailImage(empty, 160), nullptr);
     empty.Picture = std::make_unique<TmcmImage>();
     ASSERT_TRUE(empty.Picture->IsEmpty());
+    std::feclearexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(CreateThumbnailImage(empty, 160), nullptr);
+    EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << "a size of 0 / 0 was computed";
     EXPECT_EQ(empty.Thumbnail, nullptr);
 }
 

@@ -88,11 +88,13 @@ TOverviewForm::TOverviewForm(TMainServices& host, QWidget* parent)
     connect(scrollBox_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_->popup(scrollBox_->mapToGlobal(at)); });
 
-    // Made on first use: the windows opened before get their tiles, in order, as if it had followed them.
+    // Made on first use: the windows opened before get their tiles, in order, and the current image's
+    // tile its mark, as if it had followed them.
     if (TImageWindowManager* manager = ImageWindowManager()) {
         for (TChildForm1* window : manager->Windows())
             AddThumbnail(window);
         SortThumbnails();
+        MarkThumbnail(CurrentImage ? dynamic_cast<TChildForm1*>(CurrentImage->Window) : nullptr);
     }
 }
 

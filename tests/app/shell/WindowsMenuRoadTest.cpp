@@ -236,6 +236,10 @@ TEST(WindowsMenuRoad, OverviewTilesStandSortedWhateverTheOpeningOrder)
     ASSERT_TRUE(overview);
     EXPECT_SOON(overview->isVisible());
     EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 3}));
+    // Made now, it marks the current image's tile as if it had followed the windows all along.
+    ASSERT_EQ(CurrentImage, GetImageRecord(ProjectImages, 1));
+    EXPECT_TRUE(overview->Tile(0)->font().bold());
+    EXPECT_FALSE(overview->Tile(1)->font().bold());
 
     // Hidden (not closed) the overview keeps following the windows.
     overview->hide();
