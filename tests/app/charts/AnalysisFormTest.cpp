@@ -1000,6 +1000,51 @@ TEST(AnalysisPlot, ProjectNameAtTheTopLeftAndTheDateAtTheFoot)
     EXPECT_EQ(date->positionAlignment(), Qt::AlignRight | Qt::AlignBottom);
 }
 
+// However narrow the chart, the project name is not drawn over the chart title, nor the date over
+// the bottom axis title, and both stay whole inside the chart.
+TEST(AnalysisPlot, StampNeverOverlapsTheTitles)
+{
+    AppEnvironment environment;
+    const QString name = QStringLiteral("/tmp/walk/demo/demo.tvj");
+    const QString stamp = QStringLiteral("16 Dec 2026 08:19:35 UTC");
+    for (const int width : {336, 700}) {
+        QCustomPlot plot;
+        PrepareChart(plot);
+        SetChartTitle(plot, {QStringLiteral("Histogram of image residuals")});
+        plot.xAxis->setLabel(QStringLiteral("Residuals [\u00b5m]"));
+        plot.yAxis->setLabel(QStringLiteral("Absolute frequency"));
+        plot.xAxis->setRange(-2.5, 2.5);
+        plot.yAxis->setRange(0, 24);
+        plot.resize(width, 650);
+        plot.setViewport(QRect(0, 0, width, 650));
+        DrawStamp(plot, name, stamp);
+        plot.replot();
+        QCPItemText* project = nullptr;
+        QCPItemText* date = nullptr;
+        for (int i = 0; i < plot.itemCount(); ++i)
+            if (auto* text = qobject_cast<QCPItemText*>(plot.item(i)))
+                (text->text() == name ? project : date) = text;
+        ASSERT_TRUE(project && date);
+        const QRectF nameRect(project->topLeft->pixelPosition(), project->bottomRight->pixelPosition());
+        const QRectF dateRect(date->topLeft->pixelPosition(), date->bottomRight->pixelPosition());
+        auto* title = qobject_cast<QCPTextElement*>(plot.plotLayout()->element(0, 0));
+        ASSERT_TRUE(title);
+        const QRectF titleRect = QFontMetrics(title->font())
+                                     .boundingRect(title->rect(), Qt::AlignCenter | Qt::TextWordWrap, title->text());
+        // The bottom axis title sits centred under the axis rect, at the foot of its margin.
+        const QFontMetrics labelFont(plot.xAxis->labelFont());
+        const QRect area = plot.axisRect()->rect();
+        const int labelWidth = labelFont.boundingRect(plot.xAxis->label()).width();
+        const double labelBottom = plot.axisRect()->outerRect().bottom() + 1 - plot.xAxis->padding();
+        const QRectF labelRect(area.center().x() - labelWidth / 2.0, labelBottom - labelFont.height(), labelWidth,
+                               labelFont.height());
+        EXPECT_FALSE(nameRect.intersects(titleRect)) << width;
+        EXPECT_FALSE(dateRect.intersects(labelRect)) << width;
+        EXPECT_TRUE(QRectF(0, 0, width, 650).contains(dateRect)) << width;
+        EXPECT_EQ(nameRect.topLeft(), QPointF(4, 4));
+    }
+}
+
 // Each value is read by the program's length reader: an invalid edit shows red text, and the edits
 // after it are not read, so they keep the mark they had.
 TEST(AnalysisAreaDialog, EditsAreReadInOrderAndKeepTheirMarks)
