@@ -89,14 +89,14 @@ bool objectPageDialogAvailable(const QString& name)
 
 // The point editor stores by number, in place or appended, and its rename may delete the point of
 // the new number: the held ticks follow, and the point it stored last takes the editor's flag.
-void followEditedTicks(TObjectPointModel& model, const TEdit3DPointForm& editor, size_t countBefore,
-                       const std::vector<PointTickKey>& keysBefore)
+void followEditedTicks(TObjectPointModel& model, const TEdit3DPointForm& editor, size_t countBefore)
 {
     const TCoordinateListXYZ* list = editor.PointList;
     if (!model.HasHeldTicks() || !list)
         return;
-    if (list->Points.size() < countBefore)
-        model.MoveHeldTicks(IndicesByNumber(keysBefore, list->Points));
+    // Matched by number, the removed point's tick went to the renamed point and the renamed one's was lost.
+    if (editor.RenameDeletedAt >= 0)
+        model.MoveHeldTicks(IndicesAfterDeleting(countBefore, {editor.RenameDeletedAt}));
     ObjectPointRecord stored;
     if (const int at = editor.Stored ? FindPointXYZ(*list, editor.Point.PointNumber, stored) : -1; at >= 0)
         model.DropHeldTicks({at});
@@ -558,12 +558,10 @@ void TObjectCoordinatesPage::Neu1Click()
     editor.PointList = body->Points.get();
     editor.CreatedList.reset();
     const size_t count = body->Points ? body->Points->Points.size() : 0;
-    const std::vector<PointTickKey> keys =
-        model_->HasHeldTicks() && body->Points ? PointTickKeys(body->Points->Points) : std::vector<PointTickKey>();
     // Points stored with "Next" before an Abort stay: they are listed and kept like those of an OK.
     if (RunModal(editor) != mrOK && !editor.Stored)
         return;
-    followEditedTicks(*model_, editor, count, keys);
+    followEditedTicks(*model_, editor, count);
     if (!body->Points && editor.CreatedList) {
         body->Points = std::move(editor.CreatedList);
         body->Points->Owner = body;
@@ -584,11 +582,9 @@ void TObjectCoordinatesPage::Bearbeiten1Click()
     editor.Point.PointOff = model_->IsTicked(SelectedRows().front()) ? 0 : 1;
     editor.PointList = body->Points.get();
     const size_t count = body->Points->Points.size();
-    const std::vector<PointTickKey> keys =
-        model_->HasHeldTicks() ? PointTickKeys(body->Points->Points) : std::vector<PointTickKey>();
     if (RunModal(editor) != mrOK && !editor.Stored)
         return;
-    followEditedTicks(*model_, editor, count, keys);
+    followEditedTicks(*model_, editor, count);
     afterPointEdit();
 }
 

@@ -179,6 +179,7 @@ void TEdit3DPointForm::showEvent(QShowEvent* event)
         return;
     }
     Stored = false;
+    RenameDeletedAt = -1;
     const int unit = LayoutSettings.MetricUnitsObject;
     Edit1->setText(QString::number(Point.PointNumber));
     const double xyz[3] = {Point.X, Point.Y, Point.Z};
@@ -246,7 +247,7 @@ void TEdit3DPointForm::Rename()
 {
     if (!PointList || InitialPoint.PointNumber == 0)
         return;
-    switch (RenamePoint(*PointList, InitialPoint.PointNumber, Edit1->text(), askOverwrite)) {
+    switch (RenamePoint(*PointList, InitialPoint.PointNumber, Edit1->text(), askOverwrite, &RenameDeletedAt)) {
     case RenameResult::Renamed: accept(); break;
     case RenameResult::BadNumber: RefuseEdit(Edit1); break;
     default: break;

@@ -31,6 +31,8 @@ public:
     // Something was stored into the list while shown ("Next" stores before the dialog ends, so even an
     // aborted dialog may have changed the list).
     bool Stored = false;
+    // The index of the point "Rename" removed because it had the new number, -1 when none.
+    int RenameDeletedAt = -1;
 
     bool StorePoint();
     void NextFreeNumber();
