@@ -622,7 +622,7 @@ void TObjectCoordinatesPage::Einfuegen1Click()
     if (!body)
         return;
     KeepPointTicks();
-    PasteObjectPoints(*body, PointClipboard, [](int number) {
+    const PasteOutcome outcome = PasteObjectPoints(*body, PointClipboard, [](int number) {
         switch (ShowMessageBoxHelp(QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"),
                                    MessageKind::Confirmation,
                                    ButtonSet({MessageButton::Yes, MessageButton::YesToAll, MessageButton::No,
@@ -635,6 +635,8 @@ void TObjectCoordinatesPage::Einfuegen1Click()
         default: return PasteAnswer::Abort;
         }
     });
+    // Held by position, the old point's tick would override the flag of the point pasted over it.
+    model_->DropHeldTicks(outcome.ReplacedAt);
     if (!PointClipboard.empty())
         markModified();
     refill();

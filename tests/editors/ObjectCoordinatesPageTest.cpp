@@ -1238,6 +1238,20 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
              editor.BitBtn5->click();  // Rename, over point 4
          },
          {1, 4, 3, 5}, {0, 1, 0, 0}},
+        {"paste with Yes over an unticked point", {5, 6}, {}, {{0, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             PointClipboard = {ObjectPointAt(1, 1, 1, 5)};
+             p.Einfuegen1Click();
+         },
+         {}, {5, 6}, {0, 0}},
+        {"paste with Yes to all over a ticked switched-off point", {5, 6}, {0}, {{0, true}}, mrYesToAll,
+         [](TObjectCoordinatesPage& p) {
+             ObjectPointRecord off = ObjectPointAt(1, 1, 1, 5);
+             off.PointOff = 1;
+             PointClipboard = {off};
+             p.Einfuegen1Click();
+         },
+         {}, {5, 6}, {1, 0}},
         {"points made of the triangles replace the listed ones", {1, 2, 3}, {}, {{0, false}}, mrOK,
          [](TObjectCoordinatesPage& p) {
              const Vector3 a{0, 0, 0}, b{1, 0, 0}, d{0, 1, 0}, e{1, 1, 0};
