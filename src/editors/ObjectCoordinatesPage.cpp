@@ -87,19 +87,17 @@ bool objectPageDialogAvailable(const QString& name)
     return d.Available && d.Run && d.Available(name);
 }
 
-// The point editor stores by number, in place or appended, and its rename may delete the point of
-// the new number: the held ticks follow, and the point it stored last takes the editor's flag.
+// The point editor stores in place or appended, and its rename, which ends it, may delete the point
+// of the new number: the points it stored take the editor's flag, the other held ticks follow.
 void followEditedTicks(TObjectPointModel& model, const TEdit3DPointForm& editor, size_t countBefore)
 {
-    const TCoordinateListXYZ* list = editor.PointList;
-    if (!model.HasHeldTicks() || !list)
+    if (!model.HasHeldTicks() || !editor.PointList)
         return;
+    // A point stored with "Next" before the last one kept its old tick over the flag the editor stored.
+    model.DropHeldTicks(editor.StoredAt);
     // Matched by number, the removed point's tick went to the renamed point and the renamed one's was lost.
     if (editor.RenameDeletedAt >= 0)
         model.MoveHeldTicks(IndicesAfterDeleting(countBefore, {editor.RenameDeletedAt}));
-    ObjectPointRecord stored;
-    if (const int at = editor.Stored ? FindPointXYZ(*list, editor.Point.PointNumber, stored) : -1; at >= 0)
-        model.DropHeldTicks({at});
 }
 
 }  // namespace

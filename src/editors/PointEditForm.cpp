@@ -179,6 +179,7 @@ void TEdit3DPointForm::showEvent(QShowEvent* event)
         return;
     }
     Stored = false;
+    StoredAt.clear();
     RenameDeletedAt = -1;
     const int unit = LayoutSettings.MetricUnitsObject;
     Edit1->setText(QString::number(Point.PointNumber));
@@ -218,7 +219,10 @@ bool TEdit3DPointForm::StorePoint()
     const StoreOutcome outcome =
         ::StorePoint(input, LayoutSettings.MetricUnitsObject, Point, PointList, CreatedList, askOverwrite);
     switch (outcome.Result) {
-    case StoreResult::Stored: Stored = true; return true;
+    case StoreResult::Stored:
+        Stored = true;
+        StoredAt.push_back(outcome.StoredAt);
+        return true;
     case StoreResult::BadNumber: RefuseEdit(Edit1); break;
     case StoreResult::BadCode: markPointEditInvalid(mcmIntEdit1); break;
     case StoreResult::BadValue:

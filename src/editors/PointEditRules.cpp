@@ -53,7 +53,7 @@ StoreOutcome StorePoint(const PointEditInput& input, int lengthUnit, ObjectPoint
         AddPointXYZ(*list, built);
         point = list->Points.back();
     }
-    return {StoreResult::Stored};
+    return {StoreResult::Stored, -1, index >= 0 ? index : int(list->Points.size()) - 1};
 }
 
 RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString& newNumber,

@@ -25,6 +25,7 @@ enum class StoreResult { Stored, BadNumber, BadCode, Declined, BadValue };
 struct StoreOutcome {
     StoreResult Result = StoreResult::Stored;
     int BadValue = -1;  // 0..5 for BadValue
+    int StoredAt = -1;  // the index the point was stored at
 };
 
 // Answers "Overwrite existing point?": true for Yes.

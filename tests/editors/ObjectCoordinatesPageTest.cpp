@@ -1238,6 +1238,19 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
              editor.BitBtn5->click();  // Rename, over point 4
          },
          {1, 4, 3, 5}, {0, 1, 0, 0}},
+        {"Next in the editor over an unticked point, then OK on a new one", {1, 2, 3, 4, 5}, {}, {{3, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({0});
+             p.Bearbeiten1Click();
+         },
+         [](QDialog& shown) {
+             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+             editor.Edit1->setText(QStringLiteral("4"));
+             editor.BitBtn4->click();  // Next: stores active over point 4
+             editor.Edit1->setText(QStringLiteral("6"));
+             editor.BitBtn2->click();  // OK
+         },
+         {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}},
         {"paste with Yes over an unticked point", {5, 6}, {}, {{0, false}}, mrYes,
          [](TObjectCoordinatesPage& p) {
              PointClipboard = {ObjectPointAt(1, 1, 1, 5)};
