@@ -648,6 +648,9 @@ void SetChartAxis(QCustomPlot& chart, int index, const ChartAxisRecord& a)
     if (a.Increment > 0) {
         auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
         ticker->setTickStep(a.Increment);
+        // The increment is the smallest step: taken as the only one, a range far wider than it (an
+        // all-zero histogram, large counts) ran hundreds of labels into one another.
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
         axis->setTicker(ticker);
     } else if (axis->ticker().dynamicCast<QCPAxisTickerFixed>()) {
         axis->setTicker(QSharedPointer<QCPAxisTicker>::create());

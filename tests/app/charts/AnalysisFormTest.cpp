@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -823,6 +824,42 @@ TEST_F(AnalysisWindowTest, AHugeClassCountLeavesTheHistogramAndALaterCountDraws)
     QTest::keyClicks(form->ClassesEdit, QStringLiteral("20"));
     EXPECT_EQ(analysisHistogramBars(histogram), 20);
     EXPECT_EQ(form->LastResult().Column(QStringLiteral("n"))->Values.size(), 20u);
+}
+
+// Residuals that are all zero give an axis no width of its own: the chart falls back on a range around
+// 0, and an axis with a small increment (0.1 µm) must still label it with a readable number of ticks.
+TEST_F(AnalysisWindowTest, AllZeroResidualsLeaveReadableAxes)
+{
+    for (int k = 0; k < ProjectImages.Count(); ++k)
+        for (ImagePointRecord& p : ProjectImages.Object(k)->ImagePoints->Points)
+            p.SX = p.SY = 0;
+    struct Case {
+        int function;
+        const char* choice;  // coordinate item, empty for none
+        bool bottom;         // the axis whose values are all zero
+    };
+    const Case cases[] = {{2, "xy", true}, {2, "x", true}, {1, "xy", false}, {3, "", false}};
+    for (const Case& c : cases) {
+        form->FunctionClicked(c.function);
+        form->ImageList->selectAll();
+        for (QRadioButton* item : form->CoordinateGroup->findChildren<QRadioButton*>())
+            if (item->text() == QLatin1String(c.choice))
+                item->click();
+        form->UpdateAnalysis();
+        QCustomPlot& chart = *form->CurrentChart();
+        chart.resize(600, 400);
+        chart.replot();
+        if (c.function == 2)
+            ASSERT_EQ(form->StatisticLabels[0]->text(), QStringLiteral("14")) << c.choice;
+        QCPAxis& axis = c.bottom ? *chart.xAxis : *chart.yAxis;
+        const QCPRange range = axis.range();
+        const std::string label = std::to_string(c.function) + " " + c.choice;
+        EXPECT_GT(range.size(), 1e-6) << label;
+        EXPECT_TRUE(range.contains(0)) << label;
+        const qsizetype ticks = axis.tickVector().size();
+        EXPECT_GE(ticks, 2) << label;
+        EXPECT_LE(ticks, 20) << label;
+    }
 }
 
 // An exception out of one update (here an allocation failure) must not leave the window refusing

@@ -290,6 +290,39 @@ TEST(ChartAdapter, AxisPositionInPercentOfThePlotArea)
     }
 }
 
+// An axis increment is the step where the range leaves room for it; on a range many hundred steps
+// wide the labels would run into one another, so the step grows by whole multiples instead.
+TEST(ChartAdapter, IncrementIsKeptWhereItFitsAndMultipliedWhereItWouldCrowd)
+{
+    QCustomPlot chart;
+    PrepareChart(chart);
+    chart.resize(500, 400);
+    struct Case {
+        double lower, upper, increment;
+        bool exact;
+    };
+    const Case cases[] = {{0, 0.5, 0.1, true}, {-2, 8, 2, true}, {-2.5, 2.5, 0.1, false}, {0, 1000, 5, false}};
+    for (const Case& c : cases) {
+        ChartAxisRecord axis;
+        axis.Automatic = false;
+        axis.Minimum = c.lower;
+        axis.Maximum = c.upper;
+        axis.Increment = c.increment;
+        SetChartAxis(chart, ChartAxisBottom, axis);
+        chart.replot();
+        const QVector<double> ticks = chart.xAxis->tickVector();
+        ASSERT_GE(ticks.size(), 2) << c.upper;
+        EXPECT_LE(ticks.size(), 20) << c.upper;
+        const double step = ticks[1] - ticks[0];
+        const double multiple = step / c.increment;
+        EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << c.upper;
+        if (c.exact)
+            EXPECT_NEAR(step, c.increment, 1e-12) << c.upper;
+        else
+            EXPECT_GT(step, c.increment) << c.upper;
+    }
+}
+
 TEST(ChartAdapter, ClicksOpenThePagesOfTheirTarget)
 {
     QCustomPlot chart;
