@@ -87,19 +87,17 @@ bool objectPageDialogAvailable(const QString& name)
     return d.Available && d.Run && d.Available(name);
 }
 
-// The point editor stores by number, in place or appended, and its rename may delete the point of
-// the new number: the held ticks follow, and the point it stored last takes the editor's flag.
-void followEditedTicks(TObjectPointModel& model, const TEdit3DPointForm& editor, size_t countBefore,
-                       const std::vector<PointTickKey>& keysBefore)
+// The point editor stores in place or appended, and its rename, which ends it, may delete the point
+// of the new number: the points it stored take the editor's flag, the other held ticks follow.
+void followEditedTicks(TObjectPointModel& model, const TEdit3DPointForm& editor, size_t countBefore)
 {
-    const TCoordinateListXYZ* list = editor.PointList;
-    if (!model.HasHeldTicks() || !list)
+    if (!model.HasHeldTicks() || !editor.PointList)
         return;
-    if (list->Points.size() < countBefore)
-        model.MoveHeldTicks(IndicesByNumber(keysBefore, list->Points));
-    ObjectPointRecord stored;
-    if (const int at = editor.Stored ? FindPointXYZ(*list, editor.Point.PointNumber, stored) : -1; at >= 0)
-        model.DropHeldTicks({at});
+    // A point stored with "Next" before the last one kept its old tick over the flag the editor stored.
+    model.DropHeldTicks(editor.StoredAt);
+    // Matched by number, the removed point's tick went to the renamed point and the renamed one's was lost.
+    if (editor.RenameDeletedAt >= 0)
+        model.MoveHeldTicks(IndicesAfterDeleting(countBefore, {editor.RenameDeletedAt}));
 }
 
 }  // namespace
@@ -558,12 +556,10 @@ void TObjectCoordinatesPage::Neu1Click()
     editor.PointList = body->Points.get();
     editor.CreatedList.reset();
     const size_t count = body->Points ? body->Points->Points.size() : 0;
-    const std::vector<PointTickKey> keys =
-        model_->HasHeldTicks() && body->Points ? PointTickKeys(body->Points->Points) : std::vector<PointTickKey>();
     // Points stored with "Next" before an Abort stay: they are listed and kept like those of an OK.
     if (RunModal(editor) != mrOK && !editor.Stored)
         return;
-    followEditedTicks(*model_, editor, count, keys);
+    followEditedTicks(*model_, editor, count);
     if (!body->Points && editor.CreatedList) {
         body->Points = std::move(editor.CreatedList);
         body->Points->Owner = body;
@@ -584,11 +580,9 @@ void TObjectCoordinatesPage::Bearbeiten1Click()
     editor.Point.PointOff = model_->IsTicked(SelectedRows().front()) ? 0 : 1;
     editor.PointList = body->Points.get();
     const size_t count = body->Points->Points.size();
-    const std::vector<PointTickKey> keys =
-        model_->HasHeldTicks() ? PointTickKeys(body->Points->Points) : std::vector<PointTickKey>();
     if (RunModal(editor) != mrOK && !editor.Stored)
         return;
-    followEditedTicks(*model_, editor, count, keys);
+    followEditedTicks(*model_, editor, count);
     afterPointEdit();
 }
 
@@ -626,7 +620,7 @@ void TObjectCoordinatesPage::Einfuegen1Click()
     if (!body)
         return;
     KeepPointTicks();
-    PasteObjectPoints(*body, PointClipboard, [](int number) {
+    const PasteOutcome outcome = PasteObjectPoints(*body, PointClipboard, [](int number) {
         switch (ShowMessageBoxHelp(QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"),
                                    MessageKind::Confirmation,
                                    ButtonSet({MessageButton::Yes, MessageButton::YesToAll, MessageButton::No,
@@ -639,6 +633,8 @@ void TObjectCoordinatesPage::Einfuegen1Click()
         default: return PasteAnswer::Abort;
         }
     });
+    // Held by position, the old point's tick would override the flag of the point pasted over it.
+    model_->DropHeldTicks(outcome.ReplacedAt);
     if (!PointClipboard.empty())
         markModified();
     refill();

@@ -150,6 +150,7 @@ PasteOutcome PasteObjectPoints(TBodyRecord& body, const XYZcoordinates& clipboar
             if (point.TimeStamp == 0.0)
                 list.Points[size_t(at)].TimeStamp = stamp;
             ++outcome.Replaced;
+            outcome.ReplacedAt.push_back(at);
         }
     }
     list.Count = int(list.Points.size());

@@ -23,6 +23,7 @@ struct PasteOutcome {
     int Replaced = 0;
     int Skipped = 0;
     bool Aborted = false;
+    std::vector<int> ReplacedAt;  // indices of the listed points the clipboard replaced in place
 };
 // Pastes the clipboard in its order; a number the body holds is put to ask (until an answer stops
 // asking). The body gets a point list when it has none.

@@ -179,6 +179,8 @@ void TEdit3DPointForm::showEvent(QShowEvent* event)
         return;
     }
     Stored = false;
+    StoredAt.clear();
+    RenameDeletedAt = -1;
     const int unit = LayoutSettings.MetricUnitsObject;
     Edit1->setText(QString::number(Point.PointNumber));
     const double xyz[3] = {Point.X, Point.Y, Point.Z};
@@ -217,7 +219,10 @@ bool TEdit3DPointForm::StorePoint()
     const StoreOutcome outcome =
         ::StorePoint(input, LayoutSettings.MetricUnitsObject, Point, PointList, CreatedList, askOverwrite);
     switch (outcome.Result) {
-    case StoreResult::Stored: Stored = true; return true;
+    case StoreResult::Stored:
+        Stored = true;
+        StoredAt.push_back(outcome.StoredAt);
+        return true;
     case StoreResult::BadNumber: RefuseEdit(Edit1); break;
     case StoreResult::BadCode: markPointEditInvalid(mcmIntEdit1); break;
     case StoreResult::BadValue:
@@ -246,7 +251,7 @@ void TEdit3DPointForm::Rename()
 {
     if (!PointList || InitialPoint.PointNumber == 0)
         return;
-    switch (RenamePoint(*PointList, InitialPoint.PointNumber, Edit1->text(), askOverwrite)) {
+    switch (RenamePoint(*PointList, InitialPoint.PointNumber, Edit1->text(), askOverwrite, &RenameDeletedAt)) {
     case RenameResult::Renamed: accept(); break;
     case RenameResult::BadNumber: RefuseEdit(Edit1); break;
     default: break;

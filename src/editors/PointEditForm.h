@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
@@ -31,6 +32,10 @@ public:
     // Something was stored into the list while shown ("Next" stores before the dialog ends, so even an
     // aborted dialog may have changed the list).
     bool Stored = false;
+    // The indices points were stored at while shown, in order.
+    std::vector<int> StoredAt;
+    // The index of the point "Rename" removed because it had the new number, -1 when none.
+    int RenameDeletedAt = -1;
 
     bool StorePoint();
     void NextFreeNumber();

@@ -53,12 +53,14 @@ StoreOutcome StorePoint(const PointEditInput& input, int lengthUnit, ObjectPoint
         AddPointXYZ(*list, built);
         point = list->Points.back();
     }
-    return {StoreResult::Stored};
+    return {StoreResult::Stored, -1, index >= 0 ? index : int(list->Points.size()) - 1};
 }
 
 RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString& newNumber,
-                         const OverwriteQuestion& askOverwrite)
+                         const OverwriteQuestion& askOverwrite, int* deletedAt)
 {
+    if (deletedAt)
+        *deletedAt = -1;
     int number = 0;
     if (!ReadStorableNumber(newNumber, number))
         return RenameResult::BadNumber;
@@ -70,7 +72,11 @@ RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString&
     if (ObjectPointExists(list, number)) {
         if (!(askOverwrite && askOverwrite()))
             return RenameResult::Declined;
-        DeletePointXYZ(list, number);
+        ObjectPointRecord other;
+        const int at = FindPointXYZ(list, number, other);
+        DeletePointXYZAt(list, at);
+        if (deletedAt)
+            *deletedAt = at;
     }
     ObjectPointRecord found;
     const int index = FindPointXYZ(list, oldNumber, found);

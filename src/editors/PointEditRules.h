@@ -25,6 +25,7 @@ enum class StoreResult { Stored, BadNumber, BadCode, Declined, BadValue };
 struct StoreOutcome {
     StoreResult Result = StoreResult::Stored;
     int BadValue = -1;  // 0..5 for BadValue
+    int StoredAt = -1;  // the index the point was stored at
 };
 
 // Answers "Overwrite existing point?": true for Yes.
@@ -42,9 +43,10 @@ StoreOutcome StorePoint(const PointEditInput& input, int lengthUnit, ObjectPoint
 enum class RenameResult { Renamed, BadNumber, NoPoint, Declined, Unchanged };
 // The point of the old number gets the new number (BadNumber as for StorePoint). When another point has it, the question is asked
 // and Yes removes that other point first, so that no two points share a number. The old number
-// itself is in use: Unchanged, nothing is renamed.
+// itself is in use: Unchanged, nothing is renamed. deletedAt, when given, receives the index the other
+// point had, -1 when none was removed.
 RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString& newNumber,
-                         const OverwriteQuestion& askOverwrite);
+                         const OverwriteQuestion& askOverwrite, int* deletedAt = nullptr);
 
 // Covariance diagonal sX², sY², sZ² (all else 0), and the deviations back from a covariance.
 void CovarianceFromDeviations(double sx, double sy, double sz, Matrix3x3& covariance);

@@ -76,33 +76,3 @@ inline std::vector<int> IndicesAfterReordering(std::size_t count, const std::vec
             to = next++;
     return moved;
 }
-
-// A point by its number and by which of the points with that number it is, in array order.
-using PointTickKey = std::pair<int, int>;
-
-template <class Points>
-std::vector<PointTickKey> PointTickKeys(const Points& points)
-{
-    std::vector<PointTickKey> keys;
-    keys.reserve(points.size());
-    std::map<int, int> seen;
-    for (const auto& p : points)
-        keys.emplace_back(int(p.PointNumber), seen[int(p.PointNumber)]++);
-    return keys;
-}
-
-// The index change between two states of an array matched by number and occurrence: for a dialog
-// that changes points by their numbers only.
-template <class Points>
-std::vector<int> IndicesByNumber(const std::vector<PointTickKey>& before, const Points& after)
-{
-    std::map<PointTickKey, int> at;
-    const std::vector<PointTickKey> keys = PointTickKeys(after);
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        at.emplace(keys[i], int(i));
-    std::vector<int> moved(before.size(), -1);
-    for (std::size_t i = 0; i < before.size(); ++i)
-        if (const auto found = at.find(before[i]); found != at.end())
-            moved[i] = found->second;
-    return moved;
-}

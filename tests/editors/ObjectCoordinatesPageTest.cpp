@@ -1216,6 +1216,55 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
              editor.BitBtn5->click();  // Rename, over point 4
          },
          {1, 4, 3, 5}, {0, 0, 0, 1}},
+        {"rename in the editor over an unticked point", {1, 2, 3, 4, 5}, {}, {{3, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({1});
+             p.Bearbeiten1Click();
+         },
+         [](QDialog& shown) {
+             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+             editor.Edit1->setText(QStringLiteral("4"));
+             editor.BitBtn5->click();  // Rename, over point 4
+         },
+         {1, 4, 3, 5}, {0, 0, 0, 0}},
+        {"rename an unticked point in the editor over another point", {1, 2, 3, 4, 5}, {}, {{1, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({1});
+             p.Bearbeiten1Click();
+         },
+         [](QDialog& shown) {
+             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+             editor.Edit1->setText(QStringLiteral("4"));
+             editor.BitBtn5->click();  // Rename, over point 4
+         },
+         {1, 4, 3, 5}, {0, 1, 0, 0}},
+        {"Next in the editor over an unticked point, then OK on a new one", {1, 2, 3, 4, 5}, {}, {{3, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             p.SelectRows({0});
+             p.Bearbeiten1Click();
+         },
+         [](QDialog& shown) {
+             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+             editor.Edit1->setText(QStringLiteral("4"));
+             editor.BitBtn4->click();  // Next: stores active over point 4
+             editor.Edit1->setText(QStringLiteral("6"));
+             editor.BitBtn2->click();  // OK
+         },
+         {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}},
+        {"paste with Yes over an unticked point", {5, 6}, {}, {{0, false}}, mrYes,
+         [](TObjectCoordinatesPage& p) {
+             PointClipboard = {ObjectPointAt(1, 1, 1, 5)};
+             p.Einfuegen1Click();
+         },
+         {}, {5, 6}, {0, 0}},
+        {"paste with Yes to all over a ticked switched-off point", {5, 6}, {0}, {{0, true}}, mrYesToAll,
+         [](TObjectCoordinatesPage& p) {
+             ObjectPointRecord off = ObjectPointAt(1, 1, 1, 5);
+             off.PointOff = 1;
+             PointClipboard = {off};
+             p.Einfuegen1Click();
+         },
+         {}, {5, 6}, {1, 0}},
         {"points made of the triangles replace the listed ones", {1, 2, 3}, {}, {{0, false}}, mrOK,
          [](TObjectCoordinatesPage& p) {
              const Vector3 a{0, 0, 0}, b{1, 0, 0}, d{0, 1, 0}, e{1, 1, 0};

@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 
 #include <array>
+#include <functional>
 
 #include "Bodies.h"
 #include "BodyFixtures.h"
@@ -218,6 +219,51 @@ TEST_F(ObjectPagesTest, TrianglesSortedByAreaDeleteTheirOwnAndRenumber)
     page->ReverseSelected();
     EXPECT_EQ(body->Triangles.Triangles[7].Vertices[0].Y, 2.0);
     form.close();
+}
+
+// The triangle rows never outlive the triangles they list: "Reverse" or "&Delete" on them would act
+// on other triangles or on none.
+TEST_F(ObjectPagesTest, TriangleRowsGoWithTheirTriangles)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TObjectPropertiesForm&, TTrianglePage&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"Remove answered Yes", [](TObjectPropertiesForm&, TTrianglePage& page) { page.BitBtn13->click(); }},
+        {"Edit on an object without triangles",
+         [](TObjectPropertiesForm& form, TTrianglePage& page) {
+             form.ComboBox2Select(ProjectObjects.IndexOfObject(ProjectObjects.NewBody(QStringLiteral("Bare"))));
+             page.Button9->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectObjects.Clear();
+        TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Mesh"));
+        for (int i = 1; i <= 3; ++i) {
+            TriangleRecord t;
+            t.Vertices = {Vector3{0, 0, 0}, Vector3{double(i), 0, 0}, Vector3{0, 2, 0}};
+            body->Triangles.Triangles.push_back(t);
+        }
+        body->Triangles.TriangleCount = 3;
+        CurrentObject = body;
+        ModalAnswers answers;
+        answers.messageResult = mrYes;
+        TObjectPropertiesForm form;
+        form.PageControl1->setCurrentIndex(5);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto* page = form.findChild<TTrianglePage*>();
+        ASSERT_TRUE(page);
+        page->Button9->click();  // Edit
+        ASSERT_EQ(page->Rows->rowCount(), 3);
+        c.act(form, *page);
+        EXPECT_EQ(page->Rows->rowCount(), 0);
+        form.close();
+    }
+    ProjectObjects.Clear();
+    CurrentObject = nullptr;
 }
 
 TEST_F(ObjectPagesTest, ReduceAsksForTheFactorAndIgnoresNonPositiveOnes)

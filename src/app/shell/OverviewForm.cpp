@@ -88,14 +88,20 @@ TOverviewForm::TOverviewForm(TMainServices& host, QWidget* parent)
     connect(scrollBox_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_->popup(scrollBox_->mapToGlobal(at)); });
 
-    // Made on first use: the windows opened before get their tiles, in order, and the current image's
-    // tile its mark, as if it had followed them.
-    if (TImageWindowManager* manager = ImageWindowManager()) {
+    // Made on first use: once placed, the windows opened before get their tiles, in order, and the
+    // current image's tile its mark, as if it had followed them; that stands for the rebuild the
+    // placing posted.
+    QTimer::singleShot(0, this, [this] {
+        TImageWindowManager* manager = ImageWindowManager();
+        if (!manager)
+            return;
+        rebuildPosted_ = false;
+        thumbs_.clear();
         for (TChildForm1* window : manager->Windows())
             AddThumbnail(window);
         SortThumbnails();
         MarkThumbnail(CurrentImage ? dynamic_cast<TChildForm1*>(CurrentImage->Window) : nullptr);
-    }
+    });
 }
 
 TOverviewForm::~TOverviewForm() = default;
@@ -229,8 +235,7 @@ void TOverviewForm::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     // Made again for the new width once the resizing is over.
-    if (isVisible())
-        postRebuild();
+    postRebuild();
 }
 
 void TOverviewForm::closeEvent(QCloseEvent* event)

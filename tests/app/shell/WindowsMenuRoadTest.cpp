@@ -25,6 +25,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "WindowLayout.h"
 
 namespace {
 
@@ -240,6 +241,10 @@ TEST(WindowsMenuRoad, OverviewTilesStandSortedWhateverTheOpeningOrder)
     ASSERT_EQ(CurrentImage, GetImageRecord(ProjectImages, 1));
     EXPECT_TRUE(overview->Tile(0)->font().bold());
     EXPECT_FALSE(overview->Tile(1)->font().bold());
+    // Placed where the layout keeps it, its tiles are made for the width it stands at there.
+    for (int i = 0; i < overview->TileCount(); ++i)
+        EXPECT_NEAR(overview->Tile(i)->height(), OverviewTileHeight(overview->Tile(i)->width(), 800, 600), 1)
+            << "tile " << i << " of width " << overview->Tile(i)->width();
 
     // Hidden (not closed) the overview keeps following the windows.
     overview->hide();
