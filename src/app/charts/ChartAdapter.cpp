@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QPointer>
 #include <QPixmap>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ const char* const kChartFormatProperty = "tevoValueFormat";
 const char* const kChartAutoProperty = "tevoAutomatic";
 const char* const kChartIncrementProperty = "tevoIncrement";
 const char* const kChartPercentProperty = "tevoPositionPercent";
+const char* const kChartSeparationProperty = "tevoLabelSeparation";
 const char* const kChartPreparedProperty = "tevoPrepared";
 const char* const kChartBackgroundProperty = "tevoBackground";
 constexpr std::size_t kChartSmoothLimit = 10000;
@@ -123,6 +126,68 @@ QCPTextElement* chartTitleElement(const QCustomPlot& chart)
         return nullptr;
     return qobject_cast<QCPTextElement*>(layout->element(0, 0));
 }
+
+// The axis increment as the label step; it gives way to the smallest whole multiple (2, 5, 10, 20 …)
+// at which neighbouring labels stay the label separation (percent of a label's size) apart.
+class TChartIncrementTicker : public QCPAxisTickerFixed {
+public:
+    TChartIncrementTicker(QCPAxis* axis, double increment, int separation) : axis_(axis), separation_(separation)
+    {
+        setTickStep(increment);
+        setScaleStrategy(ssNone);
+    }
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        const double increment = mTickStep;
+        const double length = axisLength();
+        if (!axis_ || length <= 0 || range.size() <= 0)
+            return increment;
+        const double need = labelSize(range) * (1 + std::max(0, separation_) / 100.0);
+        const double pixelsPerUnit = length / range.size();
+        for (double decade = 1; decade < 1e15; decade *= 10)
+            for (const double factor : {1.0, 2.0, 5.0})
+                if (increment * factor * decade * pixelsPerUnit >= need)
+                    return increment * factor * decade;
+        return increment;
+    }
+
+private:
+    // The axis rect's length for the chart's current size: its margins from the last layout taken
+    // off the current viewport, so a resize is seen before the layout follows it.
+    double axisLength() const
+    {
+        const bool horizontal = axis_->orientation() == Qt::Horizontal;
+        const QRect viewport = axis_->parentPlot()->viewport();
+        const QRect outer = axis_->parentPlot()->plotLayout()->outerRect();
+        const QRect rect = axis_->axisRect()->rect();
+        const int span = horizontal ? viewport.width() : viewport.height();
+        if (rect.isEmpty() || outer.isEmpty())
+            return span;
+        return span - ((horizontal ? outer.width() - rect.width() : outer.height() - rect.height()));
+    }
+
+    // Widest (bottom, top) or highest (left, right) label of the range, in the axis's label font and
+    // number format: no label between the ends has more digits or a sign they lack.
+    double labelSize(const QCPRange& range)
+    {
+        const QFontMetrics metrics(axis_->tickLabelFont());
+        if (axis_->orientation() == Qt::Vertical)
+            return metrics.height();
+        const QString format = axis_->numberFormat();
+        const QChar formatChar = format.isEmpty() ? QLatin1Char('g') : format.at(0);
+        const QLocale locale = axis_->parentPlot()->locale();
+        double width = 0;
+        for (const double value : {range.lower, range.upper})
+            width = std::max<double>(
+                width, metrics.horizontalAdvance(getTickLabel(value, locale, formatChar, axis_->numberPrecision())));
+        return width;
+    }
+
+    QPointer<QCPAxis> axis_;
+    int separation_;
+};
 
 // Moves the axes with a position in percent into the plot area after every layout.
 void chartPlaceAxes(QCustomPlot& chart)
@@ -645,17 +710,11 @@ void SetChartAxis(QCustomPlot& chart, int index, const ChartAxisRecord& a)
     chartApplyFormat(*axis, a.ValueFormat);
     axis->setProperty(kChartAutoProperty, a.Automatic);
     axis->setProperty(kChartIncrementProperty, a.Increment);
-    if (a.Increment > 0) {
-        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
-        ticker->setTickStep(a.Increment);
-        // The increment is the smallest step: taken as the only one, a range far wider than it (an
-        // all-zero histogram, large counts) ran hundreds of labels into one another.
-        ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
-        axis->setTicker(ticker);
-    } else if (axis->ticker().dynamicCast<QCPAxisTickerFixed>()) {
+    axis->setProperty(kChartSeparationProperty, a.LabelSeparation);
+    if (a.Increment > 0)
+        axis->setTicker(QSharedPointer<TChartIncrementTicker>::create(axis, a.Increment, a.LabelSeparation));
+    else if (axis->ticker().dynamicCast<QCPAxisTickerFixed>())
         axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
-    }
-    axis->setTickLabelPadding(std::max(0, a.LabelSeparation));
     SetAxisPositionPercent(chart, index, a.PositionPercent);
     axis->grid()->setVisible(a.GridVisible);
     axis->grid()->setPen(QPen(chartQColor(a.GridColor), std::max(1, a.GridWidth), chartPenStyle(a.GridStyle)));
@@ -685,7 +744,9 @@ ChartAxisRecord ReadChartAxis(const QCustomPlot& chart, int index)
     a.Minimum = axis->range().lower;
     a.Maximum = axis->range().upper;
     a.Increment = axis->property(kChartIncrementProperty).toDouble();
-    a.LabelSeparation = axis->tickLabelPadding();
+    const QVariant separation = axis->property(kChartSeparationProperty);
+    if (separation.isValid())
+        a.LabelSeparation = separation.toInt();
     a.PositionPercent = axis->property(kChartPercentProperty).toDouble();
     a.GridVisible = axis->grid()->visible();
     a.GridStyle = chartPenIndex(axis->grid()->pen().style());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 #include <QtTest/QTest>
@@ -312,14 +313,78 @@ TEST(ChartAdapter, IncrementIsKeptWhereItFitsAndMultipliedWhereItWouldCrowd)
         chart.replot();
         const QVector<double> ticks = chart.xAxis->tickVector();
         ASSERT_GE(ticks.size(), 2) << c.upper;
-        EXPECT_LE(ticks.size(), 20) << c.upper;
         const double step = ticks[1] - ticks[0];
+        const QFontMetrics metrics(chart.xAxis->tickLabelFont());
+        int widest = 0;
+        for (const QString& text : chart.xAxis->tickVectorLabels())
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        EXPECT_GT(std::abs(chart.xAxis->coordToPixel(ticks[1]) - chart.xAxis->coordToPixel(ticks[0])), widest)
+            << c.upper;
         const double multiple = step / c.increment;
         EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << c.upper;
         if (c.exact)
             EXPECT_NEAR(step, c.increment, 1e-12) << c.upper;
         else
             EXPECT_GT(step, c.increment) << c.upper;
+    }
+}
+
+// The increment stays the label step on an axis with room for its labels; only where neighbouring
+// labels would come closer than the label separation (percent of a label's size) does it become a
+// whole multiple, and a larger separation asks for more room.
+TEST(ChartAdapter, IncrementGivesWayOnlyWhereLabelsWouldComeTooClose)
+{
+    QCustomPlot chart;
+    PrepareChart(chart);
+    chart.resize(400, 400);
+    chart.replot();
+    struct Case {
+        int index;
+        double lower, upper, increment;
+        int separation;
+        double step;  // 0: a whole multiple above the increment
+    };
+    const Case cases[] = {
+        {ChartAxisLeft, 0, 40, 5, 5, 5},      {ChartAxisBottom, 0, 40, 5, 5, 5},
+        {ChartAxisBottom, 0, 10, 1, 5, 1},    {ChartAxisLeft, 0, 10, 1, 5, 1},
+        {ChartAxisBottom, -10, 10, 0.1, 5, 0}, {ChartAxisLeft, -10, 10, 0.1, 5, 0},
+        {ChartAxisBottom, 0, 10, 1, 400, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.index) + " " + std::to_string(c.upper) + " at " +
+                                  std::to_string(c.increment) + " sep " + std::to_string(c.separation);
+        ChartAxisRecord record;
+        record.Automatic = false;
+        record.Minimum = c.lower;
+        record.Maximum = c.upper;
+        record.Increment = c.increment;
+        record.ValueFormat = c.increment < 1 ? QStringLiteral("0.0") : QStringLiteral("0");
+        record.LabelSeparation = c.separation;
+        SetChartAxis(chart, c.index, record);
+        chart.replot();
+        const ChartAxisRecord back = ReadChartAxis(chart, c.index);
+        EXPECT_EQ(back.LabelSeparation, c.separation) << label;
+        EXPECT_DOUBLE_EQ(back.Increment, c.increment) << label;
+
+        QCPAxis& axis = *ChartAxis(chart, c.index);
+        const QVector<double> ticks = axis.tickVector();
+        ASSERT_GE(ticks.size(), 2) << label;
+        const double step = ticks[1] - ticks[0];
+        if (c.step > 0) {
+            EXPECT_NEAR(step, c.step, 1e-9) << label;
+            continue;
+        }
+        const double multiple = step / c.increment;
+        EXPECT_GT(multiple, 1.5) << label;
+        EXPECT_NEAR(multiple, std::round(multiple), 1e-9) << label;
+        // Neighbouring labels keep at least the separation between them.
+        const QFontMetrics metrics(axis.tickLabelFont());
+        double size = 0;
+        for (const QString& text : axis.tickVectorLabels())
+            size = std::max<double>(size, axis.orientation() == Qt::Horizontal ? metrics.horizontalAdvance(text)
+                                                                               : metrics.height());
+        const double pixels = std::abs(axis.coordToPixel(ticks[1]) - axis.coordToPixel(ticks[0]));
+        EXPECT_GE(pixels, size * (1 + c.separation / 100.0)) << label;
     }
 }
 
