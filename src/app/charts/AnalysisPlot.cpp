@@ -239,66 +239,25 @@ void findStamp(const QCustomPlot& plot, QCPItemText*& project, QCPItemText*& dat
             (text->positionAlignment() & Qt::AlignBottom ? date : project) = text;
 }
 
-QRectF stampRect(const QCPItemText* text)
+// Before each drawing: the date to the chart's current corner.
+void placeStamp(QCustomPlot& plot)
 {
-    return text ? QRectF(text->topLeft->pixelPosition(), text->bottomRight->pixelPosition()) : QRectF();
-}
-
-// Before each drawing: the date to the chart's current corner, and where the project name would be
-// drawn over the chart title, or the date over the bottom axis title, that title gives the stamp a
-// row of its own.
-void makeStampRoom(QCustomPlot& plot)
-{
-    QCPTextElement* title = nullptr;
-    if (plot.plotLayout()->rowCount() > 1)
-        title = qobject_cast<QCPTextElement*>(plot.plotLayout()->element(0, 0));
-    const QMargins titleMargins = plot.property("stampTitleMargins").value<QMargins>();
-    const int axisPadding = plot.property("stampAxisPadding").toInt();
-    if (title)
-        title->setMargins(titleMargins);
-    plot.xAxis->setPadding(axisPadding);
     QCPItemText* project;
     QCPItemText* date;
     findStamp(plot, project, date);
-    if (!project && !date)
-        return;
     const QRect viewport = plot.viewport();
+    // Placed once at the size the chart had, the date was cut off at the right edge after a resize.
     if (date)
         date->position->setCoords(viewport.right() + 1 - 4, viewport.bottom() + 1 - 4);
-    QCPLayoutGrid* layout = plot.plotLayout();
-    layout->setOuterRect(viewport);
-    layout->update(QCPLayoutElement::upPreparation);
-    layout->update(QCPLayoutElement::upMargins);
-    layout->update(QCPLayoutElement::upLayout);
-    const int gap = 4;
-    if (project && title && title->visible() && !title->text().isEmpty()) {
-        const QRectF name = stampRect(project);
-        const QRect text = QFontMetrics(title->font())
-                               .boundingRect(title->rect(), Qt::AlignCenter | Qt::TextWordWrap, title->text());
-        if (text.left() < name.right() + gap && text.right() + gap > name.left())
-            title->setMargins(QMargins(titleMargins.left(), std::max(titleMargins.top(), int(std::ceil(name.bottom())) + 2),
-                                       titleMargins.right(), titleMargins.bottom()));
-    }
-    if (date && plot.xAxis->visible() && !plot.xAxis->label().isEmpty()) {
-        const QRectF stamp = stampRect(date);
-        const QRect area = plot.axisRect()->rect();
-        const int width = QFontMetrics(plot.xAxis->labelFont()).boundingRect(plot.xAxis->label()).width();
-        const double left = area.center().x() - width / 2.0;
-        if (left < stamp.right() + gap && left + width + gap > stamp.left())
-            plot.xAxis->setPadding(std::max(axisPadding, viewport.bottom() + 1 - int(std::floor(stamp.top())) + 2));
-    }
 }
 
 }  // namespace
 
 void DrawStamp(QCustomPlot& plot, const QString& project, const QString& date)
 {
-    if (!plot.property("stampTitleMargins").isValid()) {
-        const QCPTextElement* title =
-            plot.plotLayout()->rowCount() > 1 ? qobject_cast<QCPTextElement*>(plot.plotLayout()->element(0, 0)) : nullptr;
-        plot.setProperty("stampTitleMargins", QVariant::fromValue(title ? title->margins() : QMargins()));
-        plot.setProperty("stampAxisPadding", plot.xAxis->padding());
-        QObject::connect(&plot, &QCustomPlot::beforeReplot, &plot, [&plot] { makeStampRoom(plot); });
+    if (!plot.property("stampPlaced").isValid()) {
+        plot.setProperty("stampPlaced", true);
+        QObject::connect(&plot, &QCustomPlot::beforeReplot, &plot, [&plot] { placeStamp(plot); });
     }
 
     auto stamp = [&plot](const QString& text, double x, double y, Qt::Alignment alignment) {

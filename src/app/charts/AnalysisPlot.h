@@ -27,6 +27,6 @@ void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, std::shared_
                        PointStyleRecord* pointStyle, bool proportional);
 // Red bar of factor × length on the bottom axis, 10 pixels above the bottom, with its length.
 void DrawVectorScale(QCustomPlot& plot, double length, double factor);
-// Project name at the top left and the date at the bottom right, in grey; where either would be
-// drawn over the chart title or the bottom axis title, that title moves a row away.
+// Project name at the top left and the date at the bottom right, in grey; the date follows the
+// chart's corner at each redraw.
 void DrawStamp(QCustomPlot& plot, const QString& project, const QString& date);

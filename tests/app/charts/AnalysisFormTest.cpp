@@ -1000,9 +1000,9 @@ TEST(AnalysisPlot, ProjectNameAtTheTopLeftAndTheDateAtTheFoot)
     EXPECT_EQ(date->positionAlignment(), Qt::AlignRight | Qt::AlignBottom);
 }
 
-// However narrow the chart, the project name is not drawn over the chart title, nor the date over
-// the bottom axis title, and both stay whole inside the chart.
-TEST(AnalysisPlot, StampNeverOverlapsTheTitles)
+// The stamp is drawn over the chart as it lies: the project name at (4, 4), and the date wholly
+// inside the chart at its corner, also after the chart was resized since the stamp was drawn.
+TEST(AnalysisPlot, StampStaysAtTheChartCorners)
 {
     AppEnvironment environment;
     const QString name = QStringLiteral("/tmp/walk/demo/demo.tvj");
@@ -1015,9 +1015,11 @@ TEST(AnalysisPlot, StampNeverOverlapsTheTitles)
         plot.yAxis->setLabel(QStringLiteral("Absolute frequency"));
         plot.xAxis->setRange(-2.5, 2.5);
         plot.yAxis->setRange(0, 24);
+        plot.resize(500, 650);
+        plot.setViewport(QRect(0, 0, 500, 650));
+        DrawStamp(plot, name, stamp);
         plot.resize(width, 650);
         plot.setViewport(QRect(0, 0, width, 650));
-        DrawStamp(plot, name, stamp);
         plot.replot();
         QCPItemText* project = nullptr;
         QCPItemText* date = nullptr;
@@ -1027,21 +1029,9 @@ TEST(AnalysisPlot, StampNeverOverlapsTheTitles)
         ASSERT_TRUE(project && date);
         const QRectF nameRect(project->topLeft->pixelPosition(), project->bottomRight->pixelPosition());
         const QRectF dateRect(date->topLeft->pixelPosition(), date->bottomRight->pixelPosition());
-        auto* title = qobject_cast<QCPTextElement*>(plot.plotLayout()->element(0, 0));
-        ASSERT_TRUE(title);
-        const QRectF titleRect = QFontMetrics(title->font())
-                                     .boundingRect(title->rect(), Qt::AlignCenter | Qt::TextWordWrap, title->text());
-        // The bottom axis title sits centred under the axis rect, at the foot of its margin.
-        const QFontMetrics labelFont(plot.xAxis->labelFont());
-        const QRect area = plot.axisRect()->rect();
-        const int labelWidth = labelFont.boundingRect(plot.xAxis->label()).width();
-        const double labelBottom = plot.axisRect()->outerRect().bottom() + 1 - plot.xAxis->padding();
-        const QRectF labelRect(area.center().x() - labelWidth / 2.0, labelBottom - labelFont.height(), labelWidth,
-                               labelFont.height());
-        EXPECT_FALSE(nameRect.intersects(titleRect)) << width;
-        EXPECT_FALSE(dateRect.intersects(labelRect)) << width;
+        EXPECT_EQ(nameRect.topLeft(), QPointF(4, 4)) << width;
         EXPECT_TRUE(QRectF(0, 0, width, 650).contains(dateRect)) << width;
-        EXPECT_EQ(nameRect.topLeft(), QPointF(4, 4));
+        EXPECT_EQ(date->position->pixelPosition(), QPointF(width - 4, 650 - 4)) << width;
     }
 }
 
