@@ -1157,6 +1157,16 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
         std::vector<int> numbersAfter;
         std::vector<int> offAfter;  // PointOff after OK, in array order
     };
+    // Point 2 (row 1) opened in the editor and renamed to 4, over the point 4 there.
+    const auto editRow1 = [](TObjectCoordinatesPage& p) {
+        p.SelectRows({1});
+        p.Bearbeiten1Click();
+    };
+    const auto renameTo4 = [](QDialog& shown) {
+        auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
+        editor.Edit1->setText(QStringLiteral("4"));
+        editor.BitBtn5->click();  // Rename
+    };
     const std::vector<Case> cases = {
         {"renumber all by +1", {1, 2, 3, 4, 5}, {}, {{4, false}}, mrOK,
          [](TObjectCoordinatesPage& p) {
@@ -1206,37 +1216,13 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
          },
          {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}},
         {"rename in the editor over another point", {1, 2, 3, 4, 5}, {}, {{4, false}}, mrYes,
-         [](TObjectCoordinatesPage& p) {
-             p.SelectRows({1});
-             p.Bearbeiten1Click();
-         },
-         [](QDialog& shown) {
-             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
-             editor.Edit1->setText(QStringLiteral("4"));
-             editor.BitBtn5->click();  // Rename, over point 4
-         },
+         editRow1, renameTo4,
          {1, 4, 3, 5}, {0, 0, 0, 1}},
         {"rename in the editor over an unticked point", {1, 2, 3, 4, 5}, {}, {{3, false}}, mrYes,
-         [](TObjectCoordinatesPage& p) {
-             p.SelectRows({1});
-             p.Bearbeiten1Click();
-         },
-         [](QDialog& shown) {
-             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
-             editor.Edit1->setText(QStringLiteral("4"));
-             editor.BitBtn5->click();  // Rename, over point 4
-         },
+         editRow1, renameTo4,
          {1, 4, 3, 5}, {0, 0, 0, 0}},
         {"rename an unticked point in the editor over another point", {1, 2, 3, 4, 5}, {}, {{1, false}}, mrYes,
-         [](TObjectCoordinatesPage& p) {
-             p.SelectRows({1});
-             p.Bearbeiten1Click();
-         },
-         [](QDialog& shown) {
-             auto& editor = dynamic_cast<TEdit3DPointForm&>(shown);
-             editor.Edit1->setText(QStringLiteral("4"));
-             editor.BitBtn5->click();  // Rename, over point 4
-         },
+         editRow1, renameTo4,
          {1, 4, 3, 5}, {0, 1, 0, 0}},
         {"Next in the editor over an unticked point, then OK on a new one", {1, 2, 3, 4, 5}, {}, {{3, false}}, mrYes,
          [](TObjectCoordinatesPage& p) {
