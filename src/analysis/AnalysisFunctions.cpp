@@ -391,6 +391,7 @@ void analysisResidualsRadius(const TAnalysisInput& in, const DiagramRecord& rec,
 void analysisHistogram(const std::vector<double>& values, double x0, double x1, const TAnalysisInput& in,
                const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
+    // A count below 1 would divide the range by zero or size the class arrays negative: one class stands in.
     const int n = std::max(rec.Bottom().Classes, 1);
     const THistogram h = CountClasses(values, x0, x1, n);
     const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
@@ -1296,6 +1297,7 @@ QStringList AnalysisCoordinateItems(int analysis)
 THistogram CountClasses(const std::vector<double>& values, double x0, double x1, int classes)
 {
     THistogram h;
+    // A count below 1 would divide the range by zero or size the counts negative: one class stands in.
     classes = std::max(classes, 1);
     h.Counts.assign(std::size_t(classes), 0);
     h.X0 = x0;

@@ -111,6 +111,9 @@ TEST(AnalysisHistogram, MaximumLandsInTheLastClassAndAZeroRangeInTheFirst)
         {{2, -2}, -1, 1, 4, {}, 0},
         // Less than one class width below the first class: outside the range, so not counted there.
         {{-1.2, 0.2}, -1, 1, 4, {2, 1}, 1},
+        // No class count to divide by: one class takes every value.
+        {{0.25, 0.5}, 0, 0.5, 0, {0, 2}, 2},
+        {{0.25, 0.5}, 0, 0.5, -3, {0, 2}, 2},
     };
     for (const Case& c : cases) {
         const THistogram h = CountClasses(c.values, c.x0, c.x1, c.classes);
