@@ -475,8 +475,9 @@ bool ReadDiagramOptions(const TDiagramOptions& options, DiagramRecord& record, i
     record.VectorMode = std::uint8_t(std::clamp(options.VectorChoice, 0, 3));
     record.RadiusActive = options.Radius;
     int classes = 0;
-    // Over 10000 classes is an invalid number: a typed 2000000000 allocated that many classes and ran out of memory.
-    if (!TextToInt(options.Classes.trimmed(), classes) || classes > 10000)
+    // Below 1 or over 10000 classes is an invalid number: 0 divided the range by zero, a negative count or a
+    // typed 2000000000 made arrays of that size and ended the program.
+    if (!TextToInt(options.Classes.trimmed(), classes) || classes < 1 || classes > 10000)
         return false;
     record.Bottom().Classes = classes;
     double value = 0;

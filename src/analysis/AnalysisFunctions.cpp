@@ -391,7 +391,7 @@ void analysisResidualsRadius(const TAnalysisInput& in, const DiagramRecord& rec,
 void analysisHistogram(const std::vector<double>& values, double x0, double x1, const TAnalysisInput& in,
                const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
-    // A count below 1 would divide the range by zero or size the class arrays negative: one class stands in.
+    // A stored count below 1 would divide the range by zero or make arrays of negative size: one class stands in.
     const int n = std::max(rec.Bottom().Classes, 1);
     const THistogram h = CountClasses(values, x0, x1, n);
     const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
@@ -415,6 +415,7 @@ void analysisHistogram(const std::vector<double>& values, double x0, double x1, 
     analysisAddColumn(r, QStringLiteral("n"), 1, 2, bars.Color, 0).Values = std::move(ns);
     r.Histogram = true;
     r.Total = h.Total;
+    // With no value in range the mean, sigma and relative heights would be 0 / 0: they read 0.
     r.Mean = h.Total > 0 ? sum / h.Total : 0.0;
     double var = 0;
     for (int j = 0; j < n; ++j) {

@@ -285,6 +285,9 @@ TEST(AnalysisDiagrams, OptionsStopAtTheFirstInvalidNumber)
         // A class count no histogram can draw is an invalid number, not an allocation of that many classes.
         {"2000000000", "100", "0.1", "2", "5", false, 20, 1, 7},
         {"10001", "100", "0.1", "2", "5", false, 20, 1, 7},
+        {"0", "100", "0.1", "2", "5", false, 20, 1, 7},
+        {"-3", "100", "0.1", "2", "5", false, 20, 1, 7},
+        {"1", "100", "0.1", "2", "5", true, 1, 100, 0.1},
         {"10000", "100", "0.1", "2", "5", true, 10000, 100, 0.1},
     };
     for (const Case& c : cases) {

@@ -357,6 +357,15 @@ TEST_F(AnalysisFunctionsTest, HistogramOfImageResidualsCountsTheLargestValue)
     const TAnalysisResult zero = run(2);
     EXPECT_EQ(zero.Total, 2);
     EXPECT_EQ(zero.Column(QStringLiteral("n"))->Values.front(), 2);
+
+    // A stored class count below 1 (the options refuse one typed) draws one class.
+    for (int classes : {0, -3}) {
+        records[2].Axes[AxisBottom].Classes = classes;
+        const TAnalysisResult one = run(2);
+        EXPECT_EQ(one.Total, 2) << classes;
+        ASSERT_TRUE(one.Column(QStringLiteral("n")));
+        EXPECT_EQ(one.Column(QStringLiteral("n"))->Values.size(), 1u) << classes;
+    }
 }
 
 TEST_F(AnalysisFunctionsTest, ImageStatisticsPutTheBottomAxisOnZero)
