@@ -100,7 +100,7 @@ TOverviewForm::TOverviewForm(TMainServices& host, QWidget* parent)
         for (TChildForm1* window : manager->Windows())
             AddThumbnail(window);
         SortThumbnails();
-        MarkThumbnail(CurrentImage ? dynamic_cast<TChildForm1*>(CurrentImage->Window) : nullptr);
+        MarkThumbnail(ImageWindowOf(CurrentImage));
     });
 }
 
@@ -131,8 +131,6 @@ void TOverviewForm::AddThumbnail(TChildForm1* window)
     const QImage picture = bitmap ? bitmap->Image() : QImage();
     const int width = tileWidth();
     tile->setFixedHeight(OverviewTileHeight(width, picture.width(), picture.height()));
-    // The image number, not the window's tag: a window opened while the overview is shown has no tag yet, and
-    // its tile did nothing when clicked.
     auto* label = new TOverviewPicture(image->ImageNumber, tile);
     label->setObjectName(QStringLiteral("Picture"));
     QRect place;
