@@ -391,9 +391,8 @@ void analysisResidualsRadius(const TAnalysisInput& in, const DiagramRecord& rec,
 void analysisHistogram(const std::vector<double>& values, double x0, double x1, const TAnalysisInput& in,
                const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
-    // A stored count below 1 would divide the range by zero or make arrays of negative size: one class stands in.
-    const int n = std::max(rec.Bottom().Classes, 1);
-    const THistogram h = CountClasses(values, x0, x1, n);
+    const THistogram h = CountClasses(values, x0, x1, rec.Bottom().Classes);
+    const int n = int(h.Counts.size());
     const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
     TAnalysisSeries& bars = analysisAddSeries(r, AnalysisSeriesKind::Bars, QStringLiteral("Histogram"),
                                       QStringLiteral("Histogram"), rec.PointStyle.Color);
