@@ -230,25 +230,15 @@ void DrawVectorScale(QCustomPlot& plot, double length, double factor)
 
 namespace {
 
-// The stamp's two texts: the project name (top left) and the date (bottom right).
-void findStamp(const QCustomPlot& plot, QCPItemText*& project, QCPItemText*& date)
-{
-    project = date = nullptr;
-    for (int i = 0; i < plot.itemCount(); ++i)
-        if (auto* text = qobject_cast<QCPItemText*>(plot.item(i)); text && text->objectName() == QStringLiteral("stamp"))
-            (text->positionAlignment() & Qt::AlignBottom ? date : project) = text;
-}
-
-// Before each drawing: the date to the chart's current corner.
+// Before each drawing: the date (the stamp text at the bottom) to the chart's current corner.
 void placeStamp(QCustomPlot& plot)
 {
-    QCPItemText* project;
-    QCPItemText* date;
-    findStamp(plot, project, date);
     const QRect viewport = plot.viewport();
-    // Placed once at the size the chart had, the date was cut off at the right edge after a resize.
-    if (date)
-        date->position->setCoords(viewport.right() + 1 - 4, viewport.bottom() + 1 - 4);
+    for (int i = 0; i < plot.itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(plot.item(i));
+            text && text->objectName() == QStringLiteral("stamp") && (text->positionAlignment() & Qt::AlignBottom))
+            // Placed once at the size the chart had, the date was cut off at the right edge after a resize.
+            text->position->setCoords(viewport.right() + 1 - 4, viewport.bottom() + 1 - 4);
 }
 
 }  // namespace
