@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QWheelEvent>
 #include <QWidget>
 
 #include <array>
@@ -17,6 +16,7 @@
 #include "ProjectBound.h"
 
 class QBoxLayout;
+class QWheelEvent;
 class QDialog;
 class QLabel;
 class QMdiArea;
