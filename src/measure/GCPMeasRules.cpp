@@ -5,22 +5,6 @@
 #include "ImageRecord.h"
 #include "ObjectPointCompute.h"
 
-namespace {
-
-// With Overwrite over a point of the same number, the point as stored at this moment with only the
-// measured values taken from the frame; otherwise the frame's point as it is.
-template <class Point, class List, class Find, class TakeMeasured>
-Point OverwrittenPoint(const List& list, const Point& point, bool overwrite, Find find, TakeMeasured take)
-{
-    Point stored;
-    if (!overwrite || find(list, point.PointNumber, stored) < 0)
-        return point;
-    take(stored, point);
-    return stored;
-}
-
-}  // namespace
-
 TGCPSaveOutcome SaveControlPoint(TImageRecord& image, TBodyRecord* object, const ImagePointRecord& imagePoint,
                                  const ObjectPointRecord& objectPoint, const TGCPSaveOptions& o,
                                  const std::function<bool()>& confirm)
@@ -46,14 +30,13 @@ TGCPSaveOutcome SaveControlPoint(TImageRecord& image, TBodyRecord* object, const
         if (!image.ImagePoints)
             image.ImagePoints = std::make_unique<TCoordinateListXY>();
         TCoordinateListXY& list = *image.ImagePoints;
+        ImagePointRecord point = imagePoint;
         // Mends a browsed point's re-save (not a new measurement) undoing a switch-off or precisions set elsewhere.
-        const ImagePointRecord point = OverwrittenPoint(
-            list, imagePoint, o.Overwrite && !o.Measured,
-            [](const TCoordinateListXY& l, int n, ImagePointRecord& p) { return FindPointXY(l, n, p); },
-            [](ImagePointRecord& stored, const ImagePointRecord& measured) {
-                stored.X = measured.X;
-                stored.Y = measured.Y;
-            });
+        if (ImagePointRecord stored; o.Overwrite && !o.Measured && FindPointXY(list, point.PointNumber, stored) >= 0) {
+            stored.X = imagePoint.X;
+            stored.Y = imagePoint.Y;
+            point = stored;
+        }
         if (o.Overwrite)
             list.Selected = AddOrReplacePointXY(list, point);
         else
@@ -64,19 +47,17 @@ TGCPSaveOutcome SaveControlPoint(TImageRecord& image, TBodyRecord* object, const
         if (!object->Points)
             object->Points = std::make_unique<TCoordinateListXYZ>(object);
         TCoordinateListXYZ& list = *object->Points;
-        ObjectPointRecord edited = objectPoint;
-        edited.PointNumber = number;
+        ObjectPointRecord point = objectPoint;
+        point.PointNumber = number;
         // Mends a re-saved control point losing its deviations, off state, colour and covariance.
-        const ObjectPointRecord point = OverwrittenPoint(
-            list, edited, o.Overwrite,
-            [](const TCoordinateListXYZ& l, int n, ObjectPointRecord& p) { return FindPointXYZ(l, n, p); },
-            [](ObjectPointRecord& stored, const ObjectPointRecord& typed) {
-                stored.X = typed.X;
-                stored.Y = typed.Y;
-                stored.Z = typed.Z;
-                stored.PointCode = typed.PointCode;
-                stored.TimeStamp = 0.0;
-            });
+        if (ObjectPointRecord stored; o.Overwrite && FindPointXYZ(list, number, stored) >= 0) {
+            stored.X = objectPoint.X;
+            stored.Y = objectPoint.Y;
+            stored.Z = objectPoint.Z;
+            stored.PointCode = objectPoint.PointCode;
+            stored.TimeStamp = 0.0;
+            point = stored;
+        }
         if (o.Overwrite)
             list.Selected = AddOrReplacePointXYZ(list, point);
         else
