@@ -638,14 +638,12 @@ void TImagePropertiesForm::buildPointsPage(QWidget* page)
     Verzeichnunganzeigen1->setCheckable(true);
     Pixelkoordinaten1 = add("Pixel coordinates", nullptr);
     Pixelkoordinaten1->setCheckable(true);
-    connect(Verzeichnunganzeigen1, &QAction::toggled, this, [this] {
+    const auto refillKeepingTicks = [this] {
         keepPointTicks();
         refillPoints();
-    });
-    connect(Pixelkoordinaten1, &QAction::toggled, this, [this] {
-        keepPointTicks();
-        refillPoints();
-    });
+    };
+    connect(Verzeichnunganzeigen1, &QAction::toggled, this, refillKeepingTicks);
+    connect(Pixelkoordinaten1, &QAction::toggled, this, refillKeepingTicks);
     Tabellekopieren1 = add("Copy &table", &TImagePropertiesForm::Tabellekopieren1Click);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });

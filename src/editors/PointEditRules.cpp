@@ -69,11 +69,10 @@ RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString&
         return RenameResult::NoPoint;
     if (number == oldNumber)
         return RenameResult::Unchanged;
-    if (ObjectPointExists(list, number)) {
+    ObjectPointRecord other;
+    if (const int at = FindPointXYZ(list, number, other); at >= 0) {
         if (!(askOverwrite && askOverwrite()))
             return RenameResult::Declined;
-        ObjectPointRecord other;
-        const int at = FindPointXYZ(list, number, other);
         DeletePointXYZAt(list, at);
         if (deletedAt)
             *deletedAt = at;

@@ -79,8 +79,7 @@ bool InsertPolygonPoints(TPolygonRecord& polygon, int row, const std::vector<int
     auto& list = polygon.PointNumbers;
     if (row >= 0 && row < static_cast<int>(list.size())) {
         // Each at the same row, which does not move: the last number ends up first.
-        for (int number : numbers)
-            list.insert(list.begin() + row, number);
+        list.insert(list.begin() + row, numbers.rbegin(), numbers.rend());
     } else {
         // Mends an insert at row -1 (no focused row), outside the list: the numbers are appended.
         list.insert(list.end(), numbers.begin(), numbers.end());
