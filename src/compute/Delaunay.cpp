@@ -927,7 +927,7 @@ int TDelaunay::Triangulate(int n)
     // Vertices filled directly bypass AddPoint; a NaN vertex ends up in many triangles of a corrupt mesh.
     for (int i = 1; i <= n; ++i)
         if (!std::isfinite(Vertices[i].X) || !std::isfinite(Vertices[i].Y))
-            return 0;  // AddPoint keeps such points out
+            return 0;
     if (ProgressBar)
         ProgressBar->SetProgressPosition(10);
     DelaunayTriangles.clear();

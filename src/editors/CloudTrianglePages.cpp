@@ -586,7 +586,7 @@ void TTrianglePage::EditTriangles()
     Views->setCurrentWidget(ListView1);
     const TBodyRecord* body = CurrentObject;
     if (!body || body->Triangles.Triangles.empty()) {
-        // Rows left standing would show deleted triangles and let "Reverse" or "&Delete" act on others by number.
+        // Rows left from another object would let "Reverse" or "&Delete" act on this one's triangles by number.
         Rows->Clear();
         return;
     }

@@ -67,7 +67,9 @@ std::array<std::pair<Vector3, Vector3>, 7> elementBars(const TElementParameters&
              {{x1, y0, z0}, {x0, y1, z1}}}};
 }
 
-// A step that does not divide pi left the cap open: the meridians ended at a ring point of another longitude.
+// Sphere points from start, ending at the south pole when the limit reaches pi, also when the step
+// does not divide pi: without that pole the cap stayed open, its meridians ending at a ring point of
+// another longitude.
 void elementSpherePoints(TElementParameters& p, int start)
 {
     CreateSpherePoints(p.Circle, start);
