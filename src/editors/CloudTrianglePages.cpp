@@ -586,7 +586,7 @@ void TTrianglePage::EditTriangles()
     Views->setCurrentWidget(ListView1);
     const TBodyRecord* body = CurrentObject;
     if (!body || body->Triangles.Triangles.empty()) {
-        // Rows left from another object would let "Reverse" or "&Delete" act on this one's triangles by number.
+        // Rows left from another object would list its triangles as this one's.
         Rows->Clear();
         return;
     }
@@ -631,7 +631,7 @@ void TTrianglePage::RemoveTriangles()
         return;
     CurrentObject->Triangles.Triangles.clear();
     CurrentObject->Triangles.TriangleCount = 0;
-    // Rows left standing would show deleted triangles and let "Reverse" or "&Delete" act on others by number.
+    // Rows left standing would list the deleted triangles.
     Rows->Clear();
     FillTrianglePage();
     dataPagesTouch();
