@@ -541,6 +541,11 @@ void TTrianglePage::FillTrianglePage()
     Panel8->SetColor(LayoutSettings.TriangulationLine.Color);
     Lines->Clear();
     const TBodyRecord* body = CurrentObject;
+    // Rows left from the object shown before would let "Reverse" or "&Delete" act on this one's triangles.
+    if (body != rowsBody_) {
+        Rows->Clear();
+        rowsBody_ = nullptr;
+    }
     const bool has = body && !body->Triangles.Triangles.empty();
     Label43->setText(QString::number(has ? body->Triangles.Triangles.size() : 0));
     if (body)
@@ -593,6 +598,7 @@ void TTrianglePage::EditTriangles()
     const int shown = dataPagesRowsToShow(int(body->Triangles.Triangles.size()), "Triangles");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Rows->Fill(shown, LayoutSettings.MetricUnitsObject);
+    rowsBody_ = body;
     QApplication::restoreOverrideCursor();
 }
 

@@ -21,6 +21,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
+class TBodyRecord;
 class TColorPanel;
 class TObjectPropertiesForm;
 
@@ -145,6 +146,7 @@ public:
 
 private:
     TObjectPropertiesForm& owner_;
+    const TBodyRecord* rowsBody_ = nullptr;  // the object the Edit rows were filled for
 };
 
 // The three pages in place of the empty ones of the dialog.

@@ -236,6 +236,14 @@ TEST_F(ObjectPagesTest, TriangleRowsGoWithTheirTriangles)
              form.ComboBox2Select(ProjectObjects.IndexOfObject(ProjectObjects.NewBody(QStringLiteral("Bare"))));
              page.Button9->click();
          }},
+        {"another object with triangles chosen",
+         [](TObjectPropertiesForm& form, TTrianglePage&) {
+             TBodyRecord* other = ProjectObjects.NewBody(QStringLiteral("Other"));
+             other->Triangles.Triangles = CurrentObject->Triangles.Triangles;
+             other->Triangles.TriangleCount = 3;
+             form.ComboBox2Select(ProjectObjects.IndexOfObject(other));
+             ASSERT_EQ(CurrentObject, other);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
