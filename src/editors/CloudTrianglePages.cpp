@@ -541,12 +541,13 @@ void TTrianglePage::FillTrianglePage()
     Panel8->SetColor(LayoutSettings.TriangulationLine.Color);
     Lines->Clear();
     const TBodyRecord* body = CurrentObject;
-    // Rows left from the object shown before would let "Reverse" or "&Delete" act on this one's triangles.
-    if (body != rowsBody_) {
+    const bool has = body && !body->Triangles.Triangles.empty();
+    // Rows left from the object shown before would let "Reverse" or "&Delete" act on this one's
+    // triangles; rows of a deleted mesh would list triangles that are gone.
+    if (body != rowsBody_ || !has) {
         Rows->Clear();
         rowsBody_ = nullptr;
     }
-    const bool has = body && !body->Triangles.Triangles.empty();
     Label43->setText(QString::number(has ? body->Triangles.Triangles.size() : 0));
     if (body)
         CheckBox7->setChecked(body->Triangles.MeshStyle.Line.Show != 0);
@@ -637,8 +638,6 @@ void TTrianglePage::RemoveTriangles()
         return;
     CurrentObject->Triangles.Triangles.clear();
     CurrentObject->Triangles.TriangleCount = 0;
-    // Rows left standing would list the deleted triangles.
-    Rows->Clear();
     FillTrianglePage();
     dataPagesTouch();
 }

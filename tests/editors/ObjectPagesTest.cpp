@@ -231,6 +231,7 @@ TEST_F(ObjectPagesTest, TriangleRowsGoWithTheirTriangles)
     };
     const std::vector<Case> cases = {
         {"Remove answered Yes", [](TObjectPropertiesForm&, TTrianglePage& page) { page.BitBtn13->click(); }},
+        {"the object's triangles deleted", [](TObjectPropertiesForm& form, TTrianglePage&) { form.DeleteObjectPart(3); }},
         {"Edit on an object without triangles",
          [](TObjectPropertiesForm& form, TTrianglePage& page) {
              form.ComboBox2Select(ProjectObjects.IndexOfObject(ProjectObjects.NewBody(QStringLiteral("Bare"))));
