@@ -994,6 +994,22 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
             0);
         pattern(8, 500, 8, frequency);
         row("Test image Frequency pattern, width 500", "width n(n+1), n 21", 462, frequency.Width(), 0);
+        // Black squares of 50 on white, the top-left one black; a star of 16 sectors, the first black.
+        TmcmImage chess, star;
+        pattern(2, 500, 10, chess);
+        row("Test image Chess board, count 10, width 500", "grey at (0,0), (50,0), (50,50), (99,99)", 255000000,
+            double(chess.Pixel(0, 0) & 0xFF) * 1e9 + double(chess.Pixel(50, 0) & 0xFF) * 1e6 +
+                double(chess.Pixel(50, 50) & 0xFF) * 1e3 + double(chess.Pixel(99, 99) & 0xFF),
+            0);
+        pattern(9, 500, 8, star);
+        // The star's direction angle is that of (y - cy, x - cx): from the y axis towards x.
+        const auto starGrey = [&star](double angle) {
+            return double(star.Pixel(250 + int(std::lround(40 * std::sin(angle * degree))),
+                                     50 + int(std::lround(40 * std::cos(angle * degree))))
+                          & 0xFF);
+        };
+        row("Test image Siemens star, n 8", "grey at 10, 30, 55, 80 deg (sectors of 22.5 deg)", 255000255,
+            starGrey(10) * 1e9 + starGrey(30) * 1e6 + starGrey(55) * 1e3 + starGrey(80), 0);
         // Targets at the projections of the control points into image 7: each disc's centre lies at the
         // point's image position.
         TestPatternSettings s;
@@ -1024,6 +1040,21 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
         }
         row("Test image Object targets, control points in image 7",
             "largest target centre off its image point of " + std::to_string(found) + " (px)", 0, worst, 0.1);
+        // "Point patterns": a target on every image point of image 7.
+        s.Pattern = 10;
+        TmcmImage measured;
+        GenerateTestPattern(s, image7, nullptr, measured);
+        double worstMeasured = 0;
+        for (const ImagePointRecord& q : image7->ImagePoints->Points) {
+            ImagePointRecord pixel;
+            TransformPointAffine(q, pixel, image7->Orientation.ImageToPixel);
+            double mx = 0, my = 0;
+            worstMeasured = std::max(worstMeasured, BrightCentroid(measured, pixel.X, pixel.Y, 12, 128, mx, my)
+                                                        ? std::hypot(mx - 0.5 - pixel.X, my - 0.5 - pixel.Y)
+                                                        : 1e9);
+        }
+        row("Test image Point patterns, image points of image 7", "largest target centre off its image point (px)", 0,
+            worstMeasured, 0.1);
         // The point grid: targets centred on every 50th column and row.
         s.Pattern = 4;
         s.Width = s.Height = 200;

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -86,16 +87,21 @@ double truthDistance(const ObjectPointRecord& p, double x, double y, double z)
     return std::hypot(p.X - x, p.Y - y, p.Z - z);
 }
 
+// Elements whose count shown before creating differed from the points stored.
+int truthShownMismatches = 0;
+
 // The element as "Create" stores it: generated from the start number into the target object (points
 // of the same number replaced), polygons with "Create polygon", extents renewed.
 struct TruthElement {
     int Status = -1;
     XYZcoordinates Points;                 // as stored, in generation order
     std::vector<TElementPolygon> Polygons;
+    int64_t Shown = -1;                    // the count the dialog shows before creating
 };
 TruthElement truthCreateElement(int kind, TElementParameters& p, TBodyRecord* source, TBodyRecord& target, int start)
 {
     TruthElement made;
+    made.Shown = ElementPointCount(kind, p);
     XYZcoordinates points;
     made.Status = GenerateElement(kind, p, source, start, points, &made.Polygons);
     for (const ObjectPointRecord& q : points)
@@ -110,6 +116,8 @@ TruthElement truthCreateElement(int kind, TElementParameters& p, TBodyRecord* so
                 made.Points.push_back(stored);
         }
     }
+    if (made.Shown != int64_t(made.Points.size()))
+        ++truthShownMismatches;
     return made;
 }
 
@@ -187,6 +195,7 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
     ASSERT_TRUE(UseTrueFacadeOrientations(project));
     TBodyRecord& control = truthBody("Control points");
     TBodyRecord& check = truthBody("Check points");
+    truthShownMismatches = 0;
     TruthRows rows;
     const auto row = [&rows](const std::string& c, const std::string& q, double truth, double result, double tol) {
         rows.push_back(TruthRow{c, q, truth, result, tol});
@@ -546,6 +555,9 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
         row("Element Plane, best-fit plane of the wall", "first point at control point 1 (mm)", 0,
             made.Points.empty() ? 1e9 : truthDistance(made.Points[0], 450, 0, 3150), 1e-6);
     }
+
+    row("Elements: every case above", "elements whose shown count differs from the points made", 0,
+        double(truthShownMismatches), 0);
 
     // ---- Point images ----------------------------------------------------------------------------
     {
