@@ -239,8 +239,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
         input.Method = 0;
         input.Numbers.resize(5);
         input.ImageX = input.ImageY = OptionalValue{};
-        row("Demo resection sim., DLT with 5 points", "status (2003 too few)", 2003, RunResectionSimulation(input, runs),
-            0);
+        row("Demo resection sim., DLT with 5 points", "status (2003 too few)", 2003,
+            RunResectionSimulation(input, runs), 0);
 
         // The new points intersected from the four images oriented on the control points (the
         // user's road), measured image points, no noise: the new points' true coordinates.
@@ -253,7 +253,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
         mc.CreateImageCoordinates = false;
         mc.CorrectDistortion = true;
         TIntersectionSimulationResult r;
-        row("Demo intersection sim., measured points", "status", 0, RunIntersectionSimulation(mc, FunctionSettings, r), 0);
+        row("Demo intersection sim., measured points", "status", 0,
+            RunIntersectionSimulation(mc, FunctionSettings, r), 0);
         double worst = r.Points.size() == 16 ? 0 : 1e9;
         for (const TSimulatedPoint& p : r.Points)
             worst = std::max(worst, std::hypot(p.Nominal.SX, p.Nominal.SY, p.Nominal.SZ));
@@ -387,8 +388,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
         const double nominal = std::hypot(7200.0 - 6000.0, 6150.0 - 8650.0);
         row("Intersection sim., length errors 101-105", "nominal length (mm)", nominal,
             r.Distances.empty() ? 0 : r.Distances[0].Nominal, 1e-9);
-        row("Intersection sim., length errors 101-105", "dL (mm)", 0, r.Distances.empty() ? 1e9 : r.Distances[0].MeanDeviation,
-            1e-6);
+        row("Intersection sim., length errors 101-105", "dL (mm)", 0,
+            r.Distances.empty() ? 1e9 : r.Distances[0].MeanDeviation, 1e-6);
         row("Intersection sim., length errors", "Max. Dev. (mm)", 0, r.MaxDeviation, 1e-6);
         // The result as a new object ("Sigma"): the means with their zero scatter.
         TBodyRecord* stored = StoreSimulationObject(QStringLiteral("SimuObjekt"), false, false, r, nullptr);
@@ -397,7 +398,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
             const FacadeTarget* t = FindFacadeTarget(p.PointNumber);
             worst = std::max(worst, std::hypot(p.X - t->X, p.Y - t->Y, p.Z - t->Z) + std::hypot(p.SX, p.SY, p.SZ));
         }
-        row("Intersection sim., new object SimuObjekt (Sigma)", "largest error of the stored points (mm)", 0, worst, 1e-6);
+        row("Intersection sim., new object SimuObjekt (Sigma)", "largest error of the stored points (mm)", 0, worst,
+            1e-6);
         // "RMS" with "Alle speichern": the differences as deviations, every run's point in the cloud.
         input.KeepRuns = true;
         RunIntersectionSimulation(input, FunctionSettings, r);
@@ -540,7 +542,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
         TNoiseRequest request;
         request.Mode = NoiseImageCoordinates;
         settings.SigmaXpic.Value = settings.SigmaYpic.Value = 0.0;
-        row("Noise, image coordinates, sigma 0", "elements processed", total, ApplyNoise(request, images, {}, settings), 0);
+        row("Noise, image coordinates, sigma 0", "elements processed", total,
+            ApplyNoise(request, images, {}, settings), 0);
         row("Noise, image coordinates, sigma 0", "largest change (mm)", 0, largestChange()[0], 0);
         settings.SigmaXpic.Value = settings.SigmaYpic.Value = 0.001;
         request.Gaussian = false;
@@ -575,8 +578,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
         request.Mode = NoiseObjectCoordinates;
         request.Gaussian = false;
         settings.SigmaXref.Value = settings.SigmaYref.Value = settings.SigmaZref.Value = 1.0;
-        row("Noise, object coordinates, uniform 1 mm", "elements processed", 1, ApplyNoise(request, {}, {noisy}, settings),
-            0);
+        row("Noise, object coordinates, uniform 1 mm", "elements processed", 1,
+            ApplyNoise(request, {}, {noisy}, settings), 0);
         double moved = 0;
         for (const ObjectPointRecord& p : noisy->Points->Points) {
             const FacadeTarget* t = FindFacadeTarget(p.PointNumber);
@@ -741,10 +744,13 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
             if (!distortion) {
                 double centre = records.size() == 6 ? 0 : 1e9, axes = centre;
                 for (const TEllipseRecord& r : records) {
-                    const Conic truth = projectedCircle(GetImageRecord(ProjectImages, r.ImageNumber)->Orientation,
-                                                        Vector3{4800, 0, 6150}, Vector3{1, 0, 0}, Vector3{0, 0, 1}, 500);
-                    centre = std::max(centre, std::hypot(r.EllipseCentre.X - truth.CentreX, r.EllipseCentre.Y - truth.CentreY));
-                    axes = std::max({axes, std::fabs(std::max(r.A, r.B) - truth.A), std::fabs(std::min(r.A, r.B) - truth.B)});
+                    const ImageParameterSet& set = GetImageRecord(ProjectImages, r.ImageNumber)->Orientation;
+                    const Conic truth =
+                        projectedCircle(set, Vector3{4800, 0, 6150}, Vector3{1, 0, 0}, Vector3{0, 0, 1}, 500);
+                    centre = std::max(centre,
+                                      std::hypot(r.EllipseCentre.X - truth.CentreX, r.EllipseCentre.Y - truth.CentreY));
+                    axes = std::max({axes, std::fabs(std::max(r.A, r.B) - truth.A),
+                                     std::fabs(std::min(r.A, r.B) - truth.B)});
                 }
                 row(name, "fitted centres from the exact ellipses' (mm)", 0, centre, 1e-8);
                 row(name, "semi-axes from the exact ellipses' (mm)", 0, axes, 1e-8);
@@ -773,10 +779,11 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
             for (const TEllipseRecord& r : records) {
                 const Conic truth = projectedSphere(GetImageRecord(ProjectImages, r.ImageNumber)->Orientation,
                                                     Vector3{4800, 0, 6150}, 500);
-                centre = std::max(centre, std::hypot(r.EllipseCentre.X - truth.CentreX, r.EllipseCentre.Y - truth.CentreY));
+                centre = std::max(centre,
+                                  std::hypot(r.EllipseCentre.X - truth.CentreX, r.EllipseCentre.Y - truth.CentreY));
             }
-            row("Eccentricity, sphere r 500 at point 5, images 1-6", "fitted centres from the outlines' (mm)", 0, centre,
-                1e-8);
+            row("Eccentricity, sphere r 500 at point 5, images 1-6", "fitted centres from the outlines' (mm)", 0,
+                centre, 1e-8);
         }
         // Seen straight on by image 7, the circle stays a circle: no eccentricity.
         TEllipseSimulationSettings s;
@@ -876,7 +883,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
             TImageBlockParameters p;
             p.XFrom = 0, p.XTo = 10000, p.YFrom = 0, p.YTo = 9000, p.ObliqueAngle = 30 * degree;
             const TBlockPlan plan = PlanImageBlock(SchemeOblique, p, blockCamera, nullptr);
-            row("Configuration Oblique images, 30 deg", "images (5 x 24 stations)", 120, double(plan.Stations.size()), 0);
+            row("Configuration Oblique images, 30 deg", "images (5 x 24 stations)", 120,
+                double(plan.Stations.size()), 0);
             double worst = plan.Stations.empty() ? 1e9 : 0;
             for (size_t k = 0; k < plan.Stations.size(); ++k) {
                 const TImageStation& st = plan.Stations[k];
@@ -957,11 +965,12 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
         ApplyOpticsDefaults(w, facadeCamera);
         facadeCamera.FormatWidth = 8, facadeCamera.FormatHeight = 6;
         const OpticsDerived d = UpdateOpticsValues(w, facadeCamera);
-        row("Optics, facade camera", "horizontal format angle (deg)", 2 * std::atan(4.0 / 8) / degree, w.HorAngle / degree,
-            1e-9);
-        row("Optics, facade camera", "vertical format angle (deg)", 2 * std::atan(3.0 / 8) / degree, w.VerAngle / degree,
-            1e-9);
-        row("Optics, facade camera", "field of view (deg)", 2 * std::atan(5.0 / 8) / degree, w.FieldOfView / degree, 1e-9);
+        row("Optics, facade camera", "horizontal format angle (deg)", 2 * std::atan(4.0 / 8) / degree,
+            w.HorAngle / degree, 1e-9);
+        row("Optics, facade camera", "vertical format angle (deg)", 2 * std::atan(3.0 / 8) / degree,
+            w.VerAngle / degree, 1e-9);
+        row("Optics, facade camera", "field of view (deg)", 2 * std::atan(5.0 / 8) / degree,
+            w.FieldOfView / degree, 1e-9);
         // The thin lens of f = c focused at 12.5 m puts the image 0.06 % behind c: the pinhole's
         // pixel on the wall, 0.005 mm x 12500 / 8, within that.
         row("Optics, facade camera at 12.5 m", "object pixel GSD (mm)", 0.005 * 12500 / 8, d.ObjectPixel, 0.006);
@@ -1116,8 +1125,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
         moving.Exposure.ExposureTime = 0.01;
         moving.Exposure.ShutterType = ShutterVertical;
         for (const bool exposure : {false, true}) {
-            const std::unique_ptr<TImageRecord> made = RenderSyntheticImage(exposure ? moving : bodies, nullptr, nullptr,
-                                                                            &status);
+            const std::unique_ptr<TImageRecord> made =
+                RenderSyntheticImage(exposure ? moving : bodies, nullptr, nullptr, &status);
             const std::string name = exposure ? "Synthetic image 8, vertical shutter, dX0 300 mm"
                                               : "Synthetic image 8, Texture image to object";
             row(name, "status", 0, status, 0);
@@ -1130,8 +1139,8 @@ TEST_F(SimulationTruth, WithoutNoiseEverySimulationGivesBackTheFacadeAndTheDemo)
                     continue;
                 ImagePointRecord at = q, pixel;
                 if (exposure)
-                    ExposurePoint(image8->Orientation, MakeObjectPoint(t->Number, t->X, t->Y, t->Z), moving.Exposure, true,
-                                  at);
+                    ExposurePoint(image8->Orientation, MakeObjectPoint(t->Number, t->X, t->Y, t->Z),
+                                  moving.Exposure, true, at);
                 TransformPointAffine(at, pixel, image8->Orientation.ImageToPixel);
                 double cx = 0, cy = 0;
                 if (!BrightCentroid(*made->Picture, pixel.X, pixel.Y, 10, 128, cx, cy)) {

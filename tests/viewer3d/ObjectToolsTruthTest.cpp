@@ -276,7 +276,8 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
         // An octahedron about (6000, -1500, 4500) with half-diagonals 6000, 1500 and 4500.
         const Vector3 v[6] = {{0, -1500, 4500}, {12000, -1500, 4500}, {6000, -3000, 4500},
                               {6000, 0, 4500},  {6000, -1500, 0},     {6000, -1500, 9000}};
-        const int faces[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+        const int faces[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+                                 {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
         for (const auto& f : faces)
             mixed->Triangles.Triangles.push_back(TriangleRecord{{v[f[0]], v[f[1]], v[f[2]]}, Vector3{}});
         mixed->Triangles.TriangleCount = 8;
@@ -390,11 +391,13 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
             offPlane = std::max(offPlane, std::fabs(made.Points[k].Y));
             offRadius = std::max(offRadius, std::fabs(truthDistance(made.Points[k], 4800, 0, 6150) - 50));
             const ObjectPointRecord& next = made.Points[k + 1 < made.Points.size() ? k + 1 : 1];
-            chord = std::max(chord, std::fabs(DistancePointsXYZ(made.Points[k], next) - 100 * std::sin(15 * kTruthDegree)));
+            const double step = DistancePointsXYZ(made.Points[k], next);
+            chord = std::max(chord, std::fabs(step - 100 * std::sin(15 * kTruthDegree)));
         }
         row("Element 3D circle, omega 90 deg, with centre", "centre first (mm)", 0,
             made.Points.empty() ? 1e9 : truthDistance(made.Points[0], 4800, 0, 6150), 1e-9);
-        row("Element 3D circle, omega 90 deg, with centre", "largest distance from the wall Y=0 (mm)", 0, offPlane, 1e-9);
+        row("Element 3D circle, omega 90 deg, with centre", "largest distance from the wall Y=0 (mm)", 0, offPlane,
+            1e-9);
         row("Element 3D circle, omega 90 deg, with centre", "largest radius error (mm)", 0, offRadius, 1e-9);
         row("Element 3D circle, omega 90 deg, with centre", "largest chord error, 30 deg steps (mm)", 0, chord, 1e-9);
     }
@@ -450,7 +453,8 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
                     error = std::fabs(along - radial * radial / (4 * 250));
                 worst = std::max(worst, error);
             }
-            row(s.Name, s.Kind == ekParaboloid ? "largest |z - rho^2/4f| (mm)" : "largest deviation from the surface (mm)",
+            row(s.Name,
+                s.Kind == ekParaboloid ? "largest |z - rho^2/4f| (mm)" : "largest deviation from the surface (mm)",
                 0, worst, 1e-9);
         }
     }
@@ -467,7 +471,8 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
     }
     {
         TElementParameters p;
-        p.Xmin = 0, p.Xmax = 1000, p.DeltaX = 250, p.Ymin = 0, p.Ymax = 1000, p.DeltaY = 250, p.Zmin = -100, p.Zmax = 100;
+        p.Xmin = 0, p.Xmax = 1000, p.DeltaX = 250, p.Ymin = 0, p.Ymax = 1000, p.DeltaY = 250, p.Zmin = -100,
+            p.Zmax = 100;
         TBodyRecord& target = truthElementObject(QStringLiteral("Surface"));
         const TruthElement made = truthCreateElement(ekSinusoidalSurface, p, &target, target, 1);
         const auto zAt = [&](double x, double y) {
@@ -613,7 +618,8 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
                 ++compared;
             }
         }
-        row("Point images, Object points, control, 8 images", "largest chip offset from the true pixel (px)", 0, worst, 0);
+        row("Point images, Object points, control, 8 images", "largest chip offset from the true pixel (px)", 0,
+            worst, 0);
         row("Point images, Object points, control, 8 images", "chips against in-picture projections", compared,
             result.Chips, 0);
 
@@ -630,7 +636,8 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
                                                                  pixel.Y, 12));
             }
         }
-        row("Point images, Image points, 8 images", "largest chip offset from the image point (px)", 0, worstMeasured, 0);
+        row("Point images, Image points, 8 images", "largest chip offset from the image point (px)", 0, worstMeasured,
+            0);
     }
 
     // ---- Deformations ----------------------------------------------------------------------------
@@ -715,7 +722,8 @@ TEST_F(ObjectToolsTruth, ElementsPointImagesDeformationsFootprintsAndColouredClo
         const TFootprintEllipse ellipse = FootprintConfidenceEllipse(cov, 1.0, 1.0, 1.0);
         row("Footprint confidence ellipse, cov 9/1 at 30 deg", "semi-axis a (mm)", 3, ellipse.A, 1e-9);
         row("Footprint confidence ellipse, cov 9/1 at 30 deg", "semi-axis b (mm)", 1, ellipse.B, 1e-9);
-        row("Footprint confidence ellipse, cov 9/1 at 30 deg", "direction (deg)", 30, std::fabs(ellipse.Theta) / kTruthDegree,
+        row("Footprint confidence ellipse, cov 9/1 at 30 deg", "direction (deg)", 30,
+            std::fabs(ellipse.Theta) / kTruthDegree,
             1e-9);
         // The tables' values.
         row("Footprint F quantile, 95 %", "F(3, 5)", 5.41, FootprintFQuantile(1), 0.005);
