@@ -110,6 +110,7 @@ int SimulateEllipses(const std::vector<TImageRecord*>& images, TEllipseSimulatio
             r.Points.push_back(q);
         }
         r.ImageNumber = image->ImageNumber;
+        r.Distortion = settings.WithDistortion ? settings.Corrections : 0;
         r.Xh = set.Interior.Xh;
         r.Yh = set.Interior.Yh;
         r.EllipseCentre = c;
@@ -207,6 +208,16 @@ int IntersectEllipseCentres(const std::vector<TEllipseRecord>& records, int numb
     TCoordinateListXY fitted, projected;
     for (const TEllipseRecord& r : records) {
         ImagePointRecord e = r.EllipseCentre, c = r.ProjectedCentre;
+        // The intersection takes ideal points: distorted centres put the points centimetres off.
+        if (const TImageRecord* image = GetImageRecord(ProjectImages, r.ImageNumber); image && r.Distortion) {
+            InteriorOrientation interior = image->Orientation.Interior;
+            for (ImagePointRecord* p : {&e, &c}) {
+                ImagePointRecord ideal;
+                CorrectDistortion(*p, ideal, interior, r.Distortion);
+                p->X = ideal.X;
+                p->Y = ideal.Y;
+            }
+        }
         e.ImageNumber = c.ImageNumber = r.ImageNumber;
         e.PointNumber = c.PointNumber = number;
         AddPointXY(fitted, e);

@@ -41,6 +41,7 @@ struct TEllipseRecord {
     int FitStatus = 0;
     XYcoordinates Points;              // the projected circle points
     int ImageNumber = 0;
+    std::uint16_t Distortion = 0;      // the terms put on the points (0 none), taken off to intersect
 };
 
 struct TEllipseSimulationSettings {
@@ -77,7 +78,8 @@ ImagePointRecord PointsCentroid(const XYcoordinates& points);
 QString AxisRatioText(double a, double b);
 
 // Forward intersection of the fitted ellipse centres (ellipse-based point) and of the projected
-// circle centres (circle-based point) of the project images the records name; both numbered. 2018
+// circle centres (circle-based point) of the project images the records name, freed of the distortion
+// the simulation put on them; both numbered. 2018
 // below two records, the failure of the first intersection, else the status of the second.
 int IntersectEllipseCentres(const std::vector<TEllipseRecord>& records, int number, ObjectPointRecord& ellipsePoint,
                             ObjectPointRecord& circlePoint);

@@ -37,7 +37,9 @@ void patternTarget(TmcmImage& picture, const TestPatternSettings& s, double x, d
 {
     int count0 = 0;
     int count1 = 0;
-    DrawTargetPattern(&picture, s.Shape, x, y, sizeX / 2.0, sizeY / 2.0, 0.0, background, c2, c1, count0, count1);
+    // The drawing lets pixel x span x..x+1: targets stood half a pixel up and left of their pixel positions.
+    DrawTargetPattern(&picture, s.Shape, x + 0.5, y + 0.5, sizeX / 2.0, sizeY / 2.0, 0.0, background, c2, c1, count0,
+                      count1);
 }
 
 bool patternPolar(const TmcmImage& source, TmcmImage& picture)

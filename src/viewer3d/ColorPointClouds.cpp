@@ -44,8 +44,9 @@ int ChooseCloudColorImage(const std::vector<const TImageRecord*>& images, const 
         if (image == nullptr || image->Picture == nullptr || image->Picture->IsEmpty()) continue;
         ImagePointRecord q;
         if (!ObjectToImage(point, image->Orientation, q)) continue;
-        ImagePointRecord pixel;
-        TransformPointAffine(q, pixel, image->Orientation.ImageToPixel);
+        // The ideal point's pixel lacked the principal point and the distortion: colours came from pixels off.
+        ImagePointRecord measured, pixel;
+        ProjectObjectPoint(*image, point, measured, true, pixel);
         const double distance = std::sqrt(q.X * q.X + q.Y * q.Y);
         if (distance < best) {
             best = distance;

@@ -7,6 +7,7 @@
 #include "Units.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -111,7 +112,9 @@ int SynchronizePointNumbers(const TBodyRecord* body1, TBodyRecord* body2)
         body2->Points->Points.empty())
         return 0;
     XYZcoordinates& points = body2->Points->Points;
-    int renumbered = 0;
+    std::vector<int> before;
+    for (const ObjectPointRecord& q : points)
+        before.push_back(q.PointNumber);
     for (const ObjectPointRecord& p : body1->Points->Points) {
         int nearest = -1;
         double distance = 1e30;
@@ -127,7 +130,6 @@ int SynchronizePointNumbers(const TBodyRecord* body1, TBodyRecord* body2)
         ObjectPointRecord& q = points[static_cast<size_t>(nearest)];
         if (q.PointNumber == p.PointNumber)
             continue;
-        ++renumbered;
         const int former = q.PointNumber;
         for (ObjectPointRecord& other : points)
             if (&other != &q && other.PointNumber == p.PointNumber)
@@ -135,5 +137,9 @@ int SynchronizePointNumbers(const TBodyRecord* body1, TBodyRecord* body2)
         q.PointNumber = p.PointNumber;
     }
     body2->Points->InvalidatePointIndex();
+    // Counting the swaps left out the point a swap renumbered in passing: a cycle of n came out as n - 1.
+    int renumbered = 0;
+    for (size_t k = 0; k < points.size(); ++k)
+        renumbered += points[k].PointNumber != before[k] ? 1 : 0;
     return renumbered;
 }

@@ -377,7 +377,11 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
         } else if (p.Data == edObjectPoints) {
             if (!object->Points || object->Points->Count == 0)
                 return esNothing;
-            BoxCorners(object->MinPoint, object->MaxPoint, corners);
+            // The body's box spans its cloud and mesh too: "Object points" boxed them all.
+            TCoordinateListXYZ& list = *object->Points;
+            UpdateBoundsXYZ(list);
+            BoxCorners(MakeObjectPoint(0, list.MinX, list.MinY, list.MinZ),
+                       MakeObjectPoint(0, list.MaxX, list.MaxY, list.MaxZ), corners);
         } else if (p.Data == edPointCloud) {
             if (!object->PointCloud || CloudPointsInUse(*object->PointCloud) == 0)
                 return esNothing;

@@ -81,6 +81,21 @@ int FootprintTickDecimals(double min, double max, double g, double unitSize)
     return std::max(byRange, n);
 }
 
+bool FootprintPointAtHeight(const ImageParameterSet& image, const ImagePointRecord& p, double z, ObjectPointRecord& q)
+{
+    q.X = q.Y = std::nan("");
+    ImageToObjectAtHeight(p, image, image.Exterior.CoordSystem, z, q);
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y))
+        return false;
+    const ExteriorOrientation& e = image.Exterior;
+    if (e.CoordSystem != 1 && e.CoordSystem != 2)
+        return true;
+    // A ray that meets the plane only behind the camera drew a footprint on the far side of the camera.
+    const Matrix3x3& R = e.RotationMatrix;
+    const double depth = R(1, 3) * (q.X - e.X0) + R(2, 3) * (q.Y - e.Y0) + R(3, 3) * (q.Z - e.Z0);
+    return depth < 0.0;
+}
+
 bool FootprintCorners(const ImageParameterSet& image, double z, std::array<ObjectPointRecord, 4>& corners)
 {
     const InteriorOrientation& io = image.Interior;
@@ -90,12 +105,8 @@ bool FootprintCorners(const ImageParameterSet& image, double z, std::array<Objec
         ImagePointRecord p;
         p.X = xs[k];
         p.Y = ys[k];
-        ObjectPointRecord q;
-        q.X = q.Y = std::nan("");
-        ImageToObjectAtHeight(p, image, image.Exterior.CoordSystem, z, q);
-        if (!std::isfinite(q.X) || !std::isfinite(q.Y))
+        if (!FootprintPointAtHeight(image, p, z, corners[static_cast<size_t>(k)]))
             return false;
-        corners[static_cast<size_t>(k)] = q;
     }
     return true;
 }

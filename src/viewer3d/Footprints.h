@@ -39,8 +39,11 @@ std::vector<double> FootprintTicks(double min, double max, double g);
 // first significant digit shows; never fewer than the spacing needs (at most three beyond its first
 // significant digit), so the ticks read as they are spaced.
 int FootprintTickDecimals(double min, double max, double g, double unitSize);
+// The point where the ray of the (measured) image point meets the plane at height z; false when it
+// runs parallel to the plane or meets it only behind the camera.
+bool FootprintPointAtHeight(const ImageParameterSet& image, const ImagePointRecord& p, double z, ObjectPointRecord& q);
 // The format window's corners (xmin ymin, xmin ymax, xmax ymax, xmax ymin) on the plane; false
-// when a corner ray does not reach it.
+// when a corner ray does not reach it in front of the camera.
 bool FootprintCorners(const ImageParameterSet& image, double z, std::array<ObjectPointRecord, 4>& corners);
 // The image points mapped into the plot by the projective transformation that takes the format
 // window's corners (in FootprintCorners' order) to the footprint's corner pixels; empty when the fit

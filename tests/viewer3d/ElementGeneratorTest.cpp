@@ -278,17 +278,21 @@ TEST(ElementGenerator, CentroidAndBoxOfEachData)
         ASSERT_EQ(GenerateElement(ekCircumscribingBox, p, body.get(), 50, points, nullptr), esDone);
         EXPECT_EQ(points.size(), 8u);
     }
-    // "Object points" boxes the object's own corners, which take in its cloud (X 10 .. 16, Y 20 .. 26).
+    // "Object points" boxes the points alone, not the object's corners, which take in its cloud (X 10 .. 16,
+    // Y 20 .. 26).
     TElementParameters p;
     XYZcoordinates points;
     ASSERT_EQ(GenerateElement(ekCircumscribingBox, p, body.get(), 1, points, nullptr), esDone);
     ASSERT_EQ(body->MaxPoint.X, 16.0);
     ASSERT_EQ(body->MaxPoint.Y, 26.0);
-    for (const auto& [corner, at] : {std::pair{0, body->MinPoint}, std::pair{6, body->MaxPoint}}) {
-        EXPECT_DOUBLE_EQ(points[size_t(corner)].X, at.X) << corner;
-        EXPECT_DOUBLE_EQ(points[size_t(corner)].Y, at.Y) << corner;
-        EXPECT_DOUBLE_EQ(points[size_t(corner)].Z, at.Z) << corner;
-    }
+    const TCoordinateListXYZ& list = *body->Points;
+    EXPECT_EQ(points[0].X, list.MinX);
+    EXPECT_EQ(points[0].Y, list.MinY);
+    EXPECT_EQ(points[0].Z, list.MinZ);
+    EXPECT_EQ(points[6].X, list.MaxX);
+    EXPECT_EQ(points[6].Y, list.MaxY);
+    EXPECT_EQ(points[6].Z, list.MaxZ);
+    EXPECT_LT(list.MaxX, 16.0);
     // An object without the chosen data makes nothing.
     TBodyRecord empty;
     for (int data : {edObjectPoints, edPointCloud, edTriangles}) {

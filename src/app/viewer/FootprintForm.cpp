@@ -574,9 +574,7 @@ void TFootprintForm::DrawPlot()
             principal.X = o.Interior.Xh;
             principal.Y = o.Interior.Yh;
             ObjectPointRecord q;
-            q.X = q.Y = std::nan("");
-            ImageToObjectAtHeight(principal, o, o.Exterior.CoordSystem, a.Z, q);
-            if (std::isfinite(q.X) && std::isfinite(q.Y)) {
+            if (FootprintPointAtHeight(o, principal, a.Z, q)) {
                 const QPoint axis = pixel(q.X, q.Y);
                 QPen axisPen(ToQColor(LayoutSettings.ObjectPoint.Color));
                 axisPen.setStyle(Qt::DashDotLine);

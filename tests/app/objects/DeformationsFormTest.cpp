@@ -81,7 +81,7 @@ TEST(DeformationsRoad, ShiftedCopyIsMeasuredSavedAndSynchronized)
     EXPECT_TRUE(CurrentProject->Modified);
     const QStringList shown = dialogs.shown.filter(QStringLiteral("points renumbered"));
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0], QStringLiteral("1 points renumbered")) << "one swap puts both numbers back";
+    EXPECT_EQ(shown[0], QStringLiteral("2 points renumbered")) << "one swap gives both points their numbers back";
     EXPECT_EQ(shown[1], QStringLiteral("0 points renumbered"));
     EXPECT_EQ(moved->Points->Points[0].PointNumber, source[0].PointNumber);
     const QStringList protocol = ReadLines(ProtocolFileName(QStringLiteral("deformations.txt")));
