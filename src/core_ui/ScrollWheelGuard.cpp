@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -75,11 +76,28 @@ protected:
     }
 };
 
+// A form around the widget that has something to scroll (a frame taller than its dock).
+bool inScrollingForm(const QWidget& widget)
+{
+    for (QWidget* w = widget.parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* form = qobject_cast<QScrollArea*>(w))
+            for (const QScrollBar* bar : {form->verticalScrollBar(), form->horizontalScrollBar()})
+                if (bar->maximum() > bar->minimum())
+                    return true;
+    return false;
+}
+
 }  // namespace
 
 bool WheelLeavesValueAlone(const QWidget& widget)
 {
-    return isValueControl(&widget) && !widget.hasFocus();
+    if (!isValueControl(&widget))
+        return false;
+    if (!widget.hasFocus())
+        return true;
+    // A control keeps the focus from its last choice while the form scrolls it under the pointer: the
+    // wheel goes on scrolling the form. An open list is a popup, which takes every wheel itself.
+    return inScrollingForm(widget);
 }
 
 void InstallScrollWheelGuard()

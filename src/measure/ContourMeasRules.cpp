@@ -28,15 +28,18 @@ TContour* AddFrameContour(TImageRecord& image)
 
 void TakeContourNode(TContour& contour, int method, const ImagePointRecord& pixel, int& nodeNumber)
 {
+    // Mends nodes stored and saved with number 0: the clicked position carries no number of its own.
+    ImagePointRecord node = pixel;
+    node.PointNumber = nodeNumber;
     if (method == 2) {
         contour.SelectedNode = 0;
-        contour.Nodes.assign(1, pixel);
+        contour.Nodes.assign(1, node);
         nodeNumber = 1;
         return;
     }
     const int index = contour.SelectedNode + 1;
     contour.Nodes.resize(std::size_t(index + 1));
-    contour.Nodes[std::size_t(index)] = pixel;
+    contour.Nodes[std::size_t(index)] = node;
     contour.SelectedNode = index;
     ++nodeNumber;
     if (method == 1) {

@@ -16,7 +16,8 @@ QString NewContourName(const TImageRecord& image);
 TContour* AddFrameContour(TImageRecord& image);
 
 // A clicked node (pixel coordinates) by the method: 0 appends, 1 appends in pairs (a third click
-// starts a new pair), 2 keeps only the latest. nodeNumber is the number for the next node.
+// starts a new pair), 2 keeps only the latest. nodeNumber is the number the node takes; it is then
+// set for the next node.
 void TakeContourNode(TContour& contour, int method, const ImagePointRecord& pixel, int& nodeNumber);
 
 // Follows the contour on its image by the method: 0 and 1 along each consecutive node pair, 2 both

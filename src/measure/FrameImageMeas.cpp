@@ -342,16 +342,7 @@ void TFrameImageMeas::PrepareFrame()
     cbMethods->setCurrentIndex(AlgorithmSettings.Algorithm);
     ShowPoint(image && image->ImagePoints ? image->ImagePoints->Selected : -1);
     BindOverviewEvents();
-    // Mends the switch falling out of step when the window, coming back active while it measures,
-    // prepares the frame again: the first press then only seemed to do nothing.
-    const TMeasureMode mode = ImageMeasureWindow ? ImageMeasureWindow->Mode() : TMeasureMode::Nothing;
-    const bool measuring = mode == TMeasureMode::MeasureImagePoints || mode == TMeasureMode::MeasureEdgeAny ||
-                           mode == TMeasureMode::MeasureEdgeHor || mode == TMeasureMode::MeasureEdgeVer;
-    ButtonMeasure->setChecked(measuring);
-    if (measuring)
-        Timer1->start();
-    else
-        Timer1->stop();
+    Timer1->stop();
     ImageWindowHost().UpdateQuickHelp(4);
     if (image)
         ImageWindowHost().ImagePointsChanged(image, 0);

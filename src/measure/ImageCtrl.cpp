@@ -3,6 +3,7 @@
 #include "ImagePyramid.h"
 #include "TmcmImage.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -152,6 +153,11 @@ void TmcmImageCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TmcmImageCtrl::wheelEvent(QWheelEvent* event)
 {
+    // Mends a frame's overview picture swallowing the wheel: with nobody zooming, what holds it scrolls.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TmcmImageCtrl::WheelTurned))) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit WheelTurned(event->angleDelta().y(), event->modifiers(), ToDisplay(event->position().toPoint()));
 }

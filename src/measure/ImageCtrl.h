@@ -49,6 +49,7 @@ signals:
     void MouseReleased(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                        QPoint display);
     void MouseDoubleClicked(QPoint display);
+    // Without a receiver the wheel goes on to what holds the control.
     void WheelTurned(int delta, Qt::KeyboardModifiers modifiers, QPoint display);
 
 protected:

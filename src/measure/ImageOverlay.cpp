@@ -183,7 +183,6 @@ void DrawImagePoints(TCanvas& canvas, const TImageRecord& image, const TOverlayS
                 continue;
             LineStyleRecord style = L.EpipolarLine;
             style.Color = color;
-            style.EndMark = 0;
             DrawImageLine(p, end, toPixel, canvas, style, s, LineKindSegment);
         } else if (L.ShowResiduals == 2) {
             ImagePointRecord a, b;
@@ -427,12 +426,13 @@ void DrawEpipolarLine(TCanvas& canvas, const TImageRecord& image, const TOverlay
 {
     if (!LayoutSettings.EpipolarLine.Show || !state.HasEpipolarLine)
         return;
-    LineStyleRecord style = LayoutSettings.EpipolarLine;
+    LineStyleRecord& style = LayoutSettings.EpipolarLine;
     if (FunctionSettings.EpipolarDistortion && state.EpipolarCurve && state.EpipolarCurve->size() >= 2) {
         const XYcoordinates& curve = *state.EpipolarCurve;
         DrawImagePolyline(curve, int(curve.size()), image.Orientation.ImageToPixel, canvas, style, state.Scale, false);
         return;
     }
+    // Set on the style itself: from now on the residual vectors, drawn with its copy, end in circles too.
     style.EndMark = 1;
     DrawImageLine(state.EpipolarStart, state.EpipolarEnd, image.Orientation.ImageToPixel, canvas, style, state.Scale,
                   LineKindInfinite);

@@ -100,8 +100,9 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
     connect(ButtonMeasure, &QPushButton::clicked, this, &TFrameEdgeMeas::ButtonMeasureClick);
 
     RegisterMeasureReceiver(TMeasureMode::MeasureImageContour, [this](TMeasureClick& click) {
-        TakeMeasuredNode(click.Position);
+        // The last measured point takes the node's number, not the next one's.
         click.Number = Node.PointNumber;
+        TakeMeasuredNode(click.Position);
     });
 }
 

@@ -1,14 +1,19 @@
 #include "ChildForm.h"
 #include "Contour.h"
+#include "ContourFile.h"
+#include "ContourMeasRules.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "MeasureTestSupport.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "SyntheticTargets.h"
+#include "Transform2D.h"
 #include "TFrameEdgeMeas.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QGroupBox>
@@ -16,6 +21,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -91,24 +98,67 @@ TEST_F(ContourFrameTest, NewRowNodesAndFollowingMarkTheProject)
     EXPECT_EQ(image.CurrentContour, frame.SelectedContour);
 }
 
-// The image window hands mode-34 clicks to the frame; "Start point and direction" keeps pairs.
-TEST_F(ContourFrameTest, WindowClicksBecomeNodes)
+// Clicks in the image window (mode 34) become numbered nodes by the contour method: the node, its
+// label and the contour file carry the number the frame held for it, and so does the window's last
+// measured point; "Start point and direction" keeps pairs, "Start point" one node.
+TEST_F(ContourFrameTest, WindowClicksBecomeNumberedNodes)
 {
-    frame.NewClick();
-    frame.cbMethods->setCurrentIndex(1);
-    const TMeasureReceiver& receiver = MeasureReceiver(TMeasureMode::MeasureImageContour);
-    ASSERT_TRUE(bool(receiver));
-    std::vector<int> numbers;
-    for (int i = 1; i <= 3; ++i) {
-        TMeasureClick click;
-        click.Mode = TMeasureMode::MeasureImageContour;
-        click.Position = Pixel(10 * i, 5);
-        receiver(click);
-        numbers.push_back(click.Number);
+    SetTransform2D(image.Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    struct Case {
+        int method;
+        std::vector<double> xs;        // the nodes after four clicks at x = 10, 20, 30, 40
+        std::vector<int> numbers;      // their numbers
+        std::vector<int> lastNumbers;  // the last measured point's number after each click
+        int next;                      // the frame's number for the next node
+    } const cases[] = {
+        {0, {10, 20, 30, 40}, {1, 2, 3, 4}, {1, 2, 3, 4}, 5},
+        {1, {30, 40}, {2, 1}, {1, 1, 2, 1}, 2},
+        {2, {40}, {1}, {1, 1, 1, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        frame.PrepareFrame();
+        frame.NewClick();
+        frame.cbMethods->setCurrentIndex(c.method);
+        FakeMouseView view(&image);
+        TImageMouse mouse(view);
+        mouse.SetMeasuringMode(TMeasureMode::MeasureImageContour);
+        std::vector<int> lastNumbers;
+        for (int i = 1; i <= 4; ++i) {
+            Click(mouse, QPoint(10 * i, 5));
+            lastNumbers.push_back(mouse.LastMeasuredPoint.PointNumber);
+        }
+        EXPECT_EQ(lastNumbers, c.lastNumbers);
+        std::vector<double> xs;
+        std::vector<int> numbers;
+        for (const ImagePointRecord& node : frame.SelectedContour->Nodes) {
+            xs.push_back(node.X);
+            numbers.push_back(node.PointNumber);
+        }
+        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(frame.Node.PointNumber, c.next);
     }
-    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 1}));
-    ASSERT_EQ(frame.SelectedContour->Nodes.size(), 1u);
-    EXPECT_EQ(frame.SelectedContour->Nodes[0].X, 30);
+
+    // The file holds each node with its number: "Contour 1.1" and "Contour 1.2" read back as such.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TImageRecord two;
+    two.ImageNumber = 7;
+    two.Contours = std::make_unique<TKeyedList<TContour>>();
+    auto contour = std::make_unique<TContour>();
+    contour->Name = QStringLiteral("Contour 1");
+    int number = 1;
+    TakeContourNode(*contour, 0, Pixel(194, 484), number);
+    TakeContourNode(*contour, 0, Pixel(594, 524), number);
+    two.Contours->Add(QStringLiteral("Contour 1"), std::move(contour));
+    const QString file = folder.filePath(QStringLiteral("demo.con"));
+    ASSERT_EQ(WriteContourFile(file, false, &two), 0);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*1 194\\.0+ 484\\.0+\\r?\\n\\s*2 594\\.0+ 524\\.0+"))))
+        << text.toStdString();
 }
 
 TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesFollowTheCount)

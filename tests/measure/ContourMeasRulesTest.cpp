@@ -58,13 +58,14 @@ TEST(ContourMeasRules, ClickedNodesByMethod)
     struct Case {
         int method;
         std::vector<double> expected;
+        std::vector<int> numbers;  // each node keeps the number it was taken with
         int nodeNumber;
     };
     // Clicks at x = 1, 2, 3, 4.
     const Case cases[] = {
-        {0, {1, 2, 3, 4}, 5},
-        {1, {3, 4}, 2},  // pairs: the third click starts a new pair
-        {2, {4}, 1},     // every click replaces the node
+        {0, {1, 2, 3, 4}, {1, 2, 3, 4}, 5},
+        {1, {3, 4}, {2, 1}, 2},  // pairs: the third click starts a new pair
+        {2, {4}, {1}, 1},        // every click replaces the node
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.method);
@@ -73,6 +74,10 @@ TEST(ContourMeasRules, ClickedNodesByMethod)
         for (int i = 1; i <= 4; ++i)
             TakeContourNode(c, k.method, ContourNodeAt(i, 10), number);
         EXPECT_EQ(ContourNodeXs(c), k.expected);
+        std::vector<int> numbers;
+        for (const auto& p : c.Nodes)
+            numbers.push_back(p.PointNumber);
+        EXPECT_EQ(numbers, k.numbers);
         EXPECT_EQ(number, k.nodeNumber);
     }
     TContour pair;

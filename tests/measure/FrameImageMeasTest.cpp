@@ -182,6 +182,34 @@ TEST_F(FrameImageMeasTest, MeasureSwitchesTheWindowIntoTheModeOfTheOperator)
     window.Reset1Click();
 }
 
+// Prepared again while measuring (the window of the same image, or of another one, comes active), the
+// frame stops the blinking and leaves the switch as it stands: down, captioned "Measure".
+TEST_F(FrameImageMeasTest, PreparingAgainStopsTheBlinkAndLeavesTheSwitch)
+{
+    auto owned = MakeImage(4, 100, 80);
+    TImageRecord* other = owned.get();
+    AddImageRecord(ProjectImages, std::move(owned), false);
+    for (TImageRecord* prepared : {image, other}) {
+        SCOPED_TRACE(prepared->ImageNumber);
+        TChildForm1 window, otherWindow;
+        window.SetImage(image);
+        otherWindow.SetImage(other);
+        CurrentImage = image;
+        frame->PrepareFrame();
+        frame->ButtonMeasureClick();
+        ASSERT_EQ(window.Mode(), TMeasureMode::MeasureImagePoints);
+        ASSERT_TRUE(frame->Timer1->isActive());
+        CurrentImage = prepared;
+        frame->PrepareFrame();
+        EXPECT_TRUE(frame->ButtonMeasure->isChecked());
+        EXPECT_FALSE(frame->Timer1->isActive());
+        EXPECT_EQ(frame->ButtonMeasure->text(), QStringLiteral("Measure"));
+        EXPECT_EQ(window.Mode(), TMeasureMode::MeasureImagePoints);
+        window.Reset1Click();
+        frame->ButtonMeasure->setChecked(false);
+    }
+}
+
 // A coded target measured with the ellipse operator in the window: "No.:" shows, in blue, the code
 // its ring decodes to, not the point code the operator gives the point.
 TEST_F(FrameImageMeasTest, TheDecodedTargetCodeIsShownInBlue)

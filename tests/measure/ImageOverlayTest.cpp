@@ -910,6 +910,57 @@ TEST_F(OverlayLayerTest, TheEpipolarCurveIsDrawnWithDistortionTheLineWithout)
     }
 }
 
+// The straight epipolar line sets the end-mark flag of its style, whose copy draws the image residual
+// vectors: drawn after them, it gives them circles from the next paint on; the curve leaves the flag.
+TEST_F(OverlayLayerTest, ResidualVectorsEndInCirclesOnceAStraightEpipolarLineWasDrawn)
+{
+    LayoutSettings.ImagePoint = Square(Blue, 0);
+    LayoutSettings.ResidualsVisible = 1;
+    LayoutSettings.ShowResiduals = 1;
+    LayoutSettings.ResidualFactor = 1.0;
+    LayoutSettings.ImageMinError = 0.0;
+    LayoutSettings.ImageMaxError = 40.0;
+    AddPoint(1, 20, 50, 20, 0);  // the vector runs from (20, 50) to (40, 50)
+    XYcoordinates curve(2);
+    curve[0].X = 10;
+    curve[0].Y = 10;
+    curve[1].X = 90;
+    curve[1].Y = 12;
+    const QRgb white = QColor(Qt::white).rgb();
+    // Something drawn just above the vector's end, where only its end circle reaches.
+    auto circled = [white](const QImage& picture) {
+        for (int x = 38; x <= 42; ++x)
+            for (int y = 44; y <= 47; ++y)
+                if (picture.pixel(x, y) != white)
+                    return true;
+        return false;
+    };
+    const struct Case {
+        const char* name;
+        bool line;
+        bool distortion;
+        bool circles;  // from the second paint on
+    } cases[] = {
+        {"no epipolar line", false, false, false},
+        {"straight line", true, false, true},
+        {"curve", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutSettings.EpipolarLine = Line(Green);
+        LayoutSettings.EpipolarLine.LineWidth = 4;  // end circles of radius 4
+        FunctionSettings.EpipolarDistortion = c.distortion;
+        TOverlayState state;
+        state.HasEpipolarLine = c.line;
+        state.EpipolarStart = curve.front();
+        state.EpipolarEnd = curve.back();
+        state.EpipolarCurve = &curve;
+        EXPECT_FALSE(circled(Render(state)));
+        EXPECT_EQ(LayoutSettings.EpipolarLine.EndMark != 0, c.circles);
+        EXPECT_EQ(circled(Render(state)), c.circles);
+    }
+}
+
 TEST_F(OverlayLayerTest, CorrelationWindowsAreOutlinedAroundTheLastMeasurement)
 {
     FunctionSettings.StereoMatchingMode = 1;

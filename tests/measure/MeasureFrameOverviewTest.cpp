@@ -1,12 +1,14 @@
 // The fiducial and control point frames' overview pictures: the marks are painted where the points
 // lie on the reduced picture, the current one in the selection colour, and follow the picture when
-// the whole bitmap is shown; the overview goes with the frame. The buttons of the three measuring
+// the whole bitmap is shown; the overview goes with the frame, and the wheel over it scrolls the frame
+// when the frame does not fit. The buttons of the three measuring
 // frames that reach the main window: help, options (also by the precision labels), image
 // properties, and the attribute of the object frame's code.
 #include "Bodies.h"
 #include "CameraRecord.h"
 #include "CanvasDrawing.h"
 #include "ChildForm.h"
+#include "FrameImageMeas.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "MeasureTestSupport.h"
@@ -18,18 +20,24 @@
 #include "TFrameObjectMeas.h"
 #include "TmcmImage.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -364,3 +372,90 @@ TEST_F(MeasureFrameOverview, ObjectFramesNextFreeNumberEndsAtTheLargestInteger)
 }
 
 }  // namespace
+
+namespace {
+
+// One notch of the wheel down over the middle of the control's picture, as the window system gives
+// it (only such a wheel goes on to the parents when the picture leaves it).
+void TurnWheelOver(TmcmImageCtrl& view)
+{
+    QWidget* target = view.viewport();
+    const QPointF at = QRectF(target->rect()).center();
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
+}
+
+}  // namespace
+
+// The measuring frames in a dock too low for them: the wheel over their overview picture scrolls the
+// frame; a picture that zooms with the wheel (an image window's) keeps it.
+TEST_F(MeasureFrameOverview, TheWheelOverAnOverviewScrollsTheFrameHoldingIt)
+{
+    CurrentObject = nullptr;
+    struct Case {
+        const char* name;
+        std::function<QWidget*(TmcmImageCtrl*&)> make;
+    } const cases[] = {
+        {"image measurement",
+         [](TmcmImageCtrl*& view) -> QWidget* {
+             auto* frame = new TFrameImageMeas;
+             frame->InitFrame();
+             frame->PrepareFrame();
+             view = frame->OverviewImageCtrl;
+             return frame;
+         }},
+        {"control points",
+         [](TmcmImageCtrl*& view) -> QWidget* {
+             auto* frame = new TFrameGCPMeas;
+             frame->PrepareFrame();
+             view = frame->OverviewImageCtrl;
+             return frame;
+         }},
+        {"interior orientation",
+         [](TmcmImageCtrl*& view) -> QWidget* {
+             auto* frame = new TFrameInterior;
+             frame->InitFrame();
+             frame->PrepareFrame();
+             view = frame->IntOriImageCtrl1;
+             return frame;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QScrollArea holder;
+        holder.setWidgetResizable(true);
+        TmcmImageCtrl* view = nullptr;
+        holder.setWidget(c.make(view));
+        ASSERT_TRUE(view);
+        holder.resize(360, 120);
+        holder.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+        ASSERT_TRUE(view->isVisible());
+        // The frame's own middle, or the holder, scrolls.
+        QScrollBar* bar = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* w = view->parentWidget(); w && !bar; w = w->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(w); area && area->verticalScrollBar()->maximum() > 0)
+                        bar = area->verticalScrollBar();
+                return bar != nullptr;
+            },
+            2000))
+            << "the frame fits";
+        bar->setValue(0);
+        TurnWheelOver(*view);
+        EXPECT_GT(bar->value(), 0) << "the frame did not scroll";
+        bar->setValue(0);
+
+        // With a receiver the picture keeps the wheel.
+        int turned = 0;
+        const QMetaObject::Connection zoom =
+            QObject::connect(view, &TmcmImageCtrl::WheelTurned, view, [&turned](int delta) { turned += delta; });
+        TurnWheelOver(*view);
+        EXPECT_EQ(turned, -120);
+        EXPECT_EQ(bar->value(), 0);
+        QObject::disconnect(zoom);
+    }
+}

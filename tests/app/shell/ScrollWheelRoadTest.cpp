@@ -1,6 +1,5 @@
-// The wheel over a closed combo box in a scrolled frame scrolls the frame and leaves the value: the
-// single image orientation frame on the demo at 1366 x 768, the wheel turned over its image choice
-// while the frame does not fit its dock. Only a combo box that has the focus takes the wheel.
+// The wheel over a combo box in a scrolled frame scrolls the frame and leaves the value, with or without
+// the focus; in dialogs it leaves the value of a control without the focus.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +14,12 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <vector>
 
+#include "AlgorithmParameters.h"
 #include "AppTestSupport.h"
+#include "FrameImageMeas.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
@@ -47,51 +49,93 @@ void wheelRoadTurn(QWidget* widget)
 
 }  // namespace
 
-TEST(ScrollWheelRoad, TheWheelOverAClosedComboInAScrolledFrameScrollsTheFrame)
+// Frames that do not fit their dock at 1366 x 768: the single image orientation frame with its image
+// choice (its dock made low), and the image measurement frame beside the point table with its method.
+// The wheel turned over the closed combo box scrolls the frame and leaves the value; so it does after
+// a choice, when the combo box keeps the focus and the frame scrolls it under the pointer ("Ellipse
+// operator" became "Edge point" unnoticed).
+TEST(ScrollWheelRoad, TheWheelOverAComboInAScrolledFrameScrollsTheFrameFocusedOrNot)
 {
     DemoRoad road([] { RegisterProgramWindows(); }, 1, QSize(1366, 768));
     ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
-    CurrentImage = GetImageRecord(ProjectImages, 1);
-    CurrentObject = road.control;
-    form.UpdateMenuState();
-    QAction* resection = form.Command(QStringLiteral("Rueckwaertsschnitt1"));
-    ASSERT_TRUE(resection && resection->isEnabled());
-    resection->trigger();
-    TFrame* frame = form.Frame(QStringLiteral("FrameResect"));
-    ASSERT_TRUE(frame && frame->isVisible());
-    QComboBox* image = nullptr;
-    for (QComboBox* combo : frame->findChildren<QComboBox*>())
-        if (combo->count() == ProjectImages.Count())
-            image = combo;
-    ASSERT_TRUE(image);
-    // The frame taller than its place: its middle (or its holder) scrolls.
-    form.resizeDocks({form.DockOf(frame)}, {300}, Qt::Vertical);
-    QCoreApplication::processEvents();
-    std::vector<QScrollBar*> bars = wheelRoadBars(image);
-    ASSERT_FALSE(bars.empty()) << "nothing scrolls around the image choice";
-    for (QScrollBar* bar : bars)
-        bar->setValue(0);
-    const int chosen = image->currentIndex();
-    ASSERT_LT(chosen + 1, image->count());
-    ASSERT_FALSE(image->hasFocus());
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* frame;
+        std::function<QComboBox*(TFrame&)> combo;
+        bool pointTable;  // the point table opened beside it
+        int dockHeight;   // made this low; 0 as it opens
+    } const cases[] = {
+        {"image choice of the resection", "Rueckwaertsschnitt1", "FrameResect",
+         [](TFrame& frame) -> QComboBox* {
+             for (QComboBox* combo : frame.findChildren<QComboBox*>())
+                 if (combo->count() == ProjectImages.Count())
+                     return combo;
+             return nullptr;
+         },
+         false, 300},
+        {"method of the image measurement", "MessenBildkoordinaten1", "FrameImageMeas",
+         [](TFrame& frame) -> QComboBox* {
+             auto* inner = frame.findChild<TFrameImageMeas*>();
+             return inner ? inner->cbMethods : nullptr;
+         },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentImage = GetImageRecord(ProjectImages, 1);
+        CurrentObject = road.control;
+        form.UpdateMenuState();
+        QAction* command = form.Command(QLatin1String(c.command));
+        ASSERT_TRUE(command && command->isEnabled());
+        command->trigger();
+        TFrame* frame = form.Frame(QLatin1String(c.frame));
+        ASSERT_TRUE(frame && frame->isVisible());
+        if (c.pointTable) {
+            QAction* table = form.Command(QStringLiteral("FramePunktkoordinaten1"));
+            ASSERT_TRUE(table);
+            if (!form.Frame(QStringLiteral("FramePoints"))->isVisible())
+                table->trigger();
+            ASSERT_TRUE(form.Frame(QStringLiteral("FramePoints"))->isVisible());
+        }
+        QComboBox* combo = c.combo(*frame);
+        ASSERT_TRUE(combo);
+        if (c.dockHeight > 0)
+            form.resizeDocks({form.DockOf(frame)}, {c.dockHeight}, Qt::Vertical);
+        QCoreApplication::processEvents();
+        std::vector<QScrollBar*> bars = wheelRoadBars(combo);
+        ASSERT_FALSE(bars.empty()) << "nothing scrolls around the combo box";
+        for (QScrollBar* bar : bars)
+            bar->setValue(0);
+        const int chosen = combo->currentIndex();
+        ASSERT_LT(chosen + 1, combo->count());
+        ASSERT_FALSE(combo->hasFocus());
+        const TImageRecord* current = CurrentImage;
+        const int algorithm = AlgorithmSettings.Algorithm;
 
-    wheelRoadTurn(image);
-    EXPECT_EQ(image->currentIndex(), chosen) << "the wheel changed the image being resected";
-    EXPECT_EQ(CurrentImage, GetImageRecord(ProjectImages, 1));
-    EXPECT_GT(bars.front()->value(), 0) << "the frame did not scroll";
-    EXPECT_FALSE(image->hasFocus()) << "the wheel gave the combo box the focus";
-    EXPECT_EQ(image->focusPolicy(), Qt::StrongFocus);
+        wheelRoadTurn(combo);
+        EXPECT_EQ(combo->currentIndex(), chosen) << "the wheel changed the value";
+        EXPECT_EQ(CurrentImage, current);
+        EXPECT_EQ(AlgorithmSettings.Algorithm, algorithm);
+        EXPECT_GT(bars.front()->value(), 0) << "the frame did not scroll";
+        EXPECT_FALSE(combo->hasFocus()) << "the wheel gave the combo box the focus";
+        EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
 
-    // Clicked into (it has the focus), it takes the wheel as a combo box does.
-    QApplication::setActiveWindow(&form);
-    image->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return image->hasFocus(); }, 2000));
-    const int scrolled = bars.front()->value();
-    wheelRoadTurn(image);
-    EXPECT_EQ(image->currentIndex(), chosen + 1);
-    EXPECT_EQ(bars.front()->value(), scrolled);
-
+        // Clicked into for a choice, it keeps the focus; the frame scrolled back brings it under the
+        // pointer again, and the wheel goes on scrolling the frame.
+        QApplication::setActiveWindow(&form);
+        combo->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }, 2000));
+        for (QScrollBar* bar : bars)
+            bar->setValue(0);
+        wheelRoadTurn(combo);
+        EXPECT_EQ(combo->currentIndex(), chosen) << "the wheel changed the focused combo box";
+        EXPECT_EQ(CurrentImage, current);
+        EXPECT_EQ(AlgorithmSettings.Algorithm, algorithm);
+        EXPECT_GT(bars.front()->value(), 0) << "the frame did not scroll";
+        combo->clearFocus();
+    }
     if (CurrentProject)
         CurrentProject->Modified = false;
 }
