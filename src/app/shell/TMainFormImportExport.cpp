@@ -472,12 +472,8 @@ void TMainForm::ImportProjektHinzufuegen1Click()
             ReportFolder = ownReports;
             SetProjectCaption();
         }
-        // Mends "Error 1000 reading file" after the user's own cancel or a refusal already told.
-        if (status != 0 && status != OpenCancelled)
-            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\n") +
-                                   added,
-                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
-                               QStringLiteral("Projekt_Importieren_Projekt"));
+        // Mends a second, false "Error 1004 reading file" naming the project file: the open has said
+        // itself what it did not take, and from which file.
         // Unmarked after an error, what was already added was lost on Close without a question.
         if (status != OpenCancelled)
             MarkProjectModifiedFlag();

@@ -615,34 +615,61 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_FALSE(CurrentProject->Modified);
 }
 
-// Open project and Add project follow a read that did not go through whole with "Error n reading file"
-// and the file, under their own help keywords; a cancel by the user adds no such message.
-TEST_F(ImportExportRoad, OpenAndAddProjectNameAFailedReadButNotACancel)
+// Open project and Add project with one damaged line in one of the project's files (a NUL byte in the
+// object file, a point line that does not read, a value out of range in the project file): one message
+// says what was not taken, naming that file and line, under the command's help keyword, and no error box
+// follows it (it blamed the project file, which may be whole); a cancel by the user adds nothing either.
+TEST_F(ImportExportRoad, OpenAndAddProjectSayOnceWhatWasNotTaken)
 {
-    TempFolder otherFolder;
-    const QString other = CopyDemoProject(otherFolder);
-    ASSERT_TRUE(ReplaceInFile(other, QStringLiteral("ResamplingType=1"), QStringLiteral("ResamplingType=3")));
+    const struct {
+        const char* what;
+        const char* file;  // of the copy, damaged at the line
+        int line;
+        QByteArray from, to;  // the first occurrence in that line replaced
+    } damages[] = {
+        {"a NUL byte in the object file", "demo.xyz", 40, "0.00000000000000E+0000", QByteArray("0.0000\0", 7)},
+        {"a point line that does not read", "demo.pho", 3, "0.5125761619", "0.51x25761619"},
+        {"a value out of range in the project file", "demo.tvj", 0, "ResamplingType=1", "ResamplingType=3"},
+    };
     const struct {
         const char* item;
         const char* help;
     } commands[] = {{"ImportProjektHinzufuegen1", "Projekt_Importieren_Projekt"}, {"Projektladen1", "Projekt_Öffnen"}};
-    for (const auto& c : commands) {
-        SCOPED_TRACE(c.item);
-        CurrentProject->Modified = false;
-        dialogs.shown.clear();
-        dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
-        form->Command(QLatin1String(c.item))->trigger();
-        EXPECT_EQ(dialogs.pending(), 0);
-        ASSERT_EQ(dialogs.shown.size(), 3) << dialogs.shown.join('|').toStdString();
-        EXPECT_TRUE(dialogs.shown[1].contains(QStringLiteral("not taken"))) << dialogs.shown[1].toStdString();
-        EXPECT_EQ(dialogs.shown[2], QStringLiteral("Error 1004 reading file\n") + other);
-        EXPECT_EQ(CurrentHelpKeyword(), QString::fromUtf8(c.help));
-        ASSERT_TRUE(CurrentProject);
-        CurrentProject->Modified = false;
-        dialogs.Choose(demo);
-        form->Command(QStringLiteral("Projektladen1"))->trigger();
-        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    for (const auto& d : damages) {
+        TempFolder otherFolder;
+        const QString other = CopyDemoProject(otherFolder);
+        const QString damaged = otherFolder.file(QLatin1String(d.file));
+        QList<QByteArray> lines = otherFolder.read(QLatin1String(d.file)).split('\n');
+        int line = d.line;
+        if (line == 0)
+            for (int k = 0; k < lines.size() && line == 0; ++k)
+                if (lines[k].contains(d.from))
+                    line = k + 1;
+        ASSERT_TRUE(line > 0 && line <= lines.size() && lines[line - 1].contains(d.from)) << d.what;
+        lines[line - 1].replace(lines[line - 1].indexOf(d.from), d.from.size(), d.to);
+        ASSERT_TRUE(otherFolder.write(QLatin1String(d.file), lines.join('\n'))) << d.what;
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(d.what) + ", " + c.item);
+            CurrentProject->Modified = false;
+            dialogs.shown.clear();
+            dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK);
+            form->Command(QLatin1String(c.item))->trigger();
+            EXPECT_EQ(dialogs.pending(), 0);
+            ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.shown.join('|').toStdString();
+            EXPECT_TRUE(dialogs.shown[1].contains(QStringLiteral("not taken"))) << dialogs.shown[1].toStdString();
+            EXPECT_TRUE(dialogs.shown[1].contains(QDir::toNativeSeparators(damaged) + QStringLiteral(", line ") +
+                                                  QString::number(line)))
+                << dialogs.shown[1].toStdString();
+            EXPECT_EQ(CurrentHelpKeyword(), QString::fromUtf8(c.help));
+            ASSERT_TRUE(CurrentProject);
+            CurrentProject->Modified = false;
+            dialogs.Choose(demo);
+            form->Command(QStringLiteral("Projektladen1"))->trigger();
+            ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+        }
     }
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
     // Abort at "Save modified project?": nothing more is said.
     CurrentProject->Modified = true;
     dialogs.shown.clear();
@@ -693,15 +720,15 @@ TEST_F(ImportExportRoad, ProjectWithADamagedCameraValueSaysWhichValueAndKeepsThe
     const int line = static_cast<int>(ReadLines(camera).indexOf(QStringLiteral("Sx=-4"))) + 1;
     CurrentProject->Modified = false;
     dialogs.shown.clear();
-    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK);
     form->Command(QStringLiteral("Projektladen1"))->trigger();
-    // One box says what was not taken; the command then names the status and the file.
+    // One box says what was not taken; the command adds no plainer "Error 1004 reading file".
     EXPECT_EQ(dialogs.shown.value(1),
               QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
                   ReadNoteLine(TReadNote{camera, line, QStringLiteral("Sx=-4"), QLatin1String(NoteOutOfRange)}))
         << dialogs.shown.join('|').toStdString();
-    EXPECT_EQ(dialogs.shown.size(), 3);
-    EXPECT_EQ(dialogs.shown.value(2), QStringLiteral("Error 1004 reading file\n") + other);
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_FALSE(dialogs.shown.join('|').contains(QStringLiteral("Error 1004 reading file")));
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, other);
     ASSERT_EQ(ProjectCameras.Count(), 1);
