@@ -857,6 +857,7 @@ TEST_F(ImportExportRoad, ExportsAskBeforeReplacingTheFileTheirEntryNames)
     triangle.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}};
     body->Triangles.Triangles = {triangle};
     body->Triangles.TriangleCount = 1;
+    StrayQuestionCloser stray;
     const DialogScript::Answer chooseAll = chooseAllRows();
     const DialogScript::Answer chooseObject = [](QDialog& dialog) {
         auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
@@ -904,40 +905,20 @@ TEST_F(ImportExportRoad, ExportsAskBeforeReplacingTheFileTheirEntryNames)
             ASSERT_TRUE(before.open(QIODevice::ReadOnly));
             const QByteArray bytes = before.readAll();
             before.close();
-            QString asked;
             if (c.chooser)
                 dialogs.Then(*c.chooser);
-            // The user picks the entry, types the name and presses Save; the question is answered No and
-            // the dialog is then left.
-            dialogs.Then([&](QDialog& dialog) {
-                auto* files = qobject_cast<QFileDialog*>(&dialog);
-                ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
-                auto* entries = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-                auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_TRUE(entries && edit);
-                files->setDirectory(folder.path());
-                entries->setCurrentIndex(0);
-                for (int k = 1; k < c.entry; ++k)
-                    QTest::keyClick(entries, Qt::Key_Down);
-                ASSERT_EQ(entries->currentIndex(), c.entry - 1);
-                // Set, not typed key by key: the name field's completion would finish "demo" as a file
-                // that is there.
-                edit->setFocus();
-                edit->setText(name);
-                QTimer::singleShot(0, [&asked] {
-                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                        asked = box->text();
-                        box->button(QMessageBox::No)->click();
-                    }
-                });
-                QTest::keyClick(edit, Qt::Key_Return);
-                if (dialog.result() != QDialog::Accepted)
-                    dialog.done(QDialog::Rejected);
-            });
+            // The user picks the entry, types the name and presses Save; Return answers the question No,
+            // and the dialog that stays is then left.
+            bool stayed = false;
+            dialogs.Type(folder.path(), name, c.entry, &stayed).Key(Qt::Key_Return);
+            dialogs.shown.clear();
             form->Command(QLatin1String(c.item))->trigger();
             EXPECT_EQ(dialogs.pending(), 0);
-            EXPECT_EQ(asked, QStringLiteral("demo.") + extension +
-                                 QStringLiteral(" already exists.\nDo you want to replace it?"));
+            EXPECT_EQ(dialogs.shown.filter(QStringLiteral("already exists")),
+                      QStringList{QStringLiteral("demo.") + extension +
+                                  QStringLiteral(" already exists.\nDo you want to replace it?")});
+            EXPECT_TRUE(stayed) << "No leaves the dialog open for another name";
+            EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
             QFile after(existing);
             ASSERT_TRUE(after.open(QIODevice::ReadOnly));
             EXPECT_EQ(after.readAll(), bytes) << "the file stays as it was";
@@ -952,28 +933,12 @@ TEST_F(ImportExportRoad, ArchiveTypedWithAnotherExtensionReplacesTheFileAskedAbo
     ASSERT_TRUE(folder.write(QStringLiteral("demo.pho"), "mine\n"));
     const QString archive = folder.file(QStringLiteral("demo.tvj"));
     ASSERT_TRUE(QFileInfo::exists(archive));
-    QString asked;
-    dialogs.Then([&](QDialog& dialog) {
-        auto* files = qobject_cast<QFileDialog*>(&dialog);
-        ASSERT_TRUE(files);
-        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(edit);
-        files->setDirectory(folder.path());
-        edit->setFocus();
-        edit->setText(QStringLiteral("demo.pho"));
-        QTimer::singleShot(0, [&asked] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked = box->text();
-                box->button(QMessageBox::Yes)->click();
-            }
-        });
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (dialog.result() != QDialog::Accepted)
-            dialog.done(QDialog::Rejected);
-    });
+    dialogs.Type(folder.path(), QStringLiteral("demo.pho")).Press(mrYes);
+    dialogs.shown.clear();
     form->Command(QStringLiteral("ExportierenProjekt1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(asked, QStringLiteral("demo.tvj already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("already exists")),
+              QStringList{QStringLiteral("demo.tvj already exists.\nDo you want to replace it?")});
     EXPECT_TRUE(ReadLines(archive).contains(QStringLiteral("IgnorePathNames=1")));
     QFile typed(folder.file(QStringLiteral("demo.pho")));
     ASSERT_TRUE(typed.open(QIODevice::ReadOnly));

@@ -38,27 +38,6 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Qt's own replace question runs a modal loop of its own that no script answers: it is noted and
-// answered with its default (No), so that a road meeting it fails instead of waiting for a user.
-class StrayQuestionCloser {
-public:
-    StrayQuestionCloser()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked << box->text();
-                box->done(QMessageBox::No);
-            }
-        });
-        timer_.start();
-    }
-    QStringList asked;
-
-private:
-    QTimer timer_;
-};
-
 // Every scripted dialog the key Return answers, as a user leaving with Return does.
 void pressReturn(DialogScript& dialogs, int times)
 {
