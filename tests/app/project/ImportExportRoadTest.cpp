@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
