@@ -4,6 +4,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "OutputFile.h"
+#include "SaveFileDialog.h"
 #include "Services.h"
 
 #include <QFile>
@@ -110,8 +111,7 @@ TMemoForm::TMemoForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(Memo1, 1);
     layout->addWidget(Panel1);
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save file"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1 = new TSaveFileDialog(this, QStringLiteral("Save file"));
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
     SaveDialog1->setNameFilter(QStringLiteral("*.txt"));
 }

@@ -379,23 +379,19 @@ void TCameraNewForm::Speichern1Click()
     const QFileInfo info(initial);
     initial = (info.isAbsolute() ? info.absolutePath() + QLatin1Char('/') : QString()) + info.completeBaseName() +
               QStringLiteral(".cam");
-    const TFileChoice choice =
-        ChooseSaveFile(this, QStringLiteral("Save"), CameraNameFilters(), initial, 1, QStringLiteral("cam"));
+    // The entries that write give the name their extension before the dialog asks about it.
+    QList<EntryExtension> entries;
+    for (int index = 1; index <= CameraFilterCount; ++index)
+        entries << (CameraSaveFormatCode(index) < 0 ? EntryExtension{}
+                                                    : EntryExtension{CameraSaveExtension(index).mid(1), true});
+    const TFileChoice choice = ChooseSaveFile(this, QStringLiteral("Save"), CameraNameFilters(), initial, 1,
+                                              QStringLiteral("cam"), entries);
     if (choice.File.isEmpty())
         return;
     if (CameraSaveFormatCode(choice.FilterIndex) < 0) {
         errorBox(QStringLiteral("This format is currently not supported"));
         return;
     }
-    // Mends a silent overwrite: the dialog asked about the name typed, not the one the forced extension makes.
-    const QFileInfo chosen(choice.File);
-    const QString target = chosen.dir().filePath(chosen.completeBaseName() + CameraSaveExtension(choice.FilterIndex));
-    if (QFileInfo(target).absoluteFilePath() != chosen.absoluteFilePath() && QFileInfo::exists(target) &&
-        ShowMessageBox(QFileInfo(target).fileName() + QStringLiteral(" already exists.\r") +
-                           QStringLiteral("Do you want to replace it?"),
-                       MessageKind::Warning, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                       ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
-        return;
     QString written;
     const int status = SaveCameraAs(camera, choice.File, choice.FilterIndex, written);
     if (status != 0)

@@ -6,6 +6,7 @@
 #include <QTreeView>
 
 #include "ModalRun.h"
+#include "SaveFileDialog.h"
 
 namespace {
 TFileChoice run(QFileDialog& dialog, const QStringList& filters, int filterIndex)
@@ -14,6 +15,8 @@ TFileChoice run(QFileDialog& dialog, const QStringList& filters, int filterIndex
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters.at(filterIndex - 1));
+    if (auto* saving = dynamic_cast<TSaveFileDialog*>(&dialog))
+        saving->followEntry();
     TFileChoice choice;
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return choice;
@@ -38,12 +41,10 @@ TFileChoice ChooseOpenFile(QWidget* parent, const QString& title, const QStringL
 }
 
 TFileChoice ChooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
-                           const QString& initialFile, int filterIndex, const QString& defaultSuffix)
+                           const QString& initialFile, int filterIndex, const QString& defaultSuffix,
+                           const QList<EntryExtension>& entries)
 {
-    QFileDialog dialog(parent, title);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TSaveFileDialog dialog(parent, title, entries);
     dialog.setDefaultSuffix(defaultSuffix);
     if (!initialFile.isEmpty()) {
         const QFileInfo info(initialFile);

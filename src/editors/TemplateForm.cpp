@@ -6,6 +6,7 @@
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "SaveFileDialog.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -441,9 +442,10 @@ void TCreateTemplateForm::PasteClick()
 void TCreateTemplateForm::SaveClick()
 {
     // Starts in the project's folder, not in the process's working folder.
-    QFileDialog dialog(this, QStringLiteral("Template speichern"), CurrentProject ? CurrentProject->Directory : QString(),
-                       QStringLiteral("Bitmaps (*.bmp)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TSaveFileDialog dialog(this, QStringLiteral("Template speichern"));
+    if (CurrentProject)
+        dialog.setDirectory(CurrentProject->Directory);
+    dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty() && image_) {
         const QString file = dialog.selectedFiles().constFirst();

@@ -11,6 +11,7 @@
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
 #include "MessageForms.h"
+#include "SaveFileDialog.h"
 #include "NumericEdit.h"
 #include "ProgramCursors.h"
 #include "ProgramState.h"
@@ -527,10 +528,7 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     if (accepted && (channelCopy ? QFileInfo::exists(chosen)
                                  : SaveImageAsksBeforeReplacing(chosen, record->ImageFile, projectFolder))) {
         // Another picture's file is replaced only on Yes; No ends the save, so Return never loops.
-        accepted = ShowMessageBox(QFileInfo(chosen).fileName() + QStringLiteral(" already exists.\r") +
-                                      QStringLiteral("Do you want to replace it?"),
-                                  MessageKind::Warning, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                                  ReturnAnswer(QuestionYes::ReplacesOtherData)) == mrYes;
+        accepted = ConfirmFileReplace(chosen);
         if (!accepted)
             ImageWindowHost().ShowStatusText(2, QStringLiteral("Image not saved"));
     }

@@ -6,10 +6,13 @@
 #include "Settings.h"
 #include "TMainForm.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 
@@ -54,6 +57,18 @@ DialogScript::DialogScript()
     });
 }
 
+StrayQuestionCloser::StrayQuestionCloser()
+{
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked << box->text();
+            box->done(QMessageBox::No);
+        }
+    });
+    timer_.start();
+}
+
 DialogScript::~DialogScript()
 {
     SetModalHook({});
@@ -85,6 +100,34 @@ DialogScript& DialogScript::Choose(const QString& file)
             files->selectFile(file);
             static_cast<QDialog&>(dialog).done(QDialog::Accepted);
         }
+    });
+}
+
+DialogScript& DialogScript::Type(const QString& folder, const QString& name, int entry, bool* stayed)
+{
+    return Then([folder, name, entry, stayed](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
+        auto* entries = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(entries && edit);
+        files->setDirectory(folder);
+        if (entry > 0) {
+            // Down from the first entry, as a user picks one; that signals the choice.
+            entries->setCurrentIndex(0);
+            for (int k = 1; k < entry; ++k)
+                QTest::keyClick(entries, Qt::Key_Down);
+            ASSERT_EQ(entries->currentIndex(), entry - 1);
+        }
+        // Set, not typed key by key: the name field's completion would finish a name as a file that is there.
+        edit->setFocus();
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+        const bool open = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+        if (stayed)
+            *stayed = open;
+        if (open)
+            dialog.done(QDialog::Rejected);
     });
 }
 

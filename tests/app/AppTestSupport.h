@@ -37,6 +37,10 @@ public:
     DialogScript& Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A file dialog answered with the file.
     DialogScript& Choose(const QString& file);
+    // A save dialog answered as a user answers it: the entry (1-based; 0 leaves the dialog's) chosen,
+    // the name typed into the name field of the folder and Return pressed. A dialog that its question
+    // kept open is then left; `stayed`, when given, tells whether it was.
+    DialogScript& Type(const QString& folder, const QString& name, int entry = 0, bool* stayed = nullptr);
     // The dialog is accepted or rejected.
     DialogScript& Accept();
     DialogScript& Reject();
@@ -48,6 +52,17 @@ public:
 
 private:
     std::deque<Answer> answers_;
+};
+
+// Qt's own questions run a modal loop of their own that no script answers: while this lives, one is
+// noted and answered with its default (No), so that a road meeting it fails instead of waiting.
+class StrayQuestionCloser {
+public:
+    StrayQuestionCloser();
+    QStringList asked;
+
+private:
+    QTimer timer_;
 };
 
 // Program state back to the start, the user's data folder in a fresh temporary folder, no

@@ -34,6 +34,7 @@
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "OutputFile.h"
+#include "SaveFileDialog.h"
 #include "Transform2D.h"
 #include "MainServices.h"
 #include "MessageForms.h"
@@ -797,10 +798,9 @@ void TCurvesForm::exportWithDialog(QWidget* source)
     // Where the project's protocols go, not the program's working directory.
     if (!ReportFolder.isEmpty())
         proposed = QDir(ReportFolder).filePath(proposed);
-    QFileDialog dialog(this, QString(), proposed, QStringLiteral("Text files (*.txt);;All files (*.*)"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TSaveFileDialog dialog(this, QString());
+    dialog.setNameFilter(QStringLiteral("Text files (*.txt);;All files (*.*)"));
+    dialog.selectFile(proposed);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -30,6 +30,7 @@
 #include "Histograms.h"
 #include "MessageForms.h"
 #include "OutputFile.h"
+#include "SaveFileDialog.h"
 #include "Services.h"
 #include "Settings.h"
 
@@ -343,8 +344,9 @@ bool TTableDiagForm::ExportTable(const QString& fileName)
 
 void TTableDiagForm::exportWithDialog()
 {
-    QFileDialog dialog(this, QString(), chartTitle_, QStringLiteral("Text files (*.txt);;All files (*.*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TSaveFileDialog dialog(this, QString());
+    dialog.setNameFilter(QStringLiteral("Text files (*.txt);;All files (*.*)"));
+    dialog.selectFile(chartTitle_);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -22,6 +22,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "SaveFileDialog.h"
 #include "Services.h"
 #include "Settings.h"
 #include "TextFiles.h"
@@ -222,10 +223,8 @@ int TDeformationsForm::ExportTo(const QString& file, int filterIndex)
 
 void TDeformationsForm::Export()
 {
-    QFileDialog dialog(this, QStringLiteral("Save"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Mends a file replaced unasked: "old" typed was written as old.txt without the question.
+    TSaveFileDialog dialog(this, QStringLiteral("Save"), {{QStringLiteral("txt"), true}, {QStringLiteral("csv"), true}});
     dialog.setNameFilters({QStringLiteral("Text file (*.txt)"), QStringLiteral("Excel (*.csv)")});
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

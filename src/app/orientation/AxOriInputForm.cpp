@@ -26,6 +26,7 @@
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "SaveFileDialog.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "Units.h"
@@ -467,11 +468,7 @@ int TAxOriInputForm::SaveInputFile(const QString& fileName)
 
 void TAxOriInputForm::SaveClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Speichern"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    TSaveFileDialog dialog(this, QStringLiteral("Speichern"));
     dialog.setNameFilters({QStringLiteral("Ax.Ori Eingabedatei (*.axo)")});
     dialog.setDefaultSuffix(QStringLiteral("axo"));
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

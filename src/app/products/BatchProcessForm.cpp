@@ -36,7 +36,7 @@
 #include "BatchPresets.h"
 #include "Bodies.h"
 #include "CommandContracts.h"
-#include "EntrySuffixDialog.h"
+#include "SaveFileDialog.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -624,10 +624,8 @@ void TBatchProcessForm::storingChosen(int index)
         return;
     }
     // Mends a file replaced unasked: the overwrite question is about the name written, not the one typed.
-    EntrySuffixDialog dialog(this, QStringLiteral("Save"),
-                             {{QStringLiteral("pho"), true}, {QStringLiteral("phc"), true}, {QStringLiteral("txt")}});
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TSaveFileDialog dialog(this, QStringLiteral("Save"),
+                           {{QStringLiteral("pho"), true}, {QStringLiteral("phc"), true}, {QStringLiteral("txt")}});
     dialog.setNameFilters({QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
                            QStringLiteral("Individual format (*.*)")});
     if (CurrentProject)
@@ -1074,9 +1072,7 @@ void TBatchProcessForm::Start()
 
 void TBatchProcessForm::saveLogFile()
 {
-    QFileDialog dialog(this, QStringLiteral("Save"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    TSaveFileDialog dialog(this, QStringLiteral("Save"));
     dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.selectFile(reportFile_);
@@ -1150,9 +1146,7 @@ void TBatchProcessForm::PresetCommand(int index)
         const QString name = entered.trimmed();
         if (name.isEmpty())
             return;
-        QFileDialog dialog(this, QStringLiteral("Save preset"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        TSaveFileDialog dialog(this, QStringLiteral("Save preset"));
         dialog.setNameFilter(QString::fromLatin1(kBatchPresetFilter));
         dialog.setDefaultSuffix(QStringLiteral("tvr"));
         dialog.setDirectory(folder);

@@ -11,6 +11,7 @@
 #include "MeasureProgress.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "SaveFileDialog.h"
 #include "StatusCodes.h"
 #include "UiHelpers.h"
 #include "MoveResizeFrame.h"
@@ -1651,10 +1652,7 @@ void TImageCorrForm::PresetChosen(int index)
         const int answer = AskSingleValue(QStringLiteral("Enter a preset name"), QStringLiteral("Name"), name, 3);
         if ((answer != mrOK && answer != mrYes) || name.isEmpty())
             return;
-        QFileDialog dialog(this, QStringLiteral("Save preset"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
+        TSaveFileDialog dialog(this, QStringLiteral("Save preset"));
         dialog.setNameFilters({kImageCorrPresetFilter});
         dialog.setDefaultSuffix(QStringLiteral("tvr"));
         // The name only proposes a file in the dialog's folder.

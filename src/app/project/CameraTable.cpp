@@ -19,6 +19,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "SaveFileDialog.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -236,11 +237,7 @@ void TCameraTableForm::FormShow()
 
 void TCameraTableForm::BitBtn2Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Save"));
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    TSaveFileDialog dialog(this, QStringLiteral("Save"));
     dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -124,12 +124,6 @@ bool SaveAsksBeforeReplacing(const QString& chosen, const QString& own)
     return QDir::cleanPath(ownFile.absoluteFilePath()) != QDir::cleanPath(target.absoluteFilePath());
 }
 
-QString ReplaceFileQuestion(const QString& chosen)
-{
-    return QFileInfo(chosen).fileName() + QStringLiteral(" already exists.") + QLatin1Char('\n') +
-           QStringLiteral("Do you want to replace it?");
-}
-
 QStringList LoadStatusMessages(int loadStatus, const QStringList& missingImages)
 {
     static const std::pair<int, const char*> texts[] = {

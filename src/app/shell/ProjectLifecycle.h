@@ -110,8 +110,6 @@ QString SaveFailureText(const TProjectParameters& project, const QString& target
 // own (`own`, the name it was read or last saved under). Saving onto its own file replaces nothing
 // made elsewhere, so Return at every question of Close, Open and Exit saves the project.
 bool SaveAsksBeforeReplacing(const QString& chosen, const QString& own);
-// The question asked then; its Yes replaces the file, so Return answers No.
-QString ReplaceFileQuestion(const QString& chosen);
 
 // The texts of the load-status bits that are set, in bit order; the missing pictures' message names
 // the files looked for (the first MissingImagesNamed, then how many more).

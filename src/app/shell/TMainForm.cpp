@@ -1286,34 +1286,25 @@ void TMainForm::ShowImagePropertiesPage(int page)
 namespace {
 // The project's save dialog asks before replacing another file, never before its own file: Qt's
 // question defaults to No, so Return at it looped back into the dialog when saving in place.
-class TProjectSaveDialog : public EntrySuffixDialog {
+class TProjectSaveDialog : public TSaveFileDialog {
 public:
     TProjectSaveDialog(QWidget* parent, const QString& own)
-        : EntrySuffixDialog(parent, QStringLiteral("Save project"),
-                            {{QStringLiteral("tvj"), true}, {QStringLiteral("tvj"), true}}),
+        : TSaveFileDialog(parent, QStringLiteral("Save project"),
+                          {{QStringLiteral("tvj"), true}, {QStringLiteral("tvj"), true}}),
           own_(own)
     {
-        setOption(QFileDialog::DontConfirmOverwrite);
     }
 
-    void accept() override
+protected:
+    bool mayWrite(const QString& target) override
     {
-        // Mends a file replaced unasked: the overwrite question is about the name written, not the one typed.
-        forceEntry();
-        const QStringList files = selectedFiles();
         // Mends a name with a line break: the project reopened without its objects, and the next
         // save emptied the object file.
-        if (!files.isEmpty())
-            if (const QString refusal = ProjectNameRefusal(files.first()); !refusal.isEmpty()) {
-                ShowMessageBox(refusal, MessageKind::Warning, ButtonBit(MessageButton::OK));
-                return;
-            }
-        if (!files.isEmpty() && SaveAsksBeforeReplacing(files.first(), own_) &&
-            ShowMessageBox(ReplaceFileQuestion(files.first()), MessageKind::Warning,
-                           ButtonSet({MessageButton::Yes, MessageButton::No}),
-                           ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
-            return;
-        QFileDialog::accept();
+        if (const QString refusal = ProjectNameRefusal(target); !refusal.isEmpty()) {
+            ShowMessageBox(refusal, MessageKind::Warning, ButtonBit(MessageButton::OK));
+            return false;
+        }
+        return !SaveAsksBeforeReplacing(target, own_) || ConfirmFileReplace(target);
     }
 
 private:
@@ -1326,9 +1317,6 @@ bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool
     const QString projectFilter = QStringLiteral("Tevo Project (*.tvj)");
     const QString archiveFilter = QStringLiteral("Project archive (*.tvj)");
     TProjectSaveDialog dialog(this, CurrentProject ? CurrentProject->FileName : QString());
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({projectFilter, archiveFilter});
     dialog.setDefaultSuffix(QStringLiteral("tvj"));
     const QString folder = proposed.isEmpty() ? CurrentFolder : QFileInfo(proposed).absolutePath();

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "EntrySuffixDialog.h"
+#include "SaveFileDialog.h"
 #include "FrameRegistry.h"
 #include "ImageWindowHost.h"
 #include "LayoutBlock.h"

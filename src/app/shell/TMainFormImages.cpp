@@ -28,6 +28,7 @@
 #include "ModalRun.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
+#include "SaveFileDialog.h"
 #include "SelectForms.h"
 #include "UiHelpers.h"
 #include "Settings.h"
@@ -129,6 +130,7 @@ void TMainForm::AlleBilderspeichern1Click()
             ShowProgressBar();
         MeasureAbortFlag = false;
         QString movedTo;  // where pictures of a sample's folder went
+        int kept = 0;     // files the user kept: their pictures were not saved
         for (size_t i = 0; i < modified.size() && !MeasureAbortFlag; ++i) {
             TImageRecord* image = modified[i];
             QString file = PrefixedImageFileName(image->ImageFile, prefix, suffix);
@@ -143,8 +145,13 @@ void TMainForm::AlleBilderspeichern1Click()
                     QFileInfo(FreeImageName(name.completeBaseName(), outside, ProjectImages, image)).fileName() +
                     QLatin1Char('.') + name.suffix());
             }
+            // Mends a file replaced unasked: the prefix or suffix typed made the name of another file.
+            const bool ownFile = QFileInfo(file).absoluteFilePath() == QFileInfo(image->ImageFile).absoluteFilePath();
+            const bool agreed = ownFile || ConfirmFileReplace(file);
+            if (!agreed)
+                ++kept;
             // A failed save keeps the old name.
-            if (image->Picture->SaveToFile(file) == 0) {
+            if (agreed && image->Picture->SaveToFile(file) == 0) {
                 // The project names the new file: it has to be saved to keep it.
                 if (QFileInfo(file).absoluteFilePath() != QFileInfo(image->ImageFile).absoluteFilePath())
                     MarkProjectModifiedFlag();
@@ -165,6 +172,8 @@ void TMainForm::AlleBilderspeichern1Click()
         if (!movedTo.isEmpty())
             ShowStatusText(0, QStringLiteral("Pictures saved in %1: the sample's folder keeps its own")
                                   .arg(QDir::toNativeSeparators(movedTo)));
+        if (kept > 0)
+            ShowStatusText(2, QStringLiteral("%1 images not saved: their files were kept").arg(kept));
     }
     UpdateImageTree();
 }

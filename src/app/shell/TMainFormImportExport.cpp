@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "Bodies.h"
-#include "EntrySuffixDialog.h"
+#include "SaveFileDialog.h"
 #include "ExportAiconProject.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
@@ -151,14 +151,22 @@ bool TMainForm::ChooseDataFile(bool save, const QString& title, const QStringLis
                                const QString& proposed, QString& file, int& filterIndex,
                                const QString& defaultSuffix, const QList<EntryExtension>& entryExtensions)
 {
-    // Mends a file replaced unasked: the entry's extension is added before the dialog asks whether to overwrite.
-    EntrySuffixDialog dialog(this, title, save ? entryExtensions : QList<EntryExtension>());
+    std::unique_ptr<QFileDialog> made;
+    TSaveFileDialog* saving = nullptr;
+    if (save) {
+        auto owned = std::make_unique<TSaveFileDialog>(this, title, entryExtensions);
+        saving = owned.get();
+        made = std::move(owned);
+    } else {
+        made = std::make_unique<QFileDialog>(this, title);
+        made->setObjectName(QStringLiteral("OpenDialog1"));
+        made->setOption(QFileDialog::DontUseNativeDialog);
+        made->setAcceptMode(QFileDialog::AcceptOpen);
+        made->setFileMode(QFileDialog::ExistingFile);
+    }
+    QFileDialog& dialog = *made;
     if (!defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     if (preselected >= 1 && preselected <= filters.size())
         dialog.selectNameFilter(filters.at(preselected - 1));
@@ -166,13 +174,13 @@ bool TMainForm::ChooseDataFile(bool save, const QString& title, const QStringLis
         dialog.setDirectory(CurrentFolder);
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
-    const bool followEntry = save && !entryExtensions.isEmpty();
+    const bool followEntry = saving && !entryExtensions.isEmpty();
     if (followEntry)
-        dialog.followEntry();
+        saving->followEntry();
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     if (followEntry)
-        dialog.followEntry();
+        saving->followEntry();
     file = dialog.selectedFiles().first();
     filterIndex = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
     return true;
@@ -472,12 +480,8 @@ void TMainForm::ImportProjektHinzufuegen1Click()
             ReportFolder = ownReports;
             SetProjectCaption();
         }
-        // Mends "Error 1000 reading file" after the user's own cancel or a refusal already told.
-        if (status != 0 && status != OpenCancelled)
-            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\n") +
-                                   added,
-                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
-                               QStringLiteral("Projekt_Importieren_Projekt"));
+        // Mends a second, false "Error 1004 reading file" naming the project file: the open has said
+        // itself what it did not take, and from which file.
         // Unmarked after an error, what was already added was lost on Close without a question.
         if (status != OpenCancelled)
             MarkProjectModifiedFlag();

@@ -809,9 +809,10 @@ void TMainForm::Projektladen1Click()
     command.DefaultSuffix = QStringLiteral("tvj");
     command.HelpKeyword = openHelp;
     command.Handle = [this, types](const QString& file, int index) {
-        const int status = OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
-        // Mends "Error 1000 reading file" after the user's own cancel or a refusal already told.
-        return status == OpenCancelled ? 0 : status;
+        OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
+        // Mends a second, false "Error 1004 reading file" naming the project file: the open has said
+        // itself what it did not take, and from which file, as on every other way a project comes in.
+        return 0;
     };
     RunFileCommand(command);
 }

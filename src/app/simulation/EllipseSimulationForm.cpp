@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "SaveFileDialog.h"
 #include "Rotations.h"
 #include "SelectForms.h"
 #include "Settings.h"
@@ -421,12 +423,11 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     connect(ZoomBar, &QSlider::valueChanged, EllipseView, qOverload<>(&QWidget::update));
     connect(UnitBox, &QComboBox::currentIndexChanged, this, [this](int) { showRecord(CurrentRecord); });
     connect(FileButton, &QPushButton::clicked, this, [this] {
-        QFileDialog dialog(this, QStringLiteral("Save file"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        TSaveFileDialog dialog(this, QStringLiteral("Save file"));
         dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
         if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             log_.Close();
+            agreedLog_ = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
             FileEdit->setText(dialog.selectedFiles().first());
         }
     });
@@ -659,6 +660,17 @@ void TSimuEllipseForm::writeLog()
     log_.Circle = LogCircleBox->isChecked();
     log_.Ellipse = LogEllipseBox->isChecked();
     log_.Coordinates = LogCoordinatesBox->isChecked();
+    // Mends a file replaced unasked: a name typed into the field was opened for rewriting without the question.
+    if (const QString name = FileEdit->text().trimmed(); !log_.IsOpen() && !name.isEmpty()) {
+        const QString path = QFileInfo(ProtocolFileName(name)).absoluteFilePath();
+        if (path != agreedLog_ && !ConfirmFileReplace(path)) {
+            FileBox->setChecked(false);
+            if (host_)
+                host_->ShowStatusText(2, QStringLiteral("Output log off: %1 was kept").arg(QFileInfo(path).fileName()));
+            return;
+        }
+        agreedLog_ = path;
+    }
     // A circle read since ("Object", "Test", the 3D "+") was logged with the old records, unlike the screen.
     log_.WriteRun(FileEdit->text().trimmed(), RecordsCircle, Records, EllipsePoint, NominalCentre);
 }

@@ -155,6 +155,7 @@ private:
 
     TMainServices* host_ = nullptr;
     TEllipseOutputLog log_;
+    QString agreedLog_;  // the log file the save dialog or the user's Yes agreed to replace
     int clickedImage_ = -1;                // image number last clicked
     std::unique_ptr<ExteriorOrientation> clicked_;  // the dialog's copy of its orientation
 };

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,9 +19,11 @@
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "SaveFileDialog.h"
 #include "Settings.h"
 #include "SimulationLoopGuard.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 #include "Units.h"
 
 namespace {
@@ -50,6 +53,7 @@ void TPoseSimulationForm::addCameraGroup(QWidget* simulation, QBoxLayout* row)
 QGroupBox* TPoseSimulationForm::makeRunGroup(const QString& logName)
 {
     TSimulationRunControls run;
+    proposedLog_ = logName;
     QGroupBox* group = MakeSimulationRunGroup(this, logName, run);
     CountEdit = run.Count;
     RunLabel = run.Run;
@@ -59,6 +63,21 @@ QGroupBox* TPoseSimulationForm::makeRunGroup(const QString& logName)
     ShowLogButton = run.ShowLog;
     CalculateButton = run.Calculate;
     return group;
+}
+
+bool TPoseSimulationForm::mayWriteLog(const QString& name)
+{
+    const QString path = QFileInfo(ProtocolFileName(name)).absoluteFilePath();
+    if (name == proposedLog_ || path == agreedLog_)
+        return true;
+    // Mends a file replaced unasked: the log's name is typed, and any file of the folder may carry it.
+    if (!ConfirmFileReplace(path)) {
+        if (host_)
+            host_->ShowStatusText(2, QStringLiteral("Not calculated: %1 was kept").arg(QFileInfo(path).fileName()));
+        return false;
+    }
+    agreedLog_ = path;
+    return true;
 }
 
 QString TPoseSimulationForm::PoseValueCaption(int k)

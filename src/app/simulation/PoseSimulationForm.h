@@ -68,6 +68,13 @@ protected:
     // Position in object units and angles in angle units, four decimals more than the settings'.
     void showPoseStatistics(const std::array<double, 6>& mean, const std::array<double, 6>& sigma,
                             const std::array<double, 6>& minimum, const std::array<double, 6>& maximum);
+    // Whether the log named in the edit may be written: an existing file under a name typed in place
+    // of the proposed one is asked about once; No says in the status bar that nothing was calculated.
+    bool mayWriteLog(const QString& name);
 
     TMainServices* host_ = nullptr;
+
+private:
+    QString proposedLog_;  // the log name the window proposes, rewritten by every run as a protocol
+    QString agreedLog_;    // the file the user agreed to replace, or this window wrote
 };

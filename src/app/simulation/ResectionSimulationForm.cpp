@@ -322,8 +322,11 @@ int TSimuResectForm::RechnenButtonClick()
     input.MaxSigmaLevel = f.MaxSigmaLevel;
     input.Corrections = LayoutSettings.ImageCorrections;
     input.Count = count;
-    if (LogBox->isChecked())
+    if (LogBox->isChecked()) {
         input.LogFile = LogEdit->text().trimmed();
+        if (!input.LogFile.isEmpty() && !mayWriteLog(input.LogFile))
+            return 0;
+    }
 
     ErrorLabel->clear();
     SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));

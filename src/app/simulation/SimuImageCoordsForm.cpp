@@ -30,6 +30,7 @@
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
+#include "SaveFileDialog.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -224,10 +225,9 @@ int TSimuImageCoordsForm::RunImageCoordinateSimulation(bool preview)
     int layout = 0;
     // A preview asked for a file at every click in a list and left it empty: only Create writes.
     if (exporting && !preview) {
-        QFileDialog dialog(this, QStringLiteral("Save"));
-        dialog.setObjectName(QStringLiteral("SaveDialog1"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // Mends a file replaced unasked: "old" typed was written as old.pho without the question.
+        TSaveFileDialog dialog(this, QStringLiteral("Save"),
+                               {{QStringLiteral("pho"), true}, {QStringLiteral("phc"), true}, {QStringLiteral("txt")}});
         dialog.setNameFilters({QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
                                QStringLiteral("Individual format (*.*)")});
         if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

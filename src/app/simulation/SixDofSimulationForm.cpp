@@ -334,8 +334,11 @@ int TSimu6dofForm::RechnenButtonClick()
     input.MaxSigmaLevel = f.MaxSigmaLevel;
     input.Corrections = LayoutSettings.ImageCorrections;
     input.Count = count;
-    if (LogBox->isChecked())
+    if (LogBox->isChecked()) {
         input.LogFile = LogEdit->text().trimmed();
+        if (!input.LogFile.isEmpty() && !mayWriteLog(input.LogFile))
+            return 0;
+    }
 
     SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     std::vector<TSixDofRun> runs;

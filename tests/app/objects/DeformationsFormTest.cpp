@@ -109,3 +109,45 @@ TEST(DeformationsRoad, ExportBeforeCalculatingWritesAnEmptyFile)
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(QFileInfo(file).size(), 0);
 }
+
+// Export asks about the file its entry writes: "old" typed under the text entry asks about old.txt,
+// "old.txt" typed under the Excel entry about old.csv. Return (No) keeps the file and the dialog; Yes
+// replaces it.
+TEST(DeformationsRoad, ExportAsksAboutTheFileItsEntryWrites)
+{
+    DemoRoad road([] { RegisterDeformationDialogs(); });
+    ASSERT_TRUE(road.opened);
+    DialogScript& dialogs = road.dialogs;
+    const struct {
+        int entry;
+        const char* typed;
+        const char* written;
+    } cases[] = {{1, "old", "old.txt"}, {2, "old.txt", "old.csv"}};
+    for (const auto& c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.typed) + (yes ? ", Yes" : ", No"));
+            ASSERT_TRUE(road.folder.write(QLatin1String(c.written), "mine\n"));
+            dialogs.Then([](QDialog& dialog) {
+                auto* f = qobject_cast<TDeformationsForm*>(&dialog);
+                ASSERT_TRUE(f);
+                QTest::mouseClick(f->BitBtn5, Qt::LeftButton);
+                QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+            });
+            bool stayed = false;
+            dialogs.Type(road.folder.path(), QLatin1String(c.typed), c.entry, &stayed);
+            if (yes)
+                dialogs.Press(mrYes);
+            else
+                dialogs.Key(Qt::Key_Return);
+            dialogs.shown.clear();
+            road.form->Command(QStringLiteral("ObjekteDeformationen1"))->trigger();
+            EXPECT_EQ(dialogs.pending(), 0);
+            EXPECT_EQ(dialogs.shown.filter(QStringLiteral("already exists")),
+                      QStringList{QLatin1String(c.written) +
+                                  QStringLiteral(" already exists.\nDo you want to replace it?")});
+            EXPECT_EQ(stayed, !yes);
+            // Nothing was calculated: the replaced file is empty.
+            EXPECT_EQ(road.folder.read(QLatin1String(c.written)), yes ? QByteArray() : QByteArray("mine\n"));
+        }
+    }
+}

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -800,7 +799,6 @@ TEST(BatchProcessRoad, FileStoringAsksAboutTheFileItsEntryWrites)
             SCOPED_TRACE(std::string(c.extension) + ", typed " + c.typed);
             const QString written = road.folder.file(QStringLiteral("measured.") + QLatin1String(c.extension));
             batchRoadChoose(f.ComboBox13, QStringLiteral("Append"));
-            QStringList asked;
             bool stayed = false;
             road.dialogs.Then([&](QDialog& dialog) {
                 auto* files = qobject_cast<QFileDialog*>(&dialog);
@@ -813,29 +811,24 @@ TEST(BatchProcessRoad, FileStoringAsksAboutTheFileItsEntryWrites)
                 for (int k = 1; k < c.entry; ++k)
                     QTest::keyClick(entries, Qt::Key_Down);
                 ASSERT_EQ(entries->currentIndex(), c.entry - 1);
-                for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+                // The question is answered No (Return), then, typed again, Yes.
+                for (int attempt = 0; attempt < 2 && dialog.isVisible(); ++attempt) {
                     edit->setFocus();
                     edit->setText(QLatin1String(c.typed));
-                    QTimer::singleShot(0, [&asked, answer] {
-                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                            asked << box->text();
-                            box->button(answer)->click();
-                        }
-                    });
                     QTest::keyClick(edit, Qt::Key_Return);
-                    if (answer == QMessageBox::No)
+                    if (attempt == 0)
                         stayed = dialog.isVisible();
-                    if (!dialog.isVisible())
-                        break;
                 }
                 if (dialog.isVisible())
                     dialog.done(QDialog::Rejected);
             });
+            road.dialogs.Key(Qt::Key_Return).Press(mrYes);
+            road.dialogs.shown.clear();
             batchRoadChoose(f.ComboBox13, QStringLiteral("File"));
             EXPECT_EQ(road.dialogs.pending(), 0);
             const QString question =
                 QStringLiteral("measured.") + QLatin1String(c.extension) + QStringLiteral(" already exists.\nDo you want to replace it?");
-            EXPECT_EQ(asked, (QStringList{question, question}));
+            EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("already exists")), (QStringList{question, question}));
             EXPECT_TRUE(stayed) << "No keeps the dialog";
             EXPECT_EQ(f.OutputFile(), written);
             EXPECT_EQ(f.PageValues().ExportLayout, c.layout);

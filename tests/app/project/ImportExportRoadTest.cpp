@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -615,34 +614,61 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_FALSE(CurrentProject->Modified);
 }
 
-// Open project and Add project follow a read that did not go through whole with "Error n reading file"
-// and the file, under their own help keywords; a cancel by the user adds no such message.
-TEST_F(ImportExportRoad, OpenAndAddProjectNameAFailedReadButNotACancel)
+// Open project and Add project with one damaged line in one of the project's files (a NUL byte in the
+// object file, a point line that does not read, a value out of range in the project file): one message
+// says what was not taken, naming that file and line, under the command's help keyword, and no error box
+// follows it (it blamed the project file, which may be whole); a cancel by the user adds nothing either.
+TEST_F(ImportExportRoad, OpenAndAddProjectSayOnceWhatWasNotTaken)
 {
-    TempFolder otherFolder;
-    const QString other = CopyDemoProject(otherFolder);
-    ASSERT_TRUE(ReplaceInFile(other, QStringLiteral("ResamplingType=1"), QStringLiteral("ResamplingType=3")));
+    const struct {
+        const char* what;
+        const char* file;  // of the copy, damaged at the line
+        int line;
+        QByteArray from, to;  // the first occurrence in that line replaced
+    } damages[] = {
+        {"a NUL byte in the object file", "demo.xyz", 40, "0.00000000000000E+0000", QByteArray("0.0000\0", 7)},
+        {"a point line that does not read", "demo.pho", 3, "0.5125761619", "0.51x25761619"},
+        {"a value out of range in the project file", "demo.tvj", 0, "ResamplingType=1", "ResamplingType=3"},
+    };
     const struct {
         const char* item;
         const char* help;
     } commands[] = {{"ImportProjektHinzufuegen1", "Projekt_Importieren_Projekt"}, {"Projektladen1", "Projekt_Öffnen"}};
-    for (const auto& c : commands) {
-        SCOPED_TRACE(c.item);
-        CurrentProject->Modified = false;
-        dialogs.shown.clear();
-        dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
-        form->Command(QLatin1String(c.item))->trigger();
-        EXPECT_EQ(dialogs.pending(), 0);
-        ASSERT_EQ(dialogs.shown.size(), 3) << dialogs.shown.join('|').toStdString();
-        EXPECT_TRUE(dialogs.shown[1].contains(QStringLiteral("not taken"))) << dialogs.shown[1].toStdString();
-        EXPECT_EQ(dialogs.shown[2], QStringLiteral("Error 1004 reading file\n") + other);
-        EXPECT_EQ(CurrentHelpKeyword(), QString::fromUtf8(c.help));
-        ASSERT_TRUE(CurrentProject);
-        CurrentProject->Modified = false;
-        dialogs.Choose(demo);
-        form->Command(QStringLiteral("Projektladen1"))->trigger();
-        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    for (const auto& d : damages) {
+        TempFolder otherFolder;
+        const QString other = CopyDemoProject(otherFolder);
+        const QString damaged = otherFolder.file(QLatin1String(d.file));
+        QList<QByteArray> lines = otherFolder.read(QLatin1String(d.file)).split('\n');
+        int line = d.line;
+        if (line == 0)
+            for (int k = 0; k < lines.size() && line == 0; ++k)
+                if (lines[k].contains(d.from))
+                    line = k + 1;
+        ASSERT_TRUE(line > 0 && line <= lines.size() && lines[line - 1].contains(d.from)) << d.what;
+        lines[line - 1].replace(lines[line - 1].indexOf(d.from), d.from.size(), d.to);
+        ASSERT_TRUE(otherFolder.write(QLatin1String(d.file), lines.join('\n'))) << d.what;
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(d.what) + ", " + c.item);
+            CurrentProject->Modified = false;
+            dialogs.shown.clear();
+            dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK);
+            form->Command(QLatin1String(c.item))->trigger();
+            EXPECT_EQ(dialogs.pending(), 0);
+            ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.shown.join('|').toStdString();
+            EXPECT_TRUE(dialogs.shown[1].contains(QStringLiteral("not taken"))) << dialogs.shown[1].toStdString();
+            EXPECT_TRUE(dialogs.shown[1].contains(QDir::toNativeSeparators(damaged) + QStringLiteral(", line ") +
+                                                  QString::number(line)))
+                << dialogs.shown[1].toStdString();
+            EXPECT_EQ(CurrentHelpKeyword(), QString::fromUtf8(c.help));
+            ASSERT_TRUE(CurrentProject);
+            CurrentProject->Modified = false;
+            dialogs.Choose(demo);
+            form->Command(QStringLiteral("Projektladen1"))->trigger();
+            ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+        }
     }
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
     // Abort at "Save modified project?": nothing more is said.
     CurrentProject->Modified = true;
     dialogs.shown.clear();
@@ -693,15 +719,15 @@ TEST_F(ImportExportRoad, ProjectWithADamagedCameraValueSaysWhichValueAndKeepsThe
     const int line = static_cast<int>(ReadLines(camera).indexOf(QStringLiteral("Sx=-4"))) + 1;
     CurrentProject->Modified = false;
     dialogs.shown.clear();
-    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK);
     form->Command(QStringLiteral("Projektladen1"))->trigger();
-    // One box says what was not taken; the command then names the status and the file.
+    // One box says what was not taken; the command adds no plainer "Error 1004 reading file".
     EXPECT_EQ(dialogs.shown.value(1),
               QLatin1String(ProjectOpenedWithNotes) + QLatin1Char('\n') +
                   ReadNoteLine(TReadNote{camera, line, QStringLiteral("Sx=-4"), QLatin1String(NoteOutOfRange)}))
         << dialogs.shown.join('|').toStdString();
-    EXPECT_EQ(dialogs.shown.size(), 3);
-    EXPECT_EQ(dialogs.shown.value(2), QStringLiteral("Error 1004 reading file\n") + other);
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_FALSE(dialogs.shown.join('|').contains(QStringLiteral("Error 1004 reading file")));
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, other);
     ASSERT_EQ(ProjectCameras.Count(), 1);
@@ -830,6 +856,7 @@ TEST_F(ImportExportRoad, ExportsAskBeforeReplacingTheFileTheirEntryNames)
     triangle.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}};
     body->Triangles.Triangles = {triangle};
     body->Triangles.TriangleCount = 1;
+    StrayQuestionCloser stray;
     const DialogScript::Answer chooseAll = chooseAllRows();
     const DialogScript::Answer chooseObject = [](QDialog& dialog) {
         auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
@@ -877,40 +904,20 @@ TEST_F(ImportExportRoad, ExportsAskBeforeReplacingTheFileTheirEntryNames)
             ASSERT_TRUE(before.open(QIODevice::ReadOnly));
             const QByteArray bytes = before.readAll();
             before.close();
-            QString asked;
             if (c.chooser)
                 dialogs.Then(*c.chooser);
-            // The user picks the entry, types the name and presses Save; the question is answered No and
-            // the dialog is then left.
-            dialogs.Then([&](QDialog& dialog) {
-                auto* files = qobject_cast<QFileDialog*>(&dialog);
-                ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
-                auto* entries = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-                auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_TRUE(entries && edit);
-                files->setDirectory(folder.path());
-                entries->setCurrentIndex(0);
-                for (int k = 1; k < c.entry; ++k)
-                    QTest::keyClick(entries, Qt::Key_Down);
-                ASSERT_EQ(entries->currentIndex(), c.entry - 1);
-                // Set, not typed key by key: the name field's completion would finish "demo" as a file
-                // that is there.
-                edit->setFocus();
-                edit->setText(name);
-                QTimer::singleShot(0, [&asked] {
-                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                        asked = box->text();
-                        box->button(QMessageBox::No)->click();
-                    }
-                });
-                QTest::keyClick(edit, Qt::Key_Return);
-                if (dialog.result() != QDialog::Accepted)
-                    dialog.done(QDialog::Rejected);
-            });
+            // The user picks the entry, types the name and presses Save; Return answers the question No,
+            // and the dialog that stays is then left.
+            bool stayed = false;
+            dialogs.Type(folder.path(), name, c.entry, &stayed).Key(Qt::Key_Return);
+            dialogs.shown.clear();
             form->Command(QLatin1String(c.item))->trigger();
             EXPECT_EQ(dialogs.pending(), 0);
-            EXPECT_EQ(asked, QStringLiteral("demo.") + extension +
-                                 QStringLiteral(" already exists.\nDo you want to replace it?"));
+            EXPECT_EQ(dialogs.shown.filter(QStringLiteral("already exists")),
+                      QStringList{QStringLiteral("demo.") + extension +
+                                  QStringLiteral(" already exists.\nDo you want to replace it?")});
+            EXPECT_TRUE(stayed) << "No leaves the dialog open for another name";
+            EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
             QFile after(existing);
             ASSERT_TRUE(after.open(QIODevice::ReadOnly));
             EXPECT_EQ(after.readAll(), bytes) << "the file stays as it was";
@@ -925,28 +932,12 @@ TEST_F(ImportExportRoad, ArchiveTypedWithAnotherExtensionReplacesTheFileAskedAbo
     ASSERT_TRUE(folder.write(QStringLiteral("demo.pho"), "mine\n"));
     const QString archive = folder.file(QStringLiteral("demo.tvj"));
     ASSERT_TRUE(QFileInfo::exists(archive));
-    QString asked;
-    dialogs.Then([&](QDialog& dialog) {
-        auto* files = qobject_cast<QFileDialog*>(&dialog);
-        ASSERT_TRUE(files);
-        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(edit);
-        files->setDirectory(folder.path());
-        edit->setFocus();
-        edit->setText(QStringLiteral("demo.pho"));
-        QTimer::singleShot(0, [&asked] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked = box->text();
-                box->button(QMessageBox::Yes)->click();
-            }
-        });
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (dialog.result() != QDialog::Accepted)
-            dialog.done(QDialog::Rejected);
-    });
+    dialogs.Type(folder.path(), QStringLiteral("demo.pho")).Press(mrYes);
+    dialogs.shown.clear();
     form->Command(QStringLiteral("ExportierenProjekt1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(asked, QStringLiteral("demo.tvj already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("already exists")),
+              QStringList{QStringLiteral("demo.tvj already exists.\nDo you want to replace it?")});
     EXPECT_TRUE(ReadLines(archive).contains(QStringLiteral("IgnorePathNames=1")));
     QFile typed(folder.file(QStringLiteral("demo.pho")));
     ASSERT_TRUE(typed.open(QIODevice::ReadOnly));

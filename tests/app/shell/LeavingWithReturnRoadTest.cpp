@@ -38,27 +38,6 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Qt's own replace question runs a modal loop of its own that no script answers: it is noted and
-// answered with its default (No), so that a road meeting it fails instead of waiting for a user.
-class StrayQuestionCloser {
-public:
-    StrayQuestionCloser()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked << box->text();
-                box->done(QMessageBox::No);
-            }
-        });
-        timer_.start();
-    }
-    QStringList asked;
-
-private:
-    QTimer timer_;
-};
-
 // Every scripted dialog the key Return answers, as a user leaving with Return does.
 void pressReturn(DialogScript& dialogs, int times)
 {
@@ -508,6 +487,50 @@ TEST_F(LeavingWithReturnRoad, SaveAllImagesSavesADrawingInPlaceOnceItIsInTheBitm
     EXPECT_NE(contents(file), before) << "the drawn picture is in its file";
     EXPECT_FALSE(HasUnsavedPicture(*image));
     EXPECT_FALSE(window->windowTitle().contains(QLatin1Char('*'))) << window->windowTitle().toStdString();
+}
+
+// Save all images with a prefix typed: a name that another file of the folder carries is asked about
+// first. Return keeps that file, and the picture keeps its name and its mark (the status bar says so);
+// Yes writes it there.
+TEST_F(LeavingWithReturnRoad, SaveAllImagesAsksBeforeATypedPrefixReplacesAnotherFile)
+{
+    TImageRecord* image = ProjectImages.Object(0);
+    ASSERT_TRUE(image);
+    form->ShowImageWindow(image);
+    ASSERT_TRUE(image->Picture);
+    image->Picture->SetModified(true);
+    const QString own = image->ImageFile;
+    const QFileInfo info(own);
+    const QString other = info.dir().filePath(QStringLiteral("x") + info.fileName());
+    QFile mine(other);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine\n");
+    mine.close();
+    const auto typePrefix = [](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(QStringLiteral("x"));
+        question->EditValue2->clear();
+        question->done(mrYes);
+    };
+    dialogs.shown.clear();
+    dialogs.Then(typePrefix).Key(Qt::Key_Return);
+    form->Command(QStringLiteral("AlleBilderspeichern1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("already exists")),
+              QStringList{QFileInfo(other).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?")});
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    EXPECT_EQ(contents(other), "mine\n");
+    EXPECT_EQ(image->ImageFile, own);
+    EXPECT_TRUE(image->Picture->Modified());
+    EXPECT_EQ(form->StatusText(2), QStringLiteral("1 images not saved: their files were kept"));
+
+    dialogs.Then(typePrefix).Press(mrYes);
+    form->Command(QStringLiteral("AlleBilderspeichern1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_NE(contents(other), "mine\n");
+    EXPECT_EQ(image->ImageFile, other);
+    EXPECT_FALSE(image->Picture->Modified());
 }
 
 // A sample drawn on with the pencil and nothing else changed: Return at every question of Close

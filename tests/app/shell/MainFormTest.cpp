@@ -885,9 +885,8 @@ TEST_F(MainFormTest, TheMeasureSwitchFollowsTheWindowAfterTheOptions)
 }
 
 // However a damaged project comes in (Project > Open, the command line, the recent list, Last), it opens with
-// the same one note naming the file, the line and the value that were not taken; Project > Open then
-// names its status.
-TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameNoteOnEveryWayIn)
+// the same one message naming the file, the line and the value that were not taken, and no error box after it.
+TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameMessageOnEveryWayIn)
 {
     const QString demo = CopyDemoProject(folder);
     QStringList lines = ReadLines(demo);
@@ -902,22 +901,19 @@ TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameNoteOnEveryWayIn)
         QStringList arguments;
         bool last;
         std::function<void(TMainForm&, DialogScript&)> open;
-        bool menu;
     } ways[] = {
         {"Project > Open", mainFormProgramOnly, false,
          [&](TMainForm& form, DialogScript& dialogs) {
              dialogs.Choose(demo);
              form.Command(QStringLiteral("Projektladen1"))->trigger();
-         },
-         true},
-        {"command line", {QStringLiteral("tevo"), demo}, false, nullptr, false},
+         }},
+        {"command line", {QStringLiteral("tevo"), demo}, false, nullptr},
         {"recent list", mainFormProgramOnly, false,
          [&](TMainForm& form, DialogScript&) {
              form.AddToHistory(demo);
              form.OpenHistoryEntry(0);
-         },
-         false},
-        {"Last", mainFormProgramOnly, true, nullptr, false},
+         }},
+        {"Last", mainFormProgramOnly, true, nullptr},
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(w.way);
@@ -936,10 +932,7 @@ TEST_F(MainFormTest, ADamagedProjectOpensWithTheSameNoteOnEveryWayIn)
             EXPECT_EQ(CurrentProject->FileName, demo);
             EXPECT_EQ(ProjectImages.Count(), 4);
             EXPECT_EQ(dialogs.shown.filter(QStringLiteral("not taken")), QStringList{message});
-            // Project > Open names the reader's status and the file after the note.
-            EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Error")),
-                      w.menu ? QStringList{QStringLiteral("Error 1004 reading file\n") + demo} : QStringList())
-                << dialogs.shown.join('|').toStdString();
+            EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
             form.close();
         }
         ResetProgramState();

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "Settings.h"
 #include "SixDofSimulationForm.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 #include "TMainForm.h"
 #include "Units.h"
 
@@ -182,4 +184,48 @@ TEST(Simu6dofRoad, AnObjectWithoutAPointListSays2003)
     EXPECT_EQ(road.dialogs.pending(), 0);
     EXPECT_EQ(road.dialogs.shown.count(QStringLiteral("Transformation can not be computed, error: 2003")), 4)
         << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
+}
+
+// A log name typed in place of "simu6dof.txt", under which a file lies, is asked about before the run:
+// Return keeps the file and runs nothing (the image's points stay); Yes runs and writes it.
+TEST(Simu6dofRoad, ATypedLogNameOfAnExistingFileIsAskedAboutBeforeTheRun)
+{
+    DemoRoad road([] { RegisterSimu6dofForm(); });
+    ASSERT_TRUE(road.opened);
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ResectAndMakeCurrent(road, 1, image));
+    const QString log = ProtocolFileName(QStringLiteral("mine.txt"));
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine\n");
+    }
+    const auto contents = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    CurrentProject->Modified = false;
+    bool modifiedAfterNo = true;
+    QByteArray afterNo;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimu6dofForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->LocatorImageBox->setCurrentIndex(f->LocatorImageBox->findText(QStringLiteral("New points")));
+        f->CountEdit->setText(QStringLiteral("5"));
+        f->LogBox->setChecked(true);
+        f->LogEdit->setText(QStringLiteral("mine.txt"));
+        EXPECT_EQ(f->RechnenButtonClick(), 0);  // Return at the question
+        modifiedAfterNo = CurrentProject->Modified;
+        afterNo = contents();
+        f->RechnenButtonClick();  // Yes
+        QTest::mouseClick(f->CloseButton, Qt::LeftButton);
+    });
+    road.dialogs.Key(Qt::Key_Return).Press(mrYes);
+    road.form->Command(QStringLiteral("Simulation6DOF1"))->trigger();
+    EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("already exists")),
+              (QStringList(2, QStringLiteral("mine.txt already exists.\nDo you want to replace it?"))));
+    EXPECT_EQ(afterNo, "mine\n");
+    EXPECT_FALSE(modifiedAfterNo) << "nothing ran: the image's points stay";
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_NE(contents(), "mine\n");
 }

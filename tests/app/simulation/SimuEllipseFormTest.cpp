@@ -932,6 +932,10 @@ TEST(SimuEllipseForm, AnOutputLogThatCannotBeWrittenIsToldOnce)
         };
         if (!name.isEmpty() && c.protectBefore)
             protect();
+        // The file there is asked about once; Yes lets the runs try it.
+        DialogScript dialogs;
+        if (!name.isEmpty() && c.protectBefore)
+            dialogs.Press(mrYes);
         TSimuEllipseForm f(nullptr);
         f.show();
         ellipseFormCheck(f, {0, 1});
@@ -943,6 +947,8 @@ TEST(SimuEllipseForm, AnOutputLogThatCannotBeWrittenIsToldOnce)
         if (!c.protectBefore)
             protect();
         QTest::mouseClick(f.CloseFileButton, Qt::LeftButton);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.shown.size(), !name.isEmpty() && c.protectBefore ? 1 : 0);
         EXPECT_EQ(services.protocolFailures.size(), 1) << services.protocolFailures.join(QLatin1Char('|')).toStdString();
         for (const QString& told : services.protocolFailures)
             EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
@@ -990,4 +996,50 @@ TEST(SimuEllipseForm, HelpInTheIntervalQuestionOpensTheDialogsTopic)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Next interval step")).size(), 1);
     EXPECT_EQ(services.manualTopics, QStringList{QStringLiteral("Simulation_Ellipsen")});
+}
+
+// A log name typed into the field, under which a file lies, is asked about before the first run
+// opens it: Return keeps the file and turns the log off (the status bar says so); Yes writes it, and
+// the runs after it, the log closed and opened again, ask no more. A file chosen through "..." was
+// asked about by the save dialog.
+TEST(SimuEllipseForm, ATypedLogNameOfAnExistingFileIsAskedAboutBeforeItIsOpened)
+{
+    EllipseFormScene scene;
+    ASSERT_TRUE(scene.folder.write(QStringLiteral("mine.txt"), "mine\r\n"));
+    ASSERT_TRUE(scene.folder.write(QStringLiteral("chosen.txt"), "chosen\r\n"));
+    const QString question = QStringLiteral("mine.txt already exists.\nDo you want to replace it?");
+    DialogScript dialogs;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ellipseFormCheck(f, {0, 1});
+    ellipseFormCircle(f);
+    f.FileBox->setChecked(true);
+    f.FileEdit->setText(QStringLiteral("mine.txt"));
+    dialogs.Key(Qt::Key_Return);
+    ASSERT_EQ(f.CalculateClick(false), 1);
+    EXPECT_EQ(dialogs.shown, QStringList{question});
+    EXPECT_FALSE(f.FileBox->isChecked());
+    EXPECT_EQ(scene.folder.read(QStringLiteral("mine.txt")), QByteArray("mine\r\n"));
+
+    f.FileBox->setChecked(true);
+    dialogs.shown.clear();
+    dialogs.Press(mrYes);
+    ASSERT_EQ(f.CalculateClick(false), 1);
+    QTest::mouseClick(f.CloseFileButton, Qt::LeftButton);
+    ASSERT_EQ(f.CalculateClick(false), 1);
+    QTest::mouseClick(f.CloseFileButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown, QStringList{question});
+    EXPECT_TRUE(f.FileBox->isChecked());
+    EXPECT_TRUE(ReadLines(ProtocolFileName(QStringLiteral("mine.txt"))).value(0).startsWith(QStringLiteral("Circle X;")));
+
+    // Through "...": the dialog asks (Yes), the run then writes without a second question.
+    dialogs.shown.clear();
+    dialogs.Type(scene.folder.path(), QStringLiteral("chosen.txt")).Press(mrYes);
+    QTest::mouseClick(f.FileButton, Qt::LeftButton);
+    ASSERT_EQ(f.CalculateClick(false), 1);
+    QTest::mouseClick(f.CloseFileButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("already exists")),
+              QStringList{QStringLiteral("chosen.txt already exists.\nDo you want to replace it?")});
+    EXPECT_TRUE(ReadLines(scene.folder.file(QStringLiteral("chosen.txt"))).value(0).startsWith(QStringLiteral("Circle X;")));
 }

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,4 +227,60 @@ TEST(SimuResectRoad, AReferenceWithoutAPointListSays2003)
     EXPECT_EQ(label, QStringLiteral("Error = 2003"));
     EXPECT_TRUE(road.dialogs.shown.contains(QStringLiteral("Transformation can not be computed, error: 2003")))
         << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
+}
+
+// A log name typed in place of the proposed one, under which a file lies, is asked about before a run
+// writes it: Return keeps the file and calculates nothing (the status bar says so), Yes writes it and
+// later runs ask no more. The proposed name is rewritten by every run, as every protocol.
+TEST(SimuResectRoad, ATypedLogNameOfAnExistingFileIsAskedAboutBeforeItIsWritten)
+{
+    DemoRoad road([] { RegisterSimuResectForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ResectAndMakeCurrent(road, 2, image));
+    // Where the protocols go (for the demo, a sample, the user's folder).
+    const auto read = [](const char* name) {
+        QFile file(ProtocolFileName(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const auto& [name, bytes] : {std::pair{"simuresect.txt", "an earlier run\n"}, std::pair{"mine.txt", "mine\n"}}) {
+        QFile file(ProtocolFileName(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QStringList runs;  // the run counter after each Calculate
+    QByteArray afterNo;
+    QString statusAfterNo;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuResectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ObjectNoiseBox->setChecked(false);
+        f->ImageNoiseBox->setChecked(false);
+        f->CountEdit->setText(QStringLiteral("5"));
+        f->LogBox->setChecked(true);
+        const auto calculate = [&] {
+            f->RunLabel->clear();
+            QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
+            runs << f->RunLabel->text();
+        };
+        calculate();  // the proposed name
+        f->LogEdit->setText(QStringLiteral("mine.txt"));
+        calculate();  // Return at the question
+        afterNo = read("mine.txt");
+        statusAfterNo = road.form->StatusText(2);
+        calculate();  // Yes
+        calculate();  // asked no more
+    });
+    road.dialogs.Key(Qt::Key_Return).Press(mrYes);
+    road.form->Command(QStringLiteral("SimulationRueckwaertsschnitt1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("already exists")),
+              (QStringList(2, QStringLiteral("mine.txt already exists.\nDo you want to replace it?"))));
+    ASSERT_EQ(runs.size(), 4);
+    EXPECT_TRUE(runs[1].isEmpty()) << "nothing was calculated after No";
+    EXPECT_FALSE(runs[2].isEmpty());
+    EXPECT_EQ(afterNo, "mine\n");
+    EXPECT_EQ(statusAfterNo, QStringLiteral("Not calculated: mine.txt was kept"));
+    EXPECT_NE(read("mine.txt"), "mine\n");
+    EXPECT_NE(read("simuresect.txt"), "an earlier run\n");
 }

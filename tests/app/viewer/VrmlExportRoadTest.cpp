@@ -96,27 +96,18 @@ TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
     EXPECT_FALSE(QFileInfo::exists(other));
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".wrl")));
 
-    // The file exists: the save dialog asks about it (".wrl" added before it looks) and the export asks
-    // nothing more, each time again.
+    // The file exists: the save dialog asks about it ("scene" typed, ".wrl" added before it looks), and
+    // after Yes the export asks nothing more, each time again.
     const qint64 size = QFileInfo(written).size();
     LayoutSettings.ShowPoints = 0;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         dialogs.shown.clear();
-        bool confirms = false;
-        QString suffix;
-        dialogs.Then([&](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            ASSERT_TRUE(files);
-            confirms = !files->testOption(QFileDialog::DontConfirmOverwrite);
-            suffix = files->defaultSuffix();
-            files->selectFile(file);
-            dialog.done(QDialog::Accepted);
-        }).Press(mrOK);
+        dialogs.Type(folder.path(), QStringLiteral("scene"), 1).Press(mrYes).Press(mrOK);
         command->trigger();
-        EXPECT_TRUE(confirms);
-        EXPECT_EQ(suffix, QStringLiteral("wrl"));
-        ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_EQ(dialogs.shown.size(), 3) << dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(dialogs.shown[1], QStringLiteral("scene.wrl already exists.\nDo you want to replace it?"));
         EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral("created as VRML"))) << dialogs.shown.last().toStdString();
     }
     EXPECT_NE(QFileInfo(written).size(), size) << "rewritten without the points";
