@@ -85,7 +85,8 @@ public:
     // The first typed value (0..5) that does not read, as ReadManualValues reads them; -1 when all do.
     static int FirstInvalidManualValue(const TResectionTexts& typed);
 
-    // New working lists of the ticked pairs; the number of pairs.
+    // New working lists of the ticked pairs; the number of pairs. Unless raw coordinates are set, the points
+    // are corrected by the image's interior orientation, except for the terms the method estimates.
     int CollectPointPairs();
     // The calculation of the current method; its status. Residuals go into the image's points.
     int Compute(const TResectionTexts& typed);

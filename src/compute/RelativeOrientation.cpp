@@ -387,11 +387,14 @@ void BuildRelOriEquations(TRelativeOrientation& w)
     double sumX = 0.0, sumY = 0.0, sumZ = 0.0;
     RelOriRow row;
     const int n = w.NumObservations;
+    w.BehindCamera = 0;
     for (int j = 1; j <= n; ++j) {
         const size_t k = static_cast<size_t>(w.RowIndex[static_cast<size_t>(j - 1)]);
         const ImagePointRecord& p1 = left[k];
         const ImagePointRecord& p2 = right[k];
         EquationRow(method, u, w.R1, w.R2, p1.X, p1.Y, w.C1, p2.X, p2.Y, w.C2, row);
+        if (!(row.Lambda > 0.0 && row.Mue > 0.0))
+            ++w.BehindCamera;
         double* a = w.A[j];
         for (int i = 0; i < 5; ++i)
             a[i + 1] = row.a[i];
@@ -592,6 +595,13 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
         AddOrReplacePointXYZ(points, p);
     }
     UpdateBoundsXYZ(points);
+    // A stationary point with model points behind a camera is no orientation: it passed as status 0.
+    if (w.Status == 0 && w.BehindCamera > 0) {
+        w.Status = Status::Diverged;
+        if (out)
+            *out << "*** " << w.BehindCamera << " model points behind a camera: no solution from these initial values"
+                 << Eol;
+    }
     if (out)
         WriteFinalPart(*out, w, pass);
 }

@@ -6,7 +6,8 @@
 // Method 2 sets up the stereo normal case without adjustment. Model coordinates are in units of bx = 1.
 //
 // Status codes: -1 unusable input (nothing changed); 0 success; 2001 singular normal equations;
-// 2003 eliminations left fewer points than unknowns; 2016 a method without observation equations.
+// 2003 eliminations left fewer points than unknowns; 2012 the iteration ended with points behind a
+// camera (no solution from these start values); 2016 a method without observation equations.
 
 #include "Matrix.h"
 #include "Matrix33.h"
@@ -92,6 +93,7 @@ public:
     QTextStream* Report = nullptr;  // the protocol while PrintLevel > 0, else nil
     bool CofactorLimitTold = false; // the protocol says why it holds diagonals of n x n matrices
     bool RedundancyTold = false;    // the protocol says why no outlier test was made
+    int BehindCamera = 0;           // rows of the last pass whose point lies behind a camera
 };
 
 void AllocRelOriMatrices(TRelativeOrientation& worker);
