@@ -5,12 +5,14 @@
 
 #include "Bodies.h"
 #include "CoordTransformation.h"
+#include "CoordTransformationSimulation.h"
 #include "FacadeTruth.h"
 #include "ObjectCalculation.h"
 #include "ObjectPoints.h"
 #include "Rotations.h"
 #include "Settings.h"
 #include "StatusCodes.h"
+#include "TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,7 @@ TEST_F(TransformationTruth, EveryMethodGivesTheControlPointsBack)
         std::function<ObjectPointRecord(const ObjectPointRecord&)> truth;  // of each control point
         bool plane;                // compare X, Y only
         double tolerance;
+        bool simulate = false;     // "Activate" of the simulation group, no noise: the means are used
     };
     const std::vector<int> all;
     // clang-format off
@@ -118,6 +121,13 @@ TEST_F(TransformationTruth, EveryMethodGivesTheControlPointsBack)
         {"2D Projective 8 Par.",                tmProjective2D, plans[2], control, all, 0, onControl, true, 0.01},
         {"2D Polynomial (order 1 of the project)", tmPolynomial2D, plans[1], control, all, 0, onControl, true, 0.01},
         {"2D Bilinear",                         tmBilinear2D, plans[1], control, all, Status::MethodNotAvailable, onControl, true, 0},
+        {"simulation: 3D Helmert 7 Par.",       tmHelmert7, localM, control, all, 0, onControl, false, 0.01, true},
+        {"simulation: 3D Helmert 6 Par.",       tmHelmert6, localMm, control, all, 0, onControl, false, 0.01, true},
+        {"simulation: 3D Eigenvalues",          tmEigen, localM, control, all, 0, onControl, false, 0.01, true},
+        {"simulation: 2D Affine 6 Par.",        tmAffine2D, plans[1], control, all, 0, onControl, true, 0.01, true},
+        {"simulation: 2D Helmert 4 Par.",       tmHelmert2D, plans[0], control, all, 0, onControl, true, 0.01, true},
+        {"simulation: 2D Projective 8 Par.",    tmProjective2D, plans[2], control, all, 0, onControl, true, 0.01, true},
+        {"simulation: 2D Polynomial",           tmPolynomial2D, plans[1], control, all, 0, onControl, true, 0.01, true},
     };
     // clang-format on
     ASSERT_EQ(FunctionSettings.PolynomialOrder, 1);
@@ -134,7 +144,21 @@ TEST_F(TransformationTruth, EveryMethodGivesTheControlPointsBack)
         TTransformationState state;
         state.TransformParameters = k.source->Transformation;  // as the dialog loads it
         state.Method = k.method;
-        const int status = ComputeTransformation(state, source, target);
+        int status = 0;
+        if (k.simulate) {
+            TSimulationInput input;
+            input.Count = 10;
+            input.PolynomialOrder = FunctionSettings.PolynomialOrder;
+            input.ReportFile = ProtocolFileName(QStringLiteral("SimuTrans.txt"));
+            TSimulationOutcome outcome;
+            status = SimulateTransformation(state, source, target, input, outcome);
+            EXPECT_EQ(outcome.Runs, 10);
+            EXPECT_EQ(outcome.Failed, 0);
+            for (double sd : outcome.StdDev)
+                EXPECT_NEAR(sd, 0.0, 1e-6);
+        } else {
+            status = ComputeTransformation(state, source, target);
+        }
         EXPECT_EQ(status, k.status);
         if (status != 0)
             continue;

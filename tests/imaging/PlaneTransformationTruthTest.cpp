@@ -182,6 +182,7 @@ TEST_F(PlaneTransformationTruth, EveryPlaneTypeAndOrientationAgainstTheTruth)
         {"polynomial 2 XZ, image 7",        psFacade, 7, "Wall", 2, {1, 3, 5, 6, 101, 102}, ptPolynomial, 2, roadBlock, false, -8, 0, 0.0005},
         {"projective YZ, turned, image 3",  psTurnedYZ, 3, "Wall", 3, {1, 2, 3, 5, 6}, ptProjective, 1, roadBlock, false, -8, 0, 0.0005},
         {"bilinear",                        psFacade, 7, "Wall", 2, wall7, ptBilinear, 1, roadBlock, false, -8, 2016, 0},
+        {"polynomial 4 (beyond the fit's 3)", psUpward, 0, "", 2, all, ptPolynomial, 4, roadBlock, false, -8, 2004, 0},
         // The orientation group: the pose stored by "Assign" in object coordinates, c as given.
         {"wall XZ, straight image 7",       psFacade, 7, "Control points", 2, wall7, ptProjective, 1, roadOrientation, false, -8, 0, 5},
         {"wall XZ, check points, image 7",  psFacade, 7, "Check points", 2, {101, 102, 103, 104, 105}, ptProjective, 1, roadOrientation, false, -8, 0, 5},
