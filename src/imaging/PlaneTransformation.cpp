@@ -9,7 +9,6 @@
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "Trans2D.h"
-#include "Transform2D.h"
 
 #include <cmath>
 

@@ -38,8 +38,8 @@ int PlaneObjectRowCount(int count, bool& allAsked, const std::function<bool()>& 
 struct PlanePointPairs {
     XYcoordinates Image;
     XYcoordinates Plane;
-    std::uint8_t PlaneCode = 1;
-    double Level = 0.0;
+    std::uint8_t PlaneCode = 1;  // the plane they were reduced to
+    double Level = 0.0;          // its place on the axis left out: the mean of the pairs' coordinate there
 };
 // Every checked image point paired with the checked object number that equals its number and that
 // the object list holds. Returns the pair count.
