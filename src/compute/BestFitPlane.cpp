@@ -311,7 +311,8 @@ void TPlaneAdjustment::residuals(int& candidate, double& ratio)
         const double* r = rowsA + 4 * static_cast<std::size_t>(i);
         const double vi = r[0] * x1 + r[1] * x2 + r[2] * x3 + r[3] * x4 - l[i];
         v[i] = vi;
-        vv += vi * vi;
+        // Mends sigma 0 taken from [vv] under the test's weights: a halved gross error then passed the limit.
+        vv += p[i] * vi * vi;
         const double aqa = r[0] * r[0] * q11 + r[1] * r[1] * q22 + r[2] * r[2] * q33 + r[3] * r[3] * q44
             + 2 * (r[0] * (r[1] * q12 + r[2] * q13 + r[3] * q14) + r[1] * (r[2] * q23 + r[3] * q24) + r[2] * r[3] * q34);
         // By the residual's standard deviation: divided by the cofactor itself, clean points pass the limit.
@@ -325,7 +326,7 @@ void TPlaneAdjustment::residuals(int& candidate, double& ratio)
     const double* r = rowsA + 4 * static_cast<std::size_t>(n);
     const double vc = r[0] * x1 + r[1] * x2 + r[2] * x3 + r[3] * x4 - l[n];
     v[n] = vc;
-    vv += vc * vc;
+    vv += p[n] * vc * vc;
     VV[1][1] = vv;
 }
 

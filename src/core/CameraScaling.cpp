@@ -6,6 +6,7 @@
 #include "StatusCodes.h"
 #include "Utilities.h"
 
+#include <algorithm>
 #include <cmath>
 
 int ScaleCameraByPixelSize(TCameraRecord* camera, double s)
@@ -61,6 +62,10 @@ int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0,
     auto k2Of = [&](double f) { return 1.0 / std::sqrt((a2 / f) * (a2 / f) + (b2 / f) * (b2 / f) + c2 * c2); };
 
     if (iterate) {
+        // Mends a view that cannot tell c (straight at the plane) keeping the start value as if found.
+        const double m0 = (k1Of(f) + k2Of(f)) / 2.0;
+        if (!(std::abs((m0 * c1) * (m0 * c1) - (m0 * c2) * (m0 * c2)) >= kPlaneCalibrationMinTilt))
+            return Status::DegenerateGeometry;
         // Each pass moves f towards the value at which both columns give the same scale.
         int passes = 0;
         double delta = 0.0;
@@ -75,6 +80,9 @@ int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0,
             f = next;
             ++passes;
         } while (std::abs(delta) > 1.0 && passes < 20);
+        // Mends passes that ran off (c near 0 or huge) being taken as the camera constant with status 0.
+        if (!(std::abs(delta) <= 1.0) || !std::isfinite(f))
+            return Status::Diverged;
     }
 
     const double k1 = k1Of(f);
@@ -87,23 +95,32 @@ int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0,
         f = -(std::sqrt(((m * a1) * (m * a1) + (m * b1) * (m * b1)) / o)
               + std::sqrt(((m * a2) * (m * a2) + (m * b2) * (m * b2)) / u))
             / 2.0;
-    if (iterate)
-        c = f;
+    const double constant = iterate ? f : c;
 
-    E.Z0 = m;
-    E.X0 = a0 * m / c;
-    E.Y0 = b0 * m / c;
-
-    Matrix3x3& R = E.RotationMatrix;
-    R(1, 1) = a1 * m / c;
-    R(2, 1) = b1 * m / c;
+    Matrix3x3 R;
+    R(1, 1) = a1 * m / constant;
+    R(2, 1) = b1 * m / constant;
     R(3, 1) = c1 * m;
-    R(1, 2) = a2 * m / c;
-    R(2, 2) = b2 * m / c;
+    R(1, 2) = a2 * m / constant;
+    R(2, 2) = b2 * m / constant;
     R(3, 2) = c2 * m;
     R(1, 3) = R(2, 1) * R(3, 2) - R(3, 1) * R(2, 2);
     R(2, 3) = R(3, 1) * R(1, 2) - R(1, 1) * R(3, 2);
     R(3, 3) = R(1, 1) * R(2, 2) - R(2, 1) * R(1, 2);
+    if (iterate) {
+        // Mends a c taken as found where the passes' stop rule, bound to the unit, stopped them short.
+        const auto dot = [&R](int a, int b) { return R(1, a) * R(1, b) + R(2, a) * R(2, b) + R(3, a) * R(3, b); };
+        const double error = std::max({std::abs(std::sqrt(dot(1, 1)) - 1.0), std::abs(std::sqrt(dot(2, 2)) - 1.0),
+                                       std::abs(dot(1, 2))});
+        if (!(error <= kPlaneCalibrationMaxSkew))
+            return Status::Diverged;
+        c = constant;
+    }
+
+    E.Z0 = m;
+    E.X0 = a0 * m / c;
+    E.Y0 = b0 * m / c;
+    E.RotationMatrix = R;
 
     E.RotationOrder = 0;
     bool ok = false;

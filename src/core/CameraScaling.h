@@ -15,5 +15,10 @@ int ScaleCameraByPixelSize(TCameraRecord* camera, double s);
 
 // From E's ProjectivePar (image -> plane): Z0, X0, Y0, the rotation (order 0) with its angles, and
 // a3, b3, c3 of the block. c is the camera constant; with iterate it is estimated (starting from c0
-// when c0 < 0, else from c) and replaced. 0, or 2004 (nothing changed) when c is zero.
+// when c0 < 0, else from c) and replaced. 0, or (E and c unchanged) 2004 when c is zero; with
+// iterate 2010 when the view cannot tell c (R31² - R32² below kPlaneCalibrationMinTilt: straight at
+// the plane, or tilted alike about both axes) and 2012 when the passes do not reach a c whose
+// rotation's first two columns are orthonormal within kPlaneCalibrationMaxSkew.
+inline constexpr double kPlaneCalibrationMinTilt = 1e-3;
+inline constexpr double kPlaneCalibrationMaxSkew = 1e-3;
 int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0, bool iterate);

@@ -38,6 +38,8 @@ int PlaneObjectRowCount(int count, bool& allAsked, const std::function<bool()>& 
 struct PlanePointPairs {
     XYcoordinates Image;
     XYcoordinates Plane;
+    std::uint8_t PlaneCode = 1;  // the plane they were reduced to
+    double Level = 0.0;          // its place on the axis left out: the mean of the pairs' coordinate there
 };
 // Every checked image point paired with the checked object number that equals its number and that
 // the object list holds. Returns the pair count.
@@ -49,6 +51,7 @@ int CollectPlanePointPairs(const ImageParameterSet& orientation, const XYcoordin
 // coefficients in A and the y' ones in yCoefficients. "transformation.txt" goes to the protocol
 // folder. Status 0, 2003 too few pairs, 2016 for bilinear (nothing fitted, sigma 0), or the fit's.
 struct PlaneTransResult {
+    std::uint8_t Type = ptProjective;
     int Status = 0;
     double Sigma = 0.0;
     TransParameterSet A{0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -62,11 +65,14 @@ PlaneTransResult ComputePlaneTransformation(std::uint8_t type, int degree, Plane
 std::vector<std::pair<QString, QString>> PlaneParameterRows(std::uint8_t type, int degree,
                                                             const PlaneTransResult& result, bool second);
 
-// The camera of a plane projective transformation plane -> image with principal distance c
-// (negative, the program's sign); with calibrate c is estimated and replaced. The position and angles
-// (rotation order 0) are in the plane's frame (u, v, w), which for XY is the object frame; of the two
-// mirror solutions the one in front of the plane is kept. 0, or the status of the conversion.
-int CameraFromPlaneProjective(const TransParameterSet& A, double& c, bool calibrate, ExteriorOrientation& camera);
+// The camera of the fit's transformation plane -> image (projective, affine or Helmert) with principal
+// distance c (negative, the program's sign); with calibrate c is estimated and replaced. Position and
+// angles (rotation order 0) are in object coordinates: the plane's axes turned back and its level on
+// the axis left out (the pairs' mean) added; of the two mirror solutions the one that sees the pairs'
+// points in front is kept. 0; the fit's status when it failed, 2003 without pairs, 2016 for a
+// polynomial or bilinear fit; or the status of the conversion (camera and c unchanged).
+int CameraFromPlaneProjective(const PlaneTransResult& fit, const PlanePointPairs& pairs, double& c, bool calibrate,
+                              ExteriorOrientation& camera);
 
 // Stores the working orientation with the angles as read: when an angle was edited the rotation
 // matrix is rebuilt from the angles (else the calculated matrix is kept). Position, angles, matrix,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -99,6 +100,11 @@ Reference fullMatrixPlane(const XYZcoordinates& pts, bool outlierTest, int maxIt
         MatrixAx(A, X, V, rows, 4);
         MatrixSubtract(V, L, V, rows, 1);
         MatrixAtA(V, VV, rows, 1);
+        if (outlierTest) {  // sigma 0 of the weighted adjustment
+            VV[1][1] = 0;
+            for (int i = 1; i <= rows; ++i)
+                VV[1][1] += P[i][i] * V[i][1] * V[i][1];
+        }
         const double s = std::fabs(X[1][1]) + std::fabs(X[2][1]) + std::fabs(X[3][1]) + std::fabs(X[4][1]);
         ref.corrections.push_back(s);
         const int r = n - 3;
@@ -268,7 +274,8 @@ TEST_F(BestFitPlaneTest, DiagonalFormMatchesTheFullMatrices)
         EXPECT_NEAR(sigma0, ref.sigma0, 1e-12);
         for (std::size_t k = 0; k < ref.corrections.size(); ++k)
             EXPECT_NEAR(e.DataVector[k], ref.corrections[k], 1e-10) << k;
-        EXPECT_EQ(e.DataVector[ref.corrections.size()], 0.0);
+        if (ref.corrections.size() < e.DataVector.size())  // the down-weighting may run to the pass limit
+            EXPECT_EQ(e.DataVector[ref.corrections.size()], 0.0);
     }
 }
 
@@ -338,6 +345,7 @@ XYZcoordinates gaussianPlane(int count, unsigned seed, double sigma)
 // The points whose weight the protocol halves, and whether it says that no test was made.
 struct PlaneFlags {
     std::set<int> points;
+    std::vector<int> halvings;  // in the protocol's order
     bool noTest = false;
 };
 
@@ -353,14 +361,18 @@ PlaneFlags flaggedPoints(const XYZcoordinates& pts)
     PlaneFlags flags;
     for (const QString& line : QString::fromLatin1(folder.read(QStringLiteral("bestfit.txt"))).split(QStringLiteral("\r\n"))) {
         if (line.startsWith(QStringLiteral("*** Ausre")))
+        {
             flags.points.insert(line.section(QLatin1Char(' '), -1).toInt());
+            flags.halvings.push_back(line.section(QLatin1Char(' '), -1).toInt());
+        }
         flags.noTest = flags.noTest || line == OutlierTestRedundancyLine(int(pts.size()) - 3);
     }
     return flags;
 }
 
-// One gross error of 150 times the noise on each point in turn: its weight, and no other, is halved.
-// Divided by the cofactor itself and compared with 2.56 the statistic passed the limit with 6 points
+// One gross error of 150 times the noise on each point in turn: its weight is halved first and pass by
+// pass until it stands out no more (sigma 0 of the weighted residuals); a clean point is halved at most
+// once after it. Divided by the cofactor itself and compared with 2.56 the statistic passed the limit with 6 points
 // for clean points more often than for the gross error. Clean points are halved at the level of 2.56
 // (about 1 in 100), far less often than then. With 4 points (r = 1) no point can be singled out.
 TEST_F(BestFitPlaneTest, OneGrossErrorIsFoundOnFewPoints)
@@ -373,7 +385,13 @@ TEST_F(BestFitPlaneTest, OneGrossErrorIsFoundOnFewPoints)
             XYZcoordinates pts = gaussianPlane(n, 500u + unsigned(n * 40 + bad), sigma);
             pts[std::size_t(bad)].Z += bad % 2 ? 150 * sigma : -150 * sigma;
             const PlaneFlags flags = flaggedPoints(pts);
-            EXPECT_EQ(flags.points, std::set<int>{bad + 1}) << "error at point " << bad + 1;
+            ASSERT_FALSE(flags.halvings.empty()) << "error at point " << bad + 1;
+            EXPECT_EQ(flags.halvings.front(), bad + 1);
+            const auto halved = [&](int point) { return std::count(flags.halvings.begin(), flags.halvings.end(), point); };
+            EXPECT_GT(halved(bad + 1), 1) << "error at point " << bad + 1;
+            for (int point : flags.points)
+                if (point != bad + 1)
+                    EXPECT_EQ(halved(point), 1) << "error at point " << bad + 1 << ", clean point " << point;
             EXPECT_FALSE(flags.noTest);
         }
         int halved = 0;

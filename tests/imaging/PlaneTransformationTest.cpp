@@ -184,7 +184,7 @@ TEST_F(PlaneTransformationTest, ProjectiveFitGivesTheCameraBack)
     ASSERT_EQ(fit.Status, 0);
     double c = -0.15;
     ExteriorOrientation camera;
-    ASSERT_EQ(CameraFromPlaneProjective(fit.A, c, false, camera), 0);
+    ASSERT_EQ(CameraFromPlaneProjective(fit, pairs, c, false, camera), 0);
     EXPECT_EQ(c, -0.15);
     EXPECT_NEAR(camera.X0, 12.0, 1e-4);
     EXPECT_NEAR(camera.Y0, -7.0, 1e-4);
@@ -194,7 +194,7 @@ TEST_F(PlaneTransformationTest, ProjectiveFitGivesTheCameraBack)
     EXPECT_NEAR(camera.Kappa, 0.5, 1e-6);
     // A zero principal distance gives nothing.
     c = 0.0;
-    EXPECT_EQ(CameraFromPlaneProjective(fit.A, c, false, camera), 2004);
+    EXPECT_EQ(CameraFromPlaneProjective(fit, pairs, c, false, camera), 2004);
 }
 
 TEST_F(PlaneTransformationTest, AssignRebuildsTheMatrixOnlyForEditedAngles)

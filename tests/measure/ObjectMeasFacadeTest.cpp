@@ -2,6 +2,7 @@
 // centre and barrel distortion: a point clicked in an image is taken free of both, so monoplotting on
 // the facade's mesh finds the targets where they are, and the epipolar line of a click runs through the
 // target in the other image.
+#include "AlgorithmParameters.h"
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "ImageCtrl.h"
@@ -11,6 +12,7 @@
 #include "ProgramState.h"
 #include "ProjectBound.h"
 #include "ProjectFile.h"
+#include "ProjectScan.h"
 #include "Settings.h"
 #include "TFrameObjectMeas.h"
 #include "TestSupport.h"

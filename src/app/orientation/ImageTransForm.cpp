@@ -11,6 +11,7 @@
 #include "NameTables.h"
 #include "NumericEdit.h"
 #include "ObjectPoints.h"
+#include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -289,6 +290,7 @@ void TImageTransForm::FillObjectPoints()
     });
     const int decimals = LayoutSettings.DecimalsObject;
     const int unitIndex = LayoutSettings.MetricUnitsObject;
+    const TWaitCursor wait;  // after the question, which the hourglass would cover
     for (int i = 0; i < count; ++i) {
         const ObjectPointRecord& p = points[size_t(i)];
         const auto value = [&](double v) { return FormatValueUnit(v, LengthFamily, unitIndex, 12, decimals, false).trimmed(); };
@@ -328,9 +330,8 @@ int TImageTransForm::CollectPointPairs(PlanePointPairs& pairs)
 
 int TImageTransForm::ComputePlaneTransformation()
 {
-    PlanePointPairs pairs;
-    CollectPointPairs(pairs);
-    Result = ::ComputePlaneTransformation(std::uint8_t(ComboBox1->currentIndex()), SpinEdit1->value(), pairs);
+    CollectPointPairs(Pairs);
+    Result = ::ComputePlaneTransformation(std::uint8_t(ComboBox1->currentIndex()), SpinEdit1->value(), Pairs);
     Label8->setText(QString::number(Result.Sigma, 'f', 10));
     Label10->setText(QString::number(Result.Status));
     if (Result.Status < 1)
@@ -442,7 +443,7 @@ void TImageTransForm::BitBtn5Click()
     if (!readPrincipalDistance(LayoutSettings.MetricUnitsObject, c))
         return;
     ExteriorOrientation camera;
-    const int status = CameraFromPlaneProjective(Result.A, c, CheckBox2->isChecked(), camera);
+    const int status = CameraFromPlaneProjective(Result, Pairs, c, CheckBox2->isChecked(), camera);
     if (status > 0) {
         ShowMessageBox(QStringLiteral("Calculation error\r") + QString::number(status), MessageKind::Error,
                        ButtonSet({MessageButton::OK, MessageButton::Help}), status);

@@ -38,6 +38,7 @@ public:
     void ShowOrientation(const ExteriorOrientation& shown, double c);
 
     PlaneTransResult Result;       // kept between showings
+    PlanePointPairs Pairs;         // the pairs of that fit
     ExteriorOrientation Working;   // the orientation calculated from the transformation
     std::uint8_t Plane = 1;        // 1 XY, 2 XZ, 3 YZ
     bool PixelUnits = false;

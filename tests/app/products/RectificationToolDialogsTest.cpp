@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include "Bodies.h"
 #include "CameraModel.h"
 #include "DistFreeForm.h"
+#include "FacadeTruth.h"
 #include "ImageRecord.h"
 #include "ImageTransForm.h"
 #include "MainServices.h"
@@ -209,6 +211,68 @@ TEST(RectificationToolDialogs, PlaneTransformationHelpPixelsAndTheOrientationSho
         EXPECT_NEAR(image->Orientation.Interior.Ck, c.stored, 1e-12);
     }
     ReportFolder.clear();
+}
+
+// The facade's wall as a user takes it: image 7, the control points on the wall, plane "XZ". The
+// object list fills under the hourglass; Assign stores the pose the picture was rendered with, in
+// object coordinates; "Calibration" on this straight view says it cannot tell c and changes nothing.
+TEST(RectificationToolDialogs, PlaneTransformationOnTheFacadeWall)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    DialogScript dialogs;
+    TempFolder folder;
+    ASSERT_EQ(OpenFacadeCopy(folder), 0);
+    TImageRecord* image = GetImageRecord(ProjectImages, 7);
+    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(image && CurrentObject);
+    CurrentImage = image;
+    const ExteriorOrientation truth = FacadeTrueOrientation(folder, 7);
+
+    TImageTransForm form(host, nullptr);
+    QList<int> cursors;  // the override cursor's shape while object rows are added, -1 for none
+    QObject::connect(form.ListView3DCoords->model(), &QAbstractItemModel::rowsInserted, [&] {
+        cursors << (QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1);
+    });
+    form.show();
+    ASSERT_EQ(cursors.size(), 12);
+    for (int shape : cursors)
+        EXPECT_EQ(shape, int(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The balcony's targets 7 and 8 are not on the wall.
+    for (int row = 0; row < form.ListView3DCoords->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = form.ListView3DCoords->topLevelItem(row);
+        if (item->text(0) == QLatin1String("7") || item->text(0) == QLatin1String("8"))
+            item->setCheckState(0, Qt::Unchecked);
+    }
+    EXPECT_EQ(form.Label6->text(), QStringLiteral("4 Points"));
+    form.ComboBox4->setCurrentIndex(1);
+    emit form.ComboBox4->activated(1);
+    QTest::mouseClick(form.ButtonCalculate, Qt::LeftButton);
+    EXPECT_EQ(form.Label10->text(), QStringLiteral("0"));
+    form.ComboBox5->setCurrentIndex(2);
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+    const ExteriorOrientation& stored = image->Orientation.Exterior;
+    EXPECT_NEAR(stored.X0, truth.X0, 5.0);
+    EXPECT_NEAR(stored.Y0, truth.Y0, 5.0);
+    EXPECT_NEAR(stored.Z0, truth.Z0, 5.0);
+    EXPECT_NEAR(stored.Omega, truth.Omega, 5e-4);
+    EXPECT_NEAR(stored.Phi, truth.Phi, 5e-4);
+    EXPECT_NEAR(stored.Kappa, truth.Kappa, 5e-4);
+
+    const QString X0 = form.Edit13->text(), c = form.Edit1->text();
+    form.CheckBox2->setChecked(true);
+    dialogs.shown.clear();
+    dialogs.Press(mrOK);
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Calculation error\n2010")});
+    EXPECT_EQ(form.Edit13->text(), X0);
+    EXPECT_EQ(form.Edit1->text(), c);
+    CloseFacadeCopy();
 }
 
 TEST(RectificationToolDialogs, PlaneTransformationWithoutImageCannotCalculate)

@@ -1,0 +1,63 @@
+// Monoplotting on the facade's mesh (body "Facade model") against the truth: an image oriented as its
+// picture was rendered, every target it sees taken as the object point frame takes a click (free of
+// distortion and principal point) and intersected with the mesh as the frame's method "Monoplotting
+// TIN" does; the point must be the target.
+
+#include "Bodies.h"
+#include "FacadeTruth.h"
+#include "ObjectPointCompute.h"
+#include "ObjectPoints.h"
+#include "PointMakers.h"
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(MonoplottingTruth, EveryTargetOfEveryImageOnTheFacadeMesh)
+{
+    TempFolder folder;
+    ASSERT_EQ(OpenFacadeCopy(folder), 0);
+    const TBodyRecord* mesh = ProjectObjects.Find(QStringLiteral("Facade model"));
+    ASSERT_TRUE(mesh && mesh->Triangles.TriangleCount > 0);
+    // Targets are exact, image points rounded to 0.0001 mm: at 13 m and c = 8 mm that is 0.16 mm
+    // across the ray, more along it where the ray meets the ground at a grazing angle.
+    struct Case {
+        int image;
+        double tolerance;  // mm
+    };
+    const Case cases[] = {{1, 0.5}, {2, 0.5}, {3, 0.5}, {4, 0.5}, {5, 0.5}, {6, 0.5}, {7, 0.5}, {8, 0.5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.image);
+        TImageRecord* image = GetImageRecord(ProjectImages, k.image);
+        ASSERT_TRUE(image && image->ImagePoints);
+        image->Orientation.Exterior = FacadeTrueOrientation(folder, k.image);
+        int targets = 0;
+        for (const ImagePointRecord& measured : image->ImagePoints->Points) {
+            ObjectPointRecord truth;
+            bool known = false;
+            for (const char* name : {"Control points", "Check points"})
+                known = known || FindPointXYZ(*ProjectObjects.Find(QString::fromLatin1(name))->Points,
+                                              measured.PointNumber, truth) >= 0;
+            ASSERT_TRUE(known) << measured.PointNumber;
+            TObjectMeasSession session;
+            TObjectMeasInput in;
+            in.Method = 3;
+            in.Image = image;
+            in.InputObject = mesh;
+            in.Measured = CorrectedImagePoint(*image, measured);
+            const TObjectMeasResult r = ComputeObjectPoint(session, in);
+            EXPECT_EQ(r.Status, 0) << measured.PointNumber;
+            EXPECT_NEAR(r.Point.X, truth.X, k.tolerance) << measured.PointNumber;
+            EXPECT_NEAR(r.Point.Y, truth.Y, k.tolerance) << measured.PointNumber;
+            EXPECT_NEAR(r.Point.Z, truth.Z, k.tolerance) << measured.PointNumber;
+            ++targets;
+        }
+        EXPECT_GE(targets, 12);
+    }
+    CloseFacadeCopy();
+}
+
+}  // namespace
