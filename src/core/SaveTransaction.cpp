@@ -658,7 +658,7 @@ void noteKeptByRecovery(const QString& folder, const QString& name, const std::v
 {
     const std::lock_guard<std::mutex> lock(recoveredMutex);
     for (const TPlaced& p : placed)
-        recoveredKept.push_back({folder, name, {p.File, p.Taken}});
+        recoveredKept.push_back({folder, name, {p.File, p.Taken, true}});
 }
 
 // Finishes or clears, with the folder locked, what saves of the name that died left: 0 or the status
@@ -1635,8 +1635,10 @@ int TSaveTransaction::Commit()
     const int st = applyJournal(folder_, name_, token_, targets, fresh, journal_, &placed);
     for (const TPlaced& p : placed)
         for (TKept& k : kept_)
-            if (k.KeptAs == p.Intended)
+            if (k.KeptAs == p.Intended) {
                 k.KeptAs = p.Taken;
+                k.Placed = true;
+            }
     // Unlocked only now: a journal left by a failure is the next open's to finish.
     ::close(journalFd_);
     journalFd_ = -1;

@@ -104,6 +104,7 @@ public:
     struct TKept {
         QString File;    // the file written over
         QString KeptAs;  // where its old content is kept
+        bool Placed = false;  // put in place by the commit (else the next open or save of the project does it)
     };
     // What this save kept so far, in order.
     const std::vector<TKept>& Kept() const { return kept_; }
