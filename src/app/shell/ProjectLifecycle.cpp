@@ -800,9 +800,15 @@ QString SaveFailureText(const TProjectParameters& project, const QString& target
         QFileInfo(withExtension(target, ".tvj")).absoluteFilePath() ==
             QFileInfo(withExtension(project.FileName, ".tvj")).absoluteFilePath())
         why = SaveAsReason(project);
-    // A full disk or a name too long was told as a read-only file: a reason that names such a cause
-    // stands alone; any other goes under the read-only line.
-    if (why.contains(WriteFailureCause(ENOSPC)) || why.contains(WriteFailureCause(ENAMETOOLONG)))
+    // A full disk, a name too long, or a link, pipe, device or folder in a file's place was told as a
+    // read-only file: a reason that names such a cause stands alone; any other goes under the read-only line.
+    static const QLatin1String otherCauses[] = {
+        QLatin1String("\" is a symbolic link, not a file"),
+        QLatin1String("\" is a device or pipe, not a file"),
+        QLatin1String("\" is a folder where a file belongs"),
+    };
+    if (why.contains(WriteFailureCause(ENOSPC)) || why.contains(WriteFailureCause(ENAMETOOLONG)) ||
+        std::any_of(std::begin(otherCauses), std::end(otherCauses), [&](QLatin1String c) { return why.contains(c); }))
         return why;
     QString text = QStringLiteral("Read-only file can not be overwritten");
     if (!why.isEmpty())

@@ -103,7 +103,8 @@ QString SaveCopyProposal(const QString& fileName);
 // when Save may write, or when the project has no file name yet.
 QString SaveAsReason(const TProjectParameters& project);
 // The message of a save that failed: "Read-only file can not be overwritten" and, on a second line,
-// why (the writer's reason; for a sample's own file, SaveAsReason).
+// why (the writer's reason; for a sample's own file, SaveAsReason). A reason that names another cause
+// (a full disk, a name too long, a link, pipe, device or folder in a file's place) stands alone.
 QString SaveFailureText(const TProjectParameters& project, const QString& target, const QString& reason);
 
 // Whether the save dialog asks before `chosen` is written: an existing file other than the project's

@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
@@ -1328,8 +1329,9 @@ TEST_F(ProjectLifecycleTest, AnEmptyOrCutProjectFileIsToldAsDamaged)
     }
 }
 
-// A save that fails says so in the words of the program and, on a second line, why: a full disk is no
-// read-only file. The project stays open and modified.
+// A save that fails says so in the words of the program and, on a second line, why; a cause that is no
+// read-only file (a full disk, a name too long, a link or a pipe in the file's place) is said alone.
+// The project stays open and modified.
 TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
 {
     ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
@@ -1353,7 +1355,17 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
          QStringLiteral("the name is too long;"), false},
         {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), nullptr, 0,
          QStringLiteral("plain.txt"), true},
+        {"a link in the project file's place", folder.file(QStringLiteral("link.tvj")), nullptr, 0,
+         QStringLiteral("link.tvj\" is a symbolic link, not a file"), false},
+        {"a pipe in the project file's place", folder.file(QStringLiteral("pipe.tvj")), nullptr, 0,
+         QStringLiteral("pipe.tvj\" is a device or pipe, not a file"), false},
+        {"a read-only file", folder.file(QStringLiteral("readonly.tvj")), nullptr, 0,
+         QStringLiteral("readonly.tvj\" is read-only"), true},
     };
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("plain.txt")), folder.file(QStringLiteral("link.tvj"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file(QStringLiteral("pipe.tvj"))).constData(), 0600), 0);
+    ASSERT_TRUE(folder.write(QStringLiteral("readonly.tvj"), "someone's project"));
+    QFile(folder.file(QStringLiteral("readonly.tvj"))).setPermissions(QFileDevice::ReadOwner);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DialogScript dialogs;
