@@ -493,3 +493,46 @@ TEST_F(DamagedProjectSave, ALineNamingNoReadableFileCostsNoFileOnDisk)
         }();
     }
 }
+
+// Every image point deleted and saved, then points measured again in a later run: no save meets a
+// point file that the open before it did not read, so none keeps one or says a word; the points of
+// the last run are read back.
+TEST_F(DamagedProjectSave, PointsDeletedAndMeasuredAgainLeaveNoFileToKeep)
+{
+    const QString project = CopyDemoProject(folder);
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    const std::map<QString, QByteArray> before = filesOf(folder.path());
+    DialogScript dialogs;
+    const auto reopen = [&] {
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+        ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    };
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (TImageRecord* image = ProjectImages.Object(i); image && image->ImagePoints)
+            ClearPointsXY(*image->ImagePoints);
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());  // still none
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    TImageRecord* image = ProjectImages.Object(0);
+    ASSERT_TRUE(image);
+    if (!image->ImagePoints)
+        image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    ImagePointRecord point;
+    point.PointNumber = 9001;
+    point.X = 0.25;
+    AddPointXY(*image->ImagePoints, point);
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(added(before, filesOf(folder.path())), QStringList());
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    image = ProjectImages.Object(0);
+    ASSERT_TRUE(image && image->ImagePoints);
+    EXPECT_EQ(image->ImagePoints->Points.size(), 1u);
+    EXPECT_GE(IndexOfPointXY(*image->ImagePoints, 9001), 0);
+    close();
+}
