@@ -536,3 +536,36 @@ TEST_F(DamagedProjectSave, PointsDeletedAndMeasuredAgainLeaveNoFileToKeep)
     EXPECT_GE(IndexOfPointXY(*image->ImagePoints, 9001), 0);
     close();
 }
+
+// A save cut short after its commit and completed by the next save of the same run: that save says
+// which file the first one kept where, once.
+TEST_F(DamagedProjectSave, ASaveCompletedByTheNextSaveSaysWhatItKept)
+{
+    const QString project = CopyDemoProject(folder);
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    ASSERT_NO_FATAL_FAILURE(damage(folder, "demo.pho", "           1          103 1.4935376795",
+                                   "           1          103 1.x935376795"));
+    const QByteArray damaged = folder.read(QStringLiteral("demo.pho"));
+    DialogScript dialogs;
+    lifecycle.OpenProject(project, true, ProjectSourceTevo);
+    ASSERT_TRUE(CurrentProject);
+    dialogs.shown.clear();
+    CurrentProject->Modified = true;
+    SetSaveFaultHook([](const char* step, const QString&) { return std::string(step) == "rename" ? int(tsWriteError) : 0; });
+    EXPECT_FALSE(lifecycle.SaveProject());
+    SetSaveFaultHook(nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(dialogs.shown[0].contains(QStringLiteral(".unread"))) << dialogs.shown[0].toStdString();
+
+    dialogs.shown.clear();
+    ASSERT_TRUE(lifecycle.SaveProject());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("A save of this project that was cut short is completed now: "
+                                                        "\"%1\" as it was before that save is kept in \"demo.pho.unread\".")
+                                             .arg(QDir::toNativeSeparators(folder.file(QStringLiteral("demo.pho"))))});
+    EXPECT_EQ(folder.read(QStringLiteral("demo.pho.unread")), damaged);
+    dialogs.shown.clear();
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    close();
+}
