@@ -14,10 +14,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <mutex>
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <mutex>
 #include <optional>
 #include <pwd.h>
 #include <sys/file.h>

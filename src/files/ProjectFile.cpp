@@ -118,7 +118,7 @@ public:
         for (const TSaveTransaction::TKept& kept : save.Kept())
             if (kept.Placed)
                 lines << QStringLiteral("\"%1\" %2; it is kept as it was in \"%3\".")
-                         .arg(QDir::toNativeSeparators(kept.File), why(kept.File), FileNameOnly(kept.KeptAs));
+                             .arg(QDir::toNativeSeparators(kept.File), why(kept.File), FileNameOnly(kept.KeptAs));
         return lines.join(QLatin1Char('\n'));
     }
     // The save committed: what it wrote holds the project's data, read whole by the next open.
@@ -707,7 +707,8 @@ int writeProject(TProjectParameters* project, const QString& fileName, bool arch
             }
             project->UnreadSideFiles.clear();
             if (!stays.isEmpty())
-                lastSaveNotice() += (lastSaveNotice().isEmpty() ? QString() : QStringLiteral("\n")) + stays.join(QLatin1Char('\n'));
+                lastSaveNotice() +=
+                    (lastSaveNotice().isEmpty() ? QString() : QStringLiteral("\n")) + stays.join(QLatin1Char('\n'));
         }
         return status;
     } catch (...) {
