@@ -23,6 +23,13 @@ struct TUnreadObjectFile {
     QString File;    // absolute path
 };
 
+// A camera, model or object file that a line of the project file named and that could not be read:
+// the project holds nothing of it, and the next save says where the file stays.
+struct TUnreadSideFile {
+    QString What;  // "camera file", "model file", "object file"
+    QString File;  // absolute path
+};
+
 // The open project. Dates are TDateTime values (days since 1899-12-30).
 class TProjectParameters {
 public:
@@ -52,6 +59,8 @@ public:
     std::shared_ptr<TFilesRead> FilesRead;
     // Named again by every save, so that a body whose file did not read is not dropped from the project.
     std::vector<TUnreadObjectFile> UnreadObjectFiles;
+    // Told by the first save that commits, then forgotten.
+    std::vector<TUnreadSideFile> UnreadSideFiles;
 };
 
 extern TImageListStructure ProjectImages;

@@ -46,9 +46,12 @@ TReadNotes::~TReadNotes()
 
 QString TReadNotes::Text() const
 {
+    // Mends a body or file left out being listed after, or hidden behind, the lines left out before it.
     QStringList lines;
-    for (const TReadNote& note : kept_)
-        lines << ReadNoteLine(note);
+    for (const bool whole : {true, false})
+        for (const TReadNote& note : kept_)
+            if (note.Whole == whole)
+                lines << ReadNoteLine(note);
     if (count_ > static_cast<int>(kept_.size()))
         lines << QStringLiteral("... and %1 more").arg(count_ - static_cast<int>(kept_.size()));
     return lines.join(QLatin1Char('\n'));
@@ -70,8 +73,9 @@ QString ReadNoteLine(const TReadNote& note)
     return where + QStringLiteral(": \"") + text + QStringLiteral("\" was not taken: ") + note.Why;
 }
 
-void addReadNote(const TReadNote& note, bool notWhole)
+void addReadNote(TReadNote note, bool notWhole)
 {
+    note.Whole = notWhole;
     const QString& file = note.File;
     if (!recordings.empty() && !file.isEmpty()) {
         const QString key = FilesReadKey(file);
@@ -103,6 +107,11 @@ void addReadNote(const TReadNote& note, bool notWhole)
 void NoteNotTaken(const QString& file, int line, const QString& text, const QString& why)
 {
     addReadNote(TReadNote{file, line, text.trimmed(), why}, false);
+}
+
+void NotePartLeftOut(const QString& file, int line, const QString& text, const QString& why)
+{
+    addReadNote(TReadNote{file, line, text.trimmed(), why}, true);
 }
 
 void NoteFileNotWhole(const QString& file, int line, const QString& why)

@@ -17,6 +17,7 @@ struct TReadNote {
     int Line = 0;  // 1 for the first line; 0 for the file as a whole
     QString Text;  // what was not taken, as it stands in the file
     QString Why;   // why, and what became of it
+    bool Whole = false;  // a file or a part of it (a body) left out as a whole, not a line
 };
 
 // The reasons most readers give.
@@ -30,6 +31,9 @@ void NoteNotTaken(const QString& file, int line, const QString& text, const QStr
 void NoteFileNotWhole(const QString& file, int line, const QString& why);
 // A file that could not be read as a whole: its open or read status.
 void NoteFileNotRead(const QString& file, int status);
+// A part of the file left out as a whole (a body that did not read to its end), named with the line
+// that began it; listed like a file not read whole.
+void NotePartLeftOut(const QString& file, int line, const QString& text, const QString& why);
 // "<file>: the file could not be read: error <n> (<text of n>)".
 QString FileNotReadText(const QString& file, int status);
 
@@ -50,13 +54,15 @@ public:
 
     int Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
-    // The first ReadNotesListed notes, and every note of a file not read whole (up to as many more).
+    // The first ReadNotesListed notes, and every note of a file or a part not read whole (up to as
+    // many more), in the order they came.
     const std::vector<TReadNote>& Notes() const { return kept_; }
-    // One line per kept note, then "... and <n> more" for the rest; empty without notes.
+    // One line per kept note, those of files and parts not read whole first, then "... and <n> more"
+    // for the rest; empty without notes.
     QString Text() const;
 
 private:
-    friend void addReadNote(const TReadNote&, bool);
+    friend void addReadNote(TReadNote, bool);
     std::vector<TReadNote> kept_;
     int count_ = 0;
     int wholeKept_ = 0;  // notes of files not read whole kept beyond the first ones

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <mutex>
 #include <optional>
 #include <pwd.h>
 #include <sys/file.h>
@@ -238,6 +240,7 @@ struct TJournal {
     bool committed = false;
     bool recorded = false;  // written with identities
     QStringList targets;
+    QSet<QString> fresh;  // targets under a name no file had ("./" lines): put in place replacing nothing
     QHash<QString, std::pair<QString, QString>> identities;  // target line -> (target's, temporary's)
 };
 
@@ -268,12 +271,16 @@ bool parseJournal(const QByteArray& text, const QString& folder, TJournal& journ
                 journal.identities.insert(rest.mid(second + 1), {rest.left(first), rest.mid(first + 1, second - first - 1)});
             continue;
         }
-        const QString relative = lines[i].startsWith(QLatin1Char('/')) ? lines[i].mid(1) : lines[i];
+        const bool fresh = lines[i].startsWith(QLatin1String("./"));
+        const QString relative = fresh ? lines[i].mid(2) : lines[i].startsWith(QLatin1Char('/')) ? lines[i].mid(1) : lines[i];
         if (!validJournalTarget(relative))
             continue;
         const QString parent = QFileInfo(folder + QLatin1Char('/') + relative).path();
-        if (parent == folder || IsRealFolder(parent))
-            journal.targets << lines[i];
+        if (parent == folder || IsRealFolder(parent)) {
+            journal.targets << (fresh ? relative : lines[i]);
+            if (fresh)
+                journal.fresh.insert(relative);
+        }
     }
     journal.recorded = recorded && journal.committed;
     return true;
@@ -333,6 +340,12 @@ bool stillAsCommitted(const QString& folder, const QString& name, const QString&
         const QString path = folder + QLatin1Char('/') + line;
         const QString targetNow = identityOf(path);
         const QString temporaryNow = identityOf(temporaryOf(path, name, token));
+        // A file under a name no file had goes where no file is: whatever took that name since stays.
+        if (journal.fresh.contains(line)) {
+            if (!sameIdentity(temporaryNow, temporary) && temporaryNow != absent)
+                return false;
+            continue;
+        }
         const bool waiting = sameIdentity(temporaryNow, temporary) && sameIdentity(targetNow, target);
         const bool inPlace = temporaryNow == absent && sameIdentity(targetNow, temporary);
         if (!waiting && !inPlace)
@@ -474,9 +487,61 @@ bool writerCouldSave(uid_t owner, const QString& folder, const QString& name, co
     return true;
 }
 
-// Puts the temporaries of a committed save in their targets' places and removes the journal.
+// A rename that replaces nothing: 0, or the error (EEXIST when the name is taken).
+int renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without it: a second name, which never replaces, then the first one goes.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK)
+        return errno;
+    // Nor links: the name is taken first, so that the rename replaces only what was made for it.
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return 0;
+    const int error = errno;
+    ::unlink(to.constData());
+    return error;
+}
+
+// The file a kept copy ("x.unread", "x.2.unread" ...) keeps: the save's target of that name.
+QString keptFileOf(const QString& kept, const QStringList& targets)
+{
+    const QLatin1String suffix(".unread");
+    if (!kept.endsWith(suffix))
+        return kept;
+    const QString base = kept.chopped(suffix.size());
+    const auto isTarget = [&](const QString& r) { return targets.contains(r) || targets.contains(QLatin1Char('/') + r); };
+    if (isTarget(base))
+        return base;
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    bool number = false;
+    if (dot > 0)
+        base.mid(dot + 1).toInt(&number);
+    return number ? base.left(dot) : base;
+}
+
+// A file placed under a name no file had: the file it keeps, the name it was to take and the one it took.
+struct TPlaced {
+    QString File;
+    QString Intended;
+    QString Taken;
+};
+
+// Puts the temporaries of a committed save in their targets' places and removes the journal. A target
+// under a name no file had replaces nothing: when a file took that name meanwhile, it takes the next
+// free one of its kind (placed tells where it went).
 int applyJournal(const QString& folder, const QString& name, const QString& token, const QStringList& targets,
-                 const QString& journal)
+                 const QSet<QString>& fresh, const QString& journal, std::vector<TPlaced>* placed = nullptr)
 {
     QStringList folders{folder};
     for (const QString& line : targets) {
@@ -500,9 +565,30 @@ int applyJournal(const QString& folder, const QString& name, const QString& toke
             continue;
         if (const int st = OutputFaultStep("rename", target))
             return st;
-        // Replaces the folder entry; a link found there is replaced, never followed.
-        if (::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
+        if (fresh.contains(line)) {
+            // Mends a kept file put in place by a plain rename over a file another program wrote under its name.
+            const QString file = folder + QLatin1Char('/') + keptFileOf(line, targets);
+            QString taken;
+            for (int n = 0; taken.isEmpty(); ++n) {
+                const QString candidate = n == 0 ? target
+                                                 : file + (n == 1 ? QString() : QLatin1Char('.') + QString::number(n)) +
+                                                       QStringLiteral(".unread");
+                if (n > 0 && candidate == target)
+                    continue;
+                if (n > 1000)
+                    return tsAccessDenied;
+                const int error = renameWithoutReplacing(encoded(temporary), encoded(candidate));
+                if (error == 0)
+                    taken = candidate;
+                else if (error != EEXIST)
+                    return FileStatusOfErrno(error, tsWriteError);
+            }
+            if (placed)
+                placed->push_back({file, target, taken});
+        } else if (::rename(encoded(temporary).constData(), encoded(target).constData()) != 0) {
+            // Replaces the folder entry; a link found there is replaced, never followed.
             return FileStatusOfErrno(errno, tsWriteError);
+        }
         const QString parent = QFileInfo(target).path();
         if (!folders.contains(parent))
             folders << parent;
@@ -558,6 +644,23 @@ QList<TJournalFile> journalsOf(const QString& folder, const QString& name)
     return journals;
 }
 
+// What recoveries kept ("x.unread") while they finished saves that died, until the open or save of
+// that project tells the user.
+struct TRecoveredKept {
+    QString Folder;
+    QString Name;
+    TSaveTransaction::TKept Kept;
+};
+std::mutex recoveredMutex;
+std::vector<TRecoveredKept> recoveredKept;
+
+void noteKeptByRecovery(const QString& folder, const QString& name, const std::vector<TPlaced>& placed)
+{
+    const std::lock_guard<std::mutex> lock(recoveredMutex);
+    for (const TPlaced& p : placed)
+        recoveredKept.push_back({folder, name, {p.File, p.Taken, true}});
+}
+
 // Finishes or clears, with the folder locked, what saves of the name that died left: 0 or the status
 // of a rename that failed; othersUnfinished receives the owners of other users' committed saves that
 // stay in the way.
@@ -582,8 +685,10 @@ int recoverLocked(const QString& folder, const QString& name, std::vector<uid_t>
         TJournal journal;
         if (parseJournal(readDescriptor(fd), folder, journal)) {
             if (journal.committed && file.committed && stillAsCommitted(folder, name, file.token, journal)) {
-                if (const int st = applyJournal(folder, name, file.token, journal.targets, file.path))
+                std::vector<TPlaced> placed;
+                if (const int st = applyJournal(folder, name, file.token, journal.targets, journal.fresh, file.path, &placed))
                     status = st;
+                noteKeptByRecovery(folder, name, placed);
             } else {
                 // Never committed, or overtaken by what changed its targets since its commit.
                 removeNamedTemporaries(folder, name, file.token, journal.targets);
@@ -632,6 +737,22 @@ TSaveScope::TSaveScope(TSaveTransaction* transaction) : previous_(activeTransact
 TSaveScope::~TSaveScope()
 {
     activeTransaction = previous_;
+}
+
+std::vector<TSaveTransaction::TKept> TakeKeptByRecovery(const QString& folder, const QString& name)
+{
+    const QString clean = cleanAbsolute(folder);
+    std::vector<TSaveTransaction::TKept> kept;
+    const std::lock_guard<std::mutex> lock(recoveredMutex);
+    for (auto it = recoveredKept.begin(); it != recoveredKept.end();) {
+        if (it->Folder == clean && it->Name == name) {
+            kept.push_back(it->Kept);
+            it = recoveredKept.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return kept;
 }
 
 int RecoverSave(const QString& folderName, const QString& name, QString* message)
@@ -1088,7 +1209,8 @@ int TSaveTransaction::keepBefore(const QString& target)
     entry->target = kept;
     entry->temporary = temporaryOf(kept, name_, token_);
     entry->fresh = true;
-    if (!note(kept.mid(folder_.size() + 1))) {
+    // Marked as a name no file had: it is put in place replacing nothing.
+    if (!note(QStringLiteral("./") + kept.mid(folder_.size() + 1))) {
         error = errno;
         const int st = FileStatusOfErrno(error, tsWriteError);
         Fail(st, notWritten(kept, error));
@@ -1464,17 +1586,14 @@ int TSaveTransaction::Commit()
         QString locked;
         if (const int st = folderLock->Lock(locked))
             return failed(st, locked + QStringLiteral(" Nothing was saved."));
-        // The last look before the commit: every target still a regular file or absent, and a name
-        // chosen because no file had it still free.
+        // The last look before the commit: every target still a regular file or absent. A name chosen
+        // because no file had it replaces nothing when it is put in place, whatever took it meanwhile.
         for (const auto& e : entries_) {
+            if (e->fresh)
+                continue;
             QString reason;
             if (const int st = checkTarget(e->target, reason))
                 return failed(st, reason);
-            struct stat s {};
-            if (e->fresh && ::lstat(encoded(e->target).constData(), &s) == 0)
-                return failed(tsAccessDenied, QLatin1Char('"') + e->target +
-                                                  QStringLiteral("\" appeared while the files were saved: nothing was "
-                                                                 "saved. Please save again."));
         }
         // What the commit replaces, so that a recovery never rolls this save over a newer one.
         for (const auto& e : entries_) {
@@ -1505,10 +1624,21 @@ int TSaveTransaction::Commit()
     done_ = true;
     undo_.clear();
     QStringList targets;
-    for (const auto& e : entries_)
+    QSet<QString> fresh;
+    for (const auto& e : entries_) {
         targets << (e->remove ? QStringLiteral("/") : QString()) + e->target.mid(folder_.size() + 1);
+        if (e->fresh)
+            fresh.insert(targets.back());
+    }
     entries_.clear();
-    const int st = applyJournal(folder_, name_, token_, targets, journal_);
+    std::vector<TPlaced> placed;
+    const int st = applyJournal(folder_, name_, token_, targets, fresh, journal_, &placed);
+    for (const TPlaced& p : placed)
+        for (TKept& k : kept_)
+            if (k.KeptAs == p.Intended) {
+                k.KeptAs = p.Taken;
+                k.Placed = true;
+            }
     // Unlocked only now: a journal left by a failure is the next open's to finish.
     ::close(journalFd_);
     journalFd_ = -1;

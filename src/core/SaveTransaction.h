@@ -97,13 +97,14 @@ public:
 
     // Before the save first writes over or removes a file for which keep(file) holds, it keeps that
     // file byte for byte under a name no file has beside it: the file's name + ".unread", else +
-    // ".2.unread", ".3.unread" ... (a link to it where the file system allows, else a copy). The name
-    // is looked at again when the save commits: a file that took it meanwhile fails the save rather
-    // than be written over.
+    // ".2.unread", ".3.unread" ... (a link to it where the file system allows, else a copy). The kept
+    // file is put in place by a rename that replaces nothing: a file that took the name meanwhile
+    // stays, and the kept one takes the next free name (Kept tells which after the commit).
     void KeepBeforeReplacing(std::function<bool(const QString& file)> keep);
     struct TKept {
         QString File;    // the file written over
         QString KeptAs;  // where its old content is kept
+        bool Placed = false;  // put in place by the commit (else the next open or save of the project does it)
     };
     // What this save kept so far, in order.
     const std::vector<TKept>& Kept() const { return kept_; }
@@ -168,6 +169,11 @@ private:
 // past the wait limit or a committed journal cannot be taken (another user's save), the status of a
 // rename that failed (the journal then stays).
 int RecoverSave(const QString& folder, const QString& name, QString* message = nullptr);
+
+// What finishing saves of that name that died (RecoverSave, a save, the open of the project) kept
+// since last asked, in the order put in place: each file written over and where its old content
+// went. Asked once: the list is emptied.
+std::vector<TSaveTransaction::TKept> TakeKeptByRecovery(const QString& folder, const QString& name);
 
 // How long a lock that another process holds is waited for (the folder's lock, the in-use mark's
 // lock), in milliseconds; then the save or the open gives up and says who holds it.

@@ -1449,8 +1449,8 @@ TBodyRecord* ObjectReader::Run(int& status)
             const int index = structure_->IndexOfObject(created_);
             if (index >= 0) {
                 // Mends the body being read going with the rest of a file that does not read, unnamed.
-                NoteNotTaken(fileName_, createdLine_, QStringLiteral("Body ") + created_->Body,
-                             QStringLiteral("the file does not read to its end; this body is left out"));
+                NotePartLeftOut(fileName_, createdLine_, QStringLiteral("Body ") + created_->Body,
+                                QStringLiteral("the file does not read to its end; this body is left out"));
                 ForgetBodyReferences(created_);
                 structure_->DeleteBody(index);
             }

@@ -70,9 +70,9 @@ QString safeFileName(const QString& text, const QString& fallback)
 }
 
 // The files a save keeps byte for byte before it writes over them (TSaveTransaction): a file the open
-// did not read whole (a note named it), and, in a save of the project file the open read when that
-// did not read whole, a file the open did not read at all (the project file's line naming it was
-// damaged). A file the open never met (another project's, which Save as replaces) is no such file.
+// did not read whole (a note named it), and, in a save of the project file the open read, a file the
+// open did not read at all (its line was damaged, names a file that is missing or another file). A file
+// of another project, which Save as replaces, is no such file.
 class TSaveGuard {
 public:
     TSaveGuard() = default;  // keeps nothing
@@ -101,19 +101,24 @@ public:
         if (record_->NotWhole.contains(key))
             return record_->Read.contains(key) ? QStringLiteral("was not read whole when the project was opened")
                                                : QStringLiteral("could not be read when the project was opened");
-        if (projectFile_ == record_->ProjectFile && !record_->Read.contains(key) &&
-            (record_->ProjectNotWhole || record_->NotWhole.contains(record_->ProjectFile)))
-            return QStringLiteral("was not read when the project was opened: the project file, which was not read "
-                                  "whole, does not name it");
+        // Mends a file the project file does not name (a moved object file's place taken by the user's,
+        // a line naming another file) being emptied by a save of a project read whole.
+        if (projectFile_ == record_->ProjectFile && !record_->Read.contains(key))
+            return record_->ProjectNotWhole || record_->NotWhole.contains(record_->ProjectFile)
+                       ? QStringLiteral("was not read when the project was opened: the project file, which was not "
+                                        "read whole, does not name it")
+                       : QStringLiteral("was not read when the project was opened: the project file does not name it");
         return {};
     }
-    // What the save kept, for the user: one line per file (asked before the save commits).
+    // What the save kept and put in place, for the user: one line per file. What a save cut short
+    // after its commit did not put in place, the next open or save that finishes it tells.
     QString told(const TSaveTransaction& save) const
     {
         QStringList lines;
         for (const TSaveTransaction::TKept& kept : save.Kept())
-            lines << QStringLiteral("\"%1\" %2; it is kept as it was in \"%3\".")
-                         .arg(QDir::toNativeSeparators(kept.File), why(kept.File), FileNameOnly(kept.KeptAs));
+            if (kept.Placed)
+                lines << QStringLiteral("\"%1\" %2; it is kept as it was in \"%3\".")
+                             .arg(QDir::toNativeSeparators(kept.File), why(kept.File), FileNameOnly(kept.KeptAs));
         return lines.join(QLatin1Char('\n'));
     }
     // The save committed: what it wrote holds the project's data, read whole by the next open.
@@ -612,6 +617,16 @@ QString ProjectSaveNotice()
     return lastSaveNotice();
 }
 
+QString RecoveredKeptNotice(const QString& folder, const QString& name)
+{
+    QStringList lines;
+    for (const TSaveTransaction::TKept& kept : TakeKeptByRecovery(folder, name))
+        lines << QStringLiteral("A save of this project that was cut short is completed now: \"%1\" as it was "
+                                "before that save is kept in \"%2\".")
+                     .arg(QDir::toNativeSeparators(kept.File), FileNameOnly(kept.KeptAs));
+    return lines.join(QLatin1Char('\n'));
+}
+
 namespace {
 
 int writeProject(TProjectParameters* project, const QString& fileName, bool archive, bool backup, bool exportCopy)
@@ -635,6 +650,9 @@ int writeProject(TProjectParameters* project, const QString& fileName, bool arch
         const TSaveGuard guard = backup ? TSaveGuard() : TSaveGuard(*project, name);
         // Every file of the save is committed at once, or none is.
         TSaveTransaction save(QFileInfo(name).absolutePath(), QFileInfo(name).completeBaseName());
+        // A save of this name that died was finished first: what it kept is told with this one.
+        const QString recovered =
+            backup ? QString() : RecoveredKeptNotice(QFileInfo(name).absolutePath(), QFileInfo(name).completeBaseName());
         guard.watch(save);
         // Mends the autosave writing over the project's own files (its mesh file).
         if (backup)
@@ -653,8 +671,10 @@ int writeProject(TProjectParameters* project, const QString& fileName, bool arch
             failure = save.Commit();
         else
             save.Abandon();
-        // Told once, whether the save's files are in place or come into place at the next open.
-        const QString kept = save.Committed() ? guard.told(save) : QString();
+        // Told once: what this save put in place now, and what a save that died had kept.
+        QString kept = save.Committed() ? guard.told(save) : QString();
+        if (!recovered.isEmpty())
+            kept = kept.isEmpty() ? recovered : recovered + QLatin1Char('\n') + kept;
         if (save.Committed())
             guard.committed(targets);
         if (failure != tsOk) {
@@ -666,6 +686,30 @@ int writeProject(TProjectParameters* project, const QString& fileName, bool arch
             return failure;
         }
         lastSaveNotice() = kept;
+        // A camera, model or object file the open could not read is no part of the saved project: where
+        // it stays is said once, by the first save that commits.
+        if (!backup && !project->UnreadSideFiles.empty()) {
+            QStringList stays;
+            for (const TUnreadSideFile& unread : project->UnreadSideFiles) {
+                const bool keptNow = std::any_of(save.Kept().begin(), save.Kept().end(), [&](const auto& k) {
+                    return FilesReadKey(k.File) == unread.File;
+                });
+                if (keptNow)
+                    continue;
+                const QString file = QDir::toNativeSeparators(unread.File);
+                stays << (QFileInfo(unread.File).isFile()
+                              ? QStringLiteral("The %1 \"%2\" could not be read when the project was opened; it stays as "
+                                               "it is, and the saved project does not name it.")
+                                    .arg(unread.What, file)
+                              : QStringLiteral("The %1 \"%2\" was not found when the project was opened; the saved "
+                                               "project does not name it.")
+                                    .arg(unread.What, file));
+            }
+            project->UnreadSideFiles.clear();
+            if (!stays.isEmpty())
+                lastSaveNotice() +=
+                    (lastSaveNotice().isEmpty() ? QString() : QStringLiteral("\n")) + stays.join(QLatin1Char('\n'));
+        }
         return status;
     } catch (...) {
         return tsWriteError;
@@ -714,6 +758,7 @@ private:
     void startUnnumbered(TParameterReader& reader, int lineNumber, const QString& line);
     void readImageLine(TParameterReader& reader, const QString& raw, const QString& line, int imageKey);
     void noteMissing(const QString& file, const QString& what);
+    void dropSideFile(const QString& file, const QString& what);
     // The file was read by an earlier line of its key: the line is named and left out.
     bool readTwice(const TParameterReader& reader, const QString& line, const QString& file, const QString& what)
     {
@@ -798,6 +843,16 @@ void TProjectReader::noteMissing(const QString& file, const QString& what)
         NoteFileNotRead(file, tsFileNotFound);
 }
 
+// A camera, model or object file the line names could not be read: the project file counts as not
+// read whole (a save keeps it as it is), and the save says where the file stays.
+void TProjectReader::dropSideFile(const QString& file, const QString& what)
+{
+    if (project_.FilesRead)
+        project_.FilesRead->NotWhole.insert(FilesReadKey(fileName_));
+    if (!file.isEmpty())
+        project_.UnreadSideFiles.push_back(TUnreadSideFile{what, FilesReadKey(file)});
+}
+
 QString TProjectReader::resolve(const QString& value, const QString& importFolder, bool retryBare) const
 {
     QString path = value;
@@ -815,6 +870,7 @@ void TProjectReader::readCamera(const QString& value, bool retryBare)
     const QString file = value.isEmpty() ? QString() : resolve(value, LayoutSettings.CameraDirectory, retryBare);
     if (file.isEmpty() || !QFileInfo(ReadPathOf(file)).isFile()) {
         noteMissing(file, QStringLiteral("camera file"));
+        dropSideFile(file, QStringLiteral("camera file"));
         return;
     }
     TCameraSlot slot;
@@ -829,6 +885,7 @@ void TProjectReader::readCamera(const QString& value, bool retryBare)
         status_ = tsFieldUnreadable;
     if (status != tsOk) {
         status_ = status;
+        dropSideFile(file, QStringLiteral("camera file"));
         if (notes.Empty())
             NoteNotTaken(file, 0, QString(),
                          QStringLiteral("the camera is not taken: ") + CameraImportMessage(status, file).section(
@@ -1021,6 +1078,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
             noteMissing(file, QStringLiteral("object file"));
             if (pendingBody_ && !value.isEmpty())  // the path as named, not its retry in the project folder
                 keepUnreadObjectFile(QStringLiteral("ObjectFile"), resolve(value, LayoutSettings.DataDirectory, false));
+            else if (!pendingBody_)
+                dropSideFile(file, QStringLiteral("object file"));
             return true;
         }
         // Mends a doubled line reading the object file twice: every body stood twice.
@@ -1033,6 +1092,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         ReadObjectFile(file, &ProjectObjects, pendingBody_.get(), pendingBody_ ? pendingFormat_ : 0, status, used,
                        nullptr);
         noteSideFile(notes, file, status);
+        if (!pendingBody_ && status != tsOk && status != tsFieldUnreadable)
+            dropSideFile(file, QStringLiteral("object file"));
         adoptPendingBody(status, QStringLiteral("ObjectFile"), file);
         if (status != tsOk)
             status_ = status;
@@ -1065,6 +1126,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         const QString file = value.isEmpty() ? QString() : resolve(value, LayoutSettings.DataDirectory, true);
         if (file.isEmpty() || !QFileInfo(ReadPathOf(file)).isFile()) {
             noteMissing(file, QStringLiteral("model file"));
+            dropSideFile(file, QStringLiteral("model file"));
             return true;
         }
         // Mends a doubled line reading the model file twice: every model stood twice.
@@ -1078,6 +1140,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
             status_ = tsFieldUnreadable;  // a value passed over: named, and the project not listed as recent
         if (error != tsOk)
             status_ = error;
+        if (error != tsOk && error != tsFieldUnreadable)
+            dropSideFile(file, QStringLiteral("model file"));
         // Mends a refused value leaving the project with no model selected: the models read stay usable.
         if ((error == tsOk || error == tsFieldUnreadable) && ProjectModels.Count() > 0)
             CurrentModel = ProjectModels.Object(0);

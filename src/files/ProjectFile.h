@@ -53,6 +53,10 @@ QString ProjectSaveMessage();
 // project is written in place under its own names. What the last successful WriteProjectFile kept,
 // for the user (one line per file, with the reason); empty otherwise.
 QString ProjectSaveNotice();
+// What finishing a save of the project (folder, base name) that was cut short after its commit kept,
+// for the user at the open or save that finished it: one line per file; empty when nothing. The
+// save's notice and message hold it already; told once.
+QString RecoveredKeptNotice(const QString& folder, const QString& name);
 // The autosave: the project as WriteProjectFile writes it, to fileName ("$Backup_" + ...), but every
 // file it writes is its own: its camera and side files are named "$Backup_" + their names too, it
 // writes no file of the project (a target of another name fails it) and keeps none. It leaves the

@@ -13,6 +13,7 @@
 #include "ParameterFile.h"
 #include "ProgramState.h"
 #include "Rotations.h"
+#include "SaveTransaction.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -236,7 +237,12 @@ int WriteImageSideFiles(const QString& base)
         anyContours = anyContours || hasContours(*image);
     }
     int result = tsOk;
-    if (anyPoints || QFileInfo::exists(pointFile)) {
+    // No image names the point file without points: the next open would not read an emptied one, and
+    // a later save would have to keep it as a file it did not read. It goes with the save instead.
+    TSaveTransaction* save = ActiveSaveTransaction();
+    if (!anyPoints && save && QFileInfo::exists(pointFile)) {
+        result = save->Remove(pointFile);
+    } else if (anyPoints || QFileInfo::exists(pointFile)) {
         // One list with each point's image number: the file is written in one piece.
         TCoordinateListXY all;
         all.Points.reserve(total);

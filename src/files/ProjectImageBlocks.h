@@ -29,7 +29,8 @@ void WriteImageRecord(TTextFile& file, int index, const QString& base, bool name
 // Writes the image coordinate file (base with ".pho") with the points of every project image and the
 // contour file (base with ".con") with their contours, each anew and whole, so that nothing of an
 // earlier save remains. A file is written when some image has points (contours) or when an earlier
-// file is there to be replaced. Returns 0 or the status of the first file that failed.
+// file is there to be replaced; within a save, a point file that no image's points are left for is
+// removed by it instead. Returns 0 or the status of the first file that failed.
 int WriteImageSideFiles(const QString& base);
 
 // Applies one project-file line (and the value lines that follow it) to the image block being read.

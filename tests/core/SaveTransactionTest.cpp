@@ -350,8 +350,8 @@ TEST(SaveTransactionTest, ACommittedSaveIsFinishedOnlyOverTheFilesItWasCommitted
 }
 
 // A file the save must keep is kept byte for byte under the first free ".unread" name before it is
-// written over; a file that takes that name before the commit fails the save, which then changes
-// nothing; a save of its own files only refuses any other name.
+// written over; a file that takes that name before the kept one is put in place stays, and the kept
+// one takes the next free name; a save of its own files only refuses any other name.
 TEST(SaveTransactionTest, AKeptFileGoesUnderAFreeNameCheckedAtTheCommit)
 {
     TempFolder folder;
@@ -381,29 +381,46 @@ TEST(SaveTransactionTest, AKeptFileGoesUnderAFreeNameCheckedAtTheCommit)
     EXPECT_EQ(folder.read(QStringLiteral("b.pho")), QByteArray("new b\r\n"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("b.pho.unread"))));
 
-    // The chosen name taken before the commit: nothing is saved, and the newcomer stays.
-    ASSERT_TRUE(folder.write(QStringLiteral("a.pho"), damaged));
-    const QStringList before = entriesBelow(folder.path());
-    {
-        TSaveTransaction save(folder.path(), QStringLiteral("a"));
-        save.KeepBeforeReplacing(keepA);
-        const TSaveScope scope(&save);
-        EXPECT_EQ(writeText(a, tmRewrite, QStringLiteral("newer a")), 0);
-        ASSERT_EQ(save.Kept().size(), 1u);
-        EXPECT_EQ(save.Kept()[0].KeptAs, folder.file(QStringLiteral("a.pho.3.unread")));
-        ASSERT_TRUE(folder.write(QStringLiteral("a.pho.3.unread"), "came meanwhile\r\n"));
-        EXPECT_EQ(save.Commit(), tsAccessDenied);
-        EXPECT_FALSE(save.Committed());
-        EXPECT_TRUE(save.Message().contains(QStringLiteral("a.pho.3.unread"))) << save.Message().toStdString();
+    // The chosen name taken by another program before the commit, or while the save puts its files in
+    // place: the save goes on, the newcomer stays, and the kept file takes the next free name.
+    for (const bool atRename : {false, true}) {
+        SCOPED_TRACE(atRename ? "taken while the files are put in place" : "taken before the commit");
+        ASSERT_TRUE(folder.write(QStringLiteral("a.pho"), damaged));
+        const QStringList before = entriesBelow(folder.path());
+        const QString chosen = folder.file(atRename ? QStringLiteral("a.pho.5.unread") : QStringLiteral("a.pho.3.unread"));
+        const QString next = folder.file(atRename ? QStringLiteral("a.pho.6.unread") : QStringLiteral("a.pho.4.unread"));
+        {
+            TSaveTransaction save(folder.path(), QStringLiteral("a"));
+            save.KeepBeforeReplacing(keepA);
+            const TSaveScope scope(&save);
+            EXPECT_EQ(writeText(a, tmRewrite, QStringLiteral("newer a")), 0);
+            ASSERT_EQ(save.Kept().size(), 1u);
+            EXPECT_EQ(save.Kept()[0].KeptAs, chosen);
+            if (atRename)
+                SetSaveFaultHook([&](const char* step, const QString& file) {
+                    if (QLatin1String(step) == QLatin1String("rename") && file == chosen)
+                        folder.write(QFileInfo(chosen).fileName(), "came meanwhile\r\n");
+                    return 0;
+                });
+            else
+                ASSERT_TRUE(folder.write(QFileInfo(chosen).fileName(), "came meanwhile\r\n"));
+            EXPECT_EQ(save.Commit(), 0) << save.Message().toStdString();
+            SetSaveFaultHook(nullptr);
+            EXPECT_TRUE(save.Committed());
+            ASSERT_EQ(save.Kept().size(), 1u);
+            EXPECT_EQ(save.Kept()[0].KeptAs, next);
+        }
+        EXPECT_EQ(folder.read(QStringLiteral("a.pho")), QByteArray("newer a\r\n"));
+        EXPECT_EQ(folder.read(QFileInfo(chosen).fileName()), QByteArray("came meanwhile\r\n"));
+        EXPECT_EQ(folder.read(QFileInfo(next).fileName()), damaged);
+        QStringList expected = before;
+        expected << QFileInfo(chosen).fileName() << QFileInfo(next).fileName();
+        expected.sort();
+        EXPECT_EQ(entriesBelow(folder.path()), expected);
     }
-    EXPECT_EQ(folder.read(QStringLiteral("a.pho")), damaged);
-    EXPECT_EQ(folder.read(QStringLiteral("a.pho.3.unread")), QByteArray("came meanwhile\r\n"));
-    QStringList expected = before;
-    expected << QStringLiteral("a.pho.3.unread");
-    expected.sort();
-    EXPECT_EQ(entriesBelow(folder.path()), expected);
 
     // Own files only: another name fails the save.
+    ASSERT_TRUE(folder.write(QStringLiteral("a.pho"), damaged));
     {
         TSaveTransaction save(folder.path(), QStringLiteral("$Backup_a"));
         save.WriteOnlyNamesStartingWith(QStringLiteral("$Backup_"));
@@ -414,6 +431,44 @@ TEST(SaveTransactionTest, AKeptFileGoesUnderAFreeNameCheckedAtTheCommit)
     }
     EXPECT_EQ(folder.read(QStringLiteral("a.pho")), damaged);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("$Backup_a.pho"))));
+}
+
+// A save that died after its commit, a file of another program under the kept file's name before the
+// next open: the recovery puts the save's files in place, the newcomer stays, the kept file takes the
+// next free name, and what was kept where is told once.
+TEST(SaveTransactionTest, ARecoveryKeepsUnderTheNextFreeNameAndTellsIt)
+{
+    TempFolder folder;
+    const QByteArray damaged("damaged\0bytes\r\n", 15);
+    ASSERT_TRUE(folder.write(QStringLiteral("a.pho"), damaged));
+    const QString a = folder.file(QStringLiteral("a.pho"));
+    {
+        TSaveTransaction save(folder.path(), QStringLiteral("a"));
+        save.KeepBeforeReplacing([&](const QString& file) { return file == a; });
+        const TSaveScope scope(&save);
+        EXPECT_EQ(writeText(a, tmRewrite, QStringLiteral("new a")), 0);
+        // Dies as it puts the first file in place.
+        SetSaveFaultHook([](const char* step, const QString&) {
+            return QLatin1String(step) == QLatin1String("rename") ? int(tsWriteError) : 0;
+        });
+        EXPECT_NE(save.Commit(), 0);
+        SetSaveFaultHook(nullptr);
+        EXPECT_TRUE(save.Committed());
+    }
+    ASSERT_TRUE(folder.write(QStringLiteral("a.pho.unread"), "came meanwhile\r\n"));
+    EXPECT_EQ(RecoverSave(folder.path(), QStringLiteral("a")), 0);
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho")), QByteArray("new a\r\n"));
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho.unread")), QByteArray("came meanwhile\r\n"));
+    EXPECT_EQ(folder.read(QStringLiteral("a.pho.2.unread")), damaged);
+    EXPECT_EQ(entriesBelow(folder.path()),
+              (QStringList{QStringLiteral("a.pho"), QStringLiteral("a.pho.2.unread"), QStringLiteral("a.pho.unread")}));
+    // Told to the one who asks for this project, once.
+    EXPECT_TRUE(TakeKeptByRecovery(folder.path(), QStringLiteral("b")).empty());
+    const std::vector<TSaveTransaction::TKept> kept = TakeKeptByRecovery(folder.path(), QStringLiteral("a"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].File, a);
+    EXPECT_EQ(kept[0].KeptAs, folder.file(QStringLiteral("a.pho.2.unread")));
+    EXPECT_TRUE(TakeKeptByRecovery(folder.path(), QStringLiteral("a")).empty());
 }
 
 // A file to be made in a folder that does not exist: path not found (3), not file not found, for a

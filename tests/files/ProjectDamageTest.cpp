@@ -370,6 +370,17 @@ TEST_F(ProjectDamageTest, AnObjectFileThatDoesNotReadWholeIsNamedWithWhatItCost)
          QStringLiteral("demo.xyz, line 57: \"Body New points\" was not taken: the file does not read to its end; "
                         "this body is left out"),
          QStringLiteral("Control points:8")},
+        {"many lines with a NUL byte before a tail of zeros",
+         [](const QString& file) {
+             QFile f(file);
+             QByteArray lines;
+             for (int i = 0; i < 995; ++i)
+                 lines += QByteArray("1\0\r\n", 4);
+             return f.open(QIODevice::Append) && f.write(lines + QByteArray((1 << 20) + 4096, '\0')) > 0;
+         },
+         QStringLiteral("demo.xyz, line 57: \"Body New points\" was not taken: the file does not read to its end; "
+                        "this body is left out"),
+         QStringLiteral("Control points:8")},
         {"gigabytes of zeros with a line feed every 1,000,000 bytes",
          [](const QString& file) { return WriteSparseLines(file, qint64(4) << 30, 1000000); },
          QStringLiteral("demo.xyz, line 1000: 1000 lines in a row are no text; the rest of the file is not read"),
@@ -393,6 +404,9 @@ TEST_F(ProjectDamageTest, AnObjectFileThatDoesNotReadWholeIsNamedWithWhatItCost)
         open(path, &message);
         EXPECT_TRUE(message.contains(QDir::toNativeSeparators(copy.path()) + QDir::separator() + c.named))
             << message.toStdString();
+        // Named before the lines left out, not behind them.
+        const qsizetype line = message.indexOf(QStringLiteral("the line holds a NUL byte"));
+        EXPECT_TRUE(line < 0 || message.indexOf(c.named) < line) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("error 2 "))) << message.toStdString();
         QStringList bodies;
         for (int i = 0; i < ProjectObjects.Count(); ++i)

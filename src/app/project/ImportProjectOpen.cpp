@@ -115,7 +115,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
     host_.CloseSplash();
     const QFileInfo info(fileName);
     const QString file = info.absoluteFilePath();
-    if (CurrentProject && !SaveOrCloseProject(true, CurrentProject->Modified, true, false))
+    if (CurrentProject && !closeForOpen())
         return OpenCancelled;
     NewProject();
     CurrentProject->AccessValidated = false;
@@ -123,7 +123,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
 
     host_.ShowStatusText(1, QStringLiteral("Loading project: ") + file);
     host_.SetBusy(true);
-    // The wait window's abort ends the importer's reads and the open, which leaves the new project empty.
+    // The wait window's abort ends the importer's reads and the open, which leaves the program as before it.
     host_.AllowWaitAbort();
     host_.ShowWaitMessage(QStringLiteral("Loading project: ") + QLatin1Char('\n') + file + QLatin1Char('\n') +
                           QStringLiteral("Start"));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "AlgorithmParameters.h"
@@ -262,21 +263,99 @@ int TProjectLifecycle::failOpen(int status, bool replace)
     host_.HideWaitMessage();
     host_.RebuildProjectTree();
     host_.UpdateMenuState();
+    tellRecovered();
     return status;
+}
+
+void TProjectLifecycle::collectRecovered(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString notice = RecoveredKeptNotice(info.absolutePath(), info.completeBaseName());
+    if (!notice.isEmpty())
+        recovered_ += (recovered_.isEmpty() ? QString() : QStringLiteral("\n")) + notice;
+}
+
+void TProjectLifecycle::tellRecovered()
+{
+    if (!recovered_.isEmpty())
+        ShowMessageBox(std::exchange(recovered_, QString()), MessageKind::Warning, ButtonBit(MessageButton::OK));
 }
 
 int TProjectLifecycle::stoppedOpen(const QString& file, bool replace)
 {
-    failOpen(OpenCancelled, replace);
-    host_.ShowStatusText(2, QLatin1String(replace ? "Loading stopped, project not opened: "
-                                                  : "Loading stopped, project not added: ") +
-                                file);
+    if (!replace) {
+        failOpen(OpenCancelled, replace);
+        host_.ShowStatusText(2, QStringLiteral("Loading stopped, project not added: ") + file);
+        return OpenCancelled;
+    }
+    // Mends a stopped open leaving an empty nameless project, asked to be saved at the next open: the
+    // program is as before the open, with the project that was open then (as its file holds it, which
+    // the user chose to save or not), or none.
+    // The project before is opened again once this open has let go of what it holds.
+    reopen_ = std::exchange(previous_, TPreviousProject());
+    closeProject();
+    host_.HideProgressBar();
+    host_.SetBusy(false);
+    host_.HideWaitMessage();
+    host_.UpdateMenuState();
+    tellRecovered();
+    host_.ShowStatusText(2, QStringLiteral("Loading stopped, project not opened: ") + file);
     return OpenCancelled;
 }
 
 int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int type)
 {
+    const int status = openProject(fileName, replace, type);
+    const TPreviousProject previous = std::exchange(reopen_, TPreviousProject());
+    if (previous.Open) {
+        const int readerStatus = lastReaderStatus_;
+        if (previous.Type != 0 && QFileInfo(previous.File).isFile()) {
+            openProject(previous.File, true, previous.Type);
+        } else {
+            NewProject();
+            host_.UpdateMenuState();
+        }
+        host_.ShowStatusText(2, QStringLiteral("Loading stopped, project not opened: ") +
+                                    QFileInfo(fileName).absoluteFilePath());
+        lastReaderStatus_ = readerStatus;
+    }
+    return status;
+}
+
+bool TProjectLifecycle::closeForOpen()
+{
+    if (!SaveOrCloseProject(true, CurrentProject->Modified, true, false))
+        return false;
+    // Opened again when the user stops this open (under the name the question saved it as): a file of
+    // the program's own kinds.
+    previous_.Open = true;
+    previous_.File = closedFile_;
+    const QString suffix = QFileInfo(closedFile_).suffix().toLower();
+    previous_.Type = suffix == QLatin1String("tvj") ? ProjectSourceTevo
+                     : suffix == QLatin1String("prj") ? ProjectSourceStereo
+                                                      : 0;
+    return true;
+}
+
+void TProjectLifecycle::closeProject()
+{
+    closedFile_ = CurrentProject ? CurrentProject->FileName : QString();
+    ClearProjectData();
+    CurrentProject.reset();
+    inUse_.Release();
+    ReportFolder.clear();  // no protocol of the next calculation goes into a closed project's folder
+    CurrentImage = nullptr;
+    CurrentModel = nullptr;
+    CurrentCamera = nullptr;
+    CurrentObject = nullptr;
+    host_.ProjectChanged();
+    host_.RebuildProjectTree();
+}
+
+int TProjectLifecycle::openProject(const QString& fileName, bool replace, int type)
+{
     lastReaderStatus_ = 0;
+    previous_ = TPreviousProject();
     // Nothing opens silently: the user learns why nothing happened.
     if (!IsUserIdentityComplete(CurrentUser)) {
         showError(QStringLiteral("The project is not opened: no student is signed in (Help > Registration)"),
@@ -311,6 +390,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
             }
             accessStatus = CheckProjectAccess(file, false);
         }
+        collectRecovered(file);
         access = accessStatus == 0;
         WriteLogLine(QStringLiteral("Validate: ") + QLatin1String(access ? "1" : "0"));
         if (!access) {
@@ -320,12 +400,13 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
                 text += QLatin1Char('\n') + QDir::toNativeSeparators(file);
             ShowMessageBox(text, MessageKind::Error, ButtonBit(MessageButton::OK));
             host_.HideWaitMessage();
+            tellRecovered();
             return OpenCancelled;
         }
     }
 
     if (replace) {
-        if (CurrentProject && !SaveOrCloseProject(true, CurrentProject->Modified, true, false))
+        if (CurrentProject && !closeForOpen())
             return OpenCancelled;
         NewProject();
         CurrentProject->AccessValidated = access;
@@ -388,7 +469,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
                 ButtonSet({MessageButton::Yes, MessageButton::Cancel, MessageButton::Ignore, MessageButton::Help}),
                 openHelp);
             if (isAbort(answer))
-                return failOpen(OpenCancelled, replace);
+                return stoppedOpen(file, replace);
             noBitmaps = answer == mrYes;
         }
         if (listed != declared) {
@@ -399,7 +480,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
                 ButtonSet({MessageButton::OK, MessageButton::Cancel, MessageButton::Ignore, MessageButton::Help}),
                 openHelp);
             if (isAbort(answer))
-                return failOpen(OpenCancelled, replace);
+                return stoppedOpen(file, replace);
         }
         host_.ShowWaitMessage(loadingText(file, QStringLiteral("Objects")));
         WriteLogLine(QStringLiteral("Opening project: ") + file);
@@ -539,6 +620,9 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     // A save that was cut short and is read where it left its files.
     if (!readerMessage.isEmpty())
         ShowMessageBox(readerMessage, MessageKind::Warning, ButtonBit(MessageButton::OK));
+    // Mends a save completed by this open keeping a file as ".unread" without a word.
+    collectRecovered(file);
+    tellRecovered();
     if (status == 0 && loadStatus == 0)
         host_.AddToHistory(file);
 
@@ -695,16 +779,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
         LayoutSettings.IgnorePathNames = 0;
     }
     if (close) {
-        ClearProjectData();
-        CurrentProject.reset();
-        inUse_.Release();
-        ReportFolder.clear();  // no protocol of the next calculation goes into a closed project's folder
-        CurrentImage = nullptr;
-        CurrentModel = nullptr;
-        CurrentCamera = nullptr;
-        CurrentObject = nullptr;
-        host_.ProjectChanged();
-        host_.RebuildProjectTree();
+        closeProject();
         result = true;
     }
     host_.HideRightFrames();
@@ -719,9 +794,15 @@ QString SaveFailureText(const TProjectParameters& project, const QString& target
         QFileInfo(withExtension(target, ".tvj")).absoluteFilePath() ==
             QFileInfo(withExtension(project.FileName, ".tvj")).absoluteFilePath())
         why = SaveAsReason(project);
-    // A full disk or a name too long was told as a read-only file: a reason that names such a cause
-    // stands alone; any other goes under the read-only line.
-    if (why.contains(WriteFailureCause(ENOSPC)) || why.contains(WriteFailureCause(ENAMETOOLONG)))
+    // A full disk, a name too long, or a link, pipe, device or folder in a file's place was told as a
+    // read-only file: a reason that names such a cause stands alone; any other goes under the read-only line.
+    static const QLatin1String otherCauses[] = {
+        QLatin1String("\" is a symbolic link, not a file"),
+        QLatin1String("\" is a device or pipe, not a file"),
+        QLatin1String("\" is a folder where a file belongs"),
+    };
+    if (why.contains(WriteFailureCause(ENOSPC)) || why.contains(WriteFailureCause(ENAMETOOLONG)) ||
+        std::any_of(std::begin(otherCauses), std::end(otherCauses), [&](QLatin1String c) { return why.contains(c); }))
         return why;
     QString text = QStringLiteral("Read-only file can not be overwritten");
     if (!why.isEmpty())

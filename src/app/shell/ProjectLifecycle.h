@@ -103,7 +103,8 @@ QString SaveCopyProposal(const QString& fileName);
 // when Save may write, or when the project has no file name yet.
 QString SaveAsReason(const TProjectParameters& project);
 // The message of a save that failed: "Read-only file can not be overwritten" and, on a second line,
-// why (the writer's reason; for a sample's own file, SaveAsReason).
+// why (the writer's reason; for a sample's own file, SaveAsReason). A reason that names another cause
+// (a full disk, a name too long, a link, pipe, device or folder in a file's place) stands alone.
 QString SaveFailureText(const TProjectParameters& project, const QString& target, const QString& reason);
 
 // Whether the save dialog asks before `chosen` is written: an existing file other than the project's
@@ -145,10 +146,23 @@ public:
     int LastReaderStatus() const { return lastReaderStatus_; }
 
 private:
+    int openProject(const QString& fileName, bool replace, int type);
     int failOpen(int status, bool replace);
-    // The user stopped the open at the wait window: it ends as failOpen does, and the status bar says so
-    // (in the panel of passing notes: the first one names the current image).
+    // What finishing a save of the project that was cut short kept ("x.unread"), gathered while the
+    // project is opened and told once, whether the open goes on or not.
+    void collectRecovered(const QString& file);
+    void tellRecovered();
+    // The user stopped the open (the wait window's abort, Abort at a question of the open): an added
+    // project ends as failOpen does; otherwise the program is as before the open, with the project that
+    // was open then opened again from its file (or a new one for a project without a file) when the
+    // open has ended, or none.
+    // The status bar says so (in the panel of passing notes: the first one names the current image).
     int stoppedOpen(const QString& file, bool replace);
+    // Closes the open project without a question: its records go, nothing is current.
+    void closeProject();
+    // An open closes the open project as the user answers (save or not, or cancel: false) and keeps
+    // what to open again if the user stops it.
+    bool closeForOpen();
     void selectOpenedData();
     // The window's state after a project was read, native or foreign.
     void finishOpen();
@@ -159,6 +173,16 @@ private:
     bool clearing_ = false;
     int lastReaderStatus_ = 0;
     TProjectInUse inUse_;   // tells another running copy that opens the project file
+    QString recovered_;
+    // The project an open replaced, for a stop of that open.
+    struct TPreviousProject {
+        bool Open = false;
+        QString File;
+        int Type = 0;  // 0: not a file the program opens again (a foreign import, none)
+    };
+    TPreviousProject previous_;
+    TPreviousProject reopen_;  // what a stopped open opens again
+    QString closedFile_;  // the file name of the project closed last
 };
 
 // The head of the message that lists what the readers did not take (opened, added).

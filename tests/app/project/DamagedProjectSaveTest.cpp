@@ -269,13 +269,20 @@ TEST_F(DamagedProjectSave, TwoRunsOnADamagedCopyKeepTheUsersFilesAndTheWorkOfBot
                 ResetProgramState();
             };
             ASSERT_NO_FATAL_FAILURE(run(9001, cutShort));
-            // The next open reads every file whole and says nothing.
+            // The next open reads every file whole and says nothing but, when it completed the save,
+            // which file that save kept where.
             {
                 TProjectLifecycle lifecycle{host};
                 DialogScript dialogs;
                 EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0)
                     << dialogs.shown.join(QLatin1Char('|')).toStdString();
-                EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+                const QStringList told =
+                    cutShort ? QStringList{QStringLiteral("A save of this project that was cut short is completed now: "
+                                                          "\"%1\" as it was before that save is kept in "
+                                                          "\"demo.pho.2.unread\".")
+                                               .arg(QDir::toNativeSeparators(here.file(QStringLiteral("demo.pho"))))}
+                             : QStringList();
+                EXPECT_EQ(dialogs.shown, told) << dialogs.shown.join(QLatin1Char('|')).toStdString();
                 ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
                 ResetProgramState();
             }
@@ -401,5 +408,164 @@ TEST_F(DamagedProjectSave, ADamagedMeshFileIsLeftByTheAutosaveAndKeptByTheSave)
         << dialogs.shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(projectData().toStdString(), opened.toStdString());
+    close();
+}
+
+// A line that names no file the open could read (one letter changed in its value, a file moved away, a
+// name that points at another file of the project): the save writes nothing over a file the open did not
+// read. The file that holds the data stays on disk byte for byte, in place or kept beside it, and one
+// message after the save says where; the damaged project file is kept as well.
+TEST_F(DamagedProjectSave, ALineNamingNoReadableFileCostsNoFileOnDisk)
+{
+    struct Case {
+        const char* what;
+        const char* example;
+        QByteArray from, to;  // the change in the project file
+        const char* data;     // the file whose bytes must stay on disk
+        // The files kept (each with its kept name) and the name of a file the message says stays.
+        std::vector<std::pair<QString, QString>> kept;
+        QString stays;
+    };
+    const Case cases[] = {
+        {"one letter of the object file's name", "demo", "ObjectFile=demo.xyz", "ObjectFile=dOmo.xyz", "demo.xyz",
+         {{"demo.tvj", "demo.tvj.unread"}, {"demo.xyz", "demo.xyz.unread"}}, QStringLiteral("dOmo.xyz")},
+        {"the object file moved away, another under the project's name", "demo", "ObjectFile=demo.xyz",
+         "ObjectFile=points.xyz", "demo.xyz",
+         {{"demo.tvj", "demo.tvj.unread"}, {"demo.xyz", "demo.xyz.unread"}}, QStringLiteral("points.xyz")},
+        {"the object line naming the point file", "demo", "ObjectFile=demo.xyz", "ObjectFile=demo.pho", "demo.xyz",
+         {{"demo.pho", "demo.pho.unread"}, {"demo.xyz", "demo.xyz.unread"}}, QString()},
+        {"one letter of the model file's name", "facade", "ModelFile=facade.mod", "ModelFile=fOcade.mod",
+         "facade.mod", {{"facade.tvj", "facade.tvj.unread"}}, QStringLiteral("fOcade.mod")},
+        {"one letter of the camera file's name", "demo", "Camera=DemoCamera.cam", "Camera=DOmoCamera.cam",
+         "DemoCamera.cam", {{"demo.tvj", "demo.tvj.unread"}}, QStringLiteral("DOmoCamera.cam")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            ResetProgramState();
+            TempFolder here;
+            TProjectLifecycle lifecycle{host};
+            const QString project = CopyExampleProject(here, QLatin1String(c.example));
+            ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+            ASSERT_NO_FATAL_FAILURE(damage(here, QFileInfo(project).fileName().toLatin1().constData(), c.from, c.to));
+            const std::map<QString, QByteArray> before = filesOf(here.path());
+
+            DialogScript dialogs;
+            lifecycle.OpenProject(project, true, ProjectSourceTevo);
+            ASSERT_TRUE(CurrentProject);
+            // A file named and not read is named at the open.
+            if (!c.stays.isEmpty()) {
+                ASSERT_FALSE(dialogs.shown.isEmpty());
+                EXPECT_TRUE(dialogs.shown.first().contains(c.stays)) << dialogs.shown.first().toStdString();
+            }
+
+            // Save with no change, as with the tool bar's button.
+            dialogs.shown.clear();
+            ASSERT_TRUE(lifecycle.SaveProject());
+            ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+            const QString told = dialogs.shown[0];
+            const std::map<QString, QByteArray> after = filesOf(here.path());
+            QStringList keptNames;
+            for (const auto& [file, keptAs] : c.kept) {
+                keptNames << keptAs;
+                EXPECT_TRUE(told.contains(QStringLiteral("kept as it was in \"%1\"").arg(keptAs))) << told.toStdString();
+                ASSERT_TRUE(after.count(keptAs)) << keptAs.toStdString();
+                EXPECT_EQ(after.at(keptAs), before.at(file)) << keptAs.toStdString();
+            }
+            if (!c.stays.isEmpty())
+                EXPECT_TRUE(told.contains(QDir::toNativeSeparators(here.file(c.stays)))) << told.toStdString();
+            keptNames.sort();
+            EXPECT_EQ(added(before, after), keptNames) << namesOf(after).join(QLatin1Char(' ')).toStdString();
+            // The data's bytes are on disk: in place, or in the file kept for it.
+            const QString data = QLatin1String(c.data);
+            const bool inPlace = after.count(data) && after.at(data) == before.at(data);
+            const bool keptAside = after.count(data + QStringLiteral(".unread")) &&
+                                   after.at(data + QStringLiteral(".unread")) == before.at(data);
+            EXPECT_TRUE(inPlace || keptAside) << c.data;
+
+            // Told once: the next save says nothing and keeps nothing more.
+            dialogs.shown.clear();
+            CurrentProject->Modified = true;
+            ASSERT_TRUE(lifecycle.SaveProject());
+            EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(added(before, filesOf(here.path())), keptNames);
+            ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+        }();
+    }
+}
+
+// Every image point deleted and saved, then points measured again in a later run: no save meets a
+// point file that the open before it did not read, so none keeps one or says a word; the points of
+// the last run are read back.
+TEST_F(DamagedProjectSave, PointsDeletedAndMeasuredAgainLeaveNoFileToKeep)
+{
+    const QString project = CopyDemoProject(folder);
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    const std::map<QString, QByteArray> before = filesOf(folder.path());
+    DialogScript dialogs;
+    const auto reopen = [&] {
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+        ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    };
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (TImageRecord* image = ProjectImages.Object(i); image && image->ImagePoints)
+            ClearPointsXY(*image->ImagePoints);
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());  // still none
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    TImageRecord* image = ProjectImages.Object(0);
+    ASSERT_TRUE(image);
+    if (!image->ImagePoints)
+        image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    ImagePointRecord point;
+    point.PointNumber = 9001;
+    point.X = 0.25;
+    AddPointXY(*image->ImagePoints, point);
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(added(before, filesOf(folder.path())), QStringList());
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    image = ProjectImages.Object(0);
+    ASSERT_TRUE(image && image->ImagePoints);
+    EXPECT_EQ(image->ImagePoints->Points.size(), 1u);
+    EXPECT_GE(IndexOfPointXY(*image->ImagePoints, 9001), 0);
+    close();
+}
+
+// A save cut short after its commit and completed by the next save of the same run: that save says
+// which file the first one kept where, once.
+TEST_F(DamagedProjectSave, ASaveCompletedByTheNextSaveSaysWhatItKept)
+{
+    const QString project = CopyDemoProject(folder);
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    ASSERT_NO_FATAL_FAILURE(damage(folder, "demo.pho", "           1          103 1.4935376795",
+                                   "           1          103 1.x935376795"));
+    const QByteArray damaged = folder.read(QStringLiteral("demo.pho"));
+    DialogScript dialogs;
+    lifecycle.OpenProject(project, true, ProjectSourceTevo);
+    ASSERT_TRUE(CurrentProject);
+    dialogs.shown.clear();
+    CurrentProject->Modified = true;
+    SetSaveFaultHook([](const char* step, const QString&) { return std::string(step) == "rename" ? int(tsWriteError) : 0; });
+    EXPECT_FALSE(lifecycle.SaveProject());
+    SetSaveFaultHook(nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(dialogs.shown[0].contains(QStringLiteral(".unread"))) << dialogs.shown[0].toStdString();
+
+    dialogs.shown.clear();
+    ASSERT_TRUE(lifecycle.SaveProject());
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("A save of this project that was cut short is completed now: "
+                                                        "\"%1\" as it was before that save is kept in \"demo.pho.unread\".")
+                                             .arg(QDir::toNativeSeparators(folder.file(QStringLiteral("demo.pho"))))});
+    EXPECT_EQ(folder.read(QStringLiteral("demo.pho.unread")), damaged);
+    dialogs.shown.clear();
+    CurrentProject->Modified = true;
+    ASSERT_TRUE(lifecycle.SaveProject());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
     close();
 }

@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
@@ -86,6 +87,8 @@ public:
     void SaveModifiedImages(bool /*leaving*/) override { imageFolders << (CurrentProject ? CurrentProject->Directory : QString()); }
     void ShowWaitMessage(const QString& text) override
     {
+        // As the wait window: a new note clears the abort.
+        aborted = false;
         waitTexts << text;
         if (onImagesPhase && text.endsWith(QStringLiteral("\nImages")))
             onImagesPhase();
@@ -394,8 +397,8 @@ TEST_F(ProjectLifecycleTest, TheMemoryQuestionDecidesAboutTheBitmaps)
         EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral(" MB\nLoad project without bitmaps?"))) << c.name;
         EXPECT_EQ(ProjectImages.Count(), c.images) << c.name;
         EXPECT_EQ(picturesLoaded(), c.pictures) << c.name;
-        // An abort leaves the new empty project, never a half-read one.
-        ASSERT_TRUE(CurrentProject) << c.name;
+        // An abort leaves the program as before the open: no project, never a half-read or an empty one.
+        EXPECT_EQ(CurrentProject != nullptr, c.status != OpenCancelled) << c.name;
     }
 }
 
@@ -962,25 +965,59 @@ TEST_F(ProjectLifecycleTest, AnUmlautOfASingleByteEditorKeepsTheProjectOpenForIt
     EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("The project file is damaged"))) << dialogs.shown[0].toStdString();
 }
 
-TEST_F(ProjectLifecycleTest, AnAbortWhileImagesLoadLeavesAnEmptyProjectAndTheFileUntouched)
+// An abort while the pictures load leaves the program as before the open: no project when none was
+// open, else that project as its file holds it (the user answered No to saving it), not modified; the
+// files stay as they were, and the next open asks nothing of a project that was never opened.
+TEST_F(ProjectLifecycleTest, AnAbortWhileImagesLoadLeavesTheProgramAsBeforeTheOpen)
 {
-    host.abortAtProgress = 25;
-    DialogScript dialogs;
-    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
-    ASSERT_TRUE(CurrentProject);
-    EXPECT_TRUE(CurrentProject->FileName.isEmpty());
-    EXPECT_EQ(ProjectImages.Count(), 0);
-    EXPECT_EQ(ProjectObjects.Count(), 0);
-    EXPECT_TRUE(host.history.isEmpty());
-    // Nothing to save: closing the empty project asks nothing and writes nothing.
-    EXPECT_TRUE(lifecycle.SaveOrCloseProject(true, CurrentProject->Modified, true, false));
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    TempFolder second;
+    const QString other = CopyDemoProject(second);
+    for (const bool openBefore : {false, true}) {
+        SCOPED_TRACE(openBefore ? "another project open before" : "no project open before");
+        ResetProgramState();
+        DialogScript dialogs;
+        if (openBefore) {
+            ASSERT_EQ(lifecycle.OpenProject(other, true, ProjectSourceTevo), 0);
+            ASSERT_GT(ProjectObjects.Count(), 0);
+            DeleteProjectObject(0);
+            CurrentProject->Modified = true;
+            dialogs.Press(mrNo);  // "Save modified project?"
+        }
+        const int objects = ProjectObjects.Count() + (openBefore ? 1 : 0);
+        const QByteArray otherBefore = second.read(QStringLiteral("demo.tvj"));
+        const QByteArray projectBefore = folder.read(QStringLiteral("demo.tvj"));
+        host.history.clear();
+        bool stopped = false;
+        host.onProgress = [&](int position) {
+            if (position >= 25 && !std::exchange(stopped, true))
+                host.aborted = true;
+        };
+        EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
+        host.onProgress = nullptr;
+        EXPECT_TRUE(stopped);
+        if (openBefore) {
+            EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Save modified project?")});
+            ASSERT_TRUE(CurrentProject);
+            EXPECT_EQ(CurrentProject->FileName, QFileInfo(other).absoluteFilePath());
+            EXPECT_FALSE(CurrentProject->Modified);
+            EXPECT_EQ(ProjectImages.Count(), 4);
+            EXPECT_EQ(ProjectObjects.Count(), objects);
+        } else {
+            EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(CurrentProject);
+            EXPECT_EQ(ProjectImages.Count(), 0);
+            EXPECT_EQ(ProjectObjects.Count(), 0);
+        }
+        EXPECT_FALSE(host.history.contains(QFileInfo(project).absoluteFilePath()));
+        EXPECT_EQ(second.read(QStringLiteral("demo.tvj")), otherBefore);
+        EXPECT_EQ(folder.read(QStringLiteral("demo.tvj")), projectBefore);
 
-    // The same file opens whole afterwards.
-    host.abortAtProgress = -1;
-    host.aborted = false;
-    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
-    EXPECT_EQ(ProjectImages.Count(), 4);
+        // The same file opens whole afterwards, and nothing asks to be saved first.
+        dialogs.shown.clear();
+        EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ProjectImages.Count(), 4);
+    }
 }
 
 // The wait window's abort is asked during every read of the open, not only while the pictures load: an
@@ -1292,8 +1329,9 @@ TEST_F(ProjectLifecycleTest, AnEmptyOrCutProjectFileIsToldAsDamaged)
     }
 }
 
-// A save that fails says so in the words of the program and, on a second line, why: a full disk is no
-// read-only file. The project stays open and modified.
+// A save that fails says so in the words of the program and, on a second line, why; a cause that is no
+// read-only file (a full disk, a name too long, a link or a pipe in the file's place) is said alone.
+// The project stays open and modified.
 TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
 {
     ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
@@ -1317,7 +1355,17 @@ TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
          QStringLiteral("the name is too long;"), false},
         {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), nullptr, 0,
          QStringLiteral("plain.txt"), true},
+        {"a link in the project file's place", folder.file(QStringLiteral("link.tvj")), nullptr, 0,
+         QStringLiteral("link.tvj\" is a symbolic link, not a file"), false},
+        {"a pipe in the project file's place", folder.file(QStringLiteral("pipe.tvj")), nullptr, 0,
+         QStringLiteral("pipe.tvj\" is a device or pipe, not a file"), false},
+        {"a read-only file", folder.file(QStringLiteral("readonly.tvj")), nullptr, 0,
+         QStringLiteral("readonly.tvj\" is read-only"), true},
     };
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("plain.txt")), folder.file(QStringLiteral("link.tvj"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file(QStringLiteral("pipe.tvj"))).constData(), 0600), 0);
+    ASSERT_TRUE(folder.write(QStringLiteral("readonly.tvj"), "someone's project"));
+    QFile(folder.file(QStringLiteral("readonly.tvj"))).setPermissions(QFileDevice::ReadOwner);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DialogScript dialogs;

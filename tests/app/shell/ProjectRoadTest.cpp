@@ -128,8 +128,8 @@ static std::map<QString, QByteArray> folderFiles(const TempFolder& folder)
 // Opens that read a huge file (4 GB of zeros with a line feed every 1,000,000 bytes) can be stopped:
 // while the file is read the wait window's abort button is enabled and the window alone takes input;
 // its click ends the open and the status bar says so. The project is not opened (nothing of it is
-// taken; the one open before was closed as any open closes it), no message shows, no file of either
-// project changes or appears, and the next open runs as before.
+// taken) and the program is as before the open: the project open then is open again, not modified; no
+// message shows, no file of either project changes or appears, and the next open runs as before.
 TEST(ProjectRoad, TheWaitWindowsAbortStopsAnOpenReadingAHugeFile)
 {
     AppEnvironment environment;
@@ -205,21 +205,25 @@ TEST(ProjectRoad, TheWaitWindowsAbortStopsAnOpenReadingAHugeFile)
         EXPECT_FALSE(MessageWindow().isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ASSERT_TRUE(CurrentProject);
-        EXPECT_TRUE(CurrentProject->FileName.isEmpty());
+        EXPECT_EQ(CurrentProject->FileName, before);
         EXPECT_FALSE(CurrentProject->Modified);
-        EXPECT_FALSE(form.windowTitle().contains(QFileInfo(project).completeBaseName())) << form.windowTitle().toStdString();
-        EXPECT_EQ(ProjectImages.Count(), 0);
-        EXPECT_EQ(ProjectObjects.Count(), 0);
-        EXPECT_EQ(ProjectCameras.Count(), 0);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo - ") + QFileInfo(before).fileName());
+        EXPECT_EQ(ProjectImages.Count(), 4);
+        EXPECT_EQ(ProjectCameras.Count(), 1);
         EXPECT_EQ(ProjectModels.Count(), 0);
         EXPECT_TRUE(form.Command(QStringLiteral("HistoryMenu1"))->text().endsWith(before));
         EXPECT_EQ(folderFiles(folder), files);
         EXPECT_EQ(folderFiles(previous), previousFiles);
         if (c.logsReader) {
             // The log says the read was stopped, not what the reader made of the lines it never read.
-            const QStringList log = ReadLines(LogFileName).filter(QStringLiteral("Reading project: "));
-            ASSERT_FALSE(log.isEmpty());
-            EXPECT_TRUE(log.last().endsWith(QStringLiteral("Reading project: 1000"))) << log.last().toStdString();
+            // (The stopped open's own line: the project open before is read after it.)
+            const QStringList log = ReadLines(LogFileName).filter(QStringLiteral(" project: "));
+            qsizetype opening = log.size() - 1;
+            while (opening >= 0 && !log[opening].endsWith(QStringLiteral("Opening project: ") + project))
+                --opening;
+            ASSERT_GE(opening, 0);
+            ASSERT_GT(log.size(), opening + 1);
+            EXPECT_TRUE(log[opening + 1].endsWith(QStringLiteral("Reading project: 1000"))) << log[opening + 1].toStdString();
         }
 
         // The program goes on: the project open before opens again, and its next open is as any other.
