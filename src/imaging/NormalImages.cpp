@@ -50,7 +50,7 @@ int NormalCasePair(const ExteriorOrientation& left, const ExteriorOrientation& r
     if (!(base > 1e-9 * reach))
         return kNormalCentresCoincide;
     ExteriorToRelativeOrientation(left, right, leftModel, rightModel, 1);
-    // A base running down from the left image turned the system to look away from the pictures: half a turn about the base.
+    // A base running down from the left image turned the system away from the pictures: half a turn about it.
     if (leftModel.RotationMatrix(3, 3) < 0.0) {
         for (ExteriorOrientation* e : {&leftModel, &rightModel}) {
             for (int c = 1; c <= 3; ++c) {

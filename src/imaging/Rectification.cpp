@@ -1243,7 +1243,7 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
             }
             values[size_t(j)] = background;
             pxs[size_t(j)] = std::numeric_limits<double>::quiet_NaN();
-            // Far beyond the format the distortion polynomial turns back into the picture: ghosts of it beside its edges.
+            // Far off the format the distortion polynomial turns back into the picture: ghosts beside its edges.
             if (!covered || !IsInImageFormat(*source, point, 0.1))
                 continue;
             ImagePointRecord distorted, pixel;
