@@ -49,7 +49,8 @@ std::unique_ptr<TmcmImage> CreateImageAs(const TmcmImage& like, int width, int h
 TColor InterpolatePalettePixel(const TmcmImage& image, double x, double y, int method) {
     const std::vector<std::uint32_t>& palette = image.Palette();
     const int c = int(x), r = int(y);
-    if (method == 0) return palette[image.ScanLine(r)[c]];
+    // The pixel whose centre is nearest, as for grey and colour pictures.
+    if (method == 0) return palette[image.ScanLine(int(y + 0.5))[int(x + 0.5)]];
     // Channel k (0 red, 1 green, 2 blue) of pixel (c + i, r + j).
     const auto channel = [&](int i, int j, int k) {
         return pixel_detail::Byte(std::uint8_t(palette[image.ScanLine(r + j)[c + i]] >> (8 * k)));

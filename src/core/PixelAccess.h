@@ -268,8 +268,9 @@ namespace pixel_detail {
     case 0:
         if (!pixel_detail::InMethodRange(image, x, y, 0)) [[unlikely]]
             return defaultColor;
-        if (format == IF_GREY8) return NearestGreyPixel(image, x, y);
-        if (format == IF_RGB24) return NearestColorPixel(image, x, y);
+        // The pixel whose centre is nearest (whole positions are centres): truncation shifted products half a pixel.
+        if (format == IF_GREY8) return NearestGreyPixel(image, x + 0.5, y + 0.5);
+        if (format == IF_RGB24) return NearestColorPixel(image, x + 0.5, y + 0.5);
         break;
     case 1:
         if (!pixel_detail::InMethodRange(image, x, y, 1)) [[unlikely]]

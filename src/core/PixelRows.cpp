@@ -17,7 +17,8 @@ template <int Channels>
 inline void RowsSampleOne(const TmcmImage& image, int method, double x, double y, std::uint8_t* out)
 {
     if (method == 0) {
-        const std::uint8_t* p = image.ScanLine(int(y)) + Channels * int(x);
+        // The pixel whose centre is nearest, as InterpolatePixelAt takes it.
+        const std::uint8_t* p = image.ScanLine(int(y + 0.5)) + Channels * int(x + 0.5);
         for (int k = 0; k < Channels; ++k) out[k] = p[k];
     } else if (method == 1) {
         if constexpr (Channels == 1)
@@ -540,9 +541,13 @@ TEVO_ROWS_AVX2_INLINE void RowsFour(const TmcmImage& image, const double* xs, co
         }
         const __m128i c = _mm256_cvttpd_epi32(x), r = _mm256_cvttpd_epi32(y);
         if (method == 0) {
+            // The nearest pixel's centre: the positions plus a half, truncated, as RowsSampleOne.
+            const __m256d half = _mm256_set1_pd(0.5);
+            const __m128i cn = _mm256_cvttpd_epi32(_mm256_add_pd(x, half));
+            const __m128i rn = _mm256_cvttpd_epi32(_mm256_add_pd(y, half));
             // A word ending with the pixel's last byte: no read past the picture's memory.
             const __m128i off =
-                _mm_add_epi32(_mm_mullo_epi32(r, strideV), _mm_mullo_epi32(c, _mm_set1_epi32(Channels)));
+                _mm_add_epi32(_mm_mullo_epi32(rn, strideV), _mm_mullo_epi32(cn, _mm_set1_epi32(Channels)));
             if (_mm_movemask_epi8(_mm_cmplt_epi32(off, _mm_set1_epi32(4 - Channels))) != 0) {
                 for (int k = 0; k < 4; ++k) RowsSampleOne<Channels>(image, 0, xs[i + k], ys[i + k], o + Channels * k);
                 return;

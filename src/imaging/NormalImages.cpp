@@ -50,6 +50,17 @@ int NormalCasePair(const ExteriorOrientation& left, const ExteriorOrientation& r
     if (!(base > 1e-9 * reach))
         return kNormalCentresCoincide;
     ExteriorToRelativeOrientation(left, right, leftModel, rightModel, 1);
+    // A base running down from the left image turned the system away from the pictures: half a turn about it.
+    if (leftModel.RotationMatrix(3, 3) < 0.0) {
+        for (ExteriorOrientation* e : {&leftModel, &rightModel}) {
+            for (int c = 1; c <= 3; ++c) {
+                e->RotationMatrix(2, c) = -e->RotationMatrix(2, c);
+                e->RotationMatrix(3, c) = -e->RotationMatrix(3, c);
+            }
+            bool ok = false;
+            RotationAngles(e->RotationMatrix, e->Omega, e->Phi, e->Kappa, e->RotationOrder, ok);
+        }
+    }
     return 0;
 }
 
@@ -129,8 +140,12 @@ bool ComputeNormalFormat(std::uint8_t mode, const TImageRecord& left, const TIma
             for (const auto& corner : corners)
                 if (!ProjectCornerToNormalImage(images[k]->Orientation, *areas[k], leftArea.Z, corner[0], corner[1]))
                     return false;
-            ComputeNormalAreaSize(*areas[k]);
         }
+        // The right image keeps the left one's rows: its own vertical extent put corresponding points on other rows.
+        rightArea.MinY = leftArea.MinY;
+        rightArea.MaxY = leftArea.MaxY;
+        ComputeNormalAreaSize(leftArea);
+        ComputeNormalAreaSize(rightArea);
         return leftArea.MaxX > leftArea.MinX && leftArea.MaxY > leftArea.MinY;
     }
     return false;
@@ -199,8 +214,15 @@ void SetNormalImageOrientation(const TImageRecord& input, TImageRecord& image, c
     io.Xh = -(area.MaxX + area.MinX) / 2.0;
     io.Yh = -(area.MaxY + area.MinY) / 2.0;
     SetImageToPixelTransform(io.Sx, io.Sy, set.ImageToPixel, io.Px, io.Py);
-    io.ImageToPixelPar = set.ImageToPixel;
     SetTransform2D(io.PixelToImagePar, -io.Sx / 2.0 * io.Px, io.Px, 0.0, io.Sy / 2.0 * io.Py, 0.0, -io.Py, 0.0, 0.0);
+    // Mirrored columns (column width - 1 - j shows column j): the block said the picture was not mirrored.
+    if (FunctionSettings.MirrorColumns != 0) {
+        set.ImageToPixel[0] = io.Sx - 1 - set.ImageToPixel[0];
+        set.ImageToPixel[1] = -set.ImageToPixel[1];
+        io.PixelToImagePar[0] = (io.Sx / 2.0 - 1.0) * io.Px;
+        io.PixelToImagePar[1] = -io.Px;
+    }
+    io.ImageToPixelPar = set.ImageToPixel;
     set.Interior = io;
 
     ExteriorOrientation& X = set.Exterior;

@@ -62,7 +62,9 @@ int NormalCasePair(const ExteriorOrientation& left, const ExteriorOrientation& r
 bool ProjectCornerToNormalImage(const ImageParameterSet& image, NormalCaseArea& area, double c, double x, double y);
 
 // Output format of the modes Input image and Optimal size for the pair (images in the base system
-// with their centres at the origin); the left area's resolution and Z come from the left image. False
+// with their centres at the origin); the left area's resolution and Z come from the left image, and
+// in Optimal size each area spans its image's footprint along the rows, both the left one's across
+// them, so that corresponding points share a row. False
 // when an image is missing, a pixel size is 0, or a corner misses the plane. The other modes keep
 // their extents: their sizes come from ComputeNormalAreaSize.
 bool ComputeNormalFormat(std::uint8_t mode, const TImageRecord& left, const TImageRecord& right,

@@ -1016,6 +1016,9 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
         return -1;
     if (code == rmBilinear || code > rmOrthophotoTIN)
         return kRectificationMethodNotAvailable;
+    // Refused: a mesh on the best-fit plane or a height grid off the XY plane gave a blank or false picture as made.
+    if (!OrthophotoPlaneAvailable(code, p.Options.CoordinatePlane))
+        return kRectificationMethodNotAvailable;
 
     TmcmImage& picture = *p.Target->Picture;
     const PointListSettings& area = p.Area;
@@ -1099,6 +1102,15 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
 }
 
 } // namespace
+
+bool OrthophotoPlaneAvailable(int code, int plane)
+{
+    if (code == rmOrthophotoDTM)
+        return plane == 0;
+    if (code == rmOrthophotoTIN)
+        return plane >= 0 && plane <= 2;
+    return true;
+}
 
 void SetRectificationThreads(int count)
 {
@@ -1231,7 +1243,8 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
             }
             values[size_t(j)] = background;
             pxs[size_t(j)] = std::numeric_limits<double>::quiet_NaN();
-            if (!covered)
+            // Far off the format the distortion polynomial turns back into the picture: ghosts beside its edges.
+            if (!covered || !IsInImageFormat(*source, point, 0.1))
                 continue;
             ImagePointRecord distorted, pixel;
             ApplyDistortion(point, distorted, set.Interior, flags);

@@ -86,18 +86,24 @@ struct RectificationParameters {
     std::uint16_t DistortionFlags = 0;            // camera-model terms applied to mapped points
 };
 
+// Whether an orthophoto method has a mapping on the plane: the height grid (code 6) gives Z over X, Y
+// and serves the XY plane only; the mesh (code 7) is met along the plane's normal, which the
+// best-fit plane does not give. Every other code: true.
+bool OrthophotoPlaneAvailable(int code, int plane);
+
 // Fills the target's picture. 0 after a completed run; -1 when a precondition fails (no images, no
 // target picture, no height grid for code 6 or mesh for code 7; after the background fill: an area
 // without pixels or with a resolution that is not positive, or plane 3 without a usable fitted plane);
-// 2016 for a method code without a mapping (nothing written). The progress bar, shown by the caller,
-// is set every 50 rows; progress may be nil.
+// 2016 for a method code without a mapping, also on a plane it has none on (nothing written). The
+// progress bar, shown by the caller, is set every 50 rows; progress may be nil.
 int RectifyImages(const RectificationParameters& parameters, TevoServices* progress);
 
 // One source into one target; method, resampling, mirror flags and polynomial degree from
 // FunctionSettings, background and distortion terms from LayoutSettings. The area's MinX..MaxX and
 // MinY..MaxY span the target and MinZ is the plane height. The height grid serves code 6 only, the
-// triangles code 7 only; pointsOut and progress may be nil. 0, -1 for a failed precondition, 2016 for a
-// method code without a mapping (nothing written). Shows and hides the progress bar itself.
+// triangles code 7 only; pointsOut and progress may be nil. A point beyond the source's format widened
+// by a tenth on each side keeps the background. 0, -1 for a failed precondition, 2016 for a method code
+// without a mapping (nothing written). Shows and hides the progress bar itself.
 int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointListSettings& area,
                        const TPointCloud* heightModel, const TriangleList* triangles, TPointCloud* pointsOut,
                        TevoServices* progress);

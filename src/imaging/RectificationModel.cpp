@@ -371,6 +371,9 @@ TRectificationButtonReasons RectificationButtonReasons(const TRectificationButto
         why.Preview = QStringLiteral("Orthophoto DTM needs a point cloud: ") + object;
     if (input.MethodCode == 7 && !input.HasMesh)
         why.Preview = QStringLiteral("Orthophoto TIN needs a triangle mesh: ") + object;
+    if (!OrthophotoPlaneAvailable(input.MethodCode, input.Plane) && why.Preview.isEmpty())
+        why.Preview = input.MethodCode == 6 ? QStringLiteral("Orthophoto DTM needs the XY plane")
+                                            : QStringLiteral("Orthophoto TIN needs the XY, XZ or YZ plane");
     // Greyed with its reason: run, the best-fit plane without a fitted plane failed without a word.
     if (input.MethodCode >= 5 && input.Plane == 3 && !input.HasFittedPlane && why.Preview.isEmpty())
         why.Preview = QStringLiteral("Best-fit plane needs a fitted plane: ") + object

@@ -50,7 +50,8 @@ bool rendererTextureValue(const TmcmImage& picture, const ImageParameterSet& ori
         // Nearest pixel whatever the resampling: a mean of palette indices is a colour neither pixel has.
         const bool inside = pixel.X >= 0 && pixel.X <= picture.Width() - 1 && pixel.Y >= 0 &&
                             pixel.Y <= picture.Height() - 1;
-        value = inside ? picture.ScanLine(int(pixel.Y))[int(pixel.X)] : kRendererWhite;
+        // The pixel whose centre is nearest, as the nearest colour of any other texture.
+        value = inside ? picture.ScanLine(int(pixel.Y + 0.5))[int(pixel.X + 0.5)] : kRendererWhite;
         return true;
     }
     if (row) {

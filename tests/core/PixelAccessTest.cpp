@@ -238,7 +238,10 @@ TEST(PixelAccess, InterpolatePixelRanges) {
         EXPECT_EQ(v != none, c.inside) << c.x << ", " << c.y << " method " << c.method;
     }
     EXPECT_EQ(InterpolatePixel(image, At(9.0, 9.0), 0, none), GreyColor(99));
-    EXPECT_EQ(InterpolatePixel(image, At(3.7, 4.2), 0, none), GreyColor(34));
+    // Nearest neighbour: the pixel whose centre (a whole position) is nearest.
+    EXPECT_EQ(InterpolatePixel(image, At(3.7, 4.2), 0, none), GreyColor(44));
+    EXPECT_EQ(InterpolatePixel(image, At(3.4, 4.6), 0, none), GreyColor(35));
+    EXPECT_EQ(InterpolatePixel(image, At(8.6, 8.5), 0, none), GreyColor(99));
     EXPECT_EQ(InterpolatePixel(image, At(std::nan(""), 4), 1, none), none);
 
     // A palette picture through its palette: the entries' colours, interpolated as a colour picture's.
@@ -250,6 +253,7 @@ TEST(PixelAccess, InterpolatePixelRanges) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) colour.SetPixel(x, y, pal.Pixel(x, y));
     EXPECT_EQ(InterpolatePixel(pal, At(5.2, 3), 0, none), Rgb(0, 100, 30));
+    EXPECT_EQ(InterpolatePixel(pal, At(4.6, 3), 0, none), Rgb(0, 100, 30));
     EXPECT_EQ(InterpolatePixel(pal, At(4.5, 3), 1, none), Rgb(100, 50, 20));
     for (const auto& [x, method] : {std::pair{4.25, 1}, {4.7, 2}, {3.3, 2}, {2.0, 0}})
         EXPECT_EQ(InterpolatePixel(pal, At(x, 3.6), method, none), InterpolatePixel(colour, At(x, 3.6), method, none))

@@ -250,12 +250,12 @@ TEST_F(ImageTransformationTest, CreatedImageMapsBackToItsSource)
             ASSERT_TRUE(ProjectiveInverseXY(X, Y, plane, i, j));
             double column = 0, row = 0;
             ASSERT_TRUE(ImageTransSourcePosition(state, state.A, X, Y, column, row));
-            // Nearest neighbour takes the pixel whose area holds the position; positions on a pixel
-            // border are left out, as rounding may put them on either side.
-            const auto onBorder = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-            if (onBorder(column) || onBorder(row))
+            // Nearest neighbour takes the pixel whose centre (a whole position) is nearest; positions
+            // halfway between two centres are left out, as rounding may put them on either side.
+            const auto halfway = [](double v) { return std::abs(v - std::floor(v) - 0.5) < 1e-6; };
+            if (halfway(column) || halfway(row))
                 continue;
-            const int sc = int(std::floor(column)), sr = int(std::floor(row));
+            const int sc = int(std::lround(column)), sr = int(std::lround(row));
             if (column < 0 || row < 0 || column > 23 || row > 15)
                 continue;
             EXPECT_EQ(imageTransGrey(*record->Picture, i, j), imageTransGrey(*source->Picture, sc, sr))

@@ -387,6 +387,48 @@ TEST_F(NormalImagesTest, APalettePictureKeepsItsPalette)
     EXPECT_EQ(like->Pixel(6, 4), palette[30]);
 }
 
+// An area far wider and higher than the image's footprint: beyond it the picture shows nothing, not
+// the picture again where the distortion polynomial of this camera turns back (about 60 mm off the
+// centre of a 36 x 24 mm format).
+TEST_F(NormalImagesTest, NothingOfThePictureBeyondItsFootprint)
+{
+    makePair();
+    LayoutSettings.BackgroundColor = ComposeColor(77, 77, 77);  // unlike the picture's black and its blobs
+    const ExteriorOrientation EL = left->Orientation.Exterior;
+    ExteriorOrientation ML, MR;
+    ASSERT_EQ(NormalCasePair(EL, right->Orientation.Exterior, ML, MR), 0);
+    ML.X0 = ML.Y0 = ML.Z0 = 0.0;
+    left->Orientation.Exterior = ML;
+    NormalCaseArea footprint, rightArea;
+    ASSERT_TRUE(ComputeNormalFormat(nfOptimalSize, *left, *right, footprint, rightArea));
+    const double w = footprint.MaxX - footprint.MinX, h = footprint.MaxY - footprint.MinY;
+    NormalCaseArea area = footprint;
+    area.MinX -= 1.5 * w;
+    area.MaxX += 1.5 * w;
+    area.MinY -= 1.5 * h;
+    area.MaxY += 1.5 * h;
+    area.ResX = area.ResY = 4 * kNormalTestPixel;
+    ComputeNormalAreaSize(area);
+    int status = -7;
+    const auto made = CreateNormalImage(left.get(), area, 1.0, EL, nullptr, nullptr, status);
+    ASSERT_EQ(status, 0);
+    const TmcmImage& picture = *made->Picture;
+    int beyond = 0, ghosts = 0;
+    for (int r = 0; r < picture.Height(); ++r)
+        for (int c = 0; c < picture.Width(); ++c) {
+            double X = 0, Y = 0;
+            NormalPlanePosition(area, c, r, picture.Width(), picture.Height(), X, Y);
+            // A quarter of the footprint round it holds the format widened by a tenth.
+            if (X > footprint.MinX - 0.25 * w && X < footprint.MaxX + 0.25 * w && Y > footprint.MinY - 0.25 * h &&
+                Y < footprint.MaxY + 0.25 * h)
+                continue;
+            ++beyond;
+            ghosts += GetGreyPixel(picture, c, r) != 77;
+        }
+    EXPECT_GT(beyond, picture.Width() * picture.Height() / 2);
+    EXPECT_EQ(ghosts, 0);
+}
+
 TEST(NormalImagesGeometry, BackupRestoresTheImagesItKept)
 {
     ResetProgramState();

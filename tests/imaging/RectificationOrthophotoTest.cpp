@@ -196,16 +196,19 @@ TEST_F(RectificationOrthophoto, PixelsWithoutHeightOrSurfaceKeepTheFill) {
         int plane;
         double minX;  // the area's left edge
         bool anyWritten;
+        int status;
     };
     const Case cases[] = {
         // The grid and the mesh end at X = 1.3: the right part of this area has no heights.
-        {"height grid beyond its edge", rmOrthophotoDTM, 0, 0.5, true},
-        {"mesh beyond its edge", rmOrthophotoTIN, 0, 0.5, true},
-        {"mesh over the fitted plane", rmOrthophotoTIN, 3, kU0, false},
+        {"height grid beyond its edge", rmOrthophotoDTM, 0, 0.5, true, 0},
+        {"mesh beyond its edge", rmOrthophotoTIN, 0, 0.5, true, 0},
+        // No normal to follow: refused, nothing written.
+        {"mesh over the fitted plane", rmOrthophotoTIN, 3, kU0, false, kRectificationMethodNotAvailable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto target = OrthoTarget();
+        target->Picture->Fill(ComposeColor(255, 255, 255));
         auto p = OrthoRun(image, target.get(), c.code, 0.0);
         p.Area.MinX = c.minX;
         p.Area.MaxX = c.minX + (kWidth - 0.5) * kStep;
@@ -214,7 +217,7 @@ TEST_F(RectificationOrthophoto, PixelsWithoutHeightOrSurfaceKeepTheFill) {
         p.Element.PlaneC = 1.0;
         p.Element.StartPoints[1].X = 1.0;
         p.Element.StartPoints[2].Y = 1.0;
-        ASSERT_EQ(RectifyImages(p, nullptr), 0);
+        ASSERT_EQ(RectifyImages(p, nullptr), c.status);
         const int beyond = int((1.3 - c.minX) / kStep) + 2;  // first column past the grid
         int written = 0;
         for (int y = 0; y < kHeight; ++y)

@@ -47,13 +47,13 @@ struct RendererTestScene {
 TEST(SyntheticRenderer, TexturedPlaneMatchesItsTexture)
 {
     RendererTestScene scene;
-    // Nearest neighbour takes the pixel whose area (k .. k + 1) holds the position, bilinear values
+    // Nearest neighbour takes the pixel whose centre (a whole position) is nearest, bilinear values
     // belong to the pixel positions themselves: each pixel shows the texture within half a pixel.
     struct Case {
         uint8_t method;
         double centre;
     };
-    for (const Case c : {Case{0, 0.5}, Case{1, 0.0}}) {
+    for (const Case c : {Case{0, 0.0}, Case{1, 0.0}}) {
         SCOPED_TRACE(int(c.method));
         FunctionSettings.ResamplingType = c.method;
         int status = -1;

@@ -39,7 +39,7 @@ inline TColor TextureValue(const TmcmImage& picture, const ImageParameterSet& or
     if (index && picture.ImageFormat() == IF_PAL8) {
         if (!(pixel.X >= 0 && pixel.X <= picture.Width() - 1 && pixel.Y >= 0 && pixel.Y <= picture.Height() - 1))
             return kWhite;
-        return picture.ScanLine(int(pixel.Y))[int(pixel.X)];
+        return picture.ScanLine(int(pixel.Y + 0.5))[int(pixel.X + 0.5)];  // the nearest centre
     }
     return InterpolatePixel(picture, pixel, method, kWhite);
 }
