@@ -277,7 +277,7 @@ void TObjectCoordinatesPage::clearMarks()
     for (int i = 0; i < ProjectImages.Count(); ++i)
         if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)); window && window->ClickedPointOverlay) {
             window->ClickedPointOverlay = nullptr;
-            window->update();
+            window->Repaint();
         }
 }
 
@@ -511,7 +511,8 @@ void TObjectCoordinatesPage::ListView3DCoordsClick()
         // Drawn beside another tool's marks in the window; a mark of ours is replaced.
         window->ClickedPointOverlay = ObjectPointMark{imagePoint, image->Orientation.ImageToPixel, style,
                                                       QString::number(point.PointNumber)};
-        window->update();
+        // The picture's own repaint: the window's update left the mark unseen until something else redrew it.
+        window->Repaint();
     };
     if (ObjectImageDisplayMode == 1 && CurrentImage && ProjectImages.IndexOfObject(CurrentImage) >= 0)
         show(CurrentImage);

@@ -1481,6 +1481,15 @@ TEST_F(ObjectCoordinatesPageTest, ClickedPointIsDrawnBesideAnotherToolsMarks)
                     return true;
         return false;
     };
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window.ImageCtrl1->viewport()->installEventFilter(&counter);
     ASSERT_FALSE(redShown());
     {
         ModalAnswers answers;
@@ -1490,13 +1499,22 @@ TEST_F(ObjectCoordinatesPageTest, ClickedPointIsDrawnBesideAnotherToolsMarks)
         page->RadioGroup1[1]->click();  // the current image
         page->ListView3DCoords->setCurrentIndex(page->Model().index(0, 0));
         page->ListView3DCoordsClick();
+        // Clicked again, the window stays where it is and draws the mark anew.
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        page->ListView3DCoordsClick();
+        EXPECT_WITHIN(2000, counter.paints > 0) << "the window draws the mark at once";
         marksDrawn = 0;
         EXPECT_TRUE(redShown()) << "the clicked point";
         EXPECT_GT(marksDrawn, 0) << "the other tool's marks";
+        QCoreApplication::processEvents();
+        counter.paints = 0;
         form.close();
+        EXPECT_WITHIN(2000, counter.paints > 0) << "the window takes the mark away at once";
     }
     EXPECT_FALSE(redShown()) << "the point's mark goes with the dialog";
     EXPECT_TRUE(window.ExtraOverlay) << "the other tool's marks stay";
+    window.ImageCtrl1->viewport()->removeEventFilter(&counter);
 }
 
 // The symbol lists draw each symbol at size 11 in black in a white box framed in the list's colour.
