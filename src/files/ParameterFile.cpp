@@ -188,6 +188,30 @@ void TParameterReader::HandBack(const QString& rawLine, int lineNumber)
     back_.emplace_back(rawLine, number);
 }
 
+bool TParameterReader::PeekRawLine(QString& line, int* number)
+{
+    const QString last = line_;
+    const int lastNumber = lineNumber_;
+    if (!ReadRawLine(line))
+        return false;
+    if (number)
+        *number = lineNumber_;
+    HandBack(line);
+    line_ = last;
+    lineNumber_ = lastNumber;
+    return true;
+}
+
+void TParameterReader::DropRawLine()
+{
+    const QString last = line_;
+    const int lastNumber = lineNumber_;
+    QString dropped;
+    ReadRawLine(dropped);
+    line_ = last;
+    lineNumber_ = lastNumber;
+}
+
 QString ValueCountWhy(int held, int count)
 {
     const auto numbers = [](int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" number") : QStringLiteral(" numbers")); };

@@ -61,6 +61,11 @@ public:
     // The line is read again by the next ReadRawLine (with its number: the line read last, or the
     // number given).
     void HandBack(const QString& rawLine, int lineNumber = 0);
+    // The next line as it stands (number: its line number), left to be read again; the line read
+    // last stays the one LineNumber names. False at the end of the file.
+    bool PeekRawLine(QString& line, int* number = nullptr);
+    // Passes over the next line; the line read last stays the one LineNumber names.
+    void DropRawLine();
     // The file and the number of the line ReadRawLine gave last (1 for the first line).
     QString FileName() const;
     int LineNumber() const { return lineNumber_; }

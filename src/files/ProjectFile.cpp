@@ -713,6 +713,8 @@ private:
     void notePending(const QString& why = QString());
     void startUnnumbered(TParameterReader& reader, int lineNumber, const QString& line);
     void readImageLine(TParameterReader& reader, const QString& raw, const QString& line, int imageKey);
+    void leaveOutDoubledKey(TParameterReader& reader, const QString& raw, const QString& key, int imageKey);
+    void leaveOutRepeatedKey(TParameterReader& reader, const QString& key);
     void noteMissing(const QString& file, const QString& what);
     // The file was read by an earlier line of its key: the line is named and left out.
     bool readTwice(const TParameterReader& reader, const QString& line, const QString& file, const QString& what)
@@ -752,7 +754,7 @@ private:
     Transformation3D transformation_{0, 0, 0, 0, 0, 0, 0};
     TFolderListings listings_;  // the image blocks' files, looked for folder by folder
     QSet<int> settingsLines_;   // the lines the settings blocks took
-    QSet<QString> blockKeys_;   // the keys the current image block gave so far
+    QHash<QString, int> blockKeys_;  // the keys the current image block gave so far, with their lines
     QHash<int, bool> fileNumbers_;  // the image numbers the file's blocks gave
     QSet<QString> sideFilesRead_;   // the object and model files read
     bool sawImageBlock_ = false;
@@ -1184,12 +1186,21 @@ void TProjectReader::readImageLine(TParameterReader& reader, const QString& raw,
         }
         return;
     }
-    // A key the block gave already, or a block key with no block open: a new block whose number line
-    // is damaged.
-    if ((image_ && blockKeys_.contains(key)) || (!image_ && (sawImageBlock_ || pendingLine_ > 0)))
+    // A key the block gave already starts a new block only when the line before it holds no key: that
+    // line stands where a block's number line stands, damaged. A block key with no block open likewise.
+    if (image_ && blockKeys_.contains(key)) {
+        // Mends a doubled key starting an image the file does not number (the image before lost its values).
+        if (pendingLine_ == 0) {
+            leaveOutDoubledKey(reader, raw, key, imageKey);
+            return;
+        }
         startUnnumbered(reader, lineNumber, raw);
+    } else if (!image_ && (sawImageBlock_ || pendingLine_ > 0)) {
+        startUnnumbered(reader, lineNumber, raw);
+    }
     notePending();
-    blockKeys_.insert(key);
+    blockKeys_.insert(key, lineNumber);
+    leaveOutRepeatedKey(reader, key);
     const int number = fileImage_;
     int lineStatus = tsOk;
     bool namedThere = false;
@@ -1220,6 +1231,47 @@ void TProjectReader::readImageLine(TParameterReader& reader, const QString& raw,
                               : QStringLiteral("the file is not there; image %1 has no image points").arg(number));
         status_ = tsFieldUnreadable;
     }
+}
+
+// A key met again in its image block: named and left out with its value lines; the first stays.
+void TProjectReader::leaveOutDoubledKey(TParameterReader& reader, const QString& raw, const QString& key, int imageKey)
+{
+    const int lineNumber = reader.LineNumber();
+    int values = 0;
+    QString next;
+    while (ImageBlockKeyHasValueLines(imageKey) && reader.ReadValueLine(next)) {
+        const QString t = next.trimmed();
+        qsizetype end = 0;
+        while (end < t.size() && !t[end].isSpace())
+            ++end;
+        if (end == 0 || !IsNumberLike(QStringView(t).left(end))) {
+            reader.HandBack(next);
+            break;
+        }
+        ++values;
+    }
+    const QString what = values == 0 ? QStringLiteral("the line is left out")
+                                     : QStringLiteral("the line and its %1 value line%2 are left out")
+                                           .arg(values)
+                                           .arg(values == 1 ? QString() : QStringLiteral("s"));
+    NoteNotTaken(fileName_, lineNumber, raw,
+                 QStringLiteral("image %1 has this key in line %2 already; ").arg(fileImage_).arg(blockKeys_.value(key)) +
+                     what);
+    status_ = tsFieldUnreadable;
+}
+
+// The key again on the very next line (a key line doubled): that line is named and left out, so that
+// the value lines after it go to the first.
+void TProjectReader::leaveOutRepeatedKey(TParameterReader& reader, const QString& key)
+{
+    QString next;
+    int number = 0;
+    if (!image_ || !reader.PeekRawLine(next, &number) || KeyOfLine(next.trimmed()) != key)
+        return;
+    reader.DropRawLine();
+    NoteNotTaken(fileName_, number, next,
+                 QStringLiteral("image %1: the line repeats the key of the line before it; it is left out").arg(fileImage_));
+    status_ = tsFieldUnreadable;
 }
 
 void TProjectReader::run(TTextFile& file)

@@ -92,7 +92,7 @@ ProjectContent content()
         for (int k = 0; k < 6; ++k)
             interior << QString::number(image->Orientation.ImageToPixel[static_cast<size_t>(k)]);
         c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points, modes %9, interior ")
-                             .arg(image->ImageNumber)
+                             .arg(QStringLiteral("%1 (station %2)").arg(image->ImageNumber).arg(image->StationNumber))
                              .arg(QFileInfo(image->ImageFile).fileName(), image->ImageDescription,
                                   image->Camera ? image->Camera->Camera : QStringLiteral("-"))
                              .arg(e.X0)
@@ -291,6 +291,31 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
          "demo.pho, line 3: \"1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\" was "
          "not taken: point 101 stands in the image already", nothing, "demo.pho"},
+        // A key met again inside an image block: named and left out, the first stays, and no image is
+        // made that the file does not number. Before, the second line started a fifth image.
+        {"station doubled", "demo", "", "StationNumber=0", "StationNumber=0\r\nStationNumber=0",
+         "demo.tvj, line 504: \"StationNumber=0\" was not taken: image 1: the line repeats the key", nothing},
+        {"focal length doubled", "demo", "", "FocalLength= 8.00000000000000E+0000",
+         "FocalLength= 8.00000000000000E+0000\r\nFocalLength= 8.00000000000000E+0000", "image 1: the line repeats",
+         nothing},
+        {"principal point doubled", "demo", "", "PrincipalPoint=3", "PrincipalPoint=3\r\nPrincipalPoint=3",
+         "image 1: the line repeats", nothing},
+        {"radial distortion doubled", "demo", "", "RadialDistortion=4", "RadialDistortion=4\r\nRadialDistortion=4",
+         "image 1: the line repeats", nothing},
+        {"image file doubled", "demo", "", "ImageFile=demo1.png", "ImageFile=demo1.png\r\nImageFile=demo1.png",
+         "image 1: the line repeats", nothing},
+        {"image coordinates doubled", "demo", "", "ImageCoords=demo.pho", "ImageCoords=demo.pho\r\nImageCoords=demo.pho",
+         "image 1: the line repeats", nothing},
+        {"exterior orientation doubled", "demo", "", "ExteriorOrient=6", "ExteriorOrient=6\r\nExteriorOrient=6",
+         "image 1: the line repeats", nothing},
+        {"mark count doubled", "demo", "", "NumRefPoints=4", "NumRefPoints=4\r\nNumRefPoints=4",
+         "image 1: the line repeats", nothing},
+        {"keys met again further on with other values", "demo", "", "ObjectModelName=",
+         "ObjectModelName=\r\nStationNumber=7\r\nExteriorOrient=6\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"
+         "CameraName=DemoCamera\r\nImageFile=demo2.png\r\nImageDescription=Station 9",
+         "demo.tvj, line 588: \"ExteriorOrient=6\" was not taken: image 1 has this key in line 546 already; the "
+         "line and its 6 value lines are left out",
+         nothing},
         // Values outside the range their dialogs take are named and not taken.
         {"catch radius below one pixel", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001", "CatchRadiusImage=-1",
          "\"CatchRadiusImage=-1\" was not taken: the value lies outside its range", nothing},
