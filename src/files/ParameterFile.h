@@ -73,6 +73,8 @@ public:
     // with the file, the line read last and the reason (ReadNotes), so that the user learns which
     // value kept its old one.
     void Refuse(const char* why = nullptr);
+    // The same with a reason of its own, for the line given (0: the line read last).
+    void Refuse(const QString& why, int lineNumber = 0, const QString& line = QString());
     int Refused() const { return refused_; }
     // Images of this read that the next-free rule numbered (their block gave 0 and below, a number
     // past 2147483647 or a number already taken): a later block naming such a number takes it back.

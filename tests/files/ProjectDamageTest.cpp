@@ -45,6 +45,7 @@ struct ProjectContent {
     QString pointBannerPointColor;
     QString pointColor;
     double catchRadius = 0;
+    QString adjustment;  // the first two adjustments' largest errors
     QStringList modelImages;  // per model: its left and right image numbers
 };
 
@@ -54,6 +55,7 @@ bool operator==(const ProjectContent& a, const ProjectContent& b)
            a.objectPoints == b.objectPoints && a.models == b.models && a.imagePoints == b.imagePoints &&
            a.description == b.description && a.imageBlocks == b.imageBlocks &&
            a.pointBannerPointColor == b.pointBannerPointColor && a.pointColor == b.pointColor && a.catchRadius == b.catchRadius &&
+           a.adjustment == b.adjustment &&
            a.modelImages == b.modelImages;
 }
 
@@ -62,7 +64,7 @@ void PrintTo(const ProjectContent& c, std::ostream* os)
     *os << "images " << c.images << ", cameras " << c.cameras << ", objects " << c.objects << " ("
         << c.objectPoints << " points), models " << c.models << ", image points " << c.imagePoints
         << ", description [" << c.description.join(QStringLiteral(" | ")).toStdString() << "], point colours "
-        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", catch radius " << c.catchRadius << ", model images "
+        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", catch radius " << c.catchRadius << ", adjustments " << c.adjustment.toStdString() << ", model images "
         << c.modelImages.join(QLatin1Char(' ')).toStdString() << "\n"
         << c.imageBlocks.join(QLatin1Char('\n')).toStdString();
 }
@@ -119,6 +121,7 @@ ProjectContent content()
                                   .join(QLatin1Char('/'));
     c.pointColor = QString::number(LayoutSettings.PointColor);
     c.catchRadius = LayoutSettings.CatchRadiusImage;
+    c.adjustment = QStringLiteral("%1/%2").arg(FunctionSettings.AdjustmentPar[0].MaxError).arg(FunctionSettings.AdjustmentPar[1].MaxError);
     return c;
 }
 
@@ -315,6 +318,23 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "CameraName=DemoCamera\r\nImageFile=demo2.png\r\nImageDescription=Station 9",
          "demo.tvj, line 588: \"ExteriorOrient=6\" was not taken: image 1 has this key in line 546 already; the "
          "line and its 6 value lines are left out",
+         nothing},
+        // A settings key met again further on, with another value: named and left out, the first stays.
+        {"catch radius met again", "demo", "Background=0", "PointColor=0", "PointColor=0\r\nCatchRadiusImage=7",
+         "demo.tvj, line 301: \"CatchRadiusImage=7\" was not taken: the key stands in line 215 already; the line is "
+         "left out",
+         nothing},
+        {"style group met again", "demo", "Background=0", "PointColor=0",
+         "PointColor=0\r\nPointBannerStyle=1\r\nPointBannerPointStyle=1\r\nPointBannerPointColor=255",
+         "line 301: \"PointBannerStyle=1\" was not taken: the key stands in line 78 already; the line and the 2 lines "
+         "after it are left out",
+         nothing},
+        {"group member met again", "demo", "", "PointBannerPointColor=0",
+         "PointBannerPointColor=0\r\nPointBannerPointColor=255",
+         "line 88: \"PointBannerPointColor=255\" was not taken: the key stands in line 87 already", nothing},
+        {"adjustment key met again in its adjustment", "demo", "", "  AdjustMaxError= 1.00000000000000E-0002",
+         "  AdjustMaxError= 1.00000000000000E-0002\r\n  AdjustMaxError= 5.00000000000000E-0002",
+         "line 313: \"AdjustMaxError= 5.00000000000000E-0002\" was not taken: the key stands in line 312 already",
          nothing},
         // Values outside the range their dialogs take are named and not taken.
         {"catch radius below one pixel", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001", "CatchRadiusImage=-1",
