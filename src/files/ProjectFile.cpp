@@ -704,7 +704,7 @@ public:
 private:
     bool firstGroup(TParameterReader& reader, const QString& line);
     bool secondGroup(TParameterReader& reader, const QString& line);
-    void readCamera(const QString& value, bool retryBare);
+    void readCamera(const TParameterReader& reader, const QString& line, bool retryBare);
     QString resolve(const QString& value, const QString& importFolder, bool retryBare) const;
     void finalIdentityCheck();
     void adoptPendingBody(int status, const QString& key, const QString& file);
@@ -812,13 +812,17 @@ QString TProjectReader::resolve(const QString& value, const QString& importFolde
     return QDir(folder_).filePath(FileNameOnly(value));
 }
 
-void TProjectReader::readCamera(const QString& value, bool retryBare)
+void TProjectReader::readCamera(const TParameterReader& reader, const QString& line, bool retryBare)
 {
+    const QString value = ValueOfLine(line);
     const QString file = value.isEmpty() ? QString() : resolve(value, LayoutSettings.CameraDirectory, retryBare);
     if (file.isEmpty() || !QFileInfo(ReadPathOf(file)).isFile()) {
         noteMissing(file, QStringLiteral("camera file"));
         return;
     }
+    // Mends a camera line met again reading the camera again without a word.
+    if (readTwice(reader, line, file, QStringLiteral("the camera file")))
+        return;
     TCameraSlot slot;
     auto camera = std::make_unique<TCameraRecord>();
     InitCameraRecord(*camera, 0);
@@ -981,7 +985,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
                 reader.HandBack(raw);
                 break;
             }
-            readCamera(ValueOfLine(cameraLine), true);
+            readCamera(reader, cameraLine, true);
             ++read;
         }
         if (!counted || read < v) {
@@ -994,7 +998,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     if (key == QLatin1String("CAMERA")) {
-        readCamera(value, false);
+        readCamera(reader, line, false);
         return true;
     }
     if (key == QLatin1String("CURRENTOBJECT")) {

@@ -280,6 +280,8 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "\"ObjectFile=demo.xyz\" was not taken: the object file is read already", nothing},
         {"model file line doubled", "facade", "", "ModelFile=facade.mod", "ModelFile=facade.mod\r\nModelFile=facade.mod",
          "\"ModelFile=facade.mod\" was not taken: the model file is read already", nothing},
+        {"camera line doubled", "demo", "", "Camera=DemoCamera.cam", "Camera=DemoCamera.cam\r\nCamera=DemoCamera.cam",
+         "demo.tvj, line 496: \"Camera=DemoCamera.cam\" was not taken: the camera file is read already", nothing},
         {"object point line doubled", "demo", "Body Control points",
          "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
          " 0.00000000000000E+0000  0.00000000000000E+0000 0",
