@@ -423,8 +423,32 @@ TEST_F(ProjectDamageTest, AnObjectFileThatDoesNotReadWholeIsNamedWithWhatItCost)
          QStringLiteral("Control points:8")},
         {"gigabytes of zeros with a line feed every 1,000,000 bytes",
          [](const QString& file) { return WriteSparseLines(file, qint64(4) << 30, 1000000); },
-         QStringLiteral("demo.xyz, line 1000: 1000 lines in a row are no text; the rest of the file is not read"),
+         QStringLiteral("demo.xyz, line 1000: 1000 of the 1000 lines read are no text or cannot be placed; the rest of the file is not read"),
          QString()},
+        // Most of what is read cannot be placed, though a line between keeps any run short: the
+        // reading is given up and the body being filled left out, as at a read error.
+        {"lines of zeros with an empty line or \"#\" after every 500th",
+         [](const QString& file) {
+             QFile f(file);
+             QByteArray zeros;
+             for (int i = 0; i < 500; ++i)
+                 zeros += QByteArray(1000, '\0') + "\n";
+             bool written = f.open(QIODevice::Append);
+             for (int k = 0; k < 3 && written; ++k)
+                 written = f.write(zeros + "\n#\n") > 0;
+             return written;
+         },
+         QStringLiteral("demo.xyz, line 1122: 1000 of the 1120 lines read are no text or cannot be placed; the rest "
+                        "of the file is not read"),
+         QStringLiteral("Control points:8")},
+        {"lines no key knows, after the bodies",
+         [](const QString& file) {
+             QFile f(file);
+             return f.open(QIODevice::Append) && f.write(QByteArray("zz 1 2 3\n").repeated(1500)) > 0;
+         },
+         QStringLiteral("demo.xyz, line 1121: 1000 of the 1120 lines read are no text or cannot be placed; the rest "
+                        "of the file is not read"),
+         QStringLiteral("Control points:8")},
         {"a pipe",
          [](const QString& file) {
              return QFile::remove(file) && ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;
