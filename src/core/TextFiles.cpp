@@ -359,13 +359,13 @@ void TTextFile::Impl::countUnplaced(bool on)
         unplacedCounts.push_back(&unplaced);
 }
 
-// Most of what was read cannot be placed: at least UnplacedLinesToGiveUp lines that are no text or
+// Most of what was read cannot be placed: at least GiveUpAtUnplacedLines lines that are no text or
 // that the reader named, and more of them than lines placed, or more bytes that are no text than bytes
 // of text. Blank and comment lines count for neither.
 bool TTextFile::Impl::mostUnplaced() const
 {
     const int notPlaced = leftOutLines + unplaced.named;
-    if (notPlaced < UnplacedLinesToGiveUp)
+    if (notPlaced < GiveUpAtUnplacedLines)
         return false;
     const int placed = std::max(0, dataLines - unplaced.named);
     return notPlaced > placed || leftOutBytes > dataBytes;

@@ -15,7 +15,7 @@
 // (a file in an encoding the program does not read) refuses the file with status 100; an overlong
 // line holding a NUL byte (binary data) ends the reading there with status 100, and a note names the
 // file as not read whole. So does a file of which most of what was read cannot be placed: once the
-// lines that are no text and the lines its reader named (NoteNotTaken) number UnplacedLinesToGiveUp
+// lines that are no text and the lines its reader named (NoteNotTaken) number GiveUpAtUnplacedLines
 // and outnumber the lines of text placed, or their bytes outweigh the bytes of text (a share, which a
 // line of text between them does not reset; blank and "#" lines count for neither).
 //
@@ -53,7 +53,7 @@ enum TextFileStatus : int {
 
 inline constexpr qsizetype MaxTextLineBytes = qsizetype(1) << 20;
 // Lines that cannot be placed (see above) from which on a file read mostly so is given up.
-inline constexpr int UnplacedLinesToGiveUp = 1000;
+inline constexpr int GiveUpAtUnplacedLines = 1000;
 
 // A reader named the line of the file as not taken: a file being read on this thread counts it among
 // the lines that cannot be placed (once per line). Called by NoteNotTaken.

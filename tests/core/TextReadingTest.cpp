@@ -198,7 +198,7 @@ TEST_F(TextReading, LineEndsAndLinesThatAreNoTextCostOnlyThatLine)
 
 // A file of which most of what was read cannot be placed (lines that are no text: zeros with a line
 // feed now and then, what a crash or a damaged disk leaves; lines its reader named) is given up once
-// UnplacedLinesToGiveUp such lines outnumber the lines placed or outweigh them in bytes, and the file is
+// GiveUpAtUnplacedLines such lines outnumber the lines placed or outweigh them in bytes, and the file is
 // named as not read whole. A share, not a run: a line of text, an empty line or "#" between them does
 // not start the count again, so gigabytes of such lines are not read to their end. A file in which
 // they are few is read whole. Before, only a run of them in a row ended the reading.
@@ -218,7 +218,7 @@ TEST_F(TextReading, AFileMostlyUnplaceableIsGivenUp)
     };
     const QString why = QStringLiteral("%1 of the %2 lines read are no text or cannot be placed; the rest of the file "
                                        "is not read");
-    const int limit = UnplacedLinesToGiveUp;
+    const int limit = GiveUpAtUnplacedLines;
     const QByteArray text = "a line of text that the reader places\n";
     struct Case {
         const char* what;
