@@ -728,6 +728,20 @@ private:
         status_ = tsFieldUnreadable;
         return true;
     }
+    // Mends a key of the project's own met again taking the second value without a word: named and
+    // left out, the first stays.
+    bool metAgain(const TParameterReader& reader, const QString& line, const QString& key)
+    {
+        const auto first = ownKeys_.constFind(key);
+        if (first == ownKeys_.constEnd()) {
+            ownKeys_.insert(key, reader.LineNumber());
+            return false;
+        }
+        NoteNotTaken(fileName_, reader.LineNumber(), line,
+                     QStringLiteral("the key stands in line %1 already; the line is left out").arg(*first));
+        status_ = tsFieldUnreadable;
+        return true;
+    }
     // A value that does not read is named with its line; the field keeps its value.
     void refuseLine(const TParameterReader& reader, const QString& line)
     {
@@ -757,6 +771,7 @@ private:
     QHash<QString, int> blockKeys_;  // the keys the current image block gave so far, with their lines
     QHash<int, bool> fileNumbers_;  // the image numbers the file's blocks gave
     QSet<QString> sideFilesRead_;   // the object and model files read
+    QHash<QString, int> ownKeys_;   // the project's own keys that stand once, with their lines
     bool sawImageBlock_ = false;
     // A line holding no key, named once the next line shows what it was.
     int pendingLine_ = 0;
@@ -849,6 +864,16 @@ bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
     int v = 0;
     if (key == QLatin1String("VERSION") || key == QLatin1String("PROJECTNAME"))
         return true;
+    if (key == QLatin1String("DESCRIPTION") && metAgain(reader, line, key)) {
+        // Its lines are read and let go with it.
+        std::unique_ptr<QStringList> kept = std::move(project_.Description);
+        readDescription(reader, line, value);
+        project_.Description = std::move(kept);
+        return true;
+    }
+    for (const char* once : {"COUNTRY", "IMAGEDIRECTORY", "DATADIRECTORY", "CAMERADIRECTORY", "IGNOREPATHNAMES"})
+        if (key == QLatin1String(once) && metAgain(reader, line, key))
+            return true;
     if (key == QLatin1String("COUNTRY")) {
         if (ParameterInt(value, v))
             locale_ = LocaleOfIdentifier(v);
@@ -1002,6 +1027,8 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     if (key == QLatin1String("CURRENTOBJECT")) {
+        if (metAgain(reader, line, key))
+            return true;
         if (!ParameterInt(value, v))
             refuseLine(reader, line);
         else if (v >= 0 && v < ProjectObjects.Count())
