@@ -315,6 +315,9 @@ struct TTextFile::Impl {
     // progress).
     TOutputFile output;
 
+    // A reader let go without a close (a moved-over file) leaves no count behind.
+    ~Impl() { countUnplaced(false); }
+
     bool reading() const { return mode == tmRead && input.isOpen(); }
     bool writing() const { return output.IsOpen(); }
 
