@@ -1,13 +1,15 @@
 // Monoplotting on the facade's mesh (body "Facade model") against the truth: an image oriented as its
 // picture was rendered, every target it sees taken as the object point frame takes a click (free of
 // distortion and principal point) and intersected with the mesh as the frame's method "Monoplotting
-// TIN" does; the point must be the target.
+// TIN" does; the point must be the target. Likewise the method "Projective transformation" with the
+// wall's plane block.
 
 #include "Bodies.h"
 #include "FacadeTruth.h"
 #include "ObjectPointCompute.h"
 #include "ObjectPoints.h"
 #include "PointMakers.h"
+#include "ProjectiveTrans.h"
 #include "Settings.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,51 @@ TEST(MonoplottingTruth, EveryTargetOfEveryImageOnTheFacadeMesh)
             ++targets;
         }
         EXPECT_GE(targets, 12);
+    }
+    CloseFacadeCopy();
+}
+
+// Image 7 given the plane block of the wall (plane XZ) fitted through its wall targets: every wall
+// target, check points too, comes back at its X, Y = 0 and Z, as the frame stores it.
+TEST(MonoplottingTruth, TheProjectiveMethodOnTheFacadeWall)
+{
+    TempFolder folder;
+    ASSERT_EQ(OpenFacadeCopy(folder), 0);
+    TImageRecord* image = GetImageRecord(ProjectImages, 7);
+    ASSERT_TRUE(image && image->ImagePoints);
+    std::vector<std::pair<ImagePointRecord, ObjectPointRecord>> wall;
+    for (const ImagePointRecord& measured : image->ImagePoints->Points)
+        for (const char* name : {"Control points", "Check points"}) {
+            ObjectPointRecord truth;
+            if (FindPointXYZ(*ProjectObjects.Find(QString::fromLatin1(name))->Points, measured.PointNumber, truth) >= 0 &&
+                truth.Y == 0.0)
+                wall.emplace_back(CorrectedImagePoint(*image, measured), truth);
+        }
+    ASSERT_GE(wall.size(), 8u);
+    XYcoordinates plane, corrected;
+    for (const auto& [point, truth] : wall) {
+        ImagePointRecord q;
+        SetImagePointXY(q, truth.X, truth.Z);
+        plane.push_back(q);
+        corrected.push_back(point);
+    }
+    int n = int(plane.size()), status = -1;
+    double sigma = 0.0;
+    AdjustProjectiveTransformation(plane, corrected, n, sigma, status, 0, nullptr,
+                                   image->Orientation.Exterior.ProjectivePar);
+    ASSERT_EQ(status, 0);
+    image->Orientation.Exterior.ReferencePlane = 1;  // XZ
+    for (const auto& [point, truth] : wall) {
+        TObjectMeasSession session;
+        TObjectMeasInput in;
+        in.Method = 4;
+        in.Image = image;
+        in.Measured = point;
+        const TObjectMeasResult r = ComputeObjectPoint(session, in);
+        EXPECT_EQ(r.Status, 0) << truth.PointNumber;
+        EXPECT_NEAR(r.Point.X, truth.X, 1.0) << truth.PointNumber;
+        EXPECT_NEAR(r.Point.Y, 0.0, 1e-9) << truth.PointNumber;
+        EXPECT_NEAR(r.Point.Z, truth.Z, 1.0) << truth.PointNumber;
     }
     CloseFacadeCopy();
 }
