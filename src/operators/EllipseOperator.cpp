@@ -271,9 +271,10 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
             // An error, not 0, for a fit that runs away: as a success it would hand on a wild ellipse.
             if (m - mPrevious > 200 || mPrevious > 200 || !std::isfinite(m))
                 return kEllipseDiverged;
-            if (k > 16)
-                return 0;  // this iteration's parameters, the rest skipped
             const bool converged = m < 1e-4 || std::fabs(m - mPrevious) < 1e-5;
+            // Mends a fit stopped unsettled by the iteration limit handed on as a success, without deviations.
+            if (k > 16 && !converged)
+                return kEllipseDiverged;
             mPrevious = m;
             if (converged)
                 break;

@@ -349,8 +349,8 @@ TEST(EllipseAdjustment, OneGrossErrorIsFoundAtUsualRayCounts)
     }
 }
 
-// A fit that runs away is an error; one that stays near the points but has not settled after sixteen
-// iterations ends with status 0 and the parameters of its last iteration, without deviations.
+// A fit that runs away is an error, and so is one that stays near the points but has not settled after
+// sixteen iterations: no success without deviations.
 TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
 {
     // Started far from the points, the fit runs away.
@@ -375,10 +375,8 @@ TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
         star[k].X = 40 + f * (star[k].X - 40);
         star[k].Y = 40 + f * (star[k].Y - 40);
     }
-    xm = 40.5, ym = 39.5, a = 8.5, b = 4.5, phi = 0.3, sx = sy = -1;
-    EXPECT_EQ(AdjustEllipse(star, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
-    EXPECT_EQ(sx, -1);
-    EXPECT_EQ(sy, -1);
+    xm = 40.5, ym = 39.5, a = 8.5, b = 4.5, phi = 0.3;
+    EXPECT_EQ(AdjustEllipse(star, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), kEllipseDiverged);
     EXPECT_NEAR(xm, 40, 1e-2);  // near the centre, still closing in
     EXPECT_NEAR(ym, 40, 1e-2);
     EXPECT_GT(std::hypot(xm - 40, ym - 40), 1e-4);
