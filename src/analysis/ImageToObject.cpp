@@ -4,6 +4,7 @@
 #include "CameraModel.h"
 #include "Geometry.h"
 #include "ImageRecord.h"
+#include "PlaneViews.h"
 #include "Settings.h"
 #include "Transform2D.h"
 
@@ -54,7 +55,10 @@ ImageToObjectResult ImageToObject(const TImageRecord* image, TBodyStructure& obj
                 ++result.Skipped;
                 continue;
             }
-            SetObjectPoint(measured.PointNumber, q, x, y, 0.0);
+            // Mends a point of an XZ or YZ plane made with its height in Y: the plane's axes are the image's.
+            Vector3 object{x, y, 0.0};
+            PlanePointTo3D(Vector2{x, y}, set.Exterior.ReferencePlane, object);
+            SetObjectPoint(measured.PointNumber, q, object.X, object.Y, object.Z);
         }
         if (!ObjectPointExists(points, q.PointNumber)) {
             AddPointXYZ(points, q);

@@ -501,6 +501,12 @@ void TChildForm1::Repaint()
     ImageCtrl1->Invalidate();
 }
 
+void TChildForm1::RepaintWithFloatingMark()
+{
+    floatingMarkOnce_ = true;
+    Repaint();
+}
+
 // ---- bitmaps -------------------------------------------------------------------------------------
 
 const TmcmImage* TChildForm1::DisplayedBitmap() const
@@ -755,6 +761,8 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         state.MarkPoint = mouse_.HasMarkPoint ? &mouse_.MarkPoint : nullptr;
         state.MarkStyle = mouse_.HasMarkPoint && mouse_.HasMarkStyle ? &mouse_.MarkStyle : nullptr;
         state.FiducialIndex = FiducialIndexOf(image_);
+        state.FloatingMark = floatingMarkOnce_;
+        floatingMarkOnce_ = false;
         painter.save();
         {
             TCanvas canvas(painter);

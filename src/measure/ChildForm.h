@@ -60,6 +60,9 @@ public:
     void ZoomAtPoint(bool absolute, double scale, double x, double y) override;
     void ZoomStep(int direction, double x, double y) override;
     void CenterOnPoint(double x, double y);
+    // Repaints with the floating mark drawn at its projection, whatever the mode; the next repaint
+    // without it leaves it out again.
+    void RepaintWithFloatingMark();
     void CenterOnImagePoint(int index);
     void RedrawImageWindow(bool redrawBitmap);
     // The record's picture was replaced or changed outside the window.
@@ -161,6 +164,7 @@ private:
     QMenu* popupBand_ = nullptr;
     QAction* channelActions_[4] = {};  // red, green, blue, intensity
     QSize border_;
+    bool floatingMarkOnce_ = false;  // the next paint draws the floating mark
 };
 
 // The active image window, nil when none.

@@ -4,6 +4,7 @@
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
+#include "PlaneViews.h"
 #include "ProgramState.h"
 #include "StringUnit.h"
 #include "Transform2D.h"
@@ -29,9 +30,12 @@ void CursorObjectPointAt(const TImageRecord& image, const ImagePointRecord& imag
     ImagePointRecord plane;
     if (!PlaneProjectiveInverse(imagePoint, plane, image.Orientation))
         return;
-    point.X = plane.X;
-    point.Y = plane.Y;
-    point.Z = 0.0;
+    // Mends the height of an XZ or YZ plane read as Y: the plane's two coordinates go on the image's plane axes.
+    Vector3 object{plane.X, plane.Y, 0.0};
+    PlanePointTo3D(Vector2{plane.X, plane.Y}, image.Orientation.Exterior.ReferencePlane, object);
+    point.X = object.X;
+    point.Y = object.Y;
+    point.Z = object.Z;
 }
 
 QString CursorStatusText(double u, double v, const ImagePointRecord& imagePoint, TColor colour, int unit,

@@ -319,10 +319,11 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
     SetImagePoint(0, 0, position, pixelX, pixelY);
     // The click's read-out is the one the mouse had there; a zoom window's pick is read by its own rule.
     ImagePointRecord reading = position;
-    if (!fromZoomWindow) {
-        reading.X += ClickPixelShift();
-        reading.Y += ClickPixelShift();
-    }
+    // Mends an Insert pick read half a pixel beside the point it stores: the read-out takes the pick's shift.
+    const double readingShift =
+        PickHalfPixelShift(ClickPixelShift(), fromZoomWindow, FunctionSettings.PixelCorrection);
+    reading.X += readingShift;
+    reading.Y += readingShift;
     ToImage(reading, CursorImagePoint);
     CursorLineAnchor = CursorDisplay;
     ImageWindowHost().UpdateReadouts(*this, image, view_.DisplayedBitmap(), true, colour);

@@ -477,6 +477,8 @@ void DrawModeSymbols(TCanvas& canvas, const TImageRecord& image, const TOverlayS
     if (state.MarkPoint && state.MarkStyle)
         DrawImagePointSymbol(*state.MarkPoint, toPixel, canvas, *state.MarkStyle,
                              QString::number(state.MarkPoint->PointNumber), s, false);
+    if (state.FloatingMark && FloatingMarkPlaced && state.Mode != TMeasureMode::Measure3Dmark)
+        DrawFloatingMark(canvas, image, s);
     switch (state.Mode) {
     case TMeasureMode::Nothing:
         if (L.CursorSymbol.Show && state.MarkPoint)

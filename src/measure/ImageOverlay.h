@@ -34,6 +34,7 @@ struct TOverlayState {
     // The marked point's own style: the point is drawn in it with its number in every mode.
     const PointStyleRecord* MarkStyle = nullptr;
     int FiducialIndex = -1;  // the fiducial measured next, highlighted; -1 none
+    bool FloatingMark = false;  // the floating mark is drawn in any mode (it is shown there now)
 };
 
 // The image record is only read: the model layer projects with the model's orientation on a copy.

@@ -6,6 +6,7 @@
 #include "Intersection.h"
 #include "MonoPlotting.h"
 #include "NumericEdit.h"
+#include "PlaneViews.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -110,7 +111,10 @@ TObjectMeasResult ComputeObjectPoint(const TObjectMeasSession& session, const TO
         if (in.Image) {
             ImagePointRecord plane;
             if (PlaneProjectiveInverse(in.Measured, plane, in.Image->Orientation)) {
-                SetObjectPointXYZ(r.Point, plane.X, plane.Y, 0.0);
+                // Mends a point on an XZ or YZ plane stored with its height in Y: the plane's axes are the image's.
+                Vector3 object{plane.X, plane.Y, 0.0};
+                PlanePointTo3D(Vector2{plane.X, plane.Y}, in.Image->Orientation.Exterior.ReferencePlane, object);
+                SetObjectPointXYZ(r.Point, object.X, object.Y, object.Z);
                 r.Status = 0;
             }
         }

@@ -1,12 +1,14 @@
 #include "PointCloudRaster.h"
 
 #include "Bodies.h"
+#include "CameraModel.h"
 #include "Geometry.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "MonoPlotting.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
+#include "Settings.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
 #include "Triangulation.h"
@@ -365,13 +367,16 @@ int MonoplotImageRaster(const TImageRecord* image, const TImageRaster& raster, T
         hooks.Progress(0);
 
     const TmcmImage* picture = image->Picture && !image->Picture->IsEmpty() ? image->Picture.get() : nullptr;
+    InteriorOrientation interior = image->Orientation.Interior;  // CorrectDistortion may note a value in it
     return fillRasterCloud(*target, backup, ImageRasterRows(raster), ImageRasterColumns(raster), hooks,
                            [&](std::int64_t row, std::int64_t column, PointCloudArray& points, std::int64_t at) {
                                const std::int64_t y = raster.YMin + row * raster.YStep;
                                const std::int64_t x = raster.XMin + column * raster.XStep;
-                               ImagePointRecord pixel, P;
+                               ImagePointRecord pixel, measured, P;
                                SetImagePointXY(pixel, double(x), double(y));
-                               TransformPointAffineInverse(pixel, P, image->Orientation.ImageToPixel);
+                               TransformPointAffineInverse(pixel, measured, image->Orientation.ImageToPixel);
+                               // Mends the pixel's ray cast without principal point and distortion, beside where it sees.
+                               CorrectDistortion(measured, P, interior, LayoutSettings.ImageCorrections);
                                ObjectPointRecord Q;
                                if (MonoplotOnTriangles(P, image, index, false, Q) == 0) {
                                    const bool inside = picture && x >= 0 && y >= 0 && x < picture->Width() &&

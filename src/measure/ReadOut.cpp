@@ -154,15 +154,14 @@ TReadoutValues ComputeReadoutValues(const TCursorReadout& cursor, std::uint16_t 
     InteriorOrientation interior = cursor.Image->Orientation.Interior;
     ImagePointRecord corrected;
     CorrectDistortion(cursor.ImagePoint, corrected, interior, imageCorrections);
-    double xc = corrected.X, yc = corrected.Y;
+    const double xc = corrected.X, yc = corrected.Y;
     const double x0 = interior.Xh, y0 = interior.Yh;
     v.DX = v.X - xc - x0;
     v.DY = v.Y - yc - y0;
+    // Mends the ray angle and scale number taken from the image origin: xc, yc stay reduced to the principal point.
     if (imageCorrections & ((1u << 1) | (1u << 5))) {
         v.X0 = x0;
         v.Y0 = y0;
-        xc += x0;
-        yc += y0;
     }
     const double c = interior.Ck;
     v.A = std::atan(std::sqrt(xc * xc + yc * yc) / -c);

@@ -87,7 +87,7 @@ public:
     explicit TChildMarkWindow(TChildForm1* window) : window_(window) {}
     const TImageRecord* Image() const override { return window_->Image(); }
     void CenterOnPoint(double x, double y) override { window_->CenterOnPoint(x, y); }
-    void Repaint() override { window_->Repaint(); }
+    void Repaint() override { window_->RepaintWithFloatingMark(); }
 
 private:
     TChildForm1* window_;

@@ -53,7 +53,8 @@ public:
 std::vector<std::unique_ptr<TMarkWindow>> OpenMarkWindows();
 
 // FloatingMarkPoint := point; each window whose image takes the projection is centred on it (centre)
-// and repainted once (draw); the overlay draws the mark. Returns the windows that showed it.
+// and repainted with the mark drawn at its projection (draw), in any mode. Returns the windows that
+// showed it.
 int ShowFloatingMark(const ObjectPointRecord& point, bool draw, bool centre,
                      const std::vector<std::unique_ptr<TMarkWindow>>& windows);
 int ShowFloatingMark(const ObjectPointRecord& point, bool draw, bool centre);

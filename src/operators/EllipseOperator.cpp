@@ -271,9 +271,10 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
             // An error, not 0, for a fit that runs away: as a success it would hand on a wild ellipse.
             if (m - mPrevious > 200 || mPrevious > 200 || !std::isfinite(m))
                 return kEllipseDiverged;
-            if (k > 16)
-                return 0;  // this iteration's parameters, the rest skipped
             const bool converged = m < 1e-4 || std::fabs(m - mPrevious) < 1e-5;
+            // Mends a fit stopped unsettled by the iteration limit handed on as a success, without deviations.
+            if (k > 16 && !converged)
+                return kEllipseDiverged;
             mPrevious = m;
             if (converged)
                 break;
@@ -298,9 +299,10 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
 
         bool blunders = false;
         // Below that redundancy the limit is infinite: "no blunders detected" would report a test never made.
-        if (blunderTest && s0sq > 0.01 && redundancy < OutlierTestMinRedundancy)
+        // Mends the test never made on ordinary targets: s0^2 of the unitless misclosure gated it by size and rays.
+        if (blunderTest && s0sq > 0.0 && redundancy < OutlierTestMinRedundancy)
             Line(protocol, OutlierTestRedundancyLine(redundancy));
-        else if (blunderTest && s0sq > 0.01) {
+        else if (blunderTest && s0sq > 0.0) {
             // Not k(n) itself: with sigma 0 from the same residuals |t| <= sqrt(r) never reaches it with few points.
             const double limit = OutlierLimit(EllipseBlunderLimit(n), redundancy);
             for (int i = 0; i < n; ++i) {

@@ -23,11 +23,12 @@ double EllipseBlunderLimit(int n);
 
 // Fits the ellipse u^2/a^2 + v^2/b^2 = 1 (u, v the point relative to (xm, ym) turned by phi) to the
 // first count points, from the start values given. 0 success; 2003 fewer than five points; 2001 a
-// semi-axis below 1e-30; 2012 divergence (the parameters are then meaningless). With the blunder
-// test, points whose normalised residual exceeds the limit of EllipseBlunderLimit at the redundancy
-// n - 5 are down-weighted to 0.01 and the fit repeated (at most five rounds). sx, sy: standard
-// deviations of the centre; s0sq: the variance of unit weight. weights, when given, receives the final
-// weight of each point. Protocol lines go to the file at report level > 0 (the residuals at level 1 only).
+// semi-axis below 1e-30; 2012 divergence, or not settled within 17 iterations (the parameters are then
+// not to be trusted). With the blunder test, points whose normalised residual exceeds the limit of
+// EllipseBlunderLimit at the redundancy n - 5 are down-weighted to 0.01 and the fit repeated (at most
+// five rounds). sx, sy: standard deviations of the centre; s0sq: the variance of unit weight. weights,
+// when given, receives the final weight of each point. Protocol lines go to the file at report level
+// > 0 (the residuals at level 1 only).
 int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& ym, double& a, double& b, double& phi,
                   double& sx, double& sy, double& s0sq, bool blunderTest, int reportLevel, TTextFile* protocol,
                   std::vector<double>* weights = nullptr);

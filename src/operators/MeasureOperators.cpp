@@ -23,8 +23,11 @@ int MeasureCentroid(const TmcmImage& image, AlgorithmParameters& s, int cx, int 
 {
     if (s.CoG_Greyvalues == 0)
         return GradientCentroid(&image, s, cx, cy, point.X, point.Y);
-    if (s.CoG_Blob)
+    if (s.CoG_Blob) {
+        // Mends a second centroid of one recipe reading the first one's blob at its own, shifted window.
+        s.WorkImage.Image.reset();
         return CentroidOfBlob(&image, s.WorkImage.Image, s, cx, cy, point.X, point.Y);
+    }
     return CentroidInWindow(&image, s, cx, cy, point.X, point.Y);
 }
 

@@ -66,6 +66,20 @@ TEST(ImageToObject, TransformationsOfOnePoint)
          itoProjective,
          [](ExteriorOrientation& e) { SetTransform2D(e.ProjectivePar, 1, 0.5, 0, -1, 0, 0.5, 0, 0); },
          false, 1.0, -2.0, 0.0},
+        {"projective inverse of an XZ plane: Y 0",
+         itoProjective,
+         [](ExteriorOrientation& e) {
+             SetTransform2D(e.ProjectivePar, 1, 0.5, 0, -1, 0, 0.5, 0, 0);
+             e.ReferencePlane = 1;
+         },
+         false, 1.0, 0.0, -2.0},
+        {"projective inverse of a YZ plane: X 0",
+         itoProjective,
+         [](ExteriorOrientation& e) {
+             SetTransform2D(e.ProjectivePar, 1, 0.5, 0, -1, 0, 0.5, 0, 0);
+             e.ReferencePlane = 2;
+         },
+         false, 0.0, 1.0, -2.0},
         {"singular projective skipped",
          itoProjective,
          [](ExteriorOrientation& e) { SetTransform2D(e.ProjectivePar, 0, 0, 0, 0, 0, 0, 0, 0); },

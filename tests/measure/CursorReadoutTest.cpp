@@ -4,6 +4,7 @@
 #include "Bodies.h"
 #include "CursorReadout.h"
 #include "ImageMouse.h"
+#include "ImageRecord.h"
 #include "ImageWindowHost.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
@@ -287,6 +288,34 @@ TEST_F(CursorReadoutTest, StatusTextFormatsPixelsImageUnitsAndColour)
     EXPECT_EQ(CursorStatusText(3.0, 4.126, p, 0x00FF0201, 1, 2),
               QStringLiteral("u=3.00 v=4.13  x'=1.23 mm  y'=-2.00 mm  R=1 G=2 B=255"));
     EXPECT_EQ(CursorStatusText(0.0, 0.0, p, 0, 1, 0), QStringLiteral("u=0.00 v=0.00  x'=1 mm  y'=-2 mm  R=0 G=0 B=0"));
+}
+
+// An image whose plane block maps a reference plane (a rectified image, or one given its plane
+// transformation): the object point under the cursor lies on that plane's object axes.
+TEST_F(CursorReadoutTest, ThePlanesObjectPointLiesOnItsReferencePlanesAxes)
+{
+    image->Orientation.Exterior.CoordSystem = 3;
+    image->Orientation.Exterior.ProjectivePar = {0.3, 0.004, -0.001, -0.2, 0.0005, 0.005, 0.0002, -0.0001};
+    struct Case {
+        int plane;  // 0 XY, 1 XZ, 2 YZ, 3 the default (as XY)
+        double X, Y, Z;
+    };
+    const Case cases[] = {{0, 120.0, -40.0, 0.0}, {1, 120.0, 0.0, -40.0}, {2, 0.0, 120.0, -40.0},
+                          {3, 120.0, -40.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plane);
+        image->Orientation.Exterior.ReferencePlane = std::uint8_t(c.plane);
+        ObjectPointRecord onPlane;
+        SetObjectPoint(0, onPlane, c.X, c.Y, c.Z);
+        ImagePointRecord projected, pixel;
+        ASSERT_TRUE(ProjectObjectPoint(*image, onPlane, projected, false, pixel));
+        ObjectPointRecord point;
+        SetObjectPointXYZ(point, 7.0, 8.0, 9.0);
+        CursorObjectPointAt(*image, projected, QPoint(1, 2), point);
+        EXPECT_NEAR(point.X, c.X, 1e-9);
+        EXPECT_NEAR(point.Y, c.Y, 1e-9);
+        EXPECT_NEAR(point.Z, c.Z, 1e-9);
+    }
 }
 
 TEST_F(CursorReadoutTest, ObjectPointByTheImagesOrientationType)

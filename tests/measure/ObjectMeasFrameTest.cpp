@@ -119,9 +119,10 @@ TEST_F(MeasuringFrames, MinimisingKeepsTheObjectFramesRaysAndStopsTheFloatingMar
     EXPECT_TRUE(frame->Session.Rows.empty());
 }
 
-// While the floating mark runs (the frame hides the cursor symbol meanwhile) each window whose image
-// is oriented shows it where the image sees it; a window whose image has no orientation shows none.
-TEST_F(MeasuringFrames, TheRunningFloatingMarkShowsInOrientedWindowsOnly)
+// The floating mark shows in each window whose image is oriented, where the image sees it: while it
+// runs (the frame hides the cursor symbol meanwhile), and at a step of the frame's step buttons with
+// Measure off; a window whose image has no orientation shows none.
+TEST_F(MeasuringFrames, TheFloatingMarkShowsInOrientedWindowsOnly)
 {
     constexpr TColor Magenta = 0xFF00FF;
     LayoutSettings.CursorSymbol.Show = 1;
@@ -149,15 +150,6 @@ TEST_F(MeasuringFrames, TheRunningFloatingMarkShowsInOrientedWindowsOnly)
         w->show();
     }
 
-    TFrameObjectMeas frame;
-    frame.InitFrame();
-    frame.show();
-    frame.PrepareFrame();
-    FunctionSettings.ObjectMeasureMode = 1;
-    frame.ButtonMeasure->click();
-    ASSERT_NE(StereoMouse, nullptr);
-    ASSERT_EQ(LayoutSettings.CursorSymbol.Show, 0);
-    frame.MoveFloatingMark(0, 0, 0);
     auto markPixels = [&](TChildForm1& w) {
         const QImage shown = w.grab().toImage();
         int n = 0;
@@ -166,9 +158,26 @@ TEST_F(MeasuringFrames, TheRunningFloatingMarkShowsInOrientedWindowsOnly)
                 n += shown.pixel(x, y) == QColor(255, 0, 255).rgb();
         return n;
     };
-    EXPECT_GT(markPixels(*window), 0);
-    EXPECT_EQ(markPixels(other), 0);
-    frame.hide();
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "running" : "a step button with Measure off");
+        TFrameObjectMeas frame;
+        frame.InitFrame();
+        frame.show();
+        frame.PrepareFrame();
+        FunctionSettings.ObjectMeasureMode = 1;
+        if (running) {
+            frame.ButtonMeasure->click();
+            ASSERT_NE(StereoMouse, nullptr);
+            ASSERT_EQ(LayoutSettings.CursorSymbol.Show, 0);
+        } else {
+            ASSERT_EQ(StereoMouse, nullptr);
+            ASSERT_NE(window->Mode(), TMeasureMode::Measure3Dmark);
+        }
+        frame.MoveFloatingMark(running ? 0 : 1, 0, 0);
+        EXPECT_GT(markPixels(*window), 0);
+        EXPECT_EQ(markPixels(other), 0);
+        frame.hide();
+    }
 }
 
 // The main window's Enter computes the point at the running floating mark only when that method was

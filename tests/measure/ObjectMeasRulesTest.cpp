@@ -150,6 +150,40 @@ TEST_F(ObjectMeasRules, TheObjectModelTakesTheRasterPointAtTheRoundedPixel)
     }
 }
 
+// "Projective transformation": the inverse of the image's plane block gives the point in the image's
+// reference plane, whose two coordinates are put on the plane's object axes (the third is 0). Each
+// point on the plane, projected by the image's own plane orientation, comes back as itself.
+TEST_F(ObjectMeasRules, TheProjectiveMethodPutsThePlanePointOnTheReferencePlanesAxes)
+{
+    TImageRecord& image = *images[0];
+    image.Orientation.Exterior.CoordSystem = 3;
+    image.Orientation.Exterior.ProjectivePar = {0.3, 0.004, -0.001, -0.2, 0.0005, 0.005, 0.0002, -0.0001};
+    struct Case {
+        int plane;  // 0 XY, 1 XZ, 2 YZ, 3 the default (as XY)
+        double X, Y, Z;
+    };
+    const Case cases[] = {{0, 120.0, -40.0, 0.0}, {1, 120.0, 0.0, -40.0}, {2, 0.0, 120.0, -40.0},
+                          {3, 120.0, -40.0, 0.0}, {1, -75.5, 0.0, 310.25}, {2, 0.0, -75.5, 310.25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "plane " << c.plane << ": " << c.X << ", " << c.Y << ", " << c.Z);
+        image.Orientation.Exterior.ReferencePlane = std::uint8_t(c.plane);
+        ObjectPointRecord onPlane;
+        SetObjectPoint(0, onPlane, c.X, c.Y, c.Z);
+        ImagePointRecord projected, pixel;
+        ASSERT_TRUE(ProjectObjectPoint(image, onPlane, projected, false, pixel));
+        TObjectMeasSession s;
+        TObjectMeasInput in;
+        in.Method = 4;
+        in.Image = &image;
+        in.Measured = projected;
+        const TObjectMeasResult r = ComputeObjectPoint(s, in);
+        ASSERT_EQ(r.Status, 0);
+        EXPECT_NEAR(r.Point.X, c.X, 1e-9);
+        EXPECT_NEAR(r.Point.Y, c.Y, 1e-9);
+        EXPECT_NEAR(r.Point.Z, c.Z, 1e-9);
+    }
+}
+
 TEST_F(ObjectMeasRules, StoringAdvancesTheNumberAndEmptiesTheRays)
 {
     TBodyRecord* output = EnsureMeasuringBody(nullptr);

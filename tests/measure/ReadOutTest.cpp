@@ -2,7 +2,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "Bodies.h"
+#include "FacadeTruth.h"
 #include "ImageRecord.h"
+#include "ObjectPoints.h"
+#include "Settings.h"
 #include "ReadOut.h"
 #include "TmcmImage.h"
 
@@ -193,4 +197,53 @@ TEST(ReadOutValues, RayAnglesWithPrincipalDistanceZero)
     const TReadoutValues v = ComputeReadoutValues(c, 0);
     EXPECT_TRUE(std::isfinite(v.T));
     EXPECT_TRUE(std::isfinite(v.A));
+}
+
+// The facade, its images oriented as their pictures were rendered: with the cursor on a target's
+// measured image point, the angle a is the field angle of the target's ray (measured from the optical
+// axis, through the principal point) and m the target's depth over c. On the principal point a is 0.
+TEST(ReadOutValues, RayAngleAndScaleOfTheFacadeTargetsAgainstTheTruth)
+{
+    TempFolder folder;
+    ASSERT_EQ(OpenFacadeCopy(folder), 0);
+    for (const int number : {1, 7}) {
+        SCOPED_TRACE(number);
+        TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image && image->ImagePoints);
+        image->Orientation.Exterior = FacadeTrueOrientation(folder, number);
+        const ExteriorOrientation& E = image->Orientation.Exterior;
+        const double c = image->Orientation.Interior.Ck;
+        ASSERT_NE(image->Orientation.Interior.Xh, 0.0);  // the principal point lies off the origin
+        int targets = 0;
+        for (const ImagePointRecord& measured : image->ImagePoints->Points) {
+            ObjectPointRecord truth;
+            bool known = false;
+            for (const char* name : {"Control points", "Check points"})
+                known = known || FindPointXYZ(*ProjectObjects.Find(QString::fromLatin1(name))->Points,
+                                              measured.PointNumber, truth) >= 0;
+            ASSERT_TRUE(known) << measured.PointNumber;
+            // The ray in the camera's axes: the third column of R is the optical axis.
+            const Matrix3x3& R = E.RotationMatrix;
+            const double d[3] = {truth.X - E.X0, truth.Y - E.Y0, truth.Z - E.Z0};
+            const double kx = R(1, 1) * d[0] + R(2, 1) * d[1] + R(3, 1) * d[2];
+            const double ky = R(1, 2) * d[0] + R(2, 2) * d[1] + R(3, 2) * d[2];
+            const double N = R(1, 3) * d[0] + R(2, 3) * d[1] + R(3, 3) * d[2];
+            TCursorReadout cursor;
+            cursor.Image = image;
+            cursor.ImagePoint = measured;
+            cursor.ObjectPoint = truth;
+            const TReadoutValues v = ComputeReadoutValues(cursor, LayoutSettings.ImageCorrections);
+            // Image points are rounded to 0.0001 mm: 1.3e-5 radians at c = 8 mm.
+            EXPECT_NEAR(v.A, std::atan(std::hypot(kx, ky) / std::abs(N)), 5e-5) << measured.PointNumber;
+            EXPECT_NEAR(v.M, std::abs(N / c), std::abs(N / c) * 1e-4) << measured.PointNumber;
+            ++targets;
+        }
+        EXPECT_GE(targets, 12);
+        TCursorReadout centre;
+        centre.Image = image;
+        centre.ImagePoint.X = image->Orientation.Interior.Xh;
+        centre.ImagePoint.Y = image->Orientation.Interior.Yh;
+        EXPECT_NEAR(ComputeReadoutValues(centre, LayoutSettings.ImageCorrections).A, 0.0, 1e-9);
+    }
+    CloseFacadeCopy();
 }

@@ -1,10 +1,12 @@
 // The zoom window as a user drives it: keys, wheel, held arrow buttons and the cross, alone and
 // opened from an image window whose measurement takes the pick.
+#include "AlgorithmParameters.h"
 #include "EventLoopChecks.h"
 #include "ChildForm.h"
 #include "ImageWindowHost.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
+#include "ReadOut.h"
 #include "Settings.h"
 #include "TZoomForm1.h"
 
@@ -233,6 +235,63 @@ TEST_F(ZoomFormTest, OpenedFromTheImageWindowItsPickIsMeasured)
     window.Mouse().MouseUp(Qt::RightButton, Qt::NoModifier, QPoint(150, 100));
     SetModalHook({});
     EXPECT_TRUE(received.empty());
+}
+
+// Insert (the popup's "Zoom window") measures the pick: the click's read-out is taken where the point
+// is stored, and the next click's distance is the one between the two stored points.
+TEST_F(ZoomFormTest, AnInsertPickIsReadWhereItIsStored)
+{
+    auto image = MakeImage(1, 300, 200);
+    image->Picture = MakeColourPicture(300, 200);
+    TChildForm1 window;
+    window.resize(300, 200);
+    window.SetImage(image.get());
+    window.SizeImageWindow(true, 0, 0, 1.0);
+    QWidget owner;
+    InstallZoomWindow(&owner);
+    LayoutSettings.ZoomFactor = 4;
+    LayoutSettings.PixelCenterShift = 1;
+    AlgorithmSettings.Algorithm = 0;
+    struct ClickHost : TImageWindowHost {
+        void UpdateReadouts(const TImageMouse& mouse, TImageRecord* record, const TmcmImage* bitmap, bool onClick,
+                            TColor colour) override
+        {
+            if (onClick)
+                clicks.push_back(ComputeReadoutValues(CursorReadoutOf(mouse, record, bitmap, true, colour), 0));
+        }
+        std::vector<TReadoutValues> clicks;
+    } host;
+    InstallImageWindowHost(&host);
+    std::vector<ImagePointRecord> received;
+    RegisterMeasureReceiver(TMeasureMode::MeasureImagePoints,
+                            [&](TMeasureClick& click) { received.push_back(click.Position); });
+    window.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+
+    for (const int correction : {0, 1, 2}) {
+        FunctionSettings.PixelCorrection = std::uint8_t(correction);
+        received.clear();
+        host.clicks.clear();
+        SetModalHook([](QDialog& dialog) {
+            auto& zoom = static_cast<TZoomForm1&>(dialog);
+            zoomMove(zoom.ZoomImage, QPoint(100, 100));
+            QTest::mouseClick(zoom.ZoomImage, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        });
+        window.Mouse().MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(150, 100));
+        window.Zoom1Click();
+        SetModalHook({});
+        // An ordinary click 40 pixels further right, stored at 189.5 by the pixel-centre rule.
+        window.Mouse().MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(190, 100));
+        window.Mouse().MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(190, 100));
+        ASSERT_EQ(received.size(), 2u) << correction;
+        ASSERT_EQ(host.clicks.size(), 2u) << correction;
+        EXPECT_NEAR(host.clicks[0].X, received[0].X, 1e-9) << correction;
+        EXPECT_NEAR(host.clicks[0].Y, received[0].Y, 1e-9) << correction;
+        EXPECT_DOUBLE_EQ(received[1].X, 189.5);
+        EXPECT_NEAR(host.clicks[1].SImage, std::hypot(received[1].X - received[0].X, received[1].Y - received[0].Y),
+                    1e-9)
+            << correction;
+    }
+    InstallImageWindowHost(nullptr);
 }
 
 }  // namespace

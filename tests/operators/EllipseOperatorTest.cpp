@@ -298,8 +298,8 @@ TEST(EllipseAdjustment, PlantedBlunderIsFlaggedAndTheFitRecovers)
 }
 
 // The test of the normalised residual against its limit at the redundancy: one gross edge point among
-// the usual numbers of rays is found and only that one, with edge noise of a tenth of a pixel; clean
-// points noisy enough for the test to run flag none.
+// the usual numbers of rays is found and only that one, on targets of the usual sizes with edge noise
+// of a tenth or a twentieth of a pixel; clean points flag none.
 TEST(EllipseAdjustment, OneGrossErrorIsFoundAtUsualRayCounts)
 {
     // Points of the ellipse moved along their radius by noise of sigma pixels (fixed seed, the same on
@@ -328,16 +328,17 @@ TEST(EllipseAdjustment, OneGrossErrorIsFoundAtUsualRayCounts)
         {10, 8, 6, 0.1, 3, 3.0},  {12, 8, 6, 0.1, 7, 3.0},   {12, 8, 6, 0.1, 2, -2.0}, {16, 8, 6, 0.1, 5, 2.0},
         {24, 8, 6, 0.1, 20, 3.0}, {32, 8, 6, 0.1, 11, -3.0}, {12, 5, 4, 0.5, -1, 0.0}, {16, 5, 4, 0.5, -1, 0.0},
         {24, 5, 4, 0.5, -1, 0.0}, {32, 5, 4, 0.5, -1, 0.0},
+        // A gross error of twenty times the noise on the radii of ordinary targets; eight rays leave a
+        // redundancy of 3, where an error stands out only at some fifty times the noise.
+        {8, 10, 10, 0.05, 2, 3.0},  {16, 10, 10, 0.05, 9, 1.0},  {24, 10, 10, 0.05, 15, -1.0}, {32, 10, 10, 0.05, 4, 1.0},
+        {8, 5, 5, 0.05, 6, 2.5},    {16, 5, 5, 0.05, 1, -1.0},   {24, 5, 5, 0.05, 17, 1.0},    {32, 5, 5, 0.05, 30, 1.0},
+        {16, 10, 10, 0.05, -1, 0.0}, {32, 10, 10, 0.05, -1, 0.0}, {16, 5, 5, 0.05, -1, 0.0},   {32, 5, 5, 0.05, -1, 0.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.n << " points, bad " << c.bad);
+        SCOPED_TRACE(testing::Message() << c.n << " points, a " << c.a << ", bad " << c.bad);
         const XYcoordinates points = noisy(c.a, c.b, c.n, c.sigma, unsigned(100 + c.n), c.bad, c.delta);
         int n = c.n;
         double xm = 40, ym = 39, a = c.a + 0.5, b = c.b - 0.5, phi = 0, sx, sy, s0sq;
-        // The test runs only where sigma 0 squared of the fit with all points exceeds 0.01.
-        ASSERT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
-        EXPECT_GT(s0sq, 0.01);
-        xm = 40, ym = 39, a = c.a + 0.5, b = c.b - 0.5, phi = 0;
         std::vector<double> weights;
         ASSERT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, true, 0, nullptr, &weights), 0);
         for (int i = 0; i < c.n; ++i)
@@ -349,8 +350,8 @@ TEST(EllipseAdjustment, OneGrossErrorIsFoundAtUsualRayCounts)
     }
 }
 
-// A fit that runs away is an error; one that stays near the points but has not settled after sixteen
-// iterations ends with status 0 and the parameters of its last iteration, without deviations.
+// A fit that runs away is an error, and so is one that stays near the points but has not settled after
+// sixteen iterations: no success without deviations.
 TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
 {
     // Started far from the points, the fit runs away.
@@ -375,10 +376,8 @@ TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
         star[k].X = 40 + f * (star[k].X - 40);
         star[k].Y = 40 + f * (star[k].Y - 40);
     }
-    xm = 40.5, ym = 39.5, a = 8.5, b = 4.5, phi = 0.3, sx = sy = -1;
-    EXPECT_EQ(AdjustEllipse(star, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
-    EXPECT_EQ(sx, -1);
-    EXPECT_EQ(sy, -1);
+    xm = 40.5, ym = 39.5, a = 8.5, b = 4.5, phi = 0.3;
+    EXPECT_EQ(AdjustEllipse(star, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), kEllipseDiverged);
     EXPECT_NEAR(xm, 40, 1e-2);  // near the centre, still closing in
     EXPECT_NEAR(ym, 40, 1e-2);
     EXPECT_GT(std::hypot(xm - 40, ym - 40), 1e-4);

@@ -4,6 +4,7 @@
 #include "Correlation.h"
 #include "MeasureOperators.h"
 #include "PixelAccess.h"
+#include "SyntheticTargets.h"
 #include "SyntheticTexture.h"
 
 #include <cmath>
@@ -164,6 +165,45 @@ TEST_F(RecipeTest, OperatorIndexAndLetterTable)
     p.X = 3.5;
     EXPECT_EQ(MeasureImagePoint(image.get(), settings, p), 0);
     EXPECT_EQ(p.X, 3.5);
+}
+
+// A recipe that centres twice ("SS", "SSS") starts each centroid where the last one ended: each grows
+// its blob in its own window, so the repeat lands on the disc at least as well as the first.
+TEST(RecipeCentroid, ARepeatedCentroidMeasuresTheDiscAsTheFirst)
+{
+    struct Case {
+        double cx, cy, r;   // the disc, rendered by area
+        int startX, startY;  // the click, off the centre
+    };
+    const Case cases[] = {
+        {30.3, 30.7, 3.0, 32, 29}, {30.6, 29.2, 4.5, 28, 30}, {31.4, 30.5, 6.0, 34, 33}, {29.8, 31.3, 5.0, 27, 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "disc r " << c.r << " at " << c.cx << ", " << c.cy);
+        auto image = RenderByArea(64, 64, 230, 30, 8, [&](double x, double y) {
+            return std::hypot(x - c.cx, y - c.cy) <= c.r ? 1.0 : 0.0;
+        });
+        AlgorithmParameters settings;
+        InitAlgorithmParameters(settings);
+        settings.PointThreshold = 130;
+        settings.Algorithm = 1;
+        double firstError = 0.0;
+        for (const char* recipe : {"S", "SS", "SSS"}) {
+            SCOPED_TRACE(recipe);
+            settings.Process = QString::fromLatin1(recipe);
+            ImagePointRecord p;
+            p.X = c.startX;
+            p.Y = c.startY;
+            ASSERT_EQ(MeasureImagePoint(image.get(), settings, p), 0);
+            const double error = std::hypot(p.X - c.cx, p.Y - c.cy);
+            if (recipe[1] == 0) {
+                firstError = error;  // the widest disc is cut by the window around the click
+                continue;
+            }
+            EXPECT_LT(error, 0.1);
+            EXPECT_LE(error, firstError + 0.02);
+        }
+    }
 }
 
 TEST(AlgorithmParametersRunTime, DefaultsAndKeptFields)

@@ -422,6 +422,8 @@ void TImageTransForm::BitBtn7Click()
         set.PolynomialParY = y;
     } else {
         set.Exterior.ProjectivePar = Result.A;
+        // Mends an XZ or YZ block read as one of the XY plane: the image keeps the plane its block maps.
+        set.Exterior.ReferencePlane = std::uint8_t(Pairs.PlaneCode - 1);
         set.SavedExterior = set.Exterior;
     }
     if (CurrentProject)

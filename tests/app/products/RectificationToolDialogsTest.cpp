@@ -30,8 +30,10 @@
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectPointCompute.h"
 #include "ObjectPoints.h"
 #include "PictureMakers.h"
+#include "PointMakers.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "Settings.h"
@@ -307,6 +309,52 @@ TEST(RectificationToolDialogs, PlaneTransformationOnTheFacadeWall)
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Calculation error\n2010")});
     EXPECT_EQ(form.Edit13->text(), X0);
     EXPECT_EQ(form.Edit1->text(), c);
+    CloseFacadeCopy();
+}
+
+// "Assign" of the fitted block: the image keeps the plane the block maps, so the method "Projective
+// transformation" of the object point frame puts a clicked wall point on the wall, X and Z, Y = 0.
+TEST(RectificationToolDialogs, PlaneTransformationAssignKeepsThePlaneOfTheBlock)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    DialogScript dialogs;
+    TempFolder folder;
+    ASSERT_EQ(OpenFacadeCopy(folder), 0);
+    TImageRecord* image = GetImageRecord(ProjectImages, 7);
+    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(image && image->ImagePoints && CurrentObject);
+    CurrentImage = image;
+    TImageTransForm form(host, nullptr);
+    form.show();
+    for (int row = 0; row < form.ListView3DCoords->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = form.ListView3DCoords->topLevelItem(row);
+        if (item->text(0) == QLatin1String("7") || item->text(0) == QLatin1String("8"))
+            item->setCheckState(0, Qt::Unchecked);  // the balcony's targets are not on the wall
+    }
+    form.ComboBox4->setCurrentIndex(1);
+    emit form.ComboBox4->activated(1);  // "XZ"
+    QTest::mouseClick(form.ButtonCalculate, Qt::LeftButton);
+    ASSERT_EQ(form.Label10->text(), QStringLiteral("0"));
+    form.ComboBox5->setCurrentIndex(0);  // "Assign"
+    dialogs.Press(mrYes);                // "Assign transformation parameters to current image?"
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(image->Orientation.Exterior.ReferencePlane, 1);
+    EXPECT_EQ(image->Orientation.SavedExterior->ReferencePlane, 1);
+
+    ImagePointRecord measured;
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 1, measured), 0);
+    TObjectMeasSession session;
+    TObjectMeasInput in;
+    in.Method = 4;
+    in.Image = image;
+    in.Measured = CorrectedImagePoint(*image, measured);
+    const TObjectMeasResult r = ComputeObjectPoint(session, in);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NEAR(r.Point.X, 450.0, 1.0);
+    EXPECT_NEAR(r.Point.Y, 0.0, 1e-9);
+    EXPECT_NEAR(r.Point.Z, 3150.0, 1.0);
     CloseFacadeCopy();
 }
 
