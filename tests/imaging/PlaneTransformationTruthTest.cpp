@@ -207,7 +207,10 @@ TEST_F(PlaneTransformationTruth, EveryPlaneTypeAndOrientationAgainstTheTruth)
         {"calibration, straight image 7",   psFacade, 7, "Control points", 2, wall7, ptProjective, 1, roadOrientation, true, -6, 2010, 0},
         {"calibration, upward view from -6",  psUpward, 0, "", 2, all, ptProjective, 1, roadOrientation, true, -6, 0, 5},
         {"calibration, upward view from -10", psUpward, 0, "", 2, all, ptProjective, 1, roadOrientation, true, -10, 0, 5},
-        {"calibration, upward view in metres from -6", psUpwardM, 0, "", 2, all, ptProjective, 1, roadOrientation, true, -6, 2012, 0},
+        {"calibration, upward view in metres from -6", psUpwardM, 0, "", 2, all, ptProjective, 1, roadOrientation, true, -6, 0, 5},
+        // Passes that creep and stop short of c, though the rotation's columns come out orthonormal.
+        {"calibration, image 2 from -6",    psFacade, 2, "Control points", 2, {1, 2, 3, 4, 5, 6}, ptProjective, 1, roadOrientation, true, -6, 2012, 0},
+        {"calibration, image 6 from -9",    psFacade, 6, "Control points", 2, wall6, ptProjective, 1, roadOrientation, true, -9, 2012, 0},
     };
     // clang-format on
     for (const PlaneCase& k : cases) {
