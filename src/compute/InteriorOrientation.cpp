@@ -229,7 +229,7 @@ void SetCornerFiducials(TImageRecord& image, bool pixelOrientation)
         io.FormatYmax = 0.5 * io.Py * io.Sy;
         io.FormatYmin = -io.FormatYmax;
     }
-    // Mends marks moved by half an image unit (0.5 mm on a metric camera, 100 pixels): the shift is half a pixel.
+    // Mends marks moved by half an image unit (0.5 mm, tens of pixels on a metric camera): the shift is half a pixel.
     const double dx = pixelShift(FunctionSettings.PixelCorrection) * io.Px;
     const double dy = pixelShift(FunctionSettings.PixelCorrection) * io.Py;
     const double xmin = io.FormatXmin, xmax = io.FormatXmax, ymin = io.FormatYmin, ymax = io.FormatYmax;
