@@ -23,6 +23,6 @@ int ScaleCameraByPixelSize(TCameraRecord* camera, double s);
 // once the two columns' scales differ by less than kPlaneCalibrationStep of their mean, or after 20.
 inline constexpr double kPlaneCalibrationMinTilt = 1e-3;
 inline constexpr double kPlaneCalibrationMaxSkew = 1e-3;
-inline constexpr double kPlaneCalibrationStep = 1e-6;
+inline constexpr double kPlaneCalibrationStep = 1e-4;
 inline constexpr double kPlaneCalibrationMaxError = 5e-3;
 int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0, bool iterate);
