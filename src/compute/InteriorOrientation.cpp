@@ -229,20 +229,22 @@ void SetCornerFiducials(TImageRecord& image, bool pixelOrientation)
         io.FormatYmax = 0.5 * io.Py * io.Sy;
         io.FormatYmin = -io.FormatYmax;
     }
-    const double d = pixelShift(FunctionSettings.PixelCorrection);
+    // Mends marks moved by half an image unit (0.5 mm, tens of pixels on a metric camera): the shift is half a pixel.
+    const double dx = pixelShift(FunctionSettings.PixelCorrection) * io.Px;
+    const double dy = pixelShift(FunctionSettings.PixelCorrection) * io.Py;
     const double xmin = io.FormatXmin, xmax = io.FormatXmax, ymin = io.FormatYmin, ymax = io.FormatYmax;
     XYcoordinates& marks = camera->Fiducials;
     // Only the AICON convention (1) moves the frame by half a pixel; any other setting is the standard.
     if (pixelOrientation) {
-        marks = {mark(1001, xmin + d, ymin + d), mark(1002, xmax - d, ymin + d), mark(1003, xmin + d, ymax - d),
-                 mark(1004, xmax - d, ymax - d)};
+        marks = {mark(1001, xmin + dx, ymin + dy), mark(1002, xmax - dx, ymin + dy), mark(1003, xmin + dx, ymax - dy),
+                 mark(1004, xmax - dx, ymax - dy)};
     } else if (FunctionSettings.PixelSystem == 1) {
-        const double ex = d + 0.5 * io.Px, ey = d + 0.5 * io.Py;
+        const double ex = dx + 0.5 * io.Px, ey = dy + 0.5 * io.Py;
         marks = {mark(1001, xmin - ex, ymax + ey), mark(1002, xmax - ex, ymax + ey), mark(1003, xmin - ex, ymin + ey),
                  mark(1004, xmax - ex, ymin + ey)};
     } else {
-        marks = {mark(1001, xmin + d, ymax - d), mark(1002, xmax - d, ymax - d), mark(1003, xmin + d, ymin + d),
-                 mark(1004, xmax - d, ymin + d)};
+        marks = {mark(1001, xmin + dx, ymax - dy), mark(1002, xmax - dx, ymax - dy), mark(1003, xmin + dx, ymin + dy),
+                 mark(1004, xmax - dx, ymin + dy)};
     }
     io.RefPoints = {mark(1001, 0, 0), mark(1002, io.Sx, 0), mark(1003, 0, io.Sy), mark(1004, io.Sx, io.Sy)};
 }

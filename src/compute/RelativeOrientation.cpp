@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -514,7 +515,11 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
             *out << OutlierTestRedundancyLine(r) << Eol;
             w.RedundancyTold = true;
         }
-        if (weighted && r >= OutlierTestLeastRedundancy && pass > 1) {
+        // Mends clean points named outliers for the linearisation error of a pass whose corrections still move them.
+        double correctionEffect = 0.0;  // the largest |A x|, A x = v + l
+        for (int i = 1; i <= n; ++i)
+            correctionEffect = std::max(correctionEffect, std::fabs(w.V[i][1] + w.L[i][1]));
+        if (weighted && r >= OutlierTestLeastRedundancy && pass > 1 && correctionEffect <= w.Sigma0) {
             // Not kTest itself: with sigma 0 from the same residuals |w| <= sqrt(r) never reaches it with few points.
             const double limit = OutlierLimit(settings.kTest, r);
             // The test needs only the diagonal of Qvv = Qll - A Q At; the printout shows the whole matrices.

@@ -356,6 +356,19 @@ int SolveNormalEquations(int verbosity)
     return err;
 }
 
+// The largest change of a computed image coordinate that the pass's corrections make (|A x|).
+double LargestCorrectionEffect()
+{
+    double largest = 0.0;
+    for (int i = 1; i <= state.n; ++i) {
+        double ax = 0.0;
+        for (int k = 1; k <= state.u; ++k)
+            ax += state.A[i][k] * state.x[k][1];
+        largest = std::max(largest, std::fabs(ax));
+    }
+    return largest;
+}
+
 enum class OutlierAction { None, Eliminated, Reweighted, Reported };
 
 OutlierAction OutlierTest(RunContext& run, int verbosity, int r)
@@ -959,8 +972,9 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
             ResectionWriteLine(PointOutlierTestRedundancyLine(rTest));
             run.redundancyTold = true;
         }
-        // From the second pass: the first is linearised at the initial values, whose error its residuals hold.
-        if (state.outlierTest && rTest >= PointOutlierTestMinRedundancy && invert == 0 && run.pass > 1)
+        // Mends clean points named outliers for the linearisation error of a pass whose corrections still move them.
+        if (state.outlierTest && rTest >= PointOutlierTestMinRedundancy && invert == 0
+            && LargestCorrectionEffect() <= state.sigma0)
             action = OutlierTest(run, Verbosity, rTest);
 
         // A pass that removed a point or changed weights is followed by the pass that uses them.

@@ -25,9 +25,23 @@ void ForgetInModels(const TFreedRecord& freed)
 
 [[maybe_unused]] const bool modelsForget = (AddRecordForgetHook(&ForgetInModels), true);
 
+// Every field zero: no scale, no rotation, no coordinate system (CoordSystem 0, which no projection takes).
+ExteriorOrientation ZeroBlock()
+{
+    ExteriorOrientation block;
+    block.MeanScale = 0.0;
+    block.RotationMatrix = Matrix3x3{};
+    block.ProjectivePar.fill(0.0);
+    block.CoordSystem = 0;
+    block.ReferencePlane = 0;
+    return block;
+}
+
 }  // namespace
 
-TModelRecord::TModelRecord() = default;
+TModelRecord::TModelRecord() : LeftExterior(ZeroBlock()), RightExterior(ZeroBlock()), AbsoluteOrientation(ZeroBlock())
+{
+}
 
 TModelRecord::~TModelRecord() = default;
 

@@ -31,7 +31,7 @@ public:
     TImageRecord* RightImage = nullptr;  // not owned
     int NumModelPoints = 0;     // points used by the last relative orientation
     uint8_t Method = 0;         // RelOriMethodNames
-    ExteriorOrientation LeftExterior;   // the images in the model system
+    ExteriorOrientation LeftExterior;   // the images in the model system; the three blocks start all zero
     ExteriorOrientation RightExterior;
     ExteriorOrientation AbsoluteOrientation;  // model -> object similarity transformation
     TBodyRecord* ControlBody = nullptr;       // control points of that transformation; not owned

@@ -69,19 +69,26 @@ int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0,
         // Each pass moves f towards the value at which both columns give the same scale.
         int passes = 0;
         double delta = 0.0;
+        double scale = 0.0;
+        // Mends a stop rule of 1 object unit: how far the passes went, and c, hung on the scene's size and unit.
         do {
             const double k1 = k1Of(f);
             const double k2 = k2Of(f);
             const double m = (k1 + k2) / 2.0;
+            scale = m;
             delta = k1 - k2;
             double next = f * (1.0 - delta / m);
             if (next > 0.0)
                 next = f * (1.0 + delta / m);
             f = next;
             ++passes;
-        } while (std::abs(delta) > 1.0 && passes < 20);
-        // Mends passes that ran off (c near 0 or huge) being taken as the camera constant with status 0.
-        if (!(std::abs(delta) <= 1.0) || !std::isfinite(f))
+        } while (std::abs(delta) > kPlaneCalibrationStep * scale && passes < 20);
+        // Mends passes that ran off or stopped short taken as c: |k1 - k2| / (m tilt) is c's relative error left.
+        const double k1 = k1Of(f);
+        const double k2 = k2Of(f);
+        const double m = (k1 + k2) / 2.0;
+        const double tilt = std::abs((m * c1) * (m * c1) - (m * c2) * (m * c2));
+        if (!(std::abs(k1 - k2) <= kPlaneCalibrationMaxError * m * tilt) || !std::isfinite(f))
             return Status::Diverged;
     }
 

@@ -17,8 +17,12 @@ int ScaleCameraByPixelSize(TCameraRecord* camera, double s);
 // a3, b3, c3 of the block. c is the camera constant; with iterate it is estimated (starting from c0
 // when c0 < 0, else from c) and replaced. 0, or (E and c unchanged) 2004 when c is zero; with
 // iterate 2010 when the view cannot tell c (R31² - R32² below kPlaneCalibrationMinTilt: straight at
-// the plane, or tilted alike about both axes) and 2012 when the passes do not reach a c whose
-// rotation's first two columns are orthonormal within kPlaneCalibrationMaxSkew.
+// the plane, or tilted alike about both axes) and 2012 when the passes do not reach a c within
+// kPlaneCalibrationMaxError of the value they tend to (relative, so in any unit and at any distance)
+// whose rotation's first two columns are orthonormal within kPlaneCalibrationMaxSkew. The passes stop
+// once the two columns' scales differ by less than kPlaneCalibrationStep of their mean, or after 20.
 inline constexpr double kPlaneCalibrationMinTilt = 1e-3;
 inline constexpr double kPlaneCalibrationMaxSkew = 1e-3;
+inline constexpr double kPlaneCalibrationStep = 1e-4;
+inline constexpr double kPlaneCalibrationMaxError = 5e-3;
 int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0, bool iterate);

@@ -1,4 +1,5 @@
 #include "MemoForm.h"
+#include "EditText.h"
 #include "FrameParts.h"
 
 #include "MessageForms.h"
@@ -156,7 +157,7 @@ void TMemoForm::ShowTextFile(const QString& file)
 
 QStringList TMemoForm::Lines() const
 {
-    QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = EditText(*Memo1).split(QLatin1Char('\n'));
     // The memo ends every line with a break; the empty piece after the last one is no line.
     if (lines.last().isEmpty())
         lines.removeLast();

@@ -19,6 +19,18 @@
 #include <memory>
 
 namespace {
+// "Sort" orders as a list box does: alphabetically, letter case ignored ("a", "B", "b", "c"); items
+// that differ in case alone keep the caller's order (their place in SourceItems).
+class ListBoxItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const int order = text().compare(other.text(), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : data(Qt::UserRole).toInt() < other.data(Qt::UserRole).toInt();
+    }
+};
+
 ListBoxNumbersSelector& numbersSelector()
 {
     static ListBoxNumbersSelector selector;
@@ -134,7 +146,7 @@ void TListSelectForm::showEvent(QShowEvent* event)
         ListBox1->clear();
         // Each item keeps its place in the caller's list, whatever the sorting or another item's text.
         for (qsizetype i = 0; i < SourceItems->size(); ++i) {
-            auto* item = new QListWidgetItem(SourceItems->at(i));
+            auto* item = new ListBoxItem(SourceItems->at(i));
             item->setData(Qt::UserRole, static_cast<int>(i));
             ListBox1->addItem(item);
         }

@@ -1,4 +1,5 @@
 #include "EditCameraForm.h"
+#include "EditText.h"
 #include "FrameParts.h"
 
 #include <QComboBox>
@@ -542,7 +543,7 @@ TCameraEditInput TEditCameraForm::gatherInput() const
         };
         in.Fiducials.push_back({cell(1), cell(2), cell(3)});
     }
-    in.Description = Memo1->toPlainText().split(QLatin1Char('\n'));
+    in.Description = EditText(*Memo1).split(QLatin1Char('\n'));
     if (in.Description.size() == 1 && in.Description.first().isEmpty())
         in.Description.clear();
     in.LengthUnit = lengthUnit();

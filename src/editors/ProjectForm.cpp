@@ -1,4 +1,5 @@
 #include "ProjectForm.h"
+#include "EditText.h"
 #include "FrameParts.h"
 
 #include <QCheckBox>
@@ -151,7 +152,7 @@ void TProjectForm::BitBtn1Click()
         project->Operator = Edit1->text();
         if (!project->Description)
             project->Description = std::make_unique<QStringList>();
-        const QString text = Memo1->toPlainText();
+        const QString text = EditText(*Memo1);
         *project->Description = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
         project->Modified = true;
         project->WriteProtected = CheckBox2->isChecked();

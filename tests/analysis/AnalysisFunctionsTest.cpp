@@ -1053,9 +1053,8 @@ TEST_F(AnalysisFunctionsTest, RelativeOrientationSubtractsAConvertedReference)
 {
     TModelRecord model;
     model.ModelName = QStringLiteral("M1");
-    model.LeftExterior.X0 = 100;
-    model.RightExterior.X0 = 300;
-    model.RightExterior.Y0 = 20;
+    SetModelExterior(model.LeftExterior, 1, 0, 100, 0, 0, 0, 0, 0);
+    SetModelExterior(model.RightExterior, 1, 0, 300, 20, 0, 0, 0, 0);
     input.Models = {&model};
     input.Exterior = {true, true, false, false, false, false};
     const TAnalysisResult plain = run(14);

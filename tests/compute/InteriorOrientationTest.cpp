@@ -107,18 +107,55 @@ TEST_F(InteriorOrientationTest, CornersOfTheSensorFormat)
     EXPECT_DOUBLE_EQ(io.RefPoints[3].Y, 3000);
 }
 
-TEST_F(InteriorOrientationTest, PixelCorrectionAndPixelSystem)
+TEST_F(InteriorOrientationTest, PixelCorrectionShiftsTheCornerMarksByHalfAPixel)
 {
-    makeCamera(0, 4000, 3000, 0.01, 0);
-    FunctionSettings.PixelCorrection = 1;
-    ASSERT_EQ(AssignCameraToImage(&camera, &image), 0);
-    EXPECT_DOUBLE_EQ(camera.Fiducials[0].X, -19.5);
-    EXPECT_DOUBLE_EQ(camera.Fiducials[0].Y, 14.5);
-    EXPECT_DOUBLE_EQ(camera.Fiducials[3].X, 19.5);
-    EXPECT_DOUBLE_EQ(camera.Fiducials[3].Y, -14.5);
+    // The corner marks 1001 (upper left) and 1004 (lower right) and the pixel-to-image scale that the
+    // fit through them gives. "+0.5" and "-0.5" move the marks half a pixel of the camera in or out, in
+    // the image unit: on a metric camera half a pixel is a few micrometres, not half a millimetre.
+    struct Case {
+        const char* name;
+        int sx, sy;
+        double px, py;
+        uint8_t system, correction;
+        double x1001, y1001, x1004, y1004;
+    };
+    const Case cases[] = {
+        {"metric, standard, none", 4000, 3000, 0.01, 0.01, 0, 0, -20, 15, 20, -15},
+        {"metric, standard, +0.5", 4000, 3000, 0.01, 0.01, 0, 1, -19.995, 14.995, 19.995, -14.995},
+        {"metric, standard, -0.5", 4000, 3000, 0.01, 0.01, 0, 2, -20.005, 15.005, 20.005, -15.005},
+        {"metric, other pixel height, +0.5", 4000, 1500, 0.01, 0.02, 0, 1, -19.995, 14.99, 19.995, -14.99},
+        {"metric, centred pixels, none", 4000, 3000, 0.01, 0.01, 1, 0, -20.005, 15.005, 19.995, -14.995},
+        {"metric, centred pixels, +0.5", 4000, 3000, 0.01, 0.01, 1, 1, -20.01, 15.01, 19.99, -14.99},
+        {"metric, centred pixels, -0.5", 4000, 3000, 0.01, 0.01, 1, 2, -20, 15, 20, -15},
+        {"pixel camera, standard, +0.5", 2000, 1000, 1.0, 1.0, 0, 1, -999.5, 499.5, 999.5, -499.5},
+        {"pixel camera, centred pixels, -0.5", 2000, 1000, 1.0, 1.0, 1, 2, -1000, 500, 1000, -500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSettings();
+        FunctionSettings.PixelSystem = c.system;
+        FunctionSettings.PixelCorrection = c.correction;
+        TImageRecord shot;
+        shot.ImageNumber = 7;
+        makeCamera(0, c.sx, c.sy, c.px, 0);
+        camera.Interior.Py = c.py;
+        ASSERT_EQ(AssignCameraToImage(&camera, &shot), 0);
+        ASSERT_EQ(camera.Fiducials.size(), 4u);
+        EXPECT_EQ(camera.Fiducials[0].PointNumber, 1001);
+        EXPECT_NEAR(camera.Fiducials[0].X, c.x1001, 1e-12);
+        EXPECT_NEAR(camera.Fiducials[0].Y, c.y1001, 1e-12);
+        EXPECT_EQ(camera.Fiducials[3].PointNumber, 1004);
+        EXPECT_NEAR(camera.Fiducials[3].X, c.x1004, 1e-12);
+        EXPECT_NEAR(camera.Fiducials[3].Y, c.y1004, 1e-12);
+        const InteriorOrientation& io = shot.Orientation.Interior;
+        EXPECT_NEAR(io.PixelScaleX, (c.x1004 - c.x1001) / c.sx, 1e-15);
+        EXPECT_NEAR(io.PixelScaleY, (c.y1001 - c.y1004) / c.sy, 1e-15);
+    }
+}
 
+TEST_F(InteriorOrientationTest, PixelSystemOneCentresThePixels)
+{
     // The other convention: the picture centre maps to (0, 0) directly from the format, y upwards.
-    FunctionSettings.PixelCorrection = 0;
     FunctionSettings.PixelSystem = 1;
     makeCamera(0, 4000, 3000, 0.01, 1);
     ASSERT_EQ(AssignCameraToImage(&camera, &image), 0);

@@ -630,6 +630,45 @@ TEST_F(RelativeOrientationTest, OneGrossErrorIsFoundOnFewPoints)
     }
 }
 
+// A pass linearised away from the result holds that error in its residuals: tested there, clean points of
+// pairs far from the start values (bases up to 0.6 across, angles up to 0.6 rad and kappa up to 2 rad)
+// were eliminated in 1 run of 20. Tested once the corrections move no parallax beyond sigma 0, they go at
+// the level of kTest 4 (6.3e-5 per point and test).
+TEST_F(RelativeOrientationTest, CleanPointsAreNotEliminatedForTheErrorOfTheStartValues)
+{
+    ASSERT_EQ(RelativeSettings().kTest, 4.0);
+    ASSERT_EQ(RelativeSettings().Weighting, 0);
+    const double alpha = std::erfc(4.0 / std::sqrt(2.0));
+    const int runs = 500;
+    int flagged = 0, points = 0;
+    for (int seed = 1; seed <= runs; ++seed) {
+        ResetProgramState();
+        ResetStereoModels();
+        ReportFolder = folder.path() + QLatin1Char('/');
+        RelativeSettings().MaxIterations = 20;
+        RelativeSettings().OutlierDetection = 1;
+        std::mt19937 rng(unsigned(seed) * 7u);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        PairTruth truth;
+        SetModelExterior(truth.Left, 1, 0, 0, 0, 0, 0, 0, 0);
+        const double by = 0.6 * u(rng), bz = -0.6 * u(rng), omega = 0.6 * u(rng), phi = -0.6 * u(rng), kappa = 2.0 * u(rng);
+        SetModelExterior(truth.Right, 1, 0, 1.0, by, bz, omega, phi, kappa);
+        StereoPair pair(truth, 0, 10, 9);
+        pair.AddGaussianNoise(0.002, unsigned(seed));
+        points = int(pair.Left.Points.size());
+        int status = -5;
+        double sigma0 = 0;
+        ComputeRelativeOrientation(&pair.Model, status, 0, sigma0);
+        int off = 0;
+        for (const ImagePointRecord& p : pair.Left.Points)
+            off += p.PointOff;
+        flagged += off > 0;
+    }
+    ASSERT_EQ(points, 90);
+    const double promised = runs * points * alpha;
+    EXPECT_LE(flagged, promised + 4.0 * std::sqrt(promised) + 2.0) << runs << " runs";
+}
+
 // With reweighting the outlier stays in the lists with a smaller weight, and the result comes close to
 // that of the good points.
 TEST_F(RelativeOrientationTest, GrossErrorIsDownWeighted)

@@ -1,5 +1,6 @@
 #include "ResectionAdjust.h"
 #include "Resection.h"
+#include "ResectionApprox.h"
 #include "ResectionDLT.h"
 #include "ResectionFixture.h"
 #include "ResectionState.h"
@@ -676,33 +677,50 @@ TEST_F(ResectionAdjustTest, CleanPointsAreLostAtTheLevelOfKTest)
 
 TEST_F(ResectionAdjustTest, CleanPointsAreNotEliminatedForTheErrorOfTheStartValues)
 {
-    // Start values 2 % of the distance and 0.03 rad off: the first pass is linearised far from the
-    // result, and its residuals hold that error. Tested there, clean points went in about 1 run of 50;
-    // from the second pass on they go at the level of kTest 4 (6e-5 per observation, about 6 of these
-    // 2000 runs).
+    // A pass linearised away from the result holds that error in its residuals, not only the first one.
+    // Tested in the first pass, clean points started 2 % of the distance and 0.03 rad off went in about 1
+    // run of 50; tested from the second, aerial images turned by up to 1 rad and started from the aerial
+    // start values still lost one in 1 run of 7 to 20, in the second to fourth pass. Tested once the
+    // corrections move no image point beyond sigma 0, they go at the level of kTest 4 (6.3e-5 per point).
     ResectionSettings().OutlierDetection = 1;
     ASSERT_EQ(ResectionSettings().kTest, 4.0);
-    int flagged = 0, runs = 0;
-    for (const int n : {20, 30}) {
-        for (unsigned seed = 1; seed <= 1000; ++seed) {
+    const double alpha = std::erfc(4.0 / std::sqrt(2.0));
+    struct Case {
+        const char* name;
+        int points;
+        bool aerialStart;  // the aerial start values, else the truth moved 2 % and 0.03 rad
+        unsigned runs;
+    };
+    const Case cases[] = {
+        {"20 points, 2 % off", 20, false, 1000}, {"30 points, 2 % off", 30, false, 1000},
+        {"aerial start, 16 points", 16, true, 200}, {"aerial start, 30 points", 30, true, 200},
+        {"aerial start, 60 points", 60, true, 200},
+    };
+    for (const Case& c : cases) {
+        int flagged = 0;
+        for (unsigned seed = 1; seed <= c.runs; ++seed) {
             ResetResectionModule();
             SceneOptions opt;
-            opt.points = n;
-            opt.aerial = seed % 2 == 1;
+            opt.points = c.points;
+            opt.aerial = c.aerialStart || seed % 2 == 1;
+            opt.maxKappa = c.aerialStart ? 1.0 : M_PI;
             opt.seed = seed;
             ResectionScene scene(opt);
             std::mt19937 rng(seed * 17u);
             scene.AddNoise(0.002, rng);
             ImageParameterSet par = scene.Start(0.02, 0.03, false, seed);
-            ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0);
-            int off = 0;
-            for (const ImagePointRecord& p : scene.image.Points)
-                off += p.PointOff;
-            flagged += off > 0;
-            ++runs;
+            if (c.aerialStart) {
+                par.Exterior = ExteriorOrientation();
+                int status = -1;
+                ApproximateResectionAerial(scene.image, scene.object, par, status);
+                ASSERT_EQ(status, 0) << c.name;
+            }
+            ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0) << c.name << " seed " << seed;
+            flagged += PointsOff(scene) > 0;
         }
+        const double promised = c.runs * c.points * alpha;
+        EXPECT_LE(flagged, promised + 4.0 * std::sqrt(promised) + 2.0) << c.name << ", " << c.runs << " runs";
     }
-    EXPECT_LE(flagged, 14) << runs << " runs";
 }
 
 TEST_F(ResectionAdjustTest, ResidualCofactorsEqualThoseOfTheFullMatrices)

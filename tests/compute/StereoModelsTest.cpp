@@ -46,6 +46,25 @@ std::unique_ptr<TBodyRecord> BodyWithPolygon(int firstNumber)
     return body;
 }
 
+TEST_F(StereoModelsTest, ANewModelStartsWithEveryOrientationBlockZero)
+{
+    // Not oriented yet: no scale, no rotation and no coordinate system, which no projection takes for
+    // an orientation (the identity in object coordinates passed for one).
+    const TModelRecord model;
+    for (const ExteriorOrientation* block : {&model.LeftExterior, &model.RightExterior, &model.AbsoluteOrientation}) {
+        EXPECT_EQ(block->MeanScale, 0.0);
+        for (double v : {block->X0, block->Y0, block->Z0, block->Omega, block->Phi, block->Kappa})
+            EXPECT_EQ(v, 0.0);
+        for (double v : block->RotationMatrix.e)
+            EXPECT_EQ(v, 0.0);
+        for (double v : block->ProjectivePar)
+            EXPECT_EQ(v, 0.0);
+        EXPECT_EQ(block->RotationOrder, 0);
+        EXPECT_EQ(block->CoordSystem, 0);
+        EXPECT_EQ(block->ReferencePlane, 0);
+    }
+}
+
 TEST_F(StereoModelsTest, DeleteModelChecksTheIndexAndClearsTheCurrentModel)
 {
     for (const char* name : {"Model1", "Model2"}) {

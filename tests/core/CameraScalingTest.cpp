@@ -141,3 +141,48 @@ TEST(OrientationFromPlaneProjective, ZeroConstantChangesNothing)
     EXPECT_EQ(E.ProjectivePar, before.ProjectivePar);
     EXPECT_EQ(E.Omega, before.Omega);
 }
+
+TEST(OrientationFromPlaneProjective, CalibrationDoesNotHangOnTheSceneSizeOrUnit)
+{
+    // The same view of a plane 2 m, 10 m and 50 m away, in mm and in m: the passes reach c, or say that
+    // they cannot and change nothing, alike at every size. A rule of one object unit let a view 10 m away
+    // fail that gave c 5 m away, and in metres took the start value of a nearly straight view as c.
+    struct Case {
+        const char* name;
+        double omega, phi, kappa, start;
+        int status;
+    };
+    const Case cases[] = {
+        {"tilted 29 degrees, from -6", 0.5, 0.0, 0.1, -6.0, 0},
+        {"tilted 29 degrees, from -10", 0.5, 0.0, 0.1, -10.0, 0},
+        {"tilted 9 degrees: the passes creep", 0.15, 0.0, 0.1, -6.0, 2012},
+        {"nearly straight: the start value stays", 0.05, 0.02, 0.3, -6.0, 2012},
+        {"tilted the other way: the passes run off", 0.0, 0.5, 0.1, -6.0, 2012},
+    };
+    const double truth = -8.0;
+    for (const Case& k : cases) {
+        Matrix3x3 R;
+        RotationMatrix(R, 0, k.omega, k.phi, k.kappa);
+        double first = 0.0;
+        for (const double distance : {2000.0, 10000.0, 50000.0}) {
+            for (const double unit : {1.0, 0.001}) {
+                SCOPED_TRACE(::testing::Message() << k.name << ", " << distance * unit << (unit == 1.0 ? " mm" : " m"));
+                ExteriorOrientation E = projectiveOf(truth, 100.0 * unit, 50.0 * unit, distance * unit, R);
+                E.X0 = 7.0;
+                double c = k.start;
+                const int status = OrientationFromPlaneProjective(E, c, k.start, true);
+                EXPECT_EQ(status, k.status);
+                if (status != 0) {
+                    EXPECT_EQ(c, k.start);
+                    EXPECT_EQ(E.X0, 7.0);
+                    continue;
+                }
+                EXPECT_NEAR(c, truth, 0.003 * std::fabs(truth));
+                EXPECT_NEAR(E.Z0, distance * unit, 0.003 * distance * unit);
+                if (first == 0.0)
+                    first = c;
+                EXPECT_NEAR(c, first, 1e-9 * std::fabs(first));
+            }
+        }
+    }
+}

@@ -62,6 +62,34 @@ TEST_F(MemoFormTest, LoadsSortsAndSavesProtocol)
     EXPECT_EQ(folder.read("resection.txt"), protocol);
 }
 
+TEST_F(MemoFormTest, SaveWritesEveryCharacterAsShown)
+{
+    // A name quoted in a protocol may hold a no-break space (typed, or byte A0 of a Windows-1252 file)
+    // or a line separator inside its line: the saved copy holds them as the file does, sorted or not.
+    const QByteArray protocol = "Zeta\r\nCamera: Wide\xC2\xA0" "angle\r\nPoint 12\xE2\x80\xA8x\r\n";
+    ASSERT_TRUE(folder.write("protocol.txt", protocol));
+    TMemoForm form;
+    QString count;
+    QStringList targets{folder.file("copy.txt"), folder.file("sorted.txt")};
+    ScopedModalHook hook([&](QDialog& dialog) {
+        if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
+            save->selectFile(targets.takeFirst());
+            static_cast<QDialog*>(save)->accept();
+            return;
+        }
+        count = form.Label1->text();
+        form.BitBtn4->click();  // save as shown
+        form.BitBtn2->click();  // a - Z
+        form.BitBtn4->click();
+        form.BitBtn1->click();
+    });
+    form.ShowTextFile(folder.file("protocol.txt"));
+    EXPECT_EQ(count, QStringLiteral("3 Rows"));
+    EXPECT_EQ(folder.read("copy.txt"), protocol);
+    EXPECT_EQ(folder.read("sorted.txt"),
+              QByteArray("Camera: Wide\xC2\xA0" "angle\r\nPoint 12\xE2\x80\xA8x\r\nZeta\r\n"));
+}
+
 TEST_F(MemoFormTest, SortsByCharacterCode)
 {
     struct SortCase {

@@ -174,6 +174,39 @@ TEST_F(SelectFormsTest, SelectedIndexCountsInSortedOrder)
     EXPECT_EQ(shown, (QStringList{"Canon", "Leica", "Nikon"}));
 }
 
+TEST_F(SelectFormsTest, SortIsAlphabeticalWhateverTheLetterCase)
+{
+    // As sorted on the first showing and as the kept switch sorts them on the next.
+    struct Case {
+        QStringList source;
+        QStringList sorted;
+    };
+    const Case cases[] = {
+        {{"b", "B", "a", "C", "c"}, {"a", "b", "B", "C", "c"}},
+        {{"Facade", "dach", "Control points", "ab", "Ab"}, {"ab", "Ab", "Control points", "dach", "Facade"}},
+        {{"Model10", "model2", "Model1"}, {"Model1", "Model10", "model2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.join(QLatin1Char(',')).toStdString());
+        ResetSelectForms();
+        TListSelectForm& form = ListSelectForm();
+        form.SourceItems = &c.source;
+        form.SelectedIndex = -1;
+        for (const bool first : {true, false}) {
+            QStringList shown;
+            ScopedModalHook hook([&](QDialog&) {
+                if (first)
+                    form.Sortieren1->trigger();
+                for (int row = 0; row < form.ListBox1->count(); ++row)
+                    shown << form.ListBox1->item(row)->text();
+                form.BitBtn2->click();
+            });
+            RunModal(form);
+            EXPECT_EQ(shown, c.sorted) << (first ? "sorted" : "shown again");
+        }
+    }
+}
+
 // The caller names its start item in its own list: with the kept sort switch on, that item is the
 // one chosen, not whatever sorted into its row.
 TEST_F(SelectFormsTest, StartItemOfTheCallersListIsChosenInASortedList)

@@ -77,12 +77,13 @@ TEST_F(ProjectInfoTest, OkStoresOperatorDescriptionAndReadOnlyAttribute)
     EXPECT_FALSE(form.CheckBox1->isChecked());
     EXPECT_FALSE(form.CheckBox2->isVisible());
     form.Edit1->setText(QStringLiteral("Ann"));
-    form.Memo1->setPlainText(QStringLiteral("line one\nline two"));
+    // A no-break space stays what it is.
+    form.Memo1->setPlainText(QStringLiteral("line\u00A0one\nline two"));
     form.CheckBox1->setChecked(true);
     form.BitBtn1->click();
     EXPECT_EQ(CurrentProject->Operator, QStringLiteral("Ann"));
     ASSERT_TRUE(CurrentProject->Description);
-    EXPECT_EQ(*CurrentProject->Description, (QStringList{QStringLiteral("line one"), QStringLiteral("line two")}));
+    EXPECT_EQ(*CurrentProject->Description, (QStringList{QStringLiteral("line\u00A0one"), QStringLiteral("line two")}));
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_TRUE(CurrentProject->WriteProtected);
     EXPECT_TRUE(IsFileReadOnly(CurrentProject->FileName));

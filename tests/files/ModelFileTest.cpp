@@ -180,6 +180,26 @@ TEST_F(ModelFileTest, TwoModelsRoundTrip)
     EXPECT_TRUE(ProjectModels.Object(2)->ModelFile.isEmpty());
 }
 
+TEST_F(ModelFileTest, AModelNotOrientedYetIsWrittenWithZeroBlocks)
+{
+    auto model = std::make_unique<TModelRecord>();
+    model->ModelName = QStringLiteral("Fresh");
+    model->LeftImage = GetImageRecord(ProjectImages, 3);
+    model->RightImage = GetImageRecord(ProjectImages, 4);
+    ProjectModels.Add(QStringLiteral("Fresh"), std::move(model));
+    ASSERT_EQ(WriteModelFile(dir.file("fresh.mod"), false), 0);
+    const QString text = QString::fromUtf8(dir.read("fresh.mod"));
+    const QString zero = QStringLiteral(" 0.00000000000000E+0000");
+    const QString zeroRow = zero + QLatin1Char(' ') + zero + QLatin1Char(' ') + zero + QStringLiteral("\r\n");
+    for (const char* side : {"Left", "Right"}) {
+        SCOPED_TRACE(side);
+        const QString s = QLatin1String(side);
+        EXPECT_TRUE(text.contains(s + QStringLiteral("Scale=") + zero + QStringLiteral("\r\n")));
+        EXPECT_TRUE(text.contains(s + QStringLiteral("System=0\r\n")));
+        EXPECT_TRUE(text.contains(s + QStringLiteral("RotationMatrix=9\r\n") + zeroRow + zeroRow + zeroRow));
+    }
+}
+
 TEST_F(ModelFileTest, AppendedFileHoldsEveryBlockAgain)
 {
     addModel("A", 1, true);

@@ -201,13 +201,19 @@ TEST_F(PlaneTransformationTruth, EveryPlaneTypeAndOrientationAgainstTheTruth)
         {"from a polynomial fit",           psFacade, 7, "Control points", 2, wall7, ptPolynomial, 1, roadOrientation, false, -8, 2016, 0},
         // "Calibration": c found where the passes reach it, else a status and nothing changed.
         {"calibration, image 1 from -8",    psFacade, 1, "Control points", 2, wall1, ptProjective, 1, roadOrientation, true, -8, 0, 5},
+        // Views whose passes run away from c: started at c, they stay there.
+        {"calibration, image 4 from -8",    psFacade, 4, "Control points", 2, wall1, ptProjective, 1, roadOrientation, true, -8, 0, 5},
+        {"calibration, image 5 from -8",    psFacade, 5, "Control points", 2, {1, 2, 3, 5, 6}, ptProjective, 1, roadOrientation, true, -8, 0, 5},
         {"calibration, image 1 from -6",    psFacade, 1, "Control points", 2, wall1, ptProjective, 1, roadOrientation, true, -6, 2012, 0},
         {"calibration, image 1 from -10",   psFacade, 1, "Control points", 2, wall1, ptProjective, 1, roadOrientation, true, -10, 2012, 0},
         {"calibration, image 6 from -10",   psFacade, 6, "Control points", 2, wall6, ptProjective, 1, roadOrientation, true, -10, 2012, 0},
         {"calibration, straight image 7",   psFacade, 7, "Control points", 2, wall7, ptProjective, 1, roadOrientation, true, -6, 2010, 0},
         {"calibration, upward view from -6",  psUpward, 0, "", 2, all, ptProjective, 1, roadOrientation, true, -6, 0, 5},
         {"calibration, upward view from -10", psUpward, 0, "", 2, all, ptProjective, 1, roadOrientation, true, -10, 0, 5},
-        {"calibration, upward view in metres from -6", psUpwardM, 0, "", 2, all, ptProjective, 1, roadOrientation, true, -6, 2012, 0},
+        {"calibration, upward view in metres from -6", psUpwardM, 0, "", 2, all, ptProjective, 1, roadOrientation, true, -6, 0, 5},
+        // Passes that creep and stop short of c, though the rotation's columns come out orthonormal.
+        {"calibration, image 2 from -6",    psFacade, 2, "Control points", 2, {1, 2, 3, 4, 5, 6}, ptProjective, 1, roadOrientation, true, -6, 2012, 0},
+        {"calibration, image 6 from -9",    psFacade, 6, "Control points", 2, wall6, ptProjective, 1, roadOrientation, true, -9, 2012, 0},
     };
     // clang-format on
     for (const PlaneCase& k : cases) {

@@ -1,4 +1,5 @@
 #include "DiagramOptionsForm.h"
+#include "EditText.h"
 #include "FrameParts.h"
 
 #include <QButtonGroup>
@@ -336,7 +337,7 @@ void TDiagramOptionsForm::readAxisFields(ChartAxisRecord& axis) const
 bool TDiagramOptionsForm::ReadGeneralAndAxis()
 {
     ChartRecord& chart = state_.Work;
-    chart.TitleLines = title_->toPlainText().isEmpty() ? QStringList() : title_->toPlainText().split(QLatin1Char('\n'));
+    chart.TitleLines = EditText(*title_).isEmpty() ? QStringList() : EditText(*title_).split(QLatin1Char('\n'));
     chart.Background = diagramOptionsColor(background_);
     SetLegendFromCombo(chart, legend_->currentIndex());
     readAxisFields(chart.Axes[std::size_t(state_.CurrentAxisIndex)]);

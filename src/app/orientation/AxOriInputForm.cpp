@@ -1,4 +1,5 @@
 #include "AxOriInputForm.h"
+#include "EditText.h"
 #include "FrameParts.h"
 
 #include <QComboBox>
@@ -462,7 +463,7 @@ void TAxOriInputForm::BuildInputFile()
 
 int TAxOriInputForm::SaveInputFile(const QString& fileName)
 {
-    QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
+    QStringList lines = EditText(*Memo1).split(QLatin1Char('\n'));
     return SaveAxOriFile(fileName, EncodeAxOriText(lines));
 }
 

@@ -1,4 +1,5 @@
 #include "BatchProcessForm.h"
+#include "EditText.h"
 #include "FrameParts.h"
 
 #include <QApplication>
@@ -1081,7 +1082,7 @@ void TBatchProcessForm::saveLogFile()
     TTextFile out;
     int status = out.Open(dialog.selectedFiles().first(), tmRewrite);
     if (status == 0) {
-        for (const QString& line : Memo1->toPlainText().split(QLatin1Char('\n')))
+        for (const QString& line : EditText(*Memo1).split(QLatin1Char('\n')))
             out.WriteLine(line);
         status = out.Commit();
     }

@@ -1,4 +1,5 @@
 #include "ImageCorrForm.h"
+#include "EditText.h"
 #include "FrameParts.h"
 
 #include "ChildForm.h"
@@ -1192,7 +1193,7 @@ bool TImageCorrForm::readStepParameters()
             return false;
         WorkText.TextPosX = x;
         WorkText.TextPosY = y;
-        WorkText.Lines = TextLines->toPlainText().split(QLatin1Char('\n'));
+        WorkText.Lines = EditText(*TextLines).split(QLatin1Char('\n'));
         WorkText.Font.Color = imageCorrSwatchColor(TextColor);
         WorkText.BackColor = imageCorrSwatchColor(TextBackColor);
         return true;

@@ -941,6 +941,60 @@ TEST_F(RelativeOrientationRoad, TreeModelPropertiesShowTheNewObjectAtOnce)
     EXPECT_TRUE(objectNames().contains(model->ModelName)) << objectNames().join(QLatin1Char('|')).toStdString();
 }
 
+// "-> Object" a second time: the object of the model's name is the user's; Return keeps it and the status
+// bar says so, Yes replaces it. Never two objects of one name (the next open would leave the second out).
+TEST_F(RelativeOrientationRoad, ToObjectAgainAsksBeforeReplacingTheObject)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ObjectPointRecord point;
+    SetObjectPoint(7, point, 0.1, 0.2, -1.0);
+    AddPointXYZ(*ModelPointBody(*model).Points, point);
+    const QString name = model->ModelName;
+    const QString question = QStringLiteral("Object \"%1\" exists already.").arg(name);
+    const auto objectsNamed = [&name] {
+        int count = 0;
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            count += ProjectObjects.Key(i).compare(name, Qt::CaseInsensitive) == 0;
+        return count;
+    };
+    const auto storedZ = [&name] {
+        const TBodyRecord* body = ProjectObjects.Find(name);
+        return body && body->Points && body->Points->Count == 1 ? body->Points->Points[0].Z : 0.0;
+    };
+    const auto toObject = [&](double z) {
+        dialogs_.Then([z](QDialog& dialog) {
+            auto& f = static_cast<TModelPropertiesForm&>(dialog);
+            CurrentModel->ModelPoints->Points->Points[0].Z = z;
+            QTest::mouseClick(f.Button5, Qt::LeftButton);
+            QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+        });
+    };
+
+    toObject(-1.0);
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_FALSE(dialogs_.shown.join(QLatin1Char('|')).contains(question));
+    EXPECT_EQ(objectsNamed(), 1);
+    EXPECT_EQ(storedZ(), -1.0);
+
+    toObject(-2.0);
+    dialogs_.Key(Qt::Key_Return);
+    dialogs_.shown.clear();
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_TRUE(dialogs_.shown.join(QLatin1Char('|')).contains(question)) << dialogs_.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(objectsNamed(), 1);
+    EXPECT_EQ(storedZ(), -1.0);
+    EXPECT_EQ(form_->StatusText(2), QStringLiteral("Object \"%1\" not replaced").arg(name));
+
+    toObject(-3.0);
+    dialogs_.Press(mrYes);
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_EQ(objectsNamed(), 1);
+    EXPECT_EQ(storedZ(), -3.0);
+    EXPECT_EQ(form_->StatusText(2), QString());
+}
+
 TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefusal)
 {
     TModelRecord* model = MakeModel(0);
