@@ -313,7 +313,7 @@ constexpr TImageSaveFormat ImageSaveFormats[] = {
 
 QStringList ImageOpenFileFilters()
 {
-    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
+    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif *.pcx *.sgi *.rgb *.tga)"),
             QStringLiteral("All files (*)")};
 }
 
