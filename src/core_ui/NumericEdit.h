@@ -35,7 +35,8 @@ void ShowValueInEdit(QLineEdit* edit, double value, double min, double max, Unit
 // min = max = 0: no limit. Invalid text colours the edit orange and shows it.
 bool ReadFloatFromEdit(QLineEdit* edit, double& value, UnitFamily family, int defaultUnit, double min, double max);
 bool ReadIntFromEdit(QLineEdit* edit, int& value, int min, int max, UnitFamily family, int defaultUnit);
-// Plain numbers; the font turns red when invalid.
+// Plain numbers, a decimal comma read as a point (as in every reader here); the font turns red when
+// invalid.
 bool ValidateFloatEdit(QLineEdit* edit, double& value, double min, double max);
 bool ValidateIntEdit(QLineEdit* edit, int& value, int min, int max);
 bool ReadLengthFromEdit(QLineEdit* edit, double& value, int defaultUnit, double min, double max);
