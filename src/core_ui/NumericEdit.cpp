@@ -201,6 +201,12 @@ void MarkValidEdit(QLineEdit* edit)
         markValid(edit, true);
 }
 
+void MarkInvalidEdit(QLineEdit* edit)
+{
+    if (edit)
+        markValid(edit, false);
+}
+
 bool RefuseEdit(QLineEdit* edit)
 {
     MarkRefusedEdit(edit);

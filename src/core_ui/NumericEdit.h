@@ -50,6 +50,9 @@ bool RefuseEdit(QLineEdit* edit);
 bool MarkRefusedEdit(QLineEdit* edit);
 // Takes the refusal mark off again once the edit's value has been taken.
 void MarkValidEdit(QLineEdit* edit);
+// The red font alone, as the plain readers mark a refusal: for a value that reads but that the
+// caller cannot take. Leaves the focus where it is.
+void MarkInvalidEdit(QLineEdit* edit);
 // Image and point numbers as the files keep them: whole numbers from 1 up. The project reader renumbers
 // an image of a lower number, the image coordinate readers drop such points, and an object file writes
 // a switched-off point as its negative number. True with the number for such a text (blanks around it
