@@ -1,5 +1,6 @@
 #include "DiagramOptionsForm.h"
 #include "FrameParts.h"
+#include "DecimalSpinBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -171,7 +172,7 @@ TDiagramOptionsForm::TDiagramOptionsForm(QWidget* parent) : QDialog(parent)
     increment_ = new QLineEdit(parameters);
     format_ = new QLineEdit(parameters);
     spacing_ = new QLineEdit(parameters);
-    position_ = new QDoubleSpinBox(parameters);
+    position_ = new TDecimalSpinBox(parameters);
     position_->setRange(0, 100);
     position_->setDecimals(2);
     axisTitle_->setObjectName(QStringLiteral("AxisTitle"));
