@@ -201,6 +201,12 @@ void MarkValidEdit(QLineEdit* edit)
         markValid(edit, true);
 }
 
+void MarkInvalidEdit(QLineEdit* edit)
+{
+    if (edit)
+        markValid(edit, false);
+}
+
 bool RefuseEdit(QLineEdit* edit)
 {
     MarkRefusedEdit(edit);
@@ -260,7 +266,7 @@ bool ValidateFloatEdit(QLineEdit* edit, double& value, double min, double max)
         return false;
     if (!isShown(edit))
         return true;
-    const bool ok = TextToFloat(edit->text(), value) && IsInRange(value, min, max);
+    const bool ok = TypedTextToFloat(edit->text(), value) && IsInRange(value, min, max);
     markValid(edit, ok);
     QString hint = QStringLiteral("Double: ");
     if (max > min)
@@ -289,7 +295,7 @@ bool ReadLengthFromEdit(QLineEdit* edit, double& value, int defaultUnit, double 
 {
     if (!edit || !isShown(edit))
         return true;
-    const bool ok = ParseLengthUnit(edit->text(), defaultUnit, value) && IsInRange(value, min, max);
+    const bool ok = ParseLengthUnit(CommaToPoint(edit->text()), defaultUnit, value) && IsInRange(value, min, max);
     markValid(edit, ok);
     return ok;
 }
@@ -298,7 +304,7 @@ bool ReadAngleFromEdit(QLineEdit* edit, double& value, int defaultUnit, double m
 {
     if (!edit || !isShown(edit))
         return true;
-    const bool ok = ParseAngleUnit(edit->text(), defaultUnit, value) && IsInRange(value, min, max);
+    const bool ok = ParseAngleUnit(CommaToPoint(edit->text()), defaultUnit, value) && IsInRange(value, min, max);
     markValid(edit, ok);
     return ok;
 }
@@ -339,7 +345,7 @@ void TEditMouse::mouseDown(int y)
     LastY = y;
     const QString text = edit_->text().trimmed();
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    const QString numberText = blank >= 0 ? text.left(blank) : text;
+    const QString numberText = CommaToPoint(blank >= 0 ? text.left(blank) : text);
     const QString unitText = blank >= 0 ? text.mid(blank + 1) : QString();
     double number = 0;
     if (!TextToFloat(numberText, number))

@@ -35,7 +35,8 @@ void ShowValueInEdit(QLineEdit* edit, double value, double min, double max, Unit
 // min = max = 0: no limit. Invalid text colours the edit orange and shows it.
 bool ReadFloatFromEdit(QLineEdit* edit, double& value, UnitFamily family, int defaultUnit, double min, double max);
 bool ReadIntFromEdit(QLineEdit* edit, int& value, int min, int max, UnitFamily family, int defaultUnit);
-// Plain numbers; the font turns red when invalid.
+// Plain numbers, a decimal comma read as a point (as in every reader here); the font turns red when
+// invalid.
 bool ValidateFloatEdit(QLineEdit* edit, double& value, double min, double max);
 bool ValidateIntEdit(QLineEdit* edit, int& value, int min, int max);
 bool ReadLengthFromEdit(QLineEdit* edit, double& value, int defaultUnit, double min, double max);
@@ -49,6 +50,9 @@ bool RefuseEdit(QLineEdit* edit);
 bool MarkRefusedEdit(QLineEdit* edit);
 // Takes the refusal mark off again once the edit's value has been taken.
 void MarkValidEdit(QLineEdit* edit);
+// The red font alone, as the plain readers mark a refusal: for a value that reads but that the
+// caller cannot take. Leaves the focus where it is.
+void MarkInvalidEdit(QLineEdit* edit);
 // Image and point numbers as the files keep them: whole numbers from 1 up. The project reader renumbers
 // an image of a lower number, the image coordinate readers drop such points, and an object file writes
 // a switched-off point as its negative number. True with the number for such a text (blanks around it

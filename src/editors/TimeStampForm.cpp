@@ -1,5 +1,6 @@
 #include "TimeStampForm.h"
 #include "FrameParts.h"
+#include "DecimalSpinBox.h"
 
 #include "ModalRun.h"
 #include "StringUnit.h"
@@ -34,7 +35,7 @@ TEditDateTimeForm::TEditDateTimeForm(QWidget* parent) : QDialog(parent)
     IntSpinDays = spin(1, 10000000, "d");
     IntSpinHour = spin(2, 23, "h");
     IntSpinMin = spin(3, 59, "m");
-    RealSpinSec = new QDoubleSpinBox(this);
+    RealSpinSec = new TDecimalSpinBox(this);
     RealSpinSec->setRange(0, 59.999);
     RealSpinSec->setDecimals(3);
     RealSpinSec->setSingleStep(1);

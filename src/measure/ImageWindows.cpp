@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QStandardPaths>
 #include <QGroupBox>
@@ -75,6 +76,8 @@ TImageWindowManager::TImageWindowManager(QMdiArea* area, QWidget* thumbnailPage)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addStretch(1);
     }
+    if (thumbnailPage_)
+        thumbnailPage_->installEventFilter(this);
     if (area_)
         connect(area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
             if (auto* window = sub ? qobject_cast<TChildForm1*>(sub->widget()) : nullptr)
@@ -313,7 +316,7 @@ constexpr TImageSaveFormat ImageSaveFormats[] = {
 
 QStringList ImageOpenFileFilters()
 {
-    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
+    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif *.pcx *.sgi *.rgb *.tga)"),
             QStringLiteral("All files (*)")};
 }
 
@@ -569,17 +572,10 @@ void TImageWindowManager::CreateThumbnail(TChildForm1* window)
     thumb->PageLabel = window;
     thumb->PageNo = new QGroupBox(QStringLiteral("Image %1").arg(window->Image()->ImageNumber), thumbnailPage_);
     thumb->PageNo->setFixedHeight(140);
-    const int boxWidth = std::max(60, thumbnailPage_->width());
-    thumb->PageNo->resize(boxWidth, 140);
-    const TmcmImage* bitmap = window->DisplayedBitmap();
-    QRect rect;
-    FitRectToAspect(QPoint(2, 16), boxWidth - 4, 140 - 20, bitmap->Width(), bitmap->Height(), rect);
-    thumb->Picture = ReducedPicture(*bitmap, &window->Pyramid(), std::max(1, rect.width()), std::max(1, rect.height()));
     thumb->PageView = new TmcmImageCtrl(thumb->PageNo);
-    thumb->PageView->setGeometry(rect);
     thumb->PageView->SetScaleToFit(true);
-    thumb->PageView->SetPicture(thumb->Picture.get());
     thumb->PageView->viewport()->setCursor(Qt::CrossCursor);
+    fitThumbnail(*window, *thumb);
     const int tag = window->Image()->ImageNumber;
     TmcmImageCtrl* view = thumb->PageView;
     connect(view, &TmcmImageCtrl::MouseReleased, this,
@@ -594,6 +590,29 @@ void TImageWindowManager::CreateThumbnail(TChildForm1* window)
         layout->insertWidget(layout->count() - 1, thumb->PageNo);
     thumb->PageNo->show();
     window->Thumbnail = std::move(thumb);
+}
+
+void TImageWindowManager::fitThumbnail(TChildForm1& window, TThumbNail& thumb)
+{
+    const int boxWidth = std::max(60, thumbnailPage_->width());
+    thumb.PageNo->resize(boxWidth, 140);
+    const TmcmImage* bitmap = window.DisplayedBitmap();
+    QRect rect;
+    FitRectToAspect(QPoint(2, 16), boxWidth - 4, 140 - 20, bitmap->Width(), bitmap->Height(), rect);
+    thumb.Picture = ReducedPicture(*bitmap, &window.Pyramid(), std::max(1, rect.width()), std::max(1, rect.height()));
+    thumb.PageView->setGeometry(rect);
+    thumb.PageView->SetPicture(thumb.Picture.get());
+    // A hidden page is not laid out (never shown, it is 100 pixels wide): fitted again when it shows.
+    thumb.FitWhenShown = !thumbnailPage_->isVisible();
+}
+
+bool TImageWindowManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == thumbnailPage_ && event->type() == QEvent::Show)
+        for (TChildForm1* window : Windows())
+            if (window->Thumbnail && window->Thumbnail->FitWhenShown && window->Image())
+                fitThumbnail(*window, *window->Thumbnail);
+    return QObject::eventFilter(watched, event);
 }
 
 void TImageWindowManager::StackThumbnails()

@@ -104,7 +104,12 @@ public:
     double ImageMemoryWarningLimit = 3e8;  // bytes of all pictures above which the warning is given
     TSaveImageDialog SaveDialog;  // empty: the system's file dialog
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Sizes the thumbnail's picture to the page's width, from the window's displayed bitmap.
+    void fitThumbnail(TChildForm1& window, TThumbNail& thumb);
     // The thumbnail's window made the active one (raised when asked) and the thumbnail position as a
     // point of its bitmap; nil without a window or a bitmap.
     TChildForm1* thumbnailTarget(int tag, QPoint position, QSize sender, bool raise, QPoint& point);

@@ -20,4 +20,5 @@ public:
     TmcmImageCtrl* PageView = nullptr;
     TChildForm1* PageLabel = nullptr;  // the window the tile belongs to
     std::unique_ptr<TmcmImage> Picture;  // the reduced copy shown
+    bool FitWhenShown = false;  // made while the page had no width yet
 };

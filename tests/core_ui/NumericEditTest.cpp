@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -319,6 +320,36 @@ TEST_F(NumericEdit, LengthAndAngleReadersCheckTheRange)
     EXPECT_EQ(fontColor(edit), QColor(Qt::red));
 }
 
+// A number typed with a decimal comma reads as with a point in every reader of a field.
+TEST_F(NumericEdit, EveryReaderTakesATypedDecimalComma)
+{
+    using Reader = std::function<bool(QLineEdit*, double&)>;
+    const struct {
+        const char* Name;
+        Reader Read;
+        const char* Text;
+        double Value;
+    } cases[] = {
+        {"ValidateFloatEdit", [](QLineEdit* e, double& v) { return ValidateFloatEdit(e, v, 0, 10); }, "2,5", 2.5},
+        {"ReadLengthFromEdit", [](QLineEdit* e, double& v) { return ReadLengthFromEdit(e, v, 2, 0, 0); }, "2,5", 2500},
+        {"ReadLengthFromEdit", [](QLineEdit* e, double& v) { return ReadLengthFromEdit(e, v, 1, 0, 0); }, "-0,25 m",
+         -250},
+        {"ReadAngleFromEdit", [](QLineEdit* e, double& v) { return ReadAngleFromEdit(e, v, 1, 0, 0); }, "12,5",
+         12.5 * std::numbers::pi / 180},
+        {"ReadAngleFromEdit", [](QLineEdit* e, double& v) { return ReadAngleFromEdit(e, v, 1, 0, 0); }, "-0,5 gon",
+         -0.5 * std::numbers::pi / 200},
+        {"ReadFloatFromEdit",
+         [](QLineEdit* e, double& v) { return ReadFloatFromEdit(e, v, NumberFamily, 0, 0, 0); }, "2,5", 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " " + c.Text);
+        edit.setText(S(c.Text));
+        double v = -1;
+        EXPECT_TRUE(c.Read(&edit, v));
+        EXPECT_NEAR(v, c.Value, 1e-12 * std::max(1.0, std::fabs(c.Value)));
+    }
+}
+
 // ---- Drag edits --------------------------------------------------------------------------------
 
 void mouse(QLineEdit& e, QEvent::Type type, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -395,15 +426,23 @@ TEST_F(NumericEdit, DragEditStartingAtZeroMovesTheLastDigitWithinTheLimits)
     mouse(edit, QEvent::MouseButtonRelease, 51);
 }
 
+// A typed comma drags as a point does; the text is written back with the program's decimal sign.
 TEST_F(NumericEdit, DragEditKeepsTheDecimalsOfADecimalComma)
 {
-    SetDecimalSign(QLatin1Char(','));
-    AttachEditMouse(&edit, NumberFamily, 0, 1000, 0);
-    edit.setText(QStringLiteral("50,0"));
-    mouse(edit, QEvent::MouseButtonPress, 50);
-    mouse(edit, QEvent::MouseMove, 49, Qt::ShiftModifier);
-    EXPECT_EQ(edit.text(), QStringLiteral("50,5"));
-    mouse(edit, QEvent::MouseButtonRelease, 49);
+    const struct {
+        char Sign;
+        const char* Dragged;
+    } cases[] = {{',', "50,5"}, {'.', "50.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sign);
+        SetDecimalSign(QLatin1Char(c.Sign));
+        AttachEditMouse(&edit, NumberFamily, 0, 1000, 0);
+        edit.setText(QStringLiteral("50,0"));
+        mouse(edit, QEvent::MouseButtonPress, 50);
+        mouse(edit, QEvent::MouseMove, 49, Qt::ShiftModifier);
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.Dragged));
+        mouse(edit, QEvent::MouseButtonRelease, 49);
+    }
 }
 
 TEST_F(NumericEdit, AttachingAgainReplacesTheDragLimits)

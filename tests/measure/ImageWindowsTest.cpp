@@ -505,6 +505,33 @@ TEST(ImageOpenDialog, StartsInTheGivenFolderElseTheWorkingFolder)
     }
 }
 
+// The first file type of the image open dialogs lists every picture the program reads, the icon
+// format aside; what it leaves out shows only under "All files".
+TEST(ImageOpenDialog, TheImagesFilterListsEveryFormatTheProgramReadsButIcons)
+{
+    const TempFolder folder;
+    const auto picture = MakeGreyPicture(8, 6);
+    const struct {
+        const char* Name;
+        bool Listed;
+    } cases[] = {{"a.bmp", true},  {"a.jpg", true},  {"a.jpeg", true}, {"a.png", true},  {"a.tif", true},
+                 {"a.tiff", true}, {"a.pgm", true},  {"a.ppm", true},  {"a.gif", true},  {"a.pcx", true},
+                 {"a.sgi", true},  {"a.rgb", true},  {"a.tga", true},  {"a.ico", false}};
+    for (const auto& c : cases) {
+        const QString file = folder.file(QString::fromLatin1(c.Name));
+        ASSERT_EQ(WriteImageFile(file, *picture, FF_DETECT, CP_NOCOMP, 90), 0) << c.Name;
+        TmcmImage read;
+        TmcmFileFormat format = FF_DETECT;
+        ASSERT_EQ(ReadImageFile(file, read, format), 0) << c.Name;  // the program reads it
+    }
+    const QString first = ImageOpenFileFilters().value(0);
+    const QStringList patterns =
+        first.mid(first.indexOf(QLatin1Char('(')) + 1).chopped(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList listed = QDir(folder.path()).entryList(patterns, QDir::Files);
+    for (const auto& c : cases)
+        EXPECT_EQ(listed.contains(QString::fromLatin1(c.Name)), c.Listed) << c.Name;
+}
+
 TEST_F(ImageWindowsTest, ANewImageIsOfferedForSavingInTheProjectFolder)
 {
     ApplicationSettings.LoadWindows = 1;

@@ -1,6 +1,7 @@
 #include "DiagramOptionsForm.h"
 #include "EditText.h"
 #include "FrameParts.h"
+#include "DecimalSpinBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -172,7 +173,7 @@ TDiagramOptionsForm::TDiagramOptionsForm(QWidget* parent) : QDialog(parent)
     increment_ = new QLineEdit(parameters);
     format_ = new QLineEdit(parameters);
     spacing_ = new QLineEdit(parameters);
-    position_ = new QDoubleSpinBox(parameters);
+    position_ = new TDecimalSpinBox(parameters);
     position_->setRange(0, 100);
     position_->setDecimals(2);
     axisTitle_->setObjectName(QStringLiteral("AxisTitle"));

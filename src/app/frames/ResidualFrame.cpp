@@ -1,5 +1,6 @@
 #include "ResidualFrame.h"
 
+#include "DecimalSpinBox.h"
 #include "InfoFrameRules.h"
 #include "InfoFrames.h"
 #include "MainServices.h"
@@ -30,9 +31,9 @@
 namespace {
 
 // Mends a typed factor rounded to the decimals shown (at factor 10, "2.5" stored 2): the box holds five.
-class TFactorSpinBox : public QDoubleSpinBox {
+class TFactorSpinBox : public TDecimalSpinBox {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    using TDecimalSpinBox::TDecimalSpinBox;
     int ShownDecimals = 5;
 
 protected:
@@ -48,7 +49,7 @@ protected:
         // The rounded text stands for the value held, not for its rounding.
         if (text == textFromValue(value()))
             return value();
-        return QDoubleSpinBox::valueFromText(text);
+        return TDecimalSpinBox::valueFromText(text);
     }
 };
 

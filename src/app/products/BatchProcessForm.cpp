@@ -1,6 +1,7 @@
 #include "BatchProcessForm.h"
 #include "EditText.h"
 #include "FrameParts.h"
+#include "DecimalSpinBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -324,7 +325,7 @@ void TBatchProcessForm::buildPages()
         SpinThreshold = batchFormSpin(FilterOptions, -255, 255, 2, 0);
         f->addWidget(SpinThreshold, 3, 1);
         f->addWidget(new QLabel(QStringLiteral("Noise"), FilterOptions), 4, 0);
-        SpinNoise = new QDoubleSpinBox(FilterOptions);
+        SpinNoise = new TDecimalSpinBox(FilterOptions);
         SpinNoise->setRange(0, 32);
         SpinNoise->setDecimals(1);
         SpinNoise->setValue(1.0);
@@ -343,7 +344,7 @@ void TBatchProcessForm::buildPages()
         c->addWidget(SpinSecond, 1, 1);
         LabelGamma = new QLabel(QStringLiteral("Gamma"), ContrastOptions);
         c->addWidget(LabelGamma, 2, 0);
-        SpinGamma = new QDoubleSpinBox(ContrastOptions);
+        SpinGamma = new TDecimalSpinBox(ContrastOptions);
         // Three decimals: with two the lower limit 0.001 would show and read as a gamma of 0.
         SpinGamma->setDecimals(3);
         SpinGamma->setRange(0.001, 10);

@@ -1,6 +1,7 @@
 #include "ImageCorrForm.h"
 #include "EditText.h"
 #include "FrameParts.h"
+#include "DecimalSpinBox.h"
 
 #include "ChildForm.h"
 #include "FrameRegistry.h"
@@ -514,7 +515,7 @@ void TImageCorrForm::buildContrastPage(QWidget* page)
     spin(Contrast, kContrastMin, kContrastMax, 0, 4, QStringLiteral("Contrast"));
     spin(Brightness, -255, 255, 0, 5, QStringLiteral("Brightness"));
     grid->addWidget(new QLabel(QStringLiteral("Gamma"), page), 6, 0);
-    Gamma = new QDoubleSpinBox(page);
+    Gamma = new TDecimalSpinBox(page);
     // Three decimals: with two the lower limit 0.001 would show and read as a gamma of 0.
     Gamma->setDecimals(3);
     Gamma->setRange(0.001, 10);
@@ -601,7 +602,7 @@ void TImageCorrForm::buildFilterPage(QWidget* page)
     FilterThreshold->setToolTip(QStringLiteral("-%1 ... %1").arg(kFilterThresholdLimit));
     grid->addWidget(FilterThreshold, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("Noise"), page), 5, 0);
-    NoiseLevel = new QDoubleSpinBox(page);
+    NoiseLevel = new TDecimalSpinBox(page);
     NoiseLevel->setDecimals(1);
     NoiseLevel->setRange(0, 255);
     NoiseLevel->setToolTip(QStringLiteral("0 ... 255"));
@@ -726,7 +727,7 @@ void TImageCorrForm::buildCorrelationPage(QWidget* page)
     TemplateSize = new QLabel(page);
     grid->addWidget(TemplateSize, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Threshold"), page), 2, 0);
-    CorrThreshold = new QDoubleSpinBox(page);
+    CorrThreshold = new TDecimalSpinBox(page);
     CorrThreshold->setRange(-1, 1);
     CorrThreshold->setDecimals(2);
     CorrThreshold->setSingleStep(0.05);

@@ -434,9 +434,13 @@ void TNormalImagesForm::ShowState()
 bool TNormalImagesForm::ReadPrincipalDistance()
 {
     double c = 0.0;
-    if (!ReadLengthFromEdit(Edit9, c, LayoutSettings.MetricUnitsImage, 0, 0) || !IsNonZero(c))
+    if (!ReadLengthFromEdit(Edit9, c, LayoutSettings.MetricUnitsImage, 0, 0))
         return false;
     // A positive c put the plane behind both cameras, 0 through their centres: blank pictures passed as made.
+    if (!IsNonZero(c)) {
+        MarkInvalidEdit(Edit9);  // refused unmarked, Preview and Create did nothing without a word
+        return false;
+    }
     LeftArea.Z = RightArea.Z = -std::abs(c);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "OpticsForm.h"
 #include "FrameParts.h"
+#include "DecimalSpinBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -240,7 +241,7 @@ TOpticsForm::TOpticsForm(TMainServices* /*host*/, QWidget* parent)
     HorizontalButton = new QRadioButton(QStringLiteral("Horizontal (x)"), graphics);
     VerticalButton = new QRadioButton(QStringLiteral("Vertical (y)"), graphics);
     VerticalButton->setChecked(true);
-    OffsetSpin = new QDoubleSpinBox(graphics);
+    OffsetSpin = new TDecimalSpinBox(graphics);
     OffsetSpin->setDecimals(2);
     OffsetSpin->setRange(-1e6, 1e6);
     OffsetSpin->setSingleStep(1.0);

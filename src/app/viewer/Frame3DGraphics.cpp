@@ -1,5 +1,6 @@
 #include "Frame3DGraphics.h"
 #include "WidgetTeardown.h"
+#include "DecimalSpinBox.h"
 
 #include "Bodies.h"
 #include "CanvasDrawing.h"
@@ -141,7 +142,7 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
         UpButtons[i]->setObjectName(QStringLiteral("SpinButton%1Up").arg(r + 1));
         DownButtons[i]->setObjectName(QStringLiteral("SpinButton%1Down").arg(r + 1));
         StepLabels[i] = new QLabel(QStringLiteral("\u0394"), GroupBox3);
-        StepEdits[i] = new QDoubleSpinBox(GroupBox3);
+        StepEdits[i] = new TDecimalSpinBox(GroupBox3);
         StepEdits[i]->setObjectName(QStringLiteral("mcmRealSpin%1").arg(2 * (r + 1)));
         StepEdits[i]->setRange(-1e9, 1e9);
         StepEdits[i]->setDecimals(r < 3 ? 2 : 5);

@@ -849,6 +849,7 @@ TEST_F(InfoFramesTest, ResidualFactorTypedIsKeptWithItsDecimals)
         int slider;
     } cases[] = {
         {10, "2.5", 2.5, 0}, {100, "0.5", 0.5, 0}, {1, "12.5", 12.5, 1}, {1000, "0.00002", 0.00002, -5},
+        {10, "2,5", 2.5, 0},  // a decimal comma, not a group separator
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -529,10 +529,21 @@ TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
         f.SpeedButton17->click();
         EXPECT_EQ(FunctionSettings.MirrorColumns, 1);
 
-        // A principal distance typed without its sign stays negative.
-        f.Edit9->setText(QStringLiteral("8"));
-        ASSERT_TRUE(f.ReadPrincipalDistance());
-        EXPECT_EQ(f.LeftArea.Z, -8.0);
+        // A principal distance typed without its sign stays negative, a decimal comma reads as a point; 0 is
+        // refused and turns the field red, as a text that does not read does.
+        const struct {
+            const char* Text;
+            bool Read;
+            double Z;
+        } distances[] = {{"0", false, 0}, {"x", false, 0}, {"2,5", true, -2.5}, {"8", true, -8.0}};
+        for (const auto& d : distances) {
+            SCOPED_TRACE(d.Text);
+            f.Edit9->setText(QString::fromLatin1(d.Text));
+            ASSERT_EQ(f.ReadPrincipalDistance(), d.Read);
+            if (d.Read)
+                EXPECT_EQ(f.LeftArea.Z, d.Z);
+            EXPECT_EQ(f.Edit9->palette().color(QPalette::Text), d.Read ? QColor(Qt::black) : QColor(Qt::red));
+        }
 
         f.ComboBox2->setCurrentIndex(nfWindow);
         emit f.ComboBox2->activated(nfWindow);

@@ -229,12 +229,14 @@ TEST(RectificationToolDialogs, PlaneTransformationHelpPixelsAndTheOrientationSho
     form.show();
     EXPECT_EQ(form.Edit13->text(), FormatValueUnit(99.0, LengthFamily, 1, 0, LayoutSettings.DecimalsObject + 2, true));
 
-    // In pixels: -0.15 mm at 0.001 mm are -150 pixels, and -150 typed there is stored as -0.15 mm.
+    // In pixels: -0.15 mm at 0.001 mm are -150 pixels, and -150 typed there is stored as -0.15 mm. A
+    // decimal comma reads as a point.
     struct Case {
         bool pixels;
         const char* typed;
         double stored;
-    } cases[] = {{true, "-150", -0.15}, {true, "-120.5", -0.1205}, {false, "-0.2 mm", -0.2}};
+    } cases[] = {{true, "-150", -0.15},       {true, "-120.5", -0.1205},    {false, "-0.2 mm", -0.2},
+                 {true, "-120,25", -0.12025}, {false, "-0,25 mm", -0.25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         form.CheckBox3->setChecked(c.pixels);

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,6 +47,7 @@
 #include "ImageMouse.h"
 #include "ImagePropertiesForm.h"
 #include "ImageRecord.h"
+#include "ImageCtrl.h"
 #include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -57,6 +60,8 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "TMainForm.h"
+#include "NumericEdit.h"
+#include "Thumbnail.h"
 #include "ThumbnailModel.h"
 #include "TmcmImage.h"
 #include "ViewRules.h"
@@ -231,6 +236,38 @@ TEST_F(ImageCommandsTest, ShowAllStepZoomCopyPasteDeleteAndEscapeOnTheDemo)
     for (TChildForm1* window : form->ImageWindowList())
         EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
     EXPECT_TRUE(form->MeasureAbortFlag);
+}
+
+// Each thumbnail of the overview images tab fills its box at the picture's aspect, whether its window
+// opened before the tab was first shown or after.
+TEST_F(ImageCommandsTest, ThumbnailsFillTheirBoxWhetherMadeBeforeOrAfterTheOverviewTabShows)
+{
+    open();
+    auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_TRUE(pages);
+    const int overview = pages->indexOf(form->findChild<QWidget*>(QStringLiteral("TabSheetThumbs")));
+    ASSERT_GE(overview, 1);
+    for (const bool tabFirst : {false, true}) {
+        SCOPED_TRACE(tabFirst ? "tab shown first" : "windows opened first");
+        pages->setCurrentIndex(0);
+        ImageWindowManager()->CloseAllImageWindows();
+        QCoreApplication::processEvents();
+        if (tabFirst)
+            pages->setCurrentIndex(overview);
+        trigger("tbLoadAllImages");
+        pages->setCurrentIndex(overview);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->ImageWindowList().size(), 4u);
+        for (TChildForm1* window : form->ImageWindowList()) {
+            ASSERT_TRUE(window->Thumbnail && window->Thumbnail->PageNo->isVisible());
+            const TThumbNail& thumb = *window->Thumbnail;
+            QRect fitted;
+            FitRectToAspect(QPoint(2, 16), thumb.PageNo->width() - 4, 140 - 20, 800, 600, fitted);
+            EXPECT_EQ(fitted.size(), QSize(160, 120));  // the box is wide enough for its height
+            EXPECT_EQ(thumb.PageView->geometry(), fitted);
+            EXPECT_EQ(QSize(thumb.Picture->Width(), thumb.Picture->Height()), fitted.size());
+        }
+    }
 }
 
 // One image window's mode or every window's, with Esc and Edit > Reset setting every window to
