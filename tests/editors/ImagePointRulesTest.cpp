@@ -4,11 +4,13 @@
 
 #include "CameraModel.h"
 #include "Contour.h"
+#include "ContourFile.h"
 #include "EditorTestSupport.h"
 #include "ImagePointModel.h"
 #include "ImagePointRules.h"
 #include "ImageRecord.h"
 #include "PointMakers.h"
+#include "ReadNotes.h"
 #include "SyntheticCameras.h"
 
 namespace {
@@ -322,6 +324,38 @@ TEST_F(ImagePointRulesTest, ContoursAreNamedByCountAndRenamedWithTheirEntry)
         ASSERT_TRUE(DeleteContour(image, 0));
     EXPECT_EQ(image.CurrentContour, nullptr);
     EXPECT_FALSE(DeleteContour(image, 0));
+}
+
+// New after a Delete names a contour like one the image has: both are saved, and the next open gives
+// back every contour with its own nodes, in order, without a word.
+TEST_F(ImagePointRulesTest, ContoursOfOneNameComeBackFromTheContourFile)
+{
+    image.ImageNumber = 4;
+    for (int i = 0; i < 3; ++i)
+        AddNewContour(image);
+    ASSERT_TRUE(DeleteContour(image, 1));
+    AddNewContour(image);
+    for (int i = 0; i < image.Contours->Count(); ++i)
+        for (int k = 0; k <= i; ++k)
+            image.Contours->Object(i)->Nodes.push_back(ImagePointAt(i, k, 10 * i + k));
+    const QString file = temp.file(QStringLiteral("p.con"));
+    ASSERT_EQ(WriteContourFile(file, false, &image), 0);
+
+    TImageRecord opened;
+    opened.ImageNumber = 4;
+    const std::map<int, TImageRecord*> images{{4, &opened}};
+    const TReadNotes notes;
+    EXPECT_EQ(ReadContourFile(file, &images), 0);
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    ASSERT_TRUE(opened.Contours);
+    QStringList read;
+    for (int i = 0; i < opened.Contours->Count(); ++i) {
+        const TContour& c = *opened.Contours->Object(i);
+        read << opened.Contours->Key(i) + QLatin1Char(':') + QString::number(c.Nodes.size()) + QLatin1Char(':') +
+                    QString::number(c.Nodes.back().PointNumber);
+    }
+    EXPECT_EQ(read.join(QLatin1Char(' ')).toStdString(), "Contour 1:1:0 Contour 3:2:11 Contour 3:3:22");
+    EXPECT_EQ(opened.CurrentContour, opened.Contours->Object(2));
 }
 
 }  // namespace
