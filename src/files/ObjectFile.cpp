@@ -596,14 +596,11 @@ private:
     int refused_ = 0;  // lines and values not taken (each named)
     qint64 pointLineBytes_ = 0;  // text of the point lines read so far
     qint64 lineBytes_ = 0;       // of the line being handled
-    // What stands once: the bodies this call made, and the keys of the current body and polygon, each
-    // with its line (in capitals). One met again is named and left out, the first stays.
-    QHash<QString, int> bodyLines_;
+    // What stands once: the keys of the current body and polygon, each with its line (in capitals).
+    // One met again is named and left out, the first stays.
     QHash<QString, int> bodyKeys_;
     QHash<QString, int> polygonKeys_;
-    QHash<QString, int> polygonLines_;  // the current body's polygons
-    bool skipping_ = false;             // the lines of a body met again are passed over
-    TBodyRecord* beforeSkip_ = nullptr;  // the body filled before it
+    QHash<QString, int> polygonLines_;  // the current body's polygons this file gave
     bool leaveOutKeyMetAgain(QStringView key, QStringView value);
     void passOverKey(QStringView key, QStringView value);
 };
@@ -1036,9 +1033,6 @@ void ObjectReader::handleLine(QString& line)
     keyLine_ = lines_.Number();
     ++linesInBody_;
     keyText_ = t;
-    // The lines of a body met again are left out with it, up to the next body.
-    if (skipping_ && (startsPointLine(t) || t.startsWith(QLatin1String("Point "), Qt::CaseInsensitive)))
-        return;
     if (startsPointLine(t)) {
         handlePointLine(t);
         return;
@@ -1078,25 +1072,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             refuse(keyText_.toString(), QStringLiteral("the line repeats the body line before it; it is left out"));
             return;
         }
-        const QString upper = value.toString().toUpper();
-        // Mends a body met again further on making a second body of one name: it is named and left
-        // out with its lines, the first stays.
-        if (!given_ && bodyLines_.contains(upper)) {
-            refuse(keyText_.toString(), QStringLiteral("the body stands in line %1 already; this body is left out")
-                                            .arg(bodyLines_.value(upper)));
-            if (!skipping_)
-                beforeSkip_ = current_;
-            skipping_ = true;
-            current_ = nullptr;
-            polygon_ = nullptr;
-            linesInBody_ = 0;
-            return;
-        }
-        if (skipping_) {
-            skipping_ = false;
-            current_ = beforeSkip_;
-        }
-        bodyLines_.insert(upper, keyLine_);
+        // A body of a name the file gave before is a body of its own, not lost: Rename makes such names.
         bodyKeys_.clear();
         polygonKeys_.clear();
         polygonLines_.clear();
@@ -1269,15 +1245,8 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             polygon_ = nullptr;
             return;
         }
-        // Mends a polygon met again in its body replacing the first: it is named and left out.
         const QString upper = value.toString().toUpper();
-        if (const auto first = polygonLines_.constFind(upper); first != polygonLines_.constEnd()) {
-            refuse(keyLine_, keyText_.toString(), QStringLiteral("body ") + b->Body +
-                                            QStringLiteral(" has this polygon in line %1 already; it is left out")
-                                                .arg(*first));
-            polygon_ = nullptr;
-            return;
-        }
+        const bool again = polygonLines_.contains(upper);
         polygonLines_.insert(upper, keyLine_);
         auto polygon = std::make_unique<TPolygonRecord>(0, b, LayoutSettings.Polygon);
         polygon->Polygon = value.toString();
@@ -1296,7 +1265,8 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         }
         if (!b->Polygons)
             b->Polygons = std::make_unique<TPolygonList>();
-        polygon_ = AddPolygon(*b->Polygons, std::move(polygon), true);
+        // Mends a second polygon of one name in a body replacing the first: the polygon editor makes such names.
+        polygon_ = AddPolygon(*b->Polygons, std::move(polygon), !again);
         return;
     }
     if (isKeyWord(key, "Unit")) {
@@ -1527,8 +1497,6 @@ TBodyRecord* ObjectReader::Run(int& status)
     if (status_ == 0)
         status_ = file_.Status();
     file_.Close();
-    if (skipping_)
-        current_ = beforeSkip_;
     if (status_ == 0 && refused_ > 0) {
         // What did read stays; the refused lines are reported.
         LogRefusedLines(fileName_, refused_);

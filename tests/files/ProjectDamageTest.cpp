@@ -344,10 +344,6 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "  AdjustMaxError= 1.00000000000000E-0002\r\n  AdjustMaxError= 5.00000000000000E-0002",
          "line 313: \"AdjustMaxError= 5.00000000000000E-0002\" was not taken: the key stands in line 312 already",
          nothing},
-        {"object body met again further on", "demo", "Body New points", "XY",
-         "XY\r\nBody Control points\r\n           9  1.0E+0003  0.0E+0000  0.0E+0000", "demo.xyz, line 118: \"Body Control "
-         "points\" was not taken: the body stands in line 1 already; this body is left out",
-         nothing, "demo.xyz"},
         // Values outside the range their dialogs take are named and not taken.
         {"catch radius below one pixel", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001", "CatchRadiusImage=-1",
          "\"CatchRadiusImage=-1\" was not taken: the value lies outside its range", nothing},
