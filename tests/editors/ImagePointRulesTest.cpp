@@ -5,11 +5,14 @@
 #include "CameraModel.h"
 #include "Contour.h"
 #include "ContourFile.h"
+#include "ImageCoordinateFile.h"
 #include "EditorTestSupport.h"
 #include "ImagePointModel.h"
 #include "ImagePointRules.h"
 #include "ImageRecord.h"
 #include "PointMakers.h"
+#include "ProgramState.h"
+#include "ProjectImageBlocks.h"
 #include "ReadNotes.h"
 #include "SyntheticCameras.h"
 
@@ -101,6 +104,65 @@ TEST_F(ImagePointRulesTest, CopyTakesRowsLastFirstAndPasteAppendsThem)
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 3, 2, 1}));
     EXPECT_EQ(image.ImagePoints->Count, 6);
     EXPECT_EQ(IndexOfPointXY(*other.ImagePoints, 1), 2);
+}
+
+// Paste appends points whose numbers the image has; the save writes them all, and the next open (or an
+// import that replaces points) gives every one back, in order, without a word. Before, the second point
+// of a number was named and left out, and the points the user pasted were lost.
+TEST_F(ImagePointRulesTest, PastedPointsOfNumbersTheImageHasComeBackFromThePointFile)
+{
+    const std::vector<std::vector<int>> numbers = {{1, 2, 3}, {2, 3}};
+    auto fill = [&] {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            TImageRecord& image = *ProjectImages.Object(int(i));
+            image.ImagePoints = std::make_unique<TCoordinateListXY>();
+            for (int n : numbers[i])
+                AddPointXY(*image.ImagePoints, ImagePointAt(n / 10.0 + int(i), -n / 10.0, n));
+        }
+    };
+    auto listed = [] {
+        QStringList text;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            for (const ImagePointRecord& p : ProjectImages.Object(i)->ImagePoints->Points)
+                text << QStringLiteral("%1/%2:%3").arg(i + 1).arg(p.PointNumber).arg(p.X, 0, 'f', 4);
+        return text.join(QLatin1Char(' ')).toStdString();
+    };
+    for (int number : {1, 2}) {
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = number;
+        AddImageRecord(ProjectImages, std::move(record), false);
+    }
+    fill();
+    // Rows of image 1 copied, moved a little, and pasted into both images.
+    XYcoordinates clipboard = CopyPointsReversed(ProjectImages.Object(0)->ImagePoints->Points, {0, 1, 2});
+    for (ImagePointRecord& p : clipboard)
+        p.X += 5;
+    for (int i = 0; i < 2; ++i)
+        PastePoints(*ProjectImages.Object(i), clipboard);
+    const std::string pasted = listed();
+    ASSERT_EQ(pasted, "1/1:0.1000 1/2:0.2000 1/3:0.3000 1/3:5.3000 1/2:5.2000 1/1:5.1000 "
+                      "2/2:1.2000 2/3:1.3000 2/3:5.3000 2/2:5.2000 2/1:5.1000");
+    const QString base = temp.file(QStringLiteral("p.tvj"));
+    ASSERT_EQ(WriteImageSideFiles(base), 0);
+    QString file;
+    ForceExtension(base, QStringLiteral(".pho"), true, file);
+
+    const struct {
+        const char* what;
+        bool replace;  // an import that replaces the points of its numbers, into the images as they were
+    } cases[] = {{"the open", false}, {"an import replacing points", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.replace)
+            fill();
+        else
+            for (int i = 0; i < 2; ++i)
+                ProjectImages.Object(i)->ImagePoints.reset();
+        const TReadNotes notes;
+        EXPECT_EQ(ImportImageCoordinates(file, nullptr, 0, 0, c.replace), 0);
+        EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+        EXPECT_EQ(listed(), pasted);
+    }
 }
 
 TEST_F(ImagePointRulesTest, CellsInPixelsDivideByThePixelSize)

@@ -296,12 +296,6 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
          " 0.00000000000000E+0000  0.00000000000000E+0000 0",
          "demo.xyz, line 40: \"2  2.00000000000000E+0003", nothing, "demo.xyz"},
-        {"image point line doubled", "demo", "",
-         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
-         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\r\n"
-         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
-         "demo.pho, line 3: \"1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\" was "
-         "not taken: point 101 stands in the image already", nothing, "demo.pho"},
         // A key met again inside an image block: named and left out, the first stays, and no image is
         // made that the file does not number. Before, the second line started a fifth image.
         {"station doubled", "demo", "", "StationNumber=0", "StationNumber=0\r\nStationNumber=0",
