@@ -28,7 +28,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 // ---- Number forms -------------------------------------------------------------------------------
@@ -568,8 +567,6 @@ private:
     TBodyStructure* structure_;
     TBodyRecord* given_;
     TBodyRecord* current_;
-    // Per body, the first point of its list that this file gave.
-    std::unordered_map<const TBodyRecord*, size_t> firstOfRead_;
     TBodyRecord* created_ = nullptr;  // the body being filled, made by this call
     int createdLine_ = 0;             // the line that made it
     TPolygonRecord* polygon_ = nullptr;
@@ -958,14 +955,7 @@ void ObjectReader::storePoint(PointLineValues& v)
     // Appended directly: the list's index of numbers follows each point, and the body's extents and
     // stamp are renewed once at the end.
     TCoordinateListXYZ& list = *current_->Points;
-    // Mends a doubled point line being taken twice: a number this file gave the body before is named.
-    const auto first = firstOfRead_.try_emplace(current_, list.Points.size()).first->second;
-    if (const int before = list.Index.Find(list.Points, p.PointNumber); before >= 0 && size_t(before) >= first) {
-        refuse(keyLine_, keyText_.toString(),
-               QStringLiteral("point ") + QString::number(p.PointNumber) +
-                   QStringLiteral(" stands in the body already; this line is left out"));
-        return;
-    }
+    // Mends a point number met again in the body being left out: paste and a second import make such numbers.
     if (list.Points.size() == reserveAfterPoints)
         reservePoints(list);
     list.Points.push_back(p);

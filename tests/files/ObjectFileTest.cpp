@@ -877,6 +877,38 @@ TEST_F(ObjectFileTest, DamagedValuesCostOnlyThemselvesAndReadErrorsLeaveNoHalfBo
     EXPECT_EQ(ExportObjects(dir.file("no/folder/x.xyz"), false, false, false, ofInternal, &bodies, -1, 1, nullptr), 3);
 }
 
+// Importing one file twice into a body (the object coordinates page does it) doubles every point number;
+// the save writes them all, and the next open gives every point back, in order, without a word. Before,
+// each number met again in a body was named and left out, and what the second import brought was lost.
+TEST_F(ObjectFileTest, PointsImportedTwiceIntoABodyComeBackFromTheObjectFile)
+{
+    writeText(QStringLiteral("points.xyz"), "1 1 2 3\n2 4 5 6\n3 7 8 9\n");
+    TBodyStructure bodies;
+    TBodyRecord* body = bodies.NewBody(QStringLiteral("A"));
+    int status = -5;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ImportObjects(dir.file("points.xyz"), &bodies, body, 1, status, nullptr), body);
+        EXPECT_EQ(status, 0);
+    }
+    auto listed = [](const TBodyStructure& s) {
+        QStringList text;
+        for (int i = 0; i < s.Count(); ++i)
+            for (const ObjectPointRecord& p : s.Object(i)->Points->Points)
+                text << s.Key(i) + QStringLiteral("/%1:%2").arg(p.PointNumber).arg(p.X);
+        return text.join(QLatin1Char(' ')).toStdString();
+    };
+    ASSERT_EQ(listed(bodies), "A/1:1 A/2:4 A/3:7 A/1:1 A/2:4 A/3:7");
+    ASSERT_EQ(ExportObjects(dir.file("saved.xyz"), false, false, false, ofInternal, &bodies, -1, esPoints, nullptr), 0);
+
+    TBodyStructure opened;
+    Transformation3D identity;
+    const TReadNotes notes;
+    ReadObjectFile(dir.file("saved.xyz"), &opened, nullptr, ofInternal, status, identity, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    EXPECT_EQ(listed(opened), listed(bodies));
+}
+
 TEST_F(ObjectFileTest, ImportCommandAndBodyCount)
 {
     writeText(QStringLiteral("two.xyz"), "Body A\n1 1 2 3\n# Body commented\nBody B\nBodyColor 3\nBodyless\n");

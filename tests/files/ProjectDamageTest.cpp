@@ -288,14 +288,6 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "\"CurrentObject=1\" was not taken: the key stands in line", nothing},
         {"camera line doubled", "demo", "", "Camera=DemoCamera.cam", "Camera=DemoCamera.cam\r\nCamera=DemoCamera.cam",
          "demo.tvj, line 496: \"Camera=DemoCamera.cam\" was not taken: the camera file is read already", nothing},
-        {"object point line doubled", "demo", "Body Control points",
-         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
-         " 0.00000000000000E+0000  0.00000000000000E+0000 0",
-         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
-         " 0.00000000000000E+0000  0.00000000000000E+0000 0\r\n"
-         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
-         " 0.00000000000000E+0000  0.00000000000000E+0000 0",
-         "demo.xyz, line 40: \"2  2.00000000000000E+0003", nothing, "demo.xyz"},
         // A key met again inside an image block: named and left out, the first stays, and no image is
         // made that the file does not number. Before, the second line started a fifth image.
         {"station doubled", "demo", "", "StationNumber=0", "StationNumber=0\r\nStationNumber=0",
