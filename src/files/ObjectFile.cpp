@@ -598,6 +598,13 @@ private:
     QHash<QString, int> bodyKeys_;
     QHash<QString, int> polygonKeys_;
     QHash<QString, int> polygonLines_;  // the current body's polygons this file gave
+    // Per side file and body name (in capitals): the bodies that named it. Bodies of one name share a
+    // mesh or point-image file, a block each in their order.
+    QHash<QString, int> sideBlocks_;
+    int nthOfName(const QString& path, const QString& body)
+    {
+        return ++sideBlocks_[path + QLatin1Char('\n') + body.toUpper()];
+    }
     bool leaveOutKeyMetAgain(QStringView key, QStringView value);
     void passOverKey(QStringView key, QStringView value);
 };
@@ -1299,7 +1306,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         const QString path = resolvedSidePath(value.toString(), fileName_);
         if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
             int st = 0;
-            const int read = ImportTriangleMesh(path, false, false, b, st, progress_);
+            const int read = ImportTriangleMesh(path, false, false, b, st, progress_, nthOfName(path, b->Body));
             b->Triangles.MeshName = path;
             // The mesh reader named what it left out and kept the triangles it read.
             if (st == Status::FieldUnreadable) {
@@ -1323,7 +1330,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     if (isKeyWord(key, "PointImages")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
         if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
-            const int st = ImportPointImages(path, b);
+            const int st = ImportPointImages(path, b, nthOfName(path, b->Body));
             // A file that does not open is named and keeps its name for the next save, as a missing one.
             if (!b->PointImages || b->PointImages->FileName != path) {
                 if (!b->PointImages)
@@ -1783,6 +1790,7 @@ struct NativeExport {
     TevoServices* progress = nullptr;
     int status = 0;
     QSet<QString> written;  // side files this export has written to
+    QHash<QString, int> blocksOfName;  // per point-image file and body name (in capitals): the blocks written
 
     void fail(int st)
     {
@@ -2054,7 +2062,8 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
     if ((x.exportSet & esPointImages) && body.PointImages && body.PointImages->Count() > 0) {
         QString path;
         const bool append = sideFilePath(x, body.PointImages->FileName, ".pim", path);
-        const int st = ExportPointImages(path, &body, append, x.namesOnly);
+        const int nth = ++x.blocksOfName[QFileInfo(path).absoluteFilePath() + QLatin1Char('\n') + body.Body.toUpper()];
+        const int st = ExportPointImages(path, &body, append, x.namesOnly, nth);
         x.fail(st);
         if (st == 0) {
             if (!x.backup) {

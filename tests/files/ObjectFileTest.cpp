@@ -286,6 +286,43 @@ TEST_F(ObjectFileTest, NativeFileRoundTripsEveryBodyPart)
     expectSameBody(*back.Object(1), *third.Object(1));
 }
 
+// Two bodies of one name (Rename makes them), each with its own point images, mesh and cloud: the save
+// writes each one's block into the side files they share, and the next open gives each body its own
+// again. Before, each body took every block of its name, and the two bodies' chips and triangles mixed.
+TEST_F(ObjectFileTest, BodiesOfOneNameKeepTheirOwnSideFiles)
+{
+    TBodyStructure bodies;
+    {
+        auto first = richBody("A");
+        auto second = richBody("A");
+        second->PointImages = std::make_unique<TPointImageList>();
+        for (int n : {3, 4}) {
+            auto chip = std::make_unique<TmcmImage>(7 + n, 6, IF_GREY8);
+            chip->Fill(0x404040 * n);
+            AddPointImage(*second->PointImages, n, std::move(chip), false);
+        }
+        second->Triangles.Triangles.pop_back();
+        second->Triangles.TriangleCount = 1;
+        second->PointCloud->CloudPoints[0].Z = -99.5;
+        bodies.AddBody(first, QStringLiteral("A"), true);
+        bodies.AddBody(second, QStringLiteral("A"), true);
+    }
+    ASSERT_EQ(bodies.Count(), 2);
+    const QString file = dir.file("project.xyz");
+    ASSERT_EQ(ExportObjects(file, false, false, false, ofInternal, &bodies, -1, allParts, nullptr), 0);
+
+    TBodyStructure back;
+    Transformation3D identity;
+    int status = -5;
+    const TReadNotes notes;
+    ReadObjectFile(file, &back, nullptr, ofInternal, status, identity, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    ASSERT_EQ(back.Count(), 2);
+    expectSameBody(*bodies.Object(0), *back.Object(0));
+    expectSameBody(*bodies.Object(1), *back.Object(1));
+}
+
 TEST_F(ObjectFileTest, CloudsOfEveryFormatComeBackAfterASave)
 {
     Transformation3D trans;
