@@ -224,9 +224,8 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
     constexpr int maxInt = std::numeric_limits<int>::max();
     // Lines left out with a group already named are not named one by one.
     bool groupNamed = false;
-    // What stands once: each image's contours (by image number and name) and the current contour's
-    // keys, in capitals with their lines. One met again is named and left out, the first stays.
-    QHash<QString, int> contourLines;
+    // What stands once: the current contour's keys, in capitals with their lines. One met again is
+    // named and left out, the first stays.
     QHash<QString, int> contourKeys;
     // Mends a key met again in its contour taking the second value without a word; a list's lines go with it.
     auto metAgain = [&](const QString& key, const QString& value, const QString& raw) {
@@ -283,17 +282,8 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
                 refuse(lineNumber, raw, QStringLiteral("no \"Image=\" line stands before the contour; it is left out"));
                 groupNamed = true;
             }
-            const QString named = image ? QString::number(image->ImageNumber) + QLatin1Char('\n') + value.toUpper() : QString();
-            // Mends a contour met again further on adding a second one of its name: named and left out with its lines.
-            if (image && image->Contours && (contourLines.contains(named) || image->Contours->Find(value))) {
-                const int first = contourLines.value(named);
-                refuse(lineNumber, raw,
-                       QStringLiteral("image %1 has this contour ").arg(image->ImageNumber) +
-                           (first > 0 ? QStringLiteral("in line %1 already").arg(first) : QStringLiteral("already")) +
-                           QStringLiteral("; it is left out with its lines"));
-                groupNamed = true;
-            } else if (image && image->Contours) {
-                contourLines.insert(named, lineNumber);
+            // A contour whose name its image has already is kept too, not lost: New gives such names.
+            if (image && image->Contours) {
                 contourKeys.clear();
                 auto created = std::make_unique<TContour>();
                 created->Name = value;

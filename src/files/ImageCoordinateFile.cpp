@@ -141,19 +141,13 @@ void notePointNumber(const TTextFile& file, const QString& text)
                  QLatin1String(NoteOutOfRange) + QStringLiteral("; the point is left out"));
 }
 
-// The points a file gave each image. Mends a doubled point line being taken twice: the number met
-// again for the same image is named and its line left out.
+// The points a file gave each image: a number met again in the file is a point of its own (paste
+// and a second import make such numbers), appended even when the import replaces points.
 class TPointsOfFile {
 public:
     bool firstTime(const TImageRecord& image, int pointNumber)
     {
         return numbers_[&image].insert(pointNumber).second;
-    }
-    void name(const TTextFile& file, const QString& text, int pointNumber) const
-    {
-        NoteNotTaken(file.FileName(), file.LineNumber(), text,
-                     QStringLiteral("point ") + QString::number(pointNumber) +
-                         QStringLiteral(" stands in the image already; this line is left out"));
     }
 
 private:
@@ -343,12 +337,8 @@ static int importImageCoordinates(const QString& fileName, TImageRecord* image, 
         }
         if (point.PointNumber <= 0 || !target)
             continue;
-        if (!taken.firstTime(*target, point.PointNumber)) {
-            taken.name(file, text, point.PointNumber);
-            lineLeftOut = tsUnusable;
-            continue;
-        }
-        storePoint(*target, point, replace);
+        // Mends a point number met again in the file being left out: the program makes such numbers.
+        storePoint(*target, point, replace && taken.firstTime(*target, point.PointNumber));
         ++count;
     }
     file.Close();
@@ -376,7 +366,6 @@ static int importPanoramaImagePoints(const QString& fileName, TImageRecord* imag
     TImageRecord* lastTarget = target;
     int number = imageNumber;
     int lineLeftOut = tsOk;
-    TPointsOfFile taken;
     ImagePointRecord point;  // not cleared between the lines of a block
     bool inBlock = findPanoramaBlock(file, number);
     while (status == tsOk && inBlock) {
@@ -431,14 +420,9 @@ static int importPanoramaImagePoints(const QString& fileName, TImageRecord* imag
                                  QStringLiteral("; the points of this block are left out"));
                 unplacedNamed = true;
             }
-            if (target && matches && point.PointNumber > 0) {
-                if (taken.firstTime(*target, point.PointNumber)) {
-                    storePoint(*target, point, false);
-                } else {
-                    taken.name(file, text, point.PointNumber);
-                    lineLeftOut = tsUnusable;
-                }
-            }
+            // Mends a point number met again in the file being left out: the program makes such numbers.
+            if (target && matches && point.PointNumber > 0)
+                storePoint(*target, point, false);
         }
         if (status == tsOk && !inBlock)
             inBlock = findPanoramaBlock(file, number);

@@ -28,7 +28,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 // ---- Number forms -------------------------------------------------------------------------------
@@ -568,8 +567,6 @@ private:
     TBodyStructure* structure_;
     TBodyRecord* given_;
     TBodyRecord* current_;
-    // Per body, the first point of its list that this file gave.
-    std::unordered_map<const TBodyRecord*, size_t> firstOfRead_;
     TBodyRecord* created_ = nullptr;  // the body being filled, made by this call
     int createdLine_ = 0;             // the line that made it
     TPolygonRecord* polygon_ = nullptr;
@@ -596,14 +593,18 @@ private:
     int refused_ = 0;  // lines and values not taken (each named)
     qint64 pointLineBytes_ = 0;  // text of the point lines read so far
     qint64 lineBytes_ = 0;       // of the line being handled
-    // What stands once: the bodies this call made, and the keys of the current body and polygon, each
-    // with its line (in capitals). One met again is named and left out, the first stays.
-    QHash<QString, int> bodyLines_;
+    // What stands once: the keys of the current body and polygon, each with its line (in capitals).
+    // One met again is named and left out, the first stays.
     QHash<QString, int> bodyKeys_;
     QHash<QString, int> polygonKeys_;
-    QHash<QString, int> polygonLines_;  // the current body's polygons
-    bool skipping_ = false;             // the lines of a body met again are passed over
-    TBodyRecord* beforeSkip_ = nullptr;  // the body filled before it
+    QHash<QString, int> polygonLines_;  // the current body's polygons this file gave
+    // Per side file and body name (in capitals): the bodies that named it. Bodies of one name share a
+    // mesh or point-image file, a block each in their order.
+    QHash<QString, int> sideBlocks_;
+    int nthOfName(const QString& path, const QString& body)
+    {
+        return ++sideBlocks_[path + QLatin1Char('\n') + body.toUpper()];
+    }
     bool leaveOutKeyMetAgain(QStringView key, QStringView value);
     void passOverKey(QStringView key, QStringView value);
 };
@@ -961,14 +962,7 @@ void ObjectReader::storePoint(PointLineValues& v)
     // Appended directly: the list's index of numbers follows each point, and the body's extents and
     // stamp are renewed once at the end.
     TCoordinateListXYZ& list = *current_->Points;
-    // Mends a doubled point line being taken twice: a number this file gave the body before is named.
-    const auto first = firstOfRead_.try_emplace(current_, list.Points.size()).first->second;
-    if (const int before = list.Index.Find(list.Points, p.PointNumber); before >= 0 && size_t(before) >= first) {
-        refuse(keyLine_, keyText_.toString(),
-               QStringLiteral("point ") + QString::number(p.PointNumber) +
-                   QStringLiteral(" stands in the body already; this line is left out"));
-        return;
-    }
+    // Mends a point number met again in the body being left out: paste and a second import make such numbers.
     if (list.Points.size() == reserveAfterPoints)
         reservePoints(list);
     list.Points.push_back(p);
@@ -1036,9 +1030,6 @@ void ObjectReader::handleLine(QString& line)
     keyLine_ = lines_.Number();
     ++linesInBody_;
     keyText_ = t;
-    // The lines of a body met again are left out with it, up to the next body.
-    if (skipping_ && (startsPointLine(t) || t.startsWith(QLatin1String("Point "), Qt::CaseInsensitive)))
-        return;
     if (startsPointLine(t)) {
         handlePointLine(t);
         return;
@@ -1078,25 +1069,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             refuse(keyText_.toString(), QStringLiteral("the line repeats the body line before it; it is left out"));
             return;
         }
-        const QString upper = value.toString().toUpper();
-        // Mends a body met again further on making a second body of one name: it is named and left
-        // out with its lines, the first stays.
-        if (!given_ && bodyLines_.contains(upper)) {
-            refuse(keyText_.toString(), QStringLiteral("the body stands in line %1 already; this body is left out")
-                                            .arg(bodyLines_.value(upper)));
-            if (!skipping_)
-                beforeSkip_ = current_;
-            skipping_ = true;
-            current_ = nullptr;
-            polygon_ = nullptr;
-            linesInBody_ = 0;
-            return;
-        }
-        if (skipping_) {
-            skipping_ = false;
-            current_ = beforeSkip_;
-        }
-        bodyLines_.insert(upper, keyLine_);
+        // A body of a name the file gave before is a body of its own, not lost: Rename makes such names.
         bodyKeys_.clear();
         polygonKeys_.clear();
         polygonLines_.clear();
@@ -1269,15 +1242,8 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             polygon_ = nullptr;
             return;
         }
-        // Mends a polygon met again in its body replacing the first: it is named and left out.
         const QString upper = value.toString().toUpper();
-        if (const auto first = polygonLines_.constFind(upper); first != polygonLines_.constEnd()) {
-            refuse(keyLine_, keyText_.toString(), QStringLiteral("body ") + b->Body +
-                                            QStringLiteral(" has this polygon in line %1 already; it is left out")
-                                                .arg(*first));
-            polygon_ = nullptr;
-            return;
-        }
+        const bool again = polygonLines_.contains(upper);
         polygonLines_.insert(upper, keyLine_);
         auto polygon = std::make_unique<TPolygonRecord>(0, b, LayoutSettings.Polygon);
         polygon->Polygon = value.toString();
@@ -1296,7 +1262,8 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         }
         if (!b->Polygons)
             b->Polygons = std::make_unique<TPolygonList>();
-        polygon_ = AddPolygon(*b->Polygons, std::move(polygon), true);
+        // Mends a second polygon of one name in a body replacing the first: the polygon editor makes such names.
+        polygon_ = AddPolygon(*b->Polygons, std::move(polygon), !again);
         return;
     }
     if (isKeyWord(key, "Unit")) {
@@ -1339,7 +1306,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         const QString path = resolvedSidePath(value.toString(), fileName_);
         if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
             int st = 0;
-            const int read = ImportTriangleMesh(path, false, false, b, st, progress_);
+            const int read = ImportTriangleMesh(path, false, false, b, st, progress_, nthOfName(path, b->Body));
             b->Triangles.MeshName = path;
             // The mesh reader named what it left out and kept the triangles it read.
             if (st == Status::FieldUnreadable) {
@@ -1363,7 +1330,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     if (isKeyWord(key, "PointImages")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
         if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
-            const int st = ImportPointImages(path, b);
+            const int st = ImportPointImages(path, b, nthOfName(path, b->Body));
             // A file that does not open is named and keeps its name for the next save, as a missing one.
             if (!b->PointImages || b->PointImages->FileName != path) {
                 if (!b->PointImages)
@@ -1527,8 +1494,6 @@ TBodyRecord* ObjectReader::Run(int& status)
     if (status_ == 0)
         status_ = file_.Status();
     file_.Close();
-    if (skipping_)
-        current_ = beforeSkip_;
     if (status_ == 0 && refused_ > 0) {
         // What did read stays; the refused lines are reported.
         LogRefusedLines(fileName_, refused_);
@@ -1825,6 +1790,7 @@ struct NativeExport {
     TevoServices* progress = nullptr;
     int status = 0;
     QSet<QString> written;  // side files this export has written to
+    QHash<QString, int> blocksOfName;  // per point-image file and body name (in capitals): the blocks written
 
     void fail(int st)
     {
@@ -2096,7 +2062,8 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
     if ((x.exportSet & esPointImages) && body.PointImages && body.PointImages->Count() > 0) {
         QString path;
         const bool append = sideFilePath(x, body.PointImages->FileName, ".pim", path);
-        const int st = ExportPointImages(path, &body, append, x.namesOnly);
+        const int nth = ++x.blocksOfName[QFileInfo(path).absoluteFilePath() + QLatin1Char('\n') + body.Body.toUpper()];
+        const int st = ExportPointImages(path, &body, append, x.namesOnly, nth);
         x.fail(st);
         if (st == 0) {
             if (!x.backup) {

@@ -332,7 +332,7 @@ void MeshReader::ReadBlock(int count, int countLine, const QString& countText, d
 }  // namespace
 
 static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
-                              TevoServices* progress)
+                              TevoServices* progress, int nthOfName)
 {
     status = Status::Cancelled;
     if (!body)
@@ -350,6 +350,7 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
     TLineSource& lines = reader.lines_;
     bool accepted = false;
     int lastBlock = 0;
+    int ofName = 0;  // the blocks of the body's name met so far
     QString line;
     while (file.Status() == tsOk && lines.Next(line)) {
         const QStringView t = QStringView(line).trimmed();
@@ -364,7 +365,10 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
             accepted = true;
         } else if (splitKey(t, key, value)) {
             if (isKey(key, "Bodyname")) {
-                accepted = anyName || value.compare(body->Body, Qt::CaseInsensitive) == 0;
+                const bool named = value.compare(body->Body, Qt::CaseInsensitive) == 0;
+                ofName += named ? 1 : 0;
+                // Mends a body taking the mesh of another body of its name: each takes its own block.
+                accepted = anyName || (named && (nthOfName <= 0 || ofName == nthOfName));
                 if (accepted) {
                     body->Triangles.Triangles.clear();
                     body->Triangles.TriangleCount = 0;
@@ -422,11 +426,11 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
 }
 
 int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
-                       TevoServices* progress)
+                       TevoServices* progress, int nthOfName)
 {
     int result = 0;
     status = CatchAllocationFailure([&] {
-        result = importTriangleMesh(fileName, unitFlag, anyName, body, status, progress);
+        result = importTriangleMesh(fileName, unitFlag, anyName, body, status, progress, nthOfName);
         return status;
     });
     return result;
@@ -467,7 +471,7 @@ int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool ap
 
 // ---- Point images --------------------------------------------------------------------------------
 
-static int importPointImages(const QString& fileName, TBodyRecord* body)
+static int importPointImages(const QString& fileName, TBodyRecord* body, int nthOfName)
 {
     if (!body)
         return -1;
@@ -481,6 +485,7 @@ static int importPointImages(const QString& fileName, TBodyRecord* body)
     list.FileName = fileName;
     bool accepted = false;
     int lastBlock = 0;
+    int ofName = 0;  // the blocks of the body's name met so far
     TLineSource lines(file);
     auto leftOut = [&](const QString& text, const QString& why) { NoteNotTaken(fileName, lines.Number(), text, why); };
     // A key or comment line; an entry's chip path may hold "=", but then a blank stands before it.
@@ -499,7 +504,10 @@ static int importPointImages(const QString& fileName, TBodyRecord* body)
             continue;
         }
         if (isKey(key, "Bodyname")) {
-            accepted = value.compare(body->Body, Qt::CaseInsensitive) == 0;
+            const bool named = value.compare(body->Body, Qt::CaseInsensitive) == 0;
+            ofName += named ? 1 : 0;
+            // Mends a body taking the chips of another body of its name: each takes its own block.
+            accepted = named && (nthOfName <= 0 || ofName == nthOfName);
             continue;
         }
         if (!isKey(key, "Count")) {
@@ -560,12 +568,12 @@ static int importPointImages(const QString& fileName, TBodyRecord* body)
     return lastBlock;
 }
 
-int ImportPointImages(const QString& fileName, TBodyRecord* body)
+int ImportPointImages(const QString& fileName, TBodyRecord* body, int nthOfName)
 {
-    return CatchAllocationFailure([&] { return importPointImages(fileName, body); });
+    return CatchAllocationFailure([&] { return importPointImages(fileName, body, nthOfName); });
 }
 
-int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append, bool relativeChips)
+int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append, bool relativeChips, int nthOfName)
 {
     if (!body || !body->PointImages)
         return -1;
@@ -588,7 +596,9 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
         if (!chip || chip->IsEmpty())
             continue;
         const QString key = list.Key(i);
-        const QString chipFile = QDir(folder).filePath(QStringLiteral("O=") + SafeFileNamePart(body->Body) +
+        // Mends a second body of a name listing the first one's chips, whose files its own would have.
+        const QString nth = nthOfName > 1 ? QStringLiteral(" N=%1").arg(nthOfName) : QString();
+        const QString chipFile = QDir(folder).filePath(QStringLiteral("O=") + SafeFileNamePart(body->Body) + nth +
                                                        QStringLiteral(" P=") + SafeFileNamePart(key) +
                                                        QStringLiteral(" I=") + QString::number(i) +
                                                        QStringLiteral(".jpg"));

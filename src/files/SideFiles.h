@@ -34,8 +34,10 @@ int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, Tev
 // lines up to the next key line: a count that does not read, lies below 0 or disagrees with them is
 // named and the lines decide; a triangle with a vertex that does not read is left out (the triangles
 // after it are read), and a block cut short by the end of the file keeps the triangles read.
+// With nthOfName above 0 only the nthOfName-th block of the body's name is read: bodies of one name
+// share the file, a block each in their order.
 int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
-                       TevoServices* progress);
+                       TevoServices* progress, int nthOfName = 0);
 
 // Writes the body's mesh as one "Bodyname=" block, appended when append is set and the file
 // exists. 0, the open or write status, or -1 when the body has no triangles.
@@ -45,15 +47,18 @@ int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool ap
 // a chip replaces an older one of its number); the list's FileName := the file. Relative chip
 // paths are taken from the file's folder. A block's entries are its lines up to the next key or
 // comment line; an entry, key or count that is not taken is named (ReadNotes). Returns the entries
-// read in the last block, -1 for a nil body, or the open status.
-int ImportPointImages(const QString& fileName, TBodyRecord* body);
+// read in the last block, -1 for a nil body, or the open status. With nthOfName above 0 only the
+// nthOfName-th block of the body's name is read (bodies of one name share the file, a block each).
+int ImportPointImages(const QString& fileName, TBodyRecord* body, int nthOfName = 0);
 
 // Writes the body's point images as one block, appended when append is set and the file exists;
 // each chip is saved once as "PointImages/O=<body> P=<point> I=<index>.jpg" beside the file (names
 // reduced to safe characters), listed by its full path, or relative to the file with relativeChips
 // (so that the files may move together); a "$Backup_" list keeps its chips in "$Backup_PointImages".
 // 0, the open or write status, the first failed chip's status, or -1 when the body has no point images.
-int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append, bool relativeChips = false);
+// The nthOfName-th body of a name (above 1) adds " N=<n>" after its name, so its chips are its own.
+int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append, bool relativeChips = false,
+                      int nthOfName = 1);
 
 // Reads point numbers with X, Y, Z and, by kind, sigma 0 and the 3x3 covariance matrices: a point of
 // that number keeps its coordinates and takes the matrix and SX, SY, SZ (square roots of the

@@ -4,11 +4,16 @@
 
 #include "CameraModel.h"
 #include "Contour.h"
+#include "ContourFile.h"
+#include "ImageCoordinateFile.h"
 #include "EditorTestSupport.h"
 #include "ImagePointModel.h"
 #include "ImagePointRules.h"
 #include "ImageRecord.h"
 #include "PointMakers.h"
+#include "ProgramState.h"
+#include "ProjectImageBlocks.h"
+#include "ReadNotes.h"
 #include "SyntheticCameras.h"
 
 namespace {
@@ -99,6 +104,65 @@ TEST_F(ImagePointRulesTest, CopyTakesRowsLastFirstAndPasteAppendsThem)
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 3, 2, 1}));
     EXPECT_EQ(image.ImagePoints->Count, 6);
     EXPECT_EQ(IndexOfPointXY(*other.ImagePoints, 1), 2);
+}
+
+// Paste appends points whose numbers the image has; the save writes them all, and the next open (or an
+// import that replaces points) gives every one back, in order, without a word. Before, the second point
+// of a number was named and left out, and the points the user pasted were lost.
+TEST_F(ImagePointRulesTest, PastedPointsOfNumbersTheImageHasComeBackFromThePointFile)
+{
+    const std::vector<std::vector<int>> numbers = {{1, 2, 3}, {2, 3}};
+    auto fill = [&] {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            TImageRecord& image = *ProjectImages.Object(int(i));
+            image.ImagePoints = std::make_unique<TCoordinateListXY>();
+            for (int n : numbers[i])
+                AddPointXY(*image.ImagePoints, ImagePointAt(n / 10.0 + int(i), -n / 10.0, n));
+        }
+    };
+    auto listed = [] {
+        QStringList text;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            for (const ImagePointRecord& p : ProjectImages.Object(i)->ImagePoints->Points)
+                text << QStringLiteral("%1/%2:%3").arg(i + 1).arg(p.PointNumber).arg(p.X, 0, 'f', 4);
+        return text.join(QLatin1Char(' ')).toStdString();
+    };
+    for (int number : {1, 2}) {
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = number;
+        AddImageRecord(ProjectImages, std::move(record), false);
+    }
+    fill();
+    // Rows of image 1 copied, moved a little, and pasted into both images.
+    XYcoordinates clipboard = CopyPointsReversed(ProjectImages.Object(0)->ImagePoints->Points, {0, 1, 2});
+    for (ImagePointRecord& p : clipboard)
+        p.X += 5;
+    for (int i = 0; i < 2; ++i)
+        PastePoints(*ProjectImages.Object(i), clipboard);
+    const std::string pasted = listed();
+    ASSERT_EQ(pasted, "1/1:0.1000 1/2:0.2000 1/3:0.3000 1/3:5.3000 1/2:5.2000 1/1:5.1000 "
+                      "2/2:1.2000 2/3:1.3000 2/3:5.3000 2/2:5.2000 2/1:5.1000");
+    const QString base = temp.file(QStringLiteral("p.tvj"));
+    ASSERT_EQ(WriteImageSideFiles(base), 0);
+    QString file;
+    ForceExtension(base, QStringLiteral(".pho"), true, file);
+
+    const struct {
+        const char* what;
+        bool replace;  // an import that replaces the points of its numbers, into the images as they were
+    } cases[] = {{"the open", false}, {"an import replacing points", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.replace)
+            fill();
+        else
+            for (int i = 0; i < 2; ++i)
+                ProjectImages.Object(i)->ImagePoints.reset();
+        const TReadNotes notes;
+        EXPECT_EQ(ImportImageCoordinates(file, nullptr, 0, 0, c.replace), 0);
+        EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+        EXPECT_EQ(listed(), pasted);
+    }
 }
 
 TEST_F(ImagePointRulesTest, CellsInPixelsDivideByThePixelSize)
@@ -322,6 +386,38 @@ TEST_F(ImagePointRulesTest, ContoursAreNamedByCountAndRenamedWithTheirEntry)
         ASSERT_TRUE(DeleteContour(image, 0));
     EXPECT_EQ(image.CurrentContour, nullptr);
     EXPECT_FALSE(DeleteContour(image, 0));
+}
+
+// New after a Delete names a contour like one the image has: both are saved, and the next open gives
+// back every contour with its own nodes, in order, without a word.
+TEST_F(ImagePointRulesTest, ContoursOfOneNameComeBackFromTheContourFile)
+{
+    image.ImageNumber = 4;
+    for (int i = 0; i < 3; ++i)
+        AddNewContour(image);
+    ASSERT_TRUE(DeleteContour(image, 1));
+    AddNewContour(image);
+    for (int i = 0; i < image.Contours->Count(); ++i)
+        for (int k = 0; k <= i; ++k)
+            image.Contours->Object(i)->Nodes.push_back(ImagePointAt(i, k, 10 * i + k));
+    const QString file = temp.file(QStringLiteral("p.con"));
+    ASSERT_EQ(WriteContourFile(file, false, &image), 0);
+
+    TImageRecord opened;
+    opened.ImageNumber = 4;
+    const std::map<int, TImageRecord*> images{{4, &opened}};
+    const TReadNotes notes;
+    EXPECT_EQ(ReadContourFile(file, &images), 0);
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    ASSERT_TRUE(opened.Contours);
+    QStringList read;
+    for (int i = 0; i < opened.Contours->Count(); ++i) {
+        const TContour& c = *opened.Contours->Object(i);
+        read << opened.Contours->Key(i) + QLatin1Char(':') + QString::number(c.Nodes.size()) + QLatin1Char(':') +
+                    QString::number(c.Nodes.back().PointNumber);
+    }
+    EXPECT_EQ(read.join(QLatin1Char(' ')).toStdString(), "Contour 1:1:0 Contour 3:2:11 Contour 3:3:22");
+    EXPECT_EQ(opened.CurrentContour, opened.Contours->Object(2));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "EditorTestSupport.h"
 #include "Geometry.h"
 #include "ObjectActions.h"
+#include "ObjectFile.h"
 #include "PointEditRules.h"
 #include "PointMakers.h"
+#include "ReadNotes.h"
 
 #include <QDate>
 
@@ -53,6 +55,53 @@ TEST_F(ObjectActionsTest, RenameAcceptsANameAnotherObjectHas)
     ASSERT_TRUE(RenameProjectObject(1, QStringLiteral("A")));
     EXPECT_EQ(ProjectObjects.Object(1)->Body, QStringLiteral("A"));
     EXPECT_EQ(ProjectObjects.Object(0)->Body, QStringLiteral("A"));
+}
+
+// Objects renamed to one name, and polygons of one object renamed to one name in the polygon editor, are
+// saved each with its own lines; the next open gives every one of them back, in order, without a word.
+TEST_F(ObjectActionsTest, ObjectsAndPolygonsOfOneNameComeBackFromTheObjectFile)
+{
+    for (const char* name : {"A", "B"}) {
+        TBodyRecord* body = ProjectObjects.NewBody(QLatin1String(name));
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        const int first = body->Body == QLatin1String("A") ? 1 : 11;
+        for (int n = first; n < first + 3; ++n)
+            AddPointXYZ(*body->Points, ObjectPointAt(n, 2 * n, 0.5, n));
+    }
+    TBodyRecord& a = *ProjectObjects.Object(0);
+    a.Polygons = std::make_unique<TPolygonList>();
+    for (const char* name : {"P", "Q"}) {
+        auto polygon = std::make_unique<TPolygonRecord>(0, &a, LayoutSettings.Polygon);
+        polygon->Polygon = QLatin1String(name);
+        for (int n = 1; n <= (polygon->Polygon == QLatin1String("P") ? 2 : 3); ++n)
+            AddPolygonPoint(*polygon, n);
+        AddPolygon(*a.Polygons, std::move(polygon), true);
+    }
+    // What the polygon page does with the editor's new name.
+    a.Polygons->Object(1)->Polygon = QStringLiteral("P");
+    a.Polygons->SetKey(1, QStringLiteral("P"));
+    ASSERT_TRUE(RenameProjectObject(1, QStringLiteral("A")));
+    const QString file = temp.file(QStringLiteral("p.xyz"));
+    ASSERT_EQ(ExportObjects(file, false, false, false, ofInternal, &ProjectObjects, -1, esPoints | esPolygons, nullptr),
+              0);
+
+    TBodyStructure opened;
+    Transformation3D identity;
+    int status = -5;
+    const TReadNotes notes;
+    ReadObjectFile(file, &opened, nullptr, ofInternal, status, identity, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    QStringList read;
+    for (int i = 0; i < opened.Count(); ++i) {
+        const TBodyRecord& b = *opened.Object(i);
+        QString text = opened.Key(i) + QLatin1Char(':') + QString::number(b.Points ? b.Points->Points.front().PointNumber : 0);
+        for (int k = 0; b.Polygons && k < b.Polygons->Count(); ++k)
+            text += QLatin1Char(' ') + b.Polygons->Key(k) + QLatin1Char('/') +
+                    QString::number(b.Polygons->Object(k)->PointCount);
+        read << text;
+    }
+    EXPECT_EQ(read.join(QStringLiteral(", ")).toStdString(), "A:1 P/2 P/3, A:11");
 }
 
 TEST_F(ObjectActionsTest, ReadTransformationWritesOrderZeroAndKeepsOtherFields)

@@ -181,10 +181,10 @@ TEST_F(ContourFile, FaultyValuesAreNamedAndTheRestIsRead)
     EXPECT_EQ(ReadContourFile(write("")), 0);
 }
 
-// A contour met again in its image, or a key met again in its contour, next to it or further on: named
-// with its line and left out with its lines; the first stays. Before, "Contour=Edge A" again made an
-// empty second contour of the name, and the second value of a key was taken without a word.
-TEST_F(ContourFile, AContourOrKeyMetAgainIsNamedAndLeftOut)
+// A key met again in its contour, next to it or further on, is named with its line and left out with its
+// lines; the first stays. A contour of a name its image has already is a contour of its own (the contours
+// page makes such names): it is read with its keys, nodes and points, in file order, without a note.
+TEST_F(ContourFile, AKeyMetAgainIsNamedAndAContourOfOneNameIsKept)
 {
     AddNumberedImage(1);
     AddNumberedImage(2);
@@ -194,13 +194,14 @@ TEST_F(ContourFile, AContourOrKeyMetAgainIsNamedAndLeftOut)
         const char* what;
         QByteArray inserted;  // between the head and the tail
         const char* contours;  // image:name:step width:nodes:points
-        const char* named;
+        const char* named;     // nullptr: no note
     } cases[] = {
-        {"a contour met again further on",
+        {"a contour of one name further on",
          "Contour=Edge B\n  StepWidth=5\nContour=edge a\n  StepWidth=9\n  Points=1\n  7 3.0 4.0\n",
-         "1:Edge A:4:1:0 1:Edge B:5:0:0 2:Edge A:8:0:0",
-         "line 8: \"Contour=edge a\" was not taken: image 1 has this contour in line 2 already; it is left out with "
-         "its lines"},
+         "1:Edge A:4:1:0 1:Edge B:5:0:0 1:edge a:9:0:1 2:Edge A:8:0:0", nullptr},
+        {"a contour of one name right after the other",
+         "Contour=Edge A\n  StepWidth=6\n  Nodes=2\n  6 3.0 4.0\n  7 5.0 6.0\n",
+         "1:Edge A:4:1:0 1:Edge A:6:2:0 2:Edge A:8:0:0", nullptr},
         {"a key met again with another value", "  StepWidth=9\n", "1:Edge A:4:1:0 2:Edge A:8:0:0",
          "line 6: \"StepWidth=9\" was not taken: contour Edge A has this key in line 3 already; the line is left out"},
         {"a list met again with its lines", "  Nodes=2\n  6 3.0 4.0\n  7 5.0 6.0\n", "1:Edge A:4:1:0 2:Edge A:8:0:0",
@@ -219,8 +220,9 @@ TEST_F(ContourFile, AContourOrKeyMetAgainIsNamedAndLeftOut)
                 read << QStringLiteral("%1:%2:%3:%4:%5").arg(n).arg(k.Name).arg(k.StepWidth).arg(k.Nodes.size()).arg(k.Points.size());
             }
         EXPECT_EQ(read.join(QLatin1Char(' ')).toStdString(), c.contours);
-        EXPECT_EQ(notes.Count(), 1) << notes.Text().toStdString();
-        EXPECT_TRUE(notes.Text().contains(QLatin1String(c.named))) << notes.Text().toStdString();
+        EXPECT_EQ(notes.Count(), c.named ? 1 : 0) << notes.Text().toStdString();
+        if (c.named)
+            EXPECT_TRUE(notes.Text().contains(QLatin1String(c.named))) << notes.Text().toStdString();
     }
 }
 

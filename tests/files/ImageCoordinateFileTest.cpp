@@ -361,6 +361,19 @@ TEST_F(ImageCoordinateFile, PanoramaBlocksOfABundleProtocol)
     ASSERT_EQ(points(image3).size(), 1u);
     EXPECT_EQ(points(image3)[0].PointNumber, 101);
     EXPECT_EQ(points(image4).size(), 1u);
+
+    // A number met again in an image is a point of its own (the program makes such numbers): read in
+    // file order without a note. Before, the second was named and left out.
+    image3->ImagePoints.reset();
+    const TReadNotes notes;
+    EXPECT_EQ(ImportPanoramaImagePoints(write("d.html", "Panoramabild-Punkte von Img_3\nPunkt x y sx sy\n---\n"
+                                                        "101 10.5 20.5 0 0\n102 1.5 2.5 0 0\n101 12.5 22.5 0 0\n---\n"),
+                                        nullptr, 0),
+              0);
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    ASSERT_EQ(points(image3).size(), 3u);
+    EXPECT_EQ(points(image3)[2].PointNumber, 101);
+    EXPECT_DOUBLE_EQ(points(image3)[2].X, 12.5);
 }
 
 }  // namespace

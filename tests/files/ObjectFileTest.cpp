@@ -286,6 +286,43 @@ TEST_F(ObjectFileTest, NativeFileRoundTripsEveryBodyPart)
     expectSameBody(*back.Object(1), *third.Object(1));
 }
 
+// Two bodies of one name (Rename makes them), each with its own point images, mesh and cloud: the save
+// writes each one's block into the side files they share, and the next open gives each body its own
+// again. Before, each body took every block of its name, and the two bodies' chips and triangles mixed.
+TEST_F(ObjectFileTest, BodiesOfOneNameKeepTheirOwnSideFiles)
+{
+    TBodyStructure bodies;
+    {
+        auto first = richBody("A");
+        auto second = richBody("A");
+        second->PointImages = std::make_unique<TPointImageList>();
+        for (int n : {3, 4}) {
+            auto chip = std::make_unique<TmcmImage>(7 + n, 6, IF_GREY8);
+            chip->Fill(0x404040 * n);
+            AddPointImage(*second->PointImages, n, std::move(chip), false);
+        }
+        second->Triangles.Triangles.pop_back();
+        second->Triangles.TriangleCount = 1;
+        second->PointCloud->CloudPoints[0].Z = -99.5;
+        bodies.AddBody(first, QStringLiteral("A"), true);
+        bodies.AddBody(second, QStringLiteral("A"), true);
+    }
+    ASSERT_EQ(bodies.Count(), 2);
+    const QString file = dir.file("project.xyz");
+    ASSERT_EQ(ExportObjects(file, false, false, false, ofInternal, &bodies, -1, allParts, nullptr), 0);
+
+    TBodyStructure back;
+    Transformation3D identity;
+    int status = -5;
+    const TReadNotes notes;
+    ReadObjectFile(file, &back, nullptr, ofInternal, status, identity, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    ASSERT_EQ(back.Count(), 2);
+    expectSameBody(*bodies.Object(0), *back.Object(0));
+    expectSameBody(*bodies.Object(1), *back.Object(1));
+}
+
 TEST_F(ObjectFileTest, CloudsOfEveryFormatComeBackAfterASave)
 {
     Transformation3D trans;
@@ -557,10 +594,10 @@ TEST_F(ObjectFileTest, ImportTransformationAndBodyLines)
     trans.ShiftX = 1;
     int status = -5;
     TBodyRecord* last = ReadObjectFile(dir.file("t.xyz"), &bodies, nullptr, ofInternal, status, trans, nullptr);
-    EXPECT_EQ(status, Status::FieldUnreadable);  // the body met again is named and left out
+    ASSERT_EQ(status, 0);
     EXPECT_EQ(trans.Scale, 1.0);
-    ASSERT_EQ(bodies.Count(), 1);
-    EXPECT_EQ(last, bodies.Object(0));
+    ASSERT_EQ(bodies.Count(), 2);  // a second body of the same name
+    EXPECT_EQ(last, bodies.Object(1));
     const TBodyRecord& a = *bodies.Object(0);
     EXPECT_EQ(a.Transformation.MeanScale, 1.0);
     EXPECT_EQ(a.Transformation.RotationOrder, 2);
@@ -571,6 +608,7 @@ TEST_F(ObjectFileTest, ImportTransformationAndBodyLines)
     // Points are moved by the import transformation only, not by the body's.
     EXPECT_EQ(a.Points->Points[0].X, 2.0);
     EXPECT_EQ(a.Points->Points.size(), 1u);
+    EXPECT_EQ(bodies.Object(1)->Points->Points[0].PointNumber, 2);
 
     // A given body takes everything and the last name.
     auto given = std::make_unique<TBodyRecord>();
@@ -581,10 +619,10 @@ TEST_F(ObjectFileTest, ImportTransformationAndBodyLines)
     EXPECT_EQ(given->Body, QStringLiteral("A"));
 }
 
-// A body, a body's key, a polygon or a polygon's key met again, next to it or further on: named with
-// its line and left out with its lines, the first stays. Before, a second body or polygon of one name
-// was made (or replaced the first) and the second value of a key was taken without a word.
-TEST_F(ObjectFileTest, ABodyKeyOrPolygonMetAgainIsNamedAndLeftOut)
+// A body's key or a polygon's key met again, next to it or further on: named with its line and left
+// out with its lines, the first stays. A body, or a polygon in its body, of a name the file gave before
+// is one of its own (Rename and the polygon editor make such names): kept with its lines, no note.
+TEST_F(ObjectFileTest, AKeyMetAgainIsNamedAndABodyOrPolygonOfOneNameIsKept)
 {
     const std::string head = "Body A\nBodyColor 5\nBodyType 1\n1\n2\n3\n4\n5\n6\n7\n8\n1 1 2 3\n"
                              "Polygon P\n1 2\nPolyColor 4\n";
@@ -597,14 +635,13 @@ TEST_F(ObjectFileTest, ABodyKeyOrPolygonMetAgainIsNamedAndLeftOut)
     };
     const Case cases[] = {
         {"nothing met again", "", "A:1:5:1:1:P/2/4 B:1:32768:0:0:", ""},
-        {"a body met again further on", "2 4 5 6\nBody a\n3 1 1 1\nBodyColor 9\nPolygon Q\n3\n",
-         "A:2:5:1:1:P/2/4 B:1:32768:0:0:", "line 17: \"Body a\" was not taken: the body stands in line 1 already; this body is left out"},
+        {"a body of one name further on", "2 4 5 6\nBody a\n3 1 1 1\nBodyColor 9\nPolygon Q\n3\n",
+         "A:2:5:1:1:P/2/4 a:1:9:0:0:Q/1/65535 B:1:32768:0:0:", ""},
         {"a body key met again with another value", "BodyColor 9\n", "A:1:5:1:1:P/2/4 B:1:32768:0:0:",
          "line 16: \"BodyColor 9\" was not taken: body A has this key in line 2 already; the line is left out"},
         {"a key and its value lines met again", "BodyType 2\n9\n9\n9\n9\n9\n9\n9\n9\n",
          "A:1:5:1:1:P/2/4 B:1:32768:0:0:", "body A has this key in line 3 already"},
-        {"a polygon met again", "Polygon p\n1 2 3\nPolyColor 6\n", "A:1:5:1:1:P/2/4 B:1:32768:0:0:",
-         "line 16: \"Polygon p\" was not taken: body A has this polygon in line 13 already; it is left out"},
+        {"a polygon of one name", "Polygon p\n1 2 3\nPolyColor 6\n", "A:1:5:1:1:P/2/4,p/3/6 B:1:32768:0:0:", ""},
         {"a polygon key met again", "PolyColor 6\n", "A:1:5:1:1:P/2/4 B:1:32768:0:0:",
          "line 16: \"PolyColor 6\" was not taken: polygon P has this key in line 15 already; the line is left out"},
     };
@@ -875,6 +912,38 @@ TEST_F(ObjectFileTest, DamagedValuesCostOnlyThemselvesAndReadErrorsLeaveNoHalfBo
     EXPECT_EQ(ReadObjectFile(dir.file("bad.xyz"), &bodies, nullptr, 15, status, identity, nullptr), nullptr);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(ExportObjects(dir.file("no/folder/x.xyz"), false, false, false, ofInternal, &bodies, -1, 1, nullptr), 3);
+}
+
+// Importing one file twice into a body (the object coordinates page does it) doubles every point number;
+// the save writes them all, and the next open gives every point back, in order, without a word. Before,
+// each number met again in a body was named and left out, and what the second import brought was lost.
+TEST_F(ObjectFileTest, PointsImportedTwiceIntoABodyComeBackFromTheObjectFile)
+{
+    writeText(QStringLiteral("points.xyz"), "1 1 2 3\n2 4 5 6\n3 7 8 9\n");
+    TBodyStructure bodies;
+    TBodyRecord* body = bodies.NewBody(QStringLiteral("A"));
+    int status = -5;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ImportObjects(dir.file("points.xyz"), &bodies, body, 1, status, nullptr), body);
+        EXPECT_EQ(status, 0);
+    }
+    auto listed = [](const TBodyStructure& s) {
+        QStringList text;
+        for (int i = 0; i < s.Count(); ++i)
+            for (const ObjectPointRecord& p : s.Object(i)->Points->Points)
+                text << s.Key(i) + QStringLiteral("/%1:%2").arg(p.PointNumber).arg(p.X);
+        return text.join(QLatin1Char(' ')).toStdString();
+    };
+    ASSERT_EQ(listed(bodies), "A/1:1 A/2:4 A/3:7 A/1:1 A/2:4 A/3:7");
+    ASSERT_EQ(ExportObjects(dir.file("saved.xyz"), false, false, false, ofInternal, &bodies, -1, esPoints, nullptr), 0);
+
+    TBodyStructure opened;
+    Transformation3D identity;
+    const TReadNotes notes;
+    ReadObjectFile(dir.file("saved.xyz"), &opened, nullptr, ofInternal, status, identity, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(notes.Empty()) << notes.Text().toStdString();
+    EXPECT_EQ(listed(opened), listed(bodies));
 }
 
 TEST_F(ObjectFileTest, ImportCommandAndBodyCount)

@@ -288,20 +288,6 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "\"CurrentObject=1\" was not taken: the key stands in line", nothing},
         {"camera line doubled", "demo", "", "Camera=DemoCamera.cam", "Camera=DemoCamera.cam\r\nCamera=DemoCamera.cam",
          "demo.tvj, line 496: \"Camera=DemoCamera.cam\" was not taken: the camera file is read already", nothing},
-        {"object point line doubled", "demo", "Body Control points",
-         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
-         " 0.00000000000000E+0000  0.00000000000000E+0000 0",
-         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
-         " 0.00000000000000E+0000  0.00000000000000E+0000 0\r\n"
-         "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
-         " 0.00000000000000E+0000  0.00000000000000E+0000 0",
-         "demo.xyz, line 40: \"2  2.00000000000000E+0003", nothing, "demo.xyz"},
-        {"image point line doubled", "demo", "",
-         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
-         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\r\n"
-         "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
-         "demo.pho, line 3: \"1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\" was "
-         "not taken: point 101 stands in the image already", nothing, "demo.pho"},
         // A key met again inside an image block: named and left out, the first stays, and no image is
         // made that the file does not number. Before, the second line started a fifth image.
         {"station doubled", "demo", "", "StationNumber=0", "StationNumber=0\r\nStationNumber=0",
@@ -344,10 +330,6 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "  AdjustMaxError= 1.00000000000000E-0002\r\n  AdjustMaxError= 5.00000000000000E-0002",
          "line 313: \"AdjustMaxError= 5.00000000000000E-0002\" was not taken: the key stands in line 312 already",
          nothing},
-        {"object body met again further on", "demo", "Body New points", "XY",
-         "XY\r\nBody Control points\r\n           9  1.0E+0003  0.0E+0000  0.0E+0000", "demo.xyz, line 118: \"Body Control "
-         "points\" was not taken: the body stands in line 1 already; this body is left out",
-         nothing, "demo.xyz"},
         // Values outside the range their dialogs take are named and not taken.
         {"catch radius below one pixel", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001", "CatchRadiusImage=-1",
          "\"CatchRadiusImage=-1\" was not taken: the value lies outside its range", nothing},

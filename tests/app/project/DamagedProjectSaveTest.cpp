@@ -433,7 +433,7 @@ TEST_F(DamagedProjectSave, ALineNamingNoReadableFileCostsNoFileOnDisk)
          "ObjectFile=points.xyz", "demo.xyz",
          {{"demo.tvj", "demo.tvj.unread"}, {"demo.xyz", "demo.xyz.unread"}}, QStringLiteral("points.xyz")},
         {"the object line naming the point file", "demo", "ObjectFile=demo.xyz", "ObjectFile=demo.pho", "demo.xyz",
-         {{"demo.pho", "demo.pho.unread"}, {"demo.xyz", "demo.xyz.unread"}}, QString()},
+         {{"demo.xyz", "demo.xyz.unread"}}, QString()},
         {"one letter of the model file's name", "facade", "ModelFile=facade.mod", "ModelFile=fOcade.mod",
          "facade.mod", {{"facade.tvj", "facade.tvj.unread"}}, QStringLiteral("fOcade.mod")},
         {"one letter of the camera file's name", "demo", "Camera=DemoCamera.cam", "Camera=DOmoCamera.cam",
