@@ -869,10 +869,25 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
         constexpr double unread = std::numeric_limits<double>::quiet_NaN();
         double sx = unread, sy = unread, sz = unread;
         const QString layout = LayoutSettings.ImportOptions.FormatString;
+        // The number and coordinates the layout asks for start unread, so that a line short of one is seen.
+        constexpr int noNumber = std::numeric_limits<int>::min();
+        const auto asks = [&](char letter) { return layout.contains(QLatin1Char(letter)); };
+        if (asks('P'))
+            p.PointNumber = noNumber;
+        if (asks('X'))
+            p.X = unread;
+        if (asks('Y'))
+            p.Y = unread;
+        if (asks('Z'))
+            p.Z = unread;
         const int st = ParsePointColumns(columns.toString(), layout, image, p.PointNumber, p.PointCode, p.X, p.Y, p.Z,
                                          sx, sy, sz);
-        if (st != 0) {
-            fail(-1);
+        const bool missing = p.PointNumber == noNumber || std::isnan(p.X) || std::isnan(p.Y) || std::isnan(p.Z);
+        if (st != 0 || missing) {
+            // Mends a missing column read as 0, and one line that does not read losing the whole import.
+            refuse(lines_.Number(), keyText_.toString(),
+                   (st != 0 ? QLatin1String(NoteUnreadable) : QStringLiteral("a column is missing")) +
+                       QStringLiteral("; the point of this line is left out"));
             return false;
         }
         coordinates = true;
