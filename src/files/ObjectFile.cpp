@@ -572,6 +572,7 @@ private:
     std::unordered_map<const TBodyRecord*, size_t> firstOfRead_;
     TBodyRecord* created_ = nullptr;  // the body being filled, made by this call
     int createdLine_ = 0;             // the line that made it
+    QString createdText_;             // that line, when it was a point line (a body made for its points)
     TPolygonRecord* polygon_ = nullptr;
     bool cloudFileExists_ = false;
     TBodyRecord* modifiedOf_ = nullptr;  // the body whose "BodyModified" line was read
@@ -715,6 +716,7 @@ void ObjectReader::newBody(const QString& name)
     current_ = raw;
     created_ = raw;
     createdLine_ = keyLine_;
+    createdText_.clear();
 }
 
 void ObjectReader::ensureBody()
@@ -728,6 +730,8 @@ void ObjectReader::ensureBody()
         name = QStringLiteral("Object") + QString::number(NewObjectCounter);
     } while (structure_ && structure_->IndexOf(name) >= 0);
     newBody(name);
+    if (created_ == current_)
+        createdText_ = keyText_.toString();
 }
 
 bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
@@ -1561,8 +1565,15 @@ TBodyRecord* ObjectReader::Run(int& status)
             const int index = structure_->IndexOfObject(created_);
             if (index >= 0) {
                 // Mends the body being read going with the rest of a file that does not read, unnamed.
-                NotePartLeftOut(fileName_, createdLine_, QStringLiteral("Body ") + created_->Body,
-                                QStringLiteral("the file does not read to its end; this body is left out"));
+                if (createdText_.isEmpty()) {
+                    NotePartLeftOut(fileName_, createdLine_, QStringLiteral("Body ") + created_->Body,
+                                    QStringLiteral("the file does not read to its end; this body is left out"));
+                } else {
+                    // Mends a body made for points being named by a "Body" line the file does not hold.
+                    NotePartLeftOut(fileName_, createdLine_, createdText_,
+                                    QStringLiteral("the file does not read to its end; body ") + created_->Body +
+                                        QStringLiteral(", made for the points from this line, is left out"));
+                }
                 ForgetBodyReferences(created_);
                 structure_->DeleteBody(index);
             }

@@ -593,6 +593,38 @@ TEST_F(ObjectFileTest, FreeFormatLeavesOutALineThatDoesNotFitItsLayout)
     }
 }
 
+// A body left out because its file does not read to its end is named by the line that made it, a
+// "Body" line or the first of its points; the note never quotes a line the file does not hold.
+TEST_F(ObjectFileTest, ABodyLeftOutIsNamedByTheLineThatMadeIt)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a body line", "Body A\n1 1 2 3\n",
+         "line 1: \"Body A\" was not taken: the file does not read to its end; this body is left out"},
+        {"points before any body line", "\n1 1 2 3\n2 4 5 6\n",
+         "line 2: \"1 1 2 3\" was not taken: the file does not read to its end; body Object1, made for the "
+         "points from this line, is left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What a crash leaves: a tail of zeros.
+        ASSERT_TRUE(dir.write(QStringLiteral("cut.txt"), QByteArray(c.file) + QByteArray((1 << 20) + 4096, '\0')));
+        ResetBodyNameCounters();
+        TBodyStructure bodies;
+        Transformation3D identity;
+        int status = 0;
+        const TReadNotes notes;
+        EXPECT_EQ(ReadObjectFile(dir.file("cut.txt"), &bodies, nullptr, ofPtXYZ, status, identity, nullptr), nullptr);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(bodies.Count(), 0);
+        EXPECT_TRUE(notes.Text().contains(QLatin1String(c.named))) << notes.Text().toStdString();
+    }
+}
+
 TEST_F(ObjectFileTest, ImportTransformationAndBodyLines)
 {
     writeText(QStringLiteral("t.xyz"),
