@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -121,16 +123,28 @@ int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const 
     if (separator != QLatin1Char(' '))
         line.replace(separator, QLatin1Char(' '));
     double z = 0.0, sz = 0.0;
-    const int status = ParsePointColumns(line, layout.isEmpty() ? QStringLiteral("IPXYC") : layout, imageNumber,
-                                         point.PointNumber, point.PointCode, point.X, point.Y, z, point.SX, point.SY,
-                                         sz);
+    const QString columns = layout.isEmpty() ? QStringLiteral("IPXYC") : layout;
+    // The coordinates the layout asks for start unread, so that a line short of one is seen.
+    constexpr double unread = std::numeric_limits<double>::quiet_NaN();
+    if (columns.contains(QLatin1Char('X')))
+        point.X = unread;
+    if (columns.contains(QLatin1Char('Y')))
+        point.Y = unread;
+    int status = ParsePointColumns(line, columns, imageNumber, point.PointNumber, point.PointCode, point.X, point.Y, z,
+                                   point.SX, point.SY, sz);
     if (status == tsUnusable && (line.trimmed().isEmpty() || (inTable && !beginsLikePointLine(line)))) {
         ended = true;
         return status;
     }
-    if (status == tsUnusable)
+    if (status == tsUnusable) {
         NoteNotTaken(file.FileName(), file.LineNumber(), line,
                      QStringLiteral("the line does not read; its point is left out"));
+    } else if (std::isnan(point.X) || std::isnan(point.Y)) {
+        // Mends a line short of a coordinate column being stored with 0 for it, unnamed.
+        NoteNotTaken(file.FileName(), file.LineNumber(), line,
+                     QStringLiteral("a column is missing; its point is left out"));
+        status = tsUnusable;
+    }
     return status;
 }
 

@@ -569,6 +569,7 @@ private:
     TBodyRecord* current_;
     TBodyRecord* created_ = nullptr;  // the body being filled, made by this call
     int createdLine_ = 0;             // the line that made it
+    QString createdText_;             // that line, when it was a point line (a body made for its points)
     TPolygonRecord* polygon_ = nullptr;
     bool cloudFileExists_ = false;
     TBodyRecord* modifiedOf_ = nullptr;  // the body whose "BodyModified" line was read
@@ -716,6 +717,7 @@ void ObjectReader::newBody(const QString& name)
     current_ = raw;
     created_ = raw;
     createdLine_ = keyLine_;
+    createdText_.clear();
 }
 
 void ObjectReader::ensureBody()
@@ -729,6 +731,8 @@ void ObjectReader::ensureBody()
         name = QStringLiteral("Object") + QString::number(NewObjectCounter);
     } while (structure_ && structure_->IndexOf(name) >= 0);
     newBody(name);
+    if (created_ == current_)
+        createdText_ = keyText_.toString();
 }
 
 bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
@@ -870,10 +874,25 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
         constexpr double unread = std::numeric_limits<double>::quiet_NaN();
         double sx = unread, sy = unread, sz = unread;
         const QString layout = LayoutSettings.ImportOptions.FormatString;
+        // The number and coordinates the layout asks for start unread, so that a line short of one is seen.
+        constexpr int noNumber = std::numeric_limits<int>::min();
+        const auto asks = [&](char letter) { return layout.contains(QLatin1Char(letter)); };
+        if (asks('P'))
+            p.PointNumber = noNumber;
+        if (asks('X'))
+            p.X = unread;
+        if (asks('Y'))
+            p.Y = unread;
+        if (asks('Z'))
+            p.Z = unread;
         const int st = ParsePointColumns(columns.toString(), layout, image, p.PointNumber, p.PointCode, p.X, p.Y, p.Z,
                                          sx, sy, sz);
-        if (st != 0) {
-            fail(-1);
+        const bool missing = p.PointNumber == noNumber || std::isnan(p.X) || std::isnan(p.Y) || std::isnan(p.Z);
+        if (st != 0 || missing) {
+            // Mends a missing column read as 0, and one line that does not read losing the whole import.
+            refuse(lines_.Number(), keyText_.toString(),
+                   (st != 0 ? QLatin1String(NoteUnreadable) : QStringLiteral("a column is missing")) +
+                       QStringLiteral("; the point of this line is left out"));
             return false;
         }
         coordinates = true;
@@ -1511,8 +1530,15 @@ TBodyRecord* ObjectReader::Run(int& status)
             const int index = structure_->IndexOfObject(created_);
             if (index >= 0) {
                 // Mends the body being read going with the rest of a file that does not read, unnamed.
-                NotePartLeftOut(fileName_, createdLine_, QStringLiteral("Body ") + created_->Body,
-                                QStringLiteral("the file does not read to its end; this body is left out"));
+                if (createdText_.isEmpty()) {
+                    NotePartLeftOut(fileName_, createdLine_, QStringLiteral("Body ") + created_->Body,
+                                    QStringLiteral("the file does not read to its end; this body is left out"));
+                } else {
+                    // Mends a body made for points being named by a "Body" line the file does not hold.
+                    NotePartLeftOut(fileName_, createdLine_, createdText_,
+                                    QStringLiteral("the file does not read to its end; body ") + created_->Body +
+                                        QStringLiteral(", made for the points from this line, is left out"));
+                }
                 ForgetBodyReferences(created_);
                 structure_->DeleteBody(index);
             }

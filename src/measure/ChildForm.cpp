@@ -979,9 +979,7 @@ void TChildForm1::FreeImageWindow()
 void TChildForm1::ReadWindowPlace(TWindowBounds& place) const
 {
     const QMdiSubWindow* sub = SubWindow();
-    // A maximised or minimised window keeps the place it is restored to.
-    if (sub && (sub->isMaximized() || sub->isMinimized()))
-        return;
+    // The place as it stands, maximised or minimised too.
     const QRect frame = sub ? sub->geometry() : geometry();
     place = TWindowBounds{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }

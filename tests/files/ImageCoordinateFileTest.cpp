@@ -268,6 +268,35 @@ TEST_F(ImageCoordinateFile, ALineThatDoesNotReadIsLeftOutAndNamed)
     EXPECT_EQ(ImportImageCoordinates(folder.file(QStringLiteral("missing.txt")), image, 1, 2, false), 2);
 }
 
+// A line short of a coordinate column is named and left out, not stored with 0 for the coordinate.
+TEST_F(ImageCoordinateFile, ALineShortOfACoordinateIsLeftOutAndNamed)
+{
+    TImageRecord* image = AddNumberedImage(1);
+    const struct {
+        int code;
+        const char* text;
+        const char* shortLine;
+    } cases[] = {
+        {1, "1 1 1.0 2.0 0\n1 2 3.0\n1 3 5.0 6.0 0\n", "1 2 3.0"},
+        {2, "1 1.0 2.0 0\n2 3.0\n3 5.0 6.0 0\n", "2 3.0"},
+        {3, "1 1.0 2.0\n2 3.0\n3 5.0 6.0\n", "2 3.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        image->ImagePoints.reset();
+        const QString name = write("f.txt", c.text);
+        const TReadNotes notes;
+        EXPECT_EQ(ImportImageCoordinates(name, image, 1, c.code, false), -1);
+        QStringList read;
+        if (image->ImagePoints)
+            for (const ImagePointRecord& point : points(image))
+                read << QStringLiteral("%1:%2:%3").arg(point.PointNumber).arg(point.X).arg(point.Y);
+        EXPECT_EQ(read.join(QLatin1Char(' ')).toStdString(), "1:1:2 3:5:6");
+        EXPECT_EQ(notes.Text(), ReadNoteLine(TReadNote{name, 2, QLatin1String(c.shortLine),
+                                                       QStringLiteral("a column is missing; its point is left out")}));
+    }
+}
+
 TEST_F(ImageCoordinateFile, ForeignLayouts)
 {
     TImageRecord* image = AddNumberedImage(3);

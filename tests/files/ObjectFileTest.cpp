@@ -568,13 +568,14 @@ TEST_F(ObjectFileTest, ProtocolSectionsAndFreeFormat)
     EXPECT_EQ(body->Points->Points[0].Z, 13.5);
     EXPECT_EQ(body->Points->Points[0].SX, 0.0);  // only two of three deviations
 
-    // Free format by the column letters; a line that does not fit ends reading with -1.
+    // Free format by the column letters; a line that does not fit is left out (see below).
     LayoutSettings.ImportOptions.FormatString = QStringLiteral("PXYZxyz");
     writeText(QStringLiteral("free.txt"), "8 name 1 2 3 0.1 0.2 0.3\n9 name 4 5 x\n");
     TBodyStructure free;
-    EXPECT_EQ(ReadObjectFile(dir.file("free.txt"), &free, nullptr, ofFreeFormat, status, identity, nullptr), nullptr);
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(free.Count(), 0);
+    body = ReadObjectFile(dir.file("free.txt"), &free, nullptr, ofFreeFormat, status, identity, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(status, Status::FieldUnreadable);
+    EXPECT_EQ(body->Points->Points.size(), 1u);
     writeText(QStringLiteral("free.txt"), "8 name 1 2 3 0.1 0.2 0.3\n9 name 1 2 3 0.1 0.2\n");
     body = ReadObjectFile(dir.file("free.txt"), &free, nullptr, ofFreeFormat, status, identity, nullptr);
     ASSERT_NE(body, nullptr);
@@ -582,6 +583,83 @@ TEST_F(ObjectFileTest, ProtocolSectionsAndFreeFormat)
     EXPECT_EQ(body->Points->Points[0].PointNumber, 8);
     EXPECT_EQ(body->Points->Points[0].SZ, 0.3);
     EXPECT_EQ(body->Points->Points[1].SX, 0.0);  // deviations count only as a set of three
+}
+
+// A free-format line short of a column its layout asks for, or with a column that does not read, is
+// named and left out; the points of the other lines are taken.
+TEST_F(ObjectFileTest, FreeFormatLeavesOutALineThatDoesNotFitItsLayout)
+{
+    struct Case {
+        const char* what;
+        const char* layout;
+        const char* file;
+        const char* points;  // number:X:Y:Z of the points taken
+        std::vector<int> named;
+    };
+    const Case cases[] = {
+        {"every line fits", "PXYZ", "1 1 2 3\n3 4 5 6\n", "1:1:2:3 3:4:5:6", {}},
+        {"a line short of its Z", "PXYZ", "1 1 2 3\n2 1 2\n3 4 5 6\n", "1:1:2:3 3:4:5:6", {2}},
+        {"a Z that does not read", "PXYZ", "1 1 2 3\n2 1 2 x\n3 4 5 6\n", "1:1:2:3 3:4:5:6", {2}},
+        {"both in a row", "PXYZ", "1 1 2 3\n2 1 2\n2 1 2 x\n3 4 5 6\n", "1:1:2:3 3:4:5:6", {2, 3}},
+        {"a line short of its number", "XYZP", "1 2 3 7\n4 5 6\n", "7:1:2:3", {2}},
+        {"a first line that does not read", "PXYZ", "1 1 x 3\n3 4 5 6\n", "3:4:5:6", {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayoutSettings.ImportOptions.FormatString = QLatin1String(c.layout);
+        writeText(QStringLiteral("free.txt"), c.file);
+        TBodyStructure bodies;
+        Transformation3D identity;
+        int status = -5;
+        const TReadNotes notes;
+        const TBodyRecord* body =
+            ReadObjectFile(dir.file("free.txt"), &bodies, nullptr, ofFreeFormat, status, identity, nullptr);
+        if (!body || !body->Points) {
+            ADD_FAILURE() << "nothing taken: " << notes.Text().toStdString();
+            continue;
+        }
+        QStringList points;
+        for (const ObjectPointRecord& p : body->Points->Points)
+            points << QStringLiteral("%1:%2:%3:%4").arg(p.PointNumber).arg(p.X).arg(p.Y).arg(p.Z);
+        EXPECT_EQ(points.join(QLatin1Char(' ')).toStdString(), c.points);
+        EXPECT_EQ(status, c.named.empty() ? 0 : Status::FieldUnreadable);
+        std::vector<int> named;
+        for (const TReadNote& note : notes.Notes())
+            named.push_back(note.Line);
+        EXPECT_EQ(named, c.named) << notes.Text().toStdString();
+    }
+}
+
+// A body left out because its file does not read to its end is named by the line that made it, a
+// "Body" line or the first of its points; the note never quotes a line the file does not hold.
+TEST_F(ObjectFileTest, ABodyLeftOutIsNamedByTheLineThatMadeIt)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a body line", "Body A\n1 1 2 3\n",
+         "line 1: \"Body A\" was not taken: the file does not read to its end; this body is left out"},
+        {"points before any body line", "\n1 1 2 3\n2 4 5 6\n",
+         "line 2: \"1 1 2 3\" was not taken: the file does not read to its end; body Object1, made for the "
+         "points from this line, is left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What a crash leaves: a tail of zeros.
+        ASSERT_TRUE(dir.write(QStringLiteral("cut.txt"), QByteArray(c.file) + QByteArray((1 << 20) + 4096, '\0')));
+        ResetBodyNameCounters();
+        TBodyStructure bodies;
+        Transformation3D identity;
+        int status = 0;
+        const TReadNotes notes;
+        EXPECT_EQ(ReadObjectFile(dir.file("cut.txt"), &bodies, nullptr, ofPtXYZ, status, identity, nullptr), nullptr);
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(bodies.Count(), 0);
+        EXPECT_TRUE(notes.Text().contains(QLatin1String(c.named))) << notes.Text().toStdString();
+    }
 }
 
 TEST_F(ObjectFileTest, ImportTransformationAndBodyLines)

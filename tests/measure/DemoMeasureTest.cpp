@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -145,51 +146,78 @@ int PixelsNear(TChildForm1& window, const TImageRecord& image, const ImagePointR
     return n;
 }
 
-// A window moved and resized by the user is saved with its place (left, top, right, bottom inside
-// the image window area) and opens there again.
-TEST(DemoMeasurement, AMovedImageWindowIsSavedWithItsPlaceAndReopensThere)
+// A window is saved with its place as it stands (left, top, right, bottom inside the image window
+// area), moved, maximised or minimised, and opens there again. Before, a maximised or minimised
+// window wrote the place the file gave it at the open, or 0 0 0 0.
+TEST(DemoMeasurement, AnImageWindowIsSavedWithItsPlaceAndReopensThere)
 {
-    TempFolder folder;
-    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), folder.path());
-    CurrentProject = ReadProject(folder.file("demo.tvj"));
-    QRect moved;
-    const QString saved = folder.file("moved.tvj");
-    {
+    const struct {
+        const char* what;
+        std::function<void(QMdiSubWindow&)> place;
+    } cases[] = {
+        {"moved and made smaller",
+         [](QMdiSubWindow& sub) {
+             // Dragged by its title bar to another place and made smaller at its corner.
+             sub.move(95, 120);
+             sub.resize(sub.size() - QSize(60, 40));
+         }},
+        {"maximised", [](QMdiSubWindow& sub) { sub.showMaximized(); }},
+        {"moved, then minimised",
+         [](QMdiSubWindow& sub) {
+             sub.move(95, 120);
+             sub.showMinimized();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), folder.path());
+        CurrentProject = ReadProject(folder.file("demo.tvj"));
+        QRect shown;
+        const QString saved = folder.file("moved.tvj");
+        {
+            QMdiArea area;
+            area.resize(1100, 700);
+            area.show();
+            TImageWindowManager manager(&area, nullptr);
+            TImageRecord* image = GetImageRecord(ProjectImages, 1);
+            ASSERT_TRUE(image);
+            manager.ShowImageWindow(image);
+            auto* window = dynamic_cast<TChildForm1*>(image->Window);
+            ASSERT_TRUE(window && window->SubWindow());
+            c.place(*window->SubWindow());
+            shown = window->SubWindow()->geometry();
+            ASSERT_EQ(WriteProjectFile(CurrentProject.get(), saved, false), 0);
+            manager.CloseAllImageWindows();
+        }
+        const QStringList lines =
+            QString::fromUtf8(folder.read(QStringLiteral("moved.tvj"))).split(QRegularExpression("\\r?\\n"));
+        const qsizetype at = lines.indexOf(QStringLiteral("WindowPos=0"));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(lines.value(at + 1).toStdString(), QStringLiteral("%1  %2  %3  %4")
+                                                         .arg(shown.left())
+                                                         .arg(shown.top())
+                                                         .arg(shown.left() + shown.width())
+                                                         .arg(shown.top() + shown.height())
+                                                         .toStdString());
+
+        CurrentProject = ReadProject(saved);
+        TImageRecord* reread = GetImageRecord(ProjectImages, 1);
+        ASSERT_TRUE(reread);
         QMdiArea area;
         area.resize(1100, 700);
         area.show();
         TImageWindowManager manager(&area, nullptr);
-        TImageRecord* image = GetImageRecord(ProjectImages, 1);
-        ASSERT_TRUE(image);
-        manager.ShowImageWindow(image);
-        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        manager.ShowImageWindow(reread);
+        auto* window = dynamic_cast<TChildForm1*>(reread->Window);
         ASSERT_TRUE(window && window->SubWindow());
-        // Dragged by its title bar to another place and made smaller at its corner.
-        window->SubWindow()->move(95, 120);
-        window->SubWindow()->resize(window->SubWindow()->size() - QSize(60, 40));
-        moved = window->SubWindow()->geometry();
-        ASSERT_EQ(moved.topLeft(), QPoint(95, 120));
-        ASSERT_EQ(WriteProjectFile(CurrentProject.get(), saved, false), 0);
+        // There, as large as the picture lets a window be that is not maximised.
+        const QRect reopened = window->SubWindow()->geometry();
+        EXPECT_EQ(reopened.topLeft(), shown.topLeft());
+        EXPECT_EQ(reopened.size(), shown.size().boundedTo(window->SubWindow()->maximumSize()));
         manager.CloseAllImageWindows();
+        ResetProgramState();
     }
-    const QStringList lines = QString::fromUtf8(folder.read(QStringLiteral("moved.tvj"))).split(QRegularExpression("\\r?\\n"));
-    const qsizetype at = lines.indexOf(QStringLiteral("WindowPos=0"));
-    ASSERT_GE(at, 0);
-    EXPECT_EQ(lines.value(at + 1), QStringLiteral("95  120  %1  %2").arg(95 + moved.width()).arg(120 + moved.height()));
-
-    CurrentProject = ReadProject(saved);
-    TImageRecord* reread = GetImageRecord(ProjectImages, 1);
-    ASSERT_TRUE(reread);
-    QMdiArea area;
-    area.resize(1100, 700);
-    area.show();
-    TImageWindowManager manager(&area, nullptr);
-    manager.ShowImageWindow(reread);
-    auto* window = dynamic_cast<TChildForm1*>(reread->Window);
-    ASSERT_TRUE(window && window->SubWindow());
-    EXPECT_EQ(window->SubWindow()->geometry(), moved);
-    manager.CloseAllImageWindows();
-    ResetProgramState();
 }
 
 TEST(DemoMeasurement, TheCentroidOperatorFindsATargetNearTheClickAndTheOverlayShowsIt)
