@@ -578,7 +578,18 @@ TEST(RectifiedImage, PixelTransformationMatchesTheComputedPixelsForEveryMirror)
         TransformPointAffine(top, topPixel, target.Orientation.ImageToPixel);
         EXPECT_NEAR(topPixel.Y, 0, 1e-9);
         EXPECT_EQ(target.Orientation.Exterior.CoordSystem, 3);
-        EXPECT_DOUBLE_EQ(target.Orientation.Interior.FormatXmax, 30);
+
+        // Joined to the project (resolution 1, no camera) and used again as the source of a plane
+        // rectification over its own area, it gives back every pixel, the far columns and rows included.
+        TakePictureSize(target, area.Width, area.Height);
+        TImageRecord again;
+        again.Picture = std::make_unique<TmcmImage>(area.Width, area.Height, IF_GREY8);
+        again.Picture->SetGreyPalette();
+        run.Images = {&target};
+        ASSERT_EQ(RunRectification(run, again, nullptr, {}, 7), 0);
+        for (int y = 0; y < area.Height; ++y)
+            for (int x = 0; x < area.Width; ++x)
+                ASSERT_EQ(again.Picture->Pixel(x, y), target.Picture->Pixel(x, y)) << x << "," << y;
     }
 }
 
