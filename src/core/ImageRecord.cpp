@@ -377,7 +377,12 @@ void TakePictureSize(TImageRecord& image, int width, int height)
     InteriorOrientation& interior = image.Orientation.Interior;
     interior.Sx = width;
     interior.Sy = height;
-    if (!image.Camera && interior.Px == 1.0) {
+    // A plane image's window of the picture's size stays: moved to 0, a rectified image lost far columns.
+    const bool planeWindow = image.Orientation.Exterior.CoordSystem == 3 &&
+                             std::abs(interior.FormatXmax - interior.FormatXmin - width) < 1e-6 * width &&
+                             std::abs(interior.FormatYmax - interior.FormatYmin - height * interior.Py) <
+                                 1e-6 * height * interior.Py;
+    if (!image.Camera && interior.Px == 1.0 && !planeWindow) {
         // Without a camera the picture itself is the sensor, measured in pixels.
         FillPixelFrame(interior, width, height);
         const uint8_t system = image.Orientation.Exterior.CoordSystem;

@@ -109,7 +109,8 @@ bool SetImageToImageArea(std::uint8_t output, const TImageRecord& image1, const 
             return false;
         area.MinX = area.MinY = 2147483647.0;
         area.MaxX = area.MaxY = -2147483647.0;
-        for (const ImagePointRecord& p : pairs->Image1) {
+        // List 2: the area is in Image 2's coordinates; the box of Image 1's points cut off control points.
+        for (const ImagePointRecord& p : pairs->Image2) {
             area.MinX = std::min(area.MinX, p.X);
             area.MaxX = std::max(area.MaxX, p.X);
             area.MinY = std::min(area.MinY, p.Y);

@@ -751,12 +751,13 @@ void SetRectifiedImageOrientation(ImageParameterSet& set, const TRectificationAr
     InteriorOrientation& interior = set.Interior;
     interior.Px = area.ResU;
     interior.Py = area.ResV;
-    interior.FormatXmin = 0.0;
-    interior.FormatXmax = area.Width * area.ResU;
-    interior.FormatYmin = 0.0;
-    interior.FormatYmax = area.Height * area.ResV;
-    interior.FormatWidth = interior.FormatXmax;
-    interior.FormatHeight = interior.FormatYmax;
+    // From the area's minimum, not 0: its image coordinates are plane ones; as a source it lost far columns.
+    interior.FormatXmin = area.MinU;
+    interior.FormatXmax = area.MinU + area.Width * area.ResU;
+    interior.FormatYmin = area.MinV;
+    interior.FormatYmax = area.MinV + area.Height * area.ResV;
+    interior.FormatWidth = area.Width * area.ResU;
+    interior.FormatHeight = area.Height * area.ResV;
     // Pixel counts, not width x Px and height x Py: those are lengths and gave a wrong picture size.
     interior.Sx = area.Width;
     interior.Sy = area.Height;

@@ -801,8 +801,9 @@ const ImageToImageCase kImageToImageCases[] = {
     {"StereoPairWithDistortion", 7, 8, 0, {5, 6, 103, 104}, {101, 102, 105}, 0.3, 0, 1, false},
     {"StereoPairFlippedRows", 7, 8, 0, {5, 6, 103, 104}, {101, 102, 105}, 0.3, 0, 1, true, true},
     {"StereoPairSizeImage1", 7, 8, 0, {5, 6, 103, 104}, {101, 102, 105}, 0.3, 0, 1, true, false, ioSizeImage1},
-    // The area of the fitted points (101 lies on its edge, 105 outside).
-    {"StereoPairControlPointArea", 7, 8, 0, {5, 6, 103, 104}, {102}, 0.3, 0, 1, true, false, ioControlPoints},
+    // The area of the fitted points in Image 2 (the checks are the points inside it).
+    {"StereoPairControlPointArea", 7, 8, 0, {5, 6, 104, 105}, {101}, 0.3, 0, 1, true, false, ioControlPoints},
+    {"ConvergentControlPointArea", 1, 3, 0, {1, 2, 5, 6}, {102, 103}, 0.3, 0, 1, true, false, ioControlPoints},
     {"ConvergentProjective", 1, 3, 0, {1, 2, 5, 6}, {101, 102, 103, 104, 105}, 0.3},
     {"ConvergentProjectiveWithDistortion", 1, 3, 0, {1, 2, 5, 6}, {101, 102, 103, 104, 105}, 0.3, 0, 1, false, true},
     {"Bilinear", 7, 8, 3, {5, 6, 103, 104}, {}, 0.0, Status::MethodNotAvailable},
@@ -845,6 +846,16 @@ TEST_P(ImageToImageTruth, CheckPointsLieWhereImage2ShowsThem)
     ASSERT_TRUE(product);
 
     InteriorOrientation interior2 = image2.Orientation.Interior;
+    // "Control points": every fitted point lies in the new picture (its extremes on the border).
+    if (c.Output == ioControlPoints)
+        for (const ImagePointRecord& q : pairs.Image2) {
+            ImagePointRecord plane, pixel;
+            ASSERT_TRUE(PlaneProjectiveForward(q, plane, product->Orientation));
+            TransformPointAffine(plane, pixel, product->Orientation.ImageToPixel);
+            EXPECT_TRUE(pixel.X > -1e-6 && pixel.X < area.Width + 1e-6 && pixel.Y > -1e-6 &&
+                        pixel.Y < area.Height + 1e-6)
+                << "control point " << q.PointNumber << " at pixel " << pixel.X << ", " << pixel.Y;
+        }
     for (int number : c.Checks) {
         SCOPED_TRACE(testing::Message() << "point " << number);
         // Where Image 2 shows the point, as the new image's coordinates count: without the distortion

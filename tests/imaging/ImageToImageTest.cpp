@@ -162,8 +162,9 @@ TEST_F(ImageToImageTest, OutputChoices)
     image2_->Orientation.Interior.FormatXmax = 3.0;
     image2_->Orientation.Interior.Px = 0.01;
     image2_->Orientation.Interior.Py = 0.03;
+    // "Control points" is the box of the points in Image 2, whose coordinates the area is in.
     double pairsMinY = 1e30, pairsMaxY = -1e30;
-    for (const ImagePointRecord& p : pairs.Image1) {
+    for (const ImagePointRecord& p : pairs.Image2) {
         pairsMinY = std::min(pairsMinY, p.Y);
         pairsMaxY = std::max(pairsMaxY, p.Y);
     }
@@ -184,8 +185,11 @@ TEST_F(ImageToImageTest, OutputChoices)
         EXPECT_EQ(SetImageToImageArea(c.output, *image1_, *image2_, c.withPairs ? &pairs : nullptr, area), c.done);
         double maxX = c.maxX;
         if (c.output == ioControlPoints && c.withPairs)
-            for (const ImagePointRecord& p : pairs.Image1)
+            for (const ImagePointRecord& p : pairs.Image2) {
                 maxX = std::max(maxX, p.X);
+                EXPECT_TRUE(p.X >= area.MinX && p.X <= area.MaxX && p.Y >= area.MinY && p.Y <= area.MaxY)
+                    << "control point " << p.PointNumber << " outside the area";
+            }
         EXPECT_DOUBLE_EQ(area.MaxX, maxX);
         EXPECT_DOUBLE_EQ(area.PixelX, c.pixel);
         UpdateImageToImageSize(area);

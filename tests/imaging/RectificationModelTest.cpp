@@ -578,8 +578,55 @@ TEST(RectifiedImage, PixelTransformationMatchesTheComputedPixelsForEveryMirror)
         TransformPointAffine(top, topPixel, target.Orientation.ImageToPixel);
         EXPECT_NEAR(topPixel.Y, 0, 1e-9);
         EXPECT_EQ(target.Orientation.Exterior.CoordSystem, 3);
-        EXPECT_DOUBLE_EQ(target.Orientation.Interior.FormatXmax, 30);
     }
+}
+
+// A rectified image joined to the project (no camera) and used again as the source of a plane
+// rectification over its own area (a mosaic of rectified images) gives back every pixel, the columns
+// and rows far from the plane's origin included; a resolution of 1 makes it a picture measured in pixels.
+TEST(RectifiedImage, UsedAgainAsASourceOverItsOwnAreaGivesBackEveryPixel)
+{
+    auto source = RectModelDotImage(23, 31);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            source->Picture->SetPixel(x, y, 0x010101u * std::uint32_t((7 * x + 13 * y) % 200 + 40));
+    const double resolutions[][2] = {{1, 1}, {1, 2}, {0.5, 0.5}};
+    for (const auto& res : resolutions)
+        for (int mirror = 0; mirror < 4; ++mirror) {
+            SCOPED_TRACE(testing::Message() << res[0] << " x " << res[1] << ", mirror " << mirror);
+            TRectificationArea area;
+            area.MinU = 10;
+            area.MaxU = 40;
+            area.MinV = 20;
+            area.MaxV = 44;
+            area.ResU = res[0];
+            area.ResV = res[1];
+            area.Width = int(30 / res[0]);
+            area.Height = int(24 / res[1]);
+            TRectificationRun run;
+            run.Images = {source.get()};
+            run.Area = area;
+            run.Resampling = 0;
+            run.FillColor = 0x0A0A0A;
+            run.MirrorColumns = mirror & 1;
+            run.MirrorRows = mirror & 2;
+            TImageRecord first;
+            first.Picture = std::make_unique<TmcmImage>(area.Width, area.Height, IF_GREY8);
+            first.Picture->SetGreyPalette();
+            ASSERT_EQ(RunRectification(run, first, nullptr, {}, 7), 0);
+            SetRectifiedImageOrientation(first.Orientation, area, run.MirrorColumns, run.MirrorRows, 0);
+            TakePictureSize(first, area.Width, area.Height);
+            TImageRecord again;
+            again.Picture = std::make_unique<TmcmImage>(area.Width, area.Height, IF_GREY8);
+            again.Picture->SetGreyPalette();
+            run.Images = {&first};
+            ASSERT_EQ(RunRectification(run, again, nullptr, {}, 7), 0);
+            for (int y = 0; y < area.Height; ++y)
+                for (int x = 0; x < area.Width; ++x) {
+                    ASSERT_NE(first.Picture->Pixel(x, y) & 0xFF, 0x0Au) << x << "," << y;
+                    ASSERT_EQ(again.Picture->Pixel(x, y), first.Picture->Pixel(x, y)) << x << "," << y;
+                }
+        }
 }
 
 TEST(RectifiedImage, AbortStopsBetweenStripsAndNames)

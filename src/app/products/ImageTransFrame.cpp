@@ -485,7 +485,7 @@ void TFrameImageTrans::ButtonCreateClick()
         host_.AddImageToProject(raw, state.NewImageName, 0);
         if (ProjectImages.IndexOfObject(raw) < 0)
             record.reset(raw);
-        SourceImage->Orientation.Exterior.ProjectivePar = state.A;
+        // The source keeps its plane transformation: A (to its pixels) silently replaced an assigned fit.
         if (CurrentProject)
             CurrentProject->Modified = true;
     }

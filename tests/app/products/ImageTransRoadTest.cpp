@@ -129,6 +129,9 @@ TEST(ImageTransRoad, QuarterTurnOfImageOneJoinsTheProjectAndMapsBack)
     ImageTransRoad road;
     ASSERT_TRUE(road.open());
     LayoutSettings.ImageCorrections = 0;
+    // A plane transformation assigned to image 1 before: Create leaves it as it is.
+    const TransParameterSet assigned{3.0, 0.9, 0.1, -2.0, -0.05, 1.1, 0.0002, -0.0001, 0, 0, 0, 0, 0, 0};
+    road.image->Orientation.Exterior.ProjectivePar = assigned;
     QAction* command = road.form->Command(QStringLiteral("Bildtransformation1"));
     ASSERT_TRUE(command && command->isVisible());
     command->trigger();
@@ -158,12 +161,13 @@ TEST(ImageTransRoad, QuarterTurnOfImageOneJoinsTheProjectAndMapsBack)
     EXPECT_EQ(made->Orientation.Exterior.CoordSystem, 3);
     EXPECT_FALSE(road.shown());
     EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(road.image->Orientation.Exterior.ProjectivePar, assigned);
 
     // Point 106 in image 1 as a pixel position, and where the new image should show it.
     ImagePointRecord point, pixel;
     ASSERT_GE(FindPointXY(*road.image->ImagePoints, 106, point), 0);
     TransformPointAffine(point, pixel, road.image->Orientation.ImageToPixel);
-    const TransParameterSet& A = road.image->Orientation.Exterior.ProjectivePar;  // the turn, kept by Create
+    const TransParameterSet& A = ImageTransFrameState().A;  // the turn, kept by the frame
     double X = 0, Y = 0;
     ASSERT_TRUE(ProjectiveInverseXY(X, Y, A, pixel.X, pixel.Y));
     double column = 0, row = 0;
@@ -636,9 +640,9 @@ TEST(ImageTransRoad, ImageToImageSizesAndSelectPointsPreviewsOnlyLinked)
     EXPECT_TRUE(road.form->DockOf(dock)->isHidden());
 }
 
-// Reset turns the plane block back to the identity and leaves the typed polynomial; Create stores A
-// in image 1: after a change to the affine kind the c1 typed for the projective kind still counts.
-TEST(ImageTransRoad, ResetKeepsThePolynomialAndCreateStoresTheBlockItUsed)
+// Reset turns the plane block back to the identity and leaves the typed polynomial; after a change to
+// the affine kind the c1 typed for the projective kind still counts in what Create makes.
+TEST(ImageTransRoad, ResetKeepsThePolynomialAndCreateUsesTheHiddenC1)
 {
     ImageTransRoad road;
     ASSERT_TRUE(road.open());
@@ -673,11 +677,15 @@ TEST(ImageTransRoad, ResetKeepsThePolynomialAndCreateStoresTheBlockItUsed)
     QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
     EXPECT_EQ(road.dialogs.pending(), 0);
     ASSERT_EQ(ProjectImages.Count(), before + 1);
-    const TransParameterSet& stored = road.image->Orientation.Exterior.ProjectivePar;
-    EXPECT_EQ(stored[6], 0.0001);
-    EXPECT_EQ(stored[7], 0.0);
-    EXPECT_EQ(stored[1], 1.0);
-    EXPECT_EQ(stored[5], 1.0);
+    const TransParameterSet& used = ImageTransFrameState().A;
+    EXPECT_EQ(used[6], 0.0001);
+    EXPECT_EQ(used[7], 0.0);
+    EXPECT_EQ(used[1], 1.0);
+    EXPECT_EQ(used[5], 1.0);
+    // Without c1 the new picture would be the identity's 801 columns wide.
+    const TImageRecord* made = ProjectImages.Object(ProjectImages.Count() - 1);
+    ASSERT_TRUE(made && made->Picture);
+    EXPECT_GT(made->Picture->Width(), 850);
 }
 
 // The polynomial's X a1 and Y b2 are what the affine kinds show after the kind label is clicked on;
