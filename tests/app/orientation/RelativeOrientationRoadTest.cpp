@@ -737,6 +737,44 @@ TEST_F(RelativeOrientationRoad, CornersHelpModelLabelAndClosePanel)
     EXPECT_EQ(CommandMode, 0);
 }
 
+// Two models may carry one name (the model dialog's "New" and "Rename" do not check). The "Stereo
+// models" chooser found the chosen model by its name and always prepared the first of them; the row
+// chosen gives its own model, in the list's own order and sorted.
+TEST_F(RelativeOrientationRoad, StereoModelsChooserGivesTheChosenRowsModelOfTwoOfOneName)
+{
+    TModelRecord* first = MakeModel(0);
+    TModelRecord* second = MakeModel(0);
+    ASSERT_TRUE(first && second && first != second);
+    second->LeftImage = ProjectImages.Object(2);
+    second->RightImage = ProjectImages.Object(3);
+    ProjectModels.SetKey(ProjectModels.IndexOfObject(second), first->ModelName);
+    second->ModelName = first->ModelName;
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "in the list's order");
+        CurrentModel = first;
+        TFrameRelOri* frame = OpenFrame();
+        ASSERT_TRUE(frame && FrameShown(frame));
+        ASSERT_EQ(frame->State().Source(), first);
+        dialogs_.Then([sorted, second](QDialog& dialog) {
+            auto& chooser = static_cast<TListSelectForm&>(dialog);
+            if (chooser.Sortieren1->isChecked() != sorted)
+                chooser.Sortieren1->trigger();
+            for (int row = 0; row < chooser.ListBox1->count(); ++row)
+                if (chooser.ListBox1->item(row)->data(Qt::UserRole).toInt() == ProjectModels.IndexOfObject(second))
+                    chooser.ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            chooser.BitBtn1->click();
+        });
+        QTest::mouseClick(frame->Label3, Qt::LeftButton);
+        EXPECT_EQ(dialogs_.pending(), 0);
+        EXPECT_EQ(CurrentModel, second);
+        EXPECT_EQ(frame->State().Source(), second);
+        EXPECT_EQ(frame->Label9->text(), QString::number(ProjectImages.Object(2)->ImageNumber));
+        EXPECT_EQ(frame->Label11->text(), QString::number(ProjectImages.Object(3)->ImageNumber));
+        QTest::mouseClick(frame->Panel3, Qt::LeftButton);
+        EXPECT_FALSE(FrameShown(frame));
+    }
+}
+
 // "Measure" switches each open image window by its own mode (measuring back to normal, any other to
 // measuring) and brings the left window forward each time; the button follows the window switched
 // last. An overview with its picture leads to its image's window as the thumbnails do.
