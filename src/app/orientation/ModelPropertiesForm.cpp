@@ -45,7 +45,6 @@
 #include <numbers>
 
 int ModelImageDisplay = 0;
-int NewModelCounter = 0;
 
 namespace {
 

@@ -1067,6 +1067,34 @@ TEST_F(RelativeOrientationRoad, DirectInputKeepsEachBlocksCoordinateSystem)
     }
 }
 
+// The model dialog's "New" and the project tree's model popups count the same default names: a model
+// made in the tree and then one in the dialog are "Model1" and "Model2", not two of one name.
+TEST_F(RelativeOrientationRoad, ModelDialogAndTreePopupShareTheNewModelCounter)
+{
+    ASSERT_EQ(ProjectModels.Count(), 0);
+    TProjectTreeModel& tree = form_->ProjectTree().Model();
+    const auto newFromTree = [&] {
+        form_->ProjectTree().View().selectionModel()->setCurrentIndex(tree.GroupIndex(TreeNodeKind::Models),
+                                                                      QItemSelectionModel::ClearAndSelect);
+        form_->UpdateMenuState();
+        form_->Command(QStringLiteral("PopupNeuesModell1"))->trigger();
+        return CurrentModel ? CurrentModel->ModelName : QString();
+    };
+    QString fromDialog;
+    EXPECT_EQ(newFromTree(), QStringLiteral("Model1"));
+    dialogs_.Then([&fromDialog](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        QTest::mouseClick(f.Button8, Qt::LeftButton);  // "New"
+        fromDialog = CurrentModel ? CurrentModel->ModelName : QString();
+        f.reject();
+    });
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_EQ(fromDialog, QStringLiteral("Model2"));
+    EXPECT_EQ(newFromTree(), QStringLiteral("Model3"));
+    ASSERT_EQ(ProjectModels.Count(), 3);
+    EXPECT_EQ(ProjectModels.Key(1), QStringLiteral("Model2"));
+}
+
 // The model-point commands that work on "the selected row" do nothing with a row that is only
 // current: a Ctrl-click that deselects a row neither selects nor shows its point, and Edit opens no
 // editor. Delete asks its question first and then deletes only selected rows, none here.
