@@ -262,8 +262,12 @@ int TResectionModel::CollectPointPairs()
         for (int j = ObjectList.IndexOf(ImageList.At(i).Text); j >= 0; j = ObjectList.NextOf(j)) {
             if (!ObjectList.IsChecked(j))
                 continue;
-            ++pairs;
             ImagePointRecord p = points[size_t(i)];
+            ObjectPointRecord q;
+            // A ticked number the object no longer had went in as a point at the origin: an orientation far off.
+            if (FindPointXYZ(*Object->Points, p.PointNumber, q) < 0)
+                continue;
+            ++pairs;
             if (!raw) {
                 ImagePointRecord corrected = p;
                 CorrectDistortion(p, corrected, interior, flags);
@@ -274,8 +278,6 @@ int TResectionModel::CollectPointPairs()
                 p = corrected;
             }
             AddPointXY(*WorkImagePoints, p);
-            ObjectPointRecord q;
-            FindPointXYZ(*Object->Points, p.PointNumber, q);
             AddPointXYZ(*WorkObjectPoints, q);
         }
     }

@@ -5,6 +5,7 @@
 
 TModelListStructure ProjectModels;
 TModelRecord* CurrentModel = nullptr;
+int NewModelCounter = 0;
 
 namespace {
 
@@ -95,5 +96,6 @@ void ForgetModelReferences(const TModelRecord* model)
 void ResetStereoModels()
 {
     CurrentModel = nullptr;
+    NewModelCounter = 0;
     ProjectModels.Clear();
 }

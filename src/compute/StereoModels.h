@@ -70,6 +70,8 @@ void ForgetModelReferences(const TModelRecord* model);
 // The project's stereo models, and the one the orientation tools work on (not owned; nil when none).
 extern TModelListStructure ProjectModels;
 extern TModelRecord* CurrentModel;
+// One count of the "Model" names for the model dialog and the tree: counted apart they gave two of one name.
+extern int NewModelCounter;
 
-// Frees every model and clears CurrentModel (project closed, tests).
+// Frees every model and clears CurrentModel and NewModelCounter (tests).
 void ResetStereoModels();

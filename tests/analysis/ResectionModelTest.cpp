@@ -349,6 +349,37 @@ TEST(ResectionModel, ClosingForgetsTheImageAndTheObjectOfItsProject)
     EXPECT_EQ(model.Compute({}), 0);
 }
 
+// A ticked control point that leaves the object while the lists still show it (the object edited
+// after they were filled) went into the resection at the origin and gave an orientation far off. A
+// pair needs the object's point; the others still give the true orientation.
+TEST(ResectionModel, AControlPointGoneFromTheObjectMakesNoPair)
+{
+    const struct {
+        const char* name;
+        std::uint8_t method;
+    } cases[] = {{"space resection", ResectionSpace}, {"direct linear transformation", ResectionDlt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResectionScene scene;
+        FunctionSettings.ResectionMethod = c.method;
+        scene.model.Prepare(scene.image, scene.object);
+        const int ticked = scene.model.ObjectList.CheckedCount();
+        const int gone = scene.object->Points->Points[2].PointNumber;
+        ASSERT_TRUE(scene.checkedInObject(gone));
+        ASSERT_TRUE(DeletePointXYZ(*scene.object->Points, gone));
+        EXPECT_EQ(scene.model.CollectPointPairs(), ticked - 1);
+        for (const ObjectPointRecord& q : scene.model.WorkObjectPoints->Points)
+            EXPECT_NE(q.PointNumber, 0);
+        ASSERT_LE(scene.model.Compute({}), 0);
+        const ExteriorOrientation& e = scene.model.Working.Exterior;
+        EXPECT_NEAR(e.X0, scene.truth.Exterior.X0, 1e-3);
+        EXPECT_NEAR(e.Y0, scene.truth.Exterior.Y0, 1e-3);
+        EXPECT_NEAR(e.Z0, scene.truth.Exterior.Z0, 1e-3);
+        EXPECT_NEAR(e.Kappa, scene.truth.Exterior.Kappa, 1e-6);
+        FunctionSettings.ResectionMethod = ResectionSpace;
+    }
+}
+
 TEST(ResectionModel, InvalidTypedInitialValuesStopWith4002)
 {
     ResectionScene scene;

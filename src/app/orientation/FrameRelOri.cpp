@@ -783,9 +783,9 @@ void TFrameRelOri::ChooseModelClick()
     chooser.SelectedIndex = CurrentModel ? ProjectModels.IndexOfObject(CurrentModel) : -1;
     const int result = RunModal(chooser);
     chooser.SourceItems = nullptr;
-    // By its name: with "Sort" on, the chosen row counted in the sorted list gave another model.
-    TModelRecord* model = result == QDialog::Accepted && !chooser.SelectedItems.isEmpty()
-                              ? ProjectModels.Find(chooser.SelectedItems.first())
+    // By the row's place in the list, sorted or not: by its name the first of two models of one name came.
+    TModelRecord* model = result == QDialog::Accepted && ProjectModels.IsValidIndex(chooser.SelectedSource)
+                              ? ProjectModels.Object(chooser.SelectedSource)
                               : nullptr;
     if (!model)
         return;

@@ -45,7 +45,6 @@
 #include <numbers>
 
 int ModelImageDisplay = 0;
-int NewModelCounter = 0;
 
 namespace {
 
@@ -410,40 +409,38 @@ bool TModelPropertiesForm::ReadEdits()
     TModelRecord* m = CurrentModel;
     if (!m)
         return true;
-    // Everything is read before anything is stored: a refused edit leaves the model as it was.
-    const uint8_t method = uint8_t(std::max(0, ComboBox4->currentIndex()));
-    double base = 0.0;
-    if (!ReadFloatFromEdit(Edit8, base, NumberFamily, 0, 0, 0))
-        return false;
-    ExteriorOrientation sides[2] = {m->LeftExterior, m->RightExterior};
-    if (method == 3) {
-        // Direct input: positions as plain model coordinates, angles in the display unit.
-        const double twoPi = 2.0 * std::numbers::pi;
-        const std::array<QLineEdit*, 6>* edits[2] = {&LeftEdits, &RightEdits};
-        for (int k = 0; k < 2; ++k) {
-            ExteriorOrientation& block = sides[k];
-            double* values[6] = {&block.X0, &block.Y0, &block.Z0, &block.Omega, &block.Phi, &block.Kappa};
-            for (int i = 0; i < 6; ++i) {
-                const bool ok = i < 3 ? ReadFloatFromEdit((*edits[k])[size_t(i)], *values[i], NumberFamily, 0, 0, 0)
-                                      : ReadFloatFromEdit((*edits[k])[size_t(i)], *values[i], AngleFamily,
-                                                          LayoutSettings.AngleUnits, -twoPi, twoPi);
-                if (!ok)
-                    return false;
-            }
-            // The matrix follows the typed angles: a stale one would reach the images and disagree with them.
-            RotationMatrix(block.RotationMatrix, block.RotationOrder, block.Omega, block.Phi, block.Kappa);
-        }
-    }
-    m->Method = method;
+    // Each value goes into the model as it is read; the first refused one ends the reading.
+    m->Method = uint8_t(std::max(0, ComboBox4->currentIndex()));
     m->ModelOriented = CheckBox1->isChecked() ? 1 : 0;
     if (ComboBox1->currentIndex() >= 0 && ComboBox1->currentIndex() < ProjectImages.Count())
         m->LeftImage = ProjectImages.Object(ComboBox1->currentIndex());
     if (ComboBox3->currentIndex() >= 0 && ComboBox3->currentIndex() < ProjectImages.Count())
         m->RightImage = ProjectImages.Object(ComboBox3->currentIndex());
+    double base = 0.0;
+    if (!ReadFloatFromEdit(Edit8, base, NumberFamily, 0, 0, 0))
+        return false;
     m->ApproxBaseLength = base;
-    if (method == 3) {
-        m->LeftExterior = sides[0];
-        m->RightExterior = sides[1];
+    if (m->Method == 3) {
+        // Direct input: positions as plain model coordinates, angles in the display unit.
+        const double twoPi = 2.0 * std::numbers::pi;
+        ExteriorOrientation* blocks[2] = {&m->LeftExterior, &m->RightExterior};
+        const std::array<QLineEdit*, 6>* edits[2] = {&LeftEdits, &RightEdits};
+        for (int k = 0; k < 2; ++k) {
+            ExteriorOrientation& block = *blocks[k];
+            double* values[6] = {&block.X0, &block.Y0, &block.Z0, &block.Omega, &block.Phi, &block.Kappa};
+            for (int i = 0; i < 6; ++i) {
+                double value = 0.0;
+                const bool ok = i < 3 ? ReadFloatFromEdit((*edits[k])[size_t(i)], value, NumberFamily, 0, 0, 0)
+                                      : ReadFloatFromEdit((*edits[k])[size_t(i)], value, AngleFamily,
+                                                          LayoutSettings.AngleUnits, -twoPi, twoPi);
+                if (!ok)
+                    return false;
+                *values[i] = value;
+                // The matrix follows the typed angles: a stale one would reach the images and disagree with them.
+                if (i >= 3)
+                    RotationMatrix(block.RotationMatrix, block.RotationOrder, block.Omega, block.Phi, block.Kappa);
+            }
+        }
     }
     return true;
 }
@@ -532,12 +529,14 @@ void TModelPropertiesForm::OkClick()
 {
     // Closing on a refused value would drop what was typed without a word: the dialog stays open with
     // the edit marked.
-    if (!ReadEdits()) {
+    const bool read = ReadEdits();
+    // What was read before a refused value is in the model: unmarked, Close and Exit dropped it without asking.
+    MarkModified();
+    if (!read) {
         ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), kModelHelpKeyword);
         return;
     }
-    MarkModified();
     accept();
 }
 

@@ -98,7 +98,6 @@ private:
 TModelPropertiesForm* ModelPropertiesInstance();
 // Which model point a click shows in the model's image windows: 0 none, 1 the stereo model.
 extern int ModelImageDisplay;
-extern int NewModelCounter;
 
 class TTransModelCoordForm : public QDialog {
     Q_OBJECT

@@ -659,10 +659,11 @@ void TFrameResect::Koordinatenanzeigen1Click()
     if (popupList_ == clbObjectPoints) {
         runDialog("TObjectPropertiesForm", 2);
         Host().UpdateObjectTree();
-        return;
+    } else {
+        runDialog("TImagePropertiesForm", 3);
     }
-    if (runDialog("TImagePropertiesForm", 3) == QDialog::Accepted)
-        LoadImage();
+    // Both dialogs change the points at once, also when closed: stale lists paired a deleted point's number.
+    LoadImage();
 }
 
 void TFrameResect::Button1Click()

@@ -506,9 +506,10 @@ void TNormalImagesForm::ComboBox1Select(int index)
         LoadPair(left, right, orientations_.SavedExterior(left), orientations_.SavedExterior(right));
         return;
     }
-    TModelRecord* model = ProjectModels.Find(ComboBox1->itemText(index));
-    if (!model)
+    // By its place after "None": by its name the first of two models of one name came.
+    if (!ProjectModels.IsValidIndex(index - 1))
         return;
+    TModelRecord* model = ProjectModels.Object(index - 1);
     CurrentModel = model;
     ChosenModel = model;
     ModelMode = true;

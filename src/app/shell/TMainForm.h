@@ -324,7 +324,6 @@ public:
     int ScreenShotCounter = 0;
     // Takes the picture of the whole screen for F11; false when the screen cannot be grabbed.
     std::function<bool(QImage*)> GrabScreen;
-    int NewModelCounter = 0;
     bool MeasureAbortFlag = false;
 
     // Pattern A: a command frame. Preconditions (bits, help keyword) and the extra check first;

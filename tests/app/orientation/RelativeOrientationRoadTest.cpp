@@ -737,6 +737,44 @@ TEST_F(RelativeOrientationRoad, CornersHelpModelLabelAndClosePanel)
     EXPECT_EQ(CommandMode, 0);
 }
 
+// Two models may carry one name (the model dialog's "New" and "Rename" do not check). The "Stereo
+// models" chooser found the chosen model by its name and always prepared the first of them; the row
+// chosen gives its own model, in the list's own order and sorted.
+TEST_F(RelativeOrientationRoad, StereoModelsChooserGivesTheChosenRowsModelOfTwoOfOneName)
+{
+    TModelRecord* first = MakeModel(0);
+    TModelRecord* second = MakeModel(0);
+    ASSERT_TRUE(first && second && first != second);
+    second->LeftImage = ProjectImages.Object(2);
+    second->RightImage = ProjectImages.Object(3);
+    ProjectModels.SetKey(ProjectModels.IndexOfObject(second), first->ModelName);
+    second->ModelName = first->ModelName;
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "in the list's order");
+        CurrentModel = first;
+        TFrameRelOri* frame = OpenFrame();
+        ASSERT_TRUE(frame && FrameShown(frame));
+        ASSERT_EQ(frame->State().Source(), first);
+        dialogs_.Then([sorted, second](QDialog& dialog) {
+            auto& chooser = static_cast<TListSelectForm&>(dialog);
+            if (chooser.Sortieren1->isChecked() != sorted)
+                chooser.Sortieren1->trigger();
+            for (int row = 0; row < chooser.ListBox1->count(); ++row)
+                if (chooser.ListBox1->item(row)->data(Qt::UserRole).toInt() == ProjectModels.IndexOfObject(second))
+                    chooser.ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            chooser.BitBtn1->click();
+        });
+        QTest::mouseClick(frame->Label3, Qt::LeftButton);
+        EXPECT_EQ(dialogs_.pending(), 0);
+        EXPECT_EQ(CurrentModel, second);
+        EXPECT_EQ(frame->State().Source(), second);
+        EXPECT_EQ(frame->Label9->text(), QString::number(ProjectImages.Object(2)->ImageNumber));
+        EXPECT_EQ(frame->Label11->text(), QString::number(ProjectImages.Object(3)->ImageNumber));
+        QTest::mouseClick(frame->Panel3, Qt::LeftButton);
+        EXPECT_FALSE(FrameShown(frame));
+    }
+}
+
 // "Measure" switches each open image window by its own mode (measuring back to normal, any other to
 // measuring) and brings the left window forward each time; the button follows the window switched
 // last. An overview with its picture leads to its image's window as the thumbnails do.
@@ -1081,6 +1119,112 @@ TEST_F(RelativeOrientationRoad, DirectInputKeepsEachBlocksCoordinateSystem)
         for (int i = 0; i < 9; ++i)
             EXPECT_DOUBLE_EQ(block->RotationMatrix.e[i], R.e[i]) << i;
     }
+}
+
+// OK reads the values in order and writes each into the model as it is read; the first that does not
+// read stops there, is said, and keeps the dialog open. The values before it stay written (the flag
+// unticked, the left block typed in full), those after it keep the model's; Close keeps them too.
+TEST_F(RelativeOrientationRoad, ModelDialogOkWritesTheValuesReadBeforeARefusedOne)
+{
+    struct Case {
+        const char* name;
+        int method;
+        const char* base;
+        int badRight;  // the right block's edit that does not read; -1 for none
+    };
+    const Case cases[] = {
+        {"base length refused", 0, "abc", -1},
+        {"direct input, the right block's Y0 refused", 3, "2", 1},
+        {"direct input, the right block's phi refused", 3, "2", 4},
+    };
+    const int angleUnits = LayoutSettings.AngleUnits;
+    LayoutSettings.AngleUnits = 0;  // radians
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TModelRecord* model = MakeModel(c.method);
+        ASSERT_TRUE(model);
+        model->ModelOriented = 1;
+        model->ApproxBaseLength = 1.0;
+        SetModelExterior(model->LeftExterior, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+        SetModelExterior(model->RightExterior, 0, 0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+        const ExteriorOrientation rightBefore = model->RightExterior;
+        CurrentProject->Modified = false;
+        const char* left[] = {"0.5", "0.25", "0.125", "0.01", "0.02", "0.03"};
+        const char* right[] = {"1.5", "0.1", "-0.2", "-0.04", "0.05", "0.06"};
+        bool stayedOpen = false;
+        dialogs_.Then([&](QDialog& dialog) {
+            auto& f = static_cast<TModelPropertiesForm&>(dialog);
+            f.CheckBox1->setChecked(false);
+            f.Edit8->setText(QString::fromLatin1(c.base));
+            for (int i = 0; i < 6; ++i) {
+                f.LeftEdits[std::size_t(i)]->setText(QString::fromLatin1(left[i]));
+                f.RightEdits[std::size_t(i)]->setText(i == c.badRight ? QStringLiteral("abc")
+                                                                      : QString::fromLatin1(right[i]));
+            }
+            QTest::mouseClick(f.BitBtn2, Qt::LeftButton);  // "Invalid input", answered below
+            stayedOpen = f.isVisible();
+            QTest::mouseClick(f.BitBtn1, Qt::LeftButton);  // Close
+        });
+        dialogs_.Press(mrOK);
+        form_->Command(QStringLiteral("Modelle1"))->trigger();
+        EXPECT_EQ(dialogs_.pending(), 0);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("Invalid input")));
+        EXPECT_EQ(model->ModelOriented, 0);
+        EXPECT_EQ(model->Method, c.method);
+        EXPECT_TRUE(CurrentProject->Modified) << "what was written is not dropped without a question";
+        if (c.method != 3) {
+            EXPECT_EQ(model->ApproxBaseLength, 1.0);
+            EXPECT_EQ(model->LeftExterior.X0, 0.0);
+            continue;
+        }
+        EXPECT_EQ(model->ApproxBaseLength, 2.0);
+        EXPECT_DOUBLE_EQ(model->LeftExterior.X0, 0.5);
+        EXPECT_DOUBLE_EQ(model->LeftExterior.Kappa, 0.03);
+        const double rightValues[] = {model->RightExterior.X0,    model->RightExterior.Y0,  model->RightExterior.Z0,
+                                      model->RightExterior.Omega, model->RightExterior.Phi, model->RightExterior.Kappa};
+        const double beforeValues[] = {rightBefore.X0,    rightBefore.Y0,  rightBefore.Z0,
+                                       rightBefore.Omega, rightBefore.Phi, rightBefore.Kappa};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_DOUBLE_EQ(rightValues[i], i < c.badRight ? QString::fromLatin1(right[i]).toDouble() : beforeValues[i])
+                << i;
+        // Each block's matrix follows the angles it holds.
+        for (const ExteriorOrientation* block : {&model->LeftExterior, &model->RightExterior}) {
+            Matrix3x3 R;
+            RotationMatrix(R, block->RotationOrder, block->Omega, block->Phi, block->Kappa);
+            for (int i = 0; i < 9; ++i)
+                EXPECT_NEAR(block->RotationMatrix.e[i], R.e[i], 1e-15) << i;
+        }
+    }
+    LayoutSettings.AngleUnits = angleUnits;
+}
+
+// The model dialog's "New" and the project tree's model popups count the same default names: a model
+// made in the tree and then one in the dialog are "Model1" and "Model2", not two of one name.
+TEST_F(RelativeOrientationRoad, ModelDialogAndTreePopupShareTheNewModelCounter)
+{
+    ASSERT_EQ(ProjectModels.Count(), 0);
+    TProjectTreeModel& tree = form_->ProjectTree().Model();
+    const auto newFromTree = [&] {
+        form_->ProjectTree().View().selectionModel()->setCurrentIndex(tree.GroupIndex(TreeNodeKind::Models),
+                                                                      QItemSelectionModel::ClearAndSelect);
+        form_->UpdateMenuState();
+        form_->Command(QStringLiteral("PopupNeuesModell1"))->trigger();
+        return CurrentModel ? CurrentModel->ModelName : QString();
+    };
+    QString fromDialog;
+    EXPECT_EQ(newFromTree(), QStringLiteral("Model1"));
+    dialogs_.Then([&fromDialog](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        QTest::mouseClick(f.Button8, Qt::LeftButton);  // "New"
+        fromDialog = CurrentModel ? CurrentModel->ModelName : QString();
+        f.reject();
+    });
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_EQ(fromDialog, QStringLiteral("Model2"));
+    EXPECT_EQ(newFromTree(), QStringLiteral("Model3"));
+    ASSERT_EQ(ProjectModels.Count(), 3);
+    EXPECT_EQ(ProjectModels.Key(1), QStringLiteral("Model2"));
 }
 
 // The model-point commands that work on "the selected row" do nothing with a row that is only

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -28,9 +29,12 @@
 #include "NumericEdit.h"
 #include "ChildForm.h"
 #include "CommandFramework.h"
+#include "ImageDialogs.h"
+#include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "IntersectionForm.h"
 #include "ModalRun.h"
+#include "ObjectDialogs.h"
 #include "OrientationFrames.h"
 #include "PanelFrames.h"
 #include "ProgramState.h"
@@ -592,4 +596,71 @@ TEST(ResectionRoad, DeviationsKeepTheLastCalculationAndManualInputShowsSigma0AsZ
     FunctionSettings.ResectionMethod = method;
     w.dialogs.Press(mrNo);
     QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+}
+
+// "Display coordinates" on either list: a point deleted in the dialog, which is then closed. The lists
+// kept the deleted control point ticked and the image list's items pointed at the wrong points, so
+// Calculate took a pair at the origin and gave an orientation far off. The lists follow the records
+// again and Calculate finds the orientation from the seven remaining pairs.
+TEST(ResectionRoad, DisplayCoordinatesRebuildsTheListsWhateverTheDialogEndsWith)
+{
+    struct Case {
+        const char* name;
+        bool objectList;
+        bool accept;
+    };
+    const Case cases[] = {
+        {"control point deleted, object dialog closed", true, false},
+        {"control point deleted, object dialog OK", true, true},
+        {"image point deleted, image dialog closed", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrientationDemoWindow w;
+        RegisterObjectDialogs();
+        RegisterImageDialogs();
+        TFrameResect* frame = w.resect(1);
+        ASSERT_TRUE(frame);
+        TImageRecord* image = GetImageRecord(ProjectImages, 1);
+        TBodyRecord* control = w.body(QStringLiteral("Control points"));
+        QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        ASSERT_LT(frame->Model().Sigma0, 0.01);
+        const ExteriorOrientation clean = frame->Model().Working.Exterior;
+
+        constexpr int gone = 4;
+        QString shownClass;
+        w.dialogs.Then([&](QDialog& dialog) {
+            shownClass = QString::fromLatin1(dialog.metaObject()->className());
+            if (c.objectList) {
+                EXPECT_TRUE(DeletePointXYZ(*control->Points, gone));
+            } else {
+                EXPECT_TRUE(DeletePointXY(*image->ImagePoints, gone));
+            }
+            if (c.accept)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        QListView* list = c.objectList ? frame->clbObjectPoints : frame->clbImagePoints;
+        emit list->customContextMenuRequested(QPoint(2, 2));
+        auto* coordinates = frame->findChild<QAction*>(QStringLiteral("Koordinatenanzeigen1"));
+        ASSERT_TRUE(coordinates);
+        coordinates->trigger();
+        frame->PopupMenu1->close();
+        EXPECT_EQ(w.dialogs.pending(), 0);
+        EXPECT_EQ(shownClass, QLatin1String(c.objectList ? "TObjectPropertiesForm" : "TImagePropertiesForm"));
+
+        const QStringList seven{"1", "2", "3", "5", "6", "7", "8"};
+        EXPECT_EQ(checkedTexts(*frame->clbImagePoints), seven);
+        EXPECT_EQ(checkedTexts(*frame->clbObjectPoints), seven);
+        const int shown = int(w.dialogs.shown.size());
+        QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        EXPECT_EQ(w.dialogs.shown.size(), shown) << w.dialogs.shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(frame->Model().CollectPointPairs(), 7);
+        EXPECT_LT(frame->Model().Sigma0, 0.01);
+        const ExteriorOrientation& e = frame->Model().Working.Exterior;
+        EXPECT_LT(std::hypot(e.X0 - clean.X0, e.Y0 - clean.Y0, e.Z0 - clean.Z0), 1.0);  // mm
+        EXPECT_NEAR(e.Kappa, clean.Kappa, 1e-4);
+        QTest::mouseClick(frame->Panel4, Qt::LeftButton);
+    }
 }

@@ -452,6 +452,38 @@ TEST(NormalImagesRoad, CreateAfterStereoModelKeepsTheChosenModelsOrientations)
     EXPECT_EQ(road.dialogs.pending(), 0);
 }
 
+// Two models of one name (the model dialog allows them): the pair list's row gives its own model; by
+// its name the first of them came, with the other model's images.
+TEST(NormalImagesRoad, ChoosingTheSecondOfTwoModelsOfOneNameTakesThatModel)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    TModelRecord* models[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        auto model = std::make_unique<TModelRecord>();
+        model->ModelName = QStringLiteral("Pair");
+        model->LeftImage = k == 0 ? road.one : road.two;
+        model->RightImage = k == 0 ? road.two : road.one;
+        model->LeftExterior = model->LeftImage->Orientation.Exterior;
+        model->RightExterior = model->RightImage->Orientation.Exterior;
+        model->ModelOriented = 1;
+        models[k] = model.get();
+        ProjectModels.Add(QStringLiteral("Pair"), std::move(model));
+    }
+    road.run([&](TNormalImagesForm& f) {
+        for (int k : {1, 0}) {
+            SCOPED_TRACE(k);
+            const int row = 1 + ProjectModels.IndexOfObject(models[k]);  // after "None"
+            ASSERT_EQ(f.ComboBox1->itemText(row), QStringLiteral("Pair"));
+            f.ComboBox1->setCurrentIndex(row);
+            emit f.ComboBox1->activated(row);
+            EXPECT_EQ(f.ChosenModel, models[k]);
+            EXPECT_EQ(CurrentModel, models[k]);
+        }
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+}
+
 namespace {
 
 void normalRoadMouse(TmcmImageCtrl* view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)

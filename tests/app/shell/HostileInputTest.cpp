@@ -357,8 +357,9 @@ struct HostileRun {
         // The reader marked the typed value as refused: the window must not close over it.
         if (typed && !markedBefore && open && hostileMarked(typed))
             EXPECT_TRUE(top.isVisible()) << "closed although the typed value was refused";
-        // The camera editor works on its camera: the fields read before a refused one are stored.
-        if (refused && !top.inherits("TEditCameraForm"))
+        // The camera editor and the model dialog work on their record: the fields read before a refused one
+        // are stored.
+        if (refused && !top.inherits("TEditCameraForm") && !top.inherits("TModelPropertiesForm"))
             EXPECT_TRUE(after == before) << "a refused input changed the project";
     }
 
@@ -456,7 +457,7 @@ TEST(HostileInput, EveryFrameRefusesOrTakesTypedValuesWithoutHarm)
 }
 
 // The stereo model dialog reads its typed orientation on OK: a refused value keeps it open with
-// "Invalid input" and leaves the model as it was.
+// "Invalid input" and never reaches the model (the values read before it do).
 TEST(HostileInput, ModelDialogRefusesTypedOrientationAndStaysOpen)
 {
     HostileRoad road;
@@ -465,20 +466,32 @@ TEST(HostileInput, ModelDialogRefusesTypedOrientationAndStaysOpen)
     ASSERT_TRUE(dialog);
     const QStringList typed = {QStringLiteral("1e303 km"), QStringLiteral("1e999"), QStringLiteral("nan"),
                                QStringLiteral("abc"), QString()};
-    for (QLineEdit* edit : {dialog->Edit8, dialog->LeftEdits[0], dialog->LeftEdits[5], dialog->RightEdits[2]})
+    TModelRecord* model = CurrentModel;
+    const struct {
+        const char* name;
+        QLineEdit* edit;
+        double* value;  // where the edit's value goes
+    } fields[] = {
+        {"base length", dialog->Edit8, &model->ApproxBaseLength},
+        {"left X0", dialog->LeftEdits[0], &model->LeftExterior.X0},
+        {"left kappa", dialog->LeftEdits[5], &model->LeftExterior.Kappa},
+        {"right Z0", dialog->RightEdits[2], &model->RightExterior.Z0},
+    };
+    for (const auto& field : fields)
         for (const QString& text : typed) {
-            SCOPED_TRACE(edit->objectName().toStdString() + " <- " + text.toStdString());
+            SCOPED_TRACE(std::string(field.name) + " <- " + text.toStdString());
             dialog->show();
             QCoreApplication::processEvents();
-            const HostileSnapshot before = hostileSnapshot();
-            const QString old = edit->text();
-            hostileType(edit, text, false);
+            const double before = *field.value;
+            const QString old = field.edit->text();
+            hostileType(field.edit, text, false);
             const qsizetype shown = road.dialogs.shown.size();
             dialog->BitBtn2->click();
             EXPECT_TRUE(dialog->isVisible()) << "OK closed the dialog";
             EXPECT_EQ(road.dialogs.shown.mid(shown), QStringList{QStringLiteral("Invalid input")});
-            EXPECT_TRUE(hostileSnapshot() == before);
-            edit->setText(old);
+            EXPECT_EQ(*field.value, before) << "the refused value reached the model";
+            EXPECT_EQ(hostileSnapshot().nonFinite, std::string());
+            field.edit->setText(old);
         }
     dialog->BitBtn2->click();
     EXPECT_FALSE(dialog->isVisible()) << "valid values are taken";

@@ -310,7 +310,7 @@ TEST_F(ProjectTreeTest, CopyOnANodeUnderAnImageCopiesTheImage)
 // model's number as their stereo-model number.
 TEST_F(ProjectTreeTest, BuildStereoModelGivesBothImagesTheNewModelNumber)
 {
-    form->NewModelCounter = 1;
+    NewModelCounter = 1;
     TImageRecord* first = ProjectImages.Object(0);
     TImageRecord* second = ProjectImages.Object(1);
     TImageRecord* third = ProjectImages.Object(2);
