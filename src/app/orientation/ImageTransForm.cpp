@@ -446,7 +446,8 @@ bool TImageTransForm::readPrincipalDistance(int defaultUnit, double& c)
 void TImageTransForm::BitBtn5Click()
 {
     double c = 0.0;
-    if (!readPrincipalDistance(LayoutSettings.MetricUnitsObject, c))
+    // Mends c read in the object unit though it is shown in the image unit: "-8" beside "-8.000 mm" was -8 m.
+    if (!readPrincipalDistance(LayoutSettings.MetricUnitsImage, c))
         return;
     ExteriorOrientation camera;
     const int status = CameraFromPlaneProjective(Result, Pairs, c, CheckBox2->isChecked(), camera);

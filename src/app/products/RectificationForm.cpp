@@ -1911,8 +1911,11 @@ void TEditRectForm::showEvent(QShowEvent* event)
         return;
     const TRectAroundPoint rect = RectAroundPoint(Area, RefU, RefV);
     const double values[6] = {rect.RefU, rect.ToMinU, rect.ToMaxU, rect.RefV, rect.ToMinV, rect.ToMaxV};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         ShowValueInEdit(Edits[i], values[i], 0, 0, LengthFamily, Unit, 0, Decimals, false);
+        shownValues_[size_t(i)] = values[i];
+        shownTexts_[size_t(i)] = Edits[i]->text();
+    }
     distanceEdited();
 }
 
@@ -1920,6 +1923,11 @@ int TEditRectForm::readAll(TRectAroundPoint& rect) const
 {
     double v[6];
     for (int i = 0; i < 6; ++i) {
+        // Mends OK without edits moving the area: a text left as shown keeps its value, not its rounding.
+        if (Edits[i]->text() == shownTexts_[size_t(i)]) {
+            v[i] = shownValues_[size_t(i)];
+            continue;
+        }
         if (!ParseLengthUnit(CommaToPoint(Edits[i]->text().trimmed()), Unit, v[i]) || !std::isfinite(v[i]))
             return i;
     }

@@ -260,6 +260,9 @@ private:
     // The index of the first edit that does not read, -1 when all do.
     int readAll(TRectAroundPoint& rect) const;
     void distanceEdited();
+
+    std::array<double, 6> shownValues_{};
+    std::array<QString, 6> shownTexts_;
 };
 
 // Registers "TRectificationForm" and "TEditRectForm".

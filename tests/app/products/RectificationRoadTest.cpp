@@ -433,6 +433,47 @@ TEST(RectificationRoad, RectangleDialogAroundTheCentre)
     }
 }
 
+// An area that its edits show rounded (metres, two decimals) comes back from OK exactly; an edited field
+// moves only its own side.
+TEST(RectificationRoad, RectangleDialogKeepsAnUnroundAreaItShowsRounded)
+{
+    struct Case {
+        const char* name;
+        int edit;
+        const char* text;
+        double minU, maxU;  // mm
+    } cases[] = {
+        {"OK without edits", -1, "", 1234.56789, 9876.54321},
+        {"distance to maximum u typed", 2, "5", 1234.56789, 5000.0 + 5555.55555},
+    };
+    AppEnvironment environment;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript dialogs;
+        TEditRectForm form;
+        form.Area.MinU = 1234.56789;
+        form.Area.MaxU = 9876.54321;
+        form.Area.MinV = -345.6789;
+        form.Area.MaxV = 4567.891;
+        form.RefU = (form.Area.MinU + form.Area.MaxU) / 2;
+        form.RefV = (form.Area.MinV + form.Area.MaxV) / 2;
+        form.Unit = 2;
+        form.Decimals = 2;
+        dialogs.Then([&](QDialog&) {
+            if (c.edit >= 0) {
+                form.Edits[c.edit]->clear();
+                QTest::keyClicks(form.Edits[c.edit], QString::fromLatin1(c.text));
+            }
+            QTest::mouseClick(form.OkButton, Qt::LeftButton);
+        });
+        EXPECT_EQ(RunModal(form), mrOK);
+        EXPECT_NEAR(form.Area.MinU, c.minU, 1e-9);
+        EXPECT_NEAR(form.Area.MaxU, c.maxU, 1e-9);
+        EXPECT_NEAR(form.Area.MinV, -345.6789, 1e-9);
+        EXPECT_NEAR(form.Area.MaxV, 4567.891, 1e-9);
+    }
+}
+
 // "Region" edits the plot area in the area dialog of the analysis tools, the centre button moves it
 // around its centre; without a checked image the following preview says so.
 TEST(RectificationRoad, RegionAndCentreSetThePlotArea)

@@ -303,6 +303,16 @@ TEST(RectificationToolDialogs, PlaneTransformationOnTheFacadeWall)
     EXPECT_NEAR(stored.Phi, truth.Phi, 5e-4);
     EXPECT_NEAR(stored.Kappa, truth.Kappa, 5e-4);
 
+    // c is shown in the image unit; typed there without a unit name it is read in that unit, also when
+    // the object unit is another one.
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.MetricUnitsObject = 2; // m
+    form.Edit1->setText(QString::number(image->Orientation.Interior.Ck, 'f', 4));
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_NEAR(form.Working.X0, truth.X0, 5.0);
+    EXPECT_NEAR(form.Working.Y0, truth.Y0, 5.0);
+    EXPECT_NEAR(form.Working.Z0, truth.Z0, 5.0);
+
     const QString X0 = form.Edit13->text(), c = form.Edit1->text();
     form.CheckBox2->setChecked(true);
     dialogs.shown.clear();
