@@ -17,6 +17,7 @@ struct DiagramAxisSpec {
     double minimum = 0.0;
     double maximum = 0.0;
     double increment = 0.0;
+    bool automatic = false;  // set before the top and right copies are made, so they take it
 };
 
 TAxisParameters diagramAxis(const TAxisParameters& previous, const DiagramAxisSpec& spec)
@@ -31,6 +32,8 @@ TAxisParameters diagramAxis(const TAxisParameters& previous, const DiagramAxisSp
     axis.Increment = spec.increment;
     axis.LabelsSeparation = 5;
     axis.Visible = true;
+    if (spec.automatic)
+        axis.Automatic = true;
     axis.AxisTitle.clear();
     return axis;
 }
@@ -269,13 +272,13 @@ void InitDiagrams(DiagramRecords& records, const TDiagramControls& controls, con
         case 6:
         case 8:
             r.PointStyle = layout.ImagePoint;
-            plan({iu, idec, -5, 5, 0}, 0);
+            plan({iu, idec, -5, 5, 0, i != 8}, 0);
             copiesVisible = true;
             break;
         case 1:
             r.PointStyle = layout.ImagePoint;
-            b = diagramAxis(b, {iu, idec, 0, 5, 0});
-            l = diagramAxis(l, {0, 1, 0, 0.01, 0.1});
+            b = diagramAxis(b, {iu, idec, 0, 5, 0, true});
+            l = diagramAxis(l, {0, 1, 0, 0.01, 0.1, true});
             break;
         case 2:
             r.PointStyle = layout.ImagePoint;
@@ -293,13 +296,13 @@ void InitDiagrams(DiagramRecords& records, const TDiagramControls& controls, con
             r.PointStyle = layout.ImagePoint;
             r.LineStyle = layout.RasterLine;
             r.LineStyle.LineType = 1;
-            plan({ou, odec, -1000, 1000, 0}, 500);
+            plan({ou, odec, -1000, 1000, 0, true}, 500);
             copiesVisible = true;
             break;
         case 5:
             r.PointStyle = layout.ObjectPoint;
             b = diagramAxis(b, {6, 0, 0, 1000, 0});
-            l = diagramAxis(l, {6, odec, -1000, 1000, 500});
+            l = diagramAxis(l, {6, odec, -1000, 1000, 500, true});
             break;
         case 7:
             r.PointStyle = layout.ObjectPoint;
@@ -317,8 +320,8 @@ void InitDiagrams(DiagramRecords& records, const TDiagramControls& controls, con
             break;
         case 10:
             r.PointStyle = layout.ObjectPoint;
-            b = diagramAxis(b, {ou, odec, 0, 1000, 1});
-            l = diagramAxis(l, {1, 4, 0, 5, 0.01});
+            b = diagramAxis(b, {ou, odec, 0, 1000, 1, true});
+            l = diagramAxis(l, {1, 4, 0, 5, 0.01, true});
             break;
         case 11:
             r.PointStyle = layout.ObjectPoint;
@@ -328,7 +331,7 @@ void InitDiagrams(DiagramRecords& records, const TDiagramControls& controls, con
             break;
         case 12:
             r.PointStyle = layout.ObjectPoint;
-            plan({ou, odec, -1000, 1000, 0}, 0);
+            plan({ou, odec, -1000, 1000, 0, true}, 0);
             copiesVisible = true;
             break;
         case 13:
@@ -341,7 +344,7 @@ void InitDiagrams(DiagramRecords& records, const TDiagramControls& controls, con
         case 14:
             r.PointStyle = layout.ModelPoint;
             b = diagramAxis(b, {6, 0, 0, 1000, 0});
-            l = diagramAxis(l, {6, odec, -1000, 1000, 500});
+            l = diagramAxis(l, {6, odec, -1000, 1000, 500, true});
             break;
         default:
             break;

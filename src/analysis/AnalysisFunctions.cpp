@@ -714,24 +714,32 @@ void analysisImageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TC
         return;
     const TImageRecord& first = *in.Images.front();
     const TImageRecord& last = *in.Images.back();
-    if (!first.ImagePoints || !last.ImagePoints)
-        return;
     TAnalysisSeries& pts = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Symbol"),
                                      QStringLiteral("Image coordinates"), rec.PointStyle.Color);
     ApplyPointStyle(pts, rec.PointStyle);
     analysisAddSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vector"), QStringLiteral("Vectors"), rec.PointStyle.Color)
         .ShowSymbols = rec.PointStyle.Show != 0;
+    // Rows: the smallest point count among the selected images that have points.
+    std::size_t rows = 0;
+    for (const TImageRecord* image : in.Images) {
+        const auto count = std::size_t(analysisActivePointCount(*image));
+        if (count > 0 && (rows == 0 || count < rows))
+            rows = count;
+    }
+    if (rows == 0)
+        return;
     const double unit = analysisSafeFactor(analysisLengthFactor(in.ImageUnit));
     const double f = rec.VectorFactor;
     std::array<std::vector<double>, 5> cols;
     TExtent2D extent;
-    for (const ImagePointRecord& p : first.ImagePoints->Points) {
+    static const XYcoordinates noPoints;
+    for (const ImagePointRecord& p : first.ImagePoints ? first.ImagePoints->Points : noPoints) {
         if (p.PointOff)
             continue;
         const double x1 = p.X / unit, y1 = p.Y / unit;
         extent.UpdateExtent(x1, y1);
         ImagePointRecord q;
-        if (!analysisFindActivePoint(*last.ImagePoints, p.PointNumber, q))
+        if (!last.ImagePoints || !analysisFindActivePoint(*last.ImagePoints, p.PointNumber, q))
             continue;
         const double x2 = q.X / unit, y2 = q.Y / unit;
         r.Series[1].AddArrow(x1, y1, x1 + (x1 - x2) * f, y1 + (y1 - y2) * f);
@@ -752,10 +760,13 @@ void analysisImageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TC
     const std::array<QString, 5> titles = {QStringLiteral("Pt.No."), QStringLiteral("x1'"), QStringLiteral("y1'"),
                                            QStringLiteral("x2'"), QStringLiteral("y2'")};
     const std::array<std::uint8_t, 5> roles = {0, 1, 2, 1, 2};
-    if (!cols[0].empty())
-        for (int c = 0; c < 5; ++c)
-            analysisAddColumn(r, titles[std::size_t(c)], c == 0 ? 0 : 1, roles[std::size_t(c)], r.Series[0].Color, 0)
-                .Values = std::move(cols[std::size_t(c)]);
+    // With three or more images more pairs than the smallest count may match: the rows grow to hold them all.
+    rows = std::max(rows, cols[0].size());
+    for (int c = 0; c < 5; ++c) {
+        cols[std::size_t(c)].resize(rows, 0.0);
+        analysisAddColumn(r, titles[std::size_t(c)], c == 0 ? 0 : 1, roles[std::size_t(c)], r.Series[0].Color, 0)
+            .Values = std::move(cols[std::size_t(c)]);
+    }
     analysisSetPlanRanges(chart, rec, extent, false);
     r.Drawn = true;
     r.VectorScale = true;

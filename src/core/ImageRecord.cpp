@@ -29,6 +29,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 
@@ -745,36 +746,63 @@ void RekeyImageList(TImageListStructure& list)
             list.SetKey(i, QString::number(list.Object(i)->ImageNumber));
 }
 
-QString FreeImageName(const QString& name, const QString& folder, const TImageListStructure& list,
-                      const TImageRecord* self)
+namespace {
+
+// The name, else the name numbered on ("name 2", "name 3", ... before its extension) until taken
+// (given a file name without folder) says no.
+QString NumberedOn(const QString& name, const std::function<bool(const QString&)>& taken)
 {
     const QString fileName = FileNameOnly(name);
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || !taken(fileName))
         return name;
-    std::unordered_set<QString> taken;
-    const auto take = [&taken](const QString& file) { taken.insert(QFileInfo(file).completeBaseName().toCaseFolded()); };
-    if (!folder.isEmpty())
-        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            take(entry);
-    for (int i = 0; i < list.Count(); ++i)
-        if (const TImageRecord* image = list.Object(i); image && image != self && !image->ImageFile.isEmpty())
-            take(FileNameOnly(image->ImageFile));
     const QFileInfo info(fileName);
     const QString head = name.left(name.size() - fileName.size());
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    if (!taken.count(base.toCaseFolded()))
-        return name;
     for (int n = 2;; ++n) {
-        const QString numbered = base + QLatin1Char(' ') + QString::number(n);
-        if (!taken.count(numbered.toCaseFolded()))
-            return head + numbered + suffix;
+        const QString numbered = base + QLatin1Char(' ') + QString::number(n) + suffix;
+        if (!taken(numbered))
+            return head + numbered;
     }
+}
+
+// The base names (letter case folded) of the list's images' files, self left out.
+std::unordered_set<QString> ImageBaseNames(const TImageListStructure& list, const TImageRecord* self)
+{
+    std::unordered_set<QString> names;
+    for (int i = 0; i < list.Count(); ++i)
+        if (const TImageRecord* image = list.Object(i); image && image != self && !image->ImageFile.isEmpty())
+            names.insert(QFileInfo(FileNameOnly(image->ImageFile)).completeBaseName().toCaseFolded());
+    return names;
+}
+
+QString CaseFoldedBase(const QString& file)
+{
+    return QFileInfo(file).completeBaseName().toCaseFolded();
+}
+
+}  // namespace
+
+QString FreeImageName(const QString& name, const QString& folder, const TImageListStructure& list,
+                      const TImageRecord* self)
+{
+    std::unordered_set<QString> taken = ImageBaseNames(list, self);
+    if (!folder.isEmpty())
+        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            taken.insert(CaseFoldedBase(entry));
+    return NumberedOn(name, [&taken](const QString& file) { return taken.count(CaseFoldedBase(file)) > 0; });
 }
 
 QString FreeProductImageName(const QString& name)
 {
-    return FreeImageName(name, CurrentProject ? CurrentProject->Directory : QString(), ProjectImages);
+    const std::unordered_set<QString> images = ImageBaseNames(ProjectImages, nullptr);
+    const QString folder = CurrentProject ? CurrentProject->Directory : QString();
+    const QString head = name.left(name.size() - FileNameOnly(name).size());
+    return NumberedOn(name, [&](const QString& file) {
+        // A file the name itself names would be read as this image's picture and listed as its file.
+        return images.count(CaseFoldedBase(file)) > 0 ||
+               (!folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(head + file)));
+    });
 }
 
 bool PictureNeverWritten(const TImageRecord& image, const QString& folder)

@@ -296,9 +296,11 @@ void RekeyImageList(TImageListStructure& list);
 // An empty folder is not looked into.
 QString FreeImageName(const QString& name, const QString& folder, const TImageListStructure& list,
                       const TImageRecord* self = nullptr);
-// FreeImageName in the open project's folder and images: the name a new picture joins it under.
-// Mends a made picture lost at Return: under a taken name its save met the replace question, whose
-// default No left it unsaved at Exit.
+// The name a new image joins the open project under: the name it is given, numbered on as
+// FreeImageName does only while another image of the project has its base name (two images of one
+// name would save into one file) or a file of the project's folder is named exactly so (it would be
+// read as the new image's picture). Another file of the folder under that base name does not count:
+// saving the picture there proposes a free name and asks before replacing a file.
 QString FreeProductImageName(const QString& name);
 // A picture the program made that no file holds yet: a changed picture whose name is no file (a
 // name without folder is looked for in the folder). A project names no file for it.

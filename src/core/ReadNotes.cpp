@@ -106,6 +106,8 @@ void addReadNote(TReadNote note, bool notWhole)
 
 void NoteNotTaken(const QString& file, int line, const QString& text, const QString& why)
 {
+    if (line > 0)
+        NoteUnplacedLine(file, line);
     addReadNote(TReadNote{file, line, text.trimmed(), why}, false);
 }
 

@@ -40,6 +40,15 @@ QHash<QString, QString> toldProtocolFailures;
 QString accessKey = builtInAccessKey;
 
 constexpr qint64 chunkSize = 1 << 16;
+
+// The lines of a file being read that its reader named as not taken (NoteNotTaken): each one counts
+// once, in the order the reading meets them.
+struct TUnplacedLines {
+    QString file;
+    int lastNamed = 0;  // the line named last
+    int named = 0;
+};
+thread_local std::vector<TUnplacedLines*> unplacedCounts;
 // Bytes of a line that is left out which its note shows at the most.
 constexpr qsizetype noteTextBytes = 4096;
 
@@ -290,7 +299,13 @@ struct TTextFile::Impl {
     bool exhausted = false;  // nothing more to read from the device
     int line = 0;            // the number of the line ReadLine gave last
     int scanned = 0;         // lines of the file passed since the start
-    int leftOutInRow = 0;    // lines that are no text, one after the other
+    // What was read, for the share that cannot be placed: lines that are no text (left out here), lines
+    // of text that carry something (not blank, not "#"), and the lines of those its reader named.
+    int leftOutLines = 0;
+    qint64 leftOutBytes = 0;
+    int dataLines = 0;
+    qint64 dataBytes = 0;
+    TUnplacedLines unplaced;
     // A line Eof read ahead to learn whether one is left (lines that are no text are passed over).
     bool hasPending = false;
     QString pending;
@@ -299,6 +314,9 @@ struct TTextFile::Impl {
     // Writing: through the shared output file (a temporary renamed into place, or the save in
     // progress).
     TOutputFile output;
+
+    // A reader let go without a close (a moved-over file) leaves no count behind.
+    ~Impl() { countUnplaced(false); }
 
     bool reading() const { return mode == tmRead && input.isOpen(); }
     bool writing() const { return output.IsOpen(); }
@@ -310,6 +328,8 @@ struct TTextFile::Impl {
     bool fill();
     bool next(QString& text, int& number);
     void stopNoText(int lineNumber, const QString& why);
+    bool mostUnplaced() const;
+    void countUnplaced(bool on);
     QString decode(const char* bytes, qsizetype n) const { return decodeTextLine(bytes, n); }
     void closeAll();
 };
@@ -325,9 +345,33 @@ int TTextFile::Impl::openRead()
     if (st != tsOk)
         return st;
     st = rewind();
-    if (st == tsOk)
+    if (st == tsOk) {
         NoteFileRead(name);
+        countUnplaced(true);
+    }
     return st;
+}
+
+void TTextFile::Impl::countUnplaced(bool on)
+{
+    const auto it = std::find(unplacedCounts.begin(), unplacedCounts.end(), &unplaced);
+    if (it != unplacedCounts.end())
+        unplacedCounts.erase(it);
+    unplaced.file = name;
+    if (on)
+        unplacedCounts.push_back(&unplaced);
+}
+
+// Most of what was read cannot be placed: at least GiveUpAtUnplacedLines lines that are no text or
+// that the reader named, and more of them than lines placed, or more bytes that are no text than bytes
+// of text. Blank and comment lines count for neither.
+bool TTextFile::Impl::mostUnplaced() const
+{
+    const int notPlaced = leftOutLines + unplaced.named;
+    if (notPlaced < GiveUpAtUnplacedLines)
+        return false;
+    const int placed = std::max(0, dataLines - unplaced.named);
+    return notPlaced > placed || leftOutBytes > dataBytes;
 }
 
 // The byte-order mark: a UTF-8 one is skipped, a wide one refuses the file.
@@ -350,7 +394,12 @@ int TTextFile::Impl::rewind()
     pos = 0;
     line = 0;
     scanned = 0;
-    leftOutInRow = 0;
+    leftOutLines = 0;
+    leftOutBytes = 0;
+    dataLines = 0;
+    dataBytes = 0;
+    unplaced.lastNamed = 0;
+    unplaced.named = 0;
     hasPending = false;
     pending.clear();
     if (!input.seek(bomSize))
@@ -401,6 +450,7 @@ int TTextFile::Impl::openWrite()
 
 void TTextFile::Impl::closeAll()
 {
+    countUnplaced(false);
     output.Cancel();
     if (input.isOpen())
         input.close();
@@ -540,21 +590,32 @@ bool TTextFile::Impl::next(QString& out, int& number)
                 return false;
         }
         ++f.scanned;
-        // Mends a file of lines that are no text (zeros with a line feed now and then) being read to its
-        // end, however large: many of them in a row end the reading, and the file is named.
-        const auto leftOut = [&f] {
-            if (++f.leftOutInRow < MaxLeftOutLinesInRow)
-                return true;
-            f.stopNoText(f.scanned, QStringLiteral("%1 lines in a row are no text; the rest of the file is not read")
-                                        .arg(MaxLeftOutLinesInRow));
-            return false;
+        // Mends a file that is mostly lines no reader can place (zeros with a line feed now and then, an
+        // empty line or "#" between them) being read to its end, however large: once most of what was
+        // read cannot be placed the reading ends, and the file is named as not read whole.
+        const auto giveUp = [&f] {
+            if (!f.mostUnplaced())
+                return false;
+            const int notPlaced = f.leftOutLines + f.unplaced.named;
+            f.stopNoText(f.scanned, QStringLiteral("%1 of the %2 lines read are no text or cannot be placed; the rest "
+                                                   "of the file is not read")
+                                        .arg(notPlaced)
+                                        .arg(notPlaced + std::max(0, f.dataLines - f.unplaced.named)));
+            return true;
+        };
+        const auto leftOut = [&f, &dropped, &next] {
+            ++f.leftOutLines;
+            f.leftOutBytes += dropped + (next - f.pos);
+            // The line is named here: its reader's own note of it does not count it again.
+            f.unplaced.lastNamed = std::max(f.unplaced.lastNamed, f.scanned);
         };
         if (dropped > 0 || end - f.pos > MaxTextLineBytes) {
             head.replace(QChar(0), QChar(0x2400));
+            leftOut();
             NoteNotTaken(f.name, f.scanned, head,
                          QStringLiteral("the line is longer than %1 bytes; it is left out").arg(MaxTextLineBytes));
             f.pos = next;
-            if (!leftOut())
+            if (giveUp())
                 return false;
             continue;
         }
@@ -562,16 +623,26 @@ bool TTextFile::Impl::next(QString& out, int& number)
             // One NUL byte (a damaged sector, a stray binary byte) costs that line, not the file. Only
             // the line's start is decoded for the note: a long line of zeros costs no more than that.
             QString text = f.decode(data + f.pos, std::min<qsizetype>(end - f.pos, noteTextBytes));
+            leftOut();
             f.pos = next;
             text.replace(QChar(0), QChar(0x2400));
             NoteNotTaken(f.name, f.scanned, text, QStringLiteral("the line holds a NUL byte; it is left out"));
-            if (!leftOut())
+            if (giveUp())
                 return false;
             continue;
         }
+        // Lines the reader named since the last line are counted now: a file read mostly so ends here.
+        if (giveUp())
+            return false;
+        qsizetype first = f.pos;
+        while (first < end && (data[first] == ' ' || data[first] == '\t'))
+            ++first;
+        if (first < end && data[first] != '#') {
+            ++f.dataLines;
+            f.dataBytes += next - f.pos;
+        }
         QString text = f.decode(data + f.pos, end - f.pos);
         f.pos = next;
-        f.leftOutInRow = 0;
         out = text;
         number = f.scanned;
         return true;
@@ -588,6 +659,15 @@ void TTextFile::Impl::stopNoText(int lineNumber, const QString& why)
     buffer.clear();
     pos = 0;
     exhausted = true;
+}
+
+void NoteUnplacedLine(const QString& file, int line)
+{
+    for (TUnplacedLines* count : unplacedCounts)
+        if (line > count->lastNamed && count->file == file) {
+            count->lastNamed = line;
+            ++count->named;
+        }
 }
 
 bool TTextFile::ReadLine(QString& line)

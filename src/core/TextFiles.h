@@ -13,8 +13,11 @@
 // file of ours: it is noted (ReadNotes: file, line number, why) and left out, and reading goes on with
 // the next line, having held at most that much of it in memory. A UTF-16 or UTF-32 byte-order mark
 // (a file in an encoding the program does not read) refuses the file with status 100; an overlong
-// line holding a NUL byte (binary data), or MaxLeftOutLinesInRow such lines in a row, end the reading
-// there with status 100, and a note names the file as not read whole.
+// line holding a NUL byte (binary data) ends the reading there with status 100, and a note names the
+// file as not read whole. So does a file of which most of what was read cannot be placed: once the
+// lines that are no text and the lines its reader named (NoteNotTaken) number GiveUpAtUnplacedLines
+// and outnumber the lines of text placed, or their bytes outweigh the bytes of text (a share, which a
+// line of text between them does not reset; blank and "#" lines count for neither).
 //
 // While a TReadAbortCheck lives, every read of a file on its thread asks it now and then whether
 // the user stopped the work: a read stopped so ends with Status::Cancelled.
@@ -49,8 +52,12 @@ enum TextFileStatus : int {
 };
 
 inline constexpr qsizetype MaxTextLineBytes = qsizetype(1) << 20;
-// Lines that are no text (see above) one after the other at which the reading ends.
-inline constexpr int MaxLeftOutLinesInRow = 1000;
+// Lines that cannot be placed (see above) from which on a file read mostly so is given up.
+inline constexpr int GiveUpAtUnplacedLines = 1000;
+
+// A reader named the line of the file as not taken: a file being read on this thread counts it among
+// the lines that cannot be placed (once per line). Called by NoteNotTaken.
+void NoteUnplacedLine(const QString& file, int line);
 
 // While it lives, the reads of files on this thread end (Status::Cancelled) once the question says the
 // user stopped the work; the question is asked at each block of bytes read, and from then on no

@@ -1870,8 +1870,11 @@ void TImagePropertiesForm::ShowContourPoints()
     for (const ImagePointRecord& p : image->CurrentContour->Points) {
         auto* item = new QTreeWidgetItem(ListView2);
         item->setText(0, QString::number(p.PointNumber));
-        item->setText(1, FloatToText(12, LayoutSettings.DecimalsImage, p.X).trimmed());
-        item->setText(2, FloatToText(12, LayoutSettings.DecimalsImage, p.Y).trimmed());
+        item->setText(1, FloatToText(12, LayoutSettings.DecimalsImage, p.X));
+        item->setText(2, FloatToText(12, LayoutSettings.DecimalsImage, p.Y));
+        // Right-aligned, as the image point list shows its coordinates.
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
 

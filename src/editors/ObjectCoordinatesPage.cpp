@@ -106,6 +106,7 @@ TObjectCoordinatesPage::TObjectCoordinatesPage(TObjectPropertiesForm& form, QWid
     : QWidget(parent), form_(form)
 {
     ObjectImageDisplayMode = 0;
+    columnSign_.fill(1);
     model_ = new TObjectPointModel(this);
     ListView3DCoords = new QTableView(this);
     ListView3DCoords->setModel(model_);
@@ -274,9 +275,9 @@ TObjectCoordinatesPage::~TObjectCoordinatesPage()
 void TObjectCoordinatesPage::clearMarks()
 {
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)); window && window->ExtraOverlay.target<ObjectPointMark>()) {
-            window->ExtraOverlay = nullptr;
-            window->update();
+        if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)); window && window->ClickedPointOverlay) {
+            window->ClickedPointOverlay = nullptr;
+            window->Repaint();
         }
 }
 
@@ -354,12 +355,13 @@ void TObjectCoordinatesPage::refillMadeElements(bool cloud)
 
 void TObjectCoordinatesPage::ColumnClick(int column)
 {
-    if (ObjectPointColumnKind(column) == 0)
+    if (column < 0 || column >= ObjectPointColumnCount || ObjectPointColumnKind(column) == 0)
         return;
-    sortDescending_ = column == sortColumn_ ? !sortDescending_ : false;
-    sortColumn_ = column;
+    // Every click reverses the column's own direction, also across refills of the list.
+    const int sign = columnSign_[size_t(column)];
+    columnSign_[size_t(column)] = -sign;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    model_->sort(column, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    model_->sort(column, sign > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
     QApplication::restoreOverrideCursor();
 }
 
@@ -369,32 +371,18 @@ void TObjectCoordinatesPage::updateActions()
     int selected = 0;  // enough for the enabling: ranges of a selection do not overlap
     for (const QItemSelectionRange& range : ListView3DCoords->selectionModel()->selection())
         selected += range.height();
-    const bool points = object && CurrentObject->Points && !CurrentObject->Points->Points.empty();
     auto enable = [this](const char* caption, bool on) {
         if (QAction* a = Action(QString::fromUtf8(caption)))
             a->setEnabled(on);
     };
-    enable("&New", object);
-    enable("&Edit", selected > 0);
     enable("&Delete", selected > 0);
     enable("&Copy", selected > 0);
-    enable("&Paste", object && !PointClipboard.empty());
-    enable("Load all points", points);
-    if (QAction* a = Action(QStringLiteral("Load all points")))
-        a->setChecked(form_.LoadAllPoints);
-    enable("Select &all", points);
-    enable("&Toggle selection", points);
-    enable("&Select points", points);
-    enable("&Sort", points);
-    enable("&New points numbers", points);
-    enable("Multiple point numbers", points);
+    enable("&Paste", !PointClipboard.empty());
     enable("Points to pol&ygon", selected >= 2);
     enable("Points to point&cloud", selected >= 1);
-    enable("Points to &distances", selected >= 2);
-    enable("Trans&form points", points && objectPageDialogAvailable(QStringLiteral("TTransformPointsForm")));
-    enable("&Attributes", selected > 0);
-    enable("Copy &table", object);
-    enable("Reset standard dev.", selected > 0);
+    enable("Trans&form points", objectPageDialogAvailable(QStringLiteral("TTransformPointsForm")));
+    if (QAction* a = Action(QStringLiteral("Load all points")))
+        a->setChecked(form_.LoadAllPoints);
     BitBtn3->setVisible(objectPageDialogAvailable(QStringLiteral("TPointRasterForm")));
     BitBtn4->setVisible(objectPageDialogAvailable(QStringLiteral("TTransformPointsForm")));
     BitBtn7->setEnabled(object);
@@ -421,7 +409,6 @@ void TObjectCoordinatesPage::fillPointList(bool ask)
     KeepPointTicks();
     Label47->setText(QStringLiteral("0 Points"));
     TBodyRecord* body = CurrentObject;
-    sortColumn_ = -1;
     TObjectPointDisplay display;
     display.Unit = LayoutSettings.MetricUnitsObject;
     display.Decimals = LayoutSettings.DecimalsObject;
@@ -521,12 +508,11 @@ void TObjectCoordinatesPage::ListView3DCoordsClick()
         if (!window || !ProjectObjectPoint(*image, point, imagePoint, true, pixel))
             return;
         window->CenterOnPoint(pixel.X, pixel.Y);
-        // Another tool's drawing in the window stays; a mark of ours is replaced.
-        if (!window->ExtraOverlay || window->ExtraOverlay.target<ObjectPointMark>()) {
-            window->ExtraOverlay = ObjectPointMark{imagePoint, image->Orientation.ImageToPixel, style,
-                                                   QString::number(point.PointNumber)};
-            window->update();
-        }
+        // Drawn beside another tool's marks in the window; a mark of ours is replaced.
+        window->ClickedPointOverlay = ObjectPointMark{imagePoint, image->Orientation.ImageToPixel, style,
+                                                      QString::number(point.PointNumber)};
+        // The picture's own repaint: the window's update left the mark unseen until something else redrew it.
+        window->Repaint();
     };
     if (ObjectImageDisplayMode == 1 && CurrentImage && ProjectImages.IndexOfObject(CurrentImage) >= 0)
         show(CurrentImage);
@@ -673,9 +659,6 @@ void TObjectCoordinatesPage::Punkteauswaehlen1Click()
 {
     if (!SelectPointTableRows(*model_, kObjectPageHelp))
         return;
-    // The rows stand in the dialog's order now: the next header click sorts afresh.
-    sortColumn_ = -1;
-    sortDescending_ = false;
     ListView3DCoords->clearSelection();
     updateActions();
 }
@@ -709,7 +692,7 @@ void TObjectCoordinatesPage::AllePunkteladen1Click()
 
 void TObjectCoordinatesPage::Neunummerieren1Click()
 {
-    if (!CurrentObject || !CurrentObject->Points)
+    if (!CurrentObject)
         return;
     const std::vector<int> all = model_->Rows();
     const std::vector<int> selected = selectedPoints();
@@ -728,8 +711,13 @@ void TObjectCoordinatesPage::Neunummerieren1Click()
     }
     // Mends rows of one object acting on another: an object chosen in the dialog stays current
     // after Abort too, so the page lists it.
-    if (result == mrOK || CurrentObject != listed)
+    if (CurrentObject != listed) {
         form_.ShowCurrentObject();
+    } else if (result == mrOK) {
+        FillPointList();
+        if (auto* page = form_.findChild<TPolygonPage*>())
+            page->FillPolygonList();
+    }
 }
 
 void TObjectCoordinatesPage::PunktezuPolygon1Click()

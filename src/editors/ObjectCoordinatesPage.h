@@ -3,6 +3,8 @@
 // rows that refer to their points, with every list operation, the point style, the image display
 // on click and the import, raster, filter and transform buttons. Changes act on the object at once.
 
+#include "ObjectPointModel.h"
+
 #include <QWidget>
 
 #include <array>
@@ -116,6 +118,6 @@ private:
 
     TObjectPropertiesForm& form_;
     TObjectPointModel* model_ = nullptr;
-    int sortColumn_ = -1;
-    bool sortDescending_ = false;
+    // Each column's direction of its next header click (+1 ascending), kept while the dialog lives.
+    std::array<int, ObjectPointColumnCount> columnSign_;
 };

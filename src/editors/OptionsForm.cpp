@@ -2209,6 +2209,7 @@ void TOptionsForm1::buildObjectsPage()
     imageList_->setHorizontalHeaderLabels(
         {QStringLiteral("Image number"), QStringLiteral("Station number"), QStringLiteral("File name")});
     imageList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    imageList_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // list order until a header click
     imageList_->setSortingEnabled(true);
     imageList_->setContextMenuPolicy(Qt::CustomContextMenu);
     images->addWidget(new QLabel(QStringLiteral("Used images")));
@@ -2229,6 +2230,8 @@ void TOptionsForm1::buildObjectsPage()
             imageList_->setItem(i, 1, station);
             imageList_->setItem(i, 2, new QTableWidgetItem(QFileInfo(image->ImageFile).fileName()));
         }
+        // Each show starts in project order; a header click of an earlier show would reorder the rows.
+        imageList_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         imageList_->setSortingEnabled(true);
     });
     auto storeRow = [](QTableWidgetItem* number) {

@@ -38,16 +38,29 @@ Qt::BrushStyle BrushStyleOfPattern(int brush)
 
 namespace {
 
-QPixmap patternPicture(PatternKind kind, int index)
+// A symbol drawn at size 11 reaches 11 pixels to each side of its centre and one more to the right
+// and below.
+constexpr int SymbolSize = 11;
+
+QSize patternPictureSize(PatternKind kind)
 {
-    const int w = 48, h = 16;
+    return kind == PatternKind::Symbol ? QSize(48, 2 * SymbolSize + 4) : QSize(48, 16);
+}
+
+// frame: the list's colour, around a symbol's white box.
+QPixmap patternPicture(PatternKind kind, int index, const QColor& frame)
+{
+    const int w = patternPictureSize(kind).width(), h = patternPictureSize(kind).height();
     QPixmap picture(w, h);
     picture.fill(Qt::white);
     QPainter painter(&picture);
     switch (kind) {
     case PatternKind::Symbol: {
+        painter.setPen(frame);
+        painter.setBrush(Qt::white);
+        painter.drawRect(0, 0, w - 1, h - 1);
         TCanvas canvas(painter);
-        DrawPointSymbol(canvas, w / 2, h / 2, 0, 5, static_cast<std::uint8_t>(index));
+        DrawPointSymbol(canvas, w / 2, h / 2, 0, SymbolSize, static_cast<std::uint8_t>(index));
         break;
     }
     case PatternKind::Line:
@@ -95,9 +108,9 @@ public:
 TPatternCombo::TPatternCombo(PatternKind kind, int count, QWidget* parent) : QComboBox(parent), kind_(kind)
 {
     // The pictures also give the list its size; a line list draws its lines itself, list-wide.
-    setIconSize(QSize(48, 16));
+    setIconSize(patternPictureSize(kind));
     for (int i = 0; i < count; ++i)
-        addItem(QIcon(patternPicture(kind, i)), QString());
+        addItem(QIcon(patternPicture(kind, i, palette().color(QPalette::Base))), QString());
     if (kind == PatternKind::Line)
         setItemDelegate(new LinePatternDelegate(this));
 }

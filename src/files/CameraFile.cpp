@@ -3,6 +3,7 @@
 #include "InteriorOrientation.h"
 #include "NameTables.h"
 #include "ObjectFile.h"
+#include "ParameterFile.h"
 #include "ProgramState.h"
 #include "ReadNotes.h"
 #include "ReaderGuards.h"
@@ -12,12 +13,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
 #include <functional>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -52,6 +56,21 @@ constexpr std::array<RealKey, 19> realKeys = {{
     {"C2", &InteriorOrientation::C2}, {"C3", &InteriorOrientation::C3}, {"Pr", &InteriorOrientation::Pr},
     {"Ps", &InteriorOrientation::Ps},
 }};
+
+// The keys of the camera file, in capitals.
+bool isCameraFileKey(const QString& upperKey)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> k;
+        for (const RealKey& key : realKeys)
+            k.insert(QString::fromLatin1(key.key).toUpper());
+        for (const char* key : {"CAMERA", "FORMAT", "FIDUCIALS", "TYPE", "PX", "PY", "SX", "SY", "TEXT", "TRANS",
+                                "PICTURE", "MODEL", "FOCAL", "LENSMAP"})
+            k.insert(QLatin1String(key));
+        return k;
+    }();
+    return keys.contains(upperKey);
+}
 
 // A real of the file (ReadKeyFloat). A value that does not parse keeps the field.
 bool readReal(const QString& value, double& v)
@@ -187,6 +206,7 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
     };
     QString raw;
     bool linePassed = false;  // the text reader left out a line (a NUL byte, an overlong line)
+    QHash<QString, int> keyLines;  // the keys read, in capitals with their lines
     while (lines.Next(raw)) {
         linePassed = linePassed || lines.Passed() > 0;
         keyLine = lines.Number();
@@ -195,133 +215,152 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        QString value;
-        int number = 0;
-        if (isKey(line, "CAMERA", value)) {
-            camera.Camera = value;
-            cameraSeen = true;
-            continue;
-        }
-        bool real = false;
-        for (const RealKey& key : realKeys) {
-            if (isKey(line, key.key, value)) {
-                real = true;
+        // Mends a key met again taking the second value without a word ("Ck=" twice): the line and its
+        // value lines are read into a copy that is let go, and the line is named; the first stays.
+        const QString upperKey = KeyOfLine(line);
+        const auto first = keyLines.constFind(upperKey);
+        const bool again = first != keyLines.constEnd();
+        std::optional<TCameraRecord> kept;
+        const size_t notesBefore = notTaken.size();
+        if (again)
+            kept = camera;
+        else if (isCameraFileKey(upperKey))
+            keyLines.insert(upperKey, keyLine);
+        [&] {
+            QString value;
+            int number = 0;
+            if (isKey(line, "CAMERA", value)) {
+                camera.Camera = value;
+                cameraSeen = true;
+                return;
+            }
+            bool real = false;
+            for (const RealKey& key : realKeys) {
+                if (isKey(line, key.key, value)) {
+                    real = true;
+                    double v = 0.0;
+                    if (readReal(value, v))
+                        io.*key.field = v;
+                    else
+                        refuse(NoteUnreadable);
+                    break;
+                }
+            }
+            if (real)
+                return;
+            double* otherReal = isKey(line, "PX", value)      ? &io.Px
+                                : isKey(line, "PY", value)    ? &io.Py
+                                : isKey(line, "FOCAL", value) ? &io.Focal
+                                                              : nullptr;
+            if (otherReal) {
                 double v = 0.0;
-                if (readReal(value, v))
-                    io.*key.field = v;
-                else
+                if (!readReal(value, v))
                     refuse(NoteUnreadable);
-                break;
-            }
-        }
-        if (real)
-            continue;
-        double* otherReal = isKey(line, "PX", value)      ? &io.Px
-                            : isKey(line, "PY", value)    ? &io.Py
-                            : isKey(line, "FOCAL", value) ? &io.Focal
-                                                          : nullptr;
-        if (otherReal) {
-            double v = 0.0;
-            if (!readReal(value, v))
-                refuse(NoteUnreadable);
-            // Mends a damaged focal length (beyond 1 km, which no lens has) taken without a word.
-            else if (otherReal == &io.Focal && !(std::fabs(v) <= MaxFocalLength))
-                refuse(NoteOutOfRange);
-            else
-                *otherReal = v;
-        } else if (isKey(line, "FORMAT", value)) {
-            camera.FormatName = value.left(10);
-            std::array<double, 4> window{};
-            if (readFormatWindow(lines, window)) {
-                io.FormatXmin = window[0];
-                io.FormatYmin = window[1];
-                io.FormatXmax = window[2];
-                io.FormatYmax = window[3];
-                io.FormatWidth = io.FormatXmax - io.FormatXmin;
-                io.FormatHeight = io.FormatYmax - io.FormatYmin;
-            } else {
-                refuse("the four numbers of the format window that follow do not read");
-            }
-        } else if (isKey(line, "FIDUCIALS", value)) {
-            if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, why)) {
-                camera.FiducialCount = number;
-                if (number > 0) {
-                    camera.Fiducials.clear();
-                    // Mends a count that differs from its mark lines keeping marks that are not there
-                    // or losing those beyond it: the lines decide, and the count is named.
-                    const int read = readMarks(lines, camera.Fiducials, refuseMark);
-                    if (read > 0)
-                        camera.FiducialCount = int(camera.Fiducials.size());
-                    if (read > 0 && read != number) {
-                        notTaken.push_back({fileName, keyLine, keyText,
-                                            QStringLiteral("the file holds %1 of %2 mark lines; those are read")
-                                                .arg(read)
-                                                .arg(number)});
+                // Mends a damaged focal length (beyond 1 km, which no lens has) taken without a word.
+                else if (otherReal == &io.Focal && !(std::fabs(v) <= MaxFocalLength))
+                    refuse(NoteOutOfRange);
+                else
+                    *otherReal = v;
+            } else if (isKey(line, "FORMAT", value)) {
+                camera.FormatName = value.left(10);
+                std::array<double, 4> window{};
+                if (readFormatWindow(lines, window)) {
+                    io.FormatXmin = window[0];
+                    io.FormatYmin = window[1];
+                    io.FormatXmax = window[2];
+                    io.FormatYmax = window[3];
+                    io.FormatWidth = io.FormatXmax - io.FormatXmin;
+                    io.FormatHeight = io.FormatYmax - io.FormatYmin;
+                } else {
+                    refuse("the four numbers of the format window that follow do not read");
+                }
+            } else if (isKey(line, "FIDUCIALS", value)) {
+                if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, why)) {
+                    camera.FiducialCount = number;
+                    if (number > 0) {
+                        camera.Fiducials.clear();
+                        // Mends a count that differs from its mark lines keeping marks that are not there
+                        // or losing those beyond it: the lines decide, and the count is named.
+                        const int read = readMarks(lines, camera.Fiducials, refuseMark);
+                        if (read > 0)
+                            camera.FiducialCount = int(camera.Fiducials.size());
+                        if (read > 0 && read != number) {
+                            notTaken.push_back({fileName, keyLine, keyText,
+                                                QStringLiteral("the file holds %1 of %2 mark lines; those are read")
+                                                    .arg(read)
+                                                    .arg(number)});
+                        }
                     }
                 }
-            }
-        } else if (isKey(line, "TYPE", value)) {
-            if (rangedInt(value, 0, int(CameraTypeNames.size()) - 1, number, why)) {
-                camera.CameraType = uint8_t(number);
-                io.TransMode = GetDefaultInteriorTransformation(camera.CameraType);
-            }
-        } else if (isKey(line, "SX", value)) {
-            rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sx, why);
-        } else if (isKey(line, "SY", value)) {
-            rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sy, why);
-        } else if (isKey(line, "MODEL", value)) {
-            if (rangedInt(value, 0, int(CalibrationModelNames.size()) - 1, number, why))
-                io.Model = uint8_t(number);
-        } else if (isKey(line, "TRANS", value)) {
-            if (rangedInt(value, 0, int(InteriorTransTypeNames.size()) - 1, number, why))
-                io.TransMode = uint8_t(number);
-        } else if (isKey(line, "TEXT", value)) {
-            if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, why)) {
-                auto text = std::make_shared<QStringList>();
-                QString textLine;
-                // The count is not trusted for an allocation: the list grows with the lines there are.
-                // A line the text reader left out counts as one of the n, so that no key line is
-                // taken for a line of the text.
-                for (int i = 0; i < number && lines.Next(textLine); ++i) {
-                    i += lines.Passed();
-                    if (i < number)
-                        text->append(textLine);
-                    else
-                        lines.PutBack();
+            } else if (isKey(line, "TYPE", value)) {
+                if (rangedInt(value, 0, int(CameraTypeNames.size()) - 1, number, why)) {
+                    camera.CameraType = uint8_t(number);
+                    io.TransMode = GetDefaultInteriorTransformation(camera.CameraType);
                 }
-                camera.Text = std::move(text);
-            }
-        } else if (isKey(line, "PICTURE", value)) {
-            camera.Picture = value;
-        } else if (isKey(line, "LENSMAP", value)) {
-            if (!value.isEmpty() && !QFileInfo(value).isFile()) {
-                // Mends a missing map dropped in silence: it is named and keeps its name for the next write.
-                io.LensMap = value;
-                io.LensMapTable.clear();
-                refuse("the lens map file does not exist");
-            } else if (!value.isEmpty()) {
-                int mapStatus = 0;
-                XYcoordinates table = io.LensMapTable;
-                ReadLensMapFile(value, table, mapStatus);
-                if (mapStatus == tsOk) {
-                    io.LensMapTable = std::move(table);
-                    io.LensMap = value;
-                } else {
-                    // Mends the name being dropped, and with it the map by the next write; no half table is taken.
+            } else if (isKey(line, "SX", value)) {
+                rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sx, why);
+            } else if (isKey(line, "SY", value)) {
+                rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sy, why);
+            } else if (isKey(line, "MODEL", value)) {
+                if (rangedInt(value, 0, int(CalibrationModelNames.size()) - 1, number, why))
+                    io.Model = uint8_t(number);
+            } else if (isKey(line, "TRANS", value)) {
+                if (rangedInt(value, 0, int(InteriorTransTypeNames.size()) - 1, number, why))
+                    io.TransMode = uint8_t(number);
+            } else if (isKey(line, "TEXT", value)) {
+                if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, why)) {
+                    auto text = std::make_shared<QStringList>();
+                    QString textLine;
+                    // The count is not trusted for an allocation: the list grows with the lines there are.
+                    // A line the text reader left out counts as one of the n, so that no key line is
+                    // taken for a line of the text.
+                    for (int i = 0; i < number && lines.Next(textLine); ++i) {
+                        i += lines.Passed();
+                        if (i < number)
+                            text->append(textLine);
+                        else
+                            lines.PutBack();
+                    }
+                    camera.Text = std::move(text);
+                }
+            } else if (isKey(line, "PICTURE", value)) {
+                camera.Picture = value;
+            } else if (isKey(line, "LENSMAP", value)) {
+                if (!value.isEmpty() && !QFileInfo(value).isFile()) {
+                    // Mends a missing map dropped in silence: it is named and keeps its name for the next write.
                     io.LensMap = value;
                     io.LensMapTable.clear();
-                    const QString text = StatusText(mapStatus);
-                    notTaken.push_back({fileName, keyLine, keyText,
-                                        QStringLiteral("the lens map file does not read: error ") +
-                                            QString::number(mapStatus) +
-                                            (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')'))});
+                    refuse("the lens map file does not exist");
+                } else if (!value.isEmpty()) {
+                    int mapStatus = 0;
+                    XYcoordinates table = io.LensMapTable;
+                    ReadLensMapFile(value, table, mapStatus);
+                    if (mapStatus == tsOk) {
+                        io.LensMapTable = std::move(table);
+                        io.LensMap = value;
+                    } else {
+                        // Mends the name being dropped, and with it the map by the next write; no half table is taken.
+                        io.LensMap = value;
+                        io.LensMapTable.clear();
+                        const QString text = StatusText(mapStatus);
+                        notTaken.push_back({fileName, keyLine, keyText,
+                                            QStringLiteral("the lens map file does not read: error ") +
+                                                QString::number(mapStatus) +
+                                                (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')'))});
+                    }
                 }
+            } else {
+                refuse("the key is not known; the line is left out");
             }
-        } else {
-            refuse("the key is not known; the line is left out");
+            if (why)
+                refuse(why);
+        }();
+        if (again) {
+            camera = std::move(*kept);
+            notTaken.resize(notesBefore);
+            notTaken.push_back({fileName, keyLine, keyText,
+                                QStringLiteral("the key stands in line %1 already; the line is left out").arg(*first)});
         }
-        if (why)
-            refuse(why);
     }
     status = file.Status();
     if (status == tsOk && !cameraSeen && linePassed) {

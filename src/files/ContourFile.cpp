@@ -10,6 +10,7 @@
 #include "TextFiles.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <limits>
 #include <type_traits>
@@ -223,6 +224,28 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
     constexpr int maxInt = std::numeric_limits<int>::max();
     // Lines left out with a group already named are not named one by one.
     bool groupNamed = false;
+    // What stands once: each image's contours (by image number and name) and the current contour's
+    // keys, in capitals with their lines. One met again is named and left out, the first stays.
+    QHash<QString, int> contourLines;
+    QHash<QString, int> contourKeys;
+    // Mends a key met again in its contour taking the second value without a word; a list's lines go with it.
+    auto metAgain = [&](const QString& key, const QString& value, const QString& raw) {
+        const QString upper = key == QLatin1String("DefaultStepWidth") ? QStringLiteral("STEPWIDTH") : key.toUpper();
+        const auto first = contourKeys.constFind(upper);
+        if (first == contourKeys.constEnd()) {
+            contourKeys.insert(upper, lineNumber);
+            return false;
+        }
+        const int line = lineNumber;
+        const int firstLine = *first;
+        if (key == QLatin1String("Nodes") || key == QLatin1String("Points")) {
+            XYcoordinates passedOver;
+            readList(value, passedOver);
+        }
+        refuse(line, raw,
+               QStringLiteral("contour %1 has this key in line %2 already; the line is left out").arg(contour->Name).arg(firstLine));
+        return true;
+    };
     QString raw;
     bool contourFresh = false;  // the line before made the contour
     while (nextLine(raw)) {
@@ -260,7 +283,18 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
                 refuse(lineNumber, raw, QStringLiteral("no \"Image=\" line stands before the contour; it is left out"));
                 groupNamed = true;
             }
-            if (image && image->Contours) {
+            const QString named = image ? QString::number(image->ImageNumber) + QLatin1Char('\n') + value.toUpper() : QString();
+            // Mends a contour met again further on adding a second one of its name: named and left out with its lines.
+            if (image && image->Contours && (contourLines.contains(named) || image->Contours->Find(value))) {
+                const int first = contourLines.value(named);
+                refuse(lineNumber, raw,
+                       QStringLiteral("image %1 has this contour ").arg(image->ImageNumber) +
+                           (first > 0 ? QStringLiteral("in line %1 already").arg(first) : QStringLiteral("already")) +
+                           QStringLiteral("; it is left out with its lines"));
+                groupNamed = true;
+            } else if (image && image->Contours) {
+                contourLines.insert(named, lineNumber);
+                contourKeys.clear();
                 auto created = std::make_unique<TContour>();
                 created->Name = value;
                 contour = created.get();
@@ -291,20 +325,29 @@ static int readContourFile(const QString& fileName, const std::map<int, TImageRe
                 refuse(lineNumber, raw, QStringLiteral("the line stands before any \"Contour=\" line; it is left out"));
             continue;  // keys of a skipped contour, or before any
         } else if (isKey(line, QStringLiteral("ContourType"), value)) {
-            setInt(value, 0, 1, contour->ContourType);
+            if (!metAgain(QStringLiteral("ContourType"), value, raw))
+                setInt(value, 0, 1, contour->ContourType);
         } else if (isKey(line, QStringLiteral("Mode"), value)) {
-            setInt(value, 0, 2, contour->Mode);
+            if (!metAgain(QStringLiteral("Mode"), value, raw))
+                setInt(value, 0, 2, contour->Mode);
         } else if (isKey(line, QStringLiteral("StepWidth"), value) ||
                    isKey(line, QStringLiteral("DefaultStepWidth"), value)) {
-            setInt(value, 0, maxInt, contour->StepWidth);
+            if (!metAgain(QStringLiteral("StepWidth"), value, raw))
+                setInt(value, 0, maxInt, contour->StepWidth);
         } else if (isKey(line, QStringLiteral("ProfileLength"), value)) {
-            setInt(value, 0, maxInt, contour->ProfileLength);
+            if (!metAgain(QStringLiteral("ProfileLength"), value, raw))
+                setInt(value, 0, maxInt, contour->ProfileLength);
         } else if (isKey(line, QStringLiteral("MaxPoints"), value)) {
-            setInt(value, 0, maxInt, contour->MaxPoints);
+            if (!metAgain(QStringLiteral("MaxPoints"), value, raw))
+                setInt(value, 0, maxInt, contour->MaxPoints);
+        } else if (isKey(line, QStringLiteral("CatchRadius"), value)) {
+            metAgain(QStringLiteral("CatchRadius"), value, raw);
         } else if (isKey(line, QStringLiteral("Nodes"), value)) {
-            readList(value, contour->Nodes);
+            if (!metAgain(QStringLiteral("Nodes"), value, raw))
+                readList(value, contour->Nodes);
         } else if (isKey(line, QStringLiteral("Points"), value)) {
-            readList(value, contour->Points);
+            if (!metAgain(QStringLiteral("Points"), value, raw))
+                readList(value, contour->Points);
         }
     }
     if (file.Close() != tsOk)

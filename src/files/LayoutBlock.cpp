@@ -495,6 +495,7 @@ void readGroupMembers(TParameterReader& reader, const QString& prefix, int n, Ta
     int counted = 0;
     QString raw, line;
     const QString upperPrefix = prefix.toUpper();
+    QHash<QString, int> memberLines;  // the members taken, with their lines
     while (counted < n && reader.NextDataLine(raw, line)) {
         const int lineNumber = reader.LineNumber();
         if (IsKeyFragment(line)) {
@@ -518,7 +519,14 @@ void readGroupMembers(TParameterReader& reader, const QString& prefix, int n, Ta
             reader.HandBack(raw, lineNumber);
             return;
         }
-        if (take(KeyOfLine(line).mid(prefix.size()), ValueOfLine(line)))
+        const QString member = KeyOfLine(line).mid(prefix.size());
+        // Mends a member met again taking the second value and pushing the group's last member out of it.
+        if (const auto first = memberLines.constFind(member); first != memberLines.constEnd()) {
+            reader.Refuse(QStringLiteral("the key stands in line %1 already; the line is left out").arg(*first));
+            continue;
+        }
+        memberLines.insert(member, lineNumber);
+        if (take(member, ValueOfLine(line)))
             ++counted;
     }
 }

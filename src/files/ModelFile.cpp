@@ -15,7 +15,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -283,6 +285,38 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
     auto notKnown = [&](const QString& text, const QString& why) {
         NoteNotTaken(fileName, lines.Number(), text, why);
     };
+    // The keys the block of the current model gave (read into new models), with their lines. A key met
+    // again is named and left out with its value lines; the first stays.
+    QHash<QString, int> blockKeys;
+    bool heads = false;  // the file marks its blocks with "#Model No." lines
+    // A name line inside a block of a file that marks its blocks: it starts a model only when the next
+    // key stands in the block already (the mark before it is damaged); otherwise it is met again.
+    struct PendingName {
+        QString raw;
+        QString name;
+        int line = 0;
+    };
+    std::optional<PendingName> pendingName;
+    auto startModel = [&](const QString& name) {
+        auto created = std::make_unique<TModelRecord>();
+        current = created.get();
+        current->ModelName = name;
+        ProjectModels.Add(current->ModelName, std::move(created));
+        blockKeys.clear();
+    };
+    auto nameMetAgain = [&](const QString& text, int line) {
+        const int first = blockKeys.value(QStringLiteral("MODELNAME"));
+        NoteNotTaken(fileName, line, text,
+                     QStringLiteral("the model \"%1\" ").arg(current->ModelName) +
+                         (first > 0 ? QStringLiteral("has its name in line %1 already").arg(first)
+                                    : QStringLiteral("is named already")) +
+                         QStringLiteral("; the line is left out"));
+    };
+    auto dropPendingName = [&] {
+        if (pendingName)
+            nameMetAgain(pendingName->raw, pendingName->line);
+        pendingName.reset();
+    };
     QString raw;
     while (lines.Next(raw)) {
         const QStringView line = QStringView(raw).trimmed();
@@ -294,7 +328,9 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
                 bool ok = false;
                 const int number = head.mid(9).trimmed().toInt(&ok);
                 openBlock = ok && number > 0 ? number : 1;
+                dropPendingName();
                 current = nullptr;
+                heads = true;
             }
             continue;
         }
@@ -318,13 +354,21 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
         if (!current && openBlock > 0 && !isKey(key, "ModelName")) {
             // The block's "ModelName=" line is damaged: its model is kept under a name of its own
             // instead of every line of it being dropped.
-            auto created = std::make_unique<TModelRecord>();
-            current = created.get();
-            current->ModelName = QStringLiteral("Model ") + QString::number(openBlock);
-            ProjectModels.Add(current->ModelName, std::move(created));
+            startModel(QStringLiteral("Model ") + QString::number(openBlock));
             notKnown(raw, QStringLiteral("the model of this block has no \"ModelName=\" line; it is read as \"") +
                               current->ModelName + QLatin1Char('"'));
             openBlock = 0;
+        }
+        const QString upperKey = key.toString().toUpper();
+        if (!model && pendingName && !isKey(key, "ModelName")) {
+            // The name line before this key started a block when the key stands in the block already.
+            if (blockKeys.contains(upperKey)) {
+                startModel(pendingName->name);
+                blockKeys.insert(QStringLiteral("MODELNAME"), pendingName->line);
+                pendingName.reset();
+            } else {
+                dropPendingName();
+            }
         }
 
         // Mends a doubled name line adding a second, empty model: the line right after it is left out.
@@ -333,13 +377,47 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             notKnown(raw, QStringLiteral("the line repeats the line before it; it is left out"));
             continue;
         }
+        // Mends a name or key met again in a block taking the second value, or adding a second model
+        // that took the rest of the block: named and left out with its value lines, the first stays.
+        if (!model && current && isKey(key, "ModelName")) {
+            const bool nameOnly = blockKeys.size() == 1 && blockKeys.contains(upperKey);
+            if (nameOnly) {
+                nameMetAgain(raw, lines.Number());
+                continue;
+            }
+            if (heads) {
+                dropPendingName();
+                pendingName = PendingName{raw, value.toString(), lines.Number()};
+                continue;
+            }
+            // A file that does not mark its blocks: every further name line starts a model.
+        } else if (!model && current && blockKeys.contains(upperKey)) {
+            const int keyLine = lines.Number();
+            int values = 0;
+            QString valueLine;
+            while (lines.Next(valueLine)) {
+                const QStringView t = QStringView(valueLine).trimmed();
+                if (t.isEmpty() || t.contains(QLatin1Char('=')) || t.startsWith(QLatin1Char('#'))) {
+                    lines.PutBack();
+                    break;
+                }
+                ++values;
+            }
+            NoteNotTaken(fileName, keyLine, raw,
+                         QStringLiteral("the model \"%1\" has this key in line %2 already; ")
+                                 .arg(current->ModelName)
+                                 .arg(blockKeys.value(upperKey)) +
+                             (values == 0 ? QStringLiteral("the line is left out")
+                                          : QStringLiteral("the line and its %1 value line%2 are left out")
+                                                .arg(values)
+                                                .arg(values == 1 ? QString() : QStringLiteral("s"))));
+            continue;
+        }
         if (isKey(key, "ModelName")) {
             openBlock = 0;
             if (!model) {
-                auto created = std::make_unique<TModelRecord>();
-                current = created.get();
-                current->ModelName = value.toString();
-                ProjectModels.Add(current->ModelName, std::move(created));
+                startModel(value.toString());
+                blockKeys.insert(upperKey, lines.Number());
             } else {
                 // A given model belongs to the caller: it keeps its place in the list, if any.
                 current->ModelName = value.toString();
@@ -353,11 +431,14 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             notKnown(raw, QStringLiteral("the line stands before any model; it is left out"));
             continue;
         }
+        if (!model)
+            blockKeys.insert(upperKey, lines.Number());
         TModelRecord& m = *current;
+        const int keyLine = lines.Number();
         // A value outside its range: the field keeps its value.
         auto refuse = [&] {
             setError(error, Status::FieldUnreadable);
-            NoteNotTaken(fileName, lines.Number(), raw, QLatin1String(NoteOutOfRange));
+            NoteNotTaken(fileName, keyLine, raw, QLatin1String(NoteOutOfRange));
         };
         // A key whose value does not read is passed over (no read error): the field keeps its value.
         auto unreadable = [&] {
@@ -384,8 +465,8 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
         bool done = false;
         for (const RealKey& k : realKeys)
             if (isKey(key, k.key)) {
-                // Mends a root mean square below zero taken without a word.
-                if (isReal && real < 0 && k.field == &m.MeanYparallax)
+                // Mends a root mean square below zero, or beyond any picture (2147483648), taken without a word.
+                if (isReal && k.field == &m.MeanYparallax && !(real >= 0 && real <= MaxModelYparallax))
                     refuse();
                 else if (isReal)
                     *k.field = real;
@@ -406,12 +487,17 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             unreadable();
             continue;
         }
+        // Mends a flag or count outside its range taken without a word ("ModelOriented=256" read as 0).
         if (isKey(key, "ModelOriented")) {
-            if (isInt)
-                m.ModelOriented = uint8_t(n & 0xFF);
+            if (n == 0 || n == 1)
+                m.ModelOriented = uint8_t(n);
+            else
+                refuse();
         } else if (isKey(key, "NumModelPoints")) {
-            if (isInt)
+            if (n >= 0)
                 m.NumModelPoints = n;
+            else
+                refuse();
         } else if (isKey(key, "Method")) {
             if (isInt && n >= 0 && n <= 4)
                 m.Method = uint8_t(n);
@@ -426,9 +512,14 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
         } else if (isKey(key, "StartPoint")) {
             if (!isInt)
                 continue;
-            m.StartPoint.PointNumber = n;
             double xyz[3] = {};
-            if (numbers.Next(3, xyz, error) == ModelValueLines::Taken) {
+            const bool read = numbers.Next(3, xyz, error) == ModelValueLines::Taken;
+            if (n < 0) {
+                refuse();
+                continue;
+            }
+            m.StartPoint.PointNumber = n;
+            if (read) {
                 m.StartPoint.X = xyz[0];
                 m.StartPoint.Y = xyz[1];
                 m.StartPoint.Z = xyz[2];
@@ -512,6 +603,7 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
                                  QString::number(n) + QStringLiteral(" points; those are read"));
         }
     }
+    dropPendingName();
     if (error == 0)
         error = file.Status();
     file.Close();

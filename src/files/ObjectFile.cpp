@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 // ---- Number forms -------------------------------------------------------------------------------
 
@@ -594,7 +596,62 @@ private:
     int refused_ = 0;  // lines and values not taken (each named)
     qint64 pointLineBytes_ = 0;  // text of the point lines read so far
     qint64 lineBytes_ = 0;       // of the line being handled
+    // What stands once: the bodies this call made, and the keys of the current body and polygon, each
+    // with its line (in capitals). One met again is named and left out, the first stays.
+    QHash<QString, int> bodyLines_;
+    QHash<QString, int> bodyKeys_;
+    QHash<QString, int> polygonKeys_;
+    QHash<QString, int> polygonLines_;  // the current body's polygons
+    bool skipping_ = false;             // the lines of a body met again are passed over
+    TBodyRecord* beforeSkip_ = nullptr;  // the body filled before it
+    bool leaveOutKeyMetAgain(QStringView key, QStringView value);
+    void passOverKey(QStringView key, QStringView value);
 };
+
+// Reads the key's lines as for no body, so that its value lines are neither taken nor read as keys.
+void ObjectReader::passOverKey(QStringView key, QStringView value)
+{
+    TBodyRecord* const body = std::exchange(current_, nullptr);
+    TPolygonRecord* const polygon = std::exchange(polygon_, nullptr);
+    handleKey(key, value);
+    current_ = body;
+    polygon_ = polygon;
+}
+
+// Mends a key met again in its body or polygon taking the second value without a word: it is named and
+// left out with its value lines. True when the line is used up so.
+bool ObjectReader::leaveOutKeyMetAgain(QStringView key, QStringView value)
+{
+    static const QSet<QString> polygonKeys = {QStringLiteral("POLYCOLOR"), QStringLiteral("POLYSTYLE"),
+                                              QStringLiteral("COPIES"), QStringLiteral("CLOSING"),
+                                              QStringLiteral("POLYGONACTIVE")};
+    // Keys that stand many times in a body, or once in the file.
+    static const QSet<QString> many = {QStringLiteral("POINT"), QStringLiteral("BODY"), QStringLiteral("POLYGON"),
+                                       QStringLiteral("LAYER"), QStringLiteral("UNIT")};
+    if (!current_ || format_ != ofInternal || !isNativeKey(key))
+        return false;
+    const QString upper = key.toString().toUpper();
+    if (many.contains(upper))
+        return false;
+    const bool ofPolygon = polygonKeys.contains(upper);
+    if (ofPolygon && !polygon_)
+        return false;
+    QHash<QString, int>& seen = ofPolygon ? polygonKeys_ : bodyKeys_;
+    const auto first = seen.constFind(upper);
+    if (first == seen.constEnd()) {
+        seen.insert(upper, keyLine_);
+        return false;
+    }
+    const int line = keyLine_;
+    const QString text = keyText_.toString();
+    const QString owner = ofPolygon ? QStringLiteral("polygon ") + polygon_->Polygon
+                                    : QStringLiteral("body ") + current_->Body;
+    const int firstLine = *first;
+    passOverKey(key, value);
+    refuse(line, text,
+           owner + QStringLiteral(" has this key in line %1 already; the line is left out").arg(firstLine));
+    return true;
+}
 
 void ObjectReader::skipHeader()
 {
@@ -979,6 +1036,9 @@ void ObjectReader::handleLine(QString& line)
     keyLine_ = lines_.Number();
     ++linesInBody_;
     keyText_ = t;
+    // The lines of a body met again are left out with it, up to the next body.
+    if (skipping_ && (startsPointLine(t) || t.startsWith(QLatin1String("Point "), Qt::CaseInsensitive)))
+        return;
     if (startsPointLine(t)) {
         handlePointLine(t);
         return;
@@ -986,6 +1046,8 @@ void ObjectReader::handleLine(QString& line)
     qsizetype blank = 0;
     while (blank < t.size() && t[blank].unicode() > 32)
         ++blank;
+    if (leaveOutKeyMetAgain(t.left(blank), t.mid(blank).trimmed()))
+        return;
     handleKey(t.left(blank), t.mid(blank).trimmed());
 }
 
@@ -1016,6 +1078,28 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             refuse(keyText_.toString(), QStringLiteral("the line repeats the body line before it; it is left out"));
             return;
         }
+        const QString upper = value.toString().toUpper();
+        // Mends a body met again further on making a second body of one name: it is named and left
+        // out with its lines, the first stays.
+        if (!given_ && bodyLines_.contains(upper)) {
+            refuse(keyText_.toString(), QStringLiteral("the body stands in line %1 already; this body is left out")
+                                            .arg(bodyLines_.value(upper)));
+            if (!skipping_)
+                beforeSkip_ = current_;
+            skipping_ = true;
+            current_ = nullptr;
+            polygon_ = nullptr;
+            linesInBody_ = 0;
+            return;
+        }
+        if (skipping_) {
+            skipping_ = false;
+            current_ = beforeSkip_;
+        }
+        bodyLines_.insert(upper, keyLine_);
+        bodyKeys_.clear();
+        polygonKeys_.clear();
+        polygonLines_.clear();
         newBody(value.toString());
         linesInBody_ = 0;
         return;
@@ -1180,10 +1264,21 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         QString numbers;
         if (!valueLine(numbers))
             return;
+        polygonKeys_.clear();
         if (!b) {
             polygon_ = nullptr;
             return;
         }
+        // Mends a polygon met again in its body replacing the first: it is named and left out.
+        const QString upper = value.toString().toUpper();
+        if (const auto first = polygonLines_.constFind(upper); first != polygonLines_.constEnd()) {
+            refuse(keyLine_, keyText_.toString(), QStringLiteral("body ") + b->Body +
+                                            QStringLiteral(" has this polygon in line %1 already; it is left out")
+                                                .arg(*first));
+            polygon_ = nullptr;
+            return;
+        }
+        polygonLines_.insert(upper, keyLine_);
         auto polygon = std::make_unique<TPolygonRecord>(0, b, LayoutSettings.Polygon);
         polygon->Polygon = value.toString();
         polygon->PolygonTag = 0;
@@ -1432,6 +1527,8 @@ TBodyRecord* ObjectReader::Run(int& status)
     if (status_ == 0)
         status_ = file_.Status();
     file_.Close();
+    if (skipping_)
+        current_ = beforeSkip_;
     if (status_ == 0 && refused_ > 0) {
         // What did read stays; the refused lines are reported.
         LogRefusedLines(fileName_, refused_);

@@ -3,6 +3,7 @@
 
 #include "AlgorithmBlock.h"
 #include "LayoutBlock.h"
+#include "ProjectFile.h"
 #include "ProjectImageBlocks.h"
 #include "ReaderGuards.h"
 #include "Services.h"
@@ -87,8 +88,13 @@ QString TParameterReader::FileName() const
 
 void TParameterReader::Refuse(const char* why)
 {
+    Refuse(QLatin1String(why ? why : NoteUnreadable));
+}
+
+void TParameterReader::Refuse(const QString& why, int lineNumber, const QString& line)
+{
     ++refused_;
-    NoteNotTaken(file_.FileName(), lineNumber_, line_, QLatin1String(why ? why : NoteUnreadable));
+    NoteNotTaken(file_.FileName(), lineNumber > 0 ? lineNumber : lineNumber_, lineNumber > 0 ? line : line_, why);
 }
 
 bool TParameterReader::NextDataLine(QString& raw, QString& trimmed)
@@ -186,6 +192,30 @@ void TParameterReader::HandBack(const QString& rawLine, int lineNumber)
     if (recorded_)
         recorded_->remove(number);
     back_.emplace_back(rawLine, number);
+}
+
+bool TParameterReader::PeekRawLine(QString& line, int* number)
+{
+    const QString last = line_;
+    const int lastNumber = lineNumber_;
+    if (!ReadRawLine(line))
+        return false;
+    if (number)
+        *number = lineNumber_;
+    HandBack(line);
+    line_ = last;
+    lineNumber_ = lastNumber;
+    return true;
+}
+
+void TParameterReader::DropRawLine()
+{
+    const QString last = line_;
+    const int lastNumber = lineNumber_;
+    QString dropped;
+    ReadRawLine(dropped);
+    line_ = last;
+    lineNumber_ = lastNumber;
 }
 
 QString ValueCountWhy(int held, int count)
@@ -610,6 +640,36 @@ int WriteParameterFile()
     return f.Commit();
 }
 
+// A key the file gave already (first in line first): the line is named and left out, with the lines
+// that belong to it (value lines, a style group's members, a list's names) up to the next key of the
+// file, so that neither its values nor those lines are taken.
+static void leaveOutDoubledKey(TParameterReader& reader, const std::function<bool(const QString&)>& isKey, int first,
+                               QSet<int>* taken, const QString& raw)
+{
+    const int keyLine = reader.LineNumber();
+    if (taken)
+        taken->insert(keyLine);
+    QString next;
+    int lines = 0;
+    while (reader.ReadRawLine(next)) {
+        const QString t = next.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.contains(QLatin1String("//")) ||
+            (IsKeyLine(t) && (isKey(KeyOfLine(t)) || IsProjectFileKey(KeyOfLine(t))))) {
+            reader.HandBack(next);
+            break;
+        }
+        if (taken)
+            taken->insert(reader.LineNumber());
+        ++lines;
+    }
+    reader.Refuse(QStringLiteral("the key stands in line %1 already; ").arg(first) +
+                  (lines == 0 ? QStringLiteral("the line is left out")
+                              : QStringLiteral("the line and the %1 line%2 after it are left out")
+                                    .arg(lines)
+                                    .arg(lines == 1 ? QString() : QStringLiteral("s"))),
+                  keyLine, raw);
+}
+
 static void readParameterFile(const QString& fileName, int& status, QSet<int>* taken)
 {
     TTextFile f;
@@ -625,6 +685,8 @@ static void readParameterFile(const QString& fileName, int& status, QSet<int>* t
     QString raw;
     QString previous;  // the data line before
     const auto isKey = [](const QString& upperKey) { return IsParameterKey(upperKey) || IsImageBlockUpperKey(upperKey); };
+    // The keys taken so far, with their lines; an Adjust key counts once per adjustment.
+    QHash<QString, int> keyLines;
     while (reader.ReadRawLine(raw)) {
         if (raw.contains(QLatin1String("SeparatorChars")))
             raw.replace(QLatin1Char('\t'), QLatin1String("<TAB>"));
@@ -647,6 +709,19 @@ static void readParameterFile(const QString& fileName, int& status, QSet<int>* t
             taken->insert(reader.LineNumber());
         if (key == QLatin1String("VERSION"))
             continue;
+        // Mends a key met again taking the second value without a word ("CatchRadiusImage=15" then "=7").
+        if (key != QLatin1String("BUTTON") && key != QLatin1String("ADJUSTMENTPAR") && IsParameterKey(key) &&
+            !IsImageBlockUpperKey(key)) {
+            const bool adjustKey = key.startsWith(QLatin1String("ADJUST"));
+            if (!adjustKey || adjustment >= 0) {
+                const QString counted = adjustKey ? key + QLatin1Char('#') + QString::number(adjustment) : key;
+                if (const auto first = keyLines.constFind(counted); first != keyLines.constEnd()) {
+                    leaveOutDoubledKey(reader, isKey, *first, taken, raw);
+                    continue;
+                }
+                keyLines.insert(counted, reader.LineNumber());
+            }
+        }
         if (key == QLatin1String("USERBUTTONS")) {
             if (TakeInt(reader, value, v))
                 LayoutHost().SetUserToolBarVisible(v != 0);

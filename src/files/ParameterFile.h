@@ -61,6 +61,11 @@ public:
     // The line is read again by the next ReadRawLine (with its number: the line read last, or the
     // number given).
     void HandBack(const QString& rawLine, int lineNumber = 0);
+    // The next line as it stands (number: its line number), left to be read again; the line read
+    // last stays the one LineNumber names. False at the end of the file.
+    bool PeekRawLine(QString& line, int* number = nullptr);
+    // Passes over the next line; the line read last stays the one LineNumber names.
+    void DropRawLine();
     // The file and the number of the line ReadRawLine gave last (1 for the first line).
     QString FileName() const;
     int LineNumber() const { return lineNumber_; }
@@ -68,6 +73,8 @@ public:
     // with the file, the line read last and the reason (ReadNotes), so that the user learns which
     // value kept its old one.
     void Refuse(const char* why = nullptr);
+    // The same with a reason of its own, for the line given (0: the line read last).
+    void Refuse(const QString& why, int lineNumber = 0, const QString& line = QString());
     int Refused() const { return refused_; }
     // Images of this read that the next-free rule numbered (their block gave 0 and below, a number
     // past 2147483647 or a number already taken): a later block naming such a number takes it back.

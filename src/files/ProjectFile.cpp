@@ -748,7 +748,7 @@ public:
 private:
     bool firstGroup(TParameterReader& reader, const QString& line);
     bool secondGroup(TParameterReader& reader, const QString& line);
-    void readCamera(const QString& value, bool retryBare);
+    void readCamera(const TParameterReader& reader, const QString& line, bool retryBare);
     QString resolve(const QString& value, const QString& importFolder, bool retryBare) const;
     void finalIdentityCheck();
     void adoptPendingBody(int status, const QString& key, const QString& file);
@@ -757,6 +757,8 @@ private:
     void notePending(const QString& why = QString());
     void startUnnumbered(TParameterReader& reader, int lineNumber, const QString& line);
     void readImageLine(TParameterReader& reader, const QString& raw, const QString& line, int imageKey);
+    void leaveOutDoubledKey(TParameterReader& reader, const QString& raw, const QString& key, int imageKey);
+    void leaveOutRepeatedKey(TParameterReader& reader, const QString& key);
     void noteMissing(const QString& file, const QString& what);
     void dropSideFile(const QString& file, const QString& what);
     // The file was read by an earlier line of its key: the line is named and left out.
@@ -768,6 +770,20 @@ private:
             return false;
         }
         NoteNotTaken(fileName_, reader.LineNumber(), line, what + QStringLiteral(" is read already; the line is left out"));
+        status_ = tsFieldUnreadable;
+        return true;
+    }
+    // Mends a key of the project's own met again taking the second value without a word: named and
+    // left out, the first stays.
+    bool metAgain(const TParameterReader& reader, const QString& line, const QString& key)
+    {
+        const auto first = ownKeys_.constFind(key);
+        if (first == ownKeys_.constEnd()) {
+            ownKeys_.insert(key, reader.LineNumber());
+            return false;
+        }
+        NoteNotTaken(fileName_, reader.LineNumber(), line,
+                     QStringLiteral("the key stands in line %1 already; the line is left out").arg(*first));
         status_ = tsFieldUnreadable;
         return true;
     }
@@ -797,9 +813,10 @@ private:
     Transformation3D transformation_{0, 0, 0, 0, 0, 0, 0};
     TFolderListings listings_;  // the image blocks' files, looked for folder by folder
     QSet<int> settingsLines_;   // the lines the settings blocks took
-    QSet<QString> blockKeys_;   // the keys the current image block gave so far
+    QHash<QString, int> blockKeys_;  // the keys the current image block gave so far, with their lines
     QHash<int, bool> fileNumbers_;  // the image numbers the file's blocks gave
     QSet<QString> sideFilesRead_;   // the object and model files read
+    QHash<QString, int> ownKeys_;   // the project's own keys that stand once, with their lines
     bool sawImageBlock_ = false;
     // A line holding no key, named once the next line shows what it was.
     int pendingLine_ = 0;
@@ -865,14 +882,18 @@ QString TProjectReader::resolve(const QString& value, const QString& importFolde
     return QDir(folder_).filePath(FileNameOnly(value));
 }
 
-void TProjectReader::readCamera(const QString& value, bool retryBare)
+void TProjectReader::readCamera(const TParameterReader& reader, const QString& line, bool retryBare)
 {
+    const QString value = ValueOfLine(line);
     const QString file = value.isEmpty() ? QString() : resolve(value, LayoutSettings.CameraDirectory, retryBare);
     if (file.isEmpty() || !QFileInfo(ReadPathOf(file)).isFile()) {
         noteMissing(file, QStringLiteral("camera file"));
         dropSideFile(file, QStringLiteral("camera file"));
         return;
     }
+    // Mends a camera line met again reading the camera again without a word.
+    if (readTwice(reader, line, file, QStringLiteral("the camera file")))
+        return;
     TCameraSlot slot;
     auto camera = std::make_unique<TCameraRecord>();
     InitCameraRecord(*camera, 0);
@@ -900,6 +921,16 @@ bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
     int v = 0;
     if (key == QLatin1String("VERSION") || key == QLatin1String("PROJECTNAME"))
         return true;
+    if (key == QLatin1String("DESCRIPTION") && metAgain(reader, line, key)) {
+        // Its lines are read and let go with it.
+        std::unique_ptr<QStringList> kept = std::move(project_.Description);
+        readDescription(reader, line, value);
+        project_.Description = std::move(kept);
+        return true;
+    }
+    for (const char* once : {"COUNTRY", "IMAGEDIRECTORY", "DATADIRECTORY", "CAMERADIRECTORY", "IGNOREPATHNAMES"})
+        if (key == QLatin1String(once) && metAgain(reader, line, key))
+            return true;
     if (key == QLatin1String("COUNTRY")) {
         if (ParameterInt(value, v))
             locale_ = LocaleOfIdentifier(v);
@@ -1036,7 +1067,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
                 reader.HandBack(raw);
                 break;
             }
-            readCamera(ValueOfLine(cameraLine), true);
+            readCamera(reader, cameraLine, true);
             ++read;
         }
         if (!counted || read < v) {
@@ -1049,10 +1080,12 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         return true;
     }
     if (key == QLatin1String("CAMERA")) {
-        readCamera(value, false);
+        readCamera(reader, line, false);
         return true;
     }
     if (key == QLatin1String("CURRENTOBJECT")) {
+        if (metAgain(reader, line, key))
+            return true;
         if (!ParameterInt(value, v))
             refuseLine(reader, line);
         else if (v >= 0 && v < ProjectObjects.Count())
@@ -1248,12 +1281,21 @@ void TProjectReader::readImageLine(TParameterReader& reader, const QString& raw,
         }
         return;
     }
-    // A key the block gave already, or a block key with no block open: a new block whose number line
-    // is damaged.
-    if ((image_ && blockKeys_.contains(key)) || (!image_ && (sawImageBlock_ || pendingLine_ > 0)))
+    // A key the block gave already starts a new block only when the line before it holds no key: that
+    // line stands where a block's number line stands, damaged. A block key with no block open likewise.
+    if (image_ && blockKeys_.contains(key)) {
+        // Mends a doubled key starting an image the file does not number (the image before lost its values).
+        if (pendingLine_ == 0) {
+            leaveOutDoubledKey(reader, raw, key, imageKey);
+            return;
+        }
         startUnnumbered(reader, lineNumber, raw);
+    } else if (!image_ && (sawImageBlock_ || pendingLine_ > 0)) {
+        startUnnumbered(reader, lineNumber, raw);
+    }
     notePending();
-    blockKeys_.insert(key);
+    blockKeys_.insert(key, lineNumber);
+    leaveOutRepeatedKey(reader, key);
     const int number = fileImage_;
     int lineStatus = tsOk;
     bool namedThere = false;
@@ -1284,6 +1326,47 @@ void TProjectReader::readImageLine(TParameterReader& reader, const QString& raw,
                               : QStringLiteral("the file is not there; image %1 has no image points").arg(number));
         status_ = tsFieldUnreadable;
     }
+}
+
+// A key met again in its image block: named and left out with its value lines; the first stays.
+void TProjectReader::leaveOutDoubledKey(TParameterReader& reader, const QString& raw, const QString& key, int imageKey)
+{
+    const int lineNumber = reader.LineNumber();
+    int values = 0;
+    QString next;
+    while (ImageBlockKeyHasValueLines(imageKey) && reader.ReadValueLine(next)) {
+        const QString t = next.trimmed();
+        qsizetype end = 0;
+        while (end < t.size() && !t[end].isSpace())
+            ++end;
+        if (end == 0 || !IsNumberLike(QStringView(t).left(end))) {
+            reader.HandBack(next);
+            break;
+        }
+        ++values;
+    }
+    const QString what = values == 0 ? QStringLiteral("the line is left out")
+                                     : QStringLiteral("the line and its %1 value line%2 are left out")
+                                           .arg(values)
+                                           .arg(values == 1 ? QString() : QStringLiteral("s"));
+    NoteNotTaken(fileName_, lineNumber, raw,
+                 QStringLiteral("image %1 has this key in line %2 already; ").arg(fileImage_).arg(blockKeys_.value(key)) +
+                     what);
+    status_ = tsFieldUnreadable;
+}
+
+// The key again on the very next line (a key line doubled): that line is named and left out, so that
+// the value lines after it go to the first.
+void TProjectReader::leaveOutRepeatedKey(TParameterReader& reader, const QString& key)
+{
+    QString next;
+    int number = 0;
+    if (!image_ || !reader.PeekRawLine(next, &number) || KeyOfLine(next.trimmed()) != key)
+        return;
+    reader.DropRawLine();
+    NoteNotTaken(fileName_, number, next,
+                 QStringLiteral("image %1: the line repeats the key of the line before it; it is left out").arg(fileImage_));
+    status_ = tsFieldUnreadable;
 }
 
 void TProjectReader::run(TTextFile& file)

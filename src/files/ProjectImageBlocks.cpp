@@ -528,6 +528,19 @@ int ImageBlockKeyOf(const QString& trimmedLine)
     return keyOf(trimmedLine);
 }
 
+bool ImageBlockKeyHasValueLines(int key)
+{
+    switch (static_cast<Key>(key)) {
+    case Key::NumRefPoints: case Key::NumTransPar: case Key::PrincipalPoint: case Key::RadialDistortion:
+    case Key::LinearTerm: case Key::AngularDistortion: case Key::TangentialDistortion: case Key::AffinitySheering:
+    case Key::SensorFormat: case Key::ExteriorOrient: case Key::RotationMatrix: case Key::RectificationPar:
+    case Key::ProjectivePar: case Key::PolynomialPar: case Key::WindowPos:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsImageBlockUpperKey(const QString& upperKey)
 {
     return keyTable().contains(upperKey);

@@ -55,6 +55,9 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmedLine, in
                         TImageRecord*& image, bool importMode, int newNumber, const QString& baseFolder = QString(),
                         TFolderListings* listings = nullptr);
 
+// The image-block key (ImageBlockKeyOf) is followed by value lines: numbers after a count.
+bool ImageBlockKeyHasValueLines(int key);
+
 // The line's key is one of the image block's.
 bool IsImageBlockKey(const QString& line);
 // The same for a key already taken from its line in capitals (KeyOfLine).

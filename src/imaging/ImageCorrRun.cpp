@@ -105,14 +105,6 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
         result.Status = -1;
         return result;
     }
-    struct Pending {
-        TImageRecord* Record;
-        std::unique_ptr<TmcmImage> Picture;
-        TmcmFileFormat FileFormat;
-        TmcmCompress Compression;
-        int Quality;
-    };
-    std::vector<Pending> pending;
     const int count = int(images.size());
     TevoServices* bar = options.Bar;
     if (bar)
@@ -125,7 +117,8 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
         result.FailedStep = step;
         return result;
     };
-    // First every result; nothing of the project changes while a step may still fail or be aborted.
+    // Each image in turn: its result is stored (and with overwrite saved and freed) before the next
+    // one is made, so at most one image's pictures are held at a time.
     for (int k = 0; k < count; ++k) {
         TImageRecord* image = images[size_t(k)];
         if (options.Abort && options.Abort->load())
@@ -147,50 +140,79 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
         run.Context = options.Context;
         run.Abort = options.Abort;
         TImagePipelineResult r = RunImagePipeline(steps, *picture, int(steps.size()) - 1, run);
-        if (r.Status != 0 || !r.Image)
-            return stop(r.Status != 0 ? r.Status : Status::NoPicture, image, r.FailedStep);
-        pending.push_back({image, std::move(r.Image), picture->FileFormat(), picture->Compression(),
-                           picture->Quality()});
-        if (bar) {
+        if (r.Status == Status::Cancelled)
+            return stop(Status::Cancelled, image, r.FailedStep);
+        const auto progress = [&] {
+            if (!bar)
+                return;
             const int place = size_t(k) < options.ListIndex.size() ? options.ListIndex[size_t(k)] : k;
             const int items = options.ListCount > 0 ? options.ListCount : count;
             bar->SetProgressPosition(corrRunRound(100.0 * place / items));
+        };
+        if (r.Status != 0 || !r.Image) {
+            // The image keeps its picture; the others go on.
+            const int status = r.Status != 0 ? r.Status : Status::NoPicture;
+            if (result.Status == 0) {
+                result.Status = status;
+                result.Failed = image;
+                result.FailedStep = r.FailedStep;
+            }
+            if (options.OnFailure)
+                options.OnFailure(*image, status, r.FailedStep);
+            progress();
+            continue;
         }
-    }
-    if (options.Abort && options.Abort->load())
-        return stop(Status::Cancelled, nullptr, -1);
-    // Then the records take their pictures; a file is replaced only by a complete new one.
-    for (Pending& p : pending) {
-        TImageRecord& image = *p.Record;
-        TmcmImage& made = *p.Picture;
-        made.SetFileFormat(p.FileFormat);
-        made.SetCompression(p.Compression);
-        made.SetQuality(p.Quality);
+        TmcmImage& made = *r.Image;
+        made.SetFileFormat(picture->FileFormat());
+        made.SetCompression(picture->Compression());
+        made.SetQuality(picture->Quality());
+        loaded.reset();  // the file's picture is no longer needed
+        bool saved = false;
         if (options.Overwrite) {
-            const int status = SaveImageFile(&made, image.ImageFile);
-            if (status != 0)
-                return stop(status, &image, -1);
-            UnloadImage(image);  // closes a window of it; the file now holds the result
-            image.Picture.reset();
-            image.ImageMode = 0;
-            image.Modified = false;  // as after any save of the picture
-            ComputeImageHistogram(image, &made, QRect(0, 0, made.Width(), made.Height()));
-        } else {
-            if (!image.Picture)
-                image.Picture = std::make_unique<TmcmImage>();
-            image.Picture->Assign(std::move(made));
-            image.Picture->SetFileFormat(p.FileFormat);
-            image.Picture->SetCompression(p.Compression);
-            image.Picture->SetQuality(p.Quality);
-            image.Picture->SetModified(true);
-            image.Modified = true;
-            if (image.ImageMode == 0)
-                image.ImageMode = 1;
-            ComputeImageMemory(image);
-            ComputeImageHistogram(image, nullptr, QRect(0, 0, image.Picture->Width(), image.Picture->Height()));
+            // A file is replaced only by a complete new one.
+            const int status = SaveImageFile(&made, image->ImageFile);
+            if (status != 0) {
+                // The result stays in memory, unsaved; the run ends, the next saves would fail alike.
+                result.Status = status;
+                result.Failed = image;
+                result.FailedStep = -1;
+                result.SaveFailed = true;
+            } else {
+                saved = true;
+                UnloadImage(*image);  // closes a window of it; the file now holds the result
+                image->Picture.reset();
+                image->ImageMode = 0;
+                image->Modified = false;  // as after any save of the picture
+                ComputeImageHistogram(*image, &made, QRect(0, 0, made.Width(), made.Height()));
+            }
         }
-        UpdateImageState(image);
+        if (!saved) {
+            const TmcmFileFormat format = made.FileFormat();
+            const TmcmCompress compression = made.Compression();
+            const int quality = made.Quality();
+            if (!image->Picture)
+                image->Picture = std::make_unique<TmcmImage>();
+            image->Picture->Assign(std::move(made));
+            image->Picture->SetFileFormat(format);
+            image->Picture->SetCompression(compression);
+            image->Picture->SetQuality(quality);
+            image->Picture->SetModified(true);
+            image->Modified = true;
+            if (image->ImageMode == 0)
+                image->ImageMode = 1;
+            ComputeImageMemory(*image);
+            ComputeImageHistogram(*image, nullptr, QRect(0, 0, image->Picture->Width(), image->Picture->Height()));
+        }
+        r.Image.reset();
+        UpdateImageState(*image);
         ++result.Changed;
+        result.ChangedImages.push_back(image);
+        progress();
+        if (options.Overwrite && !saved) {
+            if (bar)
+                bar->HideProgressBar();
+            return result;
+        }
     }
     if (bar)
         bar->HideProgressBar();

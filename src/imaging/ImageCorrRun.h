@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class TevoServices;
@@ -41,16 +42,20 @@ inline int CurveDiagramY(int gOut) { return 127 - gOut / 2; }
 // held to 0..255), and the entry after the current one (when below 255) takes its value.
 void DrawFreeHandSegment(TStepTable& table, int x0, int y0, int x1, int y1);
 
-// "Start" over the images in order. Inactive images are skipped, as are images whose file cannot be
-// loaded. Every result is computed first; only when all steps of all images succeed do the records
-// take their new pictures (marked modified, histogram recomputed) or, with overwrite, are the
-// files saved (through a temporary file) and the pictures unloaded (the records then unmodified). A failing step, an abort or a
-// picture that cannot be made leaves every picture and file as it was and names the image.
+// "Start" over the images in order, each in turn: its result is stored before the next image is
+// made, the record's picture taking it (marked modified, histogram recomputed) or, with overwrite,
+// its file replaced (through a temporary file) and the picture freed (the record then unmodified).
+// Inactive images are skipped, as are images whose file cannot be loaded. An image whose steps fail
+// keeps its picture and file, is reported through OnFailure, and the run goes on with the next one.
+// A failed save keeps that image's result in memory, unsaved, and ends the run. An abort ends the
+// run between images or within one; the images done so far keep their results.
 struct TImageCorrRunResult {
-    int Status = 0;                 // 0, the failing step's or save's status, 1000 aborted
-    TImageRecord* Failed = nullptr; // the image that failed
-    int FailedStep = -1;            // its failing step; -1 when the save failed
+    int Status = 0;                 // 0, the first failing step's or the save's status, 1000 aborted
+    TImageRecord* Failed = nullptr; // the first image that failed, or the one running at an abort
+    int FailedStep = -1;            // its failing step, -1 when none
+    bool SaveFailed = false;        // the save of Failed failed; its result stays in memory
     int Changed = 0;                // images whose picture was replaced
+    std::vector<TImageRecord*> ChangedImages;
 };
 struct TImageCorrRunOptions {
     bool UseAreaOfInterest = false;
@@ -64,6 +69,8 @@ struct TImageCorrRunOptions {
     std::vector<int> ListIndex;
     int ListCount = 0;
     const std::atomic<bool>* Abort = nullptr;
+    // Called for each image whose steps fail (status, failing step), when it is met.
+    std::function<void(const TImageRecord&, int, int)> OnFailure;
 };
 TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images, TImageStepList& steps,
                                        const TImageCorrRunOptions& options);

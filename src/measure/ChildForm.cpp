@@ -762,11 +762,12 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         }
         painter.restore();
     }
-    if (ExtraOverlay) {
-        painter.save();
-        ExtraOverlay(painter, s);
-        painter.restore();
-    }
+    for (const auto* overlay : {&ExtraOverlay, &ClickedPointOverlay})
+        if (*overlay) {
+            painter.save();
+            (*overlay)(painter, s);
+            painter.restore();
+        }
     if (mouse_.BandShown) {
         QPen pen(Qt::white);
         pen.setStyle(Qt::DashLine);

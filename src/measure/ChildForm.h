@@ -86,6 +86,8 @@ public:
     TmcmImageCtrl* ImageCtrl1 = nullptr;
     // Drawn over the overlay in display coordinates at the window's scale (a frame's transient marks).
     std::function<void(QPainter& painter, double scale)> ExtraOverlay;
+    // Drawn after those, the same way: the point clicked in the object properties' point list.
+    std::function<void(QPainter& painter, double scale)> ClickedPointOverlay;
     std::unique_ptr<TThumbNail> Thumbnail;
     const TImagePyramid& Pyramid() const { return pyramid_; }
     bool OwnsBitmap() const { return ownBitmap_ != nullptr; }

@@ -140,6 +140,30 @@ TEST(AnalysisDiagrams, DefaultsFollowTheLayoutAndResetUserChanges)
     EXPECT_FALSE(records[9].Axes[AxisRight].Visible);
 }
 
+// A range the user fixed is gone after the next reset on the axes the defaults make automatic: the top and
+// right copies of an automatic bottom axis are automatic too; copies of an axis the defaults leave alone keep
+// its state.
+TEST(AnalysisDiagrams, ResetCopiesTheAutomaticBottomAxisToTopAndRight)
+{
+    struct Case {
+        int index;
+        bool topAndRightAutomatic;
+    };
+    const Case cases[] = {{0, true}, {4, true}, {6, true}, {12, true}, {7, false}, {8, false}, {9, false}, {13, false}};
+    DiagramRecords records;
+    InitDiagrams(records, {}, diagramLayout());
+    for (DiagramRecord& r : records)
+        for (TAxisParameters& axis : r.Axes)
+            axis.Automatic = false;  // as read back from a chart whose ranges the user fixed
+    InitDiagrams(records, {}, diagramLayout());
+    for (const Case& c : cases) {
+        const DiagramRecord& r = records[std::size_t(c.index)];
+        EXPECT_TRUE(r.Bottom().Automatic && r.Left().Automatic) << c.index;
+        EXPECT_EQ(r.Axes[AxisTop].Automatic, c.topAndRightAutomatic) << c.index;
+        EXPECT_EQ(r.Axes[AxisRight].Automatic, c.topAndRightAutomatic) << c.index;
+    }
+}
+
 // Applying a record gives every axis's values and title and the chart's title the layout font, the
 // title in blue.
 TEST(AnalysisDiagrams, ApplyingARecordSetsTheLayoutFontAndTheBlueTitle)

@@ -413,7 +413,66 @@ TEST_F(AnalysisFunctionsTest, ImageToImageSkipsPointsWithoutPartnerAndSizesColum
     EXPECT_DOUBLE_EQ(arrows->X2.front(), 1 - 0.5 * 2);
 }
 
-// A partner point that is switched off in the last image counts as missing: no arrow, no row.
+// The columns run to the smallest point count among the selected images that have points (switched-off
+// points counted); the pairs fill the first rows and the rows after them stay 0.
+TEST_F(AnalysisFunctionsTest, ImageToImageColumnsRunToTheSmallestPointCountWithZeroRowsAfterThePairs)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> firstPoints, lastPoints;  // a negative number is a switched-off point
+        int middlePoints;                          // -1: the middle image has no point list
+        bool lastWithoutList;
+        std::vector<double> numbers;               // "Pt.No." as listed
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"two pairs among three points", {1, 2, 3, 4, 5}, {2, 4, 9}, 0, false, {2, 4, 0}, true},
+        {"switched-off points count", {1, -2, 3}, {1, 2, 3, 4}, 0, false, {1, 3, 0}, true},
+        {"an image without points is not counted", {1, 2, 3, 4}, {1, 2, 3, 4}, -1, false, {1, 2, 3, 4}, true},
+        {"an empty list is not counted", {1, 2, 3, 4}, {1, 2, 3, 4}, 0, false, {1, 2, 3, 4}, true},
+        {"the fewest points in the middle image", {1, 2, 3, 4}, {1, 2, 3, 4}, 2, false, {1, 2, 3, 4}, true},
+        {"no partner: rows of 0", {1, 2}, {7, 8, 9}, 0, false, {0, 0}, true},
+        {"the last image without points", {1, 2, 3}, {}, 0, true, {0, 0, 0}, true},
+        {"no image with points", {}, {}, -1, true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TImageRecord& first = image(1);
+        TImageRecord& middle = image(2);
+        TImageRecord& last = image(3);
+        for (int p : c.firstPoints)
+            point(first, std::abs(p), std::abs(p), 1, 0, 0, p < 0);
+        for (int p : c.lastPoints)
+            point(last, std::abs(p), std::abs(p) + 0.5, 1, 0, 0, p < 0);
+        for (int p = 1; p <= c.middlePoints; ++p)
+            point(middle, p, p, 1);
+        if (c.middlePoints < 0)
+            middle.ImagePoints.reset();
+        if (c.lastWithoutList)
+            last.ImagePoints.reset();
+        if (c.firstPoints.empty())
+            first.ImagePoints.reset();
+        input.Images = {&first, &middle, &last};
+        const TAnalysisResult r = run(6);
+        EXPECT_EQ(r.Drawn, c.drawn);
+        if (!c.drawn) {
+            EXPECT_TRUE(r.Columns.empty());
+            continue;
+        }
+        ASSERT_EQ(r.Columns.size(), 5u);
+        EXPECT_EQ(r.Column(QStringLiteral("Pt.No."))->Values, c.numbers);
+        for (const TAnalysisColumn& column : r.Columns)
+            EXPECT_EQ(column.Values.size(), c.numbers.size()) << column.Title.toStdString();
+        const std::vector<double>& x1 = r.Column(QStringLiteral("x1'"))->Values;
+        const std::vector<double>& dx = r.Column(QStringLiteral("x2'"))->Values;
+        for (std::size_t row = 0; row < c.numbers.size(); ++row) {
+            EXPECT_DOUBLE_EQ(x1[row], c.numbers[row]) << row;
+            EXPECT_DOUBLE_EQ(dx[row], c.numbers[row] != 0 ? -0.5 : 0.0) << row;
+        }
+    }
+}
+
+// A partner point that is switched off in the last image counts as missing: no arrow, its row stays 0.
 TEST_F(AnalysisFunctionsTest, ImageToImageTakesASwitchedOffPartnerAsMissing)
 {
     TImageRecord& first = image(1);
@@ -425,7 +484,7 @@ TEST_F(AnalysisFunctionsTest, ImageToImageTakesASwitchedOffPartnerAsMissing)
     input.Images = {&first, &last};
     const TAnalysisResult r = run(6);
     ASSERT_TRUE(r.Column(QStringLiteral("Pt.No.")));
-    EXPECT_EQ(r.Column(QStringLiteral("Pt.No."))->Values, (std::vector<double>{1, 3}));
+    EXPECT_EQ(r.Column(QStringLiteral("Pt.No."))->Values, (std::vector<double>{1, 3, 0}));
     EXPECT_EQ(r.Find(QStringLiteral("Vector"))->Count(), 2);
     const TAnalysisSeries* points = r.Find(QStringLiteral("Symbol"));
     ASSERT_TRUE(points);
@@ -445,7 +504,8 @@ TEST_F(AnalysisFunctionsTest, ImageToImageWithoutAnyPartnerStillSetsRangesAndThe
     EXPECT_TRUE(r.Drawn);
     EXPECT_TRUE(r.VectorScale);
     EXPECT_EQ(r.Find(QStringLiteral("Vector"))->Count(), 0);
-    EXPECT_TRUE(r.Columns.empty());
+    ASSERT_TRUE(r.Column(QStringLiteral("Pt.No.")));
+    EXPECT_EQ(r.Column(QStringLiteral("Pt.No."))->Values, (std::vector<double>{0})) << "one row: the last image's one point";
     EXPECT_TRUE(chart.Axes[AxisBottom].Automatic);
     EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Minimum, 1);
     EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, 3);

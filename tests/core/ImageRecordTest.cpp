@@ -873,6 +873,48 @@ TEST_F(ImageRecordTest, ANewPictureGetsANameNoFileAndNoOtherImageHas)
               QStringLiteral("Anaglyphs 7_8"));
 }
 
+// A new image of the project keeps the name it is given beside a file of the folder under that base
+// name (saving it there proposes a free name): only another image of the project with that base name,
+// or a file named exactly so, which would be read as its picture, numbers it on.
+TEST_F(ImageRecordTest, ANewImageKeepsItsNameBesideAFileOfTheFolder)
+{
+    struct Case {
+        const char* what;
+        QStringList files;   // in the project's folder
+        QStringList images;  // images of the project
+        QString name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nothing in the way", {}, {}, QStringLiteral("Image9"), QStringLiteral("Image9")},
+        {"a picture of that base name", {QStringLiteral("Image9.png")}, {}, QStringLiteral("Image9"),
+         QStringLiteral("Image9")},
+        {"another pattern's picture", {QStringLiteral("Grid10.bmp"), QStringLiteral("grid10 2.png")}, {},
+         QStringLiteral("Grid10"), QStringLiteral("Grid10")},
+        {"a file named exactly so", {QStringLiteral("Image9")}, {}, QStringLiteral("Image9"), QStringLiteral("Image9 2")},
+        {"a name with its extension", {QStringLiteral("Normal-case image  from demo1.jpg")}, {},
+         QStringLiteral("Normal-case image  from demo1.jpg"), QStringLiteral("Normal-case image  from demo1 2.jpg")},
+        {"an image of the project", {}, {QStringLiteral("Image9")}, QStringLiteral("Image9"), QStringLiteral("Image9 2")},
+        {"a saved image of the project", {QStringLiteral("Image9.png")}, {QStringLiteral("/saved/image9.png")},
+         QStringLiteral("Image9"), QStringLiteral("Image9 2")},
+        {"an image and an exact file", {QStringLiteral("Image9 2")}, {QStringLiteral("Image9")}, QStringLiteral("Image9"),
+         QStringLiteral("Image9 3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        TempFolder here;
+        for (const QString& file : c.files)
+            ASSERT_TRUE(here.write(file, "another program's"));
+        CurrentProject = std::make_unique<TProjectParameters>();
+        CurrentProject->Directory = here.path() + QLatin1Char('/');
+        int number = 0;
+        for (const QString& image : c.images)
+            AddImageRecord(ProjectImages, imageNumbered(++number, image), false);
+        EXPECT_EQ(FreeProductImageName(c.name), c.expected);
+    }
+}
+
 // Only a changed picture that no file holds counts as never written: a picture read from its file, or
 // saved since, is named by that file.
 TEST_F(ImageRecordTest, APictureNoFileHoldsIsNeverWritten)

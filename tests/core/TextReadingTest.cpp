@@ -196,31 +196,54 @@ TEST_F(TextReading, LineEndsAndLinesThatAreNoTextCostOnlyThatLine)
     EXPECT_EQ(table[1].X, 5.0);
 }
 
-// Lines that are no text one after the other (zeros with a line feed now and then, what a crash or a
-// damaged disk leaves) end the reading after MaxLeftOutLinesInRow of them, and the file is named as not
-// read whole; a line of text between them starts the count again. A file of gigabytes of such lines
-// is not read to its end.
-TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
+// A file of which most of what was read cannot be placed (lines that are no text: zeros with a line
+// feed now and then, what a crash or a damaged disk leaves; lines its reader named) is given up once
+// GiveUpAtUnplacedLines such lines outnumber the lines placed or outweigh them in bytes, and the file is
+// named as not read whole. A share, not a run: a line of text, an empty line or "#" between them does
+// not start the count again, so gigabytes of such lines are not read to their end. A file in which
+// they are few is read whole. Before, only a run of them in a row ended the reading.
+TEST_F(TextReading, AFileMostlyUnplaceableIsGivenUp)
 {
-    const auto nulLines = [](int count) {
-        QByteArray bytes;
+    const auto nulLines = [](int count, int bytes = 20) {
+        QByteArray text;
         for (int i = 0; i < count; ++i)
-            bytes += QByteArray(20, '\0') + "\n";
-        return bytes;
+            text += QByteArray(bytes, '\0') + "\n";
+        return text;
     };
-    const QString run = QStringLiteral("%1 lines in a row are no text; the rest of the file is not read").arg(MaxLeftOutLinesInRow);
+    const auto repeat = [](const QByteArray& part, int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += part;
+        return text;
+    };
+    const QString why = QStringLiteral("%1 of the %2 lines read are no text or cannot be placed; the rest of the file "
+                                       "is not read");
+    const int limit = GiveUpAtUnplacedLines;
+    const QByteArray text = "a line of text that the reader places\n";
     struct Case {
         const char* what;
         QByteArray bytes;  // empty: the sparse file
-        QStringList lines;
+        int lines;         // lines handed out
         int status;
         int stoppedAt;  // the line the note names, 0: no such note
+        QString stop;   // its reason
     };
     const Case cases[] = {
-        {"one line short of the limit", "a\n" + nulLines(MaxLeftOutLinesInRow - 1) + "b\n", {"a", "b"}, tsOk, 0},
-        {"text between two runs", nulLines(600) + "a\n" + nulLines(600) + "b\n", {"a", "b"}, tsOk, 0},
-        {"a run of the limit", "a\n" + nulLines(MaxLeftOutLinesInRow) + "b\n", {"a"}, tsReadError, MaxLeftOutLinesInRow + 1},
-        {"4 GB, a line feed every 1,000,000 bytes", QByteArray(), {}, tsReadError, MaxLeftOutLinesInRow},
+        {"one line short of the limit", "a\n" + nulLines(limit - 1) + "b\n", 2, tsOk, 0, QString()},
+        {"a run of the limit", "a\n" + nulLines(limit) + "b\n", 1, tsReadError, limit + 1, why.arg(limit).arg(limit + 1)},
+        {"text between two runs", nulLines(600) + "a\n" + nulLines(600) + "b\n", 1, tsReadError, limit + 1,
+         why.arg(limit).arg(limit + 1)},
+        {"an empty line or \"#\" after every 500th", repeat(nulLines(500) + "\n#\n", 3), 2, tsReadError, limit + 2,
+         why.arg(limit).arg(limit)},
+        {"two lines of text after each, most bytes no text", repeat(nulLines(1, 2000) + "p\nq\n", limit + 10),
+         2 * limit - 2, tsReadError, 3 * limit - 2, why.arg(limit).arg(3 * limit - 2)},
+        {"fewer than the lines of text", repeat(nulLines(1) + text + text, limit + 10), 2 * (limit + 10), tsOk, 0,
+         QString()},
+        {"4 GB, a line feed every 1,000,000 bytes", QByteArray(), 0, tsReadError, limit, why.arg(limit).arg(limit)},
+        // Lines of text the reader names (here the test, as a reader does) count as well.
+        {"lines the reader names", repeat("junk\n", limit + 500), limit, tsReadError, limit + 1, why.arg(limit).arg(limit)},
+        {"lines the reader names, fewer than those placed", repeat("junk\n" + text + text, limit + 10),
+         3 * (limit + 10), tsOk, 0, QString()},
     };
     const QString path = dir.file(QStringLiteral("zeros.xyz"));
     for (const Case& c : cases) {
@@ -232,21 +255,24 @@ TEST_F(TextReading, ManyLinesInARowThatAreNoTextEndTheReading)
         const TReadNotes notes;
         TTextFile file;
         ASSERT_EQ(file.Open(path, tmRead), tsOk);
-        QStringList lines;
+        int lines = 0;
         QString line;
-        while (file.ReadLine(line))
-            lines << line;
+        while (file.ReadLine(line)) {
+            ++lines;
+            if (line == QLatin1String("junk"))
+                NoteNotTaken(path, file.LineNumber(), line, QStringLiteral("the line holds no key"));
+        }
         EXPECT_EQ(lines, c.lines);
-        // Not a byte further than the run.
+        // Not a byte further than the limit.
         if (c.bytes.isEmpty())
-            EXPECT_LT(file.BytesRead(), qint64(MaxLeftOutLinesInRow + 1) * 1000000);
+            EXPECT_LT(file.BytesRead(), qint64(limit + 1) * 1000000);
         EXPECT_EQ(file.Close(), c.status);
-        // The note that names the file is listed after the first notes of the lines left out.
         const bool named = std::any_of(notes.Notes().begin(), notes.Notes().end(), [&](const TReadNote& n) {
-            return n.File == path && n.Line == c.stoppedAt && n.Why == run;
+            return n.File == path && n.Line == c.stoppedAt && n.Why == c.stop;
         });
         EXPECT_EQ(named, c.stoppedAt > 0) << notes.Text().toStdString();
-        EXPECT_EQ(notes.Text().contains(ReadNoteLine(TReadNote{path, c.stoppedAt, QString(), run})), c.stoppedAt > 0);
+        if (c.stoppedAt > 0)
+            EXPECT_TRUE(notes.Text().contains(ReadNoteLine(TReadNote{path, c.stoppedAt, QString(), c.stop})));
     }
     QFile::remove(path);
 }

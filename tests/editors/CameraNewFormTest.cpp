@@ -94,10 +94,15 @@ TEST_F(CameraNewFormTest, UnreadableValueIsLeftOutAndTheMessageNamesIt)
     const QString file = writeCamera(QStringLiteral("bad.cam"), QStringLiteral("Bad"));
     QFile damaged(file);
     ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
-    const int line = static_cast<int>(damaged.readAll().count('\n')) + 1;
+    QByteArray text = damaged.readAll();
     damaged.close();
-    ASSERT_TRUE(damaged.open(QIODevice::Append));
-    damaged.write("Ck=thirty\r\n");
+    // The file's own "Ck=" line is damaged (one written twice would be left out for that).
+    const qsizetype at = text.indexOf("\nCk=") + 1;
+    ASSERT_GT(at, 0);
+    const int line = static_cast<int>(text.left(at).count('\n')) + 1;
+    text.replace(at, text.indexOf('\r', at) - at, "Ck=thirty");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(text);
     damaged.close();
     open();
     answers.nameFilter = QStringLiteral("Tevo (*.cam)");

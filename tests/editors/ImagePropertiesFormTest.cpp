@@ -1741,6 +1741,42 @@ TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
     });
 }
 
+// In point mode a contour's x and y stand with width 12 and the image decimals, right-aligned like the
+// coordinates of the image point list on the page beside it.
+TEST_F(ImagePropertiesFormTest, ContourPointsShowXAndYWithWidth12LikeTheImagePoints)
+{
+    TImageRecord* image = AddImage(1);
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    AddPointXY(*image->ImagePoints, ImagePointAt(-1.25, 3.5, 1));
+    CurrentImage = image;
+    LayoutSettings.DecimalsImage = 3;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageContours);
+        form.KonturNeu1->trigger();
+        image->Contours->Object(0)->Points = {ImagePointAt(-1.25, 3.5, 1), ImagePointAt(123.4567, -0.25, 2)};
+        form.ShowContours();
+        form.ListView2->setCurrentItem(form.ListView2->topLevelItem(0));
+        form.KonturBearbeiten1->trigger();
+        ASSERT_EQ(form.ListView2->topLevelItemCount(), 2);
+        const QVariant pointListAlignment = form.PointModel->index(0, 1).data(Qt::TextAlignmentRole);
+        ASSERT_TRUE(pointListAlignment.isValid());
+        const struct {
+            int row, column;
+            const char* text;
+        } cells[] = {
+            {0, 1, "      -1.250"}, {0, 2, "       3.500"}, {1, 1, "     123.457"}, {1, 2, "      -0.250"},
+        };
+        for (const auto& c : cells) {
+            const QTreeWidgetItem* item = form.ListView2->topLevelItem(c.row);
+            EXPECT_EQ(item->text(c.column), QLatin1String(c.text)) << c.row << " " << c.column;
+            EXPECT_EQ(item->textAlignment(c.column), pointListAlignment.toInt()) << c.row << " " << c.column;
+        }
+        form.BitBtn2->click();
+    });
+}
+
 // "Accept" and the two delete buttons act on the focused contour of the list. In point mode the
 // focused row is a point: they leave every contour as it was.
 TEST_F(ImagePropertiesFormTest, ContourButtonsInPointModeLeaveTheOtherContoursAlone)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +43,8 @@
 #include "SelectionForm.h"
 #include "StereoModelProperties.h"
 #include "StyleForm.h"
+#include "StyleLists.h"
+#include "SyntheticCameras.h"
 #include "TmcmImage.h"
 #include "TransformPointsForm.h"
 
@@ -1298,4 +1301,253 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
             off.push_back(p.PointOff);
         EXPECT_EQ(off, c.offAfter);
     }
+}
+
+// The point list's popup: only the items with a rule of the dialog are ever greyed (Delete and Copy
+// without a selected row, Paste with an empty clipboard, a polygon from fewer than two rows, cloud
+// points from none); every other item stays enabled, also for an object without points.
+TEST_F(ObjectCoordinatesPageTest, PopupGreysOnlyTheItemsTheDialogsRulesName)
+{
+    const QStringList always = {"&New", "&Edit", "Load all points", "Select &all", "&Toggle selection",
+                                "&Select points", "&Sort", "&New points numbers", "Multiple point numbers",
+                                "Points to &distances", "Trans&form points", "&Attributes", "Copy &table",
+                                "Reset standard dev."};
+    struct Case {
+        const char* name;
+        std::vector<int> points;
+        std::vector<int> selected;
+        bool clipboard;
+        bool deleteCopy, paste, polygon, cloud;
+    };
+    const Case cases[] = {
+        {"no points", {}, {}, false, false, false, false, false},
+        {"nothing selected", {1, 2, 3}, {}, false, false, false, false, false},
+        {"one row, a clipboard", {1, 2, 3}, {1}, true, true, true, false, true},
+        {"two rows", {1, 2, 3}, {0, 2}, false, true, false, true, true},
+    };
+    CoordinatesPageToolDialogs tools;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectObjects.Clear();
+        CurrentObject = bodyWith(QStringLiteral("Rules"), c.points);
+        PointClipboard.clear();
+        if (c.clipboard)
+            PointClipboard = {ObjectPointAt(1, 2, 3, 9)};
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        page->SelectRows(c.selected);
+        for (const QString& caption : always)
+            EXPECT_TRUE(page->Action(caption)->isEnabled()) << caption.toStdString();
+        EXPECT_EQ(page->Action(QStringLiteral("&Delete"))->isEnabled(), c.deleteCopy);
+        EXPECT_EQ(page->Action(QStringLiteral("&Copy"))->isEnabled(), c.deleteCopy);
+        EXPECT_EQ(page->Action(QStringLiteral("&Paste"))->isEnabled(), c.paste);
+        EXPECT_EQ(page->Action(QStringLiteral("Points to pol&ygon"))->isEnabled(), c.polygon);
+        EXPECT_EQ(page->Action(QStringLiteral("Points to point&cloud"))->isEnabled(), c.cloud);
+        form.close();
+    }
+}
+
+// OK of the renumbering refills the point list and the polygon list; the other pages keep what they
+// show, so transformation values typed before stay typed.
+TEST_F(ObjectCoordinatesPageTest, RenumberingOkRefillsOnlyThePointsAndPolygons)
+{
+    TBodyRecord* body = bodyWith(QStringLiteral("Renumbered"), {1, 2, 3});
+    body->Polygons = std::make_unique<TPolygonList>();
+    auto polygon = std::make_unique<TPolygonRecord>(0, body, LayoutSettings.Polygon);
+    for (int n : {1, 2})
+        AddPolygonPoint(*polygon, n);
+    AddPolygon(*body->Polygons, std::move(polygon), false);
+    CurrentObject = body;
+    ResetPointNumbersFormContents();
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    auto* polygons = form.findChild<TPolygonPage*>();
+    ASSERT_TRUE(polygons);
+    form.TransformEdits[0]->setText(QStringLiteral("12.5"));
+    form.TransformEdits[6]->setText(QStringLiteral("2"));
+    answers.other = [](QDialog& shown) {
+        auto& renumber = dynamic_cast<TPointNumbersForm&>(shown);
+        renumber.mcmIntEdit1->setText(QStringLiteral("100"));
+        QTest::mouseClick(renumber.BitBtn1, Qt::LeftButton);
+    };
+    page->Neunummerieren1Click();
+    EXPECT_EQ(numbersOf(body), (std::vector<int>{101, 102, 103}));
+    const QAbstractItemModel* rows = page->ListView3DCoords->model();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(rows->index(r, 0).data().toInt(), 101 + r) << r;
+    const QAbstractItemModel* polygonRows = polygons->ListViewPolygons->model();
+    ASSERT_EQ(polygonRows->rowCount(), 1);
+    EXPECT_TRUE(polygonRows->index(0, 1).data().toString().contains(QStringLiteral("101"))) << "the polygon's points";
+    EXPECT_EQ(form.TransformEdits[0]->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(form.TransformEdits[6]->text(), QStringLiteral("2"));
+    EXPECT_TRUE(CurrentProject->Modified);
+    form.close();
+}
+
+// Each column keeps the direction of its next header click, also when the list is filled again: a
+// second click on a column sorts it the other way, whatever was clicked or refilled in between.
+TEST_F(ObjectCoordinatesPageTest, EachColumnKeepsItsSortDirectionAcrossRefills)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Sorted"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    // Numbers 3, 1, 2 with X rising against the numbers: 30, 20, 10.
+    AddPointXYZ(*body->Points, ObjectPointAt(10, 0, 0, 3));
+    AddPointXYZ(*body->Points, ObjectPointAt(30, 0, 0, 1));
+    AddPointXYZ(*body->Points, ObjectPointAt(20, 0, 0, 2));
+    CurrentObject = body;
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    QHeaderView* header = page->ListView3DCoords->horizontalHeader();
+    auto click = [header](int column) {
+        return [header, column] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+        };
+    };
+    auto refill = [page] { page->CheckBox1->click(); };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::vector<int> numbers;
+    } steps[] = {
+        {"shown", [] {}, {3, 1, 2}},
+        {"Point clicked", click(0), {1, 2, 3}},
+        {"refilled", refill, {3, 1, 2}},
+        {"Point clicked again", click(0), {3, 2, 1}},
+        {"X clicked", click(1), {3, 2, 1}},
+        {"refilled again", refill, {3, 1, 2}},
+        {"X clicked again", click(1), {1, 2, 3}},
+        {"Point clicked a third time", click(0), {1, 2, 3}},
+    };
+    const QAbstractItemModel* rows = page->ListView3DCoords->model();
+    for (const auto& step : steps) {
+        step.act();
+        std::vector<int> numbers;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            numbers.push_back(rows->index(r, 0).data().toInt());
+        EXPECT_EQ(numbers, step.numbers) << step.step;
+    }
+    form.close();
+}
+
+// A clicked row's point is drawn in the image window also where the contour frame's search marks are
+// drawn: both stand in the window.
+TEST_F(ObjectCoordinatesPageTest, ClickedPointIsDrawnBesideAnotherToolsMarks)
+{
+    auto record = std::make_unique<TImageRecord>();
+    record->ImageNumber = 1;
+    record->Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, 0);
+    record->Picture = std::make_unique<TmcmImage>(6000, 4000, IF_GREY8);
+    TImageRecord* image = record.get();
+    AddImageRecord(ProjectImages, std::move(record), false);
+    CurrentImage = image;
+    const XYZcoordinates field = SyntheticObjectPoints(SyntheticCameraKind::CloseRange);
+    const XYcoordinates seen = SyntheticPhotograph(image->Orientation, field, 0);
+    ASSERT_FALSE(seen.empty());
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Field"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (const ObjectPointRecord& p : field)
+        if (p.PointNumber == seen.front().PointNumber)
+            AddPointXYZ(*body->Points, p);
+    ASSERT_EQ(body->Points->Points.size(), 1u);
+    body->PointStyle.Point.Color = 0x0000FF;  // red
+    body->PointStyle.Point.Type = 1;
+    body->PointStyle.Point.Size = 9;
+    body->PointStyle.Point.Show = 1;
+    CurrentObject = body;
+
+    TChildForm1 window;
+    window.SetImage(image);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int marksDrawn = 0;
+    window.ExtraOverlay = [&marksDrawn](QPainter& painter, double) {
+        ++marksDrawn;
+        painter.setPen(Qt::blue);
+        painter.drawRect(2, 2, 4, 4);
+    };
+    auto redShown = [&window] {
+        const QImage shown = window.ImageCtrl1->viewport()->grab().toImage();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y) == QColor(Qt::red))
+                    return true;
+        return false;
+    };
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window.ImageCtrl1->viewport()->installEventFilter(&counter);
+    ASSERT_FALSE(redShown());
+    {
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        page->RadioGroup1[1]->click();  // the current image
+        page->ListView3DCoords->setCurrentIndex(page->Model().index(0, 0));
+        page->ListView3DCoordsClick();
+        // Clicked again, the window stays where it is and draws the mark anew.
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        page->ListView3DCoordsClick();
+        EXPECT_WITHIN(2000, counter.paints > 0) << "the window draws the mark at once";
+        marksDrawn = 0;
+        EXPECT_TRUE(redShown()) << "the clicked point";
+        EXPECT_GT(marksDrawn, 0) << "the other tool's marks";
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        form.close();
+        EXPECT_WITHIN(2000, counter.paints > 0) << "the window takes the mark away at once";
+    }
+    EXPECT_FALSE(redShown()) << "the point's mark goes with the dialog";
+    EXPECT_TRUE(window.ExtraOverlay) << "the other tool's marks stay";
+    window.ImageCtrl1->viewport()->removeEventFilter(&counter);
+}
+
+// The symbol lists draw each symbol at size 11 in black in a white box framed in the list's colour.
+TEST_F(ObjectCoordinatesPageTest, SymbolListsDrawTheSymbolsAtSize11InAFramedBox)
+{
+    CurrentObject = bodyWith(QStringLiteral("Symbols"), {1});
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    TGraphStyleForm style;
+    const struct {
+        const char* list;
+        QComboBox* combo;
+    } lists[] = {{"object coordinates page", page->ComboBox7}, {"style dialog", style.ComboBox20}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.list);
+        ASSERT_EQ(l.combo->count(), 13);
+        const QSize size = l.combo->iconSize();
+        const QColor frame = l.combo->palette().color(QPalette::Base);
+        // Symbol 4, the plus: its arms reach 11 pixels left and up and 12 right and down of the centre.
+        const QImage plus = l.combo->itemIcon(4).pixmap(size).toImage();
+        ASSERT_GE(plus.height(), 24);
+        const int cx = plus.width() / 2, cy = plus.height() / 2;
+        const struct {
+            int x, y;
+            QColor colour;
+        } pixels[] = {
+            {cx - 11, cy, Qt::black}, {cx + 11, cy, Qt::black}, {cx, cy - 11, Qt::black}, {cx, cy + 11, Qt::black},
+            {cx - 12, cy, Qt::white}, {cx + 1, cy + 1, Qt::white}, {0, 0, frame}, {plus.width() - 1, 0, frame},
+        };
+        for (const auto& p : pixels)
+            EXPECT_EQ(plus.pixelColor(p.x, p.y), p.colour) << p.x << "," << p.y;
+    }
+    form.close();
 }

@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +29,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 
 #include "AlgorithmBlock.h"
@@ -1401,6 +1403,50 @@ TEST_F(OptionsFormTest, ImageRowsTakeTheirBoxWhenSelected)
         EXPECT_TRUE(active(1));
         EXPECT_TRUE(active(3));
     }
+}
+
+// "Used images" holds one row per project image in the project's order; a header click sorts, a
+// second click reverses, and the next showing starts in the project's order again.
+TEST_F(OptionsFormTest, UsedImagesStandInProjectOrderUntilAHeaderClick)
+{
+    for (int number : {2, 4, 1, 3}) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TOptionsForm1 form(services);
+    form.Tag = 23;
+    Run(form, [&](TOptionsForm1& f) {
+        auto* list = child<QTableWidget>(f, QStringLiteral("ImageList"));
+        ASSERT_TRUE(list);
+        auto rows = [list] {
+            std::vector<int> numbers;
+            for (int r = 0; r < list->rowCount(); ++r)
+                numbers.push_back(list->item(r, 0)->data(Qt::DisplayRole).toInt());
+            return numbers;
+        };
+        QHeaderView* header = list->horizontalHeader();
+        auto clickNumbers = [header] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        };
+        const struct {
+            const char* step;
+            std::function<void()> act;
+            std::vector<int> expected;
+        } steps[] = {
+            {"shown", [] {}, {2, 4, 1, 3}},
+            {"number clicked", clickNumbers, {1, 2, 3, 4}},
+            {"number clicked again", clickNumbers, {4, 3, 2, 1}},
+            {"shown again", [&f] { f.ShowOptions(); }, {2, 4, 1, 3}},
+            {"number clicked after showing", clickNumbers, {1, 2, 3, 4}},
+        };
+        for (const auto& step : steps) {
+            step.act();
+            EXPECT_EQ(rows(), step.expected) << step.step;
+        }
+        f.BitBtn2Click();
+    });
 }
 
 TEST_F(OptionsFormTest, RefusedIntegerTurnsRedAndItsHintGivesTheIntegerRange)

@@ -300,6 +300,9 @@ TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
     const QString unreadable = QLatin1String(NoteUnreadable);
     const QString outOfRange = QLatin1String(NoteOutOfRange);
     const QString markLeftOut = unreadable + QStringLiteral("; the mark is left out");
+    const auto metAgain = [](int first) {
+        return QStringLiteral("the key stands in line %1 already; the line is left out").arg(first);
+    };
     struct Note {
         int line;
         const char* text;
@@ -335,7 +338,7 @@ TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
              EXPECT_EQ(c.Interior.FormatXmax, 9.0);  // the window keeps its values
          }},
         {"Camera=a\nType=x\nCk=20\nCk=abc\nPx=1,5,5\nFocal=\nSx=10\n",
-         {{2, "Type=x", unreadable}, {4, "Ck=abc", unreadable}, {5, "Px=1,5,5", unreadable}, {6, "Focal=", unreadable}},
+         {{2, "Type=x", unreadable}, {4, "Ck=abc", metAgain(3)}, {5, "Px=1,5,5", unreadable}, {6, "Focal=", unreadable}},
          [](const TCameraRecord& c) {
              EXPECT_EQ(c.CameraType, 2);
              EXPECT_EQ(c.Interior.Ck, -20.0);  // the line before
@@ -370,6 +373,23 @@ TEST_F(CameraFile, DamagedValuesKeepTheFieldAndAreNamed)
              EXPECT_EQ(c.FiducialCount, 2);
              EXPECT_EQ(c.Fiducials.size(), 2u);
              EXPECT_EQ(c.Interior.Sx, 10);
+         }},
+        // A key met again, with its value lines: named and left out, the first stays. Before, the
+        // second value replaced the first without a word.
+        {"Camera=a\nCk=20\nSx=10\nCk=7\n", {{4, "Ck=7", metAgain(2)}},
+         [](const TCameraRecord& c) { EXPECT_EQ(c.Interior.Ck, -20.0); }},
+        {"Camera=a\nSx=10\ncamera=b\n", {{3, "camera=b", metAgain(1)}}, [](const TCameraRecord&) {}},
+        {"Camera=a\nFiducials=1\n1 1.5 2.5\nSx=10\nFiducials=2\n5 1 1\n6 2 2\n", {{5, "Fiducials=2", metAgain(2)}},
+         [](const TCameraRecord& c) {
+             EXPECT_EQ(c.FiducialCount, 1);
+             ASSERT_EQ(c.Fiducials.size(), 1u);
+             EXPECT_EQ(c.Fiducials[0].PointNumber, 1);
+         }},
+        {"Camera=a\nText=1\nfirst\nSx=10\nText=1\nPx=9\n", {{5, "Text=1", metAgain(2)}},
+         [](const TCameraRecord& c) {
+             ASSERT_NE(c.Text, nullptr);
+             EXPECT_EQ(*c.Text, QStringList{QStringLiteral("first")});
+             EXPECT_EQ(c.Interior.Px, 0.25);  // a line of the text met again, not a key
          }},
         {"Camera=a\nFiducials=2\n1 1.5 2.5\n2 4.5 5.5\n3 6.5 7.5\nSx=10\n",
          {{2, "Fiducials=2", QStringLiteral("the file holds 3 of 2 mark lines; those are read")}},

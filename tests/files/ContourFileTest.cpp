@@ -181,4 +181,47 @@ TEST_F(ContourFile, FaultyValuesAreNamedAndTheRestIsRead)
     EXPECT_EQ(ReadContourFile(write("")), 0);
 }
 
+// A contour met again in its image, or a key met again in its contour, next to it or further on: named
+// with its line and left out with its lines; the first stays. Before, "Contour=Edge A" again made an
+// empty second contour of the name, and the second value of a key was taken without a word.
+TEST_F(ContourFile, AContourOrKeyMetAgainIsNamedAndLeftOut)
+{
+    AddNumberedImage(1);
+    AddNumberedImage(2);
+    const QByteArray head = "Image=1\nContour=Edge A\n  StepWidth=4\n  Nodes=1\n  5 1.0 2.0\n";
+    const QByteArray tail = "Image=2\nContour=Edge A\n  StepWidth=8\n";
+    const struct {
+        const char* what;
+        QByteArray inserted;  // between the head and the tail
+        const char* contours;  // image:name:step width:nodes:points
+        const char* named;
+    } cases[] = {
+        {"a contour met again further on",
+         "Contour=Edge B\n  StepWidth=5\nContour=edge a\n  StepWidth=9\n  Points=1\n  7 3.0 4.0\n",
+         "1:Edge A:4:1:0 1:Edge B:5:0:0 2:Edge A:8:0:0",
+         "line 8: \"Contour=edge a\" was not taken: image 1 has this contour in line 2 already; it is left out with "
+         "its lines"},
+        {"a key met again with another value", "  StepWidth=9\n", "1:Edge A:4:1:0 2:Edge A:8:0:0",
+         "line 6: \"StepWidth=9\" was not taken: contour Edge A has this key in line 3 already; the line is left out"},
+        {"a list met again with its lines", "  Nodes=2\n  6 3.0 4.0\n  7 5.0 6.0\n", "1:Edge A:4:1:0 2:Edge A:8:0:0",
+         "line 6: \"Nodes=2\" was not taken: contour Edge A has this key in line 4 already; the line is left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n : {1, 2})
+            GetImageRecord(ProjectImages, n)->Contours.reset();
+        const TReadNotes notes;
+        EXPECT_EQ(ReadContourFile(write(head + c.inserted + tail)), 0);
+        QStringList read;
+        for (int n : {1, 2})
+            for (int i = 0; i < GetImageRecord(ProjectImages, n)->Contours->Count(); ++i) {
+                const TContour& k = *GetImageRecord(ProjectImages, n)->Contours->Object(i);
+                read << QStringLiteral("%1:%2:%3:%4:%5").arg(n).arg(k.Name).arg(k.StepWidth).arg(k.Nodes.size()).arg(k.Points.size());
+            }
+        EXPECT_EQ(read.join(QLatin1Char(' ')).toStdString(), c.contours);
+        EXPECT_EQ(notes.Count(), 1) << notes.Text().toStdString();
+        EXPECT_TRUE(notes.Text().contains(QLatin1String(c.named))) << notes.Text().toStdString();
+    }
+}
+
 }  // namespace

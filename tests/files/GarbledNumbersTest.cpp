@@ -98,15 +98,15 @@ TEST_F(GarbledNumbers, CameraKeysReadAPointAndSkipTheRest)
     };
     const Case cases[] = {
         {"Ck=-35.5", -35.5},
-        // Not taken: the field keeps the value of the line before, the rest is read.
-        {"Ck=-35,5", -20},
-        {"Ck=1e400", -20},
-        {"Ck=nan", -20},
-        {"Ck=-inf", -20},
-        {"Ck=thirty", -20},
-        {"Sx=1e10", -20},
-        {"Px=1,5,5", -20},
-        {"Fiducials=2\r\n1 1.5 2.5\r\n2 nan 2.5", -20},
+        // Not taken: the field keeps the value it had, the rest is read.
+        {"Ck=-35,5", -7},
+        {"Ck=1e400", -7},
+        {"Ck=nan", -7},
+        {"Ck=-inf", -7},
+        {"Ck=thirty", -7},
+        {"Sx=1e10", -7},
+        {"Px=1,5,5", -7},
+        {"Fiducials=2\r\n1 1.5 2.5\r\n2 nan 2.5", -7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -116,7 +116,7 @@ TEST_F(GarbledNumbers, CameraKeysReadAPointAndSkipTheRest)
         given->CameraType = 2;
         slot.SetOwned(std::move(given));
         int status = -5;
-        ReadCameraFile(file("c.cam", QByteArray("Camera=c\r\nCk=20\r\n") + c.line + "\r\nType=1\r\n"), slot, false,
+        ReadCameraFile(file("c.cam", QByteArray("Camera=c\r\n") + c.line + "\r\nType=1\r\n"), slot, false,
                        status);
         EXPECT_EQ(status, 0);
         ASSERT_TRUE(slot.Camera);

@@ -236,18 +236,19 @@ TEST_F(ModelFileTest, AKeyValueThatDoesNotReadIsNamedAndPassedOver)
         std::function<void(const TModelRecord&)> check;
     };
     const Case cases[] = {
-        {"iv_bx=2,5x", [](const TModelRecord& m) { EXPECT_EQ(m.iv_bx, 1.5); }},
+        {"iv_bx=2,5x", [](const TModelRecord& m) { EXPECT_EQ(m.iv_bx, 0.0); }},
         {"MeanYparallax=", [](const TModelRecord& m) { EXPECT_EQ(m.MeanYparallax, 0.0); }},
-        {"Method=two", [](const TModelRecord& m) { EXPECT_EQ(m.Method, 1); }},
-        {"LeftOrder=x", [](const TModelRecord& m) { EXPECT_EQ(m.LeftExterior.RotationOrder, 2); }},
-        {"RightImageNumber=9a", [](const TModelRecord& m) { EXPECT_EQ(m.RightImage, GetImageRecord(ProjectImages, 9)); }},
+        {"Method=two", [](const TModelRecord& m) { EXPECT_EQ(m.Method, 0); }},
+        {"LeftOrder=x", [](const TModelRecord& m) { EXPECT_EQ(m.LeftExterior.RotationOrder, 0); }},
+        {"RightImageNumber=9a", [](const TModelRecord& m) { EXPECT_EQ(m.RightImage, nullptr); }},
         {"LeftScale=abc", [](const TModelRecord& m) { EXPECT_EQ(m.LeftExterior.MeanScale, 1.0); }},
         {"ModelPoints=many", [](const TModelRecord& m) { EXPECT_EQ(m.ModelPoints, nullptr); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ResetStereoModels();
-        const std::string text = std::string("ModelName=M\niv_bx=1.5\nMethod=1\nLeftOrder=2\nRightImageNumber=9\n") +
+        // The key stands once: a key met again is left out for that reason.
+        const std::string text = std::string("ModelName=M\nNumModelPoints=3\nStartPoint=1\n1 2 3\nLeftSystem=1\n") +
                                  c.line + "\nApproxBaseLength=7\n";
         writeText("k.mod", text);
         const TReadNotes notes;
@@ -309,4 +310,77 @@ TEST_F(ModelFileTest, DamagedFilesGiveErrors)
     EXPECT_EQ(error, 2);
     addModel("A", 1, false);
     EXPECT_EQ(WriteModelFile(dir.file("no/folder/x.mod"), false), 3);
+}
+
+// A name or key met again in a model's block, next to it or further on, with the same value or
+// another, is named and left out with its value lines; the first stays, and no model is made for it.
+// A block whose "#Model No." mark is damaged still starts its model. Values beyond their range are
+// named and not taken. Before, a second name made a second model that took the rest of the block,
+// and the second value of a key replaced the first without a word.
+TEST_F(ModelFileTest, ANameOrKeyMetAgainInABlockIsLeftOutAndValuesOutOfRangeAreNamed)
+{
+    struct Case {
+        const char* what;
+        const char* from;  // the first occurrence is replaced
+        const char* to;
+        const char* named;  // in the notes; empty: none
+        int error;
+        std::function<void(TModelRecord&)> lost;  // what the first model loses
+    };
+    const auto nothing = [](TModelRecord&) {};
+    const Case cases[] = {
+        {"name line again with another name", "ModelName=A\r\n", "ModelName=A\r\nModelName=Q\r\n",
+         "line 11: \"ModelName=Q\" was not taken: the model \"A\" has its name in line 10 already; the line is left out",
+         0, nothing},
+        {"name line again further on", "# Left Image\r\n", "ModelName=Q\r\n# Left Image\r\n",
+         "\"ModelName=Q\" was not taken: the model \"A\" has its name in line 10 already", 0, nothing},
+        {"a key again further on with another value", "# Left Image\r\n",
+         "MeanYparallax= 9.00000000000000E+0000\r\n# Left Image\r\n",
+         "line 28: \"MeanYparallax= 9.00000000000000E+0000\" was not taken: the model \"A\" has this key in line 14 "
+         "already; the line is left out",
+         0, nothing},
+        {"a key with its value lines again", "# Right Image\r\n",
+         "LeftOrientPar=6\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n# Right Image\r\n",
+         "the model \"A\" has this key in line 33 already; the line and its 6 value lines are left out", 0, nothing},
+        {"the next block's mark damaged", "#Model No. 2\r\n", "#Mdel No. 2\r\n", "", 0, nothing},
+        {"the next block's marks gone", "#\r\n#Model No. 2\r\n#\r\n", "", "", 0, nothing},
+        {"mean y-parallax beyond any picture", "MeanYparallax= 3.10000000000000E-0003", "MeanYparallax=2147483648",
+         "\"MeanYparallax=2147483648\" was not taken: the value lies outside its range", 1004,
+         [](TModelRecord& m) { m.MeanYparallax = 0; }},
+        {"orientation flag outside its range", "ModelOriented=1", "ModelOriented=256",
+         "\"ModelOriented=256\" was not taken: the value lies outside its range", 1004,
+         [](TModelRecord& m) { m.ModelOriented = 0; }},
+        {"point count below zero", "NumModelPoints=18", "NumModelPoints=-1",
+         "\"NumModelPoints=-1\" was not taken: the value lies outside its range", 1004,
+         [](TModelRecord& m) { m.NumModelPoints = 0; }},
+    };
+    addModel("A", 1, true);
+    addModel("B", 2, false);
+    const QString file = dir.file("m.mod");
+    ASSERT_EQ(WriteModelFile(file, false), 0);
+    const QByteArray sound = dir.read("m.mod");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetStereoModels();
+        c.lost(*addModel("A", 1, true));
+        addModel("B", 2, false);
+        const qsizetype at = sound.indexOf(c.from);
+        ASSERT_GE(at, 0);
+        ASSERT_TRUE(dir.write(QStringLiteral("m.mod"), QByteArray(sound).replace(at, qstrlen(c.from), c.to)));
+        const TReadNotes notes;
+        int error = -5;
+        ReadModelFile(file, nullptr, error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ProjectModels.Count(), 4);
+        if (ProjectModels.Count() != 4)
+            continue;
+        expectSameModel(*ProjectModels.Object(0), *ProjectModels.Object(2));
+        expectSameModel(*ProjectModels.Object(1), *ProjectModels.Object(3));
+        if (*c.named) {
+            EXPECT_EQ(notes.Count(), 1) << notes.Text().toStdString();
+            EXPECT_TRUE(notes.Text().contains(QLatin1String(c.named))) << notes.Text().toStdString();
+        } else {
+            EXPECT_EQ(notes.Count(), 0) << notes.Text().toStdString();
+        }
+    }
 }

@@ -557,10 +557,10 @@ TEST_F(ObjectFileTest, ImportTransformationAndBodyLines)
     trans.ShiftX = 1;
     int status = -5;
     TBodyRecord* last = ReadObjectFile(dir.file("t.xyz"), &bodies, nullptr, ofInternal, status, trans, nullptr);
-    ASSERT_EQ(status, 0);
+    EXPECT_EQ(status, Status::FieldUnreadable);  // the body met again is named and left out
     EXPECT_EQ(trans.Scale, 1.0);
-    ASSERT_EQ(bodies.Count(), 2);  // a second body of the same name
-    EXPECT_EQ(last, bodies.Object(1));
+    ASSERT_EQ(bodies.Count(), 1);
+    EXPECT_EQ(last, bodies.Object(0));
     const TBodyRecord& a = *bodies.Object(0);
     EXPECT_EQ(a.Transformation.MeanScale, 1.0);
     EXPECT_EQ(a.Transformation.RotationOrder, 2);
@@ -570,7 +570,7 @@ TEST_F(ObjectFileTest, ImportTransformationAndBodyLines)
         EXPECT_EQ(a.Transformation.RotationMatrix.e[k], R.e[k]);
     // Points are moved by the import transformation only, not by the body's.
     EXPECT_EQ(a.Points->Points[0].X, 2.0);
-    EXPECT_EQ(bodies.Object(1)->Points->Points[0].PointNumber, 2);
+    EXPECT_EQ(a.Points->Points.size(), 1u);
 
     // A given body takes everything and the last name.
     auto given = std::make_unique<TBodyRecord>();
@@ -579,6 +579,64 @@ TEST_F(ObjectFileTest, ImportTransformationAndBodyLines)
               given.get());
     EXPECT_EQ(given->Points->Points.size(), 2u);
     EXPECT_EQ(given->Body, QStringLiteral("A"));
+}
+
+// A body, a body's key, a polygon or a polygon's key met again, next to it or further on: named with
+// its line and left out with its lines, the first stays. Before, a second body or polygon of one name
+// was made (or replaced the first) and the second value of a key was taken without a word.
+TEST_F(ObjectFileTest, ABodyKeyOrPolygonMetAgainIsNamedAndLeftOut)
+{
+    const std::string head = "Body A\nBodyColor 5\nBodyType 1\n1\n2\n3\n4\n5\n6\n7\n8\n1 1 2 3\n"
+                             "Polygon P\n1 2\nPolyColor 4\n";
+    const std::string tail = "Body B\n7 7 8 9\n";
+    struct Case {
+        const char* what;
+        const char* inserted;  // between the head and the tail
+        const char* bodies;    // name:points:colour:type:parameter 1:polygons (name/vertices/colour)
+        const char* named;
+    };
+    const Case cases[] = {
+        {"nothing met again", "", "A:1:5:1:1:P/2/4 B:1:32768:0:0:", ""},
+        {"a body met again further on", "2 4 5 6\nBody a\n3 1 1 1\nBodyColor 9\nPolygon Q\n3\n",
+         "A:2:5:1:1:P/2/4 B:1:32768:0:0:", "line 17: \"Body a\" was not taken: the body stands in line 1 already; this body is left out"},
+        {"a body key met again with another value", "BodyColor 9\n", "A:1:5:1:1:P/2/4 B:1:32768:0:0:",
+         "line 16: \"BodyColor 9\" was not taken: body A has this key in line 2 already; the line is left out"},
+        {"a key and its value lines met again", "BodyType 2\n9\n9\n9\n9\n9\n9\n9\n9\n",
+         "A:1:5:1:1:P/2/4 B:1:32768:0:0:", "body A has this key in line 3 already"},
+        {"a polygon met again", "Polygon p\n1 2 3\nPolyColor 6\n", "A:1:5:1:1:P/2/4 B:1:32768:0:0:",
+         "line 16: \"Polygon p\" was not taken: body A has this polygon in line 13 already; it is left out"},
+        {"a polygon key met again", "PolyColor 6\n", "A:1:5:1:1:P/2/4 B:1:32768:0:0:",
+         "line 16: \"PolyColor 6\" was not taken: polygon P has this key in line 15 already; the line is left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(QStringLiteral("again.xyz"), head + c.inserted + tail);
+        TBodyStructure bodies;
+        Transformation3D identity;
+        int status = -5;
+        const TReadNotes notes;
+        ReadObjectFile(dir.file("again.xyz"), &bodies, nullptr, ofInternal, status, identity, nullptr);
+        QStringList read;
+        for (int i = 0; i < bodies.Count(); ++i) {
+            const TBodyRecord& b = *bodies.Object(i);
+            QStringList polygons;
+            for (int k = 0; b.Polygons && k < b.Polygons->Count(); ++k) {
+                const TPolygonRecord& p = *b.Polygons->Object(k);
+                polygons << QStringLiteral("%1/%2/%3").arg(p.Polygon).arg(p.PointCount).arg(p.PolygonStyle.Line.Color);
+            }
+            read << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                        .arg(b.Body)
+                        .arg(b.Points ? b.Points->Count : 0)
+                        .arg(b.BodyColor)
+                        .arg(b.BodyType)
+                        .arg(b.BodyTypeParameters[0])
+                        .arg(polygons.join(QLatin1Char(',')));
+        }
+        EXPECT_EQ(read.join(QLatin1Char(' ')).toStdString(), c.bodies);
+        EXPECT_EQ(status, *c.named ? Status::FieldUnreadable : 0);
+        EXPECT_EQ(notes.Count(), *c.named ? 1 : 0) << notes.Text().toStdString();
+        EXPECT_TRUE(notes.Text().contains(QLatin1String(c.named))) << notes.Text().toStdString();
+    }
 }
 
 TEST_F(ObjectFileTest, PlainExportsFollowTheDecimalsAndHoldAllBodies)

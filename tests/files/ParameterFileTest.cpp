@@ -216,10 +216,13 @@ TEST_F(ParameterFileTest, AdjustmentGroupsAndOlderKeys)
         QStringLiteral("ResectionUnknowns=rot tan xyz"),
     });
     EXPECT_EQ(FunctionSettings.AdjustmentPar[0].MaxError, interiorError);
-    // The group out of range is named once, with what becomes of its lines.
-    ASSERT_EQ(notes.Count(), 1) << notes.Text().toStdString();
-    EXPECT_EQ(notes.Notes()[0].Text, QStringLiteral("AdjustmentPar=7"));
-    EXPECT_EQ(FunctionSettings.AdjustmentPar[3].kTest, 3.75);
+    // The key in other letter case is the same key, met again in its group: named and left out, the
+    // first stays. The group out of range is named once, with what becomes of its lines.
+    ASSERT_EQ(notes.Count(), 2) << notes.Text().toStdString();
+    EXPECT_EQ(notes.Notes()[0].Text, QStringLiteral("AdjustKTEST=3.75"));
+    EXPECT_EQ(notes.Notes()[0].Why, QStringLiteral("the key stands in line 3 already; the line is left out"));
+    EXPECT_EQ(notes.Notes()[1].Text, QStringLiteral("AdjustmentPar=7"));
+    EXPECT_EQ(FunctionSettings.AdjustmentPar[3].kTest, 3.5);
     EXPECT_EQ(FunctionSettings.AdjustmentPar[3].ErrorModel, 2);
     for (const AdjustmentParameters& a : FunctionSettings.AdjustmentPar)
         EXPECT_NE(a.MaxError, 8.5);
@@ -393,7 +396,7 @@ TEST_F(ParameterFileTest, MeasuringOperatorBlock)
         {{QStringLiteral("2 2 2"), QStringLiteral("2 2 2"), QStringLiteral("2 2 2 2")}, false, 4},
         {{QStringLiteral("2 2 2 2 2 2 2 2 2 2")}, false, 2},
         {{QStringLiteral("2 2 2"), QStringLiteral("2 2x 2"), QStringLiteral("2 2 2")}, false, 3},
-        {{QStringLiteral("2 2 2"), QStringLiteral("2 2 2"), QStringLiteral("FilterSize=99")}, false, 3},
+        {{QStringLiteral("2 2 2"), QStringLiteral("2 2 2"), QStringLiteral("FilterFactor=99")}, false, 3},
     };
     for (const auto& c : masks) {
         SCOPED_TRACE(c.values.join(QLatin1Char('|')).toStdString());

@@ -45,6 +45,7 @@ struct ProjectContent {
     QString pointBannerPointColor;
     QString pointColor;
     double catchRadius = 0;
+    QString adjustment;  // the first two adjustments' largest errors
     QStringList modelImages;  // per model: its left and right image numbers
 };
 
@@ -54,6 +55,7 @@ bool operator==(const ProjectContent& a, const ProjectContent& b)
            a.objectPoints == b.objectPoints && a.models == b.models && a.imagePoints == b.imagePoints &&
            a.description == b.description && a.imageBlocks == b.imageBlocks &&
            a.pointBannerPointColor == b.pointBannerPointColor && a.pointColor == b.pointColor && a.catchRadius == b.catchRadius &&
+           a.adjustment == b.adjustment &&
            a.modelImages == b.modelImages;
 }
 
@@ -62,7 +64,7 @@ void PrintTo(const ProjectContent& c, std::ostream* os)
     *os << "images " << c.images << ", cameras " << c.cameras << ", objects " << c.objects << " ("
         << c.objectPoints << " points), models " << c.models << ", image points " << c.imagePoints
         << ", description [" << c.description.join(QStringLiteral(" | ")).toStdString() << "], point colours "
-        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", catch radius " << c.catchRadius << ", model images "
+        << c.pointBannerPointColor.toStdString() << " " << c.pointColor.toStdString() << ", catch radius " << c.catchRadius << ", adjustments " << c.adjustment.toStdString() << ", model images "
         << c.modelImages.join(QLatin1Char(' ')).toStdString() << "\n"
         << c.imageBlocks.join(QLatin1Char('\n')).toStdString();
 }
@@ -92,7 +94,7 @@ ProjectContent content()
         for (int k = 0; k < 6; ++k)
             interior << QString::number(image->Orientation.ImageToPixel[static_cast<size_t>(k)]);
         c.imageBlocks << QStringLiteral("%1 %2 \"%3\" %4 %5 %6 %7 %8 points, modes %9, interior ")
-                             .arg(image->ImageNumber)
+                             .arg(QStringLiteral("%1 (station %2)").arg(image->ImageNumber).arg(image->StationNumber))
                              .arg(QFileInfo(image->ImageFile).fileName(), image->ImageDescription,
                                   image->Camera ? image->Camera->Camera : QStringLiteral("-"))
                              .arg(e.X0)
@@ -119,6 +121,7 @@ ProjectContent content()
                                   .join(QLatin1Char('/'));
     c.pointColor = QString::number(LayoutSettings.PointColor);
     c.catchRadius = LayoutSettings.CatchRadiusImage;
+    c.adjustment = QStringLiteral("%1/%2").arg(FunctionSettings.AdjustmentPar[0].MaxError).arg(FunctionSettings.AdjustmentPar[1].MaxError);
     return c;
 }
 
@@ -277,6 +280,14 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "\"ObjectFile=demo.xyz\" was not taken: the object file is read already", nothing},
         {"model file line doubled", "facade", "", "ModelFile=facade.mod", "ModelFile=facade.mod\r\nModelFile=facade.mod",
          "\"ModelFile=facade.mod\" was not taken: the model file is read already", nothing},
+        {"description met again", "demo", "", "Version=Tevo 2.5",
+         "Version=Tevo 2.5\r\nDescription=1\r\nAnother description\r\n#---------------------------------------------------",
+         "demo.tvj, line 14: \"Description=3\" was not taken: the key stands in line 10 already; the line is left out",
+         [](ProjectContent& c) { c.description = QStringList{QStringLiteral("Another description")}; }},
+        {"a key of the project met again", "demo", "", "CurrentObject=0", "CurrentObject=0\r\nCurrentObject=1",
+         "\"CurrentObject=1\" was not taken: the key stands in line", nothing},
+        {"camera line doubled", "demo", "", "Camera=DemoCamera.cam", "Camera=DemoCamera.cam\r\nCamera=DemoCamera.cam",
+         "demo.tvj, line 496: \"Camera=DemoCamera.cam\" was not taken: the camera file is read already", nothing},
         {"object point line doubled", "demo", "Body Control points",
          "           2  2.00000000000000E+0003  0.00000000000000E+0000  0.00000000000000E+0000  0.00000000000000E+0000 "
          " 0.00000000000000E+0000  0.00000000000000E+0000 0",
@@ -291,6 +302,52 @@ TEST_F(ProjectDamageTest, OneDamagedLineIsReadWholeOrNamedAndChangesNothingElse)
          "           1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0",
          "demo.pho, line 3: \"1          101 -0.6417906299 -1.7982133231 0.0000000000 0.0000000000          0\" was "
          "not taken: point 101 stands in the image already", nothing, "demo.pho"},
+        // A key met again inside an image block: named and left out, the first stays, and no image is
+        // made that the file does not number. Before, the second line started a fifth image.
+        {"station doubled", "demo", "", "StationNumber=0", "StationNumber=0\r\nStationNumber=0",
+         "demo.tvj, line 504: \"StationNumber=0\" was not taken: image 1: the line repeats the key", nothing},
+        {"focal length doubled", "demo", "", "FocalLength= 8.00000000000000E+0000",
+         "FocalLength= 8.00000000000000E+0000\r\nFocalLength= 8.00000000000000E+0000", "image 1: the line repeats",
+         nothing},
+        {"principal point doubled", "demo", "", "PrincipalPoint=3", "PrincipalPoint=3\r\nPrincipalPoint=3",
+         "image 1: the line repeats", nothing},
+        {"radial distortion doubled", "demo", "", "RadialDistortion=4", "RadialDistortion=4\r\nRadialDistortion=4",
+         "image 1: the line repeats", nothing},
+        {"image file doubled", "demo", "", "ImageFile=demo1.png", "ImageFile=demo1.png\r\nImageFile=demo1.png",
+         "image 1: the line repeats", nothing},
+        {"image coordinates doubled", "demo", "", "ImageCoords=demo.pho", "ImageCoords=demo.pho\r\nImageCoords=demo.pho",
+         "image 1: the line repeats", nothing},
+        {"exterior orientation doubled", "demo", "", "ExteriorOrient=6", "ExteriorOrient=6\r\nExteriorOrient=6",
+         "image 1: the line repeats", nothing},
+        {"mark count doubled", "demo", "", "NumRefPoints=4", "NumRefPoints=4\r\nNumRefPoints=4",
+         "image 1: the line repeats", nothing},
+        {"keys met again further on with other values", "demo", "", "ObjectModelName=",
+         "ObjectModelName=\r\nStationNumber=7\r\nExteriorOrient=6\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"
+         "CameraName=DemoCamera\r\nImageFile=demo2.png\r\nImageDescription=Station 9",
+         "demo.tvj, line 588: \"ExteriorOrient=6\" was not taken: image 1 has this key in line 546 already; the "
+         "line and its 6 value lines are left out",
+         nothing},
+        // A settings key met again further on, with another value: named and left out, the first stays.
+        {"catch radius met again", "demo", "Background=0", "PointColor=0", "PointColor=0\r\nCatchRadiusImage=7",
+         "demo.tvj, line 301: \"CatchRadiusImage=7\" was not taken: the key stands in line 215 already; the line is "
+         "left out",
+         nothing},
+        {"style group met again", "demo", "Background=0", "PointColor=0",
+         "PointColor=0\r\nPointBannerStyle=1\r\nPointBannerPointStyle=1\r\nPointBannerPointColor=255",
+         "line 301: \"PointBannerStyle=1\" was not taken: the key stands in line 78 already; the line and the 2 lines "
+         "after it are left out",
+         nothing},
+        {"group member met again", "demo", "", "PointBannerPointColor=0",
+         "PointBannerPointColor=0\r\nPointBannerPointColor=255",
+         "line 88: \"PointBannerPointColor=255\" was not taken: the key stands in line 87 already", nothing},
+        {"adjustment key met again in its adjustment", "demo", "", "  AdjustMaxError= 1.00000000000000E-0002",
+         "  AdjustMaxError= 1.00000000000000E-0002\r\n  AdjustMaxError= 5.00000000000000E-0002",
+         "line 313: \"AdjustMaxError= 5.00000000000000E-0002\" was not taken: the key stands in line 312 already",
+         nothing},
+        {"object body met again further on", "demo", "Body New points", "XY",
+         "XY\r\nBody Control points\r\n           9  1.0E+0003  0.0E+0000  0.0E+0000", "demo.xyz, line 118: \"Body Control "
+         "points\" was not taken: the body stands in line 1 already; this body is left out",
+         nothing, "demo.xyz"},
         // Values outside the range their dialogs take are named and not taken.
         {"catch radius below one pixel", "demo", "", "CatchRadiusImage= 1.50000000000000E+0001", "CatchRadiusImage=-1",
          "\"CatchRadiusImage=-1\" was not taken: the value lies outside its range", nothing},
@@ -383,8 +440,32 @@ TEST_F(ProjectDamageTest, AnObjectFileThatDoesNotReadWholeIsNamedWithWhatItCost)
          QStringLiteral("Control points:8")},
         {"gigabytes of zeros with a line feed every 1,000,000 bytes",
          [](const QString& file) { return WriteSparseLines(file, qint64(4) << 30, 1000000); },
-         QStringLiteral("demo.xyz, line 1000: 1000 lines in a row are no text; the rest of the file is not read"),
+         QStringLiteral("demo.xyz, line 1000: 1000 of the 1000 lines read are no text or cannot be placed; the rest of the file is not read"),
          QString()},
+        // Most of what is read cannot be placed, though a line between keeps any run short: the
+        // reading is given up and the body being filled left out, as at a read error.
+        {"lines of zeros with an empty line or \"#\" after every 500th",
+         [](const QString& file) {
+             QFile f(file);
+             QByteArray zeros;
+             for (int i = 0; i < 500; ++i)
+                 zeros += QByteArray(1000, '\0') + "\n";
+             bool written = f.open(QIODevice::Append);
+             for (int k = 0; k < 3 && written; ++k)
+                 written = f.write(zeros + "\n#\n") > 0;
+             return written;
+         },
+         QStringLiteral("demo.xyz, line 1122: 1000 of the 1120 lines read are no text or cannot be placed; the rest "
+                        "of the file is not read"),
+         QStringLiteral("Control points:8")},
+        {"lines no key knows, after the bodies",
+         [](const QString& file) {
+             QFile f(file);
+             return f.open(QIODevice::Append) && f.write(QByteArray("zz 1 2 3\n").repeated(1500)) > 0;
+         },
+         QStringLiteral("demo.xyz, line 1121: 1000 of the 1120 lines read are no text or cannot be placed; the rest "
+                        "of the file is not read"),
+         QStringLiteral("Control points:8")},
         {"a pipe",
          [](const QString& file) {
              return QFile::remove(file) && ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0;

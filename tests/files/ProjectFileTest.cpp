@@ -159,19 +159,22 @@ TEST_F(ProjectFileTest, WhatTheReaderDidNotTakeIsNamed)
     const QString path = save(QStringLiteral("project.tvj"));
     const QString cameraFile = ProjectCameras.Object(0)->CameraFile;
     ASSERT_TRUE(QFileInfo::exists(cameraFile));
-    QStringList camera = FileLines(cameraFile);
-    camera << QStringLiteral("Sx=-4");
+    const QStringList sound = FileLines(cameraFile);
+    QStringList camera = sound;
+    const qsizetype sx = camera.indexOf(QRegularExpression(QStringLiteral("^Sx=.*")));
+    ASSERT_GE(sx, 0);
+    camera[sx] = QStringLiteral("Sx=-4");
     ASSERT_TRUE(WriteLines(cameraFile, camera));
 
     ResetEverything();
     signIn();
     EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
     ASSERT_EQ(ProjectCameras.Count(), 1);
-    EXPECT_GT(ProjectCameras.Object(0)->Interior.Sx, 0);
-    EXPECT_EQ(ProjectReadMessage(), ReadNoteLine(TReadNote{cameraFile, static_cast<int>(camera.size()),
+    EXPECT_NE(ProjectCameras.Object(0)->Interior.Sx, -4);  // not taken
+    EXPECT_EQ(ProjectReadMessage(), ReadNoteLine(TReadNote{cameraFile, static_cast<int>(sx + 1),
                                                            QStringLiteral("Sx=-4"), QLatin1String(NoteOutOfRange)}));
 
-    ASSERT_TRUE(WriteLines(cameraFile, camera.mid(0, camera.size() - 1)));
+    ASSERT_TRUE(WriteLines(cameraFile, sound));
     QStringList lines = FileLines(path);
     const qsizetype second = lines.indexOf(QStringLiteral("ImageNumber=102"));
     ASSERT_GT(second, 0);
@@ -367,17 +370,20 @@ TEST_F(ProjectFileTest, SaveIntoAFolderThatDoesNotExistIsPathNotFound)
 
 // The count decides how many lines form the camera list. A list that ends before its count hands
 // the line after it back, so the first image block keeps its number; lines beyond the count are
-// single camera lines, read without remark.
+// single camera lines, and one that names a camera file read already is named and left out.
 TEST_F(ProjectFileTest, CameraListReadsItsCountAndLeavesTheNextKey)
 {
     struct Case {
         const char* count;
         int cameraLines;
-        bool named;
+        const char* named;  // in the notes; nullptr: none
     };
     const Case cases[] = {
-        {"Cameras=1", 1, false}, {"Cameras=3", 2, true}, {"Cameras=1", 2, false},
-        {"Cameras=0", 1, false}, {"Cameras=O", 1, true},
+        {"Cameras=1", 1, nullptr},
+        {"Cameras=3", 2, "Cameras=3"},
+        {"Cameras=1", 2, "the camera file is read already"},
+        {"Cameras=0", 1, nullptr},
+        {"Cameras=O", 1, "Cameras=O"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.count) + " with " + std::to_string(c.cameraLines) + " camera lines");
@@ -396,7 +402,9 @@ TEST_F(ProjectFileTest, CameraListReadsItsCountAndLeavesTheNextKey)
         signIn();
         const TReadNotes notes;
         EXPECT_EQ(OpenProjectForTest(path, true), c.named ? Status::FieldUnreadable : 0);
-        EXPECT_EQ(notes.Text().contains(QLatin1String(c.count)), c.named) << notes.Text().toStdString();
+        EXPECT_EQ(notes.Empty(), !c.named) << notes.Text().toStdString();
+        if (c.named)
+            EXPECT_TRUE(notes.Text().contains(QLatin1String(c.named))) << notes.Text().toStdString();
         EXPECT_EQ(ProjectCameras.Count(), 1);  // every line names the same camera
         ASSERT_EQ(ProjectImages.Count(), 2);
         EXPECT_EQ(ProjectImages.Object(0)->ImageNumber, 101);

@@ -8,14 +8,18 @@
 #include "ImageRecord.h"
 #include "PictureChecks.h"
 #include "PixelAccess.h"
+#include "Services.h"
 #include "TestSupport.h"
 #include "TmcmImage.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -194,32 +198,130 @@ TEST(ImageCorrStart, ReplacesActiveImagesAndSkipsInactiveOnes)
     }
 }
 
-TEST(ImageCorrStart, AFailingStepOrAnAbortChangesNoImage)
+// The main window's bar as Start drives it: a look at the images after each one.
+class CorrRunBar : public TevoServices {
+public:
+    void SetProgressPosition(int) override
+    {
+        if (afterImage)
+            afterImage();
+    }
+    std::function<void()> afterImage;
+};
+
+// Each image in turn: when the bar moves after an image, that image holds its result (or, with
+// overwrite, its file does and its picture is freed) while every later image is still as it was. An
+// image whose steps fail keeps its picture and the others go on; an abort or a save that fails ends
+// the run and keeps what was done.
+TEST(ImageCorrStart, EachImageIsStoredBeforeTheNextIsMade)
 {
-    // The second image is colour, where "Grey to RGB" is refused: the first image keeps its picture too.
-    CorrRunImages images;
-    images.add(RandomPicture(20, 20, IF_GREY8, 4));
-    TImageRecord* colour = images.add(RandomPicture(20, 20, IF_RGB24, 5));
-    TImageStepList steps{corrRunLut(1), corrRunColor(3)};
-    TImageCorrRunResult r = RunImageCorrection(images.list, steps, {});
-    EXPECT_EQ(r.Status, kStepFormatRefused);
-    EXPECT_EQ(r.Failed, colour);
-    EXPECT_EQ(r.FailedStep, 1);
-    EXPECT_EQ(r.Changed, 0);
-    EXPECT_TRUE(images.unchanged(0));
-    EXPECT_TRUE(images.unchanged(1));
+    struct Case {
+        const char* what;
+        bool overwrite;
+        bool refuseColour;    // a "Grey to RGB" step after the negative: the colour image fails
+        int abortAfter;       // the image after which Abort is pressed, -1 none
+        int unsaveable;       // an image held in memory whose file cannot be written, -1 none
+        int status;
+        std::vector<int> done;  // the images that end with their result
+    };
+    const Case cases[] = {
+        {"in memory", false, false, -1, -1, 0, {0, 1, 2}},
+        {"onto the files", true, false, -1, -1, 0, {0, 1, 2}},
+        {"a refused image in the middle", true, true, -1, -1, kStepFormatRefused, {0, 2}},
+        {"aborted after the first image", true, false, 0, -1, 1000, {0}},
+        {"aborted in memory", false, false, 1, -1, 1000, {0, 1}},
+        {"a save that fails", true, false, -1, 1, -1, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        CorrRunImages images;
+        const TmcmImageFormat formats[] = {IF_GREY8, IF_RGB24, IF_GREY8};
+        std::vector<QByteArray> bytes;
+        for (int k = 0; k < 3; ++k) {
+            const QString name = QStringLiteral("corr%1.png").arg(k);
+            auto picture = RandomPicture(30, 20, formats[k], 20 + unsigned(k));
+            ASSERT_EQ(SaveImageFile(picture.get(), folder.file(name)), 0);
+            TImageRecord* image = images.add(std::move(picture));
+            image->Modified = false;
+            if (k == c.unsaveable) {
+                image->ImageFile = folder.file(QStringLiteral("gone/") + name);  // no such folder
+            } else {
+                image->ImageFile = folder.file(name);
+                image->Picture.reset();  // not loaded: Start loads the file
+            }
+            bytes.push_back(folder.read(name));
+        }
+        TImageStepList steps{corrRunLut(1)};
+        if (c.refuseColour)
+            steps.push_back(corrRunColor(3));
+        // What the steps make of each picture, none where they fail.
+        std::vector<std::unique_ptr<TmcmImage>> expected;
+        for (const auto& was : images.before)
+            expected.push_back(RunImagePipeline(steps, *was, int(steps.size()) - 1).Image);
+        const auto holdsResult = [&](int k) {
+            const TImageRecord& image = *images.owned[size_t(k)];
+            if (c.overwrite && k != c.unsaveable) {
+                TmcmImage saved;
+                return !image.Picture && !image.Modified && saved.LoadFromFile(image.ImageFile) == 0 &&
+                       SamePictureBytes(saved, *expected[size_t(k)]);
+            }
+            return image.Picture && image.Modified && image.Picture->Modified() &&
+                   SamePictureBytes(*image.Picture, *expected[size_t(k)]);
+        };
+        const auto asItWas = [&](int k) {
+            const TImageRecord& image = *images.owned[size_t(k)];
+            const bool picture = k == c.unsaveable ? image.Picture && SamePictureBytes(*image.Picture, *images.before[size_t(k)])
+                                                   : !image.Picture;
+            return picture && !image.Modified &&
+                   (k == c.unsaveable || folder.read(QStringLiteral("corr%1.png").arg(k)) == bytes[size_t(k)]);
+        };
 
-    std::atomic<bool> abort{true};
-    TImageCorrRunOptions options;
-    options.Abort = &abort;
-    TImageStepList negative{corrRunLut(1)};
-    r = RunImageCorrection(images.list, negative, options);
-    EXPECT_EQ(r.Status, 1000);
-    EXPECT_TRUE(images.unchanged(0));
-    EXPECT_TRUE(images.unchanged(1));
-
-    TImageStepList none;
-    EXPECT_EQ(RunImageCorrection(images.list, none, {}).Status, -1);
+        std::atomic<bool> abort{false};
+        CorrRunBar bar;
+        int seen = 0;  // images the bar moved after
+        bar.afterImage = [&] {
+            // The image just run and every one before it are through; the later ones are untouched.
+            for (int k = seen + 1; k < 3; ++k)
+                EXPECT_TRUE(asItWas(k)) << "image " << k << " after image " << seen;
+            if (expected[size_t(seen)] && seen != c.unsaveable)
+                EXPECT_TRUE(holdsResult(seen)) << "image " << seen;
+            if (seen == c.abortAfter)
+                abort = true;
+            ++seen;
+        };
+        std::vector<int> failed;
+        TImageCorrRunOptions options;
+        options.Overwrite = c.overwrite;
+        options.Bar = &bar;
+        options.Abort = &abort;
+        options.OnFailure = [&](const TImageRecord& image, int status, int step) {
+            failed.push_back(image.ImageNumber - 1);
+            EXPECT_EQ(status, kStepFormatRefused);
+            EXPECT_EQ(step, 1);
+        };
+        const TImageCorrRunResult r = RunImageCorrection(images.list, steps, options);
+        if (c.status >= 0)
+            EXPECT_EQ(r.Status, c.status);
+        else
+            EXPECT_GT(r.Status, 0);
+        EXPECT_EQ(r.Changed, int(c.done.size()));
+        EXPECT_EQ(r.SaveFailed, c.unsaveable >= 0);
+        EXPECT_EQ(failed, c.refuseColour ? std::vector<int>{1} : std::vector<int>{});
+        for (int k = 0; k < 3; ++k) {
+            const bool done = std::find(c.done.begin(), c.done.end(), k) != c.done.end();
+            if (k == c.unsaveable) {
+                // The result stays in memory, unsaved; nothing was written.
+                const TImageRecord& image = *images.owned[size_t(k)];
+                ASSERT_TRUE(image.Picture);
+                EXPECT_TRUE(image.Modified && image.Picture->Modified());
+                EXPECT_TRUE(SamePictureBytes(*image.Picture, *expected[size_t(k)]));
+                EXPECT_FALSE(QFileInfo::exists(image.ImageFile));
+            } else {
+                EXPECT_EQ(done ? holdsResult(k) : asItWas(k), true) << "image " << k;
+            }
+        }
+    }
 }
 
 TEST(ImageCorrStart, AreaOfInterestChangesOnlyItsRectangle)
@@ -243,7 +345,7 @@ TEST(ImageCorrStart, AreaOfInterestChangesOnlyItsRectangle)
         }
 }
 
-TEST(ImageCorrStart, OverwriteReplacesFilesOnlyWhenEveryImageSucceeds)
+TEST(ImageCorrStart, OverwriteReplacesFilesAndFreesThePictures)
 {
     TempFolder folder;
     CorrRunImages images;

@@ -298,7 +298,7 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
             ShowChartProperties(*chart, 0, -1, nullptr);
     });
     properties->setObjectName(QStringLiteral("Eigenschaften1"));
-    popup_->addAction(QStringLiteral("&Copy"), this, [this] { CopyPicture(popupSource_); });
+    popup_->addAction(QStringLiteral("&Copy"), this, [this] { CopyPicture(popupSource_, popupPos_); });
     popup_->addAction(QStringLiteral("&Export"), this, [this] { exportWithDialog(popupSource_); });
     popup_->addAction(QStringLiteral("&Diagram window"), this, [this] { ShowInTable(popupSource_); });
 
@@ -762,6 +762,7 @@ QString TCurvesForm::LongestVectorText() const
 void TCurvesForm::popupAt(QWidget* source, const QPoint& pos)
 {
     popupSource_ = source;
+    popupPos_ = pos;
     for (QAction* action : popup_->actions())
         if (action->objectName() == QLatin1String("Eigenschaften1"))
             action->setVisible(qobject_cast<QCustomPlot*>(source) != nullptr);
@@ -836,10 +837,12 @@ void TCurvesForm::ShowInTable(QWidget* source)
     table->ShowTable();
 }
 
-void TCurvesForm::CopyPicture(QWidget* source)
+void TCurvesForm::CopyPicture(QWidget* source, const QPoint& pos)
 {
     if (auto* chart = qobject_cast<QCustomPlot*>(source))
         CopyChartToClipboard(*chart);
+    else if (source == map_)
+        QApplication::clipboard()->setPixmap(map_->grab(map_->PaintBoxAt(pos)));
     else if (source)
         QApplication::clipboard()->setPixmap(source->grab());
 }

@@ -45,7 +45,8 @@ public:
     // The popup's actions on a control: a chart (curves) or the map (distortion field).
     bool ExportTo(const QString& fileName, QWidget* source);
     void ShowInTable(QWidget* source);
-    void CopyPicture(QWidget* source);
+    // On the map, the paint box under the point where the popup was opened.
+    void CopyPicture(QWidget* source, const QPoint& pos = {});
 
     QCustomPlot* Chart1() const { return chart1_; }
     QCustomPlot* Chart2() const { return chart2_; }
@@ -125,6 +126,7 @@ private:
     QLabel* longestY_ = nullptr;
     QMenu* popup_ = nullptr;
     QPointer<QWidget> popupSource_;
+    QPoint popupPos_;
 };
 
 // Registers "TCurvesForm" (made by the graphics menu's command, shown modally and freed).

@@ -73,6 +73,17 @@ QRect TDistortionMapView::ScaleBarRect() const
     return QRect(left, height() - 2 * kMapBarHeight, 256, kMapBarHeight);
 }
 
+QRect TDistortionMapView::PaintBoxAt(const QPoint& pos) const
+{
+    const QRect map = MapRect();
+    if (map.contains(pos))
+        return map;
+    const QRect bar = ScaleBarRect();
+    if (bar.contains(pos))
+        return bar;
+    return rect();
+}
+
 QPoint TDistortionMapView::ImageToMapPoint(double x, double y) const
 {
     const QRect map = MapRect();

@@ -45,6 +45,8 @@ public:
     // Where the map lies for the current size; empty when the scene has no format.
     QRect MapRect() const;
     QRect ScaleBarRect() const;
+    // The paint box under a point: the map, the colour scale bar, else the whole panel.
+    QRect PaintBoxAt(const QPoint& pos) const;
     // Image mm -> map pixel (relative to the map's corner) for the current size.
     QPoint ImageToMapPoint(double x, double y) const;
     // The colour map last computed and how often it was computed.

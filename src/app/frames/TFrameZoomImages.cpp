@@ -67,7 +67,7 @@ TImageBox::TImageBox(int index, QWidget* parent) : QGroupBox(QStringLiteral("Ima
     ImageCtrl->hide();
     layout->addWidget(ImageCtrl, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    Shape = AddGroupBoxCorner(this, 13, 0, 2);
+    Shape = AddGroupBoxCorner(this, 13, 0, 2, QColor(0xA6, 0xCA, 0xF0));  // sky blue
     Shape->setObjectName(QStringLiteral("Shape"));
     Shape->raise();
 }

@@ -263,8 +263,10 @@ void TImageTransForm::FillImagePoints()
         return;
     const int decimals = LayoutSettings.DecimalsImage;
     for (const ImagePointRecord& p : CurrentImage->ImagePoints->Points) {
-        auto* item = new QTreeWidgetItem({QString::number(p.PointNumber), FloatToText(12, decimals, p.X).trimmed(),
-                                          FloatToText(12, decimals, p.Y).trimmed(), QString::number(p.PointCode)});
+        auto* item = new QTreeWidgetItem({QString::number(p.PointNumber), FloatToText(12, decimals, p.X),
+                                          FloatToText(12, decimals, p.Y), QString::number(p.PointCode)});
+        for (int column : {1, 2})
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         item->setCheckState(0, p.PointOff ? Qt::Unchecked : Qt::Checked);
         ListView2->addTopLevelItem(item);
     }
@@ -293,9 +295,11 @@ void TImageTransForm::FillObjectPoints()
     const TWaitCursor wait;  // after the question, which the hourglass would cover
     for (int i = 0; i < count; ++i) {
         const ObjectPointRecord& p = points[size_t(i)];
-        const auto value = [&](double v) { return FormatValueUnit(v, LengthFamily, unitIndex, 12, decimals, false).trimmed(); };
+        const auto value = [&](double v) { return FormatValueUnit(v, LengthFamily, unitIndex, 12, decimals, false); };
         auto* item = new QTreeWidgetItem(
             {QString::number(p.PointNumber), value(p.X), value(p.Y), value(p.Z), QString::number(p.PointCode)});
+        for (int column : {1, 2, 3})
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         item->setCheckState(0, p.PointOff ? Qt::Unchecked : Qt::Checked);
         ListView3DCoords->addTopLevelItem(item);
     }

@@ -1528,24 +1528,39 @@ void TImageCorrForm::Start()
     options.Context = StepContext();
     options.Bar = &bar;
     options.Abort = &abort_;
+    // Each image whose steps fail is named when it is met; the run goes on with the next one.
+    options.OnFailure = [this](const TImageRecord& image, int status, int step) {
+        ShowErrorStatus(ErrorLabel, status);
+        ShowMessageBoxHelp(imageCorrErrorText(status, Steps, step) + QStringLiteral("\nImage ") +
+                               QString::number(image.ImageNumber) + QStringLiteral(": ") + FileNameOnly(image.ImageFile),
+                           MessageKind::Error, ButtonSet({MessageButton::OK}), kImageCorrHelp);
+    };
     const TImageCorrRunResult r = RunImageCorrection(images, Steps, options);
     endRun();
-    if (r.Status == Status::Cancelled)
-        return;  // aborted: nothing changed, the dialog stays
-    if (r.Status != 0) {
-        ShowErrorStatus(ErrorLabel, r.Status);
-        QString text = imageCorrErrorText(r.Status, Steps, r.FailedStep);
-        if (r.Failed)
-            text += QStringLiteral("\nImage ") + QString::number(r.Failed->ImageNumber) + QStringLiteral(": ") +
-                    FileNameOnly(r.Failed->ImageFile);
-        ShowMessageBoxHelp(text, MessageKind::Error, ButtonSet({MessageButton::OK}), kImageCorrHelp);
-        return;
-    }
-    for (TImageRecord* image : images)
+    // The images done before a failure or an abort keep their new pictures.
+    for (TImageRecord* image : r.ChangedImages)
         if (TChildForm1* window = ImageWindowOf(image))
             window->PictureChanged();
-    host_.RefreshViews();
-    host_.UpdateImageTree();
+    if (r.Changed > 0) {
+        if (CurrentProject)
+            CurrentProject->Modified = true;
+        host_.RefreshViews();
+        host_.UpdateImageTree();
+    }
+    if (r.Status == Status::Cancelled) {
+        StatusPanels[0]->setText(QStringLiteral("Aborted: %1 images processed").arg(r.Changed));
+        return;  // the dialog stays
+    }
+    if (r.SaveFailed && r.Failed) {
+        // A save that failed: that image keeps its result in memory, unsaved.
+        ShowErrorStatus(ErrorLabel, r.Status);
+        ShowMessageBoxHelp(QStringLiteral("Image processing error ") + QString::number(r.Status) +
+                               QStringLiteral("\nImage ") + QString::number(r.Failed->ImageNumber) +
+                               QStringLiteral(": ") + FileNameOnly(r.Failed->ImageFile),
+                           MessageKind::Error, ButtonSet({MessageButton::OK}), kImageCorrHelp);
+    }
+    if (r.Status != 0)
+        return;  // the dialog stays with what failed named
     accept();
 }
 

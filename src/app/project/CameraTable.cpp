@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,12 +49,14 @@ const char* const rowLabels[CameraTableRows] = {
     "Affinity and shear C2",
 };
 
-// The grid's cells for the view; the first row and column look fixed.
+// The grid's cells for the view: row 0 (the camera names) and column 0 (the row names) are the
+// view's headers, so they stay in view while the values scroll.
 class TCameraTableModel : public QAbstractTableModel {
 public:
     explicit TCameraTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-    void SetCells(const std::vector<QStringList>* cells)
+    // A copy: the headers are still asked for their texts while the window is being destroyed.
+    void SetCells(const std::vector<QStringList>& cells)
     {
         beginResetModel();
         cells_ = cells;
@@ -63,28 +64,32 @@ public:
     }
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() || !cells_ ? 0 : static_cast<int>(cells_->size());
+        return parent.isValid() || cells_.empty() ? 0 : static_cast<int>(cells_.size()) - 1;
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() || !cells_ || cells_->empty() ? 0 : static_cast<int>(cells_->front().size());
+        return parent.isValid() || cells_.empty() ? 0 : static_cast<int>(cells_.front().size()) - 1;
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!cells_ || !index.isValid())
+        if (!index.isValid() || role != Qt::DisplayRole)
             return {};
-        if (role == Qt::DisplayRole)
-            return (*cells_)[static_cast<size_t>(index.row())].value(index.column());
-        if (role == Qt::FontRole && (index.row() == 0 || index.column() == 0)) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
+        return cell(index.row() + 1, index.column() + 1);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return orientation == Qt::Horizontal ? cell(0, section + 1) : cell(section + 1, 0);
     }
 
 private:
-    const std::vector<QStringList>* cells_ = nullptr;
+    QString cell(int row, int column) const
+    {
+        return row >= 0 && size_t(row) < cells_.size() ? cells_[size_t(row)].value(column) : QString();
+    }
+
+    std::vector<QStringList> cells_;
 };
 
 }  // namespace
@@ -185,10 +190,18 @@ TCameraTableForm::TCameraTableForm(QWidget* parent) : QDialog(parent)
     StringGrid1 = new QTableView(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setModel(new TCameraTableModel(StringGrid1));
-    StringGrid1->horizontalHeader()->hide();
-    StringGrid1->verticalHeader()->hide();
+    // The fixed row and column: the camera names above and the row names at the left stay in view.
+    for (QHeaderView* header : {StringGrid1->horizontalHeader(), StringGrid1->verticalHeader()}) {
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        header->setSectionsClickable(false);
+        header->setHighlightSections(false);
+    }
+    StringGrid1->setCornerButtonEnabled(false);
     StringGrid1->horizontalHeader()->setDefaultSectionSize(120);
+    StringGrid1->horizontalHeader()->setFixedHeight(24);
     StringGrid1->verticalHeader()->setDefaultSectionSize(24);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->verticalHeader()->setMinimumWidth(150);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto* close = new QPushButton(QStringLiteral("Close"), this);
@@ -226,10 +239,10 @@ void TCameraTableForm::showEvent(QShowEvent* event)
 void TCameraTableForm::FormShow()
 {
     cells_ = CameraTableCells(ProjectCameras, QLocale::system().decimalPoint().front());
-    static_cast<TCameraTableModel*>(StringGrid1->model())->SetCells(&cells_);
-    // The row names and the cameras' values show whole.
+    static_cast<TCameraTableModel*>(StringGrid1->model())->SetCells(cells_);
+    // The cameras' names and values show whole; the row names' column is as wide as its longest.
     StringGrid1->resizeColumnsToContents();
-    for (int c = 1; c < StringGrid1->model()->columnCount(); ++c)
+    for (int c = 0; c < StringGrid1->model()->columnCount(); ++c)
         StringGrid1->setColumnWidth(c, std::max(StringGrid1->columnWidth(c), 120));
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());

@@ -138,8 +138,11 @@ void TMainForm::AlleBilderspeichern1Click()
             // into the documents folder, under a name no file there has.
             const QString folder = QFileInfo(file).absolutePath();
             const QString outside = PictureFolderOutsideSamples(folder, CurrentProject ? CurrentProject->Directory : QString());
-            if (outside != folder) {
-                movedTo = outside;
+            // Mends a new picture written over a file of its folder that the project never wrote: it
+            // takes a free name there, as the save dialog proposes.
+            if (outside != folder || PictureNeverWritten(*image, folder)) {
+                if (outside != folder)
+                    movedTo = outside;
                 const QFileInfo name(file);
                 file = QDir(outside).filePath(
                     QFileInfo(FreeImageName(name.completeBaseName(), outside, ProjectImages, image)).fileName() +

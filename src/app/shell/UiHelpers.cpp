@@ -98,15 +98,16 @@ void open(QGroupBox* box, QWidget* shape)
     setShapeColor(shape, boxColor(box));
 }
 
-// The corner shape: a small filled square that toggles its box on mouse up.
+// The corner shape: a small round square, filled in its colour and framed, that toggles its box on
+// mouse up.
 class GroupBoxCorner : public QWidget {
 public:
-    GroupBoxCorner(QGroupBox* box, int side, int top, int right) : QWidget(box), top_(top), right_(right)
+    GroupBoxCorner(QGroupBox* box, int side, int top, int right, const QColor& color)
+        : QWidget(box), top_(top), right_(right)
     {
-        setAutoFillBackground(true);
         setFixedSize(side, side);
         setCursor(Qt::PointingHandCursor);
-        setShapeColor(this, boxColor(box));
+        setShapeColor(this, color.isValid() ? color : boxColor(box));
         place();
         box->installEventFilter(this);
     }
@@ -121,7 +122,9 @@ protected:
     {
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setBrush(shapeColor(this));
+        const qreal corner = width() / 4.0;
+        painter.drawRoundedRect(QRectF(rect().adjusted(0, 0, -1, -1)), corner, corner);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -140,15 +143,15 @@ private:
 
 }  // namespace
 
-QWidget* AddGroupBoxCorner(QGroupBox* box, int side, int top, int right)
+QWidget* AddGroupBoxCorner(QGroupBox* box, int side, int top, int right, const QColor& color)
 {
-    return box ? new GroupBoxCorner(box, side, top, right) : nullptr;
+    return box ? new GroupBoxCorner(box, side, top, right, color) : nullptr;
 }
 
 bool IsGroupBoxCollapsed(const QWidget* shape)
 {
     const auto* box = shape ? qobject_cast<const QGroupBox*>(shape->parentWidget()) : nullptr;
-    return box && shapeColor(shape) != boxColor(box);
+    return box && shapeColor(shape) == highlightColor(box);
 }
 
 void ToggleGroupBox(QWidget* shape)
@@ -156,7 +159,8 @@ void ToggleGroupBox(QWidget* shape)
     auto* box = shape ? qobject_cast<QGroupBox*>(shape->parentWidget()) : nullptr;
     if (!box)
         return;
-    if (shapeColor(shape) == boxColor(box))
+    // A shape in a colour of its own stands for an open box: opening a box never collapsed gave it a height of 0.
+    if (shapeColor(shape) == boxColor(box) || !box->property(openHeightProperty).isValid())
         collapse(box, shape);
     else
         open(box, shape);

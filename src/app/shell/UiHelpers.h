@@ -55,14 +55,16 @@ Form& KeptForm(std::unique_ptr<Form>& slot, void (*reset)())
 }
 
 // ---- Collapsible group boxes -------------------------------------------------------------------
-// A group box carries a small corner shape; its colour tells the state: the box's own colour while
-// open, the highlight colour while collapsed (16 pixels high).
+// A group box carries a small round-square corner shape; its colour tells the state: the box's own
+// colour while open (or a colour of its own until first collapsed), the highlight colour while
+// collapsed (16 pixels high).
 
 inline constexpr int CollapsedGroupBoxHeight = 16;
 
 // Makes the corner shape of the box, side x side pixels, its top at `top` and its right edge `right`
-// pixels inside the box's; a click on it (mouse up) toggles the box.
-QWidget* AddGroupBoxCorner(QGroupBox* box, int side = 9, int top = 3, int right = 3);
+// pixels inside the box's, filled in `color` (the box's colour when none is given); a click on it
+// (mouse up) toggles the box.
+QWidget* AddGroupBoxCorner(QGroupBox* box, int side = 9, int top = 3, int right = 3, const QColor& color = {});
 // Toggles the box of the shape; nothing unless the shape's parent is a group box.
 void ToggleGroupBox(QWidget* shape);
 // 0 collapse, 1 open (whatever the state), 2 toggle (nothing when the shape has neither colour).

@@ -768,6 +768,14 @@ TEST_F(AnalysisWindowTest, AnImageRangeFromTheAreaDialogFixesThePlanViews)
     QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
     EXPECT_DOUBLE_EQ(plan.xAxis->range().lower, -5);
     EXPECT_DOUBLE_EQ(plan.yAxis->range().upper, 4);
+
+    // Without the range, the next reset (the function chosen again) makes all four axes of the chart, and so
+    // of its properties dialog, automatic again.
+    form->ApplyImageRangeBox->setChecked(false);
+    form->FunctionClicked(0);
+    EXPECT_GT(plan.xAxis->range().lower, -5);
+    for (int axis : {ChartAxisBottom, ChartAxisLeft, ChartAxisTop, ChartAxisRight})
+        EXPECT_TRUE(ReadChartAxis(plan, axis).Automatic) << axis;
     LayoutSettings.MetricUnitsImage = unit;
 }
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -42,9 +43,9 @@
 namespace {
 using CurvesHost = TDetachedMainServices;
 
-QAction* curvesPopupAction(TCurvesForm& form, QWidget* source, const QString& caption)
+QAction* curvesPopupAction(TCurvesForm& form, QWidget* source, const QString& caption, QPoint at = QPoint(20, 20))
 {
-    emit source->customContextMenuRequested(QPoint(20, 20));
+    emit source->customContextMenuRequested(at);
     for (QMenu* menu : form.findChildren<QMenu*>())
         for (QAction* action : menu->actions())
             if (action->text() == caption) {
@@ -263,6 +264,54 @@ TEST(CurvesForm, MapOfALensShowsTheLongestVectorAndComputesTheColourMapPerChange
     for (int expected : {1, 2, 1, 2}) {
         QTest::mouseClick(form.Map(), Qt::LeftButton, {}, bar);
         EXPECT_EQ(LayoutSettings.ColorMap, expected);
+    }
+    form.hide();
+}
+
+// "&Copy" copies the paint box that was right-clicked: the map, the colour scale bar or, around them, the
+// whole panel; on a chart the chart.
+TEST(CurvesForm, CopyTakesThePaintBoxThatWasRightClicked)
+{
+    AppEnvironment environment;
+    ProjectImages.Add(QStringLiteral("1"), curvesLensImage(1));
+    CurrentImage = ProjectImages.Object(0);
+    LayoutSettings.MetricUnitsImage = 1;
+    CurvesHost host;
+    TCurvesForm form(host);
+    form.resize(1100, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    curvesBox(form, QStringLiteral("Color map"))->click();
+    TDistortionMapView& map = *form.Map();
+    ASSERT_TRUE(map.Scene().Valid);
+    const QRect mapRect = map.MapRect();
+    const QRect bar = map.ScaleBarRect();
+    ASSERT_FALSE(mapRect.isEmpty());
+    struct Case {
+        const char* what;
+        QWidget* source;
+        QPoint at;
+        QSize size;
+        QPoint sample;  // a pixel of the panel that the copy shows at its corner
+    };
+    const Case cases[] = {
+        {"map", &map, mapRect.center(), mapRect.size(), mapRect.topLeft()},
+        {"colour scale bar", &map, bar.center(), bar.size(), bar.topLeft()},
+        {"panel beside the map", &map, QPoint(2, map.height() / 2), map.size(), QPoint(0, 0)},
+        {"chart", form.Chart1(), QPoint(20, 20), form.Chart1()->size(), QPoint()},
+    };
+    const QImage panel = map.grab().toImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::clipboard()->clear();
+        QAction* copy = curvesPopupAction(form, c.source, QStringLiteral("&Copy"), c.at);
+        ASSERT_TRUE(copy);
+        copy->trigger();
+        const QImage copied = QApplication::clipboard()->image();
+        ASSERT_FALSE(copied.isNull());
+        EXPECT_EQ(copied.size() / copied.devicePixelRatio(), c.size);
+        if (c.source == &map)
+            EXPECT_EQ(copied.pixel(0, 0), panel.pixel(c.sample));
     }
     form.hide();
 }

@@ -63,6 +63,7 @@
 #include "StyleLists.h"
 #include "TMainForm.h"
 #include "TFrameZoomImages.h"
+#include "UiHelpers.h"
 #include "Transform2D.h"
 
 namespace {
@@ -703,6 +704,64 @@ TEST_F(InfoFramesTest, ZoomImagesCloseResetsTheWindowsAndEndsTheCommand)
         EXPECT_FALSE(frame.isVisible());
         EXPECT_EQ(host.resets, std::vector<int>{-1});
         EXPECT_EQ(host.ended, 1);
+    }
+}
+
+// The corner shape that collapses a box is a framed round square: sky blue in a zoom box, the box's
+// own colour elsewhere. One click collapses the box to 16 pixels, the next opens it again.
+TEST_F(InfoFramesTest, CornerShapesAreRoundSquaresThatCollapseAndOpenTheirBoxes)
+{
+    TFrameZoomImages zoom(host, nullptr);
+    zoom.InitFrame();
+    zoom.resize(260, 700);
+    zoom.show();
+    zoom.mcmIntSpin1->setValue(1);
+    auto* zoomBox = zoom.findChild<TImageBox*>();
+    ASSERT_TRUE(zoomBox && zoomBox->Shape);
+    TFrameImageInfo info(host, nullptr);
+    info.InitFrame();
+    info.resize(400, 1800);
+    info.show();
+    QWidget* infoShape = nullptr;
+    for (QWidget* child : info.findChildren<QWidget*>())
+        if (child->toolTip() == QStringLiteral("klein") && !infoShape)
+            infoShape = child;
+    ASSERT_TRUE(infoShape);
+    QApplication::processEvents();
+
+    struct Case {
+        const char* where;
+        QWidget* shape;
+        int side;
+        QColor fill;  // invalid: the box's own colour
+    };
+    const Case cases[] = {
+        {"zoom box", zoomBox->Shape, 13, QColor(166, 202, 240)},
+        {"image information", infoShape, 9, QColor()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto* box = qobject_cast<QGroupBox*>(c.shape->parentWidget());
+        ASSERT_TRUE(box);
+        const QColor fill = c.fill.isValid() ? c.fill : box->palette().color(QPalette::Window);
+        const QColor frame = c.shape->palette().color(QPalette::WindowText);
+        EXPECT_EQ(c.shape->size(), QSize(c.side, c.side));
+        const QImage drawn = box->grab().toImage();
+        const QPoint at = c.shape->pos();
+        EXPECT_EQ(drawn.pixelColor(at + QPoint(c.side / 2, c.side / 2)), fill) << "filled";
+        EXPECT_EQ(drawn.pixelColor(at + QPoint(0, c.side / 2)), frame) << "framed";
+        // A round corner: the box shows through where a square's corner would be.
+        EXPECT_NE(drawn.pixelColor(at), frame);
+        EXPECT_EQ(drawn.pixelColor(at), drawn.pixelColor(at - QPoint(1, 0)));
+
+        const int open = box->height();
+        ASSERT_GT(open, CollapsedGroupBoxHeight);
+        QTest::mouseClick(c.shape, Qt::LeftButton, {}, QPoint(c.side / 2, c.side / 2));
+        EXPECT_EQ(box->height(), CollapsedGroupBoxHeight);
+        EXPECT_TRUE(IsGroupBoxCollapsed(c.shape));
+        QTest::mouseClick(c.shape, Qt::LeftButton, {}, QPoint(c.side / 2, c.side / 2));
+        EXPECT_EQ(box->height(), open);
+        EXPECT_FALSE(IsGroupBoxCollapsed(c.shape));
     }
 }
 

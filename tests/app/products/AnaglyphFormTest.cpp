@@ -398,9 +398,10 @@ TEST(AnaglyphForm, CreateQuestionStartsInTheNameEdit)
     }
 }
 
-// A second anaglyph of the pair, or one whose name another project's picture in the folder has, is
-// proposed under a name of its own, so that saving it replaces nothing and Return saves it.
-TEST(AnaglyphForm, TheNameQuestionProposesANameNoPictureHas)
+// A second anaglyph of the pair is proposed under a name of its own, so that the two never save into
+// one file; another project's picture of that name in the folder leaves the name as it is (saving the
+// anaglyph there proposes a free name).
+TEST(AnaglyphForm, TheNameQuestionProposesANameNoOtherImageHas)
 {
     struct Case {
         const char* what;
@@ -411,7 +412,7 @@ TEST(AnaglyphForm, TheNameQuestionProposesANameNoPictureHas)
     const Case cases[] = {
         {"the first", false, false, "Anaglyphs 12_13"},
         {"the second of the pair", true, false, "Anaglyphs 12_13 2"},
-        {"another project's in the folder", false, true, "Anaglyphs 12_13 2"},
+        {"another project's in the folder", false, true, "Anaglyphs 12_13"},
         {"both", true, true, "Anaglyphs 12_13 2"},
     };
     for (const Case& c : cases) {

@@ -41,6 +41,7 @@
 #include "TemplateList.h"
 #include "TmcmImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -449,51 +450,70 @@ TEST(ImageCorrForm, LeftDragPansBothViewsOnlyWhileTheAreaFrameIsHidden)
     }
 }
 
-TEST(ImageCorrForm, StartSkipsInactiveImagesAndAFailureOrAbortChangesNothing)
+// Start runs the images in turn: a refused image is named when it is met and keeps its picture while
+// the others are processed; Abort ends the run and keeps the images done; the inactive image 3 is
+// never touched. Only a run without either closes the dialog with OK.
+TEST(ImageCorrForm, StartRunsTheImagesInTurnPastARefusedOneUntilAnAbort)
 {
-    ImageCorrFixture f;
-    TImageCorrForm& form = *f.form;
-    f.addLut(1);
-    f.addColor(3);  // "Grey to RGB": refused for the colour image 2
-    form.SelectImages({1, 2, 3});
-    f.dialogs.Press(mrOK);
-    QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
-    ASSERT_EQ(f.dialogs.shown.size(), 1);
-    EXPECT_EQ(f.dialogs.shown[0], QStringLiteral("Operation not allowed for this image type\nImage 2: corr2.png"));
-    EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=5001"));
-    EXPECT_TRUE(form.isVisible());
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_TRUE(f.unchanged(n)) << n;
-    // Preview of the colour image says the same.
-    form.ChooseImage(2);
-    f.dialogs.Press(mrOK);
-    QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
-    ASSERT_EQ(f.dialogs.shown.size(), 2);
-    EXPECT_EQ(f.dialogs.shown[1], QStringLiteral("Operation not allowed for this image type"));
-
-    // Abort pressed while the run goes: nothing changes and the dialog stays.
-    form.StepList->clearSelection();
-    form.StepList->item(1)->setSelected(true);
-    QTest::mouseClick(form.ButtonRemove, Qt::LeftButton);
-    f.host.onProgress = [&](int) { QTest::mouseClick(form.ButtonAbort, Qt::LeftButton); };
-    QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.result(), 0);
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_TRUE(f.unchanged(n)) << n;
-
-    // Start: the inactive image 3 keeps its picture; the dialog closes with OK.
-    f.host.onProgress = nullptr;
-    QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
-    EXPECT_EQ(form.result(), int(QDialog::Accepted));
-    EXPECT_TRUE(f.unchanged(3));
-    for (int n = 1; n <= 2; ++n) {
-        EXPECT_TRUE(f.image(n)->Modified);
-        const TmcmImage& was = *f.before[size_t(n - 1)];
-        const TmcmImage& now = *f.image(n)->Picture;
-        for (int y = 0; y < was.Height(); ++y)
-            for (int i = 0; i < was.Width() * was.BytesPerPixel(); ++i)
-                ASSERT_EQ(now.ScanLine(y)[i], 255 - was.ScanLine(y)[i]);
+    struct Case {
+        const char* what;
+        bool refuseColour;  // "Grey to RGB" after the negative: refused for the colour image 2
+        bool abortAtFirst;  // Abort pressed when the bar moves after the first image
+        QStringList shown;
+        bool accepted;
+        std::vector<int> changed;
+    };
+    const Case cases[] = {
+        {"a refused image", true, false,
+         {QStringLiteral("Operation not allowed for this image type\nImage 2: corr2.png")}, false, {1}},
+        {"an abort after the first image", false, true, {}, false, {1}},
+        {"every image through", false, false, {}, true, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageCorrFixture f;
+        TImageCorrForm& form = *f.form;
+        f.addLut(1);
+        if (c.refuseColour)
+            f.addColor(3);
+        form.SelectImages({1, 2, 3});
+        if (c.refuseColour)
+            f.dialogs.Press(mrOK);
+        if (c.abortAtFirst)
+            f.host.onProgress = [&form](int) { QTest::mouseClick(form.ButtonAbort, Qt::LeftButton); };
+        QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
+        EXPECT_EQ(f.dialogs.shown, c.shown);
+        EXPECT_EQ(form.result() == int(QDialog::Accepted), c.accepted);
+        EXPECT_EQ(form.isVisible(), !c.accepted);
+        if (c.refuseColour)
+            EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=5001"));
+        if (c.abortAtFirst)
+            EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("Aborted: 1 images processed"));
+        for (int n = 1; n <= 3; ++n) {
+            const bool changed = std::find(c.changed.begin(), c.changed.end(), n) != c.changed.end();
+            if (!changed) {
+                EXPECT_TRUE(f.unchanged(n)) << n;
+                continue;
+            }
+            EXPECT_TRUE(f.image(n)->Modified) << n;
+            if (c.refuseColour) {
+                EXPECT_EQ(f.image(n)->Picture->ImageFormat(), IF_RGB24) << n;
+                continue;
+            }
+            const TmcmImage& was = *f.before[size_t(n - 1)];
+            const TmcmImage& now = *f.image(n)->Picture;
+            for (int y = 0; y < was.Height(); ++y)
+                for (int i = 0; i < was.Width() * was.BytesPerPixel(); ++i)
+                    ASSERT_EQ(now.ScanLine(y)[i], 255 - was.ScanLine(y)[i]) << n;
+        }
+        if (c.refuseColour) {
+            // Preview of the colour image says the same.
+            form.ChooseImage(2);
+            f.dialogs.Press(mrOK);
+            QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
+            EXPECT_EQ(f.dialogs.shown.size(), 2);
+            EXPECT_EQ(f.dialogs.shown.value(1), QStringLiteral("Operation not allowed for this image type"));
+        }
     }
 }
 

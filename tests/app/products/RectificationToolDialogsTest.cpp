@@ -155,6 +155,41 @@ TEST(RectificationToolDialogs, PlaneTransformationFitsAndGivesTheCamera)
     ReportFolder.clear();
 }
 
+// The point lists show the coordinates with width 12 and their decimals, right-aligned.
+TEST(RectificationToolDialogs, PlaneTransformationListsShowCoordinatesWithWidth12)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    LayoutSettings.DecimalsObject = 1;
+    LayoutSettings.DecimalsImage = 3;
+    rectToolsPlaneScene();
+    TImageTransForm form(host, nullptr);
+    form.show();
+    const ObjectPointRecord& first = CurrentObject->Points->Points.front();
+    const ImagePointRecord& image = CurrentImage->ImagePoints->Points.front();
+    const struct {
+        QTreeWidget* list;
+        int column;
+        double value;
+        int decimals;
+    } cells[] = {
+        {form.ListView2, 1, image.X, 3},
+        {form.ListView2, 2, image.Y, 3},
+        {form.ListView3DCoords, 1, first.X, 1},
+        {form.ListView3DCoords, 2, first.Y, 1},
+        {form.ListView3DCoords, 3, first.Z, 1},
+    };
+    for (const auto& c : cells) {
+        const QTreeWidgetItem* row = c.list->topLevelItem(0);
+        ASSERT_TRUE(row);
+        const QString text = row->text(c.column);
+        EXPECT_EQ(text.size(), 12) << text.toStdString();
+        EXPECT_EQ(text.trimmed(), QString::number(c.value, 'f', c.decimals)) << text.toStdString();
+        EXPECT_EQ(row->textAlignment(c.column), int(Qt::AlignRight | Qt::AlignVCenter)) << c.column;
+    }
+}
+
 // The transformation dialog's hints and Help; a dialog shown again shows the current image's
 // orientation, not the one calculated before; with "Pixel" the principal distance is shown, read and
 // stored as a number of pixels.

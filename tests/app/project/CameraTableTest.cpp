@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "AppTestSupport.h"
@@ -112,15 +114,17 @@ TEST_F(CameraTableTest, TheWindowShowsTheGridCopiesItAndAFailedSaveKeepsTheOldFi
     TCameraTableForm form;
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Camera table"));
+    // The names row and the labels column are the fixed row and column, the values the rest.
     QAbstractItemModel* grid = form.StringGrid1->model();
-    ASSERT_EQ(grid->rowCount(), 20);
-    ASSERT_EQ(grid->columnCount(), 3);
-    EXPECT_EQ(grid->index(0, 2).data().toString(), QStringLiteral("Cam2"));
-    EXPECT_EQ(grid->index(3, 0).data().toString(), QStringLiteral("Pixel size x"));
+    ASSERT_EQ(grid->rowCount(), 19);
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Cam2"));
+    EXPECT_EQ(grid->headerData(2, Qt::Vertical).toString(), QStringLiteral("Pixel size x"));
+    EXPECT_EQ(grid->index(6, 1).data().toString(), QStringLiteral("-9.5"));
     // Every row name shows whole.
     for (int row = 0; row < grid->rowCount(); ++row)
-        EXPECT_GE(form.StringGrid1->columnWidth(0),
-                  form.StringGrid1->fontMetrics().horizontalAdvance(grid->index(row, 0).data().toString()))
+        EXPECT_GE(form.StringGrid1->verticalHeader()->width(),
+                  form.StringGrid1->fontMetrics().horizontalAdvance(grid->headerData(row, Qt::Vertical).toString()))
             << row;
 
     form.BitBtn4Click();
@@ -147,4 +151,65 @@ TEST_F(CameraTableTest, TheWindowShowsTheGridCopiesItAndAFailedSaveKeepsTheOldFi
     EXPECT_EQ(folder.read(QStringLiteral("cameras.txt")), QByteArray("old table\r\n"));
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral("Error 101 writing file"))) << dialogs.shown.first().toStdString();
+}
+
+namespace {
+
+// The texts a user sees in the grid: the header sections in view and the cells in view.
+QStringList shownTexts(const QTableView& view)
+{
+    QStringList texts;
+    const QAbstractItemModel* grid = view.model();
+    for (const QHeaderView* header : {view.horizontalHeader(), view.verticalHeader()}) {
+        if (!header->isVisible())
+            continue;
+        const int count = header->orientation() == Qt::Horizontal ? grid->columnCount() : grid->rowCount();
+        const int extent = header->orientation() == Qt::Horizontal ? header->width() : header->height();
+        for (int s = 0; s < count; ++s) {
+            const int at = header->sectionViewportPosition(s);
+            if (at + header->sectionSize(s) > 0 && at < extent)
+                texts << grid->headerData(s, header->orientation()).toString();
+        }
+    }
+    const QRect shown = view.viewport()->rect();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (view.visualRect(grid->index(r, c)).intersects(shown))
+                texts << grid->index(r, c).data().toString();
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(CameraTableTest, TheRowNamesAndCameraNamesStayInViewWhileTheValuesScroll)
+{
+    AppEnvironment environment;
+    addCameras(6);
+    TCameraTableForm form;
+    form.resize(520, 300);
+    form.show();
+    QTableView& view = *form.StringGrid1;
+    QScrollBar* across = view.horizontalScrollBar();
+    QScrollBar* down = view.verticalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "six cameras do not fit beside each other";
+    ASSERT_GT(down->maximum(), 0) << "twenty rows do not fit below each other";
+    struct Case {
+        int across, down;
+        const char* camera;  // the camera whose column is in view
+        const char* label;   // a row name whose row is in view
+    };
+    const Case cases[] = {
+        {0, 0, "Cam1", "Columns"},
+        {across->maximum(), 0, "Cam6", "Columns"},
+        {0, down->maximum(), "Cam1", "Affinity and shear C2"},
+        {across->maximum(), down->maximum(), "Cam6", "Affinity and shear C2"},
+    };
+    for (const Case& c : cases) {
+        across->setValue(c.across);
+        down->setValue(c.down);
+        QApplication::processEvents();
+        const QStringList texts = shownTexts(view);
+        EXPECT_TRUE(texts.contains(QLatin1String(c.camera))) << c.across << " " << c.down;
+        EXPECT_TRUE(texts.contains(QLatin1String(c.label))) << c.across << " " << c.down;
+    }
 }

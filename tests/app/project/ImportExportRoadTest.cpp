@@ -712,10 +712,9 @@ TEST_F(ImportExportRoad, ProjectWithADamagedCameraValueSaysWhichValueAndKeepsThe
     TempFolder otherFolder;
     const QString other = CopyDemoProject(otherFolder);
     const QString camera = otherFolder.file(QStringLiteral("DemoCamera.cam"));
-    QFile file(camera);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("Sx=-4\r\n");
-    file.close();
+    // The file's own "Sx=" line is damaged (one written twice would be left out for that).
+    ASSERT_TRUE(otherFolder.write(QStringLiteral("DemoCamera.cam"),
+                                  otherFolder.read(QStringLiteral("DemoCamera.cam")).replace("\nSx=800\r", "\nSx=-4\r")));
     const int line = static_cast<int>(ReadLines(camera).indexOf(QStringLiteral("Sx=-4"))) + 1;
     CurrentProject->Modified = false;
     dialogs.shown.clear();
@@ -731,7 +730,7 @@ TEST_F(ImportExportRoad, ProjectWithADamagedCameraValueSaysWhichValueAndKeepsThe
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(CurrentProject->FileName, other);
     ASSERT_EQ(ProjectCameras.Count(), 1);
-    EXPECT_EQ(ProjectCameras.Object(0)->Interior.Sx, 800);  // the line before
+    EXPECT_EQ(ProjectCameras.Object(0)->Interior.Sx, 0);  // not taken: the new record's value stays
     ASSERT_EQ(ProjectImages.Count(), 4);
     EXPECT_EQ(ProjectImages.Object(0)->Camera, ProjectCameras.Object(0));
 }

@@ -79,7 +79,7 @@ TEST(ObjectPointsPageRoad, CopiedPointsPastedIntoANewObjectStayAfterReopening)
             ImagePointRecord imagePoint, pixel;
             const bool seen = ProjectObjectPoint(*ProjectImages.Object(i), source->Points->Points[size_t(page->Model().PointIndex(rows[0]))],
                                                  imagePoint, true, pixel);
-            EXPECT_EQ(bool(window->ExtraOverlay), seen) << i;
+            EXPECT_EQ(bool(window->ClickedPointOverlay), seen) << i;
             marked += seen ? 1 : 0;
         }
         page->SelectRows(rows);
@@ -96,7 +96,7 @@ TEST(ObjectPointsPageRoad, CopiedPointsPastedIntoANewObjectStayAfterReopening)
     ASSERT_EQ(ProjectObjects.Count(), objects + 1);
     EXPECT_GT(marked, 0);
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        EXPECT_FALSE(ImageWindowOf(ProjectImages.Object(i))->ExtraOverlay) << "marks go with the dialog";
+        EXPECT_FALSE(ImageWindowOf(ProjectImages.Object(i))->ClickedPointOverlay) << "marks go with the dialog";
     ASSERT_TRUE(CurrentProject && CurrentProject->Modified);
 
     dialogs.shown.clear();
