@@ -11,7 +11,9 @@
 //                     target's 0 from before the timed loop, as they are the same in every run
 //   OpenCV_*:         cv::remap with INTER_NEAREST / INTER_LINEAR / INTER_CUBIC (fixed-point weights,
 //                     1/32 pixel)
-// Nearest: ours truncates the position, OpenCV's rounds it; both are checked against their own rule.
+// Nearest: both take the pixel whose centre is nearest, ours with halves rounded up; OpenCV rounds
+// them to even, so its maps for nearest hold each position that ends in an exact half one float step
+// higher (made before the timed loop, the same work per pixel), and both give the same bytes.
 //
 // Every run checks its output at every inner pixel against a reference computed here in double
 // precision: bilinear, or cubic convolution with parameter -1 (ours) or -0.75 (OpenCV's), and for
@@ -37,6 +39,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -89,9 +92,10 @@ const Scene& TheScene() {
 }
 
 // Reference value of channel k (bytes per pixel n) at (x, y): bilinear (cubicA 0) or cubic convolution
-// with parameter cubicA, rounded and clamped; nearest (nearest true) the pixel the position falls in.
+// with parameter cubicA, rounded and clamped; nearest (nearest true) the pixel whose centre is nearest,
+// a half rounded up.
 int Reference(const TmcmImage& image, double x, double y, int n, int k, double cubicA, bool nearest = false) {
-    if (nearest) return image.ScanLine(int(std::floor(y)))[n * int(std::floor(x)) + k];
+    if (nearest) return image.ScanLine(int(std::floor(y + 0.5)))[n * int(std::floor(x + 0.5)) + k];
     const int c = int(std::floor(x)), r = int(std::floor(y));
     const double fx = x - c, fy = y - r;
     const auto at = [&](int cc, int rr) { return double(image.ScanLine(rr)[n * cc + k]); };
@@ -268,14 +272,31 @@ TEVO_INTERPOLATION_BENCH(Tevo_Colour_Cubic_At);
 TEVO_INTERPOLATION_BENCH(Tevo_Colour_Cubic_Direct);
 
 #ifdef TEVO_BENCH_WITH_OPENCV
+// The scene's maps for OpenCV's nearest: a position that ends in an exact half one float step higher,
+// so that its rounding (halves to even) takes the pixel ours takes (halves up); all others as they are.
+const std::array<std::vector<float>, 2>& NearestMaps() {
+    static const std::array<std::vector<float>, 2> maps = [] {
+        const Scene& s = TheScene();
+        std::array<std::vector<float>, 2> m = {s.mapX, s.mapY};
+        for (std::vector<float>& map : m)
+            for (float& v : map)
+                if (v - std::floor(v) == 0.5f) v = std::nextafter(v, HUGE_VALF);
+        return m;
+    }();
+    return maps;
+}
+
 void RunOpenCv(benchmark::State& state, bool colour, int interpolation) {
     cv::setNumThreads(0);  // one core, like the loops above
     const Scene& s = TheScene();
     const TmcmImage& source = colour ? s.colour : s.grey;
     const int type = colour ? CV_8UC3 : CV_8UC1;
     const cv::Mat src(kHeight, kWidth, type, const_cast<std::uint8_t*>(source.ScanLine(0)), size_t(source.LineBytes()));
-    const cv::Mat mapX(kHeight, kWidth, CV_32FC1, const_cast<float*>(s.mapX.data()));
-    const cv::Mat mapY(kHeight, kWidth, CV_32FC1, const_cast<float*>(s.mapY.data()));
+    const bool nearest = interpolation == cv::INTER_NEAREST;
+    const float* xs = nearest ? NearestMaps()[0].data() : s.mapX.data();
+    const float* ys = nearest ? NearestMaps()[1].data() : s.mapY.data();
+    const cv::Mat mapX(kHeight, kWidth, CV_32FC1, const_cast<float*>(xs));
+    const cv::Mat mapY(kHeight, kWidth, CV_32FC1, const_cast<float*>(ys));
     TmcmImage target(kWidth, kHeight, colour ? IF_RGB24 : IF_GREY8);
     target.Fill(0);  // touched before the timed loop, as ours
     cv::Mat dst(kHeight, kWidth, type, target.ScanLine(0), size_t(target.LineBytes()));
@@ -286,9 +307,9 @@ void RunOpenCv(benchmark::State& state, bool colour, int interpolation) {
     }
     SetRate(state);
     benchstatus::Expect(state, dst.data == target.ScanLine(0), "cv::remap replaced the target buffer");
-    if (interpolation == cv::INTER_NEAREST) {
-        // Its positions rounded to whole pixels.
-        CheckTarget(state, target, colour, 0.0, 1.0, 0, true);
+    if (nearest) {
+        // The scene's own positions: the same pixels as ours.
+        CheckTarget(state, target, colour, 0.0, 0.0, 0, true);
         return;
     }
     const bool bilinear = interpolation == cv::INTER_LINEAR;

@@ -347,3 +347,114 @@ TEST(PixelRows, EightLaneGroupsAtTheRangeEdges) {
             }
         }
 }
+
+// Nearest neighbour takes the pixel whose centre is nearest, a half rounded up; the row form must take
+// the very pixel the per-point code takes. Rows of every kind a caller hands in: unscaled (a shift of
+// the picture), scaled and turned ones, rows of exact halves and of the Doubles either side of them,
+// and rows along the range's edges (0, -0.0, size - 1, just beyond, NaN), on odd widths with row
+// padding, on pictures whose first and last pixels lie in the first and last group of eight, grey and
+// colour, each row also started one and five positions later (the groups of eight fall elsewhere).
+TEST(PixelRows, NearestRowsTakeThePerPointPixel) {
+    struct Picture {
+        int width, height;
+        TmcmImageFormat format;
+    };
+    const Picture pictures[] = {{1, 1, IF_GREY8},  {3, 2, IF_RGB24},  {7, 5, IF_GREY8},    {8, 3, IF_GREY8},
+                                {8, 3, IF_RGB24},  {9, 9, IF_RGB24},  {33, 4, IF_GREY8},   {101, 13, IF_GREY8},
+                                {101, 13, IF_RGB24}, {16, 1, IF_GREY8}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    enum Kind { Unscaled, Scaled, Halves, Edges };
+    std::uint32_t seed = 41;
+    for (const Picture& picture : pictures) {
+        const TmcmImage image = Noise(picture.width, picture.height, picture.format, seed++);
+        const int w = picture.width, h = picture.height;
+        for (const Kind kind : {Unscaled, Scaled, Halves, Edges}) {
+            // Each row as (xs, ys); several per kind.
+            std::vector<std::vector<double>> rowsX, rowsY;
+            const auto row = [&] {
+                rowsX.emplace_back();
+                rowsY.emplace_back();
+            };
+            const auto put = [&](double x, double y) {
+                rowsX.back().push_back(x);
+                rowsY.back().push_back(y);
+            };
+            switch (kind) {
+            case Unscaled:
+                // x = i + shift from before the first column to past the last, on whole rows, on halves
+                // between rows, and on the last row.
+                for (const double shift : {0.0, 0.5, 0.25, std::nextafter(0.5, 0.0), -0.5, 0.75})
+                    for (const double y : {0.0, 0.5, 0.4, double(h - 1), h - 1.5, std::nextafter(h - 0.5, 0.0)}) {
+                        row();
+                        for (int i = -3; i < w + 3; ++i) put(i + shift, y);
+                    }
+                break;
+            case Scaled:
+                // Steps along x and y as a rectification makes them: enlarged (halves and quarters
+                // land on centres' boundaries), reduced, turned, mirrored.
+                for (const double step : {0.5, 0.25, 1.01, 2.5, 0.37})
+                    for (const double turn : {0.0, 0.125, -0.035, 0.5}) {
+                        row();
+                        for (int i = 0; i < 4 * w + 9; ++i) put(i * step, (h - 1) * 0.5 + (i - 2 * w) * turn);
+                        row();
+                        for (int i = 0; i < 4 * w + 9; ++i) put(w - 1 - i * step, std::fabs(i * turn));
+                    }
+                break;
+            case Halves:
+                // Every column's and row's half, exactly and the Doubles either side.
+                for (int side = -1; side <= 1; ++side) {
+                    row();
+                    const auto half = [side](int k) {
+                        const double v = k + 0.5;
+                        return side == 0 ? v : std::nextafter(v, side * 1e9);
+                    };
+                    for (int k = -1; k < w; ++k)
+                        for (int j = -1; j < h; ++j) {
+                            put(half(k), j < 0 ? 0.0 : double(j));
+                            put(double(std::max(k, 0)), half(j));
+                            put(half(k), half(j));
+                        }
+                }
+                break;
+            case Edges:
+                // Around the border, eight at a time along each edge, and single coordinates just
+                // outside (or NaN) among positions inside.
+                for (const double inset : {0.0, -0.0, 1e-300, std::nextafter(0.5, 0.0)}) {
+                    row();
+                    for (int i = 0; i < 2 * w + 8; ++i) put(std::min(i * 0.5, w - 1.0), inset);
+                    for (int i = 0; i < 2 * h + 8; ++i) put(w - 1 - inset, std::min(i * 0.5, h - 1.0));
+                    for (int i = 0; i < 2 * w + 8; ++i) put(std::max(w - 1 - i * 0.5, 0.0), h - 1 - inset);
+                    for (int i = 0; i < 2 * h + 8; ++i) put(inset, std::max(h - 1 - i * 0.5, 0.0));
+                }
+                const double beyond[][2] = {{-1e-300, -1e-300},
+                                            {std::nextafter(w - 1.0, 1e9), std::nextafter(h - 1.0, 1e9)},
+                                            {w - 0.5, h - 0.5},
+                                            {2147483648.0, 2147483648.0},
+                                            {nan, nan}};
+                for (const auto& b : beyond) {
+                    row();
+                    for (int i = 0; i < 24; ++i) put(i % 8 == 3 ? b[0] : (i * 7) % w, (i * 3) % h);
+                    row();
+                    for (int i = 0; i < 24; ++i) put((i * 5) % w, i % 8 == 6 ? b[1] : (i * 3) % h);
+                }
+                break;
+            }
+            for (size_t r = 0; r < rowsX.size(); ++r)
+                for (const int start : {0, 1, 5}) {
+                    const int count = int(rowsX[r].size()) - start;
+                    if (count <= 0) continue;
+                    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) +
+                                 (picture.format == IF_GREY8 ? " grey" : " colour") + " kind " +
+                                 std::to_string(int(kind)) + " row " + std::to_string(r) + " from " +
+                                 std::to_string(start));
+                    const std::vector<double> xs(rowsX[r].begin() + start, rowsX[r].end());
+                    const std::vector<double> ys(rowsY[r].begin() + start, rowsY[r].end());
+                    const size_t bytes = size_t(count) * size_t(image.BytesPerPixel());
+                    std::vector<std::uint8_t> expected(bytes + 4, 0xA5), actual(bytes + 4, 0xA5);
+                    ReferenceRow(image, xs, ys, 0, expected);
+                    InterpolatePixelsAt(image, xs.data(), ys.data(), count, 0, actual.data());
+                    ASSERT_EQ(actual, expected);  // the guard bytes beyond the row included
+                }
+        }
+    }
+}
