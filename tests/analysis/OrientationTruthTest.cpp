@@ -36,13 +36,13 @@
 #include "StereoModels.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
+#include "TruthRows.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -856,14 +856,6 @@ struct Row {
     double tolerance;
 };
 
-void Print(const std::string& name, const Number& n, double tolerance, bool pass, const char* data)
-{
-    if (!qEnvironmentVariableIsSet("TEVO_PRINT_TRUTH"))
-        return;
-    std::printf("| %s | %s | %.10g | %.10g | %.3g | %s%s |\n", name.c_str(), n.name.c_str(), n.truth, n.value,
-                tolerance, pass ? "pass" : "FAULT", data);
-}
-
 // Numbers of the demo: its image points are exact, so only the stop of the iterations (corrections
 // below 1e-7 mm and rad, 1e-6 for the intersection) stands between a result and the truth.
 double DemoTolerance(const Number& n)
@@ -919,7 +911,7 @@ TEST_P(OrientationTruthTest, GivesTheTruthOfTheExample)
         const Number& n = result.numbers[k];
         const double tol = tolerance[k] + n.resolution + 1e-9 * (1.0 + std::fabs(n.truth));
         const bool pass = std::fabs(Deviation(n)) <= tol;
-        Print(c.name, n, tol, pass, "");
+        PrintTruthRow(c.name, n.name, n.truth, n.value, tol, pass);
         EXPECT_TRUE(pass) << n.name << ": " << n.value << " for the true " << n.truth << " (tolerance " << tol << ")";
     }
 
@@ -936,7 +928,7 @@ TEST_P(OrientationTruthTest, GivesTheTruthOfTheExample)
         const Number& n = e.numbers[k];
         const double tol = tolerance[k] / 20.0 + n.resolution + 1e-9 * (1.0 + std::fabs(n.truth));
         const bool pass = std::fabs(Deviation(n)) <= tol;
-        Print(c.name, n, tol, pass, " (exact points)");
+        PrintTruthRow(c.name + " (exact points)", n.name, n.truth, n.value, tol, pass);
         EXPECT_TRUE(pass) << n.name << " on exact points: " << n.value << " for the true " << n.truth << " (tolerance "
                           << tol << ")";
     }

@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "TextFiles.h"
+#include "TruthRows.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -154,8 +156,8 @@ TEST_F(TransformationTruth, EveryMethodGivesTheControlPointsBack)
             status = SimulateTransformation(state, source, target, input, outcome);
             EXPECT_EQ(outcome.Runs, 10);
             EXPECT_EQ(outcome.Failed, 0);
-            for (double sd : outcome.StdDev)
-                EXPECT_NEAR(sd, 0.0, 1e-6);
+            for (size_t i = 0; i < outcome.StdDev.size(); ++i)
+                ExpectNearTruth(k.name, "standard deviation " + std::to_string(i), 0.0, outcome.StdDev[i], 1e-6);
         } else {
             status = ComputeTransformation(state, source, target);
         }
@@ -174,13 +176,14 @@ TEST_F(TransformationTruth, EveryMethodGivesTheControlPointsBack)
             ObjectPointRecord got;
             ASSERT_GE(FindPointXYZ(*destination->Points, p.PointNumber, got), 0);
             const ObjectPointRecord truth = k.truth(p);
-            EXPECT_NEAR(got.X, truth.X, k.tolerance) << p.PointNumber;
-            EXPECT_NEAR(got.Y, truth.Y, k.tolerance) << p.PointNumber;
+            const std::string point = "point " + std::to_string(p.PointNumber);
+            ExpectNearTruth(k.name, point + " X", truth.X, got.X, k.tolerance);
+            ExpectNearTruth(k.name, point + " Y", truth.Y, got.Y, k.tolerance);
             if (!k.plane)
-                EXPECT_NEAR(got.Z, truth.Z, k.tolerance) << p.PointNumber;
+                ExpectNearTruth(k.name, point + " Z", truth.Z, got.Z, k.tolerance);
         }
         if (k.method == tmHelmert7 || k.method == tmEigen)
-            EXPECT_NEAR(state.TransformParameters.MeanScale, 1000.0, 1e-4);
+            ExpectNearTruth(k.name, "mean scale", 1000.0, state.TransformParameters.MeanScale, 1e-4);
     }
 }
 
@@ -246,25 +249,26 @@ TEST_F(TransformationTruth, ObjectCalculationsOnTheFacade)
         const TObjectCalcResult r = RunObjectCalculation(k.kind, selected, control->Points.get(), state);
         EXPECT_EQ(r.Status, k.status);
         if (k.kind != ocAngle) {
-            EXPECT_NEAR(r.Point.X, k.point.X, k.tolerance);
-            EXPECT_NEAR(r.Point.Y, k.point.Y, k.tolerance);
-            EXPECT_NEAR(r.Point.Z, k.point.Z, k.tolerance);
+            ExpectNearTruth(k.name, "point X", k.point.X, r.Point.X, k.tolerance);
+            ExpectNearTruth(k.name, "point Y", k.point.Y, r.Point.Y, k.tolerance);
+            ExpectNearTruth(k.name, "point Z", k.point.Z, r.Point.Z, k.tolerance);
         }
         if (k.kind == ocPlane) {
             // sigma 0, then the plane Y = 0 or Z = 0 whichever way its normal points.
             if (!std::isnan(k.values[0]))  // the RMS of the distances, about the points' centroid
-                EXPECT_NEAR(r.Value, k.values[0], k.tolerance);
+                ExpectNearTruth(k.name, "sigma 0 (RMS of the distances)", k.values[0], r.Value, k.tolerance);
             const double sign = (r.Further[0] + r.Further[1] + r.Further[2]) < 0 ? -1.0 : 1.0;
-            EXPECT_NEAR(sign * r.Further[0], k.values[1], 1e-6);
-            EXPECT_NEAR(sign * r.Further[1], k.values[2], 1e-6);
-            EXPECT_NEAR(sign * r.Further[2], k.values[3], 1e-6);
-            EXPECT_NEAR(r.D, k.values[4], k.tolerance);
+            ExpectNearTruth(k.name, "normal a", k.values[1], sign * r.Further[0], 1e-6);
+            ExpectNearTruth(k.name, "normal b", k.values[2], sign * r.Further[1], 1e-6);
+            ExpectNearTruth(k.name, "normal c", k.values[3], sign * r.Further[2], 1e-6);
+            ExpectNearTruth(k.name, "plane d", k.values[4], r.D, k.tolerance);
         } else if (!k.values.empty()) {
             if (k.kind == ocAngle)  // line 1-2 has no extent in the plane YZ
                 EXPECT_EQ(r.AngleDefined, (std::array<bool, 4>{true, true, true, false}));
-            EXPECT_NEAR(r.Value, k.values[0], k.tolerance);
+            ExpectNearTruth(k.name, "value", k.values[0], r.Value, k.tolerance);
             for (size_t i = 1; i < k.values.size(); ++i)
-                EXPECT_NEAR(r.Further[i - 1], k.values[i], k.tolerance) << i;
+                ExpectNearTruth(k.name, "further value " + std::to_string(i), k.values[i], r.Further[i - 1],
+                                k.tolerance);
         }
     }
 }

@@ -8,8 +8,8 @@
 // - Anaglyph: the left and the right target of a check point differ by the true parallax (the parallax
 //   settings taken off), and each lies in the colour channel the colour mode gives its image.
 // - Image to image: a check point's target of Image 1 lies in the new image where Image 2 shows it.
-// Targets are found by the program's centroid of the bright blob. Every case prints its rows
-// ("TRUTH | case | point | truth | result | difference | tolerance").
+// Targets are found by the program's centroid of the bright blob. TEVO_PRINT_TRUTH=1 prints every row
+// (case | number | truth | result | tolerance | pass).
 
 #include "AlgorithmParameters.h"
 #include "AnaglyphBuilder.h"
@@ -43,6 +43,7 @@
 #include "TmcmImage.h"
 #include "Transform2D.h"
 #include "Triangulation.h"
+#include "TruthRows.h"
 
 #include <QFileInfo>
 
@@ -51,7 +52,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -170,21 +170,16 @@ bool TargetCentre(const TmcmImage& picture, double column, double row, int reach
     return CentroidOfBlob(&picture, mask, settings, sx, sy, x, y) == 0;
 }
 
-// One row of the printed table: the case, the point, the truth, the result, their difference and the
-// tolerance of each coordinate.
-void PrintRow(const std::string& name, int point, const char* what, double tx, double ty, double rx, double ry,
-              double tolerance, const char* unit, bool found)
+// The rows of a point's two coordinates, truth (tx, ty) and result (rx, ry); a target not found has
+// no result.
+void PrintRow(const std::string& name, int point, const char* xName, const char* yName, double tx, double ty,
+              double rx, double ry, double tolerance, bool found)
 {
-    const QString result = found ? QStringLiteral("(%1, %2) | (%3, %4) %5")
-                                       .arg(rx, 0, 'f', 2)
-                                       .arg(ry, 0, 'f', 2)
-                                       .arg(rx - tx, 0, 'f', 2)
-                                       .arg(ry - ty, 0, 'f', 2)
-                                       .arg(QString::fromLatin1(unit))
-                                 : QStringLiteral("not found | -");
-    const bool pass = found && std::fabs(rx - tx) <= tolerance && std::fabs(ry - ty) <= tolerance;
-    std::printf("TRUTH | %s | %d | %s (%.2f, %.2f) | %s | %.2f %s | %s\n", name.c_str(), point, what, tx, ty,
-                result.toLatin1().constData(), tolerance, unit, pass ? "pass" : "FAULT");
+    const std::string number = "point " + std::to_string(point) + " ";
+    PrintTruthRow(name, number + xName, tx, found ? rx : std::nan(""), tolerance,
+                  found && std::fabs(rx - tx) <= tolerance);
+    PrintTruthRow(name, number + yName, ty, found ? ry : std::nan(""), tolerance,
+                  found && std::fabs(ry - ty) <= tolerance);
 }
 
 // Every target of the facade: control points 1 to 12, check points 101 to 110.
@@ -383,8 +378,7 @@ TEST_P(RectificationTruth, CheckPointsLieAtTheirPlaneCoordinates)
                                                          residuals);
             if (c.Status != 0 && c.Code != rmBilinear) {
                 EXPECT_EQ(status, c.Status) << "the plane fit";
-                std::printf("TRUTH | %s | - | status %d | status %d | - | - | %s\n", c.Name, c.Status, status,
-                            status == c.Status ? "pass" : "FAULT");
+                PrintTruthRow(c.Name, "status of the plane fit", c.Status, status, 0.0, status == c.Status);
                 return;
             }
             ASSERT_EQ(status, 0);
@@ -438,9 +432,8 @@ TEST_P(RectificationTruth, CheckPointsLieAtTheirPlaneCoordinates)
     const int status = RunRectification(run, product, nullptr, {});
     EXPECT_EQ(status, c.Status);
     if (c.Status != 0 || status != 0) {
-        std::printf("TRUTH | %s | - | status %d, \"%s\" | status %d, \"%s\" | - | - | %s\n", c.Name, c.Status,
-                    c.Refusal, status, refusal.toLatin1().constData(),
-                    status == c.Status && refusal.contains(QString::fromLatin1(c.Refusal)) ? "pass" : "FAULT");
+        PrintTruthRow(c.Name, refusal.isEmpty() ? "status" : "status, Create refused: " + refusal.toStdString(),
+                      c.Status, status, 0.0, status == c.Status && refusal.contains(QString::fromLatin1(c.Refusal)));
         return;
     }
     SetRectifiedImageOrientation(product.Orientation, area, run.MirrorColumns, run.MirrorRows, c.Plane);
@@ -466,7 +459,7 @@ TEST_P(RectificationTruth, CheckPointsLieAtTheirPlaneCoordinates)
                                      found.X, found.Y);
         if (ok)
             TransformPointAffineInverse(found, measured, product.Orientation.ImageToPixel);
-        PrintRow(c.Name, number, "u, v", truth.X, truth.Y, measured.X, measured.Y, c.Tolerance, "mm", ok);
+        PrintRow(c.Name, number, "u (mm)", "v (mm)", truth.X, truth.Y, measured.X, measured.Y, c.Tolerance, ok);
         ASSERT_TRUE(ok) << "no target near pixel " << expected.X << ", " << expected.Y;
         EXPECT_NEAR(measured.X, truth.X, c.Tolerance);
         EXPECT_NEAR(measured.Y, truth.Y, c.Tolerance);
@@ -575,8 +568,8 @@ TEST_P(NormalImagesTruth, CheckPointsShareARowAndLieWhereTheOrientationsSay)
             }
             double x = 0, y = 0;
             const bool ok = TargetCentre(picture, expected.X, expected.Y, reach, 0, x, y);
-            PrintRow(std::string(c.Name) + (k == 0 ? " left" : " right"), number, "pixel", expected.X, expected.Y, x,
-                     y, c.Tolerance, "px", ok);
+            PrintRow(std::string(c.Name) + (k == 0 ? " left" : " right"), number, "column (px)", "row (px)", expected.X,
+                     expected.Y, x, y, c.Tolerance, ok);
             ASSERT_TRUE(ok) << "side " << k << ": no target near pixel " << expected.X << ", " << expected.Y;
             EXPECT_NEAR(x, expected.X, c.Tolerance) << "side " << k;
             EXPECT_NEAR(y, expected.Y, c.Tolerance) << "side " << k;
@@ -584,8 +577,8 @@ TEST_P(NormalImagesTruth, CheckPointsShareARowAndLieWhereTheOrientationsSay)
         }
         if (std::isnan(rows[0]) || std::isnan(rows[1]))
             continue;
-        PrintRow(c.Name, number, "y-parallax", 0.0, 0.0, 0.0, rows[1] - rows[0], c.Tolerance, "px", true);
-        EXPECT_NEAR(rows[1] - rows[0], 0.0, c.Tolerance);
+        ExpectNearTruth(c.Name, "point " + std::to_string(number) + " y-parallax (px)", 0.0, rows[1] - rows[0],
+                        c.Tolerance);
         ++compared;
     }
     EXPECT_GE(compared, 6);
@@ -747,7 +740,8 @@ TEST_P(AnaglyphTruth, CheckPointsDifferByTheirParallaxInTheirOwnChannels)
         const bool okLeft = TargetCentre(*anaglyph, lx, ly, 4, c.LeftChannel, fx[0], fy[0]);
         const bool okRight = TargetCentre(*anaglyph, rx, ry, 4, c.RightChannel, fx[1], fy[1]);
         const bool ok = okLeft && okRight;
-        PrintRow(c.Name, number, "parallax x, y", rx - lx, ry - ly, fx[1] - fx[0], fy[1] - fy[0], 0.3, "px", ok);
+        PrintRow(c.Name, number, "x-parallax (px)", "y-parallax (px)", rx - lx, ry - ly, fx[1] - fx[0], fy[1] - fy[0],
+                 0.3, ok);
         ASSERT_TRUE(okLeft) << "left target not in channel " << c.LeftChannel;
         ASSERT_TRUE(okRight) << "right target not in channel " << c.RightChannel;
         EXPECT_NEAR(fx[1] - fx[0], rx - lx, 0.3);
@@ -764,7 +758,8 @@ TEST_P(AnaglyphTruth, CheckPointsDifferByTheirParallaxInTheirOwnChannels)
             double value = 0.0;
             for (int k = 0; k < 6; ++k)
                 value += weights[size_t(row)][size_t(k)] * channels[k];
-            EXPECT_NEAR(out[2 - row], std::clamp(value, 0.0, 255.0), 0.5) << "output channel " << row;
+            ExpectNearTruth(c.Name, "point " + std::to_string(number) + " output channel " + std::to_string(row),
+                            std::clamp(value, 0.0, 255.0), out[2 - row], 0.5);
         }
         ++compared;
     }
@@ -831,8 +826,7 @@ TEST_P(ImageToImageTruth, CheckPointsLieWhereImage2ShowsThem)
     const ImageToImageFit fit = FitImageToImage(std::uint8_t(c.Method), c.Order, pairs);
     EXPECT_EQ(fit.Status, c.Status);
     if (c.Status != 0 || fit.Status != 0) {
-        std::printf("TRUTH | %s | - | status %d | status %d | - | - | %s\n", c.Name, c.Status, fit.Status,
-                    fit.Status == c.Status ? "pass" : "FAULT");
+        PrintTruthRow(c.Name, "status of the fit", c.Status, fit.Status, 0.0, fit.Status == c.Status);
         return;
     }
     ImageToImageArea area;
@@ -870,7 +864,7 @@ TEST_P(ImageToImageTruth, CheckPointsLieWhereImage2ShowsThem)
         const int reach = std::max(3, int(std::lround(0.5 * 100.0 * 8.0 / 12500.0 / area.PixelX)));
         double x = 0, y = 0;
         const bool ok = TargetCentre(*product->Picture, expected.X, expected.Y, reach, 0, x, y);
-        PrintRow(c.Name, number, "pixel", expected.X, expected.Y, x, y, c.Tolerance, "px", ok);
+        PrintRow(c.Name, number, "column (px)", "row (px)", expected.X, expected.Y, x, y, c.Tolerance, ok);
         ASSERT_TRUE(ok) << "no target near pixel " << expected.X << ", " << expected.Y;
         EXPECT_NEAR(x, expected.X, c.Tolerance);
         EXPECT_NEAR(y, expected.Y, c.Tolerance);

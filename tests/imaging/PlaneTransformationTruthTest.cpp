@@ -15,11 +15,13 @@
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "Transform2D.h"
+#include "TruthRows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -254,8 +256,9 @@ TEST_F(PlaneTransformationTruth, EveryPlaneTypeAndOrientationAgainstTheTruth)
                     PlaneProjectiveForward(planePoint, mapped, stored);
                 InteriorOrientation interior = s.Image.Interior;
                 CorrectDistortion(measured, truth, interior, LayoutSettings.ImageCorrections);
-                EXPECT_NEAR(mapped.X, truth.X, k.tolerance) << measured.PointNumber;
-                EXPECT_NEAR(mapped.Y, truth.Y, k.tolerance) << measured.PointNumber;
+                const std::string point = "point " + std::to_string(measured.PointNumber);
+                ExpectNearTruth(k.name, point + " x", truth.X, mapped.X, k.tolerance);
+                ExpectNearTruth(k.name, point + " y", truth.Y, mapped.Y, k.tolerance);
                 ++checked;
             }
             EXPECT_GE(checked, 3);
@@ -280,19 +283,21 @@ TEST_F(PlaneTransformationTruth, EveryPlaneTypeAndOrientationAgainstTheTruth)
         const ExteriorOrientation& E = image.Exterior;
         const ExteriorOrientation& T = s.TruePose;
         const double scale = k.scene == psUpwardM ? 0.001 : 1.0;
-        EXPECT_NEAR(E.X0, T.X0, k.tolerance * scale);
-        EXPECT_NEAR(E.Y0, T.Y0, k.tolerance * scale);
-        EXPECT_NEAR(E.Z0, T.Z0, k.tolerance * scale);
+        ExpectNearTruth(k.name, "X0", T.X0, E.X0, k.tolerance * scale);
+        ExpectNearTruth(k.name, "Y0", T.Y0, E.Y0, k.tolerance * scale);
+        ExpectNearTruth(k.name, "Z0", T.Z0, E.Z0, k.tolerance * scale);
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j)
-                EXPECT_NEAR(E.RotationMatrix(i, j), T.RotationMatrix(i, j), k.angleTolerance) << i << j;
+                ExpectNearTruth(k.name, "R" + std::to_string(i) + std::to_string(j), T.RotationMatrix(i, j),
+                                E.RotationMatrix(i, j), k.angleTolerance);
         // The stored angles as well.
         Matrix3x3 rebuilt;
         RotationMatrix(rebuilt, E.RotationOrder, E.Omega, E.Phi, E.Kappa);
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j)
-                EXPECT_NEAR(rebuilt(i, j), T.RotationMatrix(i, j), k.angleTolerance) << i << j;
-        EXPECT_NEAR(image.Interior.Ck, s.TrueC, k.calibrate ? 0.01 : 0.0);
+                ExpectNearTruth(k.name, "R" + std::to_string(i) + std::to_string(j) + " from the stored angles",
+                                T.RotationMatrix(i, j), rebuilt(i, j), k.angleTolerance);
+        ExpectNearTruth(k.name, "c", s.TrueC, image.Interior.Ck, k.calibrate ? 0.01 : 0.0);
     }
 }
 

@@ -14,10 +14,12 @@
 #include "ProjectiveTrans.h"
 #include "Settings.h"
 #include "Transform2D.h"
+#include "TruthRows.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -55,9 +57,11 @@ TEST(MonoplottingTruth, EveryTargetOfEveryImageOnTheFacadeMesh)
             in.Measured = CorrectedImagePoint(*image, measured);
             const TObjectMeasResult r = ComputeObjectPoint(session, in);
             EXPECT_EQ(r.Status, 0) << measured.PointNumber;
-            EXPECT_NEAR(r.Point.X, truth.X, k.tolerance) << measured.PointNumber;
-            EXPECT_NEAR(r.Point.Y, truth.Y, k.tolerance) << measured.PointNumber;
-            EXPECT_NEAR(r.Point.Z, truth.Z, k.tolerance) << measured.PointNumber;
+            const std::string where = "mesh, image " + std::to_string(k.image);
+            const std::string point = "point " + std::to_string(measured.PointNumber);
+            ExpectNearTruth(where, point + " X", truth.X, r.Point.X, k.tolerance);
+            ExpectNearTruth(where, point + " Y", truth.Y, r.Point.Y, k.tolerance);
+            ExpectNearTruth(where, point + " Z", truth.Z, r.Point.Z, k.tolerance);
             ++targets;
         }
         EXPECT_GE(targets, 12);
@@ -103,9 +107,10 @@ TEST(MonoplottingTruth, TheProjectiveMethodOnTheFacadeWall)
         in.Measured = point;
         const TObjectMeasResult r = ComputeObjectPoint(session, in);
         EXPECT_EQ(r.Status, 0) << truth.PointNumber;
-        EXPECT_NEAR(r.Point.X, truth.X, 1.0) << truth.PointNumber;
-        EXPECT_NEAR(r.Point.Y, 0.0, 1e-9) << truth.PointNumber;
-        EXPECT_NEAR(r.Point.Z, truth.Z, 1.0) << truth.PointNumber;
+        const std::string target = "point " + std::to_string(truth.PointNumber);
+        ExpectNearTruth("projective, wall of image 7", target + " X", truth.X, r.Point.X, 1.0);
+        ExpectNearTruth("projective, wall of image 7", target + " Y", 0.0, r.Point.Y, 1e-9);
+        ExpectNearTruth("projective, wall of image 7", target + " Z", truth.Z, r.Point.Z, 1.0);
     }
     CloseFacadeCopy();
 }
@@ -146,11 +151,16 @@ TEST(MonoplottingTruth, TheImageRasterPutsEachPixelsPointWhereThePixelSeesTheMes
                 SetObjectPoint(0, Q, p.X, p.Y, p.Z);
                 ImagePointRecord projected, pixel;
                 ASSERT_TRUE(ProjectObjectPoint(*image, Q, projected, true, pixel));
-                EXPECT_NEAR(pixel.X, x0 + k % 2, 0.1) << measured.PointNumber << " " << k;
-                EXPECT_NEAR(pixel.Y, y0 + k / 2, 0.1) << measured.PointNumber << " " << k;
+                const std::string where = "raster, image " + std::to_string(number);
+                const std::string point = "point " + std::to_string(measured.PointNumber);
+                ExpectNearTruth(where, point + " pixel " + std::to_string(k) + " column", x0 + k % 2, pixel.X, 0.1);
+                ExpectNearTruth(where, point + " pixel " + std::to_string(k) + " row", y0 + k / 2, pixel.Y, 0.1);
                 if (k == nearest) {
                     // Half a pixel at most off the target, some 8 mm on the facade.
-                    EXPECT_LT(std::hypot(p.X - truth.X, p.Y - truth.Y, p.Z - truth.Z), 10.0) << measured.PointNumber;
+                    const double off = std::hypot(p.X - truth.X, p.Y - truth.Y, p.Z - truth.Z);
+                    EXPECT_LT(off, 10.0) << measured.PointNumber;
+                    PrintTruthRow(where, point + " nearest pixel's distance from the target", 0.0, off, 10.0,
+                                  off < 10.0);
                 }
             }
             ++targets;

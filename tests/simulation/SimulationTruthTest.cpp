@@ -2,9 +2,9 @@
 // noise every Monte-Carlo run gives back the true orientation, point and pose; simulated image
 // coordinates are the facade's image points; exposure points are where the moving camera's shutter
 // meets the point; ellipse centres are those of the exact projected circles; designed blocks overlap as
-// asked; the optics calculator gives the Part's worked numbers and its inverse calculations give them
+// asked; the optics calculator gives its worked example's numbers and its inverse calculations give them
 // back; a rendered image shows the targets where the other image's orientation puts them. Each case runs
-// the functions its dialog calls with the dialog's options; the table of cases is printed.
+// the functions its dialog calls with the dialog's options; TEVO_PRINT_TRUTH=1 prints the table of cases.
 
 #include "Bodies.h"
 #include "CameraModel.h"

@@ -13,6 +13,7 @@
 #include "ProjectScan.h"
 #include "Settings.h"
 #include "TextFiles.h"
+#include "TruthRows.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,14 +102,11 @@ struct TruthRow {
 };
 using TruthRows = std::vector<TruthRow>;
 
-// Checks every row and prints the table (case | quantity | truth | result | tolerance | pass/fault).
+// Checks every row; prints them on request (TruthRows.h).
 inline void CheckTruthTable(const TruthRows& rows)
 {
-    std::printf("%-44s | %-40s | %16s | %16s | %10s | %s\n", "case", "quantity", "truth", "result", "tolerance",
-                "");
     for (const TruthRow& r : rows) {
-        std::printf("%-44s | %-40s | %16.8g | %16.8g | %10.3g | %s\n", r.Case.c_str(), r.Quantity.c_str(), r.Truth,
-                    r.Result, r.Tolerance, r.Passed() ? "pass" : "FAULT");
+        PrintTruthRow(r.Case, r.Quantity, r.Truth, r.Result, r.Tolerance, r.Passed());
         EXPECT_TRUE(r.Passed()) << r.Case << ": " << r.Quantity << " truth " << r.Truth << " result " << r.Result
                                 << " tolerance " << r.Tolerance;
     }

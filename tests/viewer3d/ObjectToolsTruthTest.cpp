@@ -3,8 +3,8 @@
 // the generator makes lies on its shape, point images are cut around the true image positions,
 // deformations of two epochs give back the shift put between them, footprints lie where the format's
 // corner rays meet the plane, and a coloured point cloud takes the picture's colour where each point
-// projects. Each case runs the functions its dialog calls, with the dialog's options; the table of
-// cases is printed with truth, result and tolerance.
+// projects. Each case runs the functions its dialog calls, with the dialog's options; TEVO_PRINT_TRUTH=1
+// prints the table of cases with truth, result and tolerance.
 
 #include "BestFitPlane.h"
 #include "Bodies.h"
