@@ -549,10 +549,13 @@ TEVO_ROWS_AVX2_INLINE bool RowsNearestFourGrey(const RowsNearestPicture& p, cons
     // The offsets two at a time through general registers, not stored and loaded back: the loop waits
     // on the picture's memory, and fewer loads leave it more room.
     const std::uint64_t o01 = std::uint64_t(_mm_cvtsi128_si64(offset)), o23 = std::uint64_t(_mm_extract_epi64(offset, 1));
-    out[0] = p.pixels[std::uint32_t(o01)];
-    out[1] = p.pixels[o01 >> 32];
-    out[2] = p.pixels[std::uint32_t(o23)];
-    out[3] = p.pixels[o23 >> 32];
+    // The four bytes leave in one store: a byte store may alias the picture, so after each the next
+    // load would have to wait for it.
+    const std::uint32_t bytes = std::uint32_t(p.pixels[std::uint32_t(o01)]) |
+                                std::uint32_t(p.pixels[o01 >> 32]) << 8 |
+                                std::uint32_t(p.pixels[std::uint32_t(o23)]) << 16 |
+                                std::uint32_t(p.pixels[o23 >> 32]) << 24;
+    std::memcpy(out, &bytes, 4);
     return true;
 }
 
