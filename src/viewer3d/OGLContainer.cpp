@@ -386,7 +386,8 @@ void TOGLcontainer::DrawDisc(const ObjectPointRecord& point, int segments, doubl
         const double a = i * step;
         glVertex3d(radius * std::sin(a), radius * std::cos(a), 0);
     }
-    // Back to the first rim vertex, so that no wedge is left open.
+    // A fan that stops at the last rim vertex leaves the disc one segment short (a gap in the lens):
+    // it closes back to the first.
     glVertex3d(0, radius, 0);
     glEnd();
     glPopMatrix();
