@@ -360,7 +360,8 @@ void TOGLcontainer::DrawCovarianceEllipsoid(const ObjectPointRecord& point, int 
                                             TColor color)
 {
     double ax = 0, ay = 0, az = 0, angle = 0, s1 = 0, s2 = 0, s3 = 0;
-    if (!MatrixToAxisAngle(point.Covariance, ax, ay, az, angle, s1, s2, s3))
+    // Principal axes and roots of the covariance: its rows are variances and need not be orthogonal.
+    if (!CovarianceToAxisAngle(point.Covariance, ax, ay, az, angle, s1, s2, s3))
         return;
     glPushMatrix();
     glTranslated(point.X, point.Y, point.Z);
