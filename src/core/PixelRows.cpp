@@ -2,8 +2,7 @@
 // once: every lane evaluates the scalar expressions in the same order in double precision (AVX2 alone
 // has no fused multiply-add, so nothing is contracted), hence the bytes equal the per-point ones.
 // Bilinear and grey cubic take eight positions at once in single precision first and keep those
-// values only where they provably decide the same bytes (see below); grey nearest takes eight at once
-// with nothing to round differently.
+// values only where they provably decide the same bytes (see below). Grey nearest has a loop of its own.
 
 #include "PixelAccess.h"
 
@@ -522,7 +521,7 @@ TEVO_ROWS_AVX2_INLINE bool RowsCubicEightGrey(const RowsPicture& p, const double
     return true;
 }
 
-// ---- Grey nearest, eight positions at once -------------------------------------------------------
+// ---- Grey nearest -------------------------------------------------------------------------------
 //
 // The range test of InMethodRange in double, then the pixel (truncate(x + 0.5), truncate(y + 0.5)) as
 // RowsSampleOne takes it. Inside the range x + 0.5 lies in 0.5 .. width - 0.5, so its truncation is a
@@ -534,38 +533,29 @@ struct RowsNearestPicture {
     __m256d lastX, lastY;  // width - 1, height - 1
 };
 
-// Lanes where 0 <= x <= width - 1 and 0 <= y <= height - 1 (NaN fails).
-TEVO_ROWS_AVX2_INLINE __m256d RowsNearestInside(const RowsNearestPicture& p, __m256d x, __m256d y)
+// Four grey positions; false (nothing written) when one lies outside the range or is NaN.
+TEVO_ROWS_AVX2_INLINE bool RowsNearestFourGrey(const RowsNearestPicture& p, const double* xs, const double* ys,
+                                               std::uint8_t* out)
 {
+    const __m256d x = _mm256_loadu_pd(xs), y = _mm256_loadu_pd(ys);
     const __m256d zero = _mm256_setzero_pd();
-    return _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ), _mm256_cmp_pd(x, p.lastX, _CMP_LE_OQ)),
-                         _mm256_and_pd(_mm256_cmp_pd(y, zero, _CMP_GE_OQ), _mm256_cmp_pd(y, p.lastY, _CMP_LE_OQ)));
-}
-
-// Eight grey positions; false (nothing written) when one lies outside the range or is NaN.
-TEVO_ROWS_AVX2_INLINE bool RowsNearestEightGrey(const RowsNearestPicture& p, const double* xs, const double* ys,
-                                                std::uint8_t* out)
-{
-    const __m256d x0 = _mm256_loadu_pd(xs), x1 = _mm256_loadu_pd(xs + 4);
-    const __m256d y0 = _mm256_loadu_pd(ys), y1 = _mm256_loadu_pd(ys + 4);
-    if (_mm256_movemask_pd(_mm256_and_pd(RowsNearestInside(p, x0, y0), RowsNearestInside(p, x1, y1))) != 0xF)
-        return false;
+    const __m256d inside =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ), _mm256_cmp_pd(x, p.lastX, _CMP_LE_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(y, zero, _CMP_GE_OQ), _mm256_cmp_pd(y, p.lastY, _CMP_LE_OQ)));
+    if (_mm256_movemask_pd(inside) != 0xF) return false;
     const __m256d half = _mm256_set1_pd(0.5);
-    const __m256i c = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_add_pd(x1, half)),
-                                       _mm256_cvttpd_epi32(_mm256_add_pd(x0, half)));
-    const __m256i r = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_add_pd(y1, half)),
-                                       _mm256_cvttpd_epi32(_mm256_add_pd(y0, half)));
-    const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(p.stride)), c);
-    // The offsets two at a time through general registers: stored and loaded back one by one they
-    // measured slower (the loop waits on the picture's memory; fewer loads leave it more room).
-    const __m128i low = _mm256_castsi256_si128(offset), high = _mm256_extracti128_si256(offset, 1);
-    const std::uint64_t o[4] = {std::uint64_t(_mm_cvtsi128_si64(low)), std::uint64_t(_mm_extract_epi64(low, 1)),
-                                std::uint64_t(_mm_cvtsi128_si64(high)), std::uint64_t(_mm_extract_epi64(high, 1))};
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-        out[2 * k] = p.pixels[std::uint32_t(o[k])];
-        out[2 * k + 1] = p.pixels[o[k] >> 32];
-    }
+    const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(x, half)), r = _mm256_cvttpd_epi32(_mm256_add_pd(y, half));
+    const __m128i offset = _mm_add_epi32(_mm_mullo_epi32(r, _mm_set1_epi32(p.stride)), c);
+    // The offsets two at a time through general registers, not stored and loaded back: the loop waits
+    // on the picture's memory, and fewer loads leave it more room.
+    const std::uint64_t o01 = std::uint64_t(_mm_cvtsi128_si64(offset)), o23 = std::uint64_t(_mm_extract_epi64(offset, 1));
+    // The four bytes leave in one store: a byte store may alias the picture, so after each the next
+    // load would have to wait for it.
+    const std::uint32_t bytes = std::uint32_t(p.pixels[std::uint32_t(o01)]) |
+                                std::uint32_t(p.pixels[o01 >> 32]) << 8 |
+                                std::uint32_t(p.pixels[std::uint32_t(o23)]) << 16 |
+                                std::uint32_t(p.pixels[o23 >> 32]) << 24;
+    std::memcpy(out, &bytes, 4);
     return true;
 }
 
@@ -702,19 +692,16 @@ TEVO_ROWS_AVX2_INLINE void RowsFour(const TmcmImage& image, const double* xs, co
     }
 }
 
-// Grey nearest in a loop of its own: no test of the method per group.
+// Grey nearest four positions a time, without a test of the method per group. (Eight at a time, by
+// one test or two, measured slower on turned rows: the picture's rows change every few positions.)
 TEVO_ROWS_AVX2 void RowsNearestGreyAvx2(const TmcmImage& image, const double* xs, const double* ys, int n,
                                         std::uint8_t* out)
 {
     const RowsNearestPicture picture = {image.ScanLine(0), int(image.LineBytes()), _mm256_set1_pd(image.Width() - 1),
                                         _mm256_set1_pd(image.Height() - 1)};
     int i = 0;
-    for (; i + 8 <= n; i += 8)
-        if (!RowsNearestEightGrey(picture, xs + i, ys + i, out + i)) {
-            RowsFour<1>(image, xs, ys, i, 0, out);
-            RowsFour<1>(image, xs, ys, i + 4, 0, out);
-        }
-    for (; i + 4 <= n; i += 4) RowsFour<1>(image, xs, ys, i, 0, out);
+    for (; i + 4 <= n; i += 4)
+        if (!RowsNearestFourGrey(picture, xs + i, ys + i, out + i)) RowsFour<1>(image, xs, ys, i, 0, out);
     RowsScalar<1>(image, xs, ys, i, n, 0, out);
 }
 

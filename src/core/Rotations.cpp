@@ -348,6 +348,83 @@ double QuaternionToAxisAngle(Vector3& Axis, double x, double y, double z, double
     return 2 * SafeAcos(w);
 }
 
+bool CovarianceToAxisAngle(const Matrix3x3& C, double& Ax, double& Ay, double& Az, double& Angle, double& S1,
+                           double& S2, double& S3)
+{
+    double a[3][3], v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            a[r][c] = 0.5 * (C(r + 1, c + 1) + C(c + 1, r + 1));
+            if (!std::isfinite(a[r][c]))
+                return false;
+        }
+    // Cyclic Jacobi rotations: a 3x3 symmetric matrix is diagonal to rounding within a few sweeps.
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        const double off = std::fabs(a[0][1]) + std::fabs(a[0][2]) + std::fabs(a[1][2]);
+        const double diag = std::fabs(a[0][0]) + std::fabs(a[1][1]) + std::fabs(a[2][2]);
+        if (off <= 1e-15 * diag || off == 0)
+            break;
+        for (int p = 0; p < 2; ++p)
+            for (int q = p + 1; q < 3; ++q) {
+                if (a[p][q] == 0)
+                    continue;
+                const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+                for (int k = 0; k < 3; ++k) {  // columns p, q
+                    const double akp = a[k][p], akq = a[k][q];
+                    a[k][p] = c * akp - s * akq;
+                    a[k][q] = s * akp + c * akq;
+                }
+                for (int k = 0; k < 3; ++k) {  // rows p, q
+                    const double apk = a[p][k], aqk = a[q][k];
+                    a[p][k] = c * apk - s * aqk;
+                    a[q][k] = s * apk + c * aqk;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double vkp = v[k][p], vkq = v[k][q];
+                    v[k][p] = c * vkp - s * vkq;
+                    v[k][q] = s * vkp + c * vkq;
+                }
+            }
+    }
+    if (!(std::max({a[0][0], a[1][1], a[2][2]}) > 0))
+        return false;
+    // Each principal direction goes to the axis it lies nearest (a diagonal matrix keeps its axes and no
+    // turn), turned to point along it; the third is the cross product of the first two, right-handed.
+    int order[3] = {0, 1, 2}, best[3] = {0, 1, 2};
+    double bestFit = -1;
+    do {
+        const double fit = std::fabs(v[0][order[0]]) + std::fabs(v[1][order[1]]) + std::fabs(v[2][order[2]]);
+        if (fit > bestFit) {
+            bestFit = fit;
+            std::copy(order, order + 3, best);
+        }
+    } while (std::next_permutation(order, order + 3));
+    Vector3 e[3];
+    for (int i = 0; i < 3; ++i) {
+        const int k = best[i];
+        e[i] = Vector3{v[0][k], v[1][k], v[2][k]};
+        if (v[i][k] < 0)
+            e[i] = Vector3{-e[i].X, -e[i].Y, -e[i].Z};
+    }
+    Vector3Cross(e[0], e[1], e[2]);
+    Matrix3x3 R;
+    for (int i = 0; i < 3; ++i)
+        Matrix33SetColumn(R, e[i], i + 1);
+    double q1, q2, q3, q0;
+    RotationToQuaternionStable(R, q1, q2, q3, q0);
+    Vector3 axis;
+    Angle = QuaternionToAxisAngle(axis, q1, q2, q3, q0);
+    Ax = axis.X;
+    Ay = axis.Y;
+    Az = axis.Z;
+    S1 = std::sqrt(std::max(0.0, a[best[0]][best[0]]));
+    S2 = std::sqrt(std::max(0.0, a[best[1]][best[1]]));
+    S3 = std::sqrt(std::max(0.0, a[best[2]][best[2]]));
+    return true;
+}
+
 bool MatrixToAxisAngle(const Matrix3x3& M, double& Ax, double& Ay, double& Az, double& Angle, double& S1,
                        double& S2, double& S3)
 {

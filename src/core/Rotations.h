@@ -52,6 +52,11 @@ double QuaternionToAxisAngle(Vector3& Axis, double x, double y, double z, double
 // Row lengths S1..S3 of M and the rotation of its normalised rows as axis and angle; false for a zero row.
 bool MatrixToAxisAngle(const Matrix3x3& M, double& Ax, double& Ay, double& Az, double& Angle, double& S1,
                        double& S2, double& S3);
+// The ellipsoid of a covariance matrix C: its semi-axes S1, S2, S3 (roots of the eigenvalues) and the
+// rotation, as axis and angle, that turns the x, y, z axes onto its principal directions (each axis onto
+// the direction nearest it), so that C = R diag(S1², S2², S3²) Rt. False for a matrix that is not finite or has no positive eigenvalue.
+bool CovarianceToAxisAngle(const Matrix3x3& C, double& Ax, double& Ay, double& Az, double& Angle, double& S1,
+                           double& S2, double& S3);
 // Angles (order 0, kappa 0) and matrix of a camera at P0 whose viewing axis (-z) points at P1.
 void LookAtOrientation(const Vector3& P0, const Vector3& P1, double& Omega, double& Phi, double& Kappa,
                        Matrix3x3& R);

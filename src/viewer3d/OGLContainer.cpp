@@ -360,7 +360,8 @@ void TOGLcontainer::DrawCovarianceEllipsoid(const ObjectPointRecord& point, int 
                                             TColor color)
 {
     double ax = 0, ay = 0, az = 0, angle = 0, s1 = 0, s2 = 0, s3 = 0;
-    if (!MatrixToAxisAngle(point.Covariance, ax, ay, az, angle, s1, s2, s3))
+    // Principal axes and roots of the covariance: its rows are variances and need not be orthogonal.
+    if (!CovarianceToAxisAngle(point.Covariance, ax, ay, az, angle, s1, s2, s3))
         return;
     glPushMatrix();
     glTranslated(point.X, point.Y, point.Z);
@@ -386,7 +387,8 @@ void TOGLcontainer::DrawDisc(const ObjectPointRecord& point, int segments, doubl
         const double a = i * step;
         glVertex3d(radius * std::sin(a), radius * std::cos(a), 0);
     }
-    // Back to the first rim vertex, so that no wedge is left open.
+    // A fan that stops at the last rim vertex leaves the disc one segment short (a gap in the lens):
+    // it closes back to the first.
     glVertex3d(0, radius, 0);
     glEnd();
     glPopMatrix();

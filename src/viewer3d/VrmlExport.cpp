@@ -558,7 +558,9 @@ void WriteVrmlPoints(TVrmlSink& out, const TBodyRecord& body, TColor color, cons
                 out.F(p.SZ * ES / 100.0, 4).Eol();
             } else if (errors && kind == 3) {
                 double ax, ay, az, angle, s1, s2, s3;
-                if (MatrixToAxisAngle(p.Covariance, ax, ay, az, angle, s1, s2, s3)) {
+                // The covariance's principal axes and roots, not its rows: rows are variances, and
+                // correlated rows are no rotation.
+                if (CovarianceToAxisAngle(p.Covariance, ax, ay, az, angle, s1, s2, s3)) {
                     out.Indent(2).Put("scale ").F(s1 * ES / 100.0, 4).Put(" ").F(s2 * ES / 100.0, 4).Put(" ");
                     out.F(s3 * ES / 100.0, 4).Eol();
                     vrmlRotation(out.Indent(2), ax, ay, az, angle);

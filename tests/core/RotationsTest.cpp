@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -459,6 +460,79 @@ TEST(Rotations, AxisAngle)
     EXPECT_FALSE(MatrixToAxisAngle(M, ax, ay, az, angle, s1, s2, s3));
     EXPECT_EQ(s1, 7.0);
     EXPECT_EQ(angle, 7.0);
+}
+
+// C = R diag(s1², s2², s3²) Rt from a rotation R and semi-axes, back to the semi-axes and a rotation
+// that rebuilds C.
+TEST(Rotations, CovarianceEllipsoidHasTheRootsOfItsEigenvaluesAndItsPrincipalAxes)
+{
+    struct Case {
+        const char* name;
+        double omega, phi, kappa;  // rotation order 0
+        double a, b, c;            // semi-axes along x, y, z before the rotation
+    };
+    const Case cases[] = {
+        {"diagonal, variances 2 3 4", 0, 0, 0, std::sqrt(2.0), std::sqrt(3.0), 2},
+        {"turned 30 degrees about z", 0, 0, std::numbers::pi / 6, 2, 1, 0.5},
+        {"general rotation", 0.4, -0.3, 1.2, 3, 2, 1},
+        {"flat: one axis zero", 0.2, 0.1, -0.7, 2, 0, 1},
+        {"two equal axes", 0.3, 0.5, 0.1, 1, 1, 0.25},
+        {"a sphere", 0.3, 0.5, 0.1, 1.5, 1.5, 1.5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Matrix3x3 R;
+        RotationMatrix(R, 0, k.omega, k.phi, k.kappa);
+        const double v[3] = {k.a * k.a, k.b * k.b, k.c * k.c};
+        Matrix3x3 C;
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c)
+                C(r, c) = R(r, 1) * v[0] * R(c, 1) + R(r, 2) * v[1] * R(c, 2) + R(r, 3) * v[2] * R(c, 3);
+        double ax, ay, az, angle, s[3];
+        ASSERT_TRUE(CovarianceToAxisAngle(C, ax, ay, az, angle, s[0], s[1], s[2]));
+        double expected[3] = {k.a, k.b, k.c}, got[3] = {s[0], s[1], s[2]};
+        std::sort(expected, expected + 3);
+        std::sort(got, got + 3);
+        for (int i = 0; i < 3; ++i)  // as variances: the root of a rounding-sized one is not small
+            EXPECT_NEAR(got[i] * got[i], expected[i] * expected[i], 1e-12);
+        const double cs = std::cos(angle), sn = std::sin(angle), m = 1 - cs;
+        const Matrix3x3 Q{{cs + ax * ax * m, ax * ay * m - az * sn, ax * az * m + ay * sn,  //
+                           ay * ax * m + az * sn, cs + ay * ay * m, ay * az * m - ax * sn,  //
+                           az * ax * m - ay * sn, az * ay * m + ax * sn, cs + az * az * m}};
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c) {
+                const double rebuilt = Q(r, 1) * s[0] * s[0] * Q(c, 1) + Q(r, 2) * s[1] * s[1] * Q(c, 2) +
+                                       Q(r, 3) * s[2] * s[2] * Q(c, 3);
+                EXPECT_NEAR(rebuilt, C(r, c), 1e-9) << r << "," << c;
+            }
+    }
+    // The reader's case in the export: 30 degrees about z comes back as that turn, not its mirror.
+    Matrix3x3 R;
+    RotationMatrix(R, 0, 0, 0, std::numbers::pi / 6);
+    Matrix3x3 C{{0, 0, 0, 0, 0, 0, 0, 0, 0.25}};
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c)
+            C(r, c) = R(r, 1) * 4 * R(c, 1) + R(r, 2) * 1 * R(c, 2);
+    double ax, ay, az, angle, s1, s2, s3;
+    ASSERT_TRUE(CovarianceToAxisAngle(C, ax, ay, az, angle, s1, s2, s3));
+    EXPECT_NEAR(std::fabs(angle), std::numbers::pi / 6, 1e-12);
+    EXPECT_NEAR(std::fabs(az), 1, 1e-12);
+    EXPECT_NEAR(s1, 2, 1e-12);
+    EXPECT_NEAR(s2, 1, 1e-12);
+    EXPECT_NEAR(s3, 0.5, 1e-12);
+    // A diagonal matrix keeps its axes: no turn.
+    ASSERT_TRUE(CovarianceToAxisAngle(Matrix3x3{{2, 0, 0, 0, 3, 0, 0, 0, 4}}, ax, ay, az, angle, s1, s2, s3));
+    EXPECT_EQ(angle, 0.0);
+    EXPECT_NEAR(s1, std::sqrt(2.0), 1e-15);
+    EXPECT_NEAR(s3, 2, 1e-15);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Matrix3x3& bad : {Matrix3x3{{0, 0, 0, 0, 0, 0, 0, 0, 0}}, Matrix3x3{{-1, 0, 0, 0, -2, 0, 0, 0, -3}},
+                                 Matrix3x3{{1, 0, 0, 0, nan, 0, 0, 0, 1}}}) {
+        ax = ay = az = angle = s1 = s2 = s3 = 7;
+        EXPECT_FALSE(CovarianceToAxisAngle(bad, ax, ay, az, angle, s1, s2, s3));
+        EXPECT_EQ(s1, 7.0);
+    }
 }
 
 TEST(Rotations, LookAtTurnsTheViewingAxisOntoTheTarget)

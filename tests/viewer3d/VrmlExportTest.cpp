@@ -470,6 +470,22 @@ TEST_F(VrmlScene, CameraPlacementIsTheRotationOfR)
     }
 }
 
+// Accuracy kind 3 draws the covariance's ellipsoid: semi-axes are the standard deviations along the
+// principal directions (sigma 2, 1, 0.5 turned 30 degrees about Z), scaled by ErrorScale / 100.
+TEST_F(VrmlScene, CovarianceEllipsoidHasTheSigmasAndTheTurn)
+{
+    layout.ShowErrors = true;
+    layout.ShowObjectResiduals = 3;
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    for (ObjectPointRecord& p : body->Points->Points)
+        p.Covariance = Matrix3x3{{4 * c * c + s * s, 3 * c * s, 0, 3 * c * s, 4 * s * s + c * c, 0, 0, 0, 0.25}};
+    TVrmlSink sink;
+    WriteVrmlPoints(sink, *body, 0x00A0FF, layout);
+    const std::string text = sink.Text();
+    EXPECT_NE(text.find("scale 20.0000 10.0000 5.0000"), std::string::npos) << text;
+    EXPECT_NE(text.find("rotation 0.00000000 0.00000000 1.00000000 0.52359878"), std::string::npos) << text;
+}
+
 TEST_F(VrmlScene, BodySectionsGolden)
 {
     const auto points = [&](const char* name, int shape, bool errors, int kind) {
