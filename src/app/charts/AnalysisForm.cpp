@@ -71,23 +71,6 @@ QListWidget* analysisCheckList(const QStringList& items, QWidget* parent)
     return list;
 }
 
-// The function list takes a choice made with the keys as a click: the click handler alone
-// re-initialises the analysis, and a keyboard move would otherwise draw with the old one's options.
-class TFunctionListWidget : public QListWidget {
-public:
-    using QListWidget::QListWidget;
-    std::function<void(int)> KeyboardChoice;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const int before = currentRow();
-        QListWidget::keyPressEvent(event);
-        if (currentRow() != before && KeyboardChoice)
-            KeyboardChoice(currentRow());
-    }
-};
-
 }  // namespace
 
 TAnalysisRunState& AnalysisRunState()
@@ -126,9 +109,9 @@ void TAnalysisNewForm::buildControls()
 
     auto* functions = new QGroupBox(QStringLiteral("Functions"), panel);
     auto* functionsLayout = new QVBoxLayout(functions);
-    auto* functionList = new TFunctionListWidget(functions);
-    functionList->KeyboardChoice = [this](int row) { FunctionClicked(row); };
-    FunctionList = functionList;
+    // A choice made with the keys is taken as a click: the click handler alone re-initialises the
+    // analysis, and a keyboard move would otherwise draw with the old one's options.
+    FunctionList = NewKeyChoiceList([this](int row) { FunctionClicked(row); }, functions);
     for (const QString& name : AnalysisDiagramNames)
         FunctionList->addItem(name);
     FunctionList->setCurrentRow(0);
@@ -679,9 +662,12 @@ void TAnalysisNewForm::UpdateAnalysis()
     const bool styled = i == 0 || i == 1 || i == 6 || i == 8 || i == 9 || i == 10 || i == 12;
     ShowAnalysisChart(*currentChart_, state, lastResult_, styled ? &record.PointStyle : nullptr,
                       run.ProportionalAxes && lastResult_->Proportional != 0);
-    if (lastResult_->Drawn && lastResult_->VectorScale)
-        DrawVectorScale(*currentChart_, record.VectorLength / AxisUnitFactor(record.Bottom().UnitIndex),
-                        record.VectorFactor);
+    if (lastResult_->Drawn && lastResult_->VectorScale) {
+        const double unit = AxisUnitFactor(record.Bottom().UnitIndex);
+        // Residuals (0) and sigmas (9) are drawn in mm, not in the axis unit: their bar was off by its factor.
+        const double drawn = i == 0 || i == 9 ? unit : 1.0;
+        DrawVectorScale(*currentChart_, record.VectorLength / unit, record.VectorFactor * drawn);
+    }
     TableButton->setEnabled(true);
     const QString project = ProjectBox->isChecked() && CurrentProject ? CurrentProject->FileName : QString();
     const QString date = DateBox->isChecked()

@@ -45,6 +45,7 @@
 #include "StringUnit.h"
 #include "TableDiagForm.h"
 #include "TextFiles.h"
+#include "UiHelpers.h"
 #include "Units.h"
 #include "Utilities.h"
 
@@ -122,7 +123,8 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
     auto* top = new QHBoxLayout;
     auto* imageBox = new QVBoxLayout;
     imageBox->addWidget(new QLabel(QStringLiteral("Image:"), this));
-    imageList_ = new QListWidget(this);
+    // An image chosen with the keys becomes the current one as a click makes it.
+    imageList_ = NewKeyChoiceList([this](int row) { imageChosen(row); }, this);
     imageList_->setMaximumHeight(90);
     imageBox->addWidget(imageList_);
     top->addLayout(imageBox);
@@ -341,14 +343,8 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
         }
         RedrawAll();
     });
-    connect(imageList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = imageList_->row(item);
-        if (row < 0 || row >= ProjectImages.Count())
-            return;
-        CurrentImage = ProjectImages.Object(row);
-        LoadCurrentImage();
-        RedrawAll();
-    });
+    connect(imageList_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { imageChosen(imageList_->row(item)); });
     connect(imageList_, &QListWidget::itemChanged, this, [this] {
         if (!initialising_)
             RedrawAll();
@@ -395,6 +391,15 @@ void TCurvesForm::showEvent(QShowEvent* event)
         return;
     RedrawAll();
     ShowRangeEdits();
+}
+
+void TCurvesForm::imageChosen(int row)
+{
+    if (row < 0 || row >= ProjectImages.Count())
+        return;
+    CurrentImage = ProjectImages.Object(row);
+    LoadCurrentImage();
+    RedrawAll();
 }
 
 void TCurvesForm::fillImageList()

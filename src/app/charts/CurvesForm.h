@@ -74,6 +74,7 @@ private:
     // "Point distance:" read: the value when it is acceptable, the map's decimals from the text.
     void takePointDistance();
     void fillImageList();
+    void imageChosen(int row);
     void popupAt(QWidget* source, const QPoint& pos);
     void exportWithDialog(QWidget* source);
     void showInfo();

@@ -6,6 +6,7 @@
 #include "OptionsModel.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 #include <QBrush>
@@ -100,7 +101,8 @@ TImportOrientForm::TImportOrientForm(TMainServices& host, QWidget* parent) : QDi
     auto* top = new QHBoxLayout;
     GroupBox1 = new QGroupBox(QStringLiteral("Images"), this);
     auto* imagesLayout = new QVBoxLayout(GroupBox1);
-    ListBox1 = new QListWidget(GroupBox1);
+    // An image chosen with the keys is taken as a click on it.
+    ListBox1 = NewKeyChoiceList([this](int) { ListBox1Click(); }, GroupBox1);
     imagesLayout->addWidget(ListBox1);
     top->addWidget(GroupBox1);
 

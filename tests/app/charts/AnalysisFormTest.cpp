@@ -803,6 +803,72 @@ TEST_F(AnalysisWindowTest, AnotherFunctionMeasuresFromTheOriginAgain)
     CurrentObject = nullptr;
 }
 
+// The scale bar for a vector length L is as long as a vector of L and labelled with L in the axis unit.
+// Residuals (image point distribution) and sigmas (object point distribution) are drawn in mm over
+// axes in the display unit; coordinate differences (image to image) in the axis unit.
+TEST_F(AnalysisWindowTest, VectorScaleBarIsAsLongAsAVectorOfItsLength)
+{
+    const std::uint8_t imageUnit = LayoutSettings.MetricUnitsImage, objectUnit = LayoutSettings.MetricUnitsObject;
+    const double L = 0.02;  // mm
+    // Image 1 point 1: residual (L, 0); image 3 point 1 lies L to its left, so image 1 - image 3 is (L, 0).
+    ImagePointRecord& residual = GetImageRecord(ProjectImages, 1)->ImagePoints->Points[0];
+    residual.SX = L;
+    residual.SY = 0;
+    GetImageRecord(ProjectImages, 3)->ImagePoints->Points[0].X -= L;
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("net"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int p = 1; p <= 2; ++p) {
+        ObjectPointRecord q;
+        SetObjectPoint(p, q, 1000.0 * p, 500.0, 0);
+        q.SX = p == 1 ? L : 0.01;
+        AddPointXYZ(*body->Points, q);
+    }
+    form->hide();
+    form->show();
+
+    struct Case {
+        int function;
+        int unit;  // 0 µm, 1 mm, 2 m, 8 px
+        const char* label;
+    };
+    const Case cases[] = {
+        {0, 1, "0.020"}, {0, 0, "20"}, {0, 2, "0.000020"}, {0, 8, "0.020"},
+        {9, 1, "0.020"}, {9, 0, "20"}, {9, 2, "0.000020"}, {9, 8, "0.020"},
+        {6, 0, "20"},    {6, 2, "0.000020"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "analysis " << c.function << ", unit " << c.unit);
+        (c.function == 9 ? LayoutSettings.MetricUnitsObject : LayoutSettings.MetricUnitsImage) =
+            std::uint8_t(c.unit);
+        form->FunctionClicked(c.function);
+        form->ImageList->clearSelection();
+        form->ImageList->item(0)->setSelected(true);
+        form->ImageList->item(2)->setSelected(true);
+        form->ObjectList->selectAll();
+        form->VectorChoice->setCurrentIndex(1);
+        form->FactorEdit->setText(QStringLiteral("50"));
+        form->VectorLengthEdit->setText(QStringLiteral("0.02 mm"));
+        form->UpdateAnalysis();
+        ASSERT_DOUBLE_EQ(AnalysisRunState().Diagrams[std::size_t(c.function)].VectorLength, L);
+        const TAnalysisSeries* arrows = nullptr;
+        for (const TAnalysisSeries& series : form->LastResult().Series)
+            if (series.Kind == AnalysisSeriesKind::Arrows && !arrows)
+                arrows = &series;
+        ASSERT_TRUE(arrows && arrows->Count() > 0);
+        ASSERT_DOUBLE_EQ(arrows->Y2[0], arrows->Y[0]) << "the first vector lies along x";
+        const double vector = arrows->X2[0] - arrows->X[0];
+        QCustomPlot& plot = *form->CurrentChart();
+        auto* bar = plot.findChild<QCPItemLine*>(QStringLiteral("vectorScale"));
+        auto* text = plot.findChild<QCPItemText*>(QStringLiteral("vectorScaleText"));
+        ASSERT_TRUE(bar && text);
+        const double barLength = bar->end->coords().x() - plot.xAxis->range().lower;
+        EXPECT_NEAR(barLength, vector, 1e-9 * std::fabs(vector)) << "bar " << barLength << ", vector " << vector;
+        EXPECT_EQ(text->text(), QString::fromLatin1(c.label));
+    }
+    LayoutSettings.MetricUnitsImage = imageUnit;
+    LayoutSettings.MetricUnitsObject = objectUnit;
+}
+
 int analysisHistogramBars(QCustomPlot& plot)
 {
     int bars = 0;

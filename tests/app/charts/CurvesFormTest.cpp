@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -355,6 +358,66 @@ TEST(CurvesForm, VectorScalingFollowsAMouseDragAndACameraLessImageStaysCurrent)
     EXPECT_DOUBLE_EQ(form.Map()->Scene().VectorScale, 1.1);
     form.hide();
     ProjectImages.Object(0)->Camera = nullptr;
+}
+
+// An image chosen in the list with the keys becomes the current one as a click makes it: its camera
+// is shown and its curves drawn. Space ticks the image reached, whose curves stay beside the next one's.
+TEST(CurvesForm, AnImageChosenWithTheKeysBecomesTheCurrentImage)
+{
+    AppEnvironment environment;
+    std::vector<std::unique_ptr<TCameraRecord>> cameras;
+    for (int number = 1; number <= 3; ++number) {
+        ProjectImages.Add(QString::number(number), curvesLensImage(number));
+        cameras.push_back(std::make_unique<TCameraRecord>());
+        cameras.back()->Camera = QStringLiteral("Lens %1").arg(number);
+        ProjectImages.Object(number - 1)->Camera = cameras.back().get();
+    }
+    CurrentImage = ProjectImages.Object(0);
+    LayoutSettings.MetricUnitsImage = 1;
+    CurvesHost host;
+    TCurvesForm form(host);
+    form.resize(1100, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QListWidget& list = *form.ImageList();
+    ASSERT_EQ(list.currentRow(), 0);
+    const auto shownCamera = [&form] {
+        for (QLabel* label : form.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Lens ")))
+                return label->text();
+        return QString();
+    };
+    const auto curves = [&form] {
+        QStringList names;
+        for (int i = 0; i < form.Chart1()->plottableCount(); ++i)
+            names << form.Chart1()->plottable(i)->name();
+        names.sort();
+        return names.join(QLatin1Char(','));
+    };
+
+    struct Step {
+        Qt::Key key;
+        int row;
+        const char* curves;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 1, "Image 2"}, {Qt::Key_End, 2, "Image 3"},          {Qt::Key_Home, 0, "Image 1"},
+        {Qt::Key_Down, 1, "Image 2"}, {Qt::Key_Space, 1, "Image 2"},        {Qt::Key_Down, 2, "Image 2,Image 3"},
+        {Qt::Key_Up, 1, "Image 2"},
+    };
+    list.setFocus();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(&list, step.key);
+        ASSERT_EQ(list.currentRow(), step.row);
+        EXPECT_EQ(CurrentImage, ProjectImages.Object(step.row));
+        EXPECT_EQ(shownCamera(), QStringLiteral("Lens %1").arg(step.row + 1));
+        EXPECT_EQ(curves(), QString::fromLatin1(step.curves));
+    }
+    EXPECT_EQ(list.item(1)->checkState(), Qt::Checked) << "Space ticked image 2";
+    form.hide();
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        ProjectImages.Object(i)->Camera = nullptr;
 }
 
 // The spacing is adjusted as soon as the format has a width, even when no map can be drawn: the

@@ -414,6 +414,33 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
     EXPECT_EQ(LayoutSettings.ImportOptions.TransformUnits, 1);
 }
 
+// An image chosen in the list with the keys becomes the dialog's current image as a click makes it:
+// its orientation is shown in the first row of the comparison.
+TEST(OrientationToolsRoad, ImportImageChosenWithTheKeysIsShown)
+{
+    OrientToolsDemo demo;
+    const QString file = demo.folder.file(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(demo.folder.write(QStringLiteral("plain.txt"), "1 100 200 300 0 0 0\r\n"));
+    std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TImportOrientForm")))(*demo.form, demo.form.get()));
+    auto* form = dynamic_cast<TImportOrientForm*>(made.get());
+    ASSERT_TRUE(form);
+    form->setProperty("FileName", file);
+    form->setProperty("Images", QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    QStringList shown;
+    demo.dialogs.Then([&](QDialog&) {
+        form->ListBox1->setFocus();
+        form->ListBox1->setCurrentRow(0);
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Up, Qt::Key_Home}) {
+            QTest::keyClick(form->ListBox1, key);
+            shown << form->StringGrid2->item(0, 0)->text();
+        }
+        form->reject();
+    });
+    RunModal(*form);
+    EXPECT_EQ(demo.dialogs.pending(), 0);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+}
+
 // Columns in another order assigned through the header's chooser, then Synchronize: the images found
 // in the file are selected, their cells drawn red, and Accept gives each its row.
 TEST(OrientationToolsRoad, SynchronizedImportWithReassignedColumns)
