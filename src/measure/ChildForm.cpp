@@ -589,6 +589,11 @@ bool TChildForm1::ShowsChannelCopy() const
     return ownBitmap_ && image_ && image_->Picture && ownBitmap_->ImageFormat() != image_->Picture->ImageFormat();
 }
 
+const TmcmImage* TChildForm1::ChannelPicture() const
+{
+    return ShowsChannelCopy() && channelImage_ && !channelImage_->IsEmpty() ? channelImage_.get() : nullptr;
+}
+
 void TChildForm1::PopupMenuChildPopup()
 {
     CurrentImage = image_;

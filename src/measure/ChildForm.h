@@ -97,6 +97,9 @@ public:
     // Whether the window's own copy has another format than the record's picture (a colour
     // picture's channel, grey): it can stand in for that picture neither in memory nor in its file.
     bool ShowsChannelCopy() const;
+    // The channel or intensity picture the window shows, as extracted, before anyone mapped or drew
+    // into its display; nil when the window shows no such view.
+    const TmcmImage* ChannelPicture() const;
     // Counts the changes drawn into the displayed picture (BitmapChanged), so that a tool that last
     // drew it can tell whether anyone drew since.
     unsigned BitmapEdits() const { return bitmapEdits_; }

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -36,10 +35,6 @@ struct TContrastState {
     // Windows shown through the tables, with their edit count after the last mapping: a count that
     // moved on since means someone drew into the display (the pencil).
     std::vector<std::pair<QPointer<TChildForm1>, unsigned>> Adjusted;
-    // The window last adjusted, its displayed picture then, and the converted view taken as the source.
-    QPointer<TChildForm1> Window;
-    const TmcmImage* Shown = nullptr;
-    std::unique_ptr<TmcmImage> View;
 };
 
 TContrastState& state()
@@ -49,24 +44,15 @@ TContrastState& state()
 }
 
 // The picture the tables map: the window's converted view (an intensity or channel picture) when it
-// shows one, else the image's bitmap. The view is taken once, before the tables change it.
-const TmcmImage* sourceOf(TChildForm1& window, const TImageRecord& image)
+// shows one, else the image's bitmap.
+const TmcmImage* sourceOf(const TChildForm1& window, const TImageRecord& image)
 {
-    TContrastState& s = state();
     const TmcmImage* picture = image.Picture && !image.Picture->IsEmpty() ? image.Picture.get() : nullptr;
-    const TmcmImage* shown = window.DisplayedBitmap();
-    if (!picture || !shown)
+    if (!picture || !window.DisplayedBitmap())
         return nullptr;
-    if (s.Window == &window && s.Shown == shown)
-        return s.View ? s.View.get() : picture;
-    s.View.reset();
-    if (shown != picture && shown->ImageFormat() != picture->ImageFormat()) {
-        auto view = std::make_unique<TmcmImage>();
-        if (!view->Assign(*shown))
-            return nullptr;
-        s.View = std::move(view);
-        return s.View.get();
-    }
+    // Mends a channel view mapped from a stale or already-mapped copy: the window's own extracted view.
+    if (const TmcmImage* view = window.ChannelPicture())
+        return view;
     return picture;
 }
 
@@ -139,9 +125,6 @@ void ResetContrastState()
     s.Tables = TLookupTables();
     s.Channel = ccAll;
     s.Adjusted.clear();
-    s.Window = nullptr;
-    s.Shown = nullptr;
-    s.View.reset();
 }
 
 TFrameContrast::TFrameContrast(TMainServices& host, QWidget* parent) : TFrame(host, parent)
@@ -327,18 +310,12 @@ void TFrameContrast::Redisplay()
     TChildForm1* window = ImageWindowOf(image);
     if (!window)
         return;
-    TContrastState& s = state();
     // Mends a pencil drawing lost unasked: the tables map the bitmap over the window's display.
     bool dropDrawing = false;
     if (holdsUnstoredDrawing(*window)) {
         const int answer = window->AskToTransferDrawing();
-        if (answer == mrYes) {
-            s.Window = nullptr;
-            s.Shown = nullptr;
-            s.View.reset();
-        } else if (answer != mrNo) {
+        if (answer != mrYes && answer != mrNo)
             return;
-        }
         dropDrawing = answer == mrNo;
     }
     const TmcmImage* source = sourceOf(*window, *image);
@@ -352,14 +329,12 @@ void TFrameContrast::Redisplay()
         // The band left on screen by the last release; BandDrawn is cleared by every release.
         const bool band = mouse.BandShown && mouse.BandPixel.isValid();
         const QRect area = band ? mouse.BandPixel : QRect(0, 0, source->Width(), source->Height());
-        if (ApplyLookupTables(*source, area, *shown, area.topLeft(), s.Tables))
+        if (ApplyLookupTables(*source, area, *shown, area.topLeft(), state().Tables))
             changed = area;
         // The drawing given up, the display holds only what the tables make of the bitmap.
         if (dropDrawing && area == QRect(0, 0, source->Width(), source->Height()))
             shown->SetModified(false);
     }
-    s.Window = window;
-    s.Shown = window->DisplayedBitmap();
     if (!changed.isEmpty())
         window->BitmapChanged(changed);
     recordMapping(*window);
@@ -400,9 +375,6 @@ bool TFrameContrast::Store()
     if (!window->StoreDisplayedInRecord())
         return false;
     // The tables start over.
-    state().Window = nullptr;
-    state().Shown = nullptr;
-    state().View.reset();
     Reset();
     return true;
 }

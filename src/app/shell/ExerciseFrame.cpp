@@ -318,7 +318,7 @@ void TFrameExercise::Button2Click()
 
 void TFrameExercise::BitBtn1Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Open"));
+    QFileDialog dialog(this, QStringLiteral("Open file"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -154,7 +154,7 @@ const Rule rules[] = {
     {"PopupNeuesProjekt1", f}, {"PopupProjektLaden1", f}, {"PopupProjektSchliessen1", pf},
     {"PopupProjektEigenschaften", p}, {"PopupNeueKamera1", p}, {"PopupCameraBrowser1", p}, {"PopupNeuesObjekt1", p},
     {"PopupNeuesModell1", p}, {"PopupBilderladen1", p}, {"PopupBilderanlegen1", p}, {"PopupNeuesBild1", p},
-    // Delete also needs a selected node it can remove: on a group node it would do nothing.
+    // Mends a Delete enabled on a group node, where it removes nothing yet marks the project changed.
     {"PopupKameraLoeschen1", [](const C& c) { return c.Cam && c.Del; }}, {"PopupKameraDuplizieren1", cam}, {"PopupKameraEigenschaften1", cam},
     {"PopupObjektEntfernen1", [](const C& c) { return c.Obj && c.Del; }}, {"PopupObjektDuplizieren1", obj}, {"PopupObjektKopieren1", obj},
     {"PopupObjektEigenschaften1", obj},

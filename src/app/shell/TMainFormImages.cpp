@@ -94,7 +94,7 @@ void TMainForm::Browser1Click()
                           if (result != mrOK && result != mrAll)
                               return;
                           if (auto* browser = qobject_cast<TBrowserForm*>(&dialog); browser && !browser->Folder.isEmpty())
-                              CurrentFolder = browser->Folder;
+                              SetCurrentFolder(browser->Folder);
                           if (CurrentProject)
                               CurrentProject->Modified = true;
                           RefreshViews();

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <functional>
+#include <string>
 
 #include "EventLoopChecks.h"
 #include "AppTestSupport.h"
@@ -37,6 +39,7 @@
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
 #include "FrameImageMeas.h"
+#include "Histograms.h"
 #include "ImageInfoFrame.h"
 #include "ProjectTree.h"
 #include "Thumbnail.h"
@@ -986,6 +989,86 @@ TEST_F(InfoFramesTest, ContrastStretchOfAPalettePictureTakesEachChannelsRange)
     EXPECT_EQ(ContrastLookupTables().G[99], 0);
     EXPECT_EQ(ContrastLookupTables().G[163], 255);
     EXPECT_EQ(ContrastLookupTables().B[128], 0);
+}
+
+// A window showing one colour channel (or the intensity) is mapped from that view as extracted,
+// however the user came to it: after adjusting another window, or after switching the views without
+// an adjustment between. Positive gives the view back; Store keeps what is shown.
+TEST_F(InfoFramesTest, ContrastMapsAChannelViewAsExtractedWhateverWasAdjustedBefore)
+{
+    DialogScript dialogs;
+    TFrameContrast frame(host, nullptr);
+    frame.InitFrame();
+    TImageRecord* first = addImage(1, {});
+    TImageRecord* second = addImage(2, {});
+    second->Picture = MakeColourPicture(40, 30);
+    auto one = std::make_unique<TChildForm1>();
+    auto two = std::make_unique<TChildForm1>();
+    two->resize(200, 150);
+    two->SetImage(second);
+    one->resize(200, 150);
+
+    enum { red = 4, green = 5, blue = 6, intensity = 2 };
+    const auto adjustOther = [&](int channel) {
+        one->ShowColorChannel(channel);
+        CurrentImage = first;
+        frame.sbLUTneg->click();
+        CurrentImage = second;
+        frame.sbLUTneg->click();
+        CurrentImage = first;
+    };
+    const auto switchViews = [&](int channel) {
+        one->ShowColorChannel(red);
+        CurrentImage = first;
+        frame.sbLUTneg->click();
+        frame.sbLUTpos->click();
+        one->ShowColorChannel(green);
+        one->ShowColorChannel(channel);
+    };
+    const struct {
+        const char* road;
+        std::function<void(int)> before;
+        int channel;
+    } cases[] = {
+        {"another window adjusted in between", adjustOther, red},
+        {"another window adjusted in between", adjustOther, intensity},
+        {"red, green, then this view, no action between", switchViews, blue},
+        {"red, green, then this view, no action between", switchViews, intensity},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + ", view " + std::to_string(c.channel));
+        first->Picture = MakeColourPicture(40, 30);
+        one->SetImage(first);
+        CurrentImage = first;
+        frame.Reset();
+        TmcmImage view;
+        TmcmImageColor color;
+        ASSERT_EQ(ConvertColorChannel(&color, first->Picture.get(), &view, c.channel), 0);
+        c.before(c.channel);
+        const auto differences = [&](const TmcmImage& shown, bool negative) {
+            int wrong = 0;
+            for (int y = 0; y < view.Height(); ++y)
+                for (int x = 0; x < view.Width(); ++x) {
+                    const int v = view.ScanLine(y)[x];
+                    wrong += shown.ScanLine(y)[x] != (negative ? 255 - v : v);
+                }
+            return wrong;
+        };
+        frame.sbLUTneg->click();
+        ASSERT_EQ(one->DisplayedBitmap()->ImageFormat(), IF_GREY8);
+        EXPECT_EQ(differences(*one->DisplayedBitmap(), true), 0) << "negative";
+        frame.sbLUTpos->click();
+        EXPECT_EQ(differences(*one->DisplayedBitmap(), false), 0) << "positive";
+        frame.sbLUTneg->click();
+        dialogs.shown.clear();
+        dialogs.Press(mrYes);
+        ASSERT_TRUE(frame.Store());
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Transfer window image to bitmap?")});
+        ASSERT_EQ(first->Picture->ImageFormat(), IF_GREY8);
+        EXPECT_EQ(differences(*first->Picture, true), 0) << "stored";
+    }
+    one.reset();
+    two.reset();
 }
 
 TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSize)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -464,14 +467,22 @@ TEST(ExerciseRoad, TheBarHoldsOnlyTheChosenExercisesButtons)
     EXPECT_TRUE(form.ButtonToolBar()->actions().isEmpty());
     form.UpdateMenuState();
 
-    QString title;
-    dialogs.Then([&title](QDialog& dialog) {
-        title = dialog.windowTitle();
-        dialog.done(QDialog::Rejected);
-    });
-    form.Command(QStringLiteral("PopupSchalterLaden1"))->trigger();
-    EXPECT_EQ(title, QStringLiteral("Open file"));
-    EXPECT_EQ(dialogs.pending(), 0);
+    // Both ways to open an exercise file, the bar's Load and the frame's Open, show the same dialog.
+    const std::pair<const char*, std::function<void()>> opens[] = {
+        {"bar's Load", [&form] { form.Command(QStringLiteral("PopupSchalterLaden1"))->trigger(); }},
+        {"frame's Open", [frame] { frame->BitBtn1->click(); }},
+    };
+    for (const auto& [name, openFile] : opens) {
+        SCOPED_TRACE(name);
+        QString title;
+        dialogs.Then([&title](QDialog& dialog) {
+            title = dialog.windowTitle();
+            dialog.done(QDialog::Rejected);
+        });
+        openFile();
+        EXPECT_EQ(title, QStringLiteral("Open file"));
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
 }
 
 // "Close" at the bottom, like the title row's close, hides the frame, resets the image windows and

@@ -1143,41 +1143,62 @@ TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSwitchesToNoneUntilOptionsSet
     EXPECT_TRUE(ProjectImages.Object(6)->Window);
 }
 
-// Images > Browser opens at the process's current folder (the project's). A browse into another folder
-// makes that the main window's folder, where Load image opens, but the next Browser opens at the
-// process's folder again.
-TEST_F(ImageCommandsTest, BrowserOpensAtTheProcessCurrentFolderAfterABrowseElsewhere)
+// Images > Browser opens on the main window's folder: a browse into another folder that ends with
+// Load or Window makes that folder the one where the next Browser (and Load image) opens; Close
+// keeps the folder it had.
+TEST_F(ImageCommandsTest, BrowserOpensWhereTheLastBrowseThatLoadedEnded)
 {
     RegisterCameraDialogs();
     open();
-    const QString other = folder.file(QStringLiteral("other"));
-    ASSERT_TRUE(QDir().mkpath(other));
-    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo1.png")), QDir(other).filePath(QStringLiteral("b.png"))));
     const QString start = QDir(form->FileDialogFolder()).absolutePath();
     ASSERT_EQ(start, QDir(folder.path()).absolutePath());
     ASSERT_EQ(QDir::current().absolutePath(), start);
 
+    enum class End { Load, Window, Close };
     QStringList opened;
-    const auto browseInto = [&](const QString& into) {
-        dialogs.Then([&opened, into](QDialog& dialog) {
+    const auto browseInto = [&](const QString& into, End end) {
+        dialogs.Then([&opened, into, end](QDialog& dialog) {
             auto& browser = dynamic_cast<TBrowserForm&>(dialog);
             opened << browser.Folder;
             browser.SetFolder(into);
             EXPECT_WITHIN(10000, browser.Thumbnails()->rowCount() > 0 && !browser.Thumbnails()->Running());
             browser.SelectThumbnails({0});
-            browser.ButtonLoadClick();
+            if (end == End::Load)
+                browser.ButtonLoadClick();
+            else if (end == End::Window)
+                browser.ButtonLoadWindowClick();
+            else
+                browser.BitBtn2->click();
         });
         trigger("Browser1");
     };
-    browseInto(other);
-    ASSERT_EQ(ProjectImages.Count(), 5);
-    EXPECT_EQ(QDir(form->FileDialogFolder()).absolutePath(), QDir(other).absolutePath());
-    EXPECT_EQ(QDir::current().absolutePath(), start);
-    browseInto(other);
-    ASSERT_EQ(ProjectImages.Count(), 6);
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(QDir(opened[0]).absolutePath(), start);
-    EXPECT_EQ(QDir(opened[1]).absolutePath(), start);
+    const struct {
+        const char* name;
+        End end;
+        bool moves;
+    } cases[] = {{"load", End::Load, true}, {"window", End::Window, true}, {"close", End::Close, false}};
+    QString expected = start;
+    int images = ProjectImages.Count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString into = QDir(folder.file(QString::fromLatin1(c.name))).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(into));
+        ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo1.png")), QDir(into).filePath(QStringLiteral("b.png"))));
+        opened.clear();
+        browseInto(into, c.end);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(QDir(opened[0]).absolutePath(), expected);
+        images += c.moves ? 1 : 0;
+        ASSERT_EQ(ProjectImages.Count(), images);
+        if (c.moves)
+            expected = into;
+        EXPECT_EQ(QDir(form->FileDialogFolder()).absolutePath(), expected);
+        // The next Browser opens there.
+        opened.clear();
+        browseInto(expected, End::Close);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(QDir(opened[0]).absolutePath(), expected);
+    }
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
