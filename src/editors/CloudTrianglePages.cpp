@@ -422,7 +422,7 @@ void TPointCloudPage::ReduceCloud()
     form.EditValue2->setVisible(true);
     if (result != mrOK && result != mrYes)
         return;
-    // A factor that is no number or not above 0 is ignored.
+    // A factor that is no number or keeps no point is ignored.
     if (ReduceObjectCloud(*CurrentObject, form.EditValue1->text()) >= 0)
         FillPointCloudPage();
 }

@@ -137,6 +137,9 @@ int ReducePointCloud(TPointCloud& cloud, double factor)
     if (step < 1)
         step = 1;
     const long long keep = n / step;
+    // A factor below about 1 steps past n: no point would be kept and the cloud emptied, so refused.
+    if (keep < 1)
+        return -1;
     PointCloudArray& points = cloud.CloudPoints;
     // In place: position k * step is never before k.
     long long taken = 0;
@@ -157,9 +160,10 @@ int ReduceObjectCloud(TBodyRecord& body, const QString& factorText)
     if (!body.PointCloud || !TypedTextToFloat(factorText, factor))
         return -1;
     const int kept = ReducePointCloud(*body.PointCloud, factor);
-    // Marked, so that closing asks before the thinned cloud is lost unsaved.
-    if (kept >= 0)
-        dataActionsTouch(body);
+    // The project is marked, so that closing asks before the thinned cloud is lost unsaved; the
+    // object's modified time stays.
+    if (kept >= 0 && CurrentProject)
+        CurrentProject->Modified = true;
     return kept;
 }
 

@@ -43,10 +43,12 @@ int DeletePolygons(TBodyRecord& body, const std::vector<const TPolygonRecord*>& 
 
 // Thinning: the step a = round-half-even(N / factor) (1 when that gives 0); the points at 0, a,
 // 2a, ... below N, at most N div a of them, are kept in order. Refused (-1, cloud untouched) unless
-// the factor is a finite number above 0. Else the number kept; the cloud is marked changed.
+// the factor is a finite number above 0 that keeps at least one point. Else the number kept; the
+// cloud is marked changed.
 int ReducePointCloud(TPointCloud& cloud, double factor);
-// "Reduce" of the cloud page: the factor text through ReducePointCloud; when it thinned, the body's
-// modified time and the project's flag are set. -1 when refused (no cloud, no number, factor <= 0).
+// "Reduce" of the cloud page: the factor text through ReducePointCloud; when it thinned, the
+// project's flag is set (the body's modified time is not). -1 when refused (no cloud, no number, a
+// factor that keeps no point).
 int ReduceObjectCloud(TBodyRecord& body, const QString& factorText);
 
 // Triangles by number from 1: first and third vertex swapped, normal negated. Numbers outside the

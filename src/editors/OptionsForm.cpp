@@ -426,11 +426,17 @@ std::function<TChainInput(int)> TOptionsForm1::chainInput() const
     };
 }
 
-bool TOptionsForm1::markChainFailure(int index)
+bool TOptionsForm1::markChainFailure(int index, int first, int last)
 {
+    const auto& chain = OptionsValidationChain();
+    const int end = index >= 0 ? index : (last < 0 ? static_cast<int>(chain.size()) : last + 1);
+    // Every edit before the failed one was read: an entry corrected since the last refusal was left red.
+    for (int i = std::max(first, 0); i < end; ++i)
+        if (QLineEdit* edit = chainEdits_[i]; edit && !edit->styleSheet().isEmpty())
+            edit->setStyleSheet(QString());
     if (index < 0)
         return true;
-    const TChainEntry& entry = OptionsValidationChain()[index];
+    const TChainEntry& entry = chain[index];
     if (entry.Reader == ChainReader::TemplateSizes) {
         ShowMessageBoxHelp(QStringLiteral("The weight image must have the same size as the template"), MessageKind::Error,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), OptionsHelpKeyword(HelpTopicSuffix));
@@ -1980,7 +1986,7 @@ bool TOptionsForm1::readAdjustmentSet()
 {
     for (const auto& store : adjustmentStores_)
         store();
-    return markChainFailure(ReadAdjustmentSet(copies_, chainInput()));
+    return markChainFailure(ReadAdjustmentSet(copies_, chainInput()), ChainIndex("AdjustkTest"), ChainIndex("AdjustMaxError"));
 }
 
 void TOptionsForm1::buildRectificationPage()

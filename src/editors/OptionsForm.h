@@ -109,7 +109,8 @@ private:
     void buildObjectsPage();
 
     std::function<TChainInput(int)> chainInput() const;
-    bool markChainFailure(int index);
+    // The chain's result on the edits of [first, last]: the read ones unmarked, the failed one marked.
+    bool markChainFailure(int index, int first = 0, int last = -1);
     void showAdjustmentSet(int index);
     bool readAdjustmentSet();
     void showTemplates();

@@ -160,7 +160,9 @@ TEST_F(ObjectDataActionsTest, DeletingTheCurrentPolygonLeavesNoCurrent)
     EXPECT_EQ(PastePolygons(*body), 0);  // no clipboard yet
 }
 
-TEST_F(ObjectDataActionsTest, ReduceKeepsEvenlySpacedPointsForPositiveFactorsOnly)
+// Only a factor that keeps at least one point thins; the project is marked, the object's modified
+// time stays.
+TEST_F(ObjectDataActionsTest, ReduceKeepsEvenlySpacedPointsForFactorsThatKeepOne)
 {
     struct Case {
         const char* factor;
@@ -169,18 +171,21 @@ TEST_F(ObjectDataActionsTest, ReduceKeepsEvenlySpacedPointsForPositiveFactorsOnl
     } cases[] = {
         {"1000", 1000, 10}, {"1", 1, 10000}, {"20000", 10000, 1}, {"3", 3, 3333},
         {"-1", -1, 0},      {"0", -1, 0},    {"x", -1, 0},        {"2,5", 2, 4000},
-        // Below 1 no point is kept, also where the step passes every integer type.
-        {"0,5", 0, 0},      {"1e-20", 0, 0}, {"1e-305", 0, 0},
+        // Below about 1 no point would be kept, also where the step passes every integer type.
+        {"0.5", -1, 0},     {"0,99", -1, 0}, {"0.9999", -1, 0},   {"1e-20", -1, 0}, {"1e-305", -1, 0},
+        {"0.99996", 1, 10000},  // the step rounds down to N itself
     };
+    const double stamp = 40000.5;
     for (const Case& c : cases) {
         TBodyRecord body;
         body.PointCloud = MakeGridCloud(100, 100, 1.0, 1.0, 0.0, 0.0, 0);
         for (int i = 0; i < 10000; ++i)
             body.PointCloud->CloudPoints[size_t(i)].X = i;  // the position
         body.PointCloud->CloudModified = 0;
-        body.BodyModified = 0;
+        body.BodyModified = stamp;
         CurrentProject->Modified = false;
         EXPECT_EQ(ReduceObjectCloud(body, QString::fromLatin1(c.factor)), c.kept) << c.factor;
+        EXPECT_EQ(body.BodyModified, stamp) << c.factor;
         const TPointCloud& cloud = *body.PointCloud;
         if (c.kept < 0) {
             EXPECT_EQ(cloud.CloudCount, 10000) << c.factor;
@@ -193,7 +198,6 @@ TEST_F(ObjectDataActionsTest, ReduceKeepsEvenlySpacedPointsForPositiveFactorsOnl
         for (int k = 0; k < c.kept; ++k)
             ASSERT_EQ(cloud.CloudPoints[size_t(k)].X, double(k * c.step)) << c.factor << " at " << k;
         EXPECT_EQ(cloud.CloudModified, 1);
-        EXPECT_GT(body.BodyModified, 0.0);
         EXPECT_TRUE(CurrentProject->Modified);
     }
     TBodyRecord noCloud;

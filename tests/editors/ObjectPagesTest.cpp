@@ -322,10 +322,11 @@ TEST_F(ObjectPagesTest, RemovedAndReducedCloudsStaySoAfterSaveAndOpen)
 {
     struct Case {
         const char* action;
+        const char* factor;
         int kept;
-    } const cases[] = {{"Remove", 0}, {"Reduce", 4}};
+    } const cases[] = {{"Remove", "", 0}, {"Reduce", "4", 4}, {"Reduce", "0.5", 12}, {"Reduce", "0.9", 12}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.action);
+        SCOPED_TRACE(std::string(c.action) + " " + c.factor);
         const QString file = temp.file(QStringLiteral("%1.xyz").arg(QLatin1String(c.action)));
         {
             TBodyStructure made;
@@ -344,11 +345,12 @@ TEST_F(ObjectPagesTest, RemovedAndReducedCloudsStaySoAfterSaveAndOpen)
         ASSERT_EQ(body->PointCloud->CloudCount, 12);
         ASSERT_EQ(body->PointCloud->CloudModified, 0);
         CurrentObject = body;
+        const double stamp = body->BodyModified = 40000.5;
         ModalAnswers answers;
         answers.messageResult = mrYes;
-        answers.other = [](QDialog& dialog) {
+        answers.other = [&c](QDialog& dialog) {
             auto& f = dynamic_cast<TMessageForm&>(dialog);
-            f.EditValue1->setText(QStringLiteral("4"));  // 12 points, step 3
+            f.EditValue1->setText(QString::fromLatin1(c.factor));  // 12 points; 4: step 3
             f.BitBtn1->click();
         };
         {
@@ -360,6 +362,10 @@ TEST_F(ObjectPagesTest, RemovedAndReducedCloudsStaySoAfterSaveAndOpen)
             ASSERT_TRUE(page);
             (QLatin1String(c.action) == QLatin1String("Remove") ? page->BitBtn6 : page->BitBtn17)->click();
             ASSERT_EQ(body->PointCloud->CloudCount, c.kept);
+            if (QLatin1String(c.action) == QLatin1String("Reduce")) {
+                EXPECT_EQ(body->BodyModified, stamp);  // thinning leaves the modified time
+                EXPECT_EQ(page->Label29->text(), QString::number(c.kept));
+            }
             QTest::mouseClick(form.BitBtn2, Qt::LeftButton);  // OK
         }
         ASSERT_EQ(ExportObjects(file, false, false, false, ofInternal, &ProjectObjects, -1, esPoints | esPointCloud, nullptr), 0);

@@ -1203,6 +1203,57 @@ TEST_F(OptionsFormTest, MeasuringMarkStyleGivesThePreviewItsCursorAndShowingSets
 
 // Every noise value and "Max. Sigma" is read as an optional value: an invalid one keeps the dialog
 // open with its edit marked and focused; "0" is taken with its box's state.
+// After a refused OK only the edit the chain stopped at is marked: an entry before it that was
+// refused once and corrected since reads again and loses its mark.
+TEST_F(OptionsFormTest, RefusedOkMarksOnlyTheEditTheChainStoppedAt)
+{
+    const struct {
+        int page;
+        const char* first;
+        const char* firstBad;
+        const char* firstGood;
+        const char* second;  // later in the chain
+        const char* secondBad;
+        const char* secondGood;
+    } cases[] = {
+        {PagePointMeasurement, "CatchRadiusImage", "0", "15", "ManPointcode", "-1", "0"},
+        {PageDisplay, "ObjectMinError", "-1", "0", "CatchRadiusObject", "0", "1"},
+        {PageDisplay, "FilterFactor", "0", "25", "WallisC", "2.5", "1"},
+        {19, "SigmaX", "abc", "0", "PointSize3D", "-1", "2"},
+    };
+    const auto& chain = OptionsValidationChain();
+    TOptionsForm1 form(services);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ResetProgramState();
+        form.Tag = c.page;
+        const int result = Run(form, [&](TOptionsForm1& f) {
+            QLineEdit* first = f.ChainEdit(c.first);
+            QLineEdit* second = f.ChainEdit(c.second);
+            ASSERT_TRUE(first && second);
+            ASSERT_LT(ChainIndex(c.first), ChainIndex(c.second));
+            first->setText(QString::fromLatin1(c.firstBad));
+            second->setText(QString::fromLatin1(c.secondBad));
+            f.OkButtonClick();
+            ASSERT_TRUE(f.isVisible());
+            EXPECT_TRUE(first->styleSheet().contains(QStringLiteral("color: red")));
+            first->setText(QString::fromLatin1(c.firstGood));
+            f.OkButtonClick();
+            ASSERT_TRUE(f.isVisible());
+            EXPECT_TRUE(second->styleSheet().contains(QStringLiteral("color: red")));
+            for (const TChainEntry& e : chain)
+                if (QLineEdit* edit = f.ChainEdit(e.Name); edit && edit != second)
+                    EXPECT_TRUE(edit->styleSheet().isEmpty()) << e.Name;
+            second->setText(QString::fromLatin1(c.secondGood));
+            f.OkButtonClick();
+            EXPECT_TRUE(second->styleSheet().isEmpty());
+            if (f.isVisible())
+                f.BitBtn2Click();
+        });
+        EXPECT_EQ(result, int(QDialog::Accepted));
+    }
+}
+
 TEST_F(OptionsFormTest, InvalidNoiseValueIsMarkedAndFocusedUnderTheNoiseGroup)
 {
     const struct {
