@@ -694,7 +694,8 @@ void TObjectCoordinatesPage::Neunummerieren1Click()
 {
     if (!CurrentObject)
         return;
-    const std::vector<int> all = model_->Rows();
+    // With the list cut at its first rows, "All points" renumbered only those, colliding with the rest.
+    const std::vector<int> all = model_->AllPointIndices(CurrentObject->Points ? CurrentObject->Points->Points.size() : 0);
     const std::vector<int> selected = selectedPoints();
     KeepPointTicks();
     TPointNumbersForm dialog(this);

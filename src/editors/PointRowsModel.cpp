@@ -1,5 +1,7 @@
 #include "PointRowsModel.h"
 
+#include <cstdint>
+
 int TPointRowsModel::PointIndex(int row) const
 {
     return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)] : -1;
@@ -12,6 +14,22 @@ std::vector<int> TPointRowsModel::PointIndices(const std::vector<int>& rows) con
     for (int row : rows)
         if (const int index = PointIndex(row); index >= 0)
             result.push_back(index);
+    return result;
+}
+
+std::vector<int> TPointRowsModel::AllPointIndices(std::size_t count) const
+{
+    std::vector<int> result;
+    result.reserve(count);
+    std::vector<uint8_t> listed(count, 0);
+    for (int index : rows_)
+        if (index >= 0 && size_t(index) < count && !listed[size_t(index)]) {
+            listed[size_t(index)] = 1;
+            result.push_back(index);
+        }
+    for (size_t i = 0; i < count; ++i)
+        if (!listed[i])
+            result.push_back(int(i));
     return result;
 }
 

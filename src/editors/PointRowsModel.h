@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     const std::vector<int>& Rows() const { return rows_; }
     // The point indices of the rows, in the order of the rows given.
     std::vector<int> PointIndices(const std::vector<int>& rows) const;
+    // Every point of a list of count points: the rows' indices in row order, then the indices no row
+    // shows (a list cut at its first rows) in list order.
+    std::vector<int> AllPointIndices(std::size_t count) const;
     virtual bool IsTicked(int row) const = 0;
     virtual void SetTicked(int row, bool ticked) = 0;
     // The rows become the given (point index, tick) pairs in their order, as the point selection

@@ -7,6 +7,7 @@
 #include "ImageRecord.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
+#include "PointRowsModel.h"
 #include "ProgramState.h"
 #include "Random.h"
 #include "Services.h"
@@ -347,6 +348,11 @@ bool TTransCoordForm::Execute()
                     rows.insert(i.row());
             for (const int r : rows)
                 numbers.push_back(model->index(r, 0).data().toInt());
+        } else if (const auto* rows = qobject_cast<const TPointRowsModel*>(model); rows && source->Points) {
+            // A list cut at its first rows left the object's other points out of "All".
+            const XYZcoordinates& points = source->Points->Points;
+            for (const int index : rows->AllPointIndices(points.size()))
+                numbers.push_back(points[size_t(index)].PointNumber);
         } else {
             const int n = model->rowCount();
             numbers.reserve(size_t(n));

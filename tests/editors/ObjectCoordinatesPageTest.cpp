@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "Bodies.h"
 #include "ChildForm.h"
@@ -793,6 +794,71 @@ TEST_F(ObjectCoordinatesPageTest, TransformFromThePageTakesTheSelectedRowsWithSe
         }
         EXPECT_EQ(xs, c.xs) << (c.selection ? "selection" : "all");
         EXPECT_EQ(ProjectObjects.Count(), 1);
+    }
+}
+
+// With the list cut at its first 1000 rows ("No" at the question), "All" in the transform dialog and
+// "All points" in the renumbering dialog take every point of the object; a selection only its rows.
+TEST_F(ObjectCoordinatesPageTest, AllTakesThePointsACutListLeavesOut)
+{
+    struct Case {
+        const char* name;
+        bool renumber;   // else transform
+        bool selection;  // rows 0 and 2 selected and their scope chosen
+        int changed;     // points moved (X + 100) or renumbered (+ 500)
+    } const cases[] = {
+        {"transform all", false, false, 1500},
+        {"transform selection", false, true, 2},
+        {"renumber all points", true, false, 1500},
+        {"renumber selected points", true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectObjects.Clear();
+        ResetPointNumbersFormContents();
+        ResetTransCoordFormContents();
+        TBodyRecord* body = bodyWith(QStringLiteral("Many"), range(1, 1500));
+        CurrentObject = body;
+        CoordinatesPageToolDialogs tools;
+        ModalAnswers answers;
+        answers.messageResult = mrNo;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->Model().rowCount(), 1000);
+        page->ColumnClick(0);
+        page->ColumnClick(0);  // rows 1000 down to 1
+        page->SelectRows({0, 2});
+        answers.other = [&](QDialog& shown) {
+            if (auto* renumber = dynamic_cast<TPointNumbersForm*>(&shown)) {
+                (c.selection ? renumber->RadioButton2 : renumber->RadioButton1)->setChecked(true);
+                renumber->mcmIntEdit1->setText(QStringLiteral("500"));
+                QTest::mouseClick(renumber->BitBtn1, Qt::LeftButton);
+            } else if (auto* t = dynamic_cast<TTransCoordForm*>(&shown)) {
+                (c.selection ? t->RadioButton2 : t->RadioButton1)->setChecked(true);
+                t->Fields[tfOffsetX]->setText(QStringLiteral("100"));
+                t->ComboBox2->setEditText(QString());  // into the object itself
+                QTest::mouseClick(t->BitBtn1, Qt::LeftButton);
+            }
+        };
+        if (c.renumber)
+            page->Neunummerieren1Click();
+        else
+            page->BitBtn4Click();
+        ASSERT_EQ(body->Points->Points.size(), 1500u);
+        int changed = 0;
+        std::set<int> numbers;
+        for (size_t i = 0; i < body->Points->Points.size(); ++i) {
+            const ObjectPointRecord& p = body->Points->Points[i];
+            const int n = int(i) + 1;
+            const bool moved = p.X == 10.0 * n + 100.0;
+            changed += c.renumber ? p.PointNumber != n : moved;
+            numbers.insert(p.PointNumber);
+        }
+        EXPECT_EQ(changed, c.changed);
+        if (!c.selection)
+            EXPECT_EQ(numbers.size(), 1500u) << "repeated numbers";
+        form.close();
     }
 }
 

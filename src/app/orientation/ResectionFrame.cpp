@@ -558,7 +558,9 @@ void TFrameResect::Label7Click()
     chooser.SourceItems = nullptr;
     if (result != QDialog::Accepted || chooser.SelectedItems.isEmpty())
         return;
-    if (TBodyRecord* body = ProjectObjects.Find(chooser.SelectedItems.first())) {
+    // By the row's place in the list: by its name the first of two objects of one name came.
+    const int chosen = chooser.SelectedSource;
+    if (TBodyRecord* body = ProjectObjects.IsValidIndex(chosen) ? ProjectObjects.Object(chosen) : nullptr) {
         CurrentObject = body;
         PrepareFrame();
     }

@@ -1412,8 +1412,10 @@ void TRectificationForm::chooseObject()
     chooser.SourceItems = nullptr;
     if (result != QDialog::Accepted || chooser.SelectedItems.isEmpty())
         return;
-    TBodyRecord* chosen = nullptr;
-    if (ProjectObjects.GetBody(chooser.SelectedItems.first(), chosen) < 0 || chosen == body_)
+    // By the row's place in the list: by its name the first of two objects of one name came.
+    const int index = chooser.SelectedSource;
+    TBodyRecord* chosen = ProjectObjects.IsValidIndex(index) ? ProjectObjects.Object(index) : nullptr;
+    if (!chosen || chosen == body_)
         return;
     body_ = chosen;
     CurrentObject = body_;

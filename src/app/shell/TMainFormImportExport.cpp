@@ -139,7 +139,9 @@ TBodyRecord* chooseObject()
     chooser.SelectedIndex = CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1;
     if (RunModal(chooser) != QDialog::Accepted || chooser.SelectedItems.isEmpty())
         return nullptr;
-    TBodyRecord* body = ProjectObjects.Find(chooser.SelectedItems.first());
+    // By the row's place in the list: by its name the first of two objects of one name came.
+    const int chosen = chooser.SelectedSource;
+    TBodyRecord* body = ProjectObjects.IsValidIndex(chosen) ? ProjectObjects.Object(chosen) : nullptr;
     if (body)
         CurrentObject = body;
     return body;

@@ -39,6 +39,7 @@
 #include "PanelFrames.h"
 #include "ProgramState.h"
 #include "ResectionFrame.h"
+#include "SelectForms.h"
 #include "Settings.h"
 #include "TFrameQuickHelp.h"
 #include "TMainForm.h"
@@ -662,5 +663,40 @@ TEST(ResectionRoad, DisplayCoordinatesRebuildsTheListsWhateverTheDialogEndsWith)
         EXPECT_LT(std::hypot(e.X0 - clean.X0, e.Y0 - clean.Y0, e.Z0 - clean.Z0), 1.0);  // mm
         EXPECT_NEAR(e.Kappa, clean.Kappa, 1e-4);
         QTest::mouseClick(frame->Panel4, Qt::LeftButton);
+    }
+}
+
+// Two objects may carry one name (Rename takes a taken name, and project files read them back). The
+// "Objects" chooser found the chosen object by its name and always took the first of them; the row
+// chosen gives its own object, in the list's own order and sorted.
+TEST(ResectionRoad, ObjectsChooserTakesTheChosenRowsObjectOfTwoOfOneName)
+{
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "in the list's order");
+        OrientationDemoWindow w;
+        TFrameResect* frame = w.resect(1);
+        ASSERT_TRUE(frame);
+        TBodyRecord* first = w.body(QStringLiteral("Control points"));
+        TBodyRecord* twin = ProjectObjects.NewBody(QStringLiteral("Twin"));
+        ASSERT_TRUE(first && twin);
+        ProjectObjects.RenameBody(ProjectObjects.IndexOfObject(twin), first->Body);
+        ASSERT_EQ(ProjectObjects.Find(first->Body), first);
+        QString title;
+        w.dialogs.Then([&](QDialog& dialog) {
+            auto& chooser = static_cast<TListSelectForm&>(dialog);
+            title = chooser.windowTitle();
+            if (chooser.Sortieren1->isChecked() != sorted)
+                chooser.Sortieren1->trigger();
+            for (int row = 0; row < chooser.ListBox1->count(); ++row)
+                if (chooser.ListBox1->item(row)->data(Qt::UserRole).toInt() == ProjectObjects.IndexOfObject(twin))
+                    chooser.ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            chooser.BitBtn1->click();
+        });
+        QTest::mouseClick(frame->Label7, Qt::LeftButton);
+        EXPECT_EQ(w.dialogs.pending(), 0);
+        EXPECT_EQ(title, QStringLiteral("Objects"));
+        EXPECT_EQ(CurrentObject, twin);
+        EXPECT_EQ(frame->Model().Object, twin);
+        ListSelectForm().SetSorted(false);
     }
 }

@@ -827,6 +827,39 @@ TEST(RectificationRoad, ChoosingAnotherObjectOrPlaneLoadsTheAreaFromThatObject)
     }
 }
 
+// Two objects may carry one name (Rename takes a taken name). The "Objects" chooser found the chosen
+// object by its name, so the second of the two gave the first, which was already chosen: nothing
+// changed. The row chosen gives its own object.
+TEST(RectificationRoad, ObjectChooserTakesTheChosenRowsObjectOfTwoOfOneName)
+{
+    RectRoadDemo demo;
+    TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(control && demo.newPoints);
+    ProjectObjects.RenameBody(ProjectObjects.IndexOfObject(demo.newPoints), control->Body);
+    TBodyRecord* first = ProjectObjects.Find(control->Body);
+    TBodyRecord* second = first == control ? demo.newPoints : control;
+    CurrentObject = first;
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    TBodyRecord* chosen = nullptr;
+    demo.dialogs.Then([&](QDialog&) {
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        chosen = CurrentObject;
+        static_cast<QDialog&>(form).done(mrCancel);
+    });
+    demo.dialogs.Then([second](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        for (int row = 0; row < chooser->ListBox1->count(); ++row)
+            if (chooser->ListBox1->item(row)->data(Qt::UserRole).toInt() == ProjectObjects.IndexOfObject(second))
+                chooser->ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    });
+    RunModal(form);
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(chosen, second);
+}
+
 namespace {
 
 // A copy of the facade opened through the menu, its pictures loaded or not, image 1 and the control

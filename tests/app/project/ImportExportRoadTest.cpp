@@ -842,6 +842,33 @@ TEST_F(ImportExportRoad, CloudAndMeshExportsOfAnObjectWithoutThemSaySoAndWriteNo
     }
 }
 
+// Two objects may carry one name (Rename takes a taken name). The exports' "Objects" chooser found the
+// chosen object by its name and so took the first of them; the row chosen gives its own object.
+TEST_F(ImportExportRoad, ExportObjectChooserTakesTheChosenRowsObjectOfTwoOfOneName)
+{
+    ASSERT_TRUE(CurrentObject);
+    TBodyRecord* first = CurrentObject;
+    first->PointCloud.reset();
+    TBodyRecord* twin = ProjectObjects.NewBody(QStringLiteral("Twin"));
+    ASSERT_TRUE(twin);
+    ProjectObjects.RenameBody(ProjectObjects.IndexOfObject(twin), first->Body);
+    ASSERT_EQ(ProjectObjects.Find(first->Body), first);
+    dialogs.shown.clear();
+    dialogs
+        .Then([twin](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
+            for (int row = 0; row < chooser->ListBox1->count(); ++row)
+                if (chooser->ListBox1->item(row)->data(Qt::UserRole).toInt() == ProjectObjects.IndexOfObject(twin))
+                    chooser->ListBox1->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+        })
+        .Press(mrOK);
+    form->Command(QStringLiteral("ExportPunktwolke1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(CurrentObject, twin);
+}
+
 // Every export entry that names its file's extension has the save dialog add it before the dialog looks
 // for the file: "demo" typed beside "demo.<ext>" asks whether to replace it, and No keeps the file. An
 // entry that writes its own extension whatever is typed asks about that file too: "demo.pho" typed under
