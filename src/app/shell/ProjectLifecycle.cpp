@@ -288,9 +288,9 @@ int TProjectLifecycle::stoppedOpen(const QString& file, bool replace)
         host_.ShowStatusText(2, QStringLiteral("Loading stopped, project not added: ") + file);
         return OpenCancelled;
     }
-    // Mends a stopped open leaving an empty nameless project, asked to be saved at the next open: the
-    // program is as before the open, with the project that was open then (as its file holds it, which
-    // the user chose to save or not), or none.
+    // One rule for every Abort of an open, at a question as in the wait window: the program is as
+    // before the open, with the project that was open then (as its file holds it, which the user chose
+    // to save or not), or none; an empty nameless project in its place would be a change nobody asked for.
     // The project before is opened again once this open has let go of what it holds.
     reopen_ = std::exchange(previous_, TPreviousProject());
     closeProject();
