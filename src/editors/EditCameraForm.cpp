@@ -398,7 +398,7 @@ void TEditCameraForm::ShowDescription()
 {
     LabelName->setText(Camera->Camera);
     LabelFile->setText(fontMetrics().elidedText(Camera->CameraFile, Qt::ElideMiddle, 400));
-    Memo1->setPlainText(Camera->Text ? Camera->Text->join(QLatin1Char('\n')) : QString());
+    SetEditLines(*Memo1, Camera->Text ? *Camera->Text : QStringList());
     const QPixmap picture = QFileInfo::exists(Camera->Picture) ? QPixmap(Camera->Picture) : QPixmap();
     LabelPicture->setVisible(!picture.isNull());
     if (!picture.isNull())
@@ -543,9 +543,7 @@ TCameraEditInput TEditCameraForm::gatherInput() const
         };
         in.Fiducials.push_back({cell(1), cell(2), cell(3)});
     }
-    in.Description = EditText(*Memo1).split(QLatin1Char('\n'));
-    if (in.Description.size() == 1 && in.Description.first().isEmpty())
-        in.Description.clear();
+    in.Description = EditLines(*Memo1);
     in.LengthUnit = lengthUnit();
     return in;
 }

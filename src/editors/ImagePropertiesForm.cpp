@@ -1313,7 +1313,7 @@ void TImagePropertiesForm::Button11Click()
 {
     if (!CurrentImage)
         return;
-    state_.Copy.Exterior = CurrentImage->Orientation.Exterior;
+    // The copy is taken from the record only after a transformation: reloading it before lost on Abort what was reset or pasted.
     TTransformImageForm form(this);
     if (RunModal(form) != mrAbort) {
         state_.Copy.Exterior = CurrentImage->Orientation.Exterior;

@@ -129,7 +129,7 @@ void TProjectForm::FormShow()
     Label12->setText(fileExists_ ? info.lastModified().date().toString(SystemFormatSettings().ShortDateFormat) : QString());
     CheckBox1->setChecked(readOnlyAtShow_);
     CheckBox1->setEnabled(fileExists_);
-    Memo1->setPlainText(project->Description ? project->Description->join(QLatin1Char('\n')) : QString());
+    SetEditLines(*Memo1, project->Description ? *project->Description : QStringList());
 
     LabelImages->setText(QString::number(ProjectImages.Count()));
     LabelObjects->setText(QString::number(ProjectObjects.Count()));
@@ -152,8 +152,7 @@ void TProjectForm::BitBtn1Click()
         project->Operator = Edit1->text();
         if (!project->Description)
             project->Description = std::make_unique<QStringList>();
-        const QString text = EditText(*Memo1);
-        *project->Description = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        *project->Description = EditLines(*Memo1);
         project->Modified = true;
         project->WriteProtected = CheckBox2->isChecked();
         project->Unblocked = CheckBox3->isChecked();

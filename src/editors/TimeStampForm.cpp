@@ -58,7 +58,13 @@ TEditDateTimeForm::TEditDateTimeForm(QWidget* parent) : QDialog(parent)
     };
     connect(IntSpinHour, &QSpinBox::valueChanged, this, recompute);
     connect(IntSpinMin, &QSpinBox::valueChanged, this, recompute);
-    connect(RealSpinSec, &QDoubleSpinBox::valueChanged, this, recompute);
+    connect(RealSpinSec, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (filling_)
+            return;
+        // Rewriting the seconds field at each keystroke cut a typed fraction ("12.345" became 12): leave it as typed.
+        stamp_ = ComposeTimeStamp(IntSpinDays->value(), IntSpinHour->value(), IntSpinMin->value(), RealSpinSec->value());
+        showStamp(false);
+    });
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         SpeedButton2Click();
         Msec = stamp_.Msec;
@@ -79,12 +85,13 @@ void TEditDateTimeForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TEditDateTimeForm::showStamp()
+void TEditDateTimeForm::showStamp(bool seconds)
 {
     filling_ = true;
     IntSpinHour->setValue(stamp_.Hour);
     IntSpinMin->setValue(stamp_.Minute);
-    RealSpinSec->setValue(SecondsField(stamp_));
+    if (seconds)
+        RealSpinSec->setValue(SecondsField(stamp_));
     IntSpinDays->setValue(stamp_.Days);
     Edit1->setText(QString::number(stamp_.Msec));
     filling_ = false;

@@ -35,7 +35,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showStamp();
+    void showStamp(bool seconds = true);  // false: the seconds field keeps its text
 
     TTimeStamp stamp_;
     bool filling_ = false;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -101,6 +102,25 @@ TEST_F(EditCameraFormTest, BrownModelShowsItsParametersAndKeepsTheOthers)
     EXPECT_DOUBLE_EQ(camera.Interior.A7, 7e-9);
     EXPECT_DOUBLE_EQ(camera.Interior.R0, 11.0);
     EXPECT_DOUBLE_EQ(camera.Interior.A1, 1e-4);
+}
+
+// The description stores the lines typed: Return after the last one adds no empty line.
+TEST_F(EditCameraFormTest, DescriptionStoresTheLinesTyped)
+{
+    TCameraRecord camera;
+    InitCameraRecord(camera, 0);
+    camera.Interior.Sx = 800;
+    camera.Interior.Sy = 600;
+    open(camera);
+    form->Memo1->clear();
+    for (const char* line : {"Lens A", "", "serial 7"}) {
+        QTest::keyClicks(form->Memo1, QLatin1String(line));
+        QTest::keyClick(form->Memo1, Qt::Key_Return);
+    }
+    form->BitBtn2->click();
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+    ASSERT_TRUE(camera.Text);
+    EXPECT_EQ(*camera.Text, (QStringList{QStringLiteral("Lens A"), QString(), QStringLiteral("serial 7")}));
 }
 
 // Only the lens-map model shows the lens map: its heading, f, the file with its points and "...".

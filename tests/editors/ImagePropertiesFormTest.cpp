@@ -1912,6 +1912,46 @@ TEST_F(ImagePropertiesFormTest, TimeStampDialog)
     EXPECT_EQ(form.Msec, msec);
 }
 
+// Keys typed into a field: each keystroke recomputes the stamp, the field keeps what is typed (a
+// fraction of a second included), the millisecond edit follows at once, and OK returns that time.
+TEST_F(ImagePropertiesFormTest, TimeStampFieldsTakeTypedKeys)
+{
+    const auto ms = [](int h, int m, int s, int milli) { return ((h * 60 + m) * 60 + s) * 1000 + milli; };
+    const int start = ms(12, 34, 56, 789);
+    struct Case {
+        const char* keys;
+        bool seconds;  // typed into the seconds field, else into the hour field
+        double shown;  // what the field shows after typing
+        int msec;      // the stamp's milliseconds, at once and after OK
+    } const cases[] = {
+        {"12.345", true, 12.345, ms(12, 34, 12, 345)},
+        {"59.999", true, 59.999, ms(12, 34, 59, 999)},
+        {"7.5", true, 7.5, ms(12, 34, 7, 500)},
+        {"23", false, 23, ms(23, 34, 56, 789)},
+    };
+    ModalAnswers answers;
+    TEditDateTimeForm form;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        form.Msec = start;
+        form.Days = 3;
+        const int result = Run(form, answers, [&] {
+            QAbstractSpinBox* field = c.seconds ? static_cast<QAbstractSpinBox*>(form.RealSpinSec)
+                                                : static_cast<QAbstractSpinBox*>(form.IntSpinHour);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QLatin1String(c.keys));
+            const double shown = c.seconds ? form.RealSpinSec->value() : form.IntSpinHour->value();
+            EXPECT_DOUBLE_EQ(shown, c.shown);
+            EXPECT_EQ(form.Edit1->text(), QString::number(c.msec));
+            form.BitBtn2->click();
+        });
+        EXPECT_EQ(result, mrOK);
+        EXPECT_EQ(form.Msec, c.msec);
+        EXPECT_EQ(form.Days, 3);
+    }
+}
+
 TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
 {
     TImageRecord* image = AddImage(1);
@@ -1991,6 +2031,60 @@ TEST_F(ImagePropertiesFormTest, EscInTheUnitTransformationIsItsAbort)
         form.BitBtn2->click();
     });
     EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, 5000.0) << "equal units change nothing";
+}
+
+// Abort in the unit transformation leaves the page as it was: the values reset or typed before
+// "Transform" are still what OK stores. "Image" takes the record's (transformed) orientation again.
+TEST_F(ImagePropertiesFormTest, AbortInTheUnitTransformationKeepsTheEditsBeforeIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TImagePropertiesForm&)> edit;
+        bool abort;
+        double x0, omega;  // stored by OK
+    } const cases[] = {
+        {"reset, Abort", [](TImagePropertiesForm& f) { f.SpeedButton5Click(); }, true, 0, 0},
+        {"typed X0, Abort",
+         [](TImagePropertiesForm& f) {
+             f.ExteriorEdits[0]->setText(QString());
+             QTest::keyClicks(f.ExteriorEdits[0], QStringLiteral("7"));
+         },
+         true, 7, 0.3},
+        {"reset, Image", [](TImagePropertiesForm& f) { f.SpeedButton5Click(); }, false, 5000, 0.3},
+    };
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearImageList(ProjectImages);
+        CurrentProject = std::make_unique<TProjectParameters>();
+        TImageRecord* image = AddImage(1);
+        ExteriorOrientation& eo = image->Orientation.Exterior;
+        eo.X0 = 5000;
+        eo.Omega = 0.3;
+        RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
+        CurrentImage = image;
+        ModalAnswers answers;
+        answers.messageResult = mrYes;
+        TImagePropertiesForm form;
+        const int result = Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+            c.edit(form);
+            const QString shown = form.ExteriorEdits[0]->text();
+            nested = [&](QDialog& shownDialog) {
+                auto* unit = dynamic_cast<TTransformImageForm*>(&shownDialog);
+                ASSERT_TRUE(unit);
+                (c.abort ? unit->BitBtn3 : unit->BitBtn1)->click();
+            };
+            form.Button11Click();
+            if (c.abort)
+                EXPECT_EQ(form.ExteriorEdits[0]->text(), shown);
+            form.BitBtn1->click();
+        });
+        nested = {};
+        EXPECT_EQ(result, mrOK);
+        EXPECT_DOUBLE_EQ(eo.X0, c.x0);
+        EXPECT_DOUBLE_EQ(eo.Omega, c.omega);
+    }
 }
 
 TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)

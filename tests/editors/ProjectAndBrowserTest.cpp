@@ -96,6 +96,46 @@ TEST_F(ProjectInfoTest, OkStoresOperatorDescriptionAndReadOnlyAttribute)
     EXPECT_FALSE(IsFileReadOnly(CurrentProject->FileName));
 }
 
+// The description holds the lines as typed: Return after the last line starts no new one, an empty
+// line typed between two stays, and an empty line typed after the last one is kept as one.
+TEST_F(ProjectInfoTest, OkStoresTheDescriptionLinesAsTyped)
+{
+    struct Case {
+        const char* what;
+        QStringList keys;  // texts, each followed by Return but the last
+        QStringList lines;
+    } const cases[] = {
+        {"two lines, each ended", {"line one", "line two", ""}, {"line one", "line two"}},
+        {"two lines, the last open", {"line one", "line two"}, {"line one", "line two"}},
+        {"an empty line between", {"a", "", "b", ""}, {"a", "", "b"}},
+        {"an empty line after", {"a", "", ""}, {"a", ""}},
+        {"nothing", {""}, {}},
+    };
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TProjectForm form;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentProject->Description.reset();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(form.Memo1->toPlainText().isEmpty());
+        form.Memo1->setFocus();
+        for (qsizetype k = 0; k < c.keys.size(); ++k) {
+            QTest::keyClicks(form.Memo1, c.keys[k]);
+            if (k + 1 < c.keys.size())
+                QTest::keyClick(form.Memo1, Qt::Key_Return);
+        }
+        form.BitBtn1->click();
+        ASSERT_TRUE(CurrentProject->Description);
+        EXPECT_EQ(*CurrentProject->Description, c.lines);
+        // Shown again, the same lines come back.
+        form.show();
+        form.BitBtn1->click();
+        EXPECT_EQ(*CurrentProject->Description, c.lines);
+        form.hide();
+    }
+}
+
 // The date shows in the user's own short date format, without the time; an unsaved project shows none.
 TEST_F(ProjectInfoTest, DateFollowsTheProgramsDateFormat)
 {

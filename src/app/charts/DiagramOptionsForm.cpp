@@ -285,7 +285,7 @@ void TDiagramOptionsForm::showEvent(QShowEvent* event)
 void TDiagramOptionsForm::ShowGeneralAndAxis()
 {
     const ChartRecord& chart = state_.Work;
-    title_->setPlainText(chart.TitleLines.join(QLatin1Char('\n')));
+    SetEditLines(*title_, chart.TitleLines);
     diagramOptionsSetColor(background_, chart.Background);
     legend_->setCurrentIndex(LegendComboIndex(chart));
     ShowAxis(state_.CurrentAxisIndex);
@@ -338,7 +338,7 @@ void TDiagramOptionsForm::readAxisFields(ChartAxisRecord& axis) const
 bool TDiagramOptionsForm::ReadGeneralAndAxis()
 {
     ChartRecord& chart = state_.Work;
-    chart.TitleLines = EditText(*title_).isEmpty() ? QStringList() : EditText(*title_).split(QLatin1Char('\n'));
+    chart.TitleLines = EditLines(*title_);
     chart.Background = diagramOptionsColor(background_);
     SetLegendFromCombo(chart, legend_->currentIndex());
     readAxisFields(chart.Axes[std::size_t(state_.CurrentAxisIndex)]);

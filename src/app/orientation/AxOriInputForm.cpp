@@ -458,12 +458,12 @@ void TAxOriInputForm::BuildInputFile()
         || !std::isfinite(accuracy))
         accuracy = 0.0;
     data.ObjectAccuracy = accuracy;
-    Memo1->setPlainText(BuildAxOriLines(data).join(QLatin1Char('\n')));
+    SetEditLines(*Memo1, BuildAxOriLines(data));
 }
 
 int TAxOriInputForm::SaveInputFile(const QString& fileName)
 {
-    QStringList lines = EditText(*Memo1).split(QLatin1Char('\n'));
+    QStringList lines = EditLines(*Memo1);
     return SaveAxOriFile(fileName, EncodeAxOriText(lines));
 }
 

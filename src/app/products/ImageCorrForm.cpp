@@ -1194,7 +1194,7 @@ bool TImageCorrForm::readStepParameters()
             return false;
         WorkText.TextPosX = x;
         WorkText.TextPosY = y;
-        WorkText.Lines = EditText(*TextLines).split(QLatin1Char('\n'));
+        WorkText.Lines = EditLines(*TextLines);
         WorkText.Font.Color = imageCorrSwatchColor(TextColor);
         WorkText.BackColor = imageCorrSwatchColor(TextBackColor);
         return true;
@@ -1348,7 +1348,7 @@ void TImageCorrForm::ShowStep(int index)
     } else if (const auto* text = std::get_if<TFuncTextMode>(&step)) {
         WorkText = *text;
         Pages->setCurrentIndex(PageText);
-        TextLines->setPlainText(text->Lines.join(QLatin1Char('\n')));
+        SetEditLines(*TextLines, text->Lines);
         TextPosX->setText(QString::number(text->TextPosX));
         TextPosY->setText(QString::number(text->TextPosY));
         Corners[std::min<size_t>(text->TextCorner, 4)]->setChecked(true);

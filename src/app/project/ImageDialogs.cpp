@@ -10,6 +10,7 @@
 
 void RegisterImageDialogs()
 {
+    // One instance for the run: every caller, frames included, finds the page and settings left last.
     RegisterDialog(QStringLiteral("TImagePropertiesForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
         auto* form = new TImagePropertiesForm(parent);
         QObject::connect(form, &QDialog::finished, form, [&host](int result) {
@@ -19,7 +20,7 @@ void RegisterImageDialogs()
             host.RefreshViews();
         });
         return form;
-    });
+    }, true);
     RegisterDialog(QStringLiteral("TEdit2DpointForm"),
                    [](TMainServices&, QWidget* parent) -> QDialog* { return new TEdit2DpointForm(parent); });
     RegisterDialog(QStringLiteral("TImageListForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {

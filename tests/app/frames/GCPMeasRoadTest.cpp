@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +31,7 @@
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ProgramState.h"
+#include "ProjectTree.h"
 #include "TFrameGCPMeas.h"
 #include "TFrameInterior.h"
 #include "TMainForm.h"
@@ -121,6 +126,70 @@ TEST(GCPMeasRoad, OverviewMenuAndBoxesThroughTheMainWindow)
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(overview->Picture(), nullptr);
     EXPECT_EQ(CommandMode, 0);
+    CurrentProject->Modified = false;
+}
+
+// The image properties are one dialog for the run, whoever opens them: opened from the control point
+// frame, their page and an unticked "Auto" are what the project tree's "Properties" shows next.
+TEST(GCPMeasRoad, ImagePropertiesFromTheFrameAreTheOnesTheTreeShows)
+{
+    DemoRoad road([] { RegisterImageDialogs(); RegisterMeasureFrames(); RegisterPointMeasureFrames(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->Window);
+    dynamic_cast<TChildForm1*>(image->Window)->FormActivate();
+    ASSERT_EQ(CurrentImage, image);
+    form.Command(QStringLiteral("MessenPasspunkte1"))->trigger();
+    TFrame* dock = form.Frame(QStringLiteral("FrameGCPMeas"));
+    ASSERT_TRUE(dock);
+    auto* frame = dock->findChild<TFrameGCPMeas*>();
+    ASSERT_TRUE(frame);
+    QAction* coordinates = nullptr;
+    for (QAction* action : frame->PopupMenu1->actions())
+        if (action->text() == QStringLiteral("Image coordinates"))
+            coordinates = action;
+    ASSERT_TRUE(coordinates);
+
+    const QDialog* fromFrame = nullptr;
+    dialogs.Then([&fromFrame](QDialog& d) {
+        auto* properties = dynamic_cast<TImagePropertiesForm*>(&d);
+        ASSERT_TRUE(properties);
+        fromFrame = properties;
+        EXPECT_EQ(properties->PageControl1->currentIndex(), int(TImagePropertiesForm::PagePoints));
+        EXPECT_TRUE(properties->CheckBoxAuto->isChecked());
+        properties->CheckBoxAuto->setChecked(false);
+        properties->BitBtn2->click();  // Close
+    });
+    coordinates->trigger();
+    ASSERT_TRUE(fromFrame);
+    EXPECT_EQ(fromFrame, form.Dialog(QStringLiteral("TImagePropertiesForm")));
+
+    // The tree's "Properties" on the image: the same dialog, its page and "Auto" as left.
+    TProjectTreeModel& model = form.ProjectTree().Model();
+    QItemSelectionModel& selection = *form.ProjectTree().View().selectionModel();
+    selection.clearSelection();
+    selection.setCurrentIndex(model.ImageIndex(image), QItemSelectionModel::Select);
+    const QDialog* fromTree = nullptr;
+    int page = -1;
+    bool automatic = true;
+    dialogs.Then([&](QDialog& d) {
+        auto* properties = dynamic_cast<TImagePropertiesForm*>(&d);
+        ASSERT_TRUE(properties);
+        fromTree = properties;
+        page = properties->PageControl1->currentIndex();
+        automatic = properties->CheckBoxAuto->isChecked();
+        properties->BitBtn2->click();
+    });
+    QAction* treeProperties = form.Command(QStringLiteral("PopupBildEigenschaften1"));
+    form.UpdateMenuState();
+    ASSERT_TRUE(treeProperties->isEnabled());
+    treeProperties->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(fromTree, fromFrame);
+    EXPECT_EQ(page, int(TImagePropertiesForm::PagePoints));
+    EXPECT_FALSE(automatic);
     CurrentProject->Modified = false;
 }
 
