@@ -414,15 +414,16 @@ TEST_F(ImagePropertiesFormTest, OneTypedInteriorEditLeavesTheOthersAsStored)
     }
 }
 
-// The interior lengths show the bare number in the image unit (the exterior edits carry the unit
-// name) and read back, typed as shown, the values they show.
+// The interior lengths and the image page's pixel size show the bare number in the image unit (the
+// exterior edits carry the unit name) and read back, typed as shown, the values they show.
 TEST_F(ImagePropertiesFormTest, InteriorLengthsShowTheBareNumberInTheImageUnitAndReadBackAsShown)
 {
     const struct {
         int unit;
         const char* texts[5];  // c, x'o, y'o, r0, f
-    } cases[] = {{1, {"-8.123456", "0.012300", "-0.045679", "5.4321", "8.2500"}},
-                 {0, {"-8123.456000", "12.300000", "-45.679000", "5432.1000", "8250.0000"}}};
+        const char* pixelSize;
+    } cases[] = {{1, {"-8.123456", "0.012300", "-0.045679", "5.4321", "8.2500"}, "0.003450"},
+                 {0, {"-8123.456000", "12.300000", "-45.679000", "5432.1000", "8250.0000"}, "3.450000"}};
     const int edits[] = {EditCk, EditXh, EditYh, EditR0, EditFocal};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "unit " << c.unit);
@@ -436,11 +437,17 @@ TEST_F(ImagePropertiesFormTest, InteriorLengthsShowTheBareNumberInTheImageUnitAn
         io.Yh = -0.045679;
         io.R0 = 5.4321;
         io.Focal = 8.25;
+        io.Px = 0.00345;
         const InteriorOrientation before = io;
         CurrentImage = image;
         ModalAnswers answers;
         TImagePropertiesForm form;
         const int result = Run(form, answers, [&] {
+            QLineEdit* px = form.FormatEdits[0];
+            EXPECT_EQ(px->text(), QString::fromLatin1(c.pixelSize));
+            const QString pxShown = px->text();
+            px->clear();
+            QTest::keyClicks(px, pxShown);
             form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
             for (int k = 0; k < 5; ++k) {
                 QLineEdit* edit = form.InteriorEdits[size_t(edits[k])];
@@ -459,6 +466,7 @@ TEST_F(ImagePropertiesFormTest, InteriorLengthsShowTheBareNumberInTheImageUnitAn
         EXPECT_NEAR(io.Yh, before.Yh, 1e-12);
         EXPECT_NEAR(io.R0, before.R0, 1e-12);
         EXPECT_NEAR(io.Focal, before.Focal, 1e-12);
+        EXPECT_NEAR(io.Px, before.Px, 1e-15);
     }
 }
 
