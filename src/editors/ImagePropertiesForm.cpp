@@ -18,6 +18,7 @@
 #include "ImagePointModel.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
+#include "MatrixGrid.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
@@ -60,6 +61,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeView>
@@ -101,14 +103,24 @@ void setEditColor(QLineEdit* edit, const QColor& colour)
     edit->setAutoFillBackground(true);
 }
 
+// The bare number in the unit it is read back in.
 QString lengthText(double v, int unit, int decimals)
 {
-    return FormatValueUnit(v, LengthFamily, unit, 0, decimals, true);
+    return FormatValueUnit(v, LengthFamily, unit, 0, decimals, false);
 }
+
+constexpr int ExponentWidth = 18;
 
 QString exponentText(double v)
 {
-    return QString::number(v, 'E', 10).rightJustified(18);
+    return QString::number(v, 'E', 10).rightJustified(ExponentWidth);
+}
+
+// Wide enough to show an exponent text whole, also in the narrow distortion section.
+void fitExponentEdit(QLineEdit* edit)
+{
+    const int text = edit->fontMetrics().horizontalAdvance(QString(ExponentWidth, QLatin1Char('0')));
+    edit->setMinimumWidth(text + 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) + 10);
 }
 
 }  // namespace
@@ -417,6 +429,8 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
         InteriorEdits[size_t(i)] = edit;
         grid->addWidget(new QLabel(QString::fromLatin1(InteriorCaptions[i]), parent), row, column * 2);
         grid->addWidget(edit, row, column * 2 + 1);
+        if (i >= EditK0 && i <= EditC3)
+            fitExponentEdit(edit);
         watch(edit, i);
     };
     auto* principal = new QGridLayout;
@@ -506,7 +520,8 @@ void TImagePropertiesForm::buildInteriorPage(QWidget* page)
 
 void TImagePropertiesForm::buildExteriorPage(QWidget* page)
 {
-    auto* layout = new QVBoxLayout(page);
+    // The parameter grid stands beside the other groups, tall enough for all its rows.
+    auto* layout = new QGridLayout(page);
     GroupExterior = new QGroupBox(QStringLiteral("Exterior orientation"), page);
     auto* grid = new QGridLayout(GroupExterior);
     const QString names[] = {QStringLiteral("Xo"), QStringLiteral("Yo"), QStringLiteral("Zo"),
@@ -530,6 +545,7 @@ void TImagePropertiesForm::buildExteriorPage(QWidget* page)
     grid->addWidget(ComboBox3, 6, 1);
     StringGrid3 = new QTableWidget(3, 3, GroupExterior);
     StringGrid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FitGridToCells(StringGrid3, 12);
     grid->addWidget(new QLabel(QStringLiteral("Rotation matrix"), GroupExterior), 0, 2);
     grid->addWidget(StringGrid3, 1, 2, 5, 1);
     auto* buttons = new QHBoxLayout;
@@ -549,7 +565,7 @@ void TImagePropertiesForm::buildExteriorPage(QWidget* page)
     GroupExterior->addAction(paste);
     connect(copy, &QAction::triggered, this, &TImagePropertiesForm::CopyExterior);
     connect(paste, &QAction::triggered, this, &TImagePropertiesForm::PasteExterior);
-    layout->addWidget(GroupExterior);
+    layout->addWidget(GroupExterior, 0, 0);
 
     auto* system = new QGroupBox(QStringLiteral("Coordinate system"), page);
     auto* sl = new QFormLayout(system);
@@ -562,7 +578,7 @@ void TImagePropertiesForm::buildExteriorPage(QWidget* page)
     sl->addRow(QStringLiteral("Coordinate system"), ComboBox2);
     sl->addRow(QStringLiteral("Object"), ComboBox5);
     sl->addRow(QStringLiteral("Reference plane"), ComboBox6);
-    layout->addWidget(system);
+    layout->addWidget(system, 1, 0);
 
     auto* parameters = new QGroupBox(QStringLiteral("Parameters"), page);
     auto* pl = new QGridLayout(parameters);
@@ -571,16 +587,19 @@ void TImagePropertiesForm::buildExteriorPage(QWidget* page)
                          QStringLiteral("3D projective transformation")});
     StringGrid1 = new QTableWidget(0, 2, parameters);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    // Room for the longest kind's rows: 11 for the 3D projective transformation.
+    FitGridToCells(StringGrid1, 12, TransformGridRowCount(GridProjective3D));
     ComboBox7 = new QComboBox(parameters);
     ComboBox7->addItems(
         {QStringLiteral("Reset"), QStringLiteral("u,v [px] > x',y' [px]"), QStringLiteral("u,v [px] > x',y' [mm]")});
     BitBtn16 = new QPushButton(QStringLiteral("Execute"), parameters);
     pl->addWidget(ComboBox1, 0, 0);
-    pl->addWidget(StringGrid1, 1, 0, 1, 3);
+    pl->addWidget(StringGrid1, 1, 0);
     pl->addWidget(ComboBox7, 2, 0);
-    pl->addWidget(BitBtn16, 2, 1);
-    layout->addWidget(parameters);
+    pl->addWidget(BitBtn16, 3, 0);
+    pl->setRowStretch(4, 1);
+    layout->addWidget(parameters, 0, 1, 2, 1);
+    layout->setRowStretch(2, 1);
 
     connect(ComboBox3, &QComboBox::activated, this, &TImagePropertiesForm::ComboBox3Click);
     connect(SpeedButton5, &QPushButton::clicked, this, &TImagePropertiesForm::SpeedButton5Click);

@@ -2,6 +2,7 @@
 #include "FrameParts.h"
 
 #include "MessageForms.h"
+#include "MatrixGrid.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "PointAttributeForm.h"
@@ -117,8 +118,7 @@ TEdit3DPointForm::TEdit3DPointForm(QWidget* parent) : QDialog(parent)
         lower->addWidget(between[i], i + 1, 1);
     }
     StringGrid3 = new QTableWidget(3, 3, Panel1);
-    StringGrid3->horizontalHeader()->setVisible(false);
-    StringGrid3->verticalHeader()->setVisible(false);
+    FitGridToCells(StringGrid3, 12);
     lower->addWidget(StringGrid3, 1, 2, 3, 1);
     MaskEdit1 = new QDateEdit(Panel1);
     // Mends a two-digit year, which read time zero (1899) back as 1999: the short date has four digits.

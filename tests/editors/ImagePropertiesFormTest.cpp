@@ -53,6 +53,7 @@
 #include "ProjectFile.h"
 #include "ProjectScan.h"
 #include "TimeStampForm.h"
+#include "WidgetChecks.h"
 
 namespace {
 
@@ -411,6 +412,99 @@ TEST_F(ImagePropertiesFormTest, OneTypedInteriorEditLeavesTheOthersAsStored)
         EXPECT_EQ(io.Focal, before.Focal);
         EXPECT_EQ(io.A2, before.A2);
     }
+}
+
+// The interior lengths and the image page's pixel size show the bare number in the image unit (the
+// exterior edits carry the unit name) and read back, typed as shown, the values they show.
+TEST_F(ImagePropertiesFormTest, InteriorLengthsShowTheBareNumberInTheImageUnitAndReadBackAsShown)
+{
+    const struct {
+        int unit;
+        const char* texts[5];  // c, x'o, y'o, r0, f
+        const char* pixelSize;
+    } cases[] = {{1, {"-8.123456", "0.012300", "-0.045679", "5.4321", "8.2500"}, "0.003450"},
+                 {0, {"-8123.456000", "12.300000", "-45.679000", "5432.1000", "8250.0000"}, "3.450000"}};
+    const int edits[] = {EditCk, EditXh, EditYh, EditR0, EditFocal};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit);
+        CurrentImage = nullptr;
+        ClearImageList(ProjectImages);
+        LayoutSettings.MetricUnitsImage = uint8_t(c.unit);
+        TImageRecord* image = AddImage(1);
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.Ck = -8.123456;
+        io.Xh = 0.0123;
+        io.Yh = -0.045679;
+        io.R0 = 5.4321;
+        io.Focal = 8.25;
+        io.Px = 0.00345;
+        const InteriorOrientation before = io;
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        const int result = Run(form, answers, [&] {
+            QLineEdit* px = form.FormatEdits[0];
+            EXPECT_EQ(px->text(), QString::fromLatin1(c.pixelSize));
+            const QString pxShown = px->text();
+            px->clear();
+            QTest::keyClicks(px, pxShown);
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+            for (int k = 0; k < 5; ++k) {
+                QLineEdit* edit = form.InteriorEdits[size_t(edits[k])];
+                EXPECT_EQ(edit->text(), QString::fromLatin1(c.texts[k])) << "edit " << edits[k];
+                // Typed again as shown: read back on OK.
+                const QString shown = edit->text();
+                edit->clear();
+                QTest::keyClicks(edit, shown);
+            }
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(result, mrOK);
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_NEAR(io.Ck, before.Ck, 1e-12);
+        EXPECT_NEAR(io.Xh, before.Xh, 1e-12);
+        EXPECT_NEAR(io.Yh, before.Yh, 1e-12);
+        EXPECT_NEAR(io.R0, before.R0, 1e-12);
+        EXPECT_NEAR(io.Focal, before.Focal, 1e-12);
+        EXPECT_NEAR(io.Px, before.Px, 1e-15);
+    }
+}
+
+// At the dialog's own size every exponent edit shows its whole text, the rotation matrix all nine
+// values and the parameter grid all rows of each kind, without scrolling or header cells; the
+// dialog fits a 1366 x 768 screen.
+TEST_F(ImagePropertiesFormTest, OrientationPagesShowTheirNumbersWholeAtTheDialogsSize)
+{
+    TImageRecord* image = AddImage(1);
+    InteriorOrientation& io = image->Orientation.Interior;
+    io.K0 = -1.23456789e-5;
+    io.A1 = -2.3456789e-8;
+    io.A7 = -9.87654321e-30;
+    io.B1 = -1.5e-6;
+    io.C3 = -4.25e-7;
+    ExteriorOrientation& eo = image->Orientation.Exterior;
+    eo.Omega = -0.7;
+    eo.Phi = 0.56;
+    eo.Kappa = -2.5;
+    RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        EXPECT_LE(form.width(), 1366);
+        EXPECT_LE(form.height(), 768 - 40);  // the title bar and a task bar beside it
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        for (int k = EditK0; k <= EditC3; ++k)
+            EXPECT_EQ(TextCutOff(*form.InteriorEdits[size_t(k)]), "") << "edit " << k;
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+        EXPECT_EQ(CellsCutOff(*form.StringGrid3), "");
+        for (const int kind : {GridPixel, GridProjective, GridProjective3D}) {
+            form.ComboBox1->setCurrentIndex(kind);
+            EXPECT_EQ(form.StringGrid1->rowCount(), TransformGridRowCount(kind));
+            EXPECT_EQ(CellsCutOff(*form.StringGrid1), "") << "kind " << kind;
+        }
+        form.BitBtn2->click();
+    });
 }
 
 TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)

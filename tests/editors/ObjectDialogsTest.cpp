@@ -47,6 +47,7 @@
 #include "SelectionForm.h"
 #include "StyleForm.h"
 #include "StyleLists.h"
+#include "WidgetChecks.h"
 
 namespace {
 
@@ -852,6 +853,12 @@ TEST_F(ObjectDialogsTest, PointEditorNextSigmaAndRename)
     QTest::mouseClick(form.BitBtn10, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(form.Point.Covariance(1, 1), 0.0001);
     EXPECT_EQ(form.StringGrid3->item(0, 1)->text().trimmed().toDouble(), 0.0);
+    // All nine elements readable in the lower panel, (1,1) beside (2,2) and (3,3).
+    form.Deviations[1]->setText(QStringLiteral("-0.02"));
+    form.Deviations[2]->setText(QStringLiteral("0.5"));
+    QTest::mouseClick(form.BitBtn10, Qt::LeftButton);
+    EXPECT_GT(form.StringGrid3->item(2, 2)->text().toDouble(), 0.0);
+    EXPECT_EQ(CellsCutOff(*form.StringGrid3), "");
     QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
     form.adjustSize();
     EXPECT_EQ(form.height(), height);
