@@ -76,12 +76,26 @@ bool AllBitsZero(const std::array<double, N>& values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::bit_cast<std::uint64_t>(v) == 0; });
 }
 
-void FillPixelFrame(InteriorOrientation& interior, int width, int height)
+void FillPixelFrame(InteriorOrientation& interior, int width, int height, const TransParameterSet& toPixel)
 {
-    interior.FormatXmin = 0.0;
-    interior.FormatXmax = width;
-    interior.FormatYmin = 0.0;
-    interior.FormatYmax = height;
+    double xmin = 0.0, xmax = width, ymin = 0.0, ymax = height;
+    ImagePointRecord corner, q;
+    for (int k = 0; k < 4; ++k) {
+        corner.X = (k & 1) ? width : 0.0;
+        corner.Y = (k & 2) ? height : 0.0;
+        if (!TransformPointAffineInverse(corner, q, toPixel)) {
+            xmin = 0.0, xmax = width, ymin = 0.0, ymax = height;
+            break;
+        }
+        xmin = k == 0 ? q.X : std::min(xmin, q.X);
+        xmax = k == 0 ? q.X : std::max(xmax, q.X);
+        ymin = k == 0 ? q.Y : std::min(ymin, q.Y);
+        ymax = k == 0 ? q.Y : std::max(ymax, q.Y);
+    }
+    interior.FormatXmin = xmin;
+    interior.FormatXmax = xmax;
+    interior.FormatYmin = ymin;
+    interior.FormatYmax = ymax;
 }
 
 }  // namespace
@@ -384,10 +398,11 @@ void TakePictureSize(TImageRecord& image, int width, int height)
                                  1e-6 * height * interior.Py;
     if (!image.Camera && interior.Px == 1.0 && !planeWindow) {
         // Without a camera the picture itself is the sensor, measured in pixels.
-        FillPixelFrame(interior, width, height);
         const uint8_t system = image.Orientation.Exterior.CoordSystem;
         if (system == 0 || system == 5)
             SetImageToPixelTransform(width, height, image.Orientation.ImageToPixel, 1.0, 1.0);
+        // A window of 0..width, 0..height in centred image coordinates held one quadrant of the picture.
+        FillPixelFrame(interior, width, height, image.Orientation.ImageToPixel);
     }
 }
 

@@ -653,9 +653,12 @@ int batchOrientImage(TFuncOrientation& step, const TImageRecord& image, const TB
     if (step.Method == 0) {
         if (step.Approximation == 1)
             ApproximateResectionGeneral(imagePoints, objectPoints, step.WorkingSet, count, status);
-        else if (step.Approximation == 2)
+        else if (step.Approximation == 2) {
             ComputeResection(&image, imagePoints, objectPoints, step.WorkingSet, 0, count, 0, status, 0, sigma,
                              deviations);
+            // The DLT's own interior, held fixed by the adjustment, put the exterior orientation off by mm.
+            step.WorkingSet.Interior = image.Orientation.Interior;
+        }
         if (status == 0)
             ComputeResection(&image, imagePoints, objectPoints, step.WorkingSet, 1, count, step.Unknowns, status, 0,
                              step.Sigma0, deviations);

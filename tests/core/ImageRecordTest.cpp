@@ -200,18 +200,18 @@ TEST_F(ImageRecordTest, LoadWithoutCameraMakesThePictureTheFormatWindow)
     plain.ImageFile = file;
     plain.Orientation.Exterior.CoordSystem = 0;
     ASSERT_NE(LoadImagePicture(plain), nullptr);
-    EXPECT_EQ(formatOf(plain), (std::array<double, 4>{0, 1000, 0, 400}));
+    EXPECT_EQ(formatOf(plain), (std::array<double, 4>{-500, 500, -200, 200}));
     ImagePointRecord pixel;
     TransformPointAffine(pointAt(1, 100, 50), pixel, plain.Orientation.ImageToPixel);
     EXPECT_DOUBLE_EQ(pixel.X, 600);
     EXPECT_DOUBLE_EQ(pixel.Y, 150);
 
-    // An oriented image keeps its pixel transformation.
+    // An oriented image keeps its pixel transformation; the window is the picture in its coordinates.
     TImageRecord oriented;
     oriented.ImageFile = file;
     oriented.Orientation.ImageToPixel[0] = 7;
     ASSERT_NE(LoadImagePicture(oriented), nullptr);
-    EXPECT_EQ(formatOf(oriented), (std::array<double, 4>{0, 1000, 0, 400}));
+    EXPECT_EQ(formatOf(oriented), (std::array<double, 4>{-7, 993, 0, 400}));
     EXPECT_EQ(oriented.Orientation.ImageToPixel[0], 7);
 
     // A camera's sensor, or a metric pixel size, keeps the format window.

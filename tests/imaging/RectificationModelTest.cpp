@@ -4,10 +4,12 @@
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "PictureMakers.h"
 #include "ProgramState.h"
 #include "RectificationModel.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "TestSupport.h"
 #include "Transform2D.h"
 
 #include <QPointF>
@@ -627,6 +629,72 @@ TEST(RectifiedImage, UsedAgainAsASourceOverItsOwnAreaGivesBackEveryPixel)
                     ASSERT_EQ(again.Picture->Pixel(x, y), first.Picture->Pixel(x, y)) << x << "," << y;
                 }
         }
+}
+
+// A picture loaded without a camera (pixel size 1) is measured in the image coordinates of its
+// image-to-pixel transformation: centred in image coordinates, the picture's corner in the others. A
+// plane rectification whose block maps the area onto the whole picture covers every pixel of it.
+TEST(RectifiedImage, APictureWithoutACameraIsCoveredWhole)
+{
+    constexpr int W = 60, H = 40;
+    TempFolder folder;
+    auto picture = MakeGreyPicture(W, H);
+    picture->Fill(0xC8C8C8);
+    const QString file = folder.file(QStringLiteral("plain.png"));
+    ASSERT_EQ(picture->SaveToFile(file), 0);
+    struct Case {
+        std::uint8_t system;
+        double xmin, xmax, ymin, ymax;  // the format window after loading
+    } cases[] = {
+        {0, -W / 2.0, W / 2.0, -H / 2.0, H / 2.0},  // image coordinates: column W/2 + x, row H/2 - y
+        {5, -W / 2.0, W / 2.0, -H / 2.0, H / 2.0},  // no system: the same
+        {2, 0, W, 0, H},                            // object coordinates: the identity of a new image
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "coordinate system " << int(c.system));
+        TImageRecord image;
+        image.ImageFile = file;
+        image.Orientation.Exterior.CoordSystem = c.system;
+        image.Picture.reset(LoadImageFile(image, nullptr, nullptr));
+        ASSERT_TRUE(image.Picture);
+        const InteriorOrientation& io = image.Orientation.Interior;
+        EXPECT_DOUBLE_EQ(io.FormatXmin, c.xmin);
+        EXPECT_DOUBLE_EQ(io.FormatXmax, c.xmax);
+        EXPECT_DOUBLE_EQ(io.FormatYmin, c.ymin);
+        EXPECT_DOUBLE_EQ(io.FormatYmax, c.ymax);
+        // Plane (u, v), 0..W x 0..H, onto the image coordinates of pixel (u, v).
+        const TransParameterSet& A = image.Orientation.ImageToPixel;
+        const double d = A[1] * A[5] - A[2] * A[4];
+        ASSERT_NE(d, 0.0);
+        TransParameterSet block{};
+        block[1] = A[5] / d;
+        block[2] = -A[2] / d;
+        block[0] = -(block[1] * A[0] + block[2] * A[3]);
+        block[4] = -A[4] / d;
+        block[5] = A[1] / d;
+        block[3] = -(block[4] * A[0] + block[5] * A[3]);
+        image.Orientation.Exterior.ProjectivePar = block;
+        TRectificationRun run;
+        run.Images = {&image};
+        run.Area.MinU = 0;
+        run.Area.MaxU = W;
+        run.Area.MinV = 0;
+        run.Area.MaxV = H;
+        run.Area.ResU = run.Area.ResV = 1;
+        run.Area.Width = W;
+        run.Area.Height = H;
+        run.Resampling = 0;
+        run.FillColor = 0x0A0A0A;
+        TImageRecord target;
+        target.Picture = std::make_unique<TmcmImage>(W, H, IF_GREY8);
+        target.Picture->SetGreyPalette();
+        ASSERT_EQ(RunRectification(run, target, nullptr, {}), 0);
+        int uncovered = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                uncovered += (target.Picture->Pixel(x, y) & 0xFF) != 0xC8;
+        EXPECT_EQ(uncovered, 0);
+    }
 }
 
 TEST(RectifiedImage, AbortStopsBetweenStripsAndNames)
