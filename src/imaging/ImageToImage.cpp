@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <span>
+#include <utility>
 
 int CollectImageToImagePairs(const TImageRecord& image1, const TImageRecord& image2,
                              const std::vector<int>& checkedIndices1, const std::vector<int>& checkedNumbers2,
@@ -246,6 +247,9 @@ std::unique_ptr<TImageRecord> CreateImageToImageRecord(const TImageRecord& image
     record->Orientation.Exterior.CoordSystem = 3;
     record->Orientation.Exterior.ProjectivePar = ImageToImagePlaneBlock(area, flipRows);
     SetTransform2D(record->Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    // Image 2's distortion, in mm, was applied to pixel coordinates: the picture keeps it, so keep Image 2's frame.
+    if (!distortionFree)
+        std::swap(record->Orientation.ImageToPixel, record->Orientation.Exterior.ProjectivePar);
     record->Modified = true;
     return record;
 }

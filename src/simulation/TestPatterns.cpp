@@ -38,8 +38,15 @@ void patternTarget(TmcmImage& picture, const TestPatternSettings& s, double x, d
     int count0 = 0;
     int count1 = 0;
     // The drawing lets pixel x span x..x+1: targets stood half a pixel up and left of their pixel positions.
-    DrawTargetPattern(&picture, s.Shape, x + 0.5, y + 0.5, sizeX / 2.0, sizeY / 2.0, 0.0, background, c2, c1, count0,
-                      count1);
+    // The drawing reads its sizes per shape; the cross is a square of side sizeX with arms a quarter of sizeY wide.
+    double a = sizeX / 2.0, b = sizeY / 2.0;
+    if (s.Shape == tpCone || s.Shape == tpRectangle) {
+        a = sizeX;
+        b = sizeY;
+    } else if (s.Shape == tpCross) {
+        b = sizeY / 8.0;
+    }
+    DrawTargetPattern(&picture, s.Shape, x + 0.5, y + 0.5, a, b, 0.0, background, c2, c1, count0, count1);
 }
 
 bool patternPolar(const TmcmImage& source, TmcmImage& picture)

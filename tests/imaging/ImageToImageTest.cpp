@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CameraModel.h"
 #include "ImageRecord.h"
 #include "ImageToImage.h"
 #include "PixelAccess.h"
@@ -246,6 +247,67 @@ TEST_F(ImageToImageTest, PointInTheNewImageMapsBackToImage2WithAndWithoutFlip)
     }
     EXPECT_NEAR(rowWith + rowWithout, area.Height - 1, 1.0);  // the two pictures are mirrored
     EXPECT_GT(std::abs(rowWith - rowWithout), 50.0);
+}
+
+TEST_F(ImageToImageTest, PointMeasuredInTheNewImageGivesImage2sCorrectedCoordinates)
+{
+    // Image 2 with a principal point and radial distortion in mm: its points 11..16 lie at their
+    // listed (distorted) places; the ideal place is their distortion-corrected coordinates.
+    InteriorOrientation& io2 = image2_->Orientation.Interior;
+    io2.Xh = 0.1;
+    io2.Yh = -0.06;
+    io2.A1 = 5e-4;
+    ImageToImagePairs pairs;
+    CollectImageToImagePairs(*image1_, *image2_, {0, 1, 2, 3, 4, 5}, {11, 12, 13, 14, 15, 16}, pairs);
+    const ImageToImageFit fit = FitImageToImage(rmProjective, 1, pairs);
+    ASSERT_EQ(fit.Status, 0);
+    ImageToImageArea area;
+    ASSERT_TRUE(SetImageToImageArea(ioSizeImage2, *image1_, *image2_, nullptr, area));
+    const struct {
+        bool distortionFree, flip;
+    } cases[] = {{false, false}, {false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "distortion-free " << c.distortionFree << " flip " << c.flip);
+        int status = -5;
+        auto record = CreateImageToImageRecord(*image1_, *image2_, fit, area, rmProjective, 1, c.distortionFree,
+                                               c.flip, nullptr, nullptr, status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(record);
+        const TransParameterSet rows = ImageToImagePlaneBlock(area, c.flip);
+        for (const imageToImageMark& m : kImageToImageMarks) {
+            ImagePointRecord listed, ideal;
+            listed.X = m.x;
+            listed.Y = m.y;
+            InteriorOrientation own = io2;
+            CorrectDistortion(listed, ideal, own, LayoutSettings.ImageCorrections);
+            // The spot's centre in the new picture, searched round the pixel its listed place has.
+            double column = 0, row = 0;
+            ProjectiveTransformXY(column, row, rows, m.x, m.y);
+            double sx = 0, sy = 0, sw = 0;
+            for (int y = int(row) - 9; y <= int(row) + 9; ++y)
+                for (int x = int(column) - 9; x <= int(column) + 9; ++x) {
+                    if (x < 0 || y < 0 || x >= area.Width || y >= area.Height)
+                        continue;
+                    const double w = std::max(0, record->Picture->ScanLine(y)[x] - 40);
+                    sx += w * x;
+                    sy += w * y;
+                    sw += w;
+                }
+            ASSERT_GT(sw, 0.0) << m.number;
+            // Measured there: pixel -> image coordinates -> corrected -> the plane (Image 2's ideal frame).
+            ImagePointRecord pixel, measured, corrected;
+            pixel.X = sx / sw;
+            pixel.Y = sy / sw;
+            TransformPointAffineInverse(pixel, measured, record->Orientation.ImageToPixel);
+            InteriorOrientation interior = record->Orientation.Interior;
+            CorrectDistortion(measured, corrected, interior, LayoutSettings.ImageCorrections);
+            double X = 0, Y = 0;
+            ASSERT_TRUE(ProjectiveInverseXY(X, Y, record->Orientation.Exterior.ProjectivePar, corrected.X,
+                                            corrected.Y));
+            EXPECT_NEAR(X, ideal.X, 0.02) << m.number;
+            EXPECT_NEAR(Y, ideal.Y, 0.02) << m.number;
+        }
+    }
 }
 
 TEST_F(ImageToImageTest, MissingPicturesAndUnavailableMethods)

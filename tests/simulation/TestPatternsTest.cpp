@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -258,6 +259,55 @@ TEST(TestPatterns, PointPatternsFallBackToTheCentre)
     ASSERT_TRUE(GenerateTestPattern(s, &reference, nullptr, measured));
     EXPECT_EQ(measured.Pixel(20, 70), patternsGreen);
     EXPECT_EQ(measured.Pixel(50, 50), patternsWhite);
+}
+
+TEST(TestPatterns, PointGridTargetsCoverTheirSizeInTheirColours)
+{
+    // One target at (20, 20) of a point grid with sizes 8 x 8: the box of its pixels that are not
+    // background, and how many of them are exactly colour 1 or colour 2.
+    struct Case {
+        const char* shape;
+        int kind;
+        int colours;  // 2: colour 1 and colour 2; 1: colour 1 on the background; 0: a blend of the two (cone)
+    };
+    const Case cases[] = {{"Ellipse", 0, 1},    {"Cone", 1, 0},      {"Cross", 2, 2},
+                          {"Chessboard", 3, 2}, {"Triangles", 4, 2}, {"Rectangle", 5, 1}};
+    constexpr uint32_t red = 0x0000FF;
+    for (const Case& c : cases) {
+        TestPatternSettings s = patternsOf(4, 40, 40, 8);
+        s.G3 = 8;
+        s.G2 = s.G4 = 20;
+        s.Color2 = red;
+        s.Shape = c.kind;
+        TmcmImage grid;
+        ASSERT_TRUE(GenerateTestPattern(s, nullptr, nullptr, grid));
+        int left = 99, right = -1, top = 99, bottom = -1, colour1 = 0, colour2 = 0;
+        for (int y = 11; y < 30; ++y)
+            for (int x = 11; x < 30; ++x) {
+                const uint32_t v = grid.Pixel(x, y);
+                if (v == patternsWhite)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                colour1 += v == patternsGreen;
+                colour2 += v == red;
+            }
+        SCOPED_TRACE(c.shape);
+        EXPECT_GE(right - left + 1, 7);
+        EXPECT_LE(right - left + 1, 10);
+        EXPECT_GE(bottom - top + 1, 7);
+        EXPECT_LE(bottom - top + 1, 10);
+        EXPECT_NEAR((left + right) / 2.0, 20.0, 1.0);
+        EXPECT_NEAR((top + bottom) / 2.0, 20.0, 1.0);
+        if (c.colours > 0)
+            EXPECT_GT(colour1, 0);
+        if (c.colours == 2)
+            EXPECT_GT(colour2, 0);
+        if (c.colours == 1)
+            EXPECT_EQ(colour2, 0);
+    }
 }
 
 TEST(TestPatterns, PixelArithmetic)
