@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,14 +20,25 @@
 #include <memory>
 
 namespace {
-// "Sort" orders as a list box does: alphabetically, letter case ignored ("a", "B", "b", "c"); items
-// that differ in case alone keep the caller's order (their place in SourceItems).
+// "Sort" orders as a list box does: alphabetically, letter case ignored ("a", "B", "b", "c") and an
+// accented letter beside its plain one ("Ecke", "éclair", "Öl", "Ost"), not after "z" as character
+// codes would; items that differ in case alone keep the caller's order (their place in SourceItems).
+const QCollator& listBoxCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::English)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
 class ListBoxItem : public QListWidgetItem {
 public:
     using QListWidgetItem::QListWidgetItem;
     bool operator<(const QListWidgetItem& other) const override
     {
-        const int order = text().compare(other.text(), Qt::CaseInsensitive);
+        const int order = listBoxCollator().compare(text(), other.text());
         return order != 0 ? order < 0 : data(Qt::UserRole).toInt() < other.data(Qt::UserRole).toInt();
     }
 };

@@ -185,6 +185,8 @@ TEST_F(SelectFormsTest, SortIsAlphabeticalWhateverTheLetterCase)
         {{"b", "B", "a", "C", "c"}, {"a", "b", "B", "C", "c"}},
         {{"Facade", "dach", "Control points", "ab", "Ab"}, {"ab", "Ab", "Control points", "dach", "Facade"}},
         {{"Model10", "model2", "Model1"}, {"Model1", "Model10", "model2"}},
+        {{"Zaun", "Übersicht", "apfel", "Baum", "éclair", "Ecke", "b", "B", "Öl", "Ost"},
+         {"apfel", "b", "B", "Baum", "Ecke", "éclair", "Öl", "Ost", "Übersicht", "Zaun"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.join(QLatin1Char(',')).toStdString());
