@@ -173,41 +173,6 @@ bool readResectionText(size_t index, const QString& text, double& value)
     return ok && std::isfinite(value);
 }
 
-// The principal point and distortion terms a calculation estimates.
-struct EstimatedTerms {
-    bool principalPoint = false, radial = false, tangential = false, affinity = false;
-};
-
-EstimatedTerms EstimatedTermsOf(std::uint8_t method, std::uint8_t groups)
-{
-    EstimatedTerms terms;
-    if (method == ResectionDlt) {
-        terms.principalPoint = true;
-    } else if (method == ResectionSpace) {
-        terms.principalPoint = groups & UnknownPrincipal;
-        terms.radial = groups & UnknownRadial;
-        terms.tangential = groups & UnknownTangential;
-        terms.affinity = groups & UnknownAffinity;
-    }
-    return terms;
-}
-
-// The correction flags for points that keep the estimated terms: those terms are left in (the
-// principal point is taken off with the others and put back), the rest corrected as the layout says.
-uint16_t FlagsKeeping(uint16_t flags, const EstimatedTerms& terms)
-{
-    if (flags & DistortionAll)
-        flags = uint16_t((flags & ~DistortionAll) | DistortionPrincipalPoint | DistortionRadial
-                         | DistortionDecentring | DistortionAffinity);
-    if (terms.radial)
-        flags &= uint16_t(~DistortionRadial);
-    if (terms.tangential)
-        flags &= uint16_t(~DistortionDecentring);
-    if (terms.affinity)
-        flags &= uint16_t(~DistortionAffinity);
-    return flags;
-}
-
 }  // namespace
 
 QString TResectionModel::InitialValuesMissing() const
@@ -252,9 +217,10 @@ int TResectionModel::CollectPointPairs()
     const bool raw = FunctionSettings.ResectionRawImageCoords != 0;
     InteriorOrientation interior = Image->Orientation.Interior;
     // Corrected for the terms to estimate too, the points gave only corrections, which Save stored as the terms.
-    const EstimatedTerms terms = EstimatedTermsOf(FunctionSettings.ResectionMethod, FunctionSettings.ResectionUnknowns);
-    const uint16_t flags = FlagsKeeping(LayoutSettings.ImageCorrections, terms);
-    const bool restorePrincipalPoint = terms.principalPoint && (flags & DistortionPrincipalPoint);
+    const std::uint8_t method = FunctionSettings.ResectionMethod;
+    const std::uint8_t estimated = method == ResectionDlt     ? std::uint8_t(UnknownPrincipal)
+                                   : method == ResectionSpace ? FunctionSettings.ResectionUnknowns
+                                                              : std::uint8_t(0);
     int pairs = 0;
     for (int i = 0; i < ImageList.Count() && i < int(points.size()); ++i) {
         if (!ImageList.IsChecked(i))
@@ -270,11 +236,7 @@ int TResectionModel::CollectPointPairs()
             ++pairs;
             if (!raw) {
                 ImagePointRecord corrected = p;
-                CorrectDistortion(p, corrected, interior, flags);
-                if (restorePrincipalPoint) {
-                    corrected.X += interior.Xh;
-                    corrected.Y += interior.Yh;
-                }
+                CorrectForResection(p, corrected, interior, LayoutSettings.ImageCorrections, estimated);
                 p = corrected;
             }
             AddPointXY(*WorkImagePoints, p);

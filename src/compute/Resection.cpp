@@ -1,5 +1,6 @@
 #include "Resection.h"
 
+#include "CameraModel.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "Matrix33.h"
@@ -211,4 +212,24 @@ void ComputeResection(const TImageRecord* image, TCoordinateListXY& imagePoints,
         ReportProtocolStatus(ProtocolFileName(protocolName), protocolStatus);
     Sigma0 = ResectionSigma0();
     std::vector<double>().swap(ResectionStdDev());
+}
+
+void CorrectForResection(const ImagePointRecord& P, ImagePointRecord& Q, InteriorOrientation& interior,
+                         std::uint16_t flags, std::uint8_t estimated)
+{
+    if (flags & DistortionAll)
+        flags = std::uint16_t((flags & ~DistortionAll) | DistortionPrincipalPoint | DistortionRadial
+                              | DistortionDecentring | DistortionAffinity);
+    if (estimated & UnknownRadial)
+        flags &= std::uint16_t(~DistortionRadial);
+    if (estimated & UnknownTangential)
+        flags &= std::uint16_t(~DistortionDecentring);
+    if (estimated & UnknownAffinity)
+        flags &= std::uint16_t(~DistortionAffinity);
+    Q = P;
+    CorrectDistortion(P, Q, interior, flags);
+    if ((estimated & UnknownPrincipal) && (flags & DistortionPrincipalPoint)) {
+        Q.X += interior.Xh;
+        Q.Y += interior.Yh;
+    }
 }

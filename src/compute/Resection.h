@@ -10,6 +10,8 @@ class TImageRecord;
 class TCoordinateListXY;
 class TCoordinateListXYZ;
 struct ImageParameterSet;
+struct ImagePointRecord;
+struct InteriorOrientation;
 struct ObjectPointRecord;
 
 // image: nil for none; only its number and file are read (protocol header). Verbosity: report level 0..3; a negative level appends to the protocol.
@@ -19,3 +21,10 @@ struct ObjectPointRecord;
 void ComputeResection(const TImageRecord* image, TCoordinateListXY& imagePoints,
                       TCoordinateListXYZ& objectPoints, ImageParameterSet& par, int Method, int Count,
                       std::uint8_t Flags, int& Status, int Verbosity, double& Sigma0, ObjectPointRecord& deviations);
+
+// The measured image point P corrected for a resection into Q: the terms the resection estimates
+// itself (estimated: a set of the ResectionUnknowns groups; a DLT estimates the principal point) stay in
+// the point, the principal point being taken off with the other terms and put back; the rest are
+// corrected as the flags say.
+void CorrectForResection(const ImagePointRecord& P, ImagePointRecord& Q, InteriorOrientation& interior,
+                         std::uint16_t flags, std::uint8_t estimated);

@@ -607,7 +607,7 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
 // ---- Orientation ---------------------------------------------------------------------------------
 
 int CollectControlPoints(const TImageRecord& image, const TBodyRecord& body, TCoordinateListXY& imagePoints,
-                         TCoordinateListXYZ& objectPoints)
+                         TCoordinateListXYZ& objectPoints, std::uint8_t estimated)
 {
     if (!image.ImagePoints || !body.Points)
         return 0;
@@ -618,7 +618,7 @@ int CollectControlPoints(const TImageRecord& image, const TBodyRecord& body, TCo
             continue;
         ImagePointRecord corrected = p;
         if (!FunctionSettings.ResectionRawImageCoords)
-            CorrectDistortion(p, corrected, interior, DistortionAll);
+            CorrectForResection(p, corrected, interior, DistortionAll, estimated);
         AddPointXY(imagePoints, corrected);
         AddPointXYZ(objectPoints, q);
     }
@@ -641,7 +641,9 @@ int batchOrientImage(TFuncOrientation& step, const TImageRecord& image, const TB
     step.Sigma0 = 0.0;
     TCoordinateListXY imagePoints;
     TCoordinateListXYZ objectPoints;
-    const int count = CollectControlPoints(image, body, imagePoints, objectPoints);
+    // Corrected for the terms to estimate too, the points gave only leftovers, stored as the interior.
+    const std::uint8_t estimated = step.Method == 1 ? std::uint8_t(UnknownPrincipal) : step.Unknowns;
+    const int count = CollectControlPoints(image, body, imagePoints, objectPoints, estimated);
     // Taken before the point count: the report of an image with too few points shows its own
     // orientation, not the previous image's result.
     step.WorkingSet = image.Orientation;

@@ -187,10 +187,11 @@ int RunOrientationStep(TFuncOrientation& step, TBatchContext& context);
 int Run3DCoordinatesStep(TFunc3Dcoordinates& step, TBatchContext& context);
 int RunRectificationStep(TFuncRectification& step, TBatchContext& context);
 // The control points of an image for an orientation step: its points whose numbers the body holds
-// (the body's first point of each), corrected for distortion with every term of the camera (raw
-// with the setting ResectionRawImageCoords), and those object points. Returns their number.
+// (the body's first point of each), corrected for distortion with every term of the camera but those
+// the resection estimates (estimated: a set of the ResectionUnknowns groups; raw with the setting
+// ResectionRawImageCoords), and those object points. Returns their number.
 int CollectControlPoints(const TImageRecord& image, const TBodyRecord& body, TCoordinateListXY& imagePoints,
-                         TCoordinateListXYZ& objectPoints);
+                         TCoordinateListXYZ& objectPoints, std::uint8_t estimated = 0);
 // The engine's run for one image of a rectification step: the settings' run with the step's plane
 // function and the fitted element the current object keeps.
 TRectificationRun BatchRectificationRun(const TFuncRectification& step, TImageRecord& image,
