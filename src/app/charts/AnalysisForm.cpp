@@ -39,6 +39,7 @@
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
+#include "ObjectRows.h"
 #include "ProgramState.h"
 #include "ObjectPoints.h"
 #include "PointConversions.h"
@@ -425,8 +426,8 @@ void TAnalysisNewForm::buildControls()
             [imagePopup, this](const QPoint& at) { imagePopup->popup(ImageList->mapToGlobal(at)); });
     auto* objectPopup = new QMenu(ObjectList);
     objectPopup->addAction(QStringLiteral("Properties"), this, [this] {
-        QListWidgetItem* item = ObjectList->currentItem();
-        TBodyRecord* body = item ? ProjectObjects.Find(item->text()) : nullptr;
+        // By the row's own object: by its name the first of two objects of one name came.
+        TBodyRecord* body = ObjectOfRow(ObjectList->currentItem());
         if (!body || ObjectList->selectedItems().isEmpty())
             return;
         TGraphStyleForm style(this);
@@ -564,9 +565,10 @@ TAnalysisInput TAnalysisNewForm::input() const
     const int focused = ImageList->currentRow();
     if (!listingModels_ && focused >= 0 && focused < ProjectImages.Count())
         in.Focused = ProjectImages.Object(focused);
+    // By the row's own object: by its name the first of two objects of one name came.
     for (int i = 0; i < ObjectList->count(); ++i)
         if (ObjectList->item(i)->isSelected())
-            if (TBodyRecord* body = ProjectObjects.Find(ObjectList->item(i)->text()))
+            if (TBodyRecord* body = ObjectOfRow(ObjectList->item(i)))
                 in.Objects.push_back(body);
     in.CoordinateItem = coordinateItem();
     in.PointsBox = PointsBox->isChecked();
@@ -819,8 +821,8 @@ void TAnalysisNewForm::ObjectRangeButtonClicked()
 
 void TAnalysisNewForm::ObjectBoxButtonClicked()
 {
-    QListWidgetItem* item = ObjectList->currentItem();
-    TBodyRecord* body = item ? ProjectObjects.Find(item->text()) : nullptr;
+    // By the row's own object: by its name the first of two objects of one name came.
+    TBodyRecord* body = ObjectOfRow(ObjectList->currentItem());
     if (!body || ObjectList->selectedItems().isEmpty())
         return;
     AnalysisRunState().ObjectRange = {body->MinPoint.X, body->MaxPoint.X, body->MinPoint.Y,
@@ -849,7 +851,7 @@ void TAnalysisNewForm::showEvent(QShowEvent* event)
         const QSignalBlocker block(ObjectList);
         ObjectList->clear();
         for (int i = 0; i < ProjectObjects.Count(); ++i) {
-            ObjectList->addItem(ProjectObjects.Key(i));
+            AddObjectRow(ObjectList, ProjectObjects.Key(i), ProjectObjects.Object(i));
             if (ProjectObjects.Object(i) == CurrentObject) {
                 ObjectList->item(i)->setSelected(true);
                 ObjectList->setCurrentRow(i, QItemSelectionModel::Current);

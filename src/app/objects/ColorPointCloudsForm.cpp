@@ -18,6 +18,7 @@
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
+#include "ObjectRows.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "Services.h"
@@ -39,10 +40,9 @@ TColorPointCloudsForm::TColorPointCloudsForm(TMainServices* host, QWidget* paren
     auto* objects = new QGroupBox(QStringLiteral("Objects"), this);
     auto* objectLayout = new QVBoxLayout(objects);
     ListBox1 = new QListWidget(objects);
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ListBox1->addItem(ProjectObjects.Key(i));
+    AddProjectObjectRows(ListBox1);
     if (CurrentObject)
-        ListBox1->setCurrentRow(ProjectObjects.IndexOfObject(CurrentObject));
+        ListBox1->setCurrentRow(RowOfObject(ListBox1, CurrentObject));
     objectLayout->addWidget(ListBox1);
     lists->addWidget(objects);
 
@@ -83,9 +83,8 @@ TColorPointCloudsForm::TColorPointCloudsForm(TMainServices* host, QWidget* paren
 
 bool TColorPointCloudsForm::run(bool preview)
 {
-    TBodyRecord* body = nullptr;
-    if (ListBox1->currentItem())
-        ProjectObjects.GetBody(ListBox1->currentItem()->text(), body);
+    // By the row's own object: by its name the first of two objects of one name came.
+    TBodyRecord* body = ObjectOfRow(ListBox1->currentItem());
     if (!body || !body->PointCloud)
         return false;
     // List order, so that of equally placed images the earlier one in the list wins.

@@ -21,6 +21,7 @@
 #include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectRows.h"
 #include "ProgramState.h"
 #include "SaveFileDialog.h"
 #include "Services.h"
@@ -41,9 +42,8 @@ const QString deformationHelp = QStringLiteral("Objekte_Deformationen");
 
 TBodyRecord* deformationBody(const QComboBox* combo)
 {
-    TBodyRecord* body = nullptr;
-    ProjectObjects.GetBody(combo->currentText(), body);
-    return body;
+    // By the row's own object: by its name the first of two objects of one name came.
+    return ObjectOfRow(combo, combo->currentIndex());
 }
 
 // Saved differences and new numbers change the objects: left unmarked they were lost at close unasked.
@@ -65,10 +65,9 @@ TDeformationsForm::TDeformationsForm(TMainServices* /*host*/, QWidget* parent) :
     ComboBox1 = new QComboBox(objects);
     ComboBox2 = new QComboBox(objects);
     for (QComboBox* combo : {ComboBox1, ComboBox2}) {
-        for (int i = 0; i < ProjectObjects.Count(); ++i)
-            combo->addItem(ProjectObjects.Key(i));
+        AddProjectObjectRows(combo);
         if (CurrentObject)
-            combo->setCurrentIndex(ProjectObjects.IndexOfObject(CurrentObject));
+            combo->setCurrentIndex(RowOfObject(combo, CurrentObject));
     }
     BitBtn6 = new QPushButton(QStringLiteral("Synchronize"), objects);
     BitBtn6->setToolTip(QStringLiteral("Synchronize point numbers by distance"));

@@ -11,6 +11,7 @@
 #include "NameTables.h"
 #include "NumericEdit.h"
 #include "ObjectPoints.h"
+#include "ObjectRows.h"
 #include "ProgramCursors.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -185,9 +186,8 @@ TImageTransForm::TImageTransForm(TMainServices& host, QWidget* parent) : QDialog
         ShowOrientation();
     });
     connect(ComboBox3, &QComboBox::activated, this, [this](int index) {
-        TBodyRecord* body = nullptr;
-        ProjectObjects.GetBody(ComboBox3->itemText(index), body);
-        CurrentObject = body;
+        // By the row's own object: by its name the first of two objects of one name came.
+        CurrentObject = ObjectOfRow(ComboBox3, index);
         FillObjectPoints();
     });
     connect(ComboBox4, &QComboBox::activated, this, [this](int index) { Plane = std::uint8_t(index + 1); });
@@ -234,14 +234,9 @@ void TImageTransForm::showEvent(QShowEvent* event)
     if (CurrentImage)
         ComboBox2->setCurrentText(QString::number(CurrentImage->ImageNumber));
     ComboBox3->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i) {
-        TBodyRecord* body = nullptr;
-        ProjectObjects.GetBodyByIndex(i, body);
-        if (body)
-            ComboBox3->addItem(body->Body);
-    }
+    AddProjectObjectRows(ComboBox3);
     if (CurrentObject)
-        ComboBox3->setCurrentText(CurrentObject->Body);
+        ComboBox3->setCurrentIndex(RowOfObject(ComboBox3, CurrentObject));
     FillObjectPoints();
     FillImagePoints();
     TransferChecks(ListView2, ListView3DCoords);

@@ -1,5 +1,6 @@
 #include "NewImagesForm.h"
 #include "FrameParts.h"
+#include "ObjectRows.h"
 #include "WidgetTeardown.h"
 
 #include <utility>
@@ -251,10 +252,9 @@ TNewImagesForm::TNewImagesForm(TMainServices& host, QWidget* parent, std::option
     });
     connect(ComboScheme, qOverload<int>(&QComboBox::activated), this, [this] { updateSchemeControls(); });
     connect(ComboCamera, qOverload<int>(&QComboBox::activated), this, [this] { UpdateImageCount(); });
-    connect(ComboObject, qOverload<int>(&QComboBox::activated), this, [this] {
-        TBodyRecord* body = nullptr;
-        ProjectObjects.GetBody(ComboObject->currentText(), body);
-        CurrentObject = body;
+    connect(ComboObject, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        // By the row's own object: by its name the first of two objects of one name came.
+        CurrentObject = ObjectOfRow(ComboObject, index);
         UpdateImageCount();
     });
     connect(ComboUnit, qOverload<int>(&QComboBox::activated), this, [this](int unit) {
@@ -334,10 +334,9 @@ void TNewImagesForm::showEvent(QShowEvent* event)
         ComboCamera->addItem(ProjectCameras.Key(i));
     ComboCamera->setCurrentIndex(ComboCamera->count() > 0 ? 0 : -1);
     ComboObject->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboObject->addItem(ProjectObjects.Key(i));
+    AddProjectObjectRows(ComboObject);
     ComboObject->setEnabled(ProjectObjects.Count() > 0);
-    ComboObject->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
+    ComboObject->setCurrentIndex(RowOfObject(ComboObject, CurrentObject));
     ComboUnit->setCurrentIndex(LayoutSettings.MetricUnitsObject);
     created_ = false;
     fillSchemes();

@@ -1,4 +1,5 @@
 #include "NoiseForm.h"
+#include "ObjectRows.h"
 #include "StringUnit.h"
 
 #include <QCheckBox>
@@ -150,8 +151,7 @@ void TNoiseForm::ShowMode(int mode)
     showValues();
     ListSelection->clear();
     if (mode_ == NoiseObjectCoordinates) {
-        for (int i = 0; i < ProjectObjects.Count(); ++i)
-            ListSelection->addItem(ProjectObjects.Key(i));
+        AddProjectObjectRows(ListSelection);
     } else {
         for (int i = 0; i < ProjectImages.Count(); ++i)
             ListSelection->addItem(ProjectImages.Key(i));
@@ -215,9 +215,8 @@ int TNoiseForm::Apply()
         if (!ListSelection->item(i)->isSelected())
             continue;
         if (mode_ == NoiseObjectCoordinates) {
-            TBodyRecord* body = nullptr;
-            ProjectObjects.GetBody(ListSelection->item(i)->text(), body);
-            bodies.push_back(body);
+            // By the row's own object: by its name the first of two objects of one name came.
+            bodies.push_back(ObjectOfRow(ListSelection->item(i)));
         } else {
             images.push_back(GetImageRecord(ProjectImages, ListSelection->item(i)->text().toInt()));
         }

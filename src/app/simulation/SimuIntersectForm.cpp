@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "Bodies.h"
+#include "ObjectRows.h"
 #include "SimulationLoopGuard.h"
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
@@ -239,10 +240,9 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
 
     for (int i = 0; i < ProjectImages.Count(); ++i)
         ListImages->addItem(ProjectImages.Key(i));
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ListObjects->addItem(ProjectObjects.Key(i));
+    AddProjectObjectRows(ListObjects);
     if (CurrentObject)
-        ListObjects->setCurrentRow(ProjectObjects.IndexOfObject(CurrentObject));
+        ListObjects->setCurrentRow(RowOfObject(ListObjects, CurrentObject));
     SelectImages(1);
     showNoiseSwitches(true);
 }
@@ -291,9 +291,8 @@ void TSimuIntersectForm::FillLengthList()
     ListDistances->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("L [") + unit + QLatin1Char(']'),
                                     QStringLiteral("dL [") + unit + QLatin1Char(']'),
                                     QStringLiteral("LME [") + unit + QLatin1Char(']')});
-    TBodyRecord* body = nullptr;
-    if (ListObjects->currentItem())
-        ProjectObjects.GetBody(ListObjects->currentItem()->text(), body);
+    // By the row's own object: by its name the first of two objects of one name came.
+    TBodyRecord* body = ObjectOfRow(ListObjects->currentItem());
     if (!CheckLengths->isChecked() || !body || !body->Polygons)
         return;
     for (const TSimulationDistanceRow& row : SimulationDistanceRows(*body)) {
@@ -357,9 +356,8 @@ bool TSimuIntersectForm::Calculate()
     input.Runs = runs;
     for (QListWidgetItem* item : ListImages->selectedItems())
         input.Images.push_back(item->text().toInt());
-    TBodyRecord* body = nullptr;
-    if (ListObjects->currentItem())
-        ProjectObjects.GetBody(ListObjects->currentItem()->text(), body);
+    // By the row's own object: by its name the first of two objects of one name came.
+    TBodyRecord* body = ObjectOfRow(ListObjects->currentItem());
     if (input.Images.size() < 2 || !body || !body->Points)
         return false;
     // Told before the runs, not after them.

@@ -107,3 +107,41 @@ TEST(ColorPointCloudsRoad, PreviewLeavesTheCloudAndOkColoursIt)
     EXPECT_EQ(cloud.CloudModified, 1);
     EXPECT_TRUE(CurrentProject->Modified);
 }
+
+// Two clouds may carry one name: OK colours the cloud of the row chosen, here the second, and
+// leaves the first of that name alone.
+TEST(ColorPointCloudsRoad, OkColoursTheChosenRowsCloudOfTwoOfOneName)
+{
+    DemoResectedRoad road(RegisterColorPointCloudsForm);
+    ASSERT_TRUE(road.ready);
+    constexpr TColor seed = 0x123456;
+    TBodyRecord* clouds[2] = {};
+    for (TBodyRecord*& body : clouds) {
+        body = ProjectObjects.NewBody(QStringLiteral("Cloud %1").arg(ProjectObjects.Count()));
+        ASSERT_TRUE(body);
+        ProjectObjects.RenameBody(ProjectObjects.IndexOfObject(body), QStringLiteral("Cloud"));
+        body->PointCloud = std::make_unique<TPointCloud>();
+        for (const ObjectPointRecord& p : road.control->Points->Points)
+            body->PointCloud->CloudPoints.push_back({seed, p.X, p.Y, p.Z});
+        body->PointCloud->CloudCount = int(body->PointCloud->CloudPoints.size());
+    }
+    ASSERT_EQ(ProjectObjects.Find(QStringLiteral("Cloud")), clouds[0]);
+    CurrentObject = clouds[0];
+    road.form->UpdateMenuState();
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TColorPointCloudsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ListBox1->setCurrentRow(ProjectObjects.IndexOfObject(clouds[1]));
+        f->ListBox2->selectAll();
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("ObjektePunktwolkenEinfaerben1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    const auto coloured = [&](const TBodyRecord* body) {
+        const std::vector<PointCloudPoint>& points = body->PointCloud->CloudPoints;
+        return int(std::count_if(points.begin(), points.end(), [&](const PointCloudPoint& p) { return p.Color != seed; }));
+    };
+    EXPECT_EQ(coloured(clouds[0]), 0);
+    EXPECT_GT(coloured(clouds[1]), 0);
+    CurrentProject->Modified = false;
+}

@@ -24,6 +24,7 @@
 #include "ImageRecord.h"
 #include "IntersectionSimulation.h"
 #include "ModalRun.h"
+#include "ObjectPoints.h"
 #include "ProgramState.h"
 #include "Random.h"
 #include "Settings.h"
@@ -293,4 +294,37 @@ TEST(SimuIntersectRoad, ProgressBarShowsTheRunsDoneBeforeEachRun)
     });
     road.form->Command(QStringLiteral("SimulationVorwaertsschnitt1"))->trigger();
     EXPECT_EQ(positions, (std::vector<int>{0, 25, 50, 75, 0}));
+}
+
+// Two objects may carry one name: the runs take the object of the row chosen, here the second "New
+// points" (three of the first one's points), not the first of that name.
+TEST(SimuIntersectRoad, RunsTakeTheChosenRowsObjectOfTwoOfOneName)
+{
+    McsiRoad road;
+    TBodyRecord* points = McsiRoad::body(QStringLiteral("New points"));
+    ASSERT_TRUE(points && points->Points && points->Points->Count > 3);
+    TBodyRecord* twin = ProjectObjects.NewBody(QStringLiteral("Twin"));
+    ASSERT_TRUE(twin);
+    ProjectObjects.RenameBody(ProjectObjects.IndexOfObject(twin), points->Body);
+    ASSERT_EQ(McsiRoad::body(points->Body), points);
+    twin->Points = std::make_unique<TCoordinateListXYZ>(twin);
+    for (int i = 0; i < 3; ++i)
+        AddPointXYZ(*twin->Points, points->Points->Points[size_t(i)]);
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuIntersectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        for (int i = 0; i < f->ListImages->count(); ++i)
+            f->ListImages->item(i)->setSelected(f->ListImages->item(i)->text().toInt() <= 4);
+        f->ListObjects->setCurrentRow(ProjectObjects.IndexOfObject(twin));
+        f->EditRuns->setText(QStringLiteral("3"));
+        f->CheckNewObject->setChecked(true);
+        f->EditNewObject->setText(QStringLiteral("MCS"));
+        QTest::mouseClick(f->ButtonCalculate, Qt::LeftButton);
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    road.form->Command(QStringLiteral("SimulationVorwaertsschnitt1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    TBodyRecord* result = McsiRoad::body(QStringLiteral("MCS"));
+    ASSERT_TRUE(result && result->Points);
+    EXPECT_EQ(result->Points->Count, 3);
 }

@@ -1,0 +1,198 @@
+// Two objects may carry one name (Rename takes a taken name, and project files read them back). The
+// windows that list the project's objects found the chosen one by its name and so always took the
+// first of the two; each must take the object of the row chosen, here the second.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QCheckBox>
+#include <QtTest/QTest>
+
+#include <functional>
+
+#include "AnalysisForm.h"
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "DeformationsForm.h"
+#include "ImageTransForm.h"
+#include "MainServices.h"
+#include "ModalRun.h"
+#include "NewImagesForm.h"
+#include "NoiseForm.h"
+#include "NoiseSimulation.h"
+#include "ObjectPoints.h"
+#include "ObjectRows.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "SimuIntersectForm.h"
+#include "Viewer3D.h"
+
+namespace {
+
+// Three points 1..3 at height z; with a polygon of points 1 and 2 when asked.
+TBodyRecord* oneNameBody(const QString& name, double z, bool polygon = false)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Made %1").arg(ProjectObjects.Count()));
+    if (!body)
+        return nullptr;
+    ProjectObjects.RenameBody(ProjectObjects.IndexOfObject(body), name);
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int i = 1; i <= 3; ++i) {
+        ObjectPointRecord p;
+        SetObjectPoint(i, p, 10.0 * i, 20.0 * i, z);
+        AddPointXYZ(*body->Points, p);
+    }
+    UpdateBoundsXYZ(*body->Points);
+    UpdateBodyExtents(*body);
+    if (polygon) {
+        body->Polygons = std::make_unique<TPolygonList>();
+        auto line = std::make_unique<TPolygonRecord>(2, body, GraphStyle{});
+        line->PointNumbers = {1, 2};
+        line->PointCount = 2;
+        AddPolygon(*body->Polygons, std::move(line), false);
+    }
+    return body;
+}
+
+}  // namespace
+
+// Each window is opened with the first of two "Twin" objects current and the second chosen in its
+// list; the case hands back what the window took.
+TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
+{
+    struct Case {
+        const char* where;
+        std::function<const TBodyRecord*(TBodyRecord* first, TBodyRecord* twin)> take;
+    };
+    const Case cases[] = {
+        {"Transformations: the object shown at opening",
+         [](TBodyRecord*, TBodyRecord* twin) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             CurrentObject = twin;
+             TImageTransForm form(host, nullptr);
+             form.show();
+             const int row = form.ComboBox3->currentIndex();
+             return ProjectObjects.IsValidIndex(row) ? ProjectObjects.Object(row) : nullptr;
+         }},
+        {"Transformations: the object chosen",
+         [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             CurrentObject = first;
+             TImageTransForm form(host, nullptr);
+             form.show();
+             form.ComboBox3->setCurrentIndex(1);
+             emit form.ComboBox3->activated(1);
+             return CurrentObject;
+         }},
+        {"New images: the object chosen",
+         [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             CurrentObject = first;
+             TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+             SetModalHook([&](QDialog&) {
+                 form.ComboObject->setCurrentIndex(1);
+                 emit form.ComboObject->activated(1);
+                 QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+             });
+             RunModal(form);
+             SetModalHook({});
+             return CurrentObject;
+         }},
+        {"Deformations: the second object compared",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             CurrentObject = first;
+             LayoutSettings.MetricUnitsObject = 1;
+             LayoutSettings.DecimalsObject = 3;
+             TDeformationsForm form(nullptr);
+             form.ComboBox2->setCurrentIndex(1);
+             form.Calculate();
+             // The twin lies 2 above the first; the first compared with itself shows no difference.
+             const QTableWidgetItem* meanZ = form.ListView1->item(0, 3);
+             return meanZ && meanZ->text() == QStringLiteral("-2.000") ? twin : first;
+         }},
+        {"Noise: the object the noise went to",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             DialogScript dialogs;
+             dialogs.Press(mrOK);
+             CurrentProject = std::make_unique<TProjectParameters>();
+             TNoiseForm form(host);
+             form.ShowMode(NoiseObjectCoordinates);
+             form.ListSelection->item(1)->setSelected(true);
+             for (int i = 0; i < 3; ++i)
+                 form.Edits[size_t(i)]->setText(QStringLiteral("1"));
+             EXPECT_EQ(form.Apply(), 1);
+             const auto moved = [](const TBodyRecord* body) { return body->Points->Points[0].Z != body->Points->Points[1].Z; };
+             return moved(first) ? first : moved(twin) ? twin : nullptr;
+         }},
+        {"Intersection simulation: the object whose lengths are listed",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             CurrentObject = first;
+             TSimuIntersectForm form(host);
+             form.ListObjects->setCurrentRow(1);
+             form.CheckLengths->click();
+             // Only the twin has a polygon of two points.
+             return form.ListDistances->topLevelItemCount() == 1 ? twin : first;
+         }},
+        {"Analysis: the object whose box is taken",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             CurrentObject = first;
+             TAnalysisNewForm form(host);
+             form.show();
+             form.ObjectList->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+             form.ObjectBoxButtonClicked();
+             const double minZ = AnalysisRunState().ObjectRange[4];
+             return minZ == twin->MinPoint.Z ? twin : minZ == first->MinPoint.Z ? first : nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        AppEnvironment environment;
+        TBodyRecord* first = oneNameBody(QStringLiteral("Twin"), 0.0);
+        TBodyRecord* twin = oneNameBody(QStringLiteral("Twin"), 2.0, true);
+        ASSERT_TRUE(first && twin);
+        ASSERT_EQ(ProjectObjects.IndexOfObject(twin), 1);
+        ASSERT_EQ(ProjectObjects.Find(QStringLiteral("Twin")), first);
+        EXPECT_EQ(c.take(first, twin), twin);
+        CurrentObject = nullptr;
+    }
+}
+
+// A list filled before objects came and went still gives each row its own object, and none for a
+// row whose object has gone.
+TEST(ObjectsOfOneName, RowsKeepTheirObjectWhileTheProjectChanges)
+{
+    AppEnvironment environment;
+    TBodyRecord* first = oneNameBody(QStringLiteral("Twin"), 0.0);
+    TBodyRecord* twin = oneNameBody(QStringLiteral("Twin"), 2.0);
+    TBodyRecord* gone = oneNameBody(QStringLiteral("Gone"), 4.0);
+    ASSERT_TRUE(first && twin && gone);
+    QListWidget list;
+    QComboBox combo;
+    AddProjectObjectRows(&list);
+    AddProjectObjectRows(&combo);
+    ASSERT_TRUE(ProjectObjects.DeleteBody(ProjectObjects.IndexOfObject(first)));
+    // Often made where the deleted one was: its row must not give it.
+    const TBodyRecord* later = oneNameBody(QStringLiteral("Later"), 6.0);
+    ASSERT_TRUE(later);
+    const struct {
+        int row;
+        const TBodyRecord* body;
+    } rows[] = {{0, nullptr}, {1, twin}, {2, gone}, {3, nullptr}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(ObjectOfRow(list.item(r.row)), r.body);
+        EXPECT_EQ(ObjectOfRow(&combo, r.row), r.body);
+    }
+    EXPECT_EQ(RowOfObject(&list, twin), 1);
+    EXPECT_EQ(RowOfObject(&combo, gone), 2);
+    EXPECT_EQ(RowOfObject(&combo, later), -1);
+    EXPECT_EQ(RowOfObject(&list, later), -1);
+}
