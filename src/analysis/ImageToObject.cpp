@@ -16,13 +16,13 @@ QString ImageToObjectName(const QString& imageEntry)
 }
 
 ImageToObjectResult ImageToObject(const TImageRecord* image, TBodyStructure& objects, const QString& name,
-                                  const ImageToObjectOptions& options)
+                                  const ImageToObjectOptions& options, TBodyRecord* chosen)
 {
     ImageToObjectResult result;
     if (!image || !image->ImagePoints || name.isEmpty())
         return result;
-    TBodyRecord* target = nullptr;
-    if (objects.GetBody(name, target) < 0 || !target) {
+    TBodyRecord* target = chosen && objects.IndexOfObject(chosen) >= 0 ? chosen : nullptr;
+    if (!target && (objects.GetBody(name, target) < 0 || !target)) {
         auto made = std::make_unique<TBodyRecord>();
         target = made.get();
         if (objects.AddBody(made, name, true) < 0)

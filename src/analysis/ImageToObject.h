@@ -32,6 +32,8 @@ struct ImageToObjectResult {
 QString ImageToObjectName(const QString& imageEntry);
 
 // Converts every image point, in list order, into the body of that name (created and added to the
-// list when absent). Nothing without an image, without a point list, or with an empty name.
+// list when absent), or into `chosen` when the caller names the body itself (a row picked from a list,
+// where two bodies can share the name). Nothing without an image, without a point list, or with an
+// empty name.
 ImageToObjectResult ImageToObject(const TImageRecord* image, TBodyStructure& objects, const QString& name,
-                                  const ImageToObjectOptions& options);
+                                  const ImageToObjectOptions& options, TBodyRecord* chosen = nullptr);

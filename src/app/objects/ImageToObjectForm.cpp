@@ -113,7 +113,15 @@ void TImageToObjectForm::BitBtn1Click()
     // Trimmed, blanks alone refused: object files read names trimmed, so " Wall" would come back as "Wall".
     if (!ReadObjectNameFromCombo(ComboBox2, name))
         return;
-    const ImageToObjectResult result = ImageToObject(ProjectImages.Object(index), ProjectObjects, name, options);
+    // A picked row names its own object: by the name alone, the second of two objects of one name
+    // would write into the first.
+    const int row = ComboBox2->currentIndex();
+    TBodyRecord* chosen = row >= 0 && row < ProjectObjects.Count() && ComboBox2->itemText(row) == name &&
+                                  ProjectObjects.Key(row) == name
+                              ? ProjectObjects.Object(row)
+                              : nullptr;
+    const ImageToObjectResult result =
+        ImageToObject(ProjectImages.Object(index), ProjectObjects, name, options, chosen);
     if (!result.Target)
         return;
     if (result.Created)

@@ -313,6 +313,36 @@ TEST(OrientationToolsRoad, ImageOneToObjectImageOne)
     EXPECT_EQ(demo.control->Points->Count, 8) << "the control points stay as they were";
 }
 
+// Two objects of one name: the row picked in the target list is the one written, not the first.
+TEST(OrientationToolsRoad, ImageToObjectWritesThePickedObjectOfTwoOfOneName)
+{
+    OrientToolsDemo demo;
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->ImagePoints);
+    auto second = std::make_unique<TBodyRecord>();
+    TBodyRecord* twin = second.get();
+    ASSERT_GE(ProjectObjects.AddBody(second, QStringLiteral("Control points"), true), 0);
+    const int twinRow = ProjectObjects.IndexOfObject(twin);
+    ASSERT_GE(twinRow, 0);
+    CurrentImage = image;
+    CurrentObject = demo.control;
+    QAction* command = demo.form->Command(QStringLiteral("ObjekteBildzuObjekt1"));
+    ASSERT_TRUE(command && command->isVisible());
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TImageToObjectForm*>(&dialog);
+        ASSERT_TRUE(form);
+        form->ComboBox2->setCurrentIndex(twinRow);
+        ASSERT_EQ(form->ComboBox2->currentText(), QStringLiteral("Control points"));
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    });
+    command->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0);
+    ASSERT_TRUE(twin->Points);
+    EXPECT_EQ(twin->Points->Count, image->ImagePoints->Count);
+    EXPECT_EQ(demo.control->Points->Count, 8) << "the first object of the name stays as it was";
+}
+
 TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
 {
     OrientToolsDemo demo;
