@@ -96,29 +96,16 @@ int DeleteModelPoints(TModelRecord& model, const std::vector<int>& numbers)
     return deleted;
 }
 
-TBodyRecord* ModelPointsToObject(const TModelRecord& model, TBodyStructure& objects, bool replace)
+TBodyRecord* ModelPointsToObject(const TModelRecord& model, TBodyStructure& objects)
 {
     if (!model.ModelPoints || !objects.OwnsItsBodies())
         return nullptr;
-    // Mends a second body of one name, which the next open of the object file named and left out.
-    const int existing = objects.IndexOf(model.ModelName);
-    if (existing >= 0 && !replace)
-        return nullptr;
-    // The model frees its own body: the project gets a body of its own.
+    // The model frees its own body: the project gets a body of its own, beside any of the same name.
     auto copy = std::make_unique<TBodyRecord>();
     CopyBodyRecord(*model.ModelPoints, copy.get());
     TBodyRecord* made = copy.get();
-    bool wasCurrent = false;
-    if (existing >= 0) {
-        TBodyRecord* old = objects.Object(existing);
-        wasCurrent = old == CurrentObject;
-        ForgetBodyReferences(old);
-        objects.DeleteBody(existing);
-    }
     if (objects.AddBody(copy, model.ModelName, true) < 0)
         return nullptr;
-    if (wasCurrent)
-        CurrentObject = made;
     return made;
 }
 

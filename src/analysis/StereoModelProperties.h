@@ -39,10 +39,9 @@ int PasteModelPoints(TModelRecord& model, const XYZcoordinates& clipboard);
 int DeleteModelPoints(TModelRecord& model, const std::vector<int>& numbers);
 
 // A copy of the model's points becomes an object of the project under the model's name. The model
-// keeps its own body. A body of that name (letter case aside) is replaced when replace is set: its links
-// are dropped as when it is deleted, and the current object moves to the copy when it was the current
-// one. Nil, and nothing changed, when the model has no points or the name is taken and replace is not set.
-TBodyRecord* ModelPointsToObject(const TModelRecord& model, TBodyStructure& objects, bool replace);
+// keeps its own body. A body of that name stays as it is: the copy is added beside it. Nil, and nothing
+// changed, when the model has no points.
+TBodyRecord* ModelPointsToObject(const TModelRecord& model, TBodyStructure& objects);
 
 // coordinate := coordinate * factor + offset on each axis in use.
 struct TAxisTransform {

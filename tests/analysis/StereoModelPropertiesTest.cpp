@@ -171,10 +171,10 @@ TEST_F(StereoModelPropertiesTest, ToObjectHandsACopyThatOutlivesTheModel)
 {
     auto model = std::make_unique<TModelRecord>();
     model->ModelName = QStringLiteral("Model7");
-    EXPECT_EQ(ModelPointsToObject(*model, ProjectObjects, false), nullptr);
+    EXPECT_EQ(ModelPointsToObject(*model, ProjectObjects), nullptr);
     AddModelPoint(*model, 5, 0.5, 0.25, -1.0);
     const int before = ProjectObjects.Count();
-    TBodyRecord* object = ModelPointsToObject(*model, ProjectObjects, false);
+    TBodyRecord* object = ModelPointsToObject(*model, ProjectObjects);
     ASSERT_TRUE(object);
     EXPECT_EQ(ProjectObjects.Count(), before + 1);
     EXPECT_EQ(object->Body, QStringLiteral("Model7"));
@@ -185,54 +185,38 @@ TEST_F(StereoModelPropertiesTest, ToObjectHandsACopyThatOutlivesTheModel)
     EXPECT_DOUBLE_EQ(object->Points->Points[0].Z, -1.0);
 }
 
-TEST_F(StereoModelPropertiesTest, ToObjectNeverMakesASecondObjectOfTheName)
+TEST_F(StereoModelPropertiesTest, ToObjectAddsACopyBesideAnObjectOfTheName)
 {
-    // Two bodies of one name: the next open of the object file would name the second and leave it out.
-    // The body of that name (in any letter case) stays unless it is to be replaced; replaced, it goes
-    // with its links, and the current object moves to the new one.
-    struct Case {
-        const char* name;
-        const char* existing;
-        bool current;
-        bool replace;
-    };
-    for (const Case c : {Case{"kept", "Model7", false, false}, Case{"kept, other letter case", "MODEL7", true, false},
-                         Case{"replaced", "Model7", false, true}, Case{"replaced, the current object", "model7", true, true}}) {
-        SCOPED_TRACE(c.name);
+    // Objects of one name are the user's to have (files read them back, choosers take rows): the one
+    // there stays as it is, with its links and as the current object, and the copy comes beside it.
+    for (const char* existing : {"Model7", "MODEL7"}) {
+        SCOPED_TRACE(existing);
         ResetProgramState();
-        TBodyRecord* old = ProjectObjects.NewBody(QLatin1String(c.existing));
+        TBodyRecord* old = ProjectObjects.NewBody(QLatin1String(existing));
         ASSERT_TRUE(old);
         ObjectPointRecord p;
         SetObjectPoint(9, p, 1, 2, 3);
         old->Points = std::make_unique<TCoordinateListXYZ>(old);
         AddPointXYZ(*old->Points, p);
-        TBodyRecord* other = ProjectObjects.NewBody(QStringLiteral("Other"));
-        CurrentObject = c.current ? old : other;
+        CurrentObject = old;
         SelectedObjects.AddBodyReference(old, old->Body, false);
         TModelRecord model;
         model.ModelName = QStringLiteral("Model7");
         AddModelPoint(model, 5, 0.5, 0.25, -1.0);
 
-        TBodyRecord* made = ModelPointsToObject(model, ProjectObjects, c.replace);
-        EXPECT_EQ(ProjectObjects.Count(), 2);
-        TBodyRecord* named = ProjectObjects.Find(QStringLiteral("Model7"));
-        ASSERT_TRUE(named);
-        ASSERT_TRUE(named->Points);
-        ASSERT_EQ(named->Points->Points.size(), 1u);
-        if (!c.replace) {
-            EXPECT_EQ(made, nullptr);
-            EXPECT_EQ(named, old);
-            EXPECT_EQ(named->Points->Points[0].PointNumber, 9);
-            EXPECT_EQ(CurrentObject, c.current ? old : other);
-            EXPECT_EQ(SelectedObjects.Count(), 1);
-            continue;
-        }
+        TBodyRecord* made = ModelPointsToObject(model, ProjectObjects);
         ASSERT_TRUE(made);
-        EXPECT_EQ(named, made);
+        EXPECT_EQ(ProjectObjects.Count(), 2);
+        EXPECT_NE(made, old);
         EXPECT_EQ(made->Body, QStringLiteral("Model7"));
-        EXPECT_EQ(named->Points->Points[0].PointNumber, 5);
-        EXPECT_EQ(CurrentObject, c.current ? made : other);
-        EXPECT_EQ(SelectedObjects.Count(), 0);
+        ASSERT_TRUE(made->Points);
+        ASSERT_EQ(made->Points->Points.size(), 1u);
+        EXPECT_EQ(made->Points->Points[0].PointNumber, 5);
+        ASSERT_TRUE(old->Points);
+        ASSERT_EQ(old->Points->Points.size(), 1u);
+        EXPECT_EQ(old->Points->Points[0].PointNumber, 9);
+        EXPECT_EQ(CurrentObject, old);
+        EXPECT_EQ(SelectedObjects.Count(), 1);
     }
 }
 

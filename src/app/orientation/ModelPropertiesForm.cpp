@@ -635,16 +635,7 @@ void TModelPropertiesForm::ToObjectClick()
 {
     if (!CurrentModel || !CurrentModel->ModelPoints || !ReadEdits())
         return;
-    // The object of the model's name is the user's own data: replaced only when asked.
-    const QString name = CurrentModel->ModelName;
-    const bool taken = ProjectObjects.IndexOf(name) >= 0;
-    const bool replace = taken
-        && ShowMessageBox(QStringLiteral("Object \"%1\" exists already.\rReplace it with the model points?").arg(name),
-                          MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                          ReturnAnswer(QuestionYes::ReplacesOtherData))
-               == mrYes;
-    Services().ShowStatusNote(taken && !replace ? QStringLiteral("Object \"%1\" not replaced").arg(name) : QString());
-    if (ModelPointsToObject(*CurrentModel, ProjectObjects, replace))
+    if (ModelPointsToObject(*CurrentModel, ProjectObjects))
         MarkModified();
 }
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "3DtransForm.h"
 #include "AbsoluteOrientationForm.h"
@@ -979,9 +980,9 @@ TEST_F(RelativeOrientationRoad, TreeModelPropertiesShowTheNewObjectAtOnce)
     EXPECT_TRUE(objectNames().contains(model->ModelName)) << objectNames().join(QLatin1Char('|')).toStdString();
 }
 
-// "-> Object" a second time: the object of the model's name is the user's; Return keeps it and the status
-// bar says so, Yes replaces it. Never two objects of one name (the next open would leave the second out).
-TEST_F(RelativeOrientationRoad, ToObjectAgainAsksBeforeReplacingTheObject)
+// "-> Object" a second time adds the model's points again beside the first copy, without a question:
+// objects of one name are kept (files read them back), and nothing the user had is replaced.
+TEST_F(RelativeOrientationRoad, ToObjectAgainAddsACopyBesideTheFirst)
 {
     TModelRecord* model = MakeModel(0);
     ASSERT_TRUE(model);
@@ -989,16 +990,14 @@ TEST_F(RelativeOrientationRoad, ToObjectAgainAsksBeforeReplacingTheObject)
     SetObjectPoint(7, point, 0.1, 0.2, -1.0);
     AddPointXYZ(*ModelPointBody(*model).Points, point);
     const QString name = model->ModelName;
-    const QString question = QStringLiteral("Object \"%1\" exists already.").arg(name);
-    const auto objectsNamed = [&name] {
-        int count = 0;
-        for (int i = 0; i < ProjectObjects.Count(); ++i)
-            count += ProjectObjects.Key(i).compare(name, Qt::CaseInsensitive) == 0;
-        return count;
-    };
     const auto storedZ = [&name] {
-        const TBodyRecord* body = ProjectObjects.Find(name);
-        return body && body->Points && body->Points->Count == 1 ? body->Points->Points[0].Z : 0.0;
+        std::vector<double> z;
+        for (int i = 0; i < ProjectObjects.Count(); ++i) {
+            const TBodyRecord* body = ProjectObjects.Object(i);
+            if (ProjectObjects.Key(i) == name && body->Points && body->Points->Count == 1)
+                z.push_back(body->Points->Points[0].Z);
+        }
+        return z;
     };
     const auto toObject = [&](double z) {
         dialogs_.Then([z](QDialog& dialog) {
@@ -1011,26 +1010,16 @@ TEST_F(RelativeOrientationRoad, ToObjectAgainAsksBeforeReplacingTheObject)
 
     toObject(-1.0);
     form_->Command(QStringLiteral("Modelle1"))->trigger();
-    EXPECT_FALSE(dialogs_.shown.join(QLatin1Char('|')).contains(question));
-    EXPECT_EQ(objectsNamed(), 1);
-    EXPECT_EQ(storedZ(), -1.0);
+    EXPECT_EQ(dialogs_.pending(), 0);
+    EXPECT_EQ(storedZ(), (std::vector<double>{-1.0}));
 
     toObject(-2.0);
-    dialogs_.Key(Qt::Key_Return);
     dialogs_.shown.clear();
     form_->Command(QStringLiteral("Modelle1"))->trigger();
-    EXPECT_TRUE(dialogs_.shown.join(QLatin1Char('|')).contains(question)) << dialogs_.shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(objectsNamed(), 1);
-    EXPECT_EQ(storedZ(), -1.0);
-    EXPECT_EQ(form_->StatusText(2), QStringLiteral("Object \"%1\" not replaced").arg(name));
-
-    toObject(-3.0);
-    dialogs_.Press(mrYes);
-    form_->Command(QStringLiteral("Modelle1"))->trigger();
     EXPECT_EQ(dialogs_.pending(), 0);
-    EXPECT_EQ(objectsNamed(), 1);
-    EXPECT_EQ(storedZ(), -3.0);
-    EXPECT_EQ(form_->StatusText(2), QString());
+    EXPECT_TRUE(dialogs_.shown.filter(QStringLiteral("exists already")).isEmpty())
+        << dialogs_.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(storedZ(), (std::vector<double>{-1.0, -2.0}));
 }
 
 TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefusal)
