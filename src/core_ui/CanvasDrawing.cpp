@@ -1,3 +1,4 @@
+#include "EditText.h"
 #include "CanvasDrawing.h"
 #include "PlaneViews.h"
 
@@ -1077,29 +1078,6 @@ void DrawRotatedText(TCanvas& canvas, int x, int y, double angle, TColor color, 
 }
 
 namespace {
-
-// Lines as a string list takes them from a text: CR, LF or CR LF end a line; a final line end adds
-// no empty line.
-QStringList SplitTextLines(const QString& text)
-{
-    QStringList lines;
-    int start = 0;
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n) {
-        const QChar ch = text.at(i);
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
 
 // Pieces that run up to and including each carriage return; at least one.
 QStringList SplitNoteRows(const QString& text)

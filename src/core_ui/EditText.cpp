@@ -12,15 +12,21 @@ QString EditText(const QPlainTextEdit& edit)
     return text;
 }
 
-QStringList EditLines(const QPlainTextEdit& edit)
+QStringList SplitTextLines(QString text)
 {
-    const QString text = EditText(edit);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.isEmpty())
         return {};
     QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QStringList EditLines(const QPlainTextEdit& edit)
+{
+    return SplitTextLines(EditText(edit));
 }
 
 void SetEditLines(QPlainTextEdit& edit, const QStringList& lines)

@@ -12,5 +12,7 @@ QString EditText(const QPlainTextEdit& edit);
 // The edit's lines as a memo holds them: a line break after the last line ends it and starts no empty
 // one; empty lines typed between or after stay.
 QStringList EditLines(const QPlainTextEdit& edit);
+// The lines of a text whose lines end at CR LF, CR or LF; a final line break adds no empty line.
+QStringList SplitTextLines(QString text);
 // Shows the lines so that EditLines reads them back: a last empty line gets its line break.
 void SetEditLines(QPlainTextEdit& edit, const QStringList& lines);

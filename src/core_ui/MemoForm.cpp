@@ -47,19 +47,6 @@ QString decodeText(const QByteArray& bytes)
     return text;
 }
 
-// Lines end at CR LF, CR or LF; a final line break adds no empty line.
-QStringList splitLines(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 int openErrorNumber(const QString& fileName, QFileDevice::FileError error)
 {
     const QFileInfo info(fileName);
@@ -150,7 +137,7 @@ void TMemoForm::ShowTextFile(const QString& file)
     }
     Services().ShowStatusNote(QString());  // an earlier "No protocol yet" no longer holds
     setWindowTitle(file);
-    SetLines(splitLines(decodeText(bytes)));
+    SetLines(SplitTextLines(decodeText(bytes)));
     SaveDialog1->setDirectory(info.absolutePath());
     RunModal(*this);
 }
