@@ -67,16 +67,48 @@ void TResectionModel::LoadImage(TImageRecord* image, TBodyRecord* object)
     DropResults();
     Image = image;
     Object = object;
+    fillLists(false);
+    if (Image)
+        Working = Image->Orientation;
+}
+
+void TResectionModel::RefreshLists()
+{
+    fillLists(true);
+}
+
+void TResectionModel::fillLists(bool keepTicks)
+{
+    // A number's ticks in list order, so that two points of one number keep theirs each.
+    const auto ticksOf = [keepTicks](const TResectionCheckList& list) {
+        std::multimap<QString, bool> ticks;
+        if (keepTicks)
+            for (int i = 0; i < list.Count(); ++i)
+                ticks.emplace(list.At(i).Text, list.IsChecked(i));
+        return ticks;
+    };
+    const auto tick = [](std::multimap<QString, bool>& ticks, const QString& text, bool fresh) {
+        const auto found = ticks.find(text);
+        if (found == ticks.end())
+            return fresh;
+        const bool kept = found->second;
+        ticks.erase(found);
+        return kept;
+    };
+    std::multimap<QString, bool> imageTicks = ticksOf(ImageList);
+    std::multimap<QString, bool> objectTicks = ticksOf(ObjectList);
     ImageList.Clear();
     ObjectList.Clear();
     if (Image && Image->ImagePoints)
-        for (const ImagePointRecord& p : Image->ImagePoints->Points)
-            ImageList.Add(QString::number(p.PointNumber), p.PointOff == 0);
+        for (const ImagePointRecord& p : Image->ImagePoints->Points) {
+            const QString text = QString::number(p.PointNumber);
+            ImageList.Add(text, tick(imageTicks, text, p.PointOff == 0));
+        }
     if (Object && Object->Points)
-        for (const ObjectPointRecord& p : Object->Points->Points)
-            ObjectList.Add(QString::number(p.PointNumber), false);
-    if (Image)
-        Working = Image->Orientation;
+        for (const ObjectPointRecord& p : Object->Points->Points) {
+            const QString text = QString::number(p.PointNumber);
+            ObjectList.Add(text, tick(objectTicks, text, false));
+        }
     if (AutomaticTransfer)
         TransferImageToObject();
 }

@@ -67,6 +67,8 @@ public:
     // Lists and working orientation from the image and the object. Unsaved results are dropped
     // (DropResults): what is shown afterwards is the stored orientation.
     void LoadImage(TImageRecord* image, TBodyRecord* object);
+    // Lists rebuilt from the points as they are now, ticks kept by number; the results stay.
+    void RefreshLists();
 
     void TransferImageToObject() { TransferChecks(ImageList, ObjectList); }
     void TransferObjectToImage() { TransferChecks(ObjectList, ImageList); }
@@ -131,6 +133,8 @@ private:
     void restoreResiduals();
     // Keeps the image's residuals, once per unsaved calculation, before a calculation overwrites them.
     void keepResiduals();
+    // Both lists from Image and Object; keepTicks keeps the ticks of numbers still there.
+    void fillLists(bool keepTicks);
     Saved store(const TResectionTexts& typed, const Ask& ask);
 
     // The image points' residuals as they were before the first unsaved calculation, with their numbers;

@@ -380,6 +380,43 @@ TEST(ResectionModel, AControlPointGoneFromTheObjectMakesNoPair)
     }
 }
 
+// Points changed in a dialog beside the frame: the lists follow them, a user's ticks stay on the numbers
+// still there, and an unsaved calculation stays ready to save (a reload put the stored orientation back).
+TEST(ResectionModel, RefreshedListsKeepTicksAndTheCalculation)
+{
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic transfer" : "no automatic transfer");
+        ResectionScene scene;
+        scene.model.AutomaticTransfer = automatic;
+        scene.model.Prepare(scene.image, scene.object);
+        ASSERT_LE(scene.model.Compute({}), 0);
+        const ExteriorOrientation calculated = scene.model.Working.Exterior;
+        const double sigma0 = scene.model.Sigma0;
+        const int unticked = scene.image->ImagePoints->Points[5].PointNumber;
+        scene.model.ImageList.SetChecked(5, false);
+        scene.model.ObjectList.SetChecked(scene.model.ObjectList.IndexOf(QString::number(unticked)), false);
+        const int gone = scene.image->ImagePoints->Points[2].PointNumber;
+        ASSERT_TRUE(DeletePointXY(*scene.image->ImagePoints, gone));
+        ImagePointRecord added = scene.image->ImagePoints->Points[0];
+        added.PointNumber = ObjectOnly;  // the object has it, the image gains it
+        AddPointXY(*scene.image->ImagePoints, added);
+
+        scene.model.RefreshLists();
+        EXPECT_EQ(scene.model.ImageList.Count(), int(scene.image->ImagePoints->Points.size()));
+        EXPECT_LT(scene.model.ImageList.IndexOf(QString::number(gone)), 0);
+        EXPECT_FALSE(scene.checkedInImage(unticked));
+        EXPECT_FALSE(scene.checkedInObject(unticked));
+        EXPECT_TRUE(scene.checkedInImage(ObjectOnly));  // a new active point starts ticked, as on loading
+        EXPECT_EQ(scene.checkedInObject(ObjectOnly), automatic);
+        EXPECT_EQ(scene.checkedInObject(gone), !automatic);  // no partner: unticked only by a transfer
+        EXPECT_TRUE(scene.model.Computed);
+        EXPECT_TRUE(scene.model.ValuesToSave);
+        EXPECT_EQ(scene.model.Sigma0, sigma0);
+        EXPECT_EQ(scene.model.Working.Exterior.X0, calculated.X0);
+        EXPECT_EQ(scene.model.Working.Exterior.Kappa, calculated.Kappa);
+    }
+}
+
 TEST(ResectionModel, InvalidTypedInitialValuesStopWith4002)
 {
     ResectionScene scene;

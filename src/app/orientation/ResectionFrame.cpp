@@ -661,11 +661,14 @@ void TFrameResect::Koordinatenanzeigen1Click()
     if (popupList_ == clbObjectPoints) {
         runDialog("TObjectPropertiesForm", 2);
         Host().UpdateObjectTree();
-    } else {
-        runDialog("TImagePropertiesForm", 3);
+    } else if (runDialog("TImagePropertiesForm", 3) == mrOK) {
+        LoadImage();
+        return;
     }
     // Both dialogs change the points at once, also when closed: stale lists paired a deleted point's number.
-    LoadImage();
+    // Only the lists follow; an unsaved calculation stays.
+    model_.RefreshLists();
+    listsChanged();
 }
 
 void TFrameResect::Button1Click()

@@ -602,18 +602,21 @@ TEST(ResectionRoad, DeviationsKeepTheLastCalculationAndManualInputShowsSigma0AsZ
 // "Display coordinates" on either list: a point deleted in the dialog, which is then closed. The lists
 // kept the deleted control point ticked and the image list's items pointed at the wrong points, so
 // Calculate took a pair at the origin and gave an orientation far off. The lists follow the records
-// again and Calculate finds the orientation from the seven remaining pairs.
+// again and Calculate finds the orientation from the seven remaining pairs. The calculation shown
+// before the dialog stays, ready to save, unless the image dialog ended with OK (which reloads the image).
 TEST(ResectionRoad, DisplayCoordinatesRebuildsTheListsWhateverTheDialogEndsWith)
 {
     struct Case {
         const char* name;
         bool objectList;
         bool accept;
+        bool resultStays;
     };
     const Case cases[] = {
-        {"control point deleted, object dialog closed", true, false},
-        {"control point deleted, object dialog OK", true, true},
-        {"image point deleted, image dialog closed", false, false},
+        {"control point deleted, object dialog closed", true, false, true},
+        {"control point deleted, object dialog OK", true, true, true},
+        {"image point deleted, image dialog closed", false, false, true},
+        {"image point deleted, image dialog OK", false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -626,7 +629,10 @@ TEST(ResectionRoad, DisplayCoordinatesRebuildsTheListsWhateverTheDialogEndsWith)
         TBodyRecord* control = w.body(QStringLiteral("Control points"));
         QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
         ASSERT_LT(frame->Model().Sigma0, 0.01);
+        ASSERT_TRUE(frame->Model().ValuesToSave);
         const ExteriorOrientation clean = frame->Model().Working.Exterior;
+        const QString calculatedX0 = frame->Edits[0]->text();
+        ASSERT_GT(std::abs(clean.X0 - image->Orientation.Exterior.X0), 1.0);  // mm: the stored one is elsewhere
 
         constexpr int gone = 4;
         QString shownClass;
@@ -650,6 +656,11 @@ TEST(ResectionRoad, DisplayCoordinatesRebuildsTheListsWhateverTheDialogEndsWith)
         frame->PopupMenu1->close();
         EXPECT_EQ(w.dialogs.pending(), 0);
         EXPECT_EQ(shownClass, QLatin1String(c.objectList ? "TObjectPropertiesForm" : "TImagePropertiesForm"));
+        EXPECT_EQ(frame->Model().Computed, c.resultStays);
+        EXPECT_EQ(frame->Model().ValuesToSave, c.resultStays);
+        const double x0 = c.resultStays ? clean.X0 : image->Orientation.Exterior.X0;
+        EXPECT_DOUBLE_EQ(frame->Model().Working.Exterior.X0, x0);
+        EXPECT_EQ(frame->Edits[0]->text() == calculatedX0, c.resultStays) << frame->Edits[0]->text().toStdString();
 
         const QStringList seven{"1", "2", "3", "5", "6", "7", "8"};
         EXPECT_EQ(checkedTexts(*frame->clbImagePoints), seven);
