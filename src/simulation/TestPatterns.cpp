@@ -46,7 +46,9 @@ void patternTarget(TmcmImage& picture, const TestPatternSettings& s, double x, d
     } else if (s.Shape == tpCross) {
         b = sizeY / 8.0;
     }
-    DrawTargetPattern(&picture, s.Shape, x + 0.5, y + 0.5, a, b, 0.0, background, c2, c1, count0, count1);
+    // The cone alone measures from the pixel index itself: a half pixel more put it off its point.
+    const double shift = s.Shape == tpCone ? 0.0 : 0.5;
+    DrawTargetPattern(&picture, s.Shape, x + shift, y + shift, a, b, 0.0, background, c2, c1, count0, count1);
 }
 
 bool patternPolar(const TmcmImage& source, TmcmImage& picture)

@@ -263,8 +263,8 @@ TEST(TestPatterns, PointPatternsFallBackToTheCentre)
 
 TEST(TestPatterns, PointGridTargetsCoverTheirSizeInTheirColours)
 {
-    // One target at (20, 20) of a point grid with sizes 8 x 8: the box of its pixels that are not
-    // background, and how many of them are exactly colour 1 or colour 2.
+    // One target at (20, 20) of a point grid with sizes 8 x 8: the box and the centroid of its pixels that
+    // are not background, and how many of them are exactly colour 1 or colour 2.
     struct Case {
         const char* shape;
         int kind;
@@ -281,7 +281,8 @@ TEST(TestPatterns, PointGridTargetsCoverTheirSizeInTheirColours)
         s.Shape = c.kind;
         TmcmImage grid;
         ASSERT_TRUE(GenerateTestPattern(s, nullptr, nullptr, grid));
-        int left = 99, right = -1, top = 99, bottom = -1, colour1 = 0, colour2 = 0;
+        int left = 99, right = -1, top = 99, bottom = -1, colour1 = 0, colour2 = 0, count = 0;
+        double sumX = 0, sumY = 0;
         for (int y = 11; y < 30; ++y)
             for (int x = 11; x < 30; ++x) {
                 const uint32_t v = grid.Pixel(x, y);
@@ -293,8 +294,15 @@ TEST(TestPatterns, PointGridTargetsCoverTheirSizeInTheirColours)
                 bottom = std::max(bottom, y);
                 colour1 += v == patternsGreen;
                 colour2 += v == red;
+                sumX += x;
+                sumY += y;
+                ++count;
             }
         SCOPED_TRACE(c.shape);
+        // Centred on the point's pixel: a measured centroid gives the point back.
+        ASSERT_GT(count, 0);
+        EXPECT_NEAR(sumX / count, 20.0, 0.1);
+        EXPECT_NEAR(sumY / count, 20.0, 0.1);
         EXPECT_GE(right - left + 1, 7);
         EXPECT_LE(right - left + 1, 10);
         EXPECT_GE(bottom - top + 1, 7);
