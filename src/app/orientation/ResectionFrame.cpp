@@ -669,6 +669,7 @@ void TFrameResect::Koordinatenanzeigen1Click()
     // Only the lists follow; an unsaved calculation stays.
     model_.RefreshLists();
     listsChanged();
+    ShowValues();  // the object's name and what the point counts enable follow the dialog too
 }
 
 void TFrameResect::Button1Click()

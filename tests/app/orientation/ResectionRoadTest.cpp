@@ -640,6 +640,7 @@ TEST(ResectionRoad, DisplayCoordinatesRebuildsTheListsWhateverTheDialogEndsWith)
             shownClass = QString::fromLatin1(dialog.metaObject()->className());
             if (c.objectList) {
                 EXPECT_TRUE(DeletePointXYZ(*control->Points, gone));
+                ProjectObjects.RenameBody(ProjectObjects.IndexOfObject(control), QStringLiteral("Renamed control"));
             } else {
                 EXPECT_TRUE(DeletePointXY(*image->ImagePoints, gone));
             }
@@ -656,6 +657,7 @@ TEST(ResectionRoad, DisplayCoordinatesRebuildsTheListsWhateverTheDialogEndsWith)
         frame->PopupMenu1->close();
         EXPECT_EQ(w.dialogs.pending(), 0);
         EXPECT_EQ(shownClass, QLatin1String(c.objectList ? "TObjectPropertiesForm" : "TImagePropertiesForm"));
+        EXPECT_EQ(frame->Label7->text(), control->Body);
         EXPECT_EQ(frame->Model().Computed, c.resultStays);
         EXPECT_EQ(frame->Model().ValuesToSave, c.resultStays);
         const double x0 = c.resultStays ? clean.X0 : image->Orientation.Exterior.X0;
