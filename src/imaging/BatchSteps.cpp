@@ -48,8 +48,12 @@ QString batchReal(double value, int decimals)
     return FloatToText(0, decimals, value);
 }
 
-TBodyRecord* batchBody(const QString& name)
+TBodyRecord* batchBody(const QString& name, const TBodyRecord* chosen)
 {
+    // The object chosen for the step: by the name alone the first of two objects of one name came.
+    const int index = chosen ? ProjectObjects.IndexOfObject(chosen) : -1;
+    if (index >= 0 && ProjectObjects.Key(index) == name)
+        return ProjectObjects.Object(index);
     TBodyRecord* body = nullptr;
     if (!name.isEmpty())
         ProjectObjects.GetBody(name, body);
@@ -338,7 +342,7 @@ void TBatchContext::Line(const QString& text) const
 
 int RunImageCoordinatesStep(TFuncImageCoordinates& step, TBatchContext& context)
 {
-    TBodyRecord* body = batchBody(step.SourceObject);
+    TBodyRecord* body = batchBody(step.SourceObject, step.Source);
     if (!body || !body->Points)
         return kBatchNoObject;
     if (step.Images.empty())
@@ -700,7 +704,7 @@ void batchOrientationLines(const TFuncOrientation& step, const TBatchContext& co
 int RunOrientationStep(TFuncOrientation& step, TBatchContext& context)
 {
     context.ProtocolFile = ProtocolFileName(QStringLiteral("resection.txt"));
-    TBodyRecord* body = batchBody(step.SourceObject);
+    TBodyRecord* body = batchBody(step.SourceObject, step.Source);
     if (!body)
         return kBatchNoObject;
     if (step.Images.empty())
@@ -857,7 +861,7 @@ int batchPlaneTransformPoints(const TFunc3Dcoordinates& step, TBodyRecord& targe
 int Run3DCoordinatesStep(TFunc3Dcoordinates& step, TBatchContext& context)
 {
     context.ProtocolFile = ProtocolFileName(QStringLiteral("intersection.txt"));
-    TBodyRecord* target = batchBody(step.TargetObject);
+    TBodyRecord* target = batchBody(step.TargetObject, step.Target);
     if (!target)
         return kBatchNoObject;
     if (step.Images.size() < 2)

@@ -47,6 +47,7 @@ struct TBatchFunction {
 struct TFuncImageCoordinates : TBatchFunction {
     int Method = 0;
     QString SourceObject;  // body name; empty: none
+    const TBodyRecord* Source = nullptr;  // the object chosen, while it is the project's under that name
 };
 
 // Contrast (lookup table), filter or light fall-off on each image's picture or last stack picture.
@@ -83,6 +84,7 @@ struct TFuncImageMeasurement : TBatchFunction {
 struct TFuncOrientation : TBatchFunction {
     std::uint8_t Method = 0;         // 0 "Space resection", 1 "Direct linear transform", 2 "Bundle adjustment"
     QString SourceObject;            // control points
+    const TBodyRecord* Source = nullptr;  // the object chosen, while it is the project's under that name
     QString TargetObject;            // kept for the preset only
     ImageParameterSet WorkingSet;    // the last image's computed orientation (the mean calibration after a run)
     std::uint8_t Approximation = 0;  // 0 "Old orientations", 1 "Automatic", 2 "DLT"
@@ -96,6 +98,7 @@ struct TFunc3Dcoordinates : TBatchFunction {
     std::uint8_t Method = 0;  // index into ObjectMeasureModeNames
     QString SurfaceObject;    // never used by the run
     QString TargetObject;     // receives the object points
+    const TBodyRecord* Target = nullptr;  // the object chosen, while it is the project's under that name
 };
 
 // Each image through the rectification engine into a new plane image.

@@ -441,8 +441,10 @@ int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, cons
         message = RasterCheckMessage(check);
         return RasterRefused;
     }
-    TBodyRecord* body = nullptr;
-    objects.GetBody(run.TargetName, body);
+    // The row's own object: by the name the first of two objects of one name got the cloud.
+    TBodyRecord* body = run.Target;
+    if (!body)
+        objects.GetBody(run.TargetName, body);
     const bool made = body == nullptr;
     if (made) {
         auto fresh = std::make_unique<TBodyRecord>();

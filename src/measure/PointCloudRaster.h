@@ -85,6 +85,7 @@ struct TPointCloudRun {
     TImageRecord* Picture = nullptr;  // the image worked on
     TBodyRecord* Surface = nullptr;   // the object with the mesh
     QString TargetName;
+    TBodyRecord* Target = nullptr;    // the object of the row chosen; nil: the object of TargetName
 };
 int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, const TRasterRunHooks& hooks,
                         TBodyRecord*& target, QString& message);

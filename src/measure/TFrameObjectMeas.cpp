@@ -17,6 +17,7 @@
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
+#include "ObjectRows.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoModels.h"
@@ -383,7 +384,7 @@ void TFrameObjectMeas::FillObjectCombos()
     }
     for (int i = 0; i < ProjectObjects.Count(); ++i) {
         ComboBox1->addItem(ProjectObjects.Key(i));
-        ComboBox2->addItem(ProjectObjects.Key(i));
+        AddObjectRow(ComboBox2, ProjectObjects.Key(i), ProjectObjects.Object(i));
     }
     ComboBox1->setCurrentIndex(InputObject ? ProjectObjects.IndexOfObject(InputObject) : -1);
     ComboBox2->setCurrentIndex(OutputObject ? ProjectObjects.IndexOfObject(OutputObject) : -1);
@@ -839,7 +840,9 @@ void TFrameObjectMeas::DeletePointClick()
 
 void TFrameObjectMeas::CreateClick()
 {
-    TBodyRecord* body = CreateOutputBody(ComboBox2->currentText());
+    // A chosen row means its own body: by the name the first of two of one name got the points.
+    TBodyRecord* shown = ObjectOfShownRow(ComboBox2);
+    TBodyRecord* body = shown ? EnsureMeasuringBody(shown) : CreateOutputBody(ComboBox2->currentText());
     if (!body)
         return;
     OutputObject = body;

@@ -10,6 +10,7 @@
 #include "MessageForms.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
+#include "ObjectRows.h"
 #include "ProgramState.h"
 #include "Services.h"
 #include "Settings.h"
@@ -240,9 +241,8 @@ void TFramePointCloud::PrepareFrame()
         item->setCheckState(Qt::Unchecked);
     }
     ComboBox2->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox2->addItem(ProjectObjects.Key(i));
-    ComboBox2->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
+    AddProjectObjectRows(ComboBox2);
+    ComboBox2->setCurrentIndex(RowOfObject(ComboBox2, CurrentObject));
     if (CurrentImage) {
         const TmcmImage* picture = CurrentImage->Picture.get();
         const int width = picture && !picture->IsEmpty() ? picture->Width() : CurrentImage->Orientation.Interior.Sx;
@@ -371,6 +371,7 @@ void TFramePointCloud::ButtonMeasureClick()
     run.Picture = image;
     run.Surface = CurrentObject;
     run.TargetName = name;
+    run.Target = ObjectOfShownRow(ComboBox2);
     MeasureAbortFlag = false;
     TRasterRunHooks hooks;
     hooks.Progress = [](int percent) {
@@ -396,9 +397,10 @@ void TFramePointCloud::ButtonMeasureClick()
     if (!message.isEmpty() && ShowError)
         ShowError(message);
     const QString chosen = ComboBox2->currentText();
+    const TBodyRecord* shown = target ? target : ObjectOfShownRow(ComboBox2);
     ComboBox2->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox2->addItem(ProjectObjects.Key(i));
+    AddProjectObjectRows(ComboBox2);
+    ComboBox2->setCurrentIndex(RowOfObject(ComboBox2, shown));
     ComboBox2->setCurrentText(chosen);
     if (target && Changed)
         Changed();

@@ -110,3 +110,21 @@ TEST_F(ObjectMeasControls, ClickingANameStepsToTheNextOptionAndKeepsTheTypedCoor
 }
 
 }  // namespace
+
+// Of two bodies named "Alpha", "Create" with the second one's row chosen keeps that body, not the
+// first of the name.
+TEST_F(ObjectMeasControls, CreateWithTheRowOfTheSecondOfTwoOfOneNameKeepsIt)
+{
+    TBodyRecord* twin = ProjectObjects.NewBody(QStringLiteral("Made"));
+    ASSERT_TRUE(twin);
+    const int row = ProjectObjects.IndexOfObject(twin);
+    ProjectObjects.RenameBody(row, QStringLiteral("Alpha"));
+    frame.PrepareFrame();
+    frame.ComboBox2->setCurrentIndex(row);
+    emit frame.ComboBox2->activated(row);
+    ASSERT_EQ(frame.OutputObject, twin);
+    frame.SpeedButton6->click();
+    EXPECT_EQ(frame.OutputObject, twin);
+    EXPECT_EQ(frame.ComboBox2->currentIndex(), row);
+    EXPECT_EQ(ProjectObjects.Count(), 3);
+}

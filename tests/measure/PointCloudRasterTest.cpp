@@ -457,6 +457,15 @@ TEST(PointCloudRaster, TheFramesRunMakesTheTargetMarksTheProjectAndKeepsAnAborte
         EXPECT_EQ(objects.Count(), 2);
         EXPECT_TRUE(CurrentProject->Modified);
 
+        // Of two objects named "Terrain" the one chosen gets the cloud, not the first of the name.
+        TBodyRecord* twin = objects.NewBody(QStringLiteral("Made"));
+        ASSERT_TRUE(twin);
+        objects.RenameBody(objects.IndexOfObject(twin), QStringLiteral("Terrain"));
+        run.Target = twin;
+        ASSERT_EQ(RunPointCloudRaster(objects, run, {}, target, message), RasterDone);
+        EXPECT_EQ(target, twin);
+        run.Target = nullptr;
+
         run.TargetName = QStringLiteral("  ");
         EXPECT_EQ(RunPointCloudRaster(objects, run, {}, target, message), RasterMissing);
     }

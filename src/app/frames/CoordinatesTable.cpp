@@ -75,6 +75,7 @@ void objectRows(const TBodyRecord& body, std::vector<TPointRow>& rows)
         row.Code = p.PointCode;
         row.On = p.PointOff == 0;
         row.ObjectName = body.Body;
+        row.Body = &body;
         row.Values = {p.X, p.Y, p.Z, p.SX, p.SY, p.SZ};
         row.Color = ValueToPaletteColor(L.ColorMap, L.ColorRight, L.ColorLeft,
                                         std::sqrt(p.SX * p.SX + p.SY * p.SY + p.SZ * p.SZ), L.ObjectMinError,
@@ -229,6 +230,13 @@ QString PointTableText(int kind, bool all, QChar decimalSeparator)
     return result;
 }
 
+TBodyRecord* BodyOfPointRow(const TPointRow& row)
+{
+    // By the row's own object: by its name the first of two objects of one name came.
+    const int index = row.Body ? ProjectObjects.IndexOfObject(row.Body) : -1;
+    return index >= 0 && ProjectObjects.Key(index) == row.ObjectName ? ProjectObjects.Object(index) : nullptr;
+}
+
 bool SetPointSwitchedOn(int kind, const TPointRow& row, bool on)
 {
     if (kind == ptImagePoints) {
@@ -241,7 +249,7 @@ bool SetPointSwitchedOn(int kind, const TPointRow& row, bool on)
         image->ImagePoints->Points[static_cast<size_t>(index)].PointOff = on ? 0 : 1;
         return true;
     }
-    TBodyRecord* body = ProjectObjects.Find(row.ObjectName);
+    TBodyRecord* body = BodyOfPointRow(row);
     if (!body || !body->Points)
         return false;
     ObjectPointRecord point;
@@ -261,7 +269,7 @@ int DeletePointRows(int kind, const std::vector<TPointRow>& rows)
             if (image && image->ImagePoints && DeletePointXY(*image->ImagePoints, row.Number))
                 ++deleted;
         } else {
-            TBodyRecord* body = ProjectObjects.Find(row.ObjectName);
+            TBodyRecord* body = BodyOfPointRow(row);
             if (body && body->Points && DeletePointXYZ(*body->Points, row.Number))
                 ++deleted;
         }

@@ -16,6 +16,7 @@
 
 using TColor = std::uint32_t;
 struct SelectionRow;
+class TBodyRecord;
 class TPointTableModel;
 
 // 0 image points, 1 object points.
@@ -28,6 +29,7 @@ struct TPointRow {
     bool On = true;          // the point's off flag is 0
     int ImageNumber = 0;     // image points: the point's image
     QString ObjectName;      // object points: the point's object
+    const TBodyRecord* Body = nullptr;  // object points: the object itself (two may carry one name)
     std::array<double, 6> Values{};  // u, v (pixels), x', y', sx', sy'; or X, Y, Z, sX, sY, sZ
     TColor Color = 0;        // of the point's error on the colour map
 };
@@ -45,6 +47,8 @@ QString PointTableTitle(int kind, int rows);
 // from the lists, fields separated by tabs, lines ended by "\r", numbers in the general format with
 // the decimal separator given. Empty when the current record is missing (and not all).
 QString PointTableText(int kind, bool all, QChar decimalSeparator);
+// The object of an object point row while it is still the project's under the row's name; nullptr otherwise.
+TBodyRecord* BodyOfPointRow(const TPointRow& row);
 // The row's point switched on or off in its own list; false when its image, object or point is gone.
 bool SetPointSwitchedOn(int kind, const TPointRow& row, bool on);
 // Deletes each row's point by number from its own list; the number of points deleted.

@@ -287,7 +287,7 @@ void TFramePoints::ListView1Click()
         }
         return;
     }
-    TBodyRecord* body = ProjectObjects.Find(row.ObjectName);
+    TBodyRecord* body = BodyOfPointRow(row);
     if (!body || !body->Points)
         return;
     putPointNumber(Host(), "FrameObjectMeas", row.Number);
@@ -315,7 +315,7 @@ void TFramePoints::Bearbeiten1Click()
         editImagePoint(row);
         return;
     }
-    TBodyRecord* body = ProjectObjects.Find(row.ObjectName);
+    TBodyRecord* body = BodyOfPointRow(row);
     if (!body || !body->Points)
         return;
     ObjectPointRecord point;

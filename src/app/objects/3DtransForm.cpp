@@ -30,6 +30,7 @@
 #include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectRows.h"
 #include "NumericEdit.h"
 #include "PointAttributeForm.h"
 #include "ProgramState.h"
@@ -307,8 +308,8 @@ void TPhoto3DtransForm1::FillPointLists(bool source, bool target)
     fillBodyCombo(ComboBoxEx1, SourceObject);
     fillBodyCombo(ComboBoxEx2, TargetObject);
     ComboBox3->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox3->addItem(ProjectObjects.Key(i));
+    AddProjectObjectRows(ComboBox3);
+    ComboBox3->setCurrentIndex(RowOfObject(ComboBox3, TargetObject));
     ComboBox3->setEditText(TargetObject ? TargetObject->Body : QString());
     ApplyButton->setEnabled(!ComboBox3->currentText().trimmed().isEmpty());
     const int unit = LayoutSettings.MetricUnitsObject;
@@ -617,7 +618,8 @@ void TPhoto3DtransForm1::ApplyToObject()
     if (sourceModel_->List().CheckedCount() == 0)
         return;
 
-    const std::optional<TTransformDestination> target = AskTransformDestination(ComboBox3->currentText().trimmed());
+    const std::optional<TTransformDestination> target = AskTransformDestination(ComboBox3->currentText().trimmed(),
+                                                                                      ObjectOfShownRow(ComboBox3));
     if (!target)
         return;
     TBodyRecord* destination = target->Body;

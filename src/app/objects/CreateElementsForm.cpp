@@ -33,6 +33,7 @@
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectRows.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
@@ -423,9 +424,8 @@ void TCreateElementsForm::done(int result)
 void TCreateElementsForm::fillObjects()
 {
     ComboBox1->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox1->addItem(ProjectObjects.Key(i));
-    ComboBox1->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
+    AddProjectObjectRows(ComboBox1);
+    ComboBox1->setCurrentIndex(RowOfObject(ComboBox1, CurrentObject));
     ListBox2->setEnabled(CurrentObject != nullptr);
     BitBtn2->setEnabled(CurrentObject != nullptr);
 }
@@ -446,7 +446,9 @@ void TCreateElementsForm::newObject()
     if (name.isEmpty())
         return;
     // A name that is taken means that object: it becomes the current one.
-    if (ProjectObjects.GetBody(name, existing) >= 0) {
+    // A chosen row means its own object: by the name the first of two of one name became current.
+    existing = ObjectOfShownRow(ComboBox1);
+    if (existing || ProjectObjects.GetBody(name, existing) >= 0) {
         CurrentObject = existing;
         fillObjects();
         return;

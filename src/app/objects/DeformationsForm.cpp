@@ -109,8 +109,7 @@ TDeformationsForm::TDeformationsForm(TMainServices* /*host*/, QWidget* parent) :
     auto* outputRow = new QHBoxLayout(output);
     ComboBox3 = new QComboBox(output);
     ComboBox3->setEditable(true);
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox3->addItem(ProjectObjects.Key(i));
+    AddProjectObjectRows(ComboBox3);
     ComboBox3->setCurrentText(QString());
     BitBtn4 = new QPushButton(QStringLiteral("Save"), output);
     BitBtn5 = new QPushButton(QStringLiteral("Export"), output);
@@ -194,8 +193,9 @@ void TDeformationsForm::Save()
     const QString name = ComboBox3->currentText().trimmed();
     if (deformationList().Count() == 0 || name.isEmpty())
         return;
-    TBodyRecord* body = nullptr;
-    if (ProjectObjects.GetBody(name, body) < 0)
+    // A chosen row saves to its own object: by the name the first of two objects of one name took it.
+    TBodyRecord* body = ObjectOfShownRow(ComboBox3);
+    if (!body && ProjectObjects.GetBody(name, body) < 0)
         body = ProjectObjects.NewBody(name);
     if (!body)
         return;

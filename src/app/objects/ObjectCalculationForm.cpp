@@ -29,6 +29,7 @@
 #include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectRows.h"
 #include "PointAttributeForm.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -268,8 +269,7 @@ void TObjectCalculationForm::showEvent(QShowEvent* event)
         ListView3->selectionModel()->select(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     OutputCombo->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        OutputCombo->addItem(ProjectObjects.Key(i));
+    AddProjectObjectRows(OutputCombo);
     OutputCombo->setEditText(QString());
     UpdateControls();
 }
@@ -502,7 +502,9 @@ void TObjectCalculationForm::Save()
         QString name;
         if (!ReadObjectNameFromCombo(OutputCombo, name))
             return;
-        destination = ResolvePlaneDestination(ProjectObjects, CalculationObject, name, created);
+        // A chosen row's own object: by the name the first of two objects of one name took the plane.
+        TBodyRecord* chosen = ObjectOfShownRow(OutputCombo);
+        destination = chosen ? chosen : ResolvePlaneDestination(ProjectObjects, CalculationObject, name, created);
         if (!destination)
             return;
         SavePlaneToObject(*destination, State, point.PointCode);
@@ -515,9 +517,10 @@ void TObjectCalculationForm::Save()
     fillObjectCombo();
     ChooseObject(destination);
     const QString output = OutputCombo->currentText();
+    const TBodyRecord* shown = ObjectOfShownRow(OutputCombo);
     OutputCombo->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        OutputCombo->addItem(ProjectObjects.Key(i));
+    AddProjectObjectRows(OutputCombo);
+    OutputCombo->setCurrentIndex(RowOfObject(OutputCombo, shown));
     OutputCombo->setEditText(output);
     if (host_)
         host_->UpdateObjectTree();

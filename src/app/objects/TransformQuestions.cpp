@@ -16,11 +16,13 @@ int AskTransformScope()
                           ButtonSet({MessageButton::Yes, MessageButton::All, MessageButton::Abort}));
 }
 
-std::optional<TTransformDestination> AskTransformDestination(const QString& name)
+std::optional<TTransformDestination> AskTransformDestination(const QString& name, TBodyRecord* chosen)
 {
     TTransformDestination destination;
-    TBodyRecord* existing = nullptr;
-    ProjectObjects.GetBody(name, existing);
+    // The row's own object: by the name the first of two objects of one name got the points.
+    TBodyRecord* existing = chosen;
+    if (!existing)
+        ProjectObjects.GetBody(name, existing);
     if (existing && existing->Points && existing->Points->Count > 0) {
         const int answer = ShowMessageBox(QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
@@ -29,7 +31,7 @@ std::optional<TTransformDestination> AskTransformDestination(const QString& name
             return std::nullopt;
         destination.Overwrite = answer == mrYes;
     }
-    destination.Body = ResolveDestination(ProjectObjects, name, destination.Created);
+    destination.Body = chosen ? chosen : ResolveDestination(ProjectObjects, name, destination.Created);
     if (!destination.Body)
         return std::nullopt;
     return destination;

@@ -19,4 +19,5 @@ struct TTransformDestination {
     bool Overwrite = false;
     bool Created = false;
 };
-std::optional<TTransformDestination> AskTransformDestination(const QString& name);
+// chosen: the object of the row chosen, which the name alone cannot tell from another of its name.
+std::optional<TTransformDestination> AskTransformDestination(const QString& name, TBodyRecord* chosen = nullptr);

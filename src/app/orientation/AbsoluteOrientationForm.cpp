@@ -11,6 +11,7 @@
 #include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectRows.h"
 #include "ModelPropertiesForm.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
@@ -304,11 +305,11 @@ void TAbsoluteOrientationForm::FillObjectCombos()
 {
     ComboBoxEx2->clear();
     ObjectCombo->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i) {
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
         ComboBoxEx2->addItem(ProjectObjects.Key(i));
-        ObjectCombo->addItem(ProjectObjects.Key(i));
-    }
+    AddProjectObjectRows(ObjectCombo);
     ComboBoxEx2->setCurrentIndex(TargetObject ? ProjectObjects.IndexOfObject(TargetObject) : -1);
+    ObjectCombo->setCurrentIndex(RowOfObject(ObjectCombo, TargetObject));
     ObjectCombo->setEditText(TargetObject ? TargetObject->Body : QString());
     ApplyObjectButton->setEnabled(!ObjectCombo->currentText().trimmed().isEmpty());
 }
@@ -553,7 +554,8 @@ void TAbsoluteOrientationForm::ApplyObjectClick()
     if (CollectCheckedPoints(ListView3, source, KeepX | KeepY | KeepZ, points) == 0)
         return;
 
-    const std::optional<TTransformDestination> target = AskTransformDestination(ObjectCombo->currentText().trimmed());
+    const std::optional<TTransformDestination> target = AskTransformDestination(ObjectCombo->currentText().trimmed(),
+                                                                                      ObjectOfShownRow(ObjectCombo));
     if (!target)
         return;
     TBodyRecord* destination = target->Body;

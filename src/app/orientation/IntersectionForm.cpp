@@ -21,6 +21,7 @@
 #include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
+#include "ObjectRows.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
 #include "Settings.h"
@@ -261,9 +262,8 @@ void TIntersectForm::FormShow()
     Rows->SetRows({});
     model_.Show();
     ComboBox1->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox1->addItem(ProjectObjects.Key(i));
-    ComboBox1->setCurrentIndex(model_.Target ? ProjectObjects.IndexOfObject(model_.Target) : -1);
+    AddProjectObjectRows(ComboBox1);
+    ComboBox1->setCurrentIndex(RowOfObject(ComboBox1, model_.Target));
     if (!model_.Target)
         ComboBox1->setEditText(QString());
     ShowPoint(model_.ShownPoint, false);
@@ -422,6 +422,10 @@ void TIntersectForm::ButtonCalcClick()
     };
     // Trimmed: the project file reads the name back without its outer blanks, onto another object of that name.
     const QString target = ComboBox1->currentText().trimmed();
+    // A chosen row stores into its own object: by the name the first of two of one name took the points.
+    TBodyRecord* chosen = ObjectOfShownRow(ComboBox1);
+    if (chosen)
+        model_.Target = chosen;
     const auto confirmReplace = [this, target, wait](const std::vector<int>& numbers, int newPoints) {
         if (wait)
             wait->hide();  // computing is done; the question is the user's now
@@ -437,7 +441,8 @@ void TIntersectForm::ButtonCalcClick()
         return !wait->Aborted();
     };
     const IntersectionResult result =
-        model_.Calculate(target, CheckBox1->isChecked(), CheckBox2->isChecked(), ask, progress, confirmReplace);
+        model_.Calculate(chosen ? QString() : target, CheckBox1->isChecked(), CheckBox2->isChecked(), ask, progress,
+                         confirmReplace);
     if (wait) {
         wait->hide();
         host_.HideProgressBar();
@@ -447,7 +452,7 @@ void TIntersectForm::ButtonCalcClick()
     if (result.HasLast)
         ShowResult(result.Last, 0, result.LastParallax);
     if (result.Target && ComboBox1->findText(result.Target->Body) < 0)
-        ComboBox1->addItem(result.Target->Body);
+        AddObjectRow(ComboBox1, result.Target->Body, result.Target);
     LastMessage = QString::number(result.Calculated) + QStringLiteral(" points calculated\n") +
                   QString::number(result.Stored) + QStringLiteral(" points stored");
     ShowMessageBoxHelp(LastMessage, MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),

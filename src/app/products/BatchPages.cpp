@@ -82,6 +82,7 @@ TBatchStep BatchStepFromPage(const TBatchPageValues& page, const std::vector<int
         s.Images = images;
         s.Method = page.CoordMethod;
         s.SourceObject = page.CoordObject;
+        s.Source = page.CoordBody;
         return s;
     }
     case BatchPageImageProcessing: {
@@ -132,6 +133,7 @@ TBatchStep BatchStepFromPage(const TBatchPageValues& page, const std::vector<int
         s.Images = images;
         s.Method = batchPageByte(page.OrientMethod);
         s.SourceObject = page.ControlObject;
+        s.Source = page.ControlBody;
         s.Approximation = batchPageByte(page.InitialValues);
         s.Calibration = batchPageByte(page.Calibration);
         s.Unknowns = s.Calibration == 0 ? std::uint8_t(UnknownTranslation | UnknownRotation) : resectionUnknowns;
@@ -143,6 +145,7 @@ TBatchStep BatchStepFromPage(const TBatchPageValues& page, const std::vector<int
         s.Images = images;
         s.Method = batchPageByte(page.Method3D);
         s.TargetObject = page.TargetObject;
+        s.Target = page.TargetBody;
         return s;
     }
     default: {
@@ -164,6 +167,7 @@ void BatchPageFromStep(const TBatchStep& step, TBatchPageValues& page)
     if (const auto* s = std::get_if<TFuncImageCoordinates>(&step)) {
         page.CoordMethod = s->Method;
         page.CoordObject = s->SourceObject;
+        page.CoordBody = s->Source;
     } else if (const auto* s = std::get_if<TFuncImageProcessing>(&step)) {
         page.Function = s->Kind;
         page.ProcessMethod = s->Method;
@@ -198,11 +202,13 @@ void BatchPageFromStep(const TBatchStep& step, TBatchPageValues& page)
     } else if (const auto* s = std::get_if<TFuncOrientation>(&step)) {
         page.OrientMethod = s->Method;
         page.ControlObject = s->SourceObject;
+        page.ControlBody = s->Source;
         page.InitialValues = s->Approximation;
         page.Calibration = s->Calibration;
     } else if (const auto* s = std::get_if<TFunc3Dcoordinates>(&step)) {
         page.Method3D = s->Method;
         page.TargetObject = s->TargetObject;
+        page.TargetBody = s->Target;
         page.SurfaceObject = s->SurfaceObject;
     } else if (const auto* s = std::get_if<TFuncRectification>(&step)) {
         page.PlaneFunction = s->PlaneFunction;

@@ -40,6 +40,7 @@ struct TBatchPageValues {
     // Image coordinates.
     int CoordMethod = 0;
     QString CoordObject;
+    const TBodyRecord* CoordBody = nullptr;  // the row's own object (two may carry one name)
     // Image processing. The contrast spins: first and second (their meaning follows the method).
     int Function = 0;
     int ProcessMethod = 0;
@@ -64,11 +65,13 @@ struct TBatchPageValues {
     // Orientation.
     int OrientMethod = 0;
     QString ControlObject;
+    const TBodyRecord* ControlBody = nullptr;
     int InitialValues = 0;
     int Calibration = 0;
     // 3D coordinates.
     int Method3D = 0;
     QString TargetObject;
+    const TBodyRecord* TargetBody = nullptr;
     QString SurfaceObject;
     // Rectification.
     int PlaneFunction = 0;

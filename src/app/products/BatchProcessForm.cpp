@@ -38,6 +38,7 @@
 #include "BatchPresets.h"
 #include "Bodies.h"
 #include "CommandContracts.h"
+#include "ObjectRows.h"
 #include "SaveFileDialog.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
@@ -554,9 +555,8 @@ void TBatchProcessForm::fillObjectCombo(QComboBox* combo) const
 {
     const QString typed = combo->isEditable() ? combo->currentText() : QString();
     combo->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        combo->addItem(ProjectObjects.Key(i));
-    const int current = CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1;
+    AddProjectObjectRows(combo);
+    const int current = RowOfObject(combo, CurrentObject);
     combo->setCurrentIndex(current);
     if (current < 0 && combo->isEditable())
         combo->setEditText(typed);
@@ -711,6 +711,7 @@ TBatchPageValues TBatchProcessForm::PageValues() const
     v.Page = PageControl1->currentIndex();
     v.CoordMethod = std::max(0, CoordMethod->currentIndex());
     v.CoordObject = CoordObject->currentText();
+    v.CoordBody = ObjectOfShownRow(CoordObject);
     v.Function = std::max(0, ComboBox14->currentIndex());
     v.ProcessMethod = std::max(0, ComboBox15->currentIndex());
     v.ProcessMethodText = ComboBox15->currentText();
@@ -732,10 +733,12 @@ TBatchPageValues TBatchProcessForm::PageValues() const
     v.ExportLayout = exportLayout_;
     v.OrientMethod = std::max(0, OrientMethod->currentIndex());
     v.ControlObject = ControlObject->currentText();
+    v.ControlBody = ObjectOfShownRow(ControlObject);
     v.InitialValues = std::max(0, InitialValues->currentIndex());
     v.Calibration = std::max(0, Calibration->currentIndex());
     v.Method3D = std::max(0, Method3D->currentIndex());
     v.TargetObject = TargetObject->currentText().trimmed();
+    v.TargetBody = ObjectOfShownRow(TargetObject);
     v.SurfaceObject = SurfaceObject->currentText();
     v.PlaneFunction = std::max(0, ComboBox17->currentIndex());
     v.AllImages = CheckAllImages->isChecked();
@@ -751,14 +754,15 @@ TBatchPageValues TBatchProcessForm::PageValues() const
 
 void TBatchProcessForm::ShowPageValues(const TBatchPageValues& v)
 {
-    const auto choose = [](QComboBox* combo, const QString& name) {
-        combo->setCurrentIndex(combo->findText(name));
+    const auto choose = [](QComboBox* combo, const QString& name, const TBodyRecord* body = nullptr) {
+        const int row = RowOfObject(combo, body);
+        combo->setCurrentIndex(row >= 0 ? row : combo->findText(name));
         if (combo->isEditable() && combo->currentIndex() < 0)
             combo->setEditText(name);
     };
     PageControl1->setCurrentIndex(v.Page);
     CoordMethod->setCurrentIndex(v.CoordMethod);
-    choose(CoordObject, v.CoordObject);
+    choose(CoordObject, v.CoordObject, v.CoordBody);
     ComboBox14->setCurrentIndex(v.Function);
     if (v.Function == 0)
         batchFormFill(ComboBox15, LookupMethodNames);
@@ -786,11 +790,11 @@ void TBatchProcessForm::ShowPageValues(const TBatchPageValues& v)
     outputFile_ = v.OutputFile;
     exportLayout_ = v.ExportLayout;
     OrientMethod->setCurrentIndex(v.OrientMethod);
-    choose(ControlObject, v.ControlObject);
+    choose(ControlObject, v.ControlObject, v.ControlBody);
     InitialValues->setCurrentIndex(v.InitialValues);
     Calibration->setCurrentIndex(v.Calibration);
     Method3D->setCurrentIndex(v.Method3D);
-    choose(TargetObject, v.TargetObject);
+    choose(TargetObject, v.TargetObject, v.TargetBody);
     SurfaceObject->setCurrentIndex(SurfaceObject->findText(v.SurfaceObject));
     ComboBox17->setCurrentIndex(v.PlaneFunction);
     CheckAllImages->setChecked(v.AllImages);
@@ -809,7 +813,10 @@ bool TBatchProcessForm::CheckStepPreconditions(int page)
         QComboBox* combo = page == BatchPageImageCoordinates ? CoordObject
                            : page == BatchPageOrientation    ? ControlObject
                                                              : TargetObject;
-        TBodyRecord* body = batchFormBody(combo->currentText().trimmed());
+        // The chosen row's own object: by its name the first of two objects of one name was taken.
+        TBodyRecord* body = ObjectOfShownRow(combo);
+        if (!body)
+            body = batchFormBody(combo->currentText().trimmed());
         // Too few images stop the check before it writes any setting.
         if (selected >= (page == BatchPage3DCoordinates ? 2 : 1)) {
             if (page == BatchPageOrientation)

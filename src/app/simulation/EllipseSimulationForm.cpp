@@ -33,6 +33,7 @@
 #include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectRows.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
 #include "SaveFileDialog.h"
@@ -415,9 +416,8 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     connect(StorePointButton, &QPushButton::clicked, this, [this] { StorePointClick(); });
     connect(BatchButton, &QPushButton::clicked, this, [this] { BatchClick(); });
     connect(SourceBox, &QComboBox::activated, this, [this](int index) {
-        // By name: a batch that replaced its target moved the objects after it, and an entry made another current.
-        TBodyRecord* body = nullptr;
-        if (index >= 0 && ProjectObjects.GetBody(SourceBox->itemText(index), body) >= 0)
+        // The row's own object: by its name the first of two objects of one name became current.
+        if (TBodyRecord* body = ObjectOfRow(SourceBox, index))
             CurrentObject = body;
     });
     connect(ZoomBar, &QSlider::valueChanged, EllipseView, qOverload<>(&QWidget::update));
@@ -492,9 +492,8 @@ void TSimuEllipseForm::fillSourceBox()
 {
     const QSignalBlocker block(SourceBox);
     SourceBox->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        SourceBox->addItem(ProjectObjects.Key(i));
-    SourceBox->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
+    AddProjectObjectRows(SourceBox);
+    SourceBox->setCurrentIndex(RowOfObject(SourceBox, CurrentObject));
 }
 
 bool TSimuEllipseForm::ReadParameters()

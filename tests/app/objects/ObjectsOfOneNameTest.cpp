@@ -5,30 +5,46 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QtTest/QTest>
 
 #include <functional>
 
 #include "AnalysisForm.h"
 #include "AppTestSupport.h"
+#include "BatchPages.h"
+#include "BatchProcessForm.h"
+#include "BatchSteps.h"
+#include "CoordinatesTable.h"
+#include "CoordinatesTableFrame.h"
 #include "Bodies.h"
+#include "CreateElementsForm.h"
 #include "DeformationsForm.h"
+#include "EllipseSimulationForm.h"
 #include "ImageTransForm.h"
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "NewImagesForm.h"
 #include "NoiseForm.h"
 #include "NoiseSimulation.h"
+#include "ObjectCalculation.h"
+#include "ObjectCalculationForm.h"
+#include "ObjectDialogs.h"
 #include "ObjectPoints.h"
 #include "ObjectRows.h"
+#include "PointEditForm.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "TransformQuestions.h"
 #include "SimuIntersectForm.h"
 #include "Viewer3D.h"
 
@@ -103,6 +119,17 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
              SetModalHook({});
              return CurrentObject;
          }},
+        {"Create elements: New object with a chosen row",
+         [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             CurrentObject = first;
+             TCreateElementsForm form(host);
+             form.show();
+             form.ComboBox1->setCurrentIndex(1);
+             emit form.ComboBox1->activated(1);
+             form.SpeedButton4->click();
+             return CurrentObject;
+         }},
         {"Deformations: the second object compared",
          [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
              CurrentObject = first;
@@ -114,6 +141,121 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
              // The twin lies 2 above the first; the first compared with itself shows no difference.
              const QTableWidgetItem* meanZ = form.ListView1->item(0, 3);
              return meanZ && meanZ->text() == QStringLiteral("-2.000") ? twin : first;
+         }},
+        {"Deformations: the object the differences are saved to",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             CurrentObject = first;
+             TDeformationsForm form(nullptr);
+             form.ComboBox2->setCurrentIndex(1);
+             form.Calculate();
+             form.ComboBox3->setCurrentIndex(1);
+             form.Save();
+             // The saved points carry the differences in their standard deviations.
+             const auto saved = [](const TBodyRecord* body) { return body->Points->Points[0].SZ != 0.0; };
+             return saved(first) ? first : saved(twin) ? twin : nullptr;
+         }},
+        {"Coordinates table: the object whose point a row switches off",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             std::vector<TPointRow> rows;
+             EXPECT_TRUE(TakePointRows(ptObjectPoints, true, rows));
+             EXPECT_TRUE(SetPointSwitchedOn(ptObjectPoints, rows.at(3), false));
+             const auto off = [](const TBodyRecord* body) { return body->Points->Points[0].PointOff != 0; };
+             return off(first) ? first : off(twin) ? twin : nullptr;
+         }},
+        {"Coordinates table: the object whose point a row deletes",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             std::vector<TPointRow> rows;
+             EXPECT_TRUE(TakePointRows(ptObjectPoints, true, rows));
+             EXPECT_EQ(DeletePointRows(ptObjectPoints, {rows.at(3)}), 1);
+             return first->Points->Points.size() == 2 ? first : twin->Points->Points.size() == 2 ? twin : nullptr;
+         }},
+        {"Coordinates frame: the object whose point a row click selects",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             CurrentObject = first;
+             TFramePoints frame(host, nullptr);
+             frame.InitFrame();
+             frame.show();
+             frame.CheckBox1->setChecked(true);
+             frame.FillTable(ptObjectPoints);
+             frame.ListView1->selectionModel()->setCurrentIndex(
+                 frame.Model->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+             frame.ListView1Click();
+             return first->Points->Selected == 0 ? first : twin->Points->Selected == 0 ? twin : nullptr;
+         }},
+        {"Coordinates frame: the object whose point a row edits",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             RegisterObjectDialogs();
+             CurrentObject = first;
+             TFramePoints frame(host, nullptr);
+             frame.InitFrame();
+             frame.show();
+             frame.CheckBox1->setChecked(true);
+             frame.FillTable(ptObjectPoints);
+             frame.ListView1->selectionModel()->setCurrentIndex(
+                 frame.Model->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+             const TCoordinateListXYZ* edited = nullptr;
+             SetModalHook([&](QDialog& dialog) {
+                 if (auto* editor = qobject_cast<TEdit3DPointForm*>(&dialog))
+                     edited = editor->PointList;
+                 dialog.reject();
+             });
+             frame.Bearbeiten1Click();
+             SetModalHook({});
+             return edited == first->Points.get() ? first : edited == twin->Points.get() ? twin : nullptr;
+         }},
+        {"Object calculations: the object a plane is saved to",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             ObjectPointRecord p;
+             SetObjectPoint(4, p, 50.0, 0.0, 0.0);  // off the line of 1 to 3
+             AddPointXYZ(*first->Points, p);
+             CurrentObject = first;
+             TObjectCalculationForm form(nullptr);
+             form.CalculationObject = first;
+             form.show();
+             form.ListBox1->setCurrentRow(ocPlane);
+             form.SelectNumbers({1, 2, 3, 4});
+             EXPECT_EQ(form.Calculate(), 0);
+             form.OutputCombo->setCurrentIndex(1);
+             form.Save();
+             return first->BodyType == 2 ? first : twin->BodyType == 2 ? twin : nullptr;
+         }},
+        {"Eccentricity: the source object chosen",
+         [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
+             CurrentObject = first;
+             TSimuEllipseForm form(nullptr);
+             form.show();
+             form.SourceBox->setCurrentIndex(1);
+             emit form.SourceBox->activated(1);
+             return CurrentObject;
+         }},
+        {"Batch processing: the object an image coordinates step simulates from",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             TDetachedMainServices host;
+             CurrentObject = first;
+             TBatchProcessForm form(host);
+             form.show();
+             form.PageControl1->setCurrentIndex(BatchPageImageCoordinates);
+             form.CoordObject->setCurrentIndex(1);
+             TBatchStep step = BatchStepFromPage(form.PageValues(), {}, 3);
+             // Without points the first is refused before the (missing) images are; the twin is not.
+             first->Points.reset();
+             TBatchContext context;
+             context.Store = false;
+             const int status = RunImageCoordinatesStep(std::get<TFuncImageCoordinates>(step), context);
+             return status == kBatchNoImages ? twin : status == kBatchNoObject ? first : nullptr;
+         }},
+        {"3D and absolute transformations: the object the points go to",
+         [](TBodyRecord*, TBodyRecord*) -> const TBodyRecord* {
+             DialogScript dialogs;
+             dialogs.Press(mrYes);  // overwrite the coordinates it holds
+             QComboBox box;
+             box.setEditable(true);
+             AddProjectObjectRows(&box);
+             box.setCurrentIndex(1);
+             const auto destination = AskTransformDestination(box.currentText(), ObjectOfShownRow(&box));
+             return destination ? destination->Body : nullptr;
          }},
         {"Noise: the object the noise went to",
          [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
@@ -195,4 +337,10 @@ TEST(ObjectsOfOneName, RowsKeepTheirObjectWhileTheProjectChanges)
     EXPECT_EQ(RowOfObject(&combo, gone), 2);
     EXPECT_EQ(RowOfObject(&combo, later), -1);
     EXPECT_EQ(RowOfObject(&list, later), -1);
+    // A box that also takes a typed name gives the row's object only while it shows the row's text.
+    combo.setEditable(true);
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(ObjectOfShownRow(&combo), twin);
+    combo.setEditText(QStringLiteral("Gone"));
+    EXPECT_EQ(ObjectOfShownRow(&combo), nullptr);
 }

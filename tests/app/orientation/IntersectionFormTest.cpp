@@ -18,6 +18,7 @@
 
 #include "FrameRegistry.h"
 #include "IntersectionForm.h"
+#include "ObjectRows.h"
 #include "ResectionDemoWindow.h"
 #include "SelectForms.h"
 #include "Settings.h"
@@ -284,4 +285,33 @@ TEST(IntersectionForm, ChoosersListTheirItemsSorted)
     EXPECT_TRUE(std::is_sorted(images.begin(), images.end()));
     EXPECT_TRUE(std::is_sorted(points.begin(), points.end())) << points.join(QLatin1Char(' ')).toStdString();
     ListSelectForm().SetSorted(false);
+}
+
+// Two objects named "New points": the one of the row chosen gets the points, not the first of the name.
+TEST(IntersectionForm, TheChosenRowOfTwoObjectsOfOneNameGetsThePoints)
+{
+    OrientationDemoWindow w;
+    TBodyRecord* first = w.body(QStringLiteral("New points"));
+    ASSERT_TRUE(first && first->Points);
+    const int before = first->Points->Count;
+    TBodyRecord* twin = ProjectObjects.NewBody(QStringLiteral("Made"));
+    ASSERT_TRUE(twin);
+    ProjectObjects.RenameBody(ProjectObjects.IndexOfObject(twin), QStringLiteral("New points"));
+    CurrentObject = w.body(QStringLiteral("Control points"));
+    std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TIntersectForm")))(*w.form, w.form.get()));
+    auto* form = dynamic_cast<TIntersectForm*>(made.get());
+    ASSERT_TRUE(form);
+    w.dialogs.Then([&](QDialog&) {
+        form->CheckBox1->setChecked(true);
+        form->CheckBox2->setChecked(false);
+        form->ComboBox1->setCurrentIndex(RowOfObject(form->ComboBox1, twin));
+        EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("New points"));
+        QTest::mouseClick(form->ButtonCalc, Qt::LeftButton);
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    w.dialogs.Press(mrOK);  // the counts
+    RunModal(*form);
+    ASSERT_TRUE(twin->Points);
+    EXPECT_EQ(twin->Points->Count, 24);
+    EXPECT_EQ(first->Points->Count, before);
 }

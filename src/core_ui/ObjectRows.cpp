@@ -65,6 +65,12 @@ TBodyRecord* ObjectOfRow(const QComboBox* box, int index)
     return objectRowLive(box->itemData(index, ObjectRowRole), box->itemText(index));
 }
 
+TBodyRecord* ObjectOfShownRow(const QComboBox* box)
+{
+    const int index = box ? box->currentIndex() : -1;
+    return index >= 0 && box->currentText().trimmed() == box->itemText(index) ? ObjectOfRow(box, index) : nullptr;
+}
+
 int RowOfObject(const QListWidget* box, const TBodyRecord* body)
 {
     if (box && body)
