@@ -1,33 +1,34 @@
 #include "KeyChoiceList.h"
 
 #include <QKeyEvent>
+#include <QListView>
 #include <QListWidget>
 
 #include <utility>
 
 namespace {
 
-class TKeyChoiceList : public QListWidget {
+template <class List>
+class TKeyChoice : public List {
 public:
-    TKeyChoiceList(std::function<void(int)> choice, QWidget* parent) : QListWidget(parent), choice_(std::move(choice))
-    {
-    }
+    TKeyChoice(std::function<void(int)> choice, QWidget* parent) : List(parent), choice_(std::move(choice)) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        const int before = currentRow();
+        const int before = this->currentIndex().row();
         inKey_ = true;
         selectedByKey_ = false;
-        QListWidget::keyPressEvent(event);
+        List::keyPressEvent(event);
         inKey_ = false;
-        if ((currentRow() != before || selectedByKey_) && currentRow() >= 0 && choice_)
-            choice_(currentRow());
+        const int row = this->currentIndex().row();
+        if ((row != before || selectedByKey_) && row >= 0 && choice_)
+            choice_(row);
     }
 
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
     {
-        QListWidget::selectionChanged(selected, deselected);
+        List::selectionChanged(selected, deselected);
         if (inKey_)
             selectedByKey_ = true;
     }
@@ -42,5 +43,10 @@ private:
 
 QListWidget* NewKeyChoiceList(const std::function<void(int row)>& choice, QWidget* parent)
 {
-    return new TKeyChoiceList(choice, parent);
+    return new TKeyChoice<QListWidget>(choice, parent);
+}
+
+QListView* NewKeyChoiceView(const std::function<void(int row)>& choice, QWidget* parent)
+{
+    return new TKeyChoice<QListView>(choice, parent);
 }

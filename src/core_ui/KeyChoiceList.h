@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QListView;
 class QListWidget;
 class QWidget;
 
@@ -12,3 +13,5 @@ class QWidget;
 // selecting or deselecting the current row of a multi-selection list counts as a choice of that row; a
 // key that changes neither the row nor the selection (Space ticking a check box) calls nothing.
 QListWidget* NewKeyChoiceList(const std::function<void(int row)>& choice, QWidget* parent = nullptr);
+// The same for a list view on a model of its own (a check list of points or images).
+QListView* NewKeyChoiceView(const std::function<void(int row)>& choice, QWidget* parent = nullptr);
