@@ -77,7 +77,8 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     const auto polygonPointChosen = [this](int row) {
         if (FrameObject && FrameObject->Points && PolyPointList->item(row)) {
             ObjectPointRecord found;
-            FrameObject->Points->Selected = FindPointXYZ(*FrameObject->Points, PolyPointList->item(row)->text().toInt(), found);
+            const int number = PolyPointList->item(row)->text().toInt();
+            FrameObject->Points->Selected = FindPointXYZ(*FrameObject->Points, number, found);
             redraw();
         }
     };
