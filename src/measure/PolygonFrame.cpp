@@ -5,6 +5,7 @@
 #include "ImageMouse.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
+#include "KeyChoiceList.h"
 #include "MeasureFrameParts.h"
 #include "MessageForms.h"
 #include "ObjectPointCompute.h"
@@ -50,7 +51,12 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     auto* selection = GroupBox3 = new QGroupBox(QStringLiteral("Selection"));
     auto* selectionLayout = new QVBoxLayout(selection);
     selectionLayout->addWidget(new QLabel(QStringLiteral("Polygons")));
-    PolygonListBox = new QListWidget;
+    // A row reached with the keys in any of the three lists is taken as a click on it.
+    const auto polygonChosen = [this](int row) {
+        if (FrameObject && SelectPolygon(*FrameObject, row))
+            ShowPolygon(FrameObject->Polygons->Current);
+    };
+    PolygonListBox = NewKeyChoiceList(polygonChosen);
     selectionLayout->addWidget(PolygonListBox);
     auto* polygonButtons = new QHBoxLayout;
     spNewPolygon = tool(QStringLiteral("+"), QStringLiteral("Create new polygon"));
@@ -68,8 +74,22 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     auto* objectLayout = new QGridLayout(object);
     objectLayout->addWidget(new QLabel(QStringLiteral("Polygon points")), 0, 0);
     objectLayout->addWidget(new QLabel(QStringLiteral("Object points")), 0, 2);
-    PolyPointList = new QListWidget;
-    ObjectPointListBox = new QListWidget;
+    const auto polygonPointChosen = [this](int row) {
+        if (FrameObject && FrameObject->Points && PolyPointList->item(row)) {
+            ObjectPointRecord found;
+            const int number = PolyPointList->item(row)->text().toInt();
+            FrameObject->Points->Selected = FindPointXYZ(*FrameObject->Points, number, found);
+            redraw();
+        }
+    };
+    const auto objectPointChosen = [this](int row) {
+        if (FrameObject && FrameObject->Points) {
+            FrameObject->Points->Selected = row;
+            redraw();
+        }
+    };
+    PolyPointList = NewKeyChoiceList(polygonPointChosen);
+    ObjectPointListBox = NewKeyChoiceList(objectPointChosen);
     PolyPointList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ObjectPointListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     objectLayout->addWidget(PolyPointList, 1, 0);
@@ -114,23 +134,12 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { MoveClick(1); });
     connect(SpeedButton3, &QToolButton::clicked, this, &TFramePolygons::ReverseClick);
     connect(SpeedButton4, &QToolButton::clicked, this, &TFramePolygons::StyleClick);
-    connect(PolygonListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (FrameObject && SelectPolygon(*FrameObject, PolygonListBox->row(item)))
-            ShowPolygon(FrameObject->Polygons->Current);
-    });
-    connect(ObjectPointListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (FrameObject && FrameObject->Points) {
-            FrameObject->Points->Selected = ObjectPointListBox->row(item);
-            redraw();
-        }
-    });
-    connect(PolyPointList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (FrameObject && FrameObject->Points) {
-            ObjectPointRecord found;
-            FrameObject->Points->Selected = FindPointXYZ(*FrameObject->Points, item->text().toInt(), found);
-            redraw();
-        }
-    });
+    connect(PolygonListBox, &QListWidget::itemClicked, this,
+            [this, polygonChosen](QListWidgetItem* item) { polygonChosen(PolygonListBox->row(item)); });
+    connect(ObjectPointListBox, &QListWidget::itemClicked, this,
+            [this, objectPointChosen](QListWidgetItem* item) { objectPointChosen(ObjectPointListBox->row(item)); });
+    connect(PolyPointList, &QListWidget::itemClicked, this,
+            [this, polygonPointChosen](QListWidgetItem* item) { polygonPointChosen(PolyPointList->row(item)); });
     RegisterMeasureReceiver(TMeasureMode::SelectObjectPoint, [this](TMeasureClick& click) {
         if (isVisible())
             TakeNearestPoint(click.ObjectPoint.PointNumber);

@@ -8,6 +8,7 @@
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
+#include "KeyChoiceList.h"
 #include "MeasureFrameParts.h"
 #include "NameTables.h"
 #include "ObjectPointCompute.h"
@@ -54,7 +55,8 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
 
     GroupBox3 = new QGroupBox(QStringLiteral("Contours"));
     auto* cg = new QVBoxLayout(GroupBox3);
-    cg->addWidget(ListBox1 = new QListWidget);
+    // A row reached with the keys is taken as a click on it, the "[New contour]" row included.
+    cg->addWidget(ListBox1 = NewKeyChoiceList([this](int row) { ListClick(row); }));
     PopupMenu2 = new QMenu(this);
     Neu1 = PopupMenu2->addAction(QStringLiteral("&New"), this, &TFrameEdgeMeas::NewClick);
     Loeschen1 = PopupMenu2->addAction(QStringLiteral("&Delete"), this, &TFrameEdgeMeas::DeleteClick);

@@ -5,6 +5,7 @@
 #include "FrameParts.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
+#include "KeyChoiceList.h"
 #include "MeasureFrameParts.h"
 #include "MeasureProgress.h"
 #include "MessageForms.h"
@@ -72,7 +73,8 @@ TFramePointCloud::TFramePointCloud(QWidget* parent) : QWidget(parent)
 
     GroupBox2 = new QGroupBox;
     auto* images = new QVBoxLayout(GroupBox2);
-    CheckListBox1 = new QListWidget;
+    // An image row reached with the keys is taken as a click on it.
+    CheckListBox1 = NewKeyChoiceList([this](int row) { ImageRowClicked(row); });
     CheckListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* selectAll = new QAction(CheckListBox1);
     selectAll->setObjectName(QStringLiteral("AlleAuswaehlen1"));

@@ -355,3 +355,34 @@ TEST_F(ContourFrameTest, FollowingLeavesItsSearchMarksOverTheMeasuringWindow)
 }
 
 }  // namespace
+
+// A row reached with the keys is taken as a click on it: its contour becomes the selected and the
+// image's current one, and reaching "[New contour]" makes a contour as its click does.
+TEST_F(ContourFrameTest, ARowReachedWithTheKeysIsTakenAsAClick)
+{
+    frame.ListClick(0);
+    frame.ListClick(1);
+    ASSERT_EQ(Rows().size(), 3);
+    frame.ListBox1->setCurrentRow(0);
+    frame.ListClick(0);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.ListBox1->setFocus();
+    struct Step {
+        Qt::Key key;
+        int contour;  // index of the selected contour afterwards
+        int count;    // contours of the image afterwards
+    } const steps[] = {{Qt::Key_Down, 1, 2}, {Qt::Key_Up, 0, 2}, {Qt::Key_End, 2, 3}, {Qt::Key_Home, 0, 3}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << step.key);
+        CurrentProject->Modified = false;
+        QTest::keyClick(frame.ListBox1, step.key);
+        ASSERT_EQ(image.Contours->Count(), step.count);
+        EXPECT_EQ(frame.SelectedContour, image.Contours->Object(step.contour));
+        EXPECT_EQ(frame.ListBox1->currentRow(), step.contour);
+        EXPECT_EQ(CurrentProject->Modified, step.key == Qt::Key_End) << "only a new contour marks the project";
+        if (step.key != Qt::Key_End)
+            EXPECT_EQ(image.CurrentContour, frame.SelectedContour);
+    }
+    frame.hide();
+}

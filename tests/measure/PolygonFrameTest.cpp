@@ -263,3 +263,65 @@ TEST(PolygonFrame, KeepsItsObjectMarksEveryPointEditAndClosesFromEachControl)
     EXPECT_EQ(frame.BitBtn1->text(), QStringLiteral("Close"));
     ResetProgramState();
 }
+
+// A row reached with the keys in any of the three lists is taken as a click on it: a polygon becomes
+// the current one and lists its points, a point row selects that object point.
+TEST(PolygonFrame, ARowReachedWithTheKeysIsTakenAsAClick)
+{
+    ResetProgramState();
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Control points"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int n : {1, 2, 3, 4}) {
+        ObjectPointRecord p;
+        SetObjectPoint(n, p, n, 0.0, 0.0);
+        AddPointXYZ(*body->Points, p);
+    }
+    CurrentObject = body;
+    TFramePolygons frame;
+    frame.InitFrame();
+    frame.PrepareFrame();
+    const std::vector<std::pair<const char*, PointNumberArray>> made = {{"A", {4, 2}}, {"B", {1, 3}}};
+    std::size_t next = 0;
+    frame.EditNewPolygon = [&](TBodyRecord& object) {
+        auto polygon = std::make_unique<TPolygonRecord>(0, &object, LayoutSettings.Polygon);
+        polygon->Polygon = QString::fromLatin1(made[next].first);
+        polygon->PointNumbers = made[next].second;
+        polygon->PointCount = int(made[next].second.size());
+        ++next;
+        return polygon;
+    };
+    QTest::mouseClick(frame.spNewPolygon, Qt::LeftButton);
+    QTest::mouseClick(frame.spNewPolygon, Qt::LeftButton);
+    ASSERT_EQ(polygonFrameRows(*frame.PolygonListBox), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+
+    struct Step {
+        QListWidget* list;
+        Qt::Key key;
+        int polygon;        // the current polygon afterwards
+        const char* points; // the polygon point rows afterwards
+        int selected;       // the selected object point's index afterwards
+    } const steps[] = {
+        {frame.PolygonListBox, Qt::Key_Home, 0, "4 2", -1},
+        {frame.PolyPointList, Qt::Key_End, 0, "4 2", 1},
+        {frame.PolyPointList, Qt::Key_Up, 0, "4 2", 3},
+        {frame.ObjectPointListBox, Qt::Key_End, 0, "4 2", 3},
+        {frame.ObjectPointListBox, Qt::Key_Up, 0, "4 2", 2},
+        {frame.PolygonListBox, Qt::Key_Down, 1, "1 3", 2},
+    };
+    body->Points->Selected = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << (&step - steps));
+        if (step.list->currentRow() < 0)
+            step.list->setCurrentRow(step.key == Qt::Key_Home ? 1 : 0);
+        step.list->setFocus();
+        QTest::keyClick(step.list, step.key);
+        EXPECT_EQ(body->Polygons->Current, step.polygon);
+        EXPECT_EQ(polygonFrameRows(*frame.PolyPointList).join(QLatin1Char(' ')), QString::fromLatin1(step.points));
+        EXPECT_EQ(body->Points->Selected, step.selected);
+    }
+    frame.hide();
+    ResetProgramState();
+}

@@ -35,6 +35,7 @@
 #include "DiagramOptionsForm.h"
 #include "EditAreaForm.h"
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "NameTables.h"

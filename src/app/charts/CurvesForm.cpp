@@ -43,6 +43,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "KeyChoiceList.h"
 #include "TableDiagForm.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"

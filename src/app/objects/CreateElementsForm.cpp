@@ -30,6 +30,7 @@
 #include "FrameParts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -184,7 +185,8 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
     // Image selection
     auto* imagesPage = new QWidget;
     auto* imagesLayout = new QVBoxLayout(imagesPage);
-    ListBox1 = new QListWidget(imagesPage);
+    // A row reached with the keys is taken as a click on it: the count is shown again.
+    ListBox1 = NewKeyChoiceList([this](int) { ShowCount(); }, imagesPage);
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
     CheckBox1 = new QCheckBox(QStringLiteral("Pt.No. = Image.No."), imagesPage);
     imagesLayout->addWidget(ListBox1);

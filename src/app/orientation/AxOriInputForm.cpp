@@ -22,6 +22,7 @@
 #include "Bodies.h"
 #include "CameraRecord.h"
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -187,8 +188,20 @@ void TAxOriInputForm::build()
     auto* top = new QHBoxLayout;
     root->addLayout(top, 1);
 
-    auto makeList = [this](QWidget* parent) {
-        auto* list = new QListView(parent);
+    // A row reached with the keys in any of the four lists is taken as a click on it.
+    const auto imageChosen = [this](int row) {
+        if (ProjectImages.IsValidIndex(row))
+            mcmIntSpin2->setValue(ProjectImages.Object(row)->AxOriState);
+    };
+    const auto pointChosen = [](TBodyRecord*& body, QSpinBox*& spin) {
+        return [&body, &spin](int row) {
+            if (body && body->Points && row < body->Points->Count)
+                spin->setValue(body->Points->Points[size_t(row)].PointCode);
+        };
+    };
+    const auto cameraChosen = [this](int row) { ShowCameraRecord(row); };
+    auto makeList = [](QWidget* parent, const std::function<void(int)>& choice) {
+        auto* list = NewKeyChoiceView(choice, parent);
         list->setModel(new TAxOriCheckModel(list));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setUniformItemSizes(true);
@@ -203,7 +216,7 @@ void TAxOriInputForm::build()
 
     auto* images = new QGroupBox(QStringLiteral("Images"), this);
     auto* imagesLayout = new QVBoxLayout(images);
-    CheckListBox1 = makeList(images);
+    CheckListBox1 = makeList(images, imageChosen);
     imagesLayout->addWidget(CheckListBox1, 1);
     auto* imageRow = new QHBoxLayout;
     imageRow->addWidget(new QLabel(QStringLiteral("State"), images));
@@ -217,11 +230,11 @@ void TAxOriInputForm::build()
     auto* points = new QGroupBox(QStringLiteral("Object points"), this);
     auto* pointsLayout = new QHBoxLayout(points);
     auto makePointSide = [&](const QString& title, QComboBox*& combo, QListView*& list, QSpinBox*& spin, int maximum,
-                             int value, QPushButton*& button) {
+                             int value, QPushButton*& button, TBodyRecord*& body) {
         auto* column = new QVBoxLayout;
         column->addWidget(new QLabel(title, points));
         combo = new QComboBox(points);
-        list = makeList(points);
+        list = makeList(points, pointChosen(body, spin));
         column->addWidget(combo);
         column->addWidget(list, 1);
         auto* row = new QHBoxLayout;
@@ -233,15 +246,17 @@ void TAxOriInputForm::build()
         column->addLayout(row);
         pointsLayout->addLayout(column);
     };
-    makePointSide(QStringLiteral("Control points"), ComboBox1, CheckListBox3, mcmIntSpin3, 3, 2, SpeedButton3);
-    makePointSide(QStringLiteral("New points"), ComboBox2, CheckListBox4, mcmIntSpin4, 2, 1, SpeedButton4);
+    makePointSide(QStringLiteral("Control points"), ComboBox1, CheckListBox3, mcmIntSpin3, 3, 2, SpeedButton3,
+                  ControlObject);
+    makePointSide(QStringLiteral("New points"), ComboBox2, CheckListBox4, mcmIntSpin4, 2, 1, SpeedButton4,
+                  NewPointObject);
     top->addWidget(points, 2);
 
     auto* parameters = new QGroupBox(QStringLiteral("Parameters"), this);
     auto* parametersLayout = new QVBoxLayout(parameters);
     auto* cameras = new QGroupBox(QStringLiteral("Cameras"), parameters);
     auto* camerasLayout = new QVBoxLayout(cameras);
-    CheckListBox2 = makeList(cameras);
+    CheckListBox2 = makeList(cameras, cameraChosen);
     camerasLayout->addWidget(CheckListBox2);
     auto* cameraRow = new QHBoxLayout;
     cameraRow->addWidget(new QLabel(QStringLiteral("State"), cameras));
@@ -300,21 +315,13 @@ void TAxOriInputForm::build()
 
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) { fillPoints(true, index); });
     connect(ComboBox2, &QComboBox::activated, this, [this](int index) { fillPoints(false, index); });
-    connect(CheckListBox1, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (ProjectImages.IsValidIndex(index.row()))
-            mcmIntSpin2->setValue(ProjectImages.Object(index.row())->AxOriState);
-    });
-    auto showCode = [this](QListView* list, TBodyRecord*& body, QSpinBox* spin) {
-        connect(list, &QListView::clicked, this, [&body, spin](const QModelIndex& index) {
-            const int row = index.row();
-            if (body && body->Points && row < body->Points->Count)
-                spin->setValue(body->Points->Points[size_t(row)].PointCode);
-        });
+    const auto onClick = [this](QListView* list, const std::function<void(int)>& choice) {
+        connect(list, &QListView::clicked, this, [choice](const QModelIndex& index) { choice(index.row()); });
     };
-    showCode(CheckListBox3, ControlObject, mcmIntSpin3);
-    showCode(CheckListBox4, NewPointObject, mcmIntSpin4);
-    connect(CheckListBox2, &QListView::clicked, this,
-            [this](const QModelIndex& index) { ShowCameraRecord(index.row()); });
+    onClick(CheckListBox1, imageChosen);
+    onClick(CheckListBox3, pointChosen(ControlObject, mcmIntSpin3));
+    onClick(CheckListBox4, pointChosen(NewPointObject, mcmIntSpin4));
+    onClick(CheckListBox2, cameraChosen);
     connect(SpeedButton2, &QPushButton::clicked, this, &TAxOriInputForm::SetImageStates);
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { SetPointStates(true); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { SetPointStates(false); });

@@ -5,6 +5,7 @@
 #include "GreyedReason.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
 #include "MainServices.h"
@@ -285,8 +286,9 @@ void TFrameRelOri::BuildControls()
     rightModel_ = new TCheckListModel(state_.Right, this);
     leftModel_->OnTicked = [this] { ListTicked(0); };
     rightModel_->OnTicked = [this] { ListTicked(1); };
-    clbLeftPoints = new QListView(GroupBox3);
-    clbRightPoints = new QListView(GroupBox3);
+    // A point row reached with the keys is taken as a click on it.
+    clbLeftPoints = NewKeyChoiceView([this](int row) { ListClicked(0, row); }, GroupBox3);
+    clbRightPoints = NewKeyChoiceView([this](int row) { ListClicked(1, row); }, GroupBox3);
     clbLeftPoints->setModel(leftModel_);
     clbRightPoints->setModel(rightModel_);
     for (int side : {0, 1}) {

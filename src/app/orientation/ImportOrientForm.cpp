@@ -2,6 +2,7 @@
 #include "FrameParts.h"
 
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "MainServices.h"
 #include "OptionsModel.h"
 #include "ProgramState.h"

@@ -41,6 +41,7 @@
 #include "ObjectRows.h"
 #include "SaveFileDialog.h"
 #include "FrameRegistry.h"
+#include "KeyChoiceList.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MemoForm.h"
@@ -131,7 +132,13 @@ TBatchProcessForm::TBatchProcessForm(TMainServices& host, QWidget* parent) : QDi
     outer->addLayout(middle, 1);
     auto* imagesBox = new QGroupBox(QStringLiteral("Images"), this);
     auto* imagesLayout = new QVBoxLayout(imagesBox);
-    ListBox1 = new QListWidget(imagesBox);
+    // A row reached with the keys in either list is taken as a click on it.
+    const auto imageChosen = [this](int row) {
+        RefreshBatchPages(-1);
+        const TImageRecord* image = GetImageRecord(ProjectImages, ListBox1->item(row)->data(Qt::UserRole).toInt());
+        showPreview(image ? image->Picture.get() : nullptr);
+    };
+    ListBox1 = NewKeyChoiceList(imageChosen, imagesBox);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     imagesLayout->addWidget(ListBox1);
@@ -145,7 +152,11 @@ TBatchProcessForm::TBatchProcessForm(TMainServices& host, QWidget* parent) : QDi
 
     auto* stepsBox = new QGroupBox(QStringLiteral("Process steps"), this);
     auto* stepsLayout = new QVBoxLayout(stepsBox);
-    ListBox2 = new QListWidget(stepsBox);
+    const auto stepChosen = [this] {
+        RefreshBatchPages(-1);
+        ShowStepInPages();
+    };
+    ListBox2 = NewKeyChoiceList([stepChosen](int) { stepChosen(); }, stepsBox);
     ListBox2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox2->setContextMenuPolicy(Qt::CustomContextMenu);
     ListBox2->setAcceptDrops(true);
@@ -223,16 +234,10 @@ TBatchProcessForm::TBatchProcessForm(TMainServices& host, QWidget* parent) : QDi
         TMemoForm memo(this);
         memo.ShowTextFile(protocolFile_);
     });
-    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        RefreshBatchPages(-1);
-        const TImageRecord* image = GetImageRecord(ProjectImages, item->data(Qt::UserRole).toInt());
-        showPreview(image ? image->Picture.get() : nullptr);
-    });
+    connect(ListBox1, &QListWidget::itemClicked, this,
+            [this, imageChosen](QListWidgetItem* item) { imageChosen(ListBox1->row(item)); });
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { RefreshBatchPages(-2); });
-    connect(ListBox2, &QListWidget::itemClicked, this, [this] {
-        RefreshBatchPages(-1);
-        ShowStepInPages();
-    });
+    connect(ListBox2, &QListWidget::itemClicked, this, stepChosen);
     connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] { RefreshBatchPages(-2); });
     connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);

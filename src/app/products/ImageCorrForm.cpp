@@ -9,6 +9,7 @@
 #include "ImagePipeline.h"
 #include "ImagePresets.h"
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "MainServices.h"
 #include "MeasureProgress.h"
 #include "MessageForms.h"
@@ -304,13 +305,15 @@ TImageCorrForm::TImageCorrForm(TMainServices& host, QWidget* parent) : QDialog(p
     top->addLayout(left);
     auto* imagesGroup = new QGroupBox(QStringLiteral("Images"), this);
     auto* imagesLayout = new QVBoxLayout(imagesGroup);
-    ImageList = new QListWidget(imagesGroup);
+    // A row reached with the keys in either list is taken as a click on it.
+    ImageList = NewKeyChoiceList([this](int row) { ChooseImage(ImageList->item(row)->data(Qt::UserRole).toInt()); },
+                                 imagesGroup);
     ImageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     imagesLayout->addWidget(ImageList);
     left->addWidget(imagesGroup);
     auto* stepsGroup = new QGroupBox(QStringLiteral("Process steps"), this);
     auto* stepsLayout = new QVBoxLayout(stepsGroup);
-    StepList = new QListWidget(stepsGroup);
+    StepList = NewKeyChoiceList([this](int row) { ShowStep(row); }, stepsGroup);
     StepList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     stepsLayout->addWidget(StepList);
     auto* stepButtons = new QHBoxLayout;

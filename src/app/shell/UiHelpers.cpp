@@ -746,34 +746,6 @@ void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& sty
     }
 }
 
-namespace {
-
-class TKeyChoiceList : public QListWidget {
-public:
-    TKeyChoiceList(std::function<void(int)> choice, QWidget* parent) : QListWidget(parent), choice_(std::move(choice))
-    {
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const int before = currentRow();
-        QListWidget::keyPressEvent(event);
-        if (currentRow() != before && currentRow() >= 0 && choice_)
-            choice_(currentRow());
-    }
-
-private:
-    std::function<void(int)> choice_;
-};
-
-}  // namespace
-
-QListWidget* NewKeyChoiceList(const std::function<void(int row)>& choice, QWidget* parent)
-{
-    return new TKeyChoiceList(choice, parent);
-}
-
 QMenu* AttachSelectionPopup(QListWidget* box, const QString& all, const QString& none, const QString& toggle,
                             const std::function<void(int mode)>& select)
 {

@@ -86,9 +86,6 @@ QMenu* AttachSelectionPopup(QListWidget* box, const QString& all, const QString&
                             const std::function<void(int mode)>& select);
 // MatchCheckedItems on two list views' captions; the number of source items that found a partner.
 int MatchCheckedListItems(QTreeWidget* source, QTreeWidget* target);
-// A list box that takes a row chosen with the keys (arrows, Home, End, pages) as a click on it:
-// choice gets the new row; the caller connects the mouse click to the same choice.
-QListWidget* NewKeyChoiceList(const std::function<void(int row)>& choice, QWidget* parent = nullptr);
 
 // Ask for point numbers (TDecodeNumbersForm below the control) and mark the entries whose text is
 // one of them. The dialog's modal result; 0 for a missing control. List view modes: 0 check,

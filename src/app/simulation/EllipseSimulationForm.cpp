@@ -29,6 +29,7 @@
 #include "CameraModel.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
@@ -192,7 +193,8 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     // Images
     auto* images = new QGroupBox(QStringLiteral("Images"), this);
     auto* imagesLayout = new QVBoxLayout(images);
-    ImageList = new QListWidget(images);
+    // An image reached with the keys is taken as a click on it.
+    ImageList = NewKeyChoiceList([this](int row) { ImageClicked(row); }, images);
     ImageList->setContextMenuPolicy(Qt::CustomContextMenu);
     // Image numbers are short: the room goes to the image-space values.
     ImageList->setMaximumWidth(ImageList->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 40);

@@ -25,6 +25,7 @@
 #include "FrameRegistry.h"
 #include "ImageCoordinateSimulation.h"
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -51,7 +52,8 @@ TSimuImageCoordsForm::TSimuImageCoordsForm(TMainServices* host, QWidget* parent)
 
     auto* lists = new QVBoxLayout;
     lists->addWidget(new QLabel(QStringLiteral("Images:"), this));
-    ListBoxImages = new QListWidget(this);
+    // A row reached with the keys in either list is taken as a click on it: the preview runs again.
+    ListBoxImages = NewKeyChoiceList([this](int) { RunImageCoordinateSimulation(true); }, this);
     ListBoxImages->setSelectionMode(QAbstractItemView::MultiSelection);
     ListBoxImages->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto addMenu = [this](const char* caption, auto action) {
@@ -68,7 +70,7 @@ TSimuImageCoordsForm::TSimuImageCoordsForm(TMainServices* host, QWidget* parent)
     addMenu("&Toggle selection", [](bool selected) { return !selected; });
     lists->addWidget(ListBoxImages);
     lists->addWidget(new QLabel(QStringLiteral("Objects:"), this));
-    ListBoxObjects = new QListWidget(this);
+    ListBoxObjects = NewKeyChoiceList([this](int) { RunImageCoordinateSimulation(true); }, this);
     lists->addWidget(ListBoxObjects);
     top->addLayout(lists);
 

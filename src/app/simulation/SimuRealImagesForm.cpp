@@ -22,6 +22,7 @@
 #include "FrameRegistry.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
+#include "KeyChoiceList.h"
 #include "ImageSimulationFile.h"
 #include "MainServices.h"
 #include "MessageForms.h"
@@ -116,7 +117,8 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent)
 
     auto* objects = new QGroupBox(QStringLiteral("Objects"), this);
     auto* objectLayout = new QVBoxLayout(objects);
-    ListBox2 = new QListWidget(objects);
+    // A row reached with the keys in either list is taken as a click on it.
+    ListBox2 = NewKeyChoiceList([this](int row) { chooseObject(row); }, objects);
     ListBox2->setSelectionMode(QAbstractItemView::MultiSelection);
     objectLayout->addWidget(ListBox2);
     CheckBox3 = new QCheckBox(QStringLiteral("Texture image to object"), objects);
@@ -125,7 +127,7 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent)
 
     auto* textures = new QGroupBox(QStringLiteral("Texture image"), this);
     auto* textureLayout = new QVBoxLayout(textures);
-    ListBox1 = new QListWidget(textures);
+    ListBox1 = NewKeyChoiceList([this](int row) { chooseTexture(row); }, textures);
     textureLayout->addWidget(ListBox1);
     SourceView = new TmcmImageCtrl(textures);
     SourceView->setObjectName(QStringLiteral("SourceView"));

@@ -26,6 +26,7 @@
 #include "CameraModel.h"
 #include "CanvasDrawing.h"
 #include "CommandContracts.h"
+#include "KeyChoiceList.h"
 #include "ModalRun.h"
 #include "StereoModels.h"
 #include "UiHelpers.h"
@@ -131,7 +132,8 @@ TFootprintForm::TFootprintForm(TMainServices* host, QWidget* parent) : QDialog(p
     ComboBox1 = new QComboBox(selection);
     ComboBox1->addItems(
         {QStringLiteral("Images"), QStringLiteral("Stereo model relative"), QStringLiteral("Stereo model absolute")});
-    ListBox1 = new QListWidget(selection);
+    // A row reached with the keys is taken as a click on it: the plot is drawn again.
+    ListBox1 = NewKeyChoiceList([this](int) { DrawPlot(); }, selection);
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     selectionLayout->addWidget(ComboBox1);

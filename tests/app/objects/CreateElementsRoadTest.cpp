@@ -100,6 +100,14 @@ TEST(CreateElementsRoad, CircleRoundPoint106JoinsTheCurrentObject)
         f->CheckBox3->setChecked(true);
         f->ShowCount();
         count = f->Label34->text();
+        // An image row reached with the keys shows the count again, as a click on it does.
+        const int page = f->PageControl1->currentIndex();
+        f->PageControl1->setCurrentWidget(f->ListBox1->parentWidget());
+        f->Label34->clear();
+        f->ListBox1->setFocus();
+        QTest::keyClick(f->ListBox1, Qt::Key_Down);
+        EXPECT_EQ(f->Label34->text(), count);
+        f->PageControl1->setCurrentIndex(page);
         QTest::mouseClick(f->Button4, Qt::LeftButton);
         previewPoints = f->PreviewBody() && f->PreviewBody()->Points ? f->PreviewBody()->Points->Count : -1;
         pointsAfterPreview = points106->Points->Count;

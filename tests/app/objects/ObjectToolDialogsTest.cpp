@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <utility>
 
 #include "AppTestSupport.h"
 #include "AxOriInputForm.h"
@@ -235,6 +236,13 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     EXPECT_EQ(control->Points->Points[1].PointCode, 2);
     EXPECT_EQ(control->Points->Points[2].PointCode, 3);
     EXPECT_TRUE(CurrentProject->Modified);
+    // A point row reached with the keys shows its state as a click on it does.
+    form->CheckListBox3->setCurrentIndex(form->CheckListBox3->model()->index(0, 0));
+    form->CheckListBox3->setFocus();
+    for (const auto& [key, code] : {std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_End, 3}, std::pair{Qt::Key_Up, 2}}) {
+        QTest::keyClick(form->CheckListBox3, key);
+        EXPECT_EQ(form->mcmIntSpin3->value(), code) << "key " << key;
+    }
 
     // Camera 7: values taken from the camera, state 2, ck stored; an unreadable A1 ends the store.
     TAxOriInputForm::SelectRows(form->CheckListBox2, {0});

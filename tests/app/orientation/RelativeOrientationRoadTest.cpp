@@ -371,6 +371,28 @@ TEST_F(RelativeOrientationRoad, SelectPointsTicksTheTypedNumbersOnTheListItWasOp
     EXPECT_EQ(dialogs_.pending(), 0);
 }
 
+// A point row reached with the keys in either list is taken as a click on it: its number goes to the
+// point edit.
+TEST_F(RelativeOrientationRoad, APointRowReachedWithTheKeysIsTakenAsAClick)
+{
+    ASSERT_TRUE(MakeModel(0));
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    const TRelOriState& state = frame->State();
+    for (QListView* view : {frame->clbLeftPoints, frame->clbRightPoints}) {
+        const TCheckList& list = view == frame->clbLeftPoints ? state.Left : state.Right;
+        SCOPED_TRACE(view == frame->clbLeftPoints ? "left" : "right");
+        ASSERT_GE(list.size(), 3u);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        frame->EditPoint->setValue(list[0].Number);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(frame->EditPoint->value(), list[1].Number);
+        QTest::keyClick(view, Qt::Key_End);
+        EXPECT_EQ(frame->EditPoint->value(), list.back().Number);
+    }
+}
+
 // Filling the lists shows each point's own active flag, with automatic transfer on: a model whose
 // points pair with no control point, or a model without points, leaves the control points ticked,
 // on opening and after the target is chosen again.

@@ -25,6 +25,7 @@
 #include <QtTest/QTest>
 
 #include <functional>
+#include <utility>
 
 #include "AppTestSupport.h"
 #include "BatchProcessForm.h"
@@ -360,6 +361,14 @@ TEST(BatchProcessRoad, AClickedStepShowsWhatReplaceTakes)
         const auto& kept = std::get<TFuncImageMeasurement>(f.Steps()[2].Step);
         EXPECT_EQ(kept.OutputFile, road.folder.file(QStringLiteral("first.phc")));
         EXPECT_EQ(kept.ExportLayout, 8);
+        // A step reached with the keys is taken as a click on it: Down shows the second measurement
+        // step, Up the first again.
+        f.ListBox2->setCurrentRow(2);
+        f.ListBox2->setFocus();
+        for (const auto& [key, layout] : {std::pair{Qt::Key_Down, 9}, std::pair{Qt::Key_Up, 8}}) {
+            QTest::keyClick(f.ListBox2, key);
+            EXPECT_EQ(f.PageValues().ExportLayout, layout) << "key " << key;
+        }
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
 }

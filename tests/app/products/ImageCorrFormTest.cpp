@@ -232,6 +232,38 @@ TEST(ImageCorrForm, StepListCommandsKeepOrderAndFollowTheSelection)
     EXPECT_EQ(form.Steps.size(), 3u);
 }
 
+// A row reached with the keys is taken as a click on it: in the image list its image becomes the
+// source, in the step list its step goes back into its page.
+TEST(ImageCorrForm, ARowReachedWithTheKeysIsTakenAsAClick)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    f.addLut(1);
+    f.addColor(2);
+    form.Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+    form.ImageList->setCurrentRow(0);
+    form.StepList->setCurrentRow(0);
+    struct Step {
+        QListWidget* list;
+        Qt::Key key;
+        int image;  // the source image's number afterwards, 0 for none
+        int page;   // the page shown afterwards
+    } const steps[] = {
+        {form.ImageList, Qt::Key_Down, 2, TImageCorrForm::PageFilter},
+        {form.ImageList, Qt::Key_End, 3, TImageCorrForm::PageFilter},
+        {form.StepList, Qt::Key_Down, 3, TImageCorrForm::PageColor},
+        {form.StepList, Qt::Key_Up, 3, TImageCorrForm::PageContrast},
+        {form.ImageList, Qt::Key_Home, 1, TImageCorrForm::PageContrast},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << (&step - steps));
+        step.list->setFocus();
+        QTest::keyClick(step.list, step.key);
+        EXPECT_EQ(form.SourceImage ? form.SourceImage->ImageNumber : 0, step.image);
+        EXPECT_EQ(form.Pages->currentIndex(), step.page);
+    }
+}
+
 // The Gamma edit stops at 0.001, by stepping and by the slider: with two decimals its minimum read as
 // 0 and mapped every value but 255 to black. The filter page shows the value controls a method uses;
 // MinMax and MaxMin use none.

@@ -423,6 +423,37 @@ TEST(SimuEllipseForm, PointNumbersOfZeroOrBelowAreRefused)
         EXPECT_GE(p.PointNumber, 1);
 }
 
+// An image row reached with the keys is taken as a click on it: its orientation is shown. Space ticks
+// the row and shows nothing new.
+TEST(SimuEllipseForm, AnImageReachedWithTheKeysShowsItsOrientation)
+{
+    EllipseFormScene scene;
+    TSimuEllipseForm f(nullptr);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.ImageList->count(), 2);
+    f.ImageList->setCurrentRow(0);
+    f.ImageList->setFocus();
+    const auto shownX0 = [&f] { return f.OrientationEdits[0]->text(); };
+    const auto x0Of = [](int number) {
+        return FormatValueUnit(GetImageRecord(ProjectImages, number)->Orientation.Exterior.X0, LengthFamily,
+                               LayoutSettings.MetricUnitsObject, 0, std::max(0, LayoutSettings.DecimalsObject) + 3,
+                               false);
+    };
+    ASSERT_NE(x0Of(1), x0Of(2));
+    const struct {
+        Qt::Key key;
+        int shown;  // the image whose X0 is shown, 0 for none yet
+    } keys[] = {{Qt::Key_Space, 0}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, 2}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(testing::Message() << "key " << k.key);
+        const QString before = shownX0();
+        QTest::keyClick(f.ImageList, k.key);
+        EXPECT_EQ(shownX0(), k.shown ? x0Of(k.shown) : before);
+    }
+    EXPECT_EQ(f.ImageList->item(0)->checkState(), Qt::Checked);
+}
+
 // The store buttons keep what was computed: no 3D point before an intersection has given one (it was
 // point 0 at the origin, dropped when the project was read again), and the centres keep the number
 // they were made for when Pt.No. is changed afterwards.

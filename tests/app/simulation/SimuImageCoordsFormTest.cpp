@@ -58,6 +58,17 @@ TEST(SimuImageCoordsRoad, OverwriteStoresTheTruePointsAndExportWritesThem)
             ASSERT_TRUE(f);
             EXPECT_EQ(f->windowTitle(), QStringLiteral("Simulation of image coordinates"));
             EXPECT_EQ(f->ListBoxObjects->currentItem()->text(), QStringLiteral("New points"));
+            // A row reached with the keys previews as a click does; Space takes its image in as well.
+            f->ListBoxImages->clearSelection();
+            f->ListBoxImages->item(0)->setSelected(true);
+            f->ListBoxImages->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+            f->Label18->clear();
+            f->ListBoxImages->setFocus();
+            QTest::keyClick(f->ListBoxImages, Qt::Key_Down);
+            const int firstImage = f->Label18->text().toInt();
+            EXPECT_GT(firstImage, 0);
+            QTest::keyClick(f->ListBoxImages, Qt::Key_Space);
+            EXPECT_GT(f->Label18->text().toInt(), firstImage);
             // "Select all" previews every image.
             QList<QAction*> menu = f->ListBoxImages->actions();
             ASSERT_EQ(menu.size(), 3);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -196,6 +198,13 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
         ASSERT_TRUE(f->PreviewView->Picture());
         EXPECT_EQ(f->PreviewView->Picture()->Width(), f->PreviewImage.width());
         EXPECT_EQ(f->SourceView->Picture(), GetImageRecord(ProjectImages, 1)->Picture.get());
+        // A texture row reached with the keys is taken as a click on it; the way back keeps image 1.
+        f->ListBox1->setCurrentRow(0);
+        f->ListBox1->setFocus();
+        for (const auto& [key, number] : {std::pair{Qt::Key_Down, 2}, std::pair{Qt::Key_Up, 1}}) {
+            QTest::keyClick(f->ListBox1, key);
+            EXPECT_EQ(f->SourceView->Picture(), GetImageRecord(ProjectImages, number)->Picture.get()) << "key " << key;
+        }
 
         // The preview pans with the left button and fits again on a right-button release.
         simuImagesMouse(*f->PreviewView, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);

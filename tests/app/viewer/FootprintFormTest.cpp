@@ -102,19 +102,41 @@ TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
         EXPECT_NEAR(area.Z, control->Points->MinZ, 0.01);
         const double s = FootprintScale(area, f->Picture.width(), f->Picture.height());
         EXPECT_NEAR(f->Scale(), s, 1e-6 * s);
-        for (int number = 1; number <= 4; ++number) {
-            std::array<ObjectPointRecord, 4> corners;
-            ASSERT_TRUE(FootprintCorners(GetImageRecord(ProjectImages, number)->Orientation, area.Z, corners));
-            // The middle of each footprint edge carries the footprint colour.
-            int edges = 0;
-            for (int k = 0; k < 4; ++k) {
-                const ObjectPointRecord& p = corners[static_cast<size_t>(k)];
-                const ObjectPointRecord& q = corners[static_cast<size_t>((k + 1) % 4)];
-                edges += footprintColourNear(f->Picture, FootprintPixel(area, s, (p.X + q.X) / 2, (p.Y + q.Y) / 2),
-                                             qRgb(0, 255, 0));
+        const auto footprintsDrawn = [&] {
+            int drawn = 0;
+            for (int number = 1; number <= 4; ++number) {
+                std::array<ObjectPointRecord, 4> corners;
+                EXPECT_TRUE(FootprintCorners(GetImageRecord(ProjectImages, number)->Orientation, area.Z, corners));
+                // The middle of each footprint edge carries the footprint colour.
+                int edges = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const ObjectPointRecord& p = corners[static_cast<size_t>(k)];
+                    const ObjectPointRecord& q = corners[static_cast<size_t>((k + 1) % 4)];
+                    edges += footprintColourNear(f->Picture,
+                                                 FootprintPixel(area, s, (p.X + q.X) / 2, (p.Y + q.Y) / 2),
+                                                 qRgb(0, 255, 0));
+                }
+                drawn += edges == 4;
             }
-            footprintsSeen += edges == 4;
+            return drawn;
+        };
+        footprintsSeen = footprintsDrawn();
+        // The keys in the list act as clicks: Space takes an image in or out and the plot is drawn
+        // again; an arrow moves to the next row.
+        f->ListBox1->clearSelection();
+        f->DrawPlot();
+        f->ListBox1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        f->ListBox1->setFocus();
+        const struct {
+            Qt::Key key;
+            int drawn;
+        } keys[] = {{Qt::Key_Space, 1}, {Qt::Key_Down, 1}, {Qt::Key_Space, 2}, {Qt::Key_Up, 2}, {Qt::Key_Space, 1}};
+        for (const auto& key : keys) {
+            QTest::keyClick(f->ListBox1, key.key);
+            EXPECT_EQ(footprintsDrawn(), key.drawn) << "key " << key.key << " at row " << f->ListBox1->currentRow();
         }
+        f->ListBox1->selectAll();
+        f->DrawPlot();
         // Camera marks are grey and their numbers are written without a filled box.
         f->CheckBox6->setChecked(false);
         f->CheckBox7->setChecked(true);
