@@ -240,8 +240,24 @@ TColor SampleUpright(const TmcmImage& image, double x, double y, std::uint8_t& g
     return TColor(v[2]) | (TColor(v[1]) << 8) | (TColor(v[0]) << 16);
 }
 
+// Bilinear over the pattern laid on the image: a neighbour outside the pattern is the image's own pixel
+// under the sample (raw bytes, as the pattern's).
+void SampleOver(const TmcmImage& pattern, double x, double y, const std::uint8_t* under, std::uint8_t* out) {
+    const int c = int(std::floor(x)), r = int(std::floor(y));
+    const double fx = x - c, fy = y - r;
+    const int n = pattern.BytesPerPixel();
+    const auto at = [&](int i, int j) -> const std::uint8_t* {
+        return i >= 0 && j >= 0 && i < pattern.Width() && j < pattern.Height() ? pattern.ScanLine(j) + n * i : under;
+    };
+    const std::uint8_t* p[4] = {at(c, r), at(c + 1, r), at(c, r + 1), at(c + 1, r + 1)};
+    const double w[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+    for (int k = 0; k < n; ++k)
+        out[k] = std::uint8_t(ClampToByte(RoundPixel(w[0] * p[0][k] + w[1] * p[1][k] + w[2] * p[2][k] + w[3] * p[3][k])));
+}
+
 void DrawUpright(TmcmImage& image, int type, double cx, double cy, double a, double b, double angle,
-                 TColor colour0, TColor colour1, TColor target, int& count0, int& count1, bool oddSize) {
+                 TColor colour0, TColor colour1, TColor target, int& count0, int& count1, bool oddSize,
+                 bool softEdge) {
     const auto side = [oddSize, type](double size) {
         const int v = RoundPixel(2 * size);
         if (!oddSize) return v;
@@ -295,6 +311,16 @@ void DrawUpright(TmcmImage& image, int type, double cx, double cy, double a, dou
             if (x < 0 || x >= image.Width()) continue;
             const double sx = cs * (x - cx) + sn * (y - cy) + width / 2.0;
             const double sy = -sn * (x - cx) + cs * (y - cy) + height / 2.0;
+            if (softEdge) {
+                // The partly covered edge rows and columns too: without them a target between pixels
+                // lost one side's edge and moved by up to half a pixel.
+                if (!(sx > -1 && sx < width && sy > -1 && sy < height)) continue;
+                std::uint8_t* pixel = image.ScanLine(y) + image.BytesPerPixel() * x;
+                std::uint8_t under[4] = {0, 0, 0, 0};
+                std::copy(pixel, pixel + image.BytesPerPixel(), under);
+                SampleOver(pattern, sx, sy, under, pixel);
+                continue;
+            }
             if (!(sx >= 0 && sx <= width - 1 && sy >= 0 && sy <= height - 1)) continue;
             std::uint8_t grey;
             const TColor colour = SampleUpright(pattern, sx, sy, grey);
@@ -309,7 +335,8 @@ void DrawUpright(TmcmImage& image, int type, double cx, double cy, double a, dou
 }  // namespace
 
 int DrawTargetPattern(TmcmImage* image, int type, double cx, double cy, double a, double b, double angle,
-                      TColor colour0, TColor colour1, TColor targetColour, int& count0, int& count1, bool oddSize) {
+                      TColor colour0, TColor colour1, TColor targetColour, int& count0, int& count1, bool oddSize,
+                      bool softEdge) {
     count0 = 0;
     count1 = 0;
     if (!image || image->IsEmpty()) return -1;
@@ -325,7 +352,8 @@ int DrawTargetPattern(TmcmImage* image, int type, double cx, double cy, double a
     case tpChessboard:
     case tpTriangles:
     case tpRectangle:
-        DrawUpright(*image, type, cx, cy, a, b, angle, colour0, colour1, targetColour, count0, count1, oddSize);
+        DrawUpright(*image, type, cx, cy, a, b, angle, colour0, colour1, targetColour, count0, count1, oddSize,
+                    softEdge);
         break;
     default: break;
     }

@@ -61,10 +61,12 @@ void BuildStretchLut(int low, int high, std::array<std::uint8_t, 256>& table);
 // pixels of the type's background colour (colour0 for ellipse and rectangle, colour1 for the others),
 // count1 the rest. oddSize gives the upright patterns (cross, chessboard, triangles, rectangle) the
 // sides that centre them on a pixel (cross, triangles and rectangle odd, chessboard even); without it
-// their sides are the rounded double sizes as they come. Returns -1.
+// their sides are the rounded double sizes as they come. softEdge lays the upright patterns on the
+// image with their partly covered edges blended into it, so a target between pixels keeps its centre.
+// Returns -1.
 int DrawTargetPattern(TmcmImage* image, int type, double cx, double cy, double a, double b, double angle,
                       TColor colour0, TColor colour1, TColor targetColour, int& count0, int& count1,
-                      bool oddSize = true);
+                      bool oddSize = true, bool softEdge = false);
 
 // Colour conversion of the mode table: 2 intensity, 4 red, 5 green, 6 blue of a 24-bit picture,
 // into the target (or the image itself without one). -1 when the mode does not fit the format

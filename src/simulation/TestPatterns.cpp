@@ -48,7 +48,8 @@ void patternTarget(TmcmImage& picture, const TestPatternSettings& s, double x, d
     }
     // The cone alone measures from the pixel index itself: a half pixel more put it off its point.
     const double shift = s.Shape == tpCone ? 0.0 : 0.5;
-    DrawTargetPattern(&picture, s.Shape, x + shift, y + shift, a, b, 0.0, background, c2, c1, count0, count1);
+    DrawTargetPattern(&picture, s.Shape, x + shift, y + shift, a, b, 0.0, background, c2, c1, count0, count1, true,
+                      true);
 }
 
 bool patternPolar(const TmcmImage& source, TmcmImage& picture)

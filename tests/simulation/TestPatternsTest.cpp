@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "Bodies.h"
 #include "ImagePoints.h"
@@ -316,6 +317,56 @@ TEST(TestPatterns, PointGridTargetsCoverTheirSizeInTheirColours)
         if (c.colours == 1)
             EXPECT_EQ(colour2, 0);
     }
+}
+
+// Measured points lie between pixels: each target of a point pattern has its centre there, in colour and in
+// 8-bit grey (the darkness-weighted centroid of the target against the white background). The upright
+// shapes lost their partly covered edge column and row and moved by up to half a pixel.
+TEST(TestPatterns, PointTargetsBetweenPixelsKeepTheirCentre)
+{
+    struct Shape {
+        const char* name;
+        int kind;
+        double tolerance;  // px; the cone's rim is cut hard, pixel by pixel
+    };
+    const Shape shapes[] = {{"Ellipse", 0, 0.05},   {"Cone", 1, 0.15},      {"Cross", 2, 0.05},
+                            {"Chessboard", 3, 0.05}, {"Triangles", 4, 0.05}, {"Rectangle", 5, 0.05}};
+    const double offsets[][2] = {{0.02, 0.5}, {0.25, 0.75}, {0.5, 0.98}, {0.75, 0.25}, {0.98, 0.02}};
+    for (const bool grey : {false, true})
+        for (const Shape& shape : shapes)
+            for (const auto& offset : offsets) {
+                SCOPED_TRACE(std::string(shape.name) + (grey ? " grey" : " colour") + " at +" +
+                             std::to_string(offset[0]) + ", +" + std::to_string(offset[1]));
+                TestPatternSettings s = patternsOf(10, 101, 81, 9);
+                s.G3 = 9;
+                s.Shape = shape.kind;
+                s.Grey8 = grey;
+                TImageRecord reference;
+                reference.Orientation.ImageToPixel = {0, 1, 0, 0, 0, 1};
+                reference.ImagePoints = std::make_unique<TCoordinateListXY>();
+                ImagePointRecord p;
+                p.PointNumber = 1;
+                p.X = 50.0 + offset[0];
+                p.Y = 40.0 + offset[1];
+                reference.ImagePoints->Points.push_back(p);
+                reference.ImagePoints->Count = 1;
+                TmcmImage picture;
+                ASSERT_TRUE(GenerateTestPattern(s, &reference, nullptr, picture));
+                const int n = picture.BytesPerPixel();
+                double sum = 0, sumX = 0, sumY = 0;
+                for (int y = 0; y < picture.Height(); ++y)
+                    for (int x = 0; x < picture.Width(); ++x) {
+                        double w = 0;
+                        for (int k = 0; k < n; ++k)
+                            w += 255 - picture.ScanLine(y)[n * x + k];
+                        sum += w;
+                        sumX += w * x;
+                        sumY += w * y;
+                    }
+                ASSERT_GT(sum, 0);
+                EXPECT_NEAR(sumX / sum, p.X, shape.tolerance);
+                EXPECT_NEAR(sumY / sum, p.Y, shape.tolerance);
+            }
 }
 
 TEST(TestPatterns, PixelArithmetic)

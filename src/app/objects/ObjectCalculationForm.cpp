@@ -270,6 +270,8 @@ void TObjectCalculationForm::showEvent(QShowEvent* event)
     }
     OutputCombo->clear();
     AddProjectObjectRows(OutputCombo);
+    // No row chosen at first: a typed name equal to the first row's had counted as choosing that row.
+    OutputCombo->setCurrentIndex(-1);
     OutputCombo->setEditText(QString());
     UpdateControls();
 }

@@ -221,6 +221,22 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
              form.Save();
              return first->BodyType == 2 ? first : twin->BodyType == 2 ? twin : nullptr;
          }},
+        {"Object calculations: the calculation object's own name typed as the output",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             ObjectPointRecord p;
+             SetObjectPoint(4, p, 50.0, 0.0, 0.0);  // off the line of 1 to 3
+             AddPointXYZ(*twin->Points, p);
+             CurrentObject = twin;
+             TObjectCalculationForm form(nullptr);
+             form.CalculationObject = twin;
+             form.show();
+             form.ListBox1->setCurrentRow(ocPlane);
+             form.SelectNumbers({1, 2, 3, 4});
+             EXPECT_EQ(form.Calculate(), 0);
+             form.OutputCombo->setEditText(first->Body);
+             form.Save();
+             return first->BodyType == 2 ? first : twin->BodyType == 2 ? twin : nullptr;
+         }},
         {"Eccentricity: the source object chosen",
          [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
              CurrentObject = first;
