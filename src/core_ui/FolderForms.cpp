@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -98,11 +99,15 @@ TSelectDirForm1::TSelectDirForm1(QWidget* parent) : QDialog(parent)
         const bool above = !openedAt_.isEmpty() && (openedAt_ == level || level == QDir::rootPath() ||
                                                     openedAt_.startsWith(level + QLatin1Char('/')));
         if (above)
-            QTimer::singleShot(0, this, [this] {
-                if (!openedAt_.isEmpty())
-                    ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
-            });
+            keepOpenedInView();
     });
+    // The model sorts newly listed rows later, on a timer of its own: each new order scrolls back too.
+    connect(filter_, &QAbstractItemModel::layoutChanged, this, [this] { keepOpenedInView(); });
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] { keepOpenedInView(); });
+    // Once the user moves about in the tree, the tree stays where the user put it.
+    const auto userMoved = [this] { openedAt_.clear(); };
+    connect(ShellTreeView1, &QAbstractItemView::pressed, this, userMoved);
+    connect(ShellTreeView1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, userMoved);
 
     Panel1 = new QWidget(this);
     Panel1->setFixedHeight(105);
@@ -156,6 +161,16 @@ QString TSelectDirForm1::CurrentPath() const
         return QString();
     const QFileInfo info = model_->fileInfo(current);
     return info.isDir() ? model_->filePath(current) : info.absolutePath();
+}
+
+void TSelectDirForm1::keepOpenedInView()
+{
+    if (openedAt_.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!openedAt_.isEmpty())
+            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
+    });
 }
 
 void TSelectDirForm1::OpenAt(const QString& folder)

@@ -55,6 +55,8 @@ private:
     void BitBtn3Click();
 
     QFileSystemModel* model_ = nullptr;
+    // Scrolls back to the folder the tree opened at, after the model's pending changes.
+    void keepOpenedInView();
     QString openedAt_;  // the folder the tree opened at, kept in view while its path is listed
     TFolderFilterModel* filter_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "KeyChoiceList.h"
 
+#include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QListWidget>
@@ -24,6 +26,15 @@ protected:
         const int row = this->currentIndex().row();
         if ((row != before || selectedByKey_) && row >= 0 && choice_)
             choice_(row);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const bool hadRow = this->currentIndex().isValid();
+        List::focusInEvent(event);
+        // The view makes its first row current, unseen and unchosen, so Down went on to the second.
+        if (!hadRow && this->currentIndex().isValid() && !this->selectionModel()->hasSelection())
+            this->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
 
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override

@@ -76,3 +76,21 @@ TEST(KeyChoiceList, ARowReachedWithTheKeysIsChosen)
     EXPECT_EQ(single->item(2)->checkState(), Qt::Checked) << "Space ticked the row";
     EXPECT_FALSE(multi->item(1)->isSelected()) << "Space selected the row and deselected it again";
 }
+
+// A list without a chosen row that gets the focus by Tab: Down chooses the first row, as on a list box
+// (the focus had made the first row current unseen, so Down went on to the second).
+TEST(KeyChoiceList, DownAfterTabIntoAListWithoutARowChoosesTheFirst)
+{
+    std::vector<int> chosen;
+    std::unique_ptr<QListWidget> list(NewKeyChoiceList([&chosen](int row) { chosen.push_back(row); }));
+    for (const char* name : {"Contour 1", "[New contour]"})
+        new QListWidgetItem(QString::fromLatin1(name), list.get());
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+    list->clearFocus();
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(list->currentIndex().isValid());
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(chosen, std::vector<int>{0});
+}

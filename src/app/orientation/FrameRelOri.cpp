@@ -483,8 +483,18 @@ void TFrameRelOri::LoadModelImages()
 
 void TFrameRelOri::RefreshLists()
 {
-    leftModel_->Reset();
-    rightModel_->Reset();
+    // A tick or a transfer keeps each list's row: the next arrow key went on from the first row.
+    const auto reset = [](QListView* view, auto* model) {
+        const QModelIndex current = view->currentIndex();
+        const bool selected = current.isValid() && view->selectionModel()->isSelected(current);
+        model->Reset();
+        if (current.isValid() && current.row() < model->rowCount())
+            view->selectionModel()->setCurrentIndex(model->index(current.row(), 0),
+                                                    selected ? QItemSelectionModel::ClearAndSelect
+                                                             : QItemSelectionModel::NoUpdate);
+    };
+    reset(clbLeftPoints, leftModel_);
+    reset(clbRightPoints, rightModel_);
     DrawOverviews();
 }
 

@@ -390,6 +390,13 @@ TEST_F(RelativeOrientationRoad, APointRowReachedWithTheKeysIsTakenAsAClick)
         EXPECT_EQ(frame->EditPoint->value(), list[1].Number);
         QTest::keyClick(view, Qt::Key_End);
         EXPECT_EQ(frame->EditPoint->value(), list.back().Number);
+        // A tick (Space, with automatic transfer on) keeps the row: the next Down goes on from it.
+        ASSERT_TRUE(frame->SpeedButton7->isChecked());
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QTest::keyClick(view, Qt::Key_Space);
+        EXPECT_EQ(view->currentIndex().row(), 1);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(frame->EditPoint->value(), list[2].Number);
     }
 }
 
