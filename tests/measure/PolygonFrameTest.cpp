@@ -22,7 +22,8 @@ QStringList polygonFrameRows(const QListWidget& list)
     return rows;
 }
 
-TEST(PolygonFrame, ButtonsEditTheCurrentPolygon)
+// A fresh project whose current object "Control points" holds points 1 to 4 on the X axis.
+static TBodyRecord* fourPointProject()
 {
     ResetProgramState();
     CurrentProject = std::make_unique<TProjectParameters>();
@@ -34,6 +35,12 @@ TEST(PolygonFrame, ButtonsEditTheCurrentPolygon)
         AddPointXYZ(*body->Points, p);
     }
     CurrentObject = body;
+    return body;
+}
+
+TEST(PolygonFrame, ButtonsEditTheCurrentPolygon)
+{
+    TBodyRecord* body = fourPointProject();
 
     TFramePolygons frame;
     frame.InitFrame();
@@ -268,16 +275,7 @@ TEST(PolygonFrame, KeepsItsObjectMarksEveryPointEditAndClosesFromEachControl)
 // the current one and lists its points, a point row selects that object point.
 TEST(PolygonFrame, ARowReachedWithTheKeysIsTakenAsAClick)
 {
-    ResetProgramState();
-    CurrentProject = std::make_unique<TProjectParameters>();
-    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Control points"));
-    body->Points = std::make_unique<TCoordinateListXYZ>(body);
-    for (int n : {1, 2, 3, 4}) {
-        ObjectPointRecord p;
-        SetObjectPoint(n, p, n, 0.0, 0.0);
-        AddPointXYZ(*body->Points, p);
-    }
-    CurrentObject = body;
+    TBodyRecord* body = fourPointProject();
     TFramePolygons frame;
     frame.InitFrame();
     frame.PrepareFrame();

@@ -75,6 +75,26 @@ TBodyRecord* oneNameBody(const QString& name, double z, bool polygon = false)
     return body;
 }
 
+// A best-fit plane of the calculation object's points 1 to 4, saved as the output box is set: the one of
+// the two objects that became the plane.
+const TBodyRecord* planeSavedTo(TBodyRecord* calculation, TBodyRecord* first, TBodyRecord* twin,
+                                const std::function<void(QComboBox& output)>& setOutput)
+{
+    ObjectPointRecord p;
+    SetObjectPoint(4, p, 50.0, 0.0, 0.0);  // off the line of 1 to 3
+    AddPointXYZ(*calculation->Points, p);
+    CurrentObject = calculation;
+    TObjectCalculationForm form(nullptr);
+    form.CalculationObject = calculation;
+    form.show();
+    form.ListBox1->setCurrentRow(ocPlane);
+    form.SelectNumbers({1, 2, 3, 4});
+    EXPECT_EQ(form.Calculate(), 0);
+    setOutput(*form.OutputCombo);
+    form.Save();
+    return first->BodyType == 2 ? first : twin->BodyType == 2 ? twin : nullptr;
+}
+
 }  // namespace
 
 // Each window is opened with the first of two "Twin" objects current and the second chosen in its
@@ -207,35 +227,11 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
          }},
         {"Object calculations: the object a plane is saved to",
          [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
-             ObjectPointRecord p;
-             SetObjectPoint(4, p, 50.0, 0.0, 0.0);  // off the line of 1 to 3
-             AddPointXYZ(*first->Points, p);
-             CurrentObject = first;
-             TObjectCalculationForm form(nullptr);
-             form.CalculationObject = first;
-             form.show();
-             form.ListBox1->setCurrentRow(ocPlane);
-             form.SelectNumbers({1, 2, 3, 4});
-             EXPECT_EQ(form.Calculate(), 0);
-             form.OutputCombo->setCurrentIndex(1);
-             form.Save();
-             return first->BodyType == 2 ? first : twin->BodyType == 2 ? twin : nullptr;
+             return planeSavedTo(first, first, twin, [](QComboBox& output) { output.setCurrentIndex(1); });
          }},
         {"Object calculations: the calculation object's own name typed as the output",
          [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
-             ObjectPointRecord p;
-             SetObjectPoint(4, p, 50.0, 0.0, 0.0);  // off the line of 1 to 3
-             AddPointXYZ(*twin->Points, p);
-             CurrentObject = twin;
-             TObjectCalculationForm form(nullptr);
-             form.CalculationObject = twin;
-             form.show();
-             form.ListBox1->setCurrentRow(ocPlane);
-             form.SelectNumbers({1, 2, 3, 4});
-             EXPECT_EQ(form.Calculate(), 0);
-             form.OutputCombo->setEditText(first->Body);
-             form.Save();
-             return first->BodyType == 2 ? first : twin->BodyType == 2 ? twin : nullptr;
+             return planeSavedTo(twin, first, twin, [&](QComboBox& output) { output.setEditText(first->Body); });
          }},
         {"Eccentricity: the source object chosen",
          [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
