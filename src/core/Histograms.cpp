@@ -202,11 +202,34 @@ void DrawEllipse(TmcmImage& image, double cx, double cy, double a, double b, dou
 }
 
 void DrawCone(TmcmImage& image, double cx, double cy, double a, double b, TColor colour1, TColor target,
-              int& count0, int& count1) {
+              int& count0, int& count1, bool softEdge) {
     const double ha = a / 2, hb = b / 2;
     const Window w = Around(image, cx, cy, RoundPixel(std::max(ha, hb)) + 5);
     for (int y = w.y0; y <= w.y1; ++y) {
         for (int x = w.x0; x <= w.x1; ++x) {
+            if (softEdge) {
+                // The pixel's mean over a grid of its points: the rim cut pixel by pixel moved a cone
+                // between pixels by up to half a pixel.
+                constexpr int n = 16;
+                const TColor under = image.Pixel(x, y);
+                double sum[3] = {0, 0, 0};
+                int inside = 0;
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i) {
+                        const double px = x + (i + 0.5) / n - 0.5, py = y + (j + 0.5) / n - 0.5;
+                        const double q = ((cx - px) / ha) * ((cx - px) / ha) + ((cy - py) / hb) * ((cy - py) / hb);
+                        const TColor c = q <= 1 ? BlendColors(target, colour1, std::sqrt(q)) : under;
+                        inside += q <= 1;
+                        sum[0] += double(c & 0xFF);
+                        sum[1] += double((c >> 8) & 0xFF);
+                        sum[2] += double((c >> 16) & 0xFF);
+                    }
+                if (inside == 0) continue;
+                const auto mean = [](double v) { return ClampToByte(RoundPixel(v / (n * n))); };
+                image.SetPixel(x, y, ComposeColor(mean(sum[0]), mean(sum[1]), mean(sum[2])));
+                CountPixel(image.Pixel(x, y), colour1, count0, count1);
+                continue;
+            }
             const double r2 = ((cx - x) / ha) * ((cx - x) / ha) + ((cy - y) / hb) * ((cy - y) / hb);
             if (!(r2 <= 1)) continue;
             image.SetPixel(x, y, BlendColors(target, colour1, std::sqrt(r2)));
@@ -346,7 +369,7 @@ int DrawTargetPattern(TmcmImage* image, int type, double cx, double cy, double a
         if (a > 0 && b > 0) DrawEllipse(*image, cx, cy, a, b, angle, colour0, targetColour, count0, count1);
         break;
     case tpCone:
-        if (a > 0 && b > 0) DrawCone(*image, cx, cy, a, b, colour1, targetColour, count0, count1);
+        if (a > 0 && b > 0) DrawCone(*image, cx, cy, a, b, colour1, targetColour, count0, count1, softEdge);
         break;
     case tpCross:
     case tpChessboard:

@@ -61,8 +61,9 @@ void BuildStretchLut(int low, int high, std::array<std::uint8_t, 256>& table);
 // pixels of the type's background colour (colour0 for ellipse and rectangle, colour1 for the others),
 // count1 the rest. oddSize gives the upright patterns (cross, chessboard, triangles, rectangle) the
 // sides that centre them on a pixel (cross, triangles and rectangle odd, chessboard even); without it
-// their sides are the rounded double sizes as they come. softEdge lays the upright patterns on the
-// image with their partly covered edges blended into it, so a target between pixels keeps its centre.
+// their sides are the rounded double sizes as they come. softEdge lays the cone and the upright patterns
+// on the image with their partly covered edges blended into it, so a target between pixels keeps its
+// centre.
 // Returns -1.
 int DrawTargetPattern(TmcmImage* image, int type, double cx, double cy, double a, double b, double angle,
                       TColor colour0, TColor colour1, TColor targetColour, int& count0, int& count1,

@@ -104,10 +104,16 @@ TSelectDirForm1::TSelectDirForm1(QWidget* parent) : QDialog(parent)
     // The model sorts newly listed rows later, on a timer of its own: each new order scrolls back too.
     connect(filter_, &QAbstractItemModel::layoutChanged, this, [this] { keepOpenedInView(); });
     connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] { keepOpenedInView(); });
-    // Once the user moves about in the tree, the tree stays where the user put it.
-    const auto userMoved = [this] { openedAt_.clear(); };
+    // Once the user moves about in the tree (a press, the scroll bar, a branch opened or closed), the
+    // tree stays where the user put it; the tree's own opening of the path does not count.
+    const auto userMoved = [this] {
+        if (!keeping_)
+            openedAt_.clear();
+    };
     connect(ShellTreeView1, &QAbstractItemView::pressed, this, userMoved);
     connect(ShellTreeView1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, userMoved);
+    connect(ShellTreeView1, &QTreeView::expanded, this, userMoved);
+    connect(ShellTreeView1, &QTreeView::collapsed, this, userMoved);
 
     Panel1 = new QWidget(this);
     Panel1->setFixedHeight(105);
@@ -168,8 +174,11 @@ void TSelectDirForm1::keepOpenedInView()
     if (openedAt_.isEmpty())
         return;
     QTimer::singleShot(0, this, [this] {
-        if (!openedAt_.isEmpty())
-            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
+        if (openedAt_.isEmpty())
+            return;
+        keeping_ = true;  // scrolling to it opens its parents
+        ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
+        keeping_ = false;
     });
 }
 
@@ -179,9 +188,11 @@ void TSelectDirForm1::OpenAt(const QString& folder)
     const QModelIndex index = filter_->mapFromSource(source);
     if (!index.isValid())
         return;
+    keeping_ = true;
     ShellTreeView1->setCurrentIndex(index);
     ShellTreeView1->expand(index);
     ShellTreeView1->scrollTo(index);
+    keeping_ = false;
     openedAt_ = QDir::cleanPath(model_->filePath(source));
 }
 

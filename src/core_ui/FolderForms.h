@@ -57,7 +57,8 @@ private:
     QFileSystemModel* model_ = nullptr;
     // Scrolls back to the folder the tree opened at, after the model's pending changes.
     void keepOpenedInView();
-    QString openedAt_;  // the folder the tree opened at, kept in view while its path is listed
+    QString openedAt_;
+    bool keeping_ = false;  // the tree opening the path itself, not the user  // the folder the tree opened at, kept in view while its path is listed
     TFolderFilterModel* filter_ = nullptr;
 };
 

@@ -124,7 +124,7 @@ TEST_F(FolderFormsTest, OkTakesCurrentFolderAndCountsItsFiles)
 }
 
 // The model lists the path's levels after the tree opened at the folder; the rows of 200 folders
-// sorted before it must not push it out of view.
+// sorted before it must not push it out of view. Once the user opens another branch, the tree stays.
 TEST_F(FolderFormsTest, TreeShowsTheFolderItOpensAtOnceThePathIsListed)
 {
     for (int i = 0; i < 200; ++i)
@@ -133,8 +133,11 @@ TEST_F(FolderFormsTest, TreeShowsTheFolderItOpensAtOnceThePathIsListed)
     TSelectDirForm1& form = SelectDirForm1();
     form.Folder = folder.file("zzz");
     form.Extension.clear();
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QDir(folder.file("a198")).mkdir(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0'))));
     bool listed = false;
     bool inView = false;
+    bool siblingStays = false;
     ScopedModalHook hook([&](QDialog&) {
         QTreeView* tree = form.ShellTreeView1;
         auto* files = qobject_cast<QFileSystemModel*>(qobject_cast<QSortFilterProxyModel*>(tree->model())->sourceModel());
@@ -152,11 +155,25 @@ TEST_F(FolderFormsTest, TreeShowsTheFolderItOpensAtOnceThePathIsListed)
         };
         inView = QTest::qWaitFor(shown, 3000);
         EXPECT_EQ(QDir::cleanPath(form.CurrentPath()), QDir::cleanPath(folder.file("zzz")));
+
+        // A branch the user opens stays where it is while its folders are listed and sorted.
+        auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
+        const QPersistentModelIndex sibling = proxy->mapFromSource(files->index(folder.file("a198")));
+        const auto siblingShown = [&] {
+            const QRect row = tree->visualRect(sibling);
+            return row.isValid() && tree->viewport()->rect().contains(row.center());
+        };
+        EXPECT_TRUE(siblingShown());
+        tree->expand(sibling);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(files->index(folder.file("a198"))) >= 40; }, 5000));
+        QTest::qWait(300);  // the model's later sort and the tree's layout
+        siblingStays = siblingShown();
         form.BitBtn2->click();
     });
     RunModal(form);
     EXPECT_TRUE(listed);
     EXPECT_TRUE(inView);
+    EXPECT_TRUE(siblingStays);
 }
 
 TEST_F(FolderFormsTest, NewFolderIsCreatedInsideCurrentFolderOnly)

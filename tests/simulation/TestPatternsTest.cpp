@@ -327,18 +327,18 @@ TEST(TestPatterns, PointTargetsBetweenPixelsKeepTheirCentre)
     struct Shape {
         const char* name;
         int kind;
-        double tolerance;  // px; the cone's rim is cut hard, pixel by pixel
     };
-    const Shape shapes[] = {{"Ellipse", 0, 0.05},   {"Cone", 1, 0.15},      {"Cross", 2, 0.05},
-                            {"Chessboard", 3, 0.05}, {"Triangles", 4, 0.05}, {"Rectangle", 5, 0.05}};
+    const Shape shapes[] = {{"Ellipse", 0}, {"Cone", 1},      {"Cross", 2},
+                            {"Chessboard", 3}, {"Triangles", 4}, {"Rectangle", 5}};
     const double offsets[][2] = {{0.02, 0.5}, {0.25, 0.75}, {0.5, 0.98}, {0.75, 0.25}, {0.98, 0.02}};
+    for (const int size : {3, 8, 9})
     for (const bool grey : {false, true})
         for (const Shape& shape : shapes)
             for (const auto& offset : offsets) {
-                SCOPED_TRACE(std::string(shape.name) + (grey ? " grey" : " colour") + " at +" +
-                             std::to_string(offset[0]) + ", +" + std::to_string(offset[1]));
-                TestPatternSettings s = patternsOf(10, 101, 81, 9);
-                s.G3 = 9;
+                SCOPED_TRACE(std::string(shape.name) + (grey ? " grey" : " colour") + " size " + std::to_string(size) +
+                             " at +" + std::to_string(offset[0]) + ", +" + std::to_string(offset[1]));
+                TestPatternSettings s = patternsOf(10, 101, 81, size);
+                s.G3 = size;
                 s.Shape = shape.kind;
                 s.Grey8 = grey;
                 TImageRecord reference;
@@ -364,8 +364,8 @@ TEST(TestPatterns, PointTargetsBetweenPixelsKeepTheirCentre)
                         sumY += w * y;
                     }
                 ASSERT_GT(sum, 0);
-                EXPECT_NEAR(sumX / sum, p.X, shape.tolerance);
-                EXPECT_NEAR(sumY / sum, p.Y, shape.tolerance);
+                EXPECT_NEAR(sumX / sum, p.X, 0.05);
+                EXPECT_NEAR(sumY / sum, p.Y, 0.05);
             }
 }
 
