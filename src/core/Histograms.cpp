@@ -208,18 +208,30 @@ void DrawCone(TmcmImage& image, double cx, double cy, double a, double b, TColor
     for (int y = w.y0; y <= w.y1; ++y) {
         for (int x = w.x0; x <= w.x1; ++x) {
             if (softEdge) {
-                // The pixel's mean over a grid of its points: the rim cut pixel by pixel moved a cone
-                // between pixels by up to half a pixel.
+                // Pixels the rim crosses take their mean over a grid of their points: the rim cut pixel
+                // by pixel moved a cone between pixels by up to half a pixel. Pixels wholly inside keep
+                // the value at their centre; pixels wholly outside stay.
+                const auto q = [&](double px, double py) {
+                    return ((cx - px) / ha) * ((cx - px) / ha) + ((cy - py) / hb) * ((cy - py) / hb);
+                };
+                const double nearX = std::clamp(cx, x - 0.5, x + 0.5), nearY = std::clamp(cy, y - 0.5, y + 0.5);
+                if (q(nearX, nearY) > 1) continue;
+                const double farX = std::abs(x - 0.5 - cx) > std::abs(x + 0.5 - cx) ? x - 0.5 : x + 0.5;
+                const double farY = std::abs(y - 0.5 - cy) > std::abs(y + 0.5 - cy) ? y - 0.5 : y + 0.5;
+                if (q(farX, farY) <= 1) {
+                    image.SetPixel(x, y, BlendColors(target, colour1, std::sqrt(q(x, y))));
+                    CountPixel(image.Pixel(x, y), colour1, count0, count1);
+                    continue;
+                }
                 constexpr int n = 16;
                 const TColor under = image.Pixel(x, y);
                 double sum[3] = {0, 0, 0};
                 int inside = 0;
                 for (int j = 0; j < n; ++j)
                     for (int i = 0; i < n; ++i) {
-                        const double px = x + (i + 0.5) / n - 0.5, py = y + (j + 0.5) / n - 0.5;
-                        const double q = ((cx - px) / ha) * ((cx - px) / ha) + ((cy - py) / hb) * ((cy - py) / hb);
-                        const TColor c = q <= 1 ? BlendColors(target, colour1, std::sqrt(q)) : under;
-                        inside += q <= 1;
+                        const double r2 = q(x + (i + 0.5) / n - 0.5, y + (j + 0.5) / n - 0.5);
+                        const TColor c = r2 <= 1 ? BlendColors(target, colour1, std::sqrt(r2)) : under;
+                        inside += r2 <= 1;
                         sum[0] += double(c & 0xFF);
                         sum[1] += double((c >> 8) & 0xFF);
                         sum[2] += double((c >> 16) & 0xFF);

@@ -338,7 +338,7 @@ TEST(TestPatterns, PointTargetsBetweenPixelsKeepTheirCentre)
                 SCOPED_TRACE(std::string(shape.name) + (grey ? " grey" : " colour") + " size " + std::to_string(size) +
                              " at +" + std::to_string(offset[0]) + ", +" + std::to_string(offset[1]));
                 TestPatternSettings s = patternsOf(10, 101, 81, size);
-                s.G3 = size;
+                s.G2 = size;  // the height of a measured point's target
                 s.Shape = shape.kind;
                 s.Grey8 = grey;
                 TImageRecord reference;
