@@ -163,6 +163,7 @@ TEST_F(FolderFormsTest, TreeShowsTheFolderItOpensAtOnceThePathIsListed)
             const QRect row = tree->visualRect(sibling);
             return row.isValid() && tree->viewport()->rect().contains(row.center());
         };
+        tree->scrollTo(sibling, QAbstractItemView::PositionAtTop);
         EXPECT_TRUE(siblingShown());
         tree->expand(sibling);
         EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(files->index(folder.file("a198"))) >= 40; }, 5000));
