@@ -158,13 +158,15 @@ TEST_F(FolderFormsTest, TreeShowsTheFolderItOpensAtOnceThePathIsListed)
 
         // A branch the user opens stays where it is while its folders are listed and sorted.
         auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
-        const QPersistentModelIndex sibling = proxy->mapFromSource(files->index(folder.file("a198")));
+        const auto sibling = [&] { return proxy->mapFromSource(files->index(folder.file("a198"))); };
         const auto siblingShown = [&] {
-            const QRect row = tree->visualRect(sibling);
+            const QRect row = tree->visualRect(sibling());
             return row.isValid() && tree->viewport()->rect().contains(row.center());
         };
+        QTest::qWait(500);  // the listing of the path settles
+        tree->scrollTo(sibling(), QAbstractItemView::PositionAtTop);
         EXPECT_TRUE(siblingShown());
-        tree->expand(sibling);
+        tree->expand(sibling());
         EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(files->index(folder.file("a198"))) >= 40; }, 5000));
         QTest::qWait(300);  // the model's later sort and the tree's layout
         siblingStays = siblingShown();

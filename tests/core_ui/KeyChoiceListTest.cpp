@@ -77,20 +77,26 @@ TEST(KeyChoiceList, ARowReachedWithTheKeysIsChosen)
     EXPECT_FALSE(multi->item(1)->isSelected()) << "Space selected the row and deselected it again";
 }
 
-// A list without a chosen row that gets the focus by Tab: Down chooses the first row, as on a list box
-// (the focus had made the first row current unseen, so Down went on to the second).
-TEST(KeyChoiceList, DownAfterTabIntoAListWithoutARowChoosesTheFirst)
+// A list without a chosen row that gets the focus by Tab: Down and Up choose the first row, as on a list
+// box; Home, End and the pages choose where they land (the focus had made the first row current unseen,
+// so Down went on to the second, and End after it chose the first).
+TEST(KeyChoiceList, AKeyAfterTabIntoAListWithoutARowChoosesWhereItLands)
 {
-    std::vector<int> chosen;
-    std::unique_ptr<QListWidget> list(NewKeyChoiceList([&chosen](int row) { chosen.push_back(row); }));
-    for (const char* name : {"Contour 1", "[New contour]"})
-        new QListWidgetItem(QString::fromLatin1(name), list.get());
-    list->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
-    list->clearFocus();
-    list->setFocus(Qt::TabFocusReason);
-    EXPECT_FALSE(list->currentIndex().isValid());
-    QTest::keyClick(list.get(), Qt::Key_Down);
-    EXPECT_EQ(list->currentRow(), 0);
-    EXPECT_EQ(chosen, std::vector<int>{0});
+    const std::pair<Qt::Key, int> cases[] = {{Qt::Key_Down, 0}, {Qt::Key_Up, 0},       {Qt::Key_Home, 0},
+                                             {Qt::Key_End, 2},  {Qt::Key_PageDown, 2}};
+    for (const auto& [key, row] : cases) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        std::vector<int> chosen;
+        std::unique_ptr<QListWidget> list(NewKeyChoiceList([&chosen](int r) { chosen.push_back(r); }));
+        for (const char* name : {"Contour 1", "Contour 2", "[New contour]"})
+            new QListWidgetItem(QString::fromLatin1(name), list.get());
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+        list->clearFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list.get(), key);
+        EXPECT_EQ(list->currentRow(), row);
+        EXPECT_TRUE(list->item(row)->isSelected());
+        EXPECT_EQ(chosen, std::vector<int>{row});
+    }
 }

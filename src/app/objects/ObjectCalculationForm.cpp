@@ -505,7 +505,12 @@ void TObjectCalculationForm::Save()
         if (!ReadObjectNameFromCombo(OutputCombo, name))
             return;
         // A chosen row's own object: by the name the first of two objects of one name took the plane.
+        // The first row of a name is also what a typed name confirmed with Return shows: that one goes
+        // by the name, which takes the calculation object for its own name.
         TBodyRecord* chosen = ObjectOfShownRow(OutputCombo);
+        if (chosen && OutputCombo->findText(OutputCombo->itemText(OutputCombo->currentIndex())) ==
+                          OutputCombo->currentIndex())
+            chosen = nullptr;
         destination = chosen ? chosen : ResolvePlaneDestination(ProjectObjects, CalculationObject, name, created);
         if (!destination)
             return;

@@ -233,6 +233,15 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
          [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
              return planeSavedTo(twin, first, twin, [&](QComboBox& output) { output.setEditText(first->Body); });
          }},
+        {"Object calculations: the calculation object's own name typed and confirmed with Return",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             return planeSavedTo(twin, first, twin, [&](QComboBox& output) {
+                 output.setFocus();
+                 output.lineEdit()->selectAll();
+                 QTest::keyClicks(output.lineEdit(), first->Body);
+                 QTest::keyClick(output.lineEdit(), Qt::Key_Return);
+             });
+         }},
         {"Eccentricity: the source object chosen",
          [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
              CurrentObject = first;
