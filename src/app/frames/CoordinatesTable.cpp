@@ -394,8 +394,12 @@ QString TPointTableModel::CellText(int row, int column) const
         break;
     }
     const double v = r.Values[static_cast<size_t>(column - 2)];
-    if (kind_ == ptImagePoints)
-        return FloatToText(16, column < 4 ? 2 : L.DecimalsImage, v).trimmed();
+    if (kind_ == ptImagePoints) {
+        if (column < 4)
+            return FloatToText(16, 2, v).trimmed();
+        // In the image unit the caption names: the stored millimetres stood under a "[µm]" caption.
+        return FormatValueUnit(v, LengthFamily, L.MetricUnitsImage, 16, L.DecimalsImage, false).trimmed();
+    }
     return FormatValueUnit(v, LengthFamily, L.MetricUnitsObject, 16, L.DecimalsObject, false).trimmed();
 }
 

@@ -177,6 +177,31 @@ TEST_F(CoordinatesTableTest, ModelFormatsFindsAndSorts)
     EXPECT_EQ(model.CellText(2, 1), "Alpha");
 }
 
+// The image coordinates and their deviations are shown in the image unit their captions name (they
+// were the stored millimetres under a "[µm]" caption); u and v stay pixels.
+TEST_F(CoordinatesTableTest, ImageCoordinatesAreShownInTheCaptionsUnit)
+{
+    CurrentImage = addImage(3, {{1, -2.02, 0.5, 0.004, 0.0015}});
+    const struct {
+        int unit;
+        const char* caption;
+        const char* x;
+        const char* sy;
+    } cases[] = {{0, "x' [µm]", "-2020.000", "1.500"}, {1, "x' [mm]", "-2.020", "0.002"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        LayoutSettings.MetricUnitsImage = c.unit;
+        TPointTableModel model;
+        std::vector<TPointRow> rows;
+        ASSERT_TRUE(TakePointRows(ptImagePoints, false, rows));
+        model.Fill(ptImagePoints, rows);
+        EXPECT_EQ(model.headerData(4, Qt::Horizontal).toString(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(model.CellText(0, 4), c.x);
+        EXPECT_EQ(model.CellText(0, 7), c.sy);
+        EXPECT_EQ(model.CellText(0, 2), "298.00");  // u in pixels whatever the unit
+    }
+}
+
 TEST_F(CoordinatesTableTest, CheckBoxesWriteThePointsAndMarkTheProject)
 {
     TImageRecord* image = addImage(1, {{4, 0, 0, 0, 0}, {9, 0, 0, 0, 0}});
