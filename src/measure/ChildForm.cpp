@@ -667,10 +667,12 @@ void TChildForm1::FormActivate()
 {
     ActiveImageWindow = this;
     mouse_.BandDrawn = false;
-    if (TImageWindowManager* manager = ImageWindowManager())
+    if (TImageWindowManager* manager = ImageWindowManager()) {
         manager->SelectCurrentImage(image_);
-    else
+        manager->UpdateZoomDisplay();  // the zoom edit kept the scale of the window before
+    } else {
         CurrentImage = image_;
+    }
 }
 
 void TChildForm1::BecameActive()

@@ -201,6 +201,10 @@ void TObjectCalculationForm::build()
     OutputCombo = new QComboBox(resultBox);
     OutputCombo->setEditable(true);
     grid->addWidget(OutputCombo, 5, 1, 1, 2);
+    // Typed text goes by its name, also when Return makes the box show the first row of that name;
+    // a row the list's popup highlights is a choice of that row.
+    connect(OutputCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { outputTyped_ = true; });
+    connect(OutputCombo, &QComboBox::highlighted, this, [this] { outputTyped_ = false; });
     SaveButton = new QPushButton(QStringLiteral("Save"), resultBox);
     grid->addWidget(SaveButton, 5, 4);
     root->addWidget(resultBox);
@@ -273,6 +277,7 @@ void TObjectCalculationForm::showEvent(QShowEvent* event)
     // No row chosen at first: a typed name equal to the first row's had counted as choosing that row.
     OutputCombo->setCurrentIndex(-1);
     OutputCombo->setEditText(QString());
+    outputTyped_ = false;
     UpdateControls();
 }
 
@@ -505,12 +510,8 @@ void TObjectCalculationForm::Save()
         if (!ReadObjectNameFromCombo(OutputCombo, name))
             return;
         // A chosen row's own object: by the name the first of two objects of one name took the plane.
-        // The first row of a name is also what a typed name confirmed with Return shows: that one goes
-        // by the name, which takes the calculation object for its own name.
-        TBodyRecord* chosen = ObjectOfShownRow(OutputCombo);
-        if (chosen && OutputCombo->findText(OutputCombo->itemText(OutputCombo->currentIndex())) ==
-                          OutputCombo->currentIndex())
-            chosen = nullptr;
+        // A typed name goes by the name, which takes the calculation object for its own name.
+        TBodyRecord* chosen = outputTyped_ ? nullptr : ObjectOfShownRow(OutputCombo);
         destination = chosen ? chosen : ResolvePlaneDestination(ProjectObjects, CalculationObject, name, created);
         if (!destination)
             return;

@@ -78,6 +78,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool outputTyped_ = false;  // the Output text was typed since the last row chosen
     void build();
     void fillObjectCombo();
     void selectionChanged();

@@ -478,14 +478,15 @@ void TFrameRelOri::LoadModelImages()
         windows->ShowModelImageWindows(m);
     leftOverview_->SetImage(m->LeftImage);
     rightOverview_->SetImage(m->RightImage);
-    RefreshLists();
+    RefreshLists(false);
 }
 
-void TFrameRelOri::RefreshLists()
+void TFrameRelOri::RefreshLists(bool keepRows)
 {
     // A tick or a transfer keeps each list's row: the next arrow key went on from the first row.
-    const auto reset = [](QListView* view, auto* model) {
-        const QModelIndex current = view->currentIndex();
+    // Lists filled anew (another model, the frame prepared again) start without one.
+    const auto reset = [keepRows](QListView* view, auto* model) {
+        const QModelIndex current = keepRows ? view->currentIndex() : QModelIndex();
         const bool selected = current.isValid() && view->selectionModel()->isSelected(current);
         model->Reset();
         if (current.isValid() && current.row() < model->rowCount())

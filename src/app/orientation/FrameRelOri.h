@@ -40,7 +40,7 @@ public:
     // Called for a click of an image window in measuring mode 19: the point takes the current number.
     void StoreModelPoint(TMeasureClick& click);
     void ShowResults();
-    void RefreshLists();
+    void RefreshLists(bool keepRows = true);
     int CollectPointPairs();
 
     // Handlers (tests press them as the user does).

@@ -328,6 +328,22 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
     }
 }
 
+// The first row of a name picked from the Output list while the second object of that name is the
+// calculation object: the plane goes to the picked row's object, not by the name to the calculation object.
+TEST(ObjectsOfOneName, ThePlaneGoesToTheFirstRowPickedFromTheOutputList)
+{
+    AppEnvironment environment;
+    TBodyRecord* first = oneNameBody(QStringLiteral("Twin"), 0.0);
+    TBodyRecord* twin = oneNameBody(QStringLiteral("Twin"), 2.0, true);
+    ASSERT_TRUE(first && twin);
+    EXPECT_EQ(planeSavedTo(twin, first, twin, [](QComboBox& output) {
+                  emit output.highlighted(0);
+                  output.setCurrentIndex(0);
+              }),
+              first);
+    CurrentObject = nullptr;
+}
+
 // A list filled before objects came and went still gives each row its own object, and none for a
 // row whose object has gone.
 TEST(ObjectsOfOneName, RowsKeepTheirObjectWhileTheProjectChanges)

@@ -397,6 +397,9 @@ TEST_F(RelativeOrientationRoad, APointRowReachedWithTheKeysIsTakenAsAClick)
         EXPECT_EQ(view->currentIndex().row(), 1);
         QTest::keyClick(view, Qt::Key_Down);
         EXPECT_EQ(frame->EditPoint->value(), list[2].Number);
+        // Prepared again, the lists are filled anew and have no chosen row.
+        frame->PrepareFrame();
+        EXPECT_FALSE(view->currentIndex().isValid());
     }
 }
 

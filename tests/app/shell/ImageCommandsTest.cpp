@@ -204,6 +204,19 @@ TEST_F(ImageCommandsTest, ShowAllStepZoomCopyPasteDeleteAndEscapeOnTheDemo)
     EXPECT_DOUBLE_EQ(ActiveImageWindow->Scale(), 1.0);
     EXPECT_EQ(zoom->text(), ZoomText(1.0));
 
+    // Stepping to another window shows that window's scale in the zoom edit (it kept the last one's).
+    zoom->setText(QStringLiteral("50%"));
+    form->EditZoomKeyUp(Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(ActiveImageWindow->Scale(), 0.5);
+    release("tbPreviousImage", Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ActiveImageWindow && ActiveImageWindow->Image() == image(1); }, 2000));
+    EXPECT_NE(ActiveImageWindow->Scale(), 0.5);
+    EXPECT_EQ(zoom->text(), ZoomText(ActiveImageWindow->Scale()));
+    release("tbNextImage", Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ActiveImageWindow && ActiveImageWindow->Image() == image(2); }, 2000));
+    EXPECT_EQ(zoom->text(), ZoomText(0.5));
+    release("tbZoom100", Qt::LeftButton);
+
     // Copy takes the whole picture in the normal mode; Paste adds it as image 5.
     QApplication::clipboard()->clear();
     trigger("BearbeitenKopieren1");
