@@ -202,9 +202,12 @@ void TObjectCalculationForm::build()
     OutputCombo->setEditable(true);
     grid->addWidget(OutputCombo, 5, 1, 1, 2);
     // Typed text goes by its name, also when Return makes the box show the first row of that name;
-    // a row the list's popup highlights is a choice of that row.
+    // a row chosen in the list or with the keys is a choice of that row.
     connect(OutputCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { outputTyped_ = true; });
-    connect(OutputCombo, &QComboBox::highlighted, this, [this] { outputTyped_ = false; });
+    connect(OutputCombo, &QComboBox::currentIndexChanged, this, [this] { outputTyped_ = false; });
+    // After the box's own handling of Return, which shows the first row of the typed name.
+    connect(OutputCombo->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { outputTyped_ = !OutputCombo->currentText().trimmed().isEmpty(); });
     SaveButton = new QPushButton(QStringLiteral("Save"), resultBox);
     grid->addWidget(SaveButton, 5, 4);
     root->addWidget(resultBox);

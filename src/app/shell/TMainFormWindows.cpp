@@ -178,10 +178,10 @@ void TMainForm::FensterStapeln1Click()
 
 void TMainForm::FensterAnordnen1Click()
 {
-    std::vector<int> frameWidths;
+    std::vector<const QDockWidget*> docks;
     for (const TFrame* frame : rightFrames_)
-        if (const QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
-            frameWidths.push_back(dock->width());
+        docks.push_back(DockOf(frame));
+    const std::vector<int> frameWidths = ShownDockWidths(*this, docks);
     const int panel = pageControl_ && pageControl_->isVisible() ? pageControl_->width() : 0;
     const int free = ArrangeFreeWidth(width(), panel, frameWidths);
     const std::vector<TChildForm1*> windows = windowsInImageOrder();

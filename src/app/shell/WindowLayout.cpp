@@ -1,5 +1,8 @@
 #include "WindowLayout.h"
 
+#include <QDockWidget>
+#include <QMainWindow>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -99,4 +102,24 @@ TRightDockJoin JoinRightDock(const std::vector<int>& shownNeeds, int need, int d
     for (int shown : shownNeeds)
         total += std::max(0, shown) + std::max(0, separator);
     return total <= dockHeight ? TRightDockJoin::Below : TRightDockJoin::Tab;
+}
+
+std::vector<int> ShownDockWidths(const QMainWindow& window, const std::vector<const QDockWidget*>& docks)
+{
+    // Docks behind the front tab are not hidden, only covered: each counted as a frame of its own had
+    // left room for one column of image windows.
+    std::vector<int> widths;
+    std::vector<const QDockWidget*> counted;
+    for (const QDockWidget* dock : docks) {
+        if (!dock || dock->isHidden())
+            continue;
+        const QList<QDockWidget*> tabs = window.tabifiedDockWidgets(const_cast<QDockWidget*>(dock));
+        const bool group = std::any_of(counted.begin(), counted.end(),
+                                       [&tabs](const QDockWidget* c) { return tabs.contains(const_cast<QDockWidget*>(c)); });
+        if (group)
+            continue;
+        counted.push_back(dock);
+        widths.push_back(dock->width());
+    }
+    return widths;
 }

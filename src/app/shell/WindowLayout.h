@@ -9,12 +9,17 @@
 
 #include <vector>
 
+class QDockWidget;
+class QMainWindow;
+
 // The default size of an arranged image window when the settings hold none.
 inline constexpr int kArrangeDefaultSize = 200;
 
 // Width left for image windows: the client width less 32, the project panel (0 when hidden) and
 // every visible right frame.
 int ArrangeFreeWidth(int clientWidth, int projectPanelWidth, const std::vector<int>& rightFrameWidths);
+// The widths of the docks a user sees: not hidden, and of docks stacked as tabs only the group's once.
+std::vector<int> ShownDockWidths(const QMainWindow& window, const std::vector<const QDockWidget*>& docks);
 
 // Rectangles of count windows of width x height (sizes below 1 become the default), placed in rows
 // from (1, 1): a window moves to the next column while freeWidth - width still reaches past it.

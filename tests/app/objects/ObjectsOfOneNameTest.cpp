@@ -233,6 +233,16 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
          [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
              return planeSavedTo(twin, first, twin, [&](QComboBox& output) { output.setEditText(first->Body); });
          }},
+        {"Object calculations: a row reached with the keys after typing",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             return planeSavedTo(first, first, twin, [](QComboBox& output) {
+                 output.setFocus();
+                 QTest::keyClicks(output.lineEdit(), QStringLiteral("Tw"));
+                 for (int i = 0; i < 4 && output.currentIndex() != 1; ++i)
+                     QTest::keyClick(&output, Qt::Key_Down);
+                 EXPECT_EQ(output.currentIndex(), 1);
+             });
+         }},
         {"Object calculations: the calculation object's own name typed and confirmed with Return",
          [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
              return planeSavedTo(twin, first, twin, [&](QComboBox& output) {
@@ -336,10 +346,7 @@ TEST(ObjectsOfOneName, ThePlaneGoesToTheFirstRowPickedFromTheOutputList)
     TBodyRecord* first = oneNameBody(QStringLiteral("Twin"), 0.0);
     TBodyRecord* twin = oneNameBody(QStringLiteral("Twin"), 2.0, true);
     ASSERT_TRUE(first && twin);
-    EXPECT_EQ(planeSavedTo(twin, first, twin, [](QComboBox& output) {
-                  emit output.highlighted(0);
-                  output.setCurrentIndex(0);
-              }),
+    EXPECT_EQ(planeSavedTo(twin, first, twin, [](QComboBox& output) { output.setCurrentIndex(0); }),
               first);
     CurrentObject = nullptr;
 }

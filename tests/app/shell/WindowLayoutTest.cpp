@@ -4,6 +4,10 @@
 
 #include "WindowLayout.h"
 
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QTest>
+
 TEST(WindowLayout, ArrangeFillsRowsWhileTheFreeWidthReachesPastTheNextWindow)
 {
     struct Case {
@@ -123,4 +127,30 @@ TEST(WindowLayout, AStoredPlaceIsKeptOnTheScreenWithItsFrame)
     }
     // Without a screen the place stays as stored.
     EXPECT_EQ(WindowPlaceOnScreen(QRect(5, 5, 10, 10), QRect(), frame), QRect(5, 5, 10, 10));
+}
+
+// Arrange leaves room for the frames a user sees: three frames stacked as tabs take one width, a hidden
+// frame none, a frame beside them its own.
+TEST(WindowLayout, ShownDockWidthsCountATabGroupOnce)
+{
+    QMainWindow window;
+    window.resize(1000, 700);
+    std::vector<QDockWidget*> docks;
+    for (int i = 0; i < 5; ++i) {
+        auto* dock = new QDockWidget(QString::number(i), &window);
+        dock->setWidget(new QWidget);
+        docks.push_back(dock);
+    }
+    window.addDockWidget(Qt::RightDockWidgetArea, docks[0]);
+    window.tabifyDockWidget(docks[0], docks[1]);
+    window.tabifyDockWidget(docks[0], docks[2]);
+    window.addDockWidget(Qt::LeftDockWidgetArea, docks[3]);
+    window.addDockWidget(Qt::LeftDockWidgetArea, docks[4]);
+    docks[4]->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::vector<int> widths = ShownDockWidths(window, {docks.begin(), docks.end()});
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_EQ(widths[0], docks[0]->width());
+    EXPECT_EQ(widths[1], docks[3]->width());
 }
