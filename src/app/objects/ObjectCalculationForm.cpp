@@ -205,6 +205,7 @@ void TObjectCalculationForm::build()
     // a row chosen in the list or with the keys is a choice of that row.
     connect(OutputCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { outputTyped_ = true; });
     connect(OutputCombo, &QComboBox::currentIndexChanged, this, [this] { outputTyped_ = false; });
+    connect(OutputCombo, &QComboBox::activated, this, [this] { outputTyped_ = false; });  // also the current row
     // After the box's own handling of Return, which shows the first row of the typed name.
     connect(OutputCombo->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { outputTyped_ = !OutputCombo->currentText().trimmed().isEmpty(); });

@@ -243,6 +243,15 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
                  EXPECT_EQ(output.currentIndex(), 1);
              });
          }},
+        {"Object calculations: the current row chosen again in the list after typing",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             return planeSavedTo(first, first, twin, [](QComboBox& output) {
+                 output.setCurrentIndex(1);
+                 QTest::keyClicks(output.lineEdit(), QStringLiteral("Tw"));
+                 output.setCurrentIndex(1);
+                 emit output.activated(1);  // what the list does for the row it shows already
+             });
+         }},
         {"Object calculations: the calculation object's own name typed and confirmed with Return",
          [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
              return planeSavedTo(twin, first, twin, [&](QComboBox& output) {
