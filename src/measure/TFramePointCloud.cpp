@@ -389,7 +389,8 @@ void TFramePointCloud::ButtonMeasureClick()
     Services().ShowProgressBar();
     TBodyRecord* target = nullptr;
     QString message;
-    const int status = RunPointCloudRaster(ProjectObjects, run, hooks, target, message);
+    // What went wrong comes back in the message; the status adds nothing the frame shows.
+    RunPointCloudRaster(ProjectObjects, run, hooks, target, message);
     Services().HideProgressBar();
     qApp->removeEventFilter(this);
     running_ = false;

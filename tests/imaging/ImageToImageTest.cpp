@@ -29,6 +29,28 @@ struct imageToImageMark {
 const imageToImageMark kImageToImageMarks[] = {{11, -2.5, 1.5}, {12, 2.0, 1.8}, {13, 2.4, -1.6},
                                                {14, -2.2, -1.4}, {15, 0.4, 0.3}, {16, -0.8, 1.0}};
 
+// The brightness-weighted centre of the spot in the new picture within `half` pixels of (column, row);
+// false when nothing there is brighter than the background.
+bool spotCentre(const TImageRecord& record, const ImageToImageArea& area, double column, double row, int half,
+                double& spotColumn, double& spotRow)
+{
+    double sx = 0, sy = 0, sw = 0;
+    for (int y = int(row) - half; y <= int(row) + half; ++y)
+        for (int x = int(column) - half; x <= int(column) + half; ++x) {
+            if (x < 0 || y < 0 || x >= area.Width || y >= area.Height)
+                continue;
+            const double w = std::max(0, record.Picture->ScanLine(y)[x] - 40);
+            sx += w * x;
+            sy += w * y;
+            sw += w;
+        }
+    if (sw <= 0)
+        return false;
+    spotColumn = sx / sw;
+    spotRow = sy / sw;
+    return true;
+}
+
 // A picture of 320 x 240 pixels of 0.02 mm whose content is a bright spot at each mark, seen through
 // kImageToImageH (Image 1) or directly (Image 2); each image lists the marks as points.
 std::unique_ptr<TImageRecord> imageToImagePicture(int number, bool throughH)
@@ -226,23 +248,14 @@ TEST_F(ImageToImageTest, PointInTheNewImageMapsBackToImage2WithAndWithoutFlip)
             // Where the spot lies in the new picture, near where the block expects it.
             double column = 0, row = 0;
             ProjectiveTransformXY(column, row, record->Orientation.Exterior.ProjectivePar, m.x, m.y);
-            double sx = 0, sy = 0, sw = 0;
-            for (int y = int(row) - 8; y <= int(row) + 8; ++y)
-                for (int x = int(column) - 8; x <= int(column) + 8; ++x) {
-                    if (x < 0 || y < 0 || x >= area.Width || y >= area.Height)
-                        continue;
-                    const double w = std::max(0, record->Picture->ScanLine(y)[x] - 40);
-                    sx += w * x;
-                    sy += w * y;
-                    sw += w;
-                }
-            ASSERT_GT(sw, 0.0) << flip;
+            double spotColumn = 0, spotRow = 0;
+            ASSERT_TRUE(spotCentre(*record, area, column, row, 8, spotColumn, spotRow)) << flip;
             double X = 0, Y = 0;
-            ASSERT_TRUE(ProjectiveInverseXY(X, Y, record->Orientation.Exterior.ProjectivePar, sx / sw, sy / sw));
+            ASSERT_TRUE(ProjectiveInverseXY(X, Y, record->Orientation.Exterior.ProjectivePar, spotColumn, spotRow));
             EXPECT_NEAR(X, m.x, 0.02) << "flip " << flip << " point " << m.number;
             EXPECT_NEAR(Y, m.y, 0.02) << "flip " << flip << " point " << m.number;
             if (m.number == 11)
-                (flip ? rowWith : rowWithout) = sy / sw;
+                (flip ? rowWith : rowWithout) = spotRow;
         }
     }
     EXPECT_NEAR(rowWith + rowWithout, area.Height - 1, 1.0);  // the two pictures are mirrored
@@ -283,21 +296,9 @@ TEST_F(ImageToImageTest, PointMeasuredInTheNewImageGivesImage2sCorrectedCoordina
             // The spot's centre in the new picture, searched round the pixel its listed place has.
             double column = 0, row = 0;
             ProjectiveTransformXY(column, row, rows, m.x, m.y);
-            double sx = 0, sy = 0, sw = 0;
-            for (int y = int(row) - 9; y <= int(row) + 9; ++y)
-                for (int x = int(column) - 9; x <= int(column) + 9; ++x) {
-                    if (x < 0 || y < 0 || x >= area.Width || y >= area.Height)
-                        continue;
-                    const double w = std::max(0, record->Picture->ScanLine(y)[x] - 40);
-                    sx += w * x;
-                    sy += w * y;
-                    sw += w;
-                }
-            ASSERT_GT(sw, 0.0) << m.number;
-            // Measured there: pixel -> image coordinates -> corrected -> the plane (Image 2's ideal frame).
             ImagePointRecord pixel, measured, corrected;
-            pixel.X = sx / sw;
-            pixel.Y = sy / sw;
+            ASSERT_TRUE(spotCentre(*record, area, column, row, 9, pixel.X, pixel.Y)) << m.number;
+            // Measured there: pixel -> image coordinates -> corrected -> the plane (Image 2's ideal frame).
             TransformPointAffineInverse(pixel, measured, record->Orientation.ImageToPixel);
             InteriorOrientation interior = record->Orientation.Interior;
             CorrectDistortion(measured, corrected, interior, LayoutSettings.ImageCorrections);

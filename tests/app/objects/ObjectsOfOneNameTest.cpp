@@ -95,6 +95,17 @@ const TBodyRecord* planeSavedTo(TBodyRecord* calculation, TBodyRecord* first, TB
     return first->BodyType == 2 ? first : twin->BodyType == 2 ? twin : nullptr;
 }
 
+// The coordinates frame showing the object points with the fourth row (the twin's first point) current.
+void showFourthObjectRow(TFramePoints& frame)
+{
+    frame.InitFrame();
+    frame.show();
+    frame.CheckBox1->setChecked(true);
+    frame.FillTable(ptObjectPoints);
+    frame.ListView1->selectionModel()->setCurrentIndex(
+        frame.Model->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 }  // namespace
 
 // Each window is opened with the first of two "Twin" objects current and the second chosen in its
@@ -194,12 +205,7 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
              TDetachedMainServices host;
              CurrentObject = first;
              TFramePoints frame(host, nullptr);
-             frame.InitFrame();
-             frame.show();
-             frame.CheckBox1->setChecked(true);
-             frame.FillTable(ptObjectPoints);
-             frame.ListView1->selectionModel()->setCurrentIndex(
-                 frame.Model->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+             showFourthObjectRow(frame);
              frame.ListView1Click();
              return first->Points->Selected == 0 ? first : twin->Points->Selected == 0 ? twin : nullptr;
          }},
@@ -209,12 +215,7 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
              RegisterObjectDialogs();
              CurrentObject = first;
              TFramePoints frame(host, nullptr);
-             frame.InitFrame();
-             frame.show();
-             frame.CheckBox1->setChecked(true);
-             frame.FillTable(ptObjectPoints);
-             frame.ListView1->selectionModel()->setCurrentIndex(
-                 frame.Model->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+             showFourthObjectRow(frame);
              const TCoordinateListXYZ* edited = nullptr;
              SetModalHook([&](QDialog& dialog) {
                  if (auto* editor = qobject_cast<TEdit3DPointForm*>(&dialog))
