@@ -1,4 +1,5 @@
 #include "ConvertTrianglesForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 
 #include "Bodies.h"
@@ -29,7 +30,7 @@ TConvertTrianglesForm::TConvertTrianglesForm(QWidget* parent) : QDialog(parent)
     Label3 = new QLabel(QStringLiteral("0"), this);
     Edit1 = new QLineEdit(this);
     ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
+    MakeEditableCombo(ComboBox1);
     CheckBox1 = new QCheckBox(QStringLiteral("Append"), this);
     grid->addWidget(new QLabel(QStringLiteral("Triangles"), this), 0, 0);
     grid->addWidget(Label2, 0, 1);

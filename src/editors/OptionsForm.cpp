@@ -1,4 +1,5 @@
 #include "OptionsForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 #include "StringUnit.h"
 
@@ -1220,7 +1221,7 @@ void TOptionsForm1::buildCursorPage()
     for (const auto& [label, name] : {std::pair{"Resolution mouse", "MouseResolution"},
                                       std::pair{"Resolution wheel", "WheelResolution"}}) {
         auto* list = new QComboBox;
-        list->setEditable(true);
+        MakeEditableCombo(list);
         list->addItems({QStringLiteral("10000"), QStringLiteral("1000"), QStringLiteral("100"), QStringLiteral("10"),
                         QStringLiteral("1"), QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0.001"),
                         QStringLiteral("0.0001")});

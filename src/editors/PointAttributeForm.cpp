@@ -53,6 +53,7 @@ void TPointAttributeForm::showEvent(QShowEvent* event)
     }
     mcmIntEdit1->setText(QString::number(Code));
     mcmIntEdit1->selectAll();
+    mcmIntEdit1->setFocus();  // a typed code replaces the shown one
     mcmIntEdit1->setPalette(QPalette());
     CheckBox1->setChecked(true);
     QDialog::showEvent(event);

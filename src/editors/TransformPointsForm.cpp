@@ -1,4 +1,5 @@
 #include "TransformPointsForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 
 #include "Bodies.h"
@@ -140,7 +141,7 @@ TTransCoordForm::TTransCoordForm(QWidget* parent) : QDialog(parent)
     auto* target = new QHBoxLayout;
     target->addWidget(new QLabel(QStringLiteral("Target object"), this));
     ComboBox2 = new QComboBox(this);
-    ComboBox2->setEditable(true);
+    MakeEditableCombo(ComboBox2);
     target->addWidget(ComboBox2, 1);
     layout->addLayout(target);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);

@@ -4,6 +4,7 @@
 #include "Bodies.h"
 #include "CameraModel.h"
 #include "ChildForm.h"
+#include "EditableCombo.h"
 #include "EpipolarLines.h"
 #include "FrameParts.h"
 #include "FloatingMark.h"
@@ -199,7 +200,7 @@ void TFrameObjectMeas::BuildControls()
     og->addWidget(RadioButton2 = new QRadioButton(QStringLiteral("Output")), 1, 0);
     og->addWidget(ComboBox2 = new QComboBox, 1, 1);
     og->addWidget(SpeedButton6 = tool(QStringLiteral("+"), QStringLiteral("Create")), 1, 2);
-    ComboBox2->setEditable(true);
+    MakeEditableCombo(ComboBox2);
     RadioButton1->setChecked(true);
     parts->addWidget(objects);
     connect(ComboBox1, &QComboBox::activated, this, [this](int i) {

@@ -2,6 +2,7 @@
 
 #include "AlgorithmParameters.h"
 #include "Bodies.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -134,7 +135,7 @@ TFramePointCloud::TFramePointCloud(QWidget* parent) : QWidget(parent)
     area->addWidget(Label16, 3, 1);
     Label14 = new QLabel;
     ComboBox2 = new QComboBox;
-    ComboBox2->setEditable(true);
+    MakeEditableCombo(ComboBox2);
     area->addWidget(Label14, 4, 0);
     area->addWidget(ComboBox2, 4, 1, 1, 4);
     layout->addWidget(GroupBox4);

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QtTest/QTest>
 
@@ -137,7 +138,7 @@ TEST_F(FolderFormsTest, TreeShowsTheFolderItOpensAtOnceThePathIsListed)
         ASSERT_TRUE(QDir(folder.file("a198")).mkdir(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0'))));
     bool listed = false;
     bool inView = false;
-    bool siblingStays = false;
+    bool treeStays = false;
     ScopedModalHook hook([&](QDialog&) {
         QTreeView* tree = form.ShellTreeView1;
         auto* files = qobject_cast<QFileSystemModel*>(qobject_cast<QSortFilterProxyModel*>(tree->model())->sourceModel());
@@ -166,16 +167,19 @@ TEST_F(FolderFormsTest, TreeShowsTheFolderItOpensAtOnceThePathIsListed)
         QTest::qWait(500);  // the listing of the path settles
         tree->scrollTo(sibling(), QAbstractItemView::PositionAtTop);
         EXPECT_TRUE(siblingShown());
+        // Compared by the scroll bar: other programs' folders coming and going in the temporary folder
+        // above move the rows, not the tree.
+        const int userAt = tree->verticalScrollBar()->value();
         tree->expand(sibling());
         EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(files->index(folder.file("a198"))) >= 40; }, 5000));
         QTest::qWait(300);  // the model's later sort and the tree's layout
-        siblingStays = siblingShown();
+        treeStays = tree->verticalScrollBar()->value() == userAt;
         form.BitBtn2->click();
     });
     RunModal(form);
     EXPECT_TRUE(listed);
     EXPECT_TRUE(inView);
-    EXPECT_TRUE(siblingStays);
+    EXPECT_TRUE(treeStays);
 }
 
 TEST_F(FolderFormsTest, NewFolderIsCreatedInsideCurrentFolderOnly)

@@ -913,6 +913,27 @@ TEST_F(ObjectDialogsTest, AttributeDialogCodesAndKeepsOpenOnANonIntegerCode)
     EXPECT_EQ(body->Points->Points[2].PointOff, 1);
 }
 
+// The dialog opens ready for a code to be typed: the code edit has the keys and its text is selected, so
+// what is typed replaces it and Space cannot untick "Active".
+TEST_F(ObjectDialogsTest, AttributeDialogOpensWithTheCodeReadyToType)
+{
+    TBodyRecord* body = bodyWithPoints(QStringLiteral("A"), 3);
+    TPointAttributeForm& form = PointAttributeForm();
+    form.Code = 4;
+    form.PointNumbers = {"2"};
+    form.PointList = body->Points.get();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(form.focusWidget(), form.mcmIntEdit1);
+    EXPECT_EQ(form.mcmIntEdit1->selectedText(), QStringLiteral("4"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(body->Points->Points[1].PointCode, 25);
+    EXPECT_EQ(body->Points->Points[1].PointOff, 0);
+}
+
 // A line list draws each pen pattern as a black line across the whole list width, in the drop-down
 // and in the closed list alike; "none" draws no line.
 TEST_F(ObjectDialogsTest, LineListDrawsEachPatternAcrossTheWholeWidth)

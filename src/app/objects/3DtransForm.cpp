@@ -1,4 +1,5 @@
 #include "3DtransForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 
 #include <QAbstractItemView>
@@ -213,7 +214,7 @@ void TPhoto3DtransForm1::build()
     auto* applyLayout = new QGridLayout(apply);
     applyLayout->addWidget(new QLabel(QStringLiteral("Object"), apply), 0, 0);
     ComboBox3 = new QComboBox(apply);
-    ComboBox3->setEditable(true);
+    MakeEditableCombo(ComboBox3);
     ComboBox3->setMinimumWidth(140);
     applyLayout->addWidget(ComboBox3, 0, 1);
     ApplyButton = new QPushButton(QStringLiteral("Apply"), apply);

@@ -1,4 +1,5 @@
 #include "CreateElementsForm.h"
+#include "EditableCombo.h"
 #include "WidgetTeardown.h"
 
 #include <utility>
@@ -109,8 +110,7 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
     auto* objectRow = new QHBoxLayout;
     objectRow->addWidget(new QLabel(QStringLiteral("Object"), this));
     ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    MakeEditableCombo(ComboBox1);
     objectRow->addWidget(ComboBox1, 1);
     SpeedButton4 = new QToolButton(this);
     SpeedButton4->setText(QStringLiteral("+"));

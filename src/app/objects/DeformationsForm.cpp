@@ -1,4 +1,5 @@
 #include "DeformationsForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 
 #include <QComboBox>
@@ -108,7 +109,7 @@ TDeformationsForm::TDeformationsForm(TMainServices* /*host*/, QWidget* parent) :
     auto* output = new QGroupBox(QStringLiteral("Output"), this);
     auto* outputRow = new QHBoxLayout(output);
     ComboBox3 = new QComboBox(output);
-    ComboBox3->setEditable(true);
+    MakeEditableCombo(ComboBox3);
     AddProjectObjectRows(ComboBox3);
     ComboBox3->setCurrentText(QString());
     BitBtn4 = new QPushButton(QStringLiteral("Save"), output);

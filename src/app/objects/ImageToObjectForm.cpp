@@ -1,4 +1,5 @@
 #include "ImageToObjectForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 #include "NumericEdit.h"
 
@@ -30,8 +31,7 @@ TImageToObjectForm::TImageToObjectForm(TMainServices& host, QWidget* parent) : Q
     ComboBox1 = new QComboBox(this);
     Label2 = new QLabel(QStringLiteral("Object"), this);
     ComboBox2 = new QComboBox(this);
-    ComboBox2->setEditable(true);
-    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    MakeEditableCombo(ComboBox2);
     Label3 = new QLabel(QStringLiteral("Correction"), this);
     ComboBox3 = new QComboBox(this);
     ComboBox3->addItems({QStringLiteral("no distortion correction"), QStringLiteral("with distortion correction")});

@@ -1,4 +1,5 @@
 #include "ObjectCalculationForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 #include "NumericEdit.h"
 
@@ -199,16 +200,13 @@ void TObjectCalculationForm::build()
     grid->addWidget(DEdit, 4, 4);
     grid->addWidget(new QLabel(QStringLiteral("Output"), resultBox), 5, 0);
     OutputCombo = new QComboBox(resultBox);
-    OutputCombo->setEditable(true);
+    MakeEditableCombo(OutputCombo);
     grid->addWidget(OutputCombo, 5, 1, 1, 2);
-    // Typed text goes by its name, also when Return makes the box show the first row of that name;
-    // a row chosen in the list or with the keys is a choice of that row.
+    // Typed text goes by its name; a row chosen in the list or with the keys is a choice of that row.
+    // Return changes neither.
     connect(OutputCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { outputTyped_ = true; });
     connect(OutputCombo, &QComboBox::currentIndexChanged, this, [this] { outputTyped_ = false; });
     connect(OutputCombo, &QComboBox::activated, this, [this] { outputTyped_ = false; });  // also the current row
-    // After the box's own handling of Return, which shows the first row of the typed name.
-    connect(OutputCombo->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { outputTyped_ = !OutputCombo->currentText().trimmed().isEmpty(); });
     SaveButton = new QPushButton(QStringLiteral("Save"), resultBox);
     grid->addWidget(SaveButton, 5, 4);
     root->addWidget(resultBox);
@@ -528,12 +526,15 @@ void TObjectCalculationForm::Save()
     CalculationObject = destination;
     fillObjectCombo();
     ChooseObject(destination);
+    // The box lists a new object too and keeps what it showed, so that Save again goes where this did.
     const QString output = OutputCombo->currentText();
-    const TBodyRecord* shown = ObjectOfShownRow(OutputCombo);
+    const bool typed = outputTyped_;
+    const TBodyRecord* shown = typed ? nullptr : ObjectOfShownRow(OutputCombo);
     OutputCombo->clear();
     AddProjectObjectRows(OutputCombo);
     OutputCombo->setCurrentIndex(RowOfObject(OutputCombo, shown));
     OutputCombo->setEditText(output);
+    outputTyped_ = typed;
     if (host_)
         host_->UpdateObjectTree();
 }

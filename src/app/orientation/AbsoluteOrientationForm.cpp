@@ -1,5 +1,6 @@
 #include "AbsoluteOrientationForm.h"
 #include "3DtransForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 
 #include "AbsoluteOrientation.h"
@@ -145,7 +146,7 @@ void TAbsoluteOrientationForm::BuildControls()
     auto* apply = new QGroupBox(QStringLiteral("Apply"), this);
     auto* applyLayout = new QGridLayout(apply);
     ObjectCombo = new QComboBox(apply);
-    ObjectCombo->setEditable(true);
+    MakeEditableCombo(ObjectCombo);
     ApplyObjectButton = new QPushButton(QStringLiteral("Apply"), apply);
     ApplyObjectButton->setToolTip(QStringLiteral("Transform the points into the object"));
     ModelCombo = new QComboBox(apply);

@@ -1,4 +1,5 @@
 #include "IntersectionForm.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 
 #include <QCheckBox>
@@ -144,7 +145,7 @@ TIntersectForm::TIntersectForm(TMainServices& host, QWidget* parent)
     auto* object = new QGridLayout(GroupBox4);
     Label5 = new QLabel(QStringLiteral("Object:"), GroupBox4);
     ComboBox1 = new QComboBox(GroupBox4);
-    ComboBox1->setEditable(true);
+    MakeEditableCombo(ComboBox1);
     Label6 = new QLabel(QStringLiteral("No."), GroupBox4);
     Label7 = new QLabel(GroupBox4);
     object->addWidget(Label5, 0, 0);

@@ -1,5 +1,6 @@
 #include "BatchProcessForm.h"
 #include "EditText.h"
+#include "EditableCombo.h"
 #include "FrameParts.h"
 #include "DecimalSpinBox.h"
 
@@ -465,7 +466,7 @@ void TBatchProcessForm::buildPages()
         auto* o = batchFormGrid(options);
         o->addWidget(new QLabel(QStringLiteral("Target object"), options), 0, 0);
         TargetObject = new QComboBox(options);
-        TargetObject->setEditable(true);
+        MakeEditableCombo(TargetObject);
         o->addWidget(TargetObject, 0, 1);
         SpeedButton6 = new QPushButton(QStringLiteral("New"), options);
         SpeedButton6->setToolTip(QStringLiteral("Create the object"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ TBodyRecord* oneNameBody(const QString& name, double z, bool polygon = false)
 // A best-fit plane of the calculation object's points 1 to 4, saved as the output box is set: the one of
 // the two objects that became the plane.
 const TBodyRecord* planeSavedTo(TBodyRecord* calculation, TBodyRecord* first, TBodyRecord* twin,
-                                const std::function<void(QComboBox& output)>& setOutput)
+                                const std::function<void(QComboBox& output)>& setOutput, int saves = 1)
 {
     ObjectPointRecord p;
     SetObjectPoint(4, p, 50.0, 0.0, 0.0);  // off the line of 1 to 3
@@ -91,8 +92,10 @@ const TBodyRecord* planeSavedTo(TBodyRecord* calculation, TBodyRecord* first, TB
     form.SelectNumbers({1, 2, 3, 4});
     EXPECT_EQ(form.Calculate(), 0);
     setOutput(*form.OutputCombo);
-    form.Save();
-    return first->BodyType == 2 ? first : twin->BodyType == 2 ? twin : nullptr;
+    for (int i = 0; i < saves; ++i)
+        form.Save();
+    // Both planes when a later Save went elsewhere.
+    return first->BodyType == 2 ? (twin->BodyType == 2 ? nullptr : first) : twin->BodyType == 2 ? twin : nullptr;
 }
 
 // The coordinates frame showing the object points with the fourth row (the twin's first point) current.
@@ -262,6 +265,37 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
                  QTest::keyClick(output.lineEdit(), Qt::Key_Return);
              });
          }},
+        {"Object calculations: the second row chosen, then Return",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             return planeSavedTo(first, first, twin, [](QComboBox& output) {
+                 output.setFocus();
+                 output.setCurrentIndex(1);
+                 QTest::keyClick(output.lineEdit(), Qt::Key_Return);
+             });
+         }},
+        {"Object calculations: the calculation object's own name typed, then the focus leaves the box",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             return planeSavedTo(twin, first, twin, [&](QComboBox& output) {
+                 QApplication::setActiveWindow(output.window());
+                 output.setFocus();
+                 QTest::keyClicks(output.lineEdit(), first->Body);
+                 output.window()->setFocus();
+             });
+         }},
+        {"Deformations: the object the differences are saved to, chosen then Return",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             CurrentObject = first;
+             TDeformationsForm form(nullptr);
+             form.show();
+             form.ComboBox2->setCurrentIndex(1);
+             form.Calculate();
+             form.ComboBox3->setFocus();
+             form.ComboBox3->setCurrentIndex(1);
+             QTest::keyClick(form.ComboBox3->lineEdit(), Qt::Key_Return);
+             form.Save();
+             const auto saved = [](const TBodyRecord* body) { return body->Points->Points[0].SZ != 0.0; };
+             return saved(first) ? first : saved(twin) ? twin : nullptr;
+         }},
         {"Eccentricity: the source object chosen",
          [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
              CurrentObject = first;
@@ -359,6 +393,61 @@ TEST(ObjectsOfOneName, ThePlaneGoesToTheFirstRowPickedFromTheOutputList)
     EXPECT_EQ(planeSavedTo(twin, first, twin, [](QComboBox& output) { output.setCurrentIndex(0); }),
               first);
     CurrentObject = nullptr;
+}
+
+// Save pressed again with nothing touched goes where the first Save went, and Return puts no typed name
+// into the Output list.
+TEST(ObjectsOfOneName, SaveAgainGoesWhereTheFirstSaveWent)
+{
+    struct Road {
+        const char* how;
+        bool calculationIsTwin;
+        bool madeNew;  // the plane goes to an object made under a typed name
+        std::function<void(QComboBox& output)> set;
+    };
+    const Road roads[] = {
+        {"the calculation object's own name typed over the first row", true, false,
+         [](QComboBox& output) {
+             output.setCurrentIndex(0);
+             output.setFocus();
+             output.lineEdit()->selectAll();
+             QTest::keyClicks(output.lineEdit(), QStringLiteral("Twin"));
+         }},
+        {"the calculation object's own name typed and confirmed with Return", true, false,
+         [](QComboBox& output) {
+             output.setFocus();
+             QTest::keyClicks(output.lineEdit(), QStringLiteral("Twin"));
+             QTest::keyClick(output.lineEdit(), Qt::Key_Return);
+             EXPECT_EQ(output.count(), 2);
+         }},
+        {"the second row chosen", false, false, [](QComboBox& output) { output.setCurrentIndex(1); }},
+        {"a new name typed and confirmed with Return", false, true,
+         [](QComboBox& output) {
+             output.setFocus();
+             QTest::keyClicks(output.lineEdit(), QStringLiteral("Plane"));
+             QTest::keyClick(output.lineEdit(), Qt::Key_Return);
+             EXPECT_EQ(output.count(), 2);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.how);
+        AppEnvironment environment;
+        TBodyRecord* first = oneNameBody(QStringLiteral("Twin"), 0.0);
+        TBodyRecord* twin = oneNameBody(QStringLiteral("Twin"), 2.0, true);
+        ASSERT_TRUE(first && twin);
+        const TBodyRecord* got = planeSavedTo(road.calculationIsTwin ? twin : first, first, twin, road.set, 2);
+        if (road.madeNew) {
+            // Both Saves went to the one object made under the new name.
+            EXPECT_TRUE(first->BodyType != 2 && twin->BodyType != 2);
+            EXPECT_EQ(ProjectObjects.Count(), 3);
+            const TBodyRecord* made = ProjectObjects.Find(QStringLiteral("Plane"));
+            ASSERT_TRUE(made);
+            EXPECT_EQ(made->BodyType, 2);
+        } else {
+            EXPECT_EQ(got, twin);
+        }
+        CurrentObject = nullptr;
+    }
 }
 
 // A list filled before objects came and went still gives each row its own object, and none for a

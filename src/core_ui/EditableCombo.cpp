@@ -1,0 +1,12 @@
+#include "EditableCombo.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+void MakeEditableCombo(QComboBox* box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // Qt's box also moves to the first row of the typed text when the edit is left or Return pressed.
+    QObject::disconnect(box->lineEdit(), SIGNAL(editingFinished()), box, nullptr);
+}
