@@ -3,7 +3,8 @@
 
 class QComboBox;
 
-// Makes the box editable the way a desktop combo box is: Return or leaving the edit keeps the typed text
-// as typed; it adds no row to the list and does not move to the first row of that text (Qt's editable
-// box does both, which put stray names into the list and swapped a chosen row for the first of its name).
+// Makes the box editable so that what is typed is kept as typed: Return or leaving the edit adds no row
+// to the list, does not move to the first row of that text and does not complete it to a longer row's
+// text (Qt's editable box does all three, which put stray names into the list, swapped a chosen row for
+// the first of its name and turned new names into existing ones).
 void MakeEditableCombo(QComboBox* box);

@@ -8,6 +8,7 @@
 #include "ImageRecord.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
+#include "ObjectRows.h"
 #include "PointRowsModel.h"
 #include "ProgramState.h"
 #include "Random.h"
@@ -251,9 +252,8 @@ void TTransCoordForm::showEvent(QShowEvent* event)
     ComboBox1->setCurrentIndex(0);
     ComboBox3->setCurrentIndex(std::clamp(LastRotationOrder, 0, 4));
     ComboBox2->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox2->addItem(ProjectObjects.Object(i)->Body);
-    ComboBox2->setCurrentIndex(ProjectObjects.IndexOfObject(CurrentObject));
+    AddProjectObjectRows(ComboBox2);
+    ComboBox2->setCurrentIndex(RowOfObject(ComboBox2, CurrentObject));
 }
 
 void TTransCoordForm::ChooseRotationPoint(int index)
@@ -326,7 +326,11 @@ bool TTransCoordForm::Execute()
     if (!ReadObjectNameFromCombo(ComboBox2, name))
         return false;
     bool created = false;
-    if (!name.isEmpty()) {
+    // The row shown, preset or chosen, gives its own object: by the name the first of two objects of one
+    // name took the points. A typed name goes by the name.
+    if (TBodyRecord* shown = ObjectOfShownRow(ComboBox2)) {
+        target = shown;
+    } else if (!name.isEmpty()) {
         target = ProjectObjects.BodyOrNew(name, &created);
         if (!target)
             return false;

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "AnalysisForm.h"
@@ -45,6 +46,7 @@
 #include "PointEditForm.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "TransformPointsForm.h"
 #include "TransformQuestions.h"
 #include "SimuIntersectForm.h"
 #include "Viewer3D.h"
@@ -96,6 +98,28 @@ const TBodyRecord* planeSavedTo(TBodyRecord* calculation, TBodyRecord* first, TB
         form.Save();
     // Both planes when a later Save went elsewhere.
     return first->BodyType == 2 ? (twin->BodyType == 2 ? nullptr : first) : twin->BodyType == 2 ? twin : nullptr;
+}
+
+// The current object's points moved by 100 in X into the target the box is set to: the one of the two
+// objects that got them.
+const TBodyRecord* transformedInto(TBodyRecord* first, TBodyRecord* twin,
+                                   const std::function<void(QComboBox& target)>& setTarget)
+{
+    const std::size_t firstCount = first->Points->Points.size(), twinCount = twin->Points->Points.size();
+    TTransCoordForm form;
+    form.show();
+    setTarget(*form.ComboBox2);
+    form.Fields[tfOffsetX]->setText(QStringLiteral("100"));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    // The points go in as they are numbered: the object they went to changed, the other did not.
+    const auto changed = [](const TBodyRecord* body, std::size_t count) {
+        return body->Points->Points.size() != count ||
+               std::any_of(body->Points->Points.begin(), body->Points->Points.end(),
+                           [](const ObjectPointRecord& p) { return p.X >= 100.0; });
+    };
+    const bool inFirst = changed(first, firstCount), inTwin = changed(twin, twinCount);
+    return inFirst && !inTwin ? first : inTwin && !inFirst ? twin : nullptr;
 }
 
 // The coordinates frame showing the object points with the fourth row (the twin's first point) current.
@@ -295,6 +319,16 @@ TEST(ObjectsOfOneName, ChoosersTakeTheChosenRowsObject)
              form.Save();
              const auto saved = [](const TBodyRecord* body) { return body->Points->Points[0].SZ != 0.0; };
              return saved(first) ? first : saved(twin) ? twin : nullptr;
+         }},
+        {"Transform points: the target preset with the current object",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             CurrentObject = twin;
+             return transformedInto(first, twin, [](QComboBox&) {});
+         }},
+        {"Transform points: the target chosen",
+         [](TBodyRecord* first, TBodyRecord* twin) -> const TBodyRecord* {
+             CurrentObject = first;
+             return transformedInto(first, twin, [](QComboBox& target) { target.setCurrentIndex(1); });
          }},
         {"Eccentricity: the source object chosen",
          [](TBodyRecord* first, TBodyRecord*) -> const TBodyRecord* {
