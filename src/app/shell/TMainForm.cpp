@@ -1452,7 +1452,8 @@ void TMainForm::refreshHistoryItems()
         const bool used = i < history_.Count();
         QString caption = history_.Caption(i);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        item->setText(used ? (i < 4 ? QStringLiteral("&") : QString()) + caption : QString());
+        // A hidden entry keeps its design caption ("&1:" .. "&4:", "5:" .. "8:"), which the layout block lists.
+        item->setText(used ? (i < 4 ? QStringLiteral("&") : QString()) + caption : EnglishCaption(item->objectName()));
         item->setData(used ? history_.Entries().at(i) : QString());
         item->setVisible(used);
     }

@@ -319,6 +319,32 @@ TEST_F(MainMenuTest, OpenPreviewAndHistoryOpenTheRightProjectType)
     form.close();
 }
 
+// The recent-project entries not in use are hidden with their design captions, as the menu lists them to
+// the layout block; the one in use shows its file.
+TEST_F(MainMenuTest, UnusedRecentProjectEntriesKeepTheirCaptions)
+{
+    TMainForm form(programOnly);
+    form.AddToHistory(folder.file("one.tpr"));
+    QStringList hidden;
+    QString shown;
+    for (const TMenuItemInfo& menu : form.MainMenu()) {
+        if (menu.Caption != QLatin1String("&Project"))
+            continue;
+        for (const TMenuItemInfo& item : menu.Children) {
+            const QStringList entries{"HistoryMenu1", "HistoryMenu2", "HistoryMenu3", "HistoryMenu4",
+                                      "N51",          "N61",          "N71",          "N81"};
+            if (!entries.contains(item.ObjectName))
+                continue;
+            if (item.Visible)
+                shown = item.Caption;
+            else
+                hidden << item.Caption;
+        }
+    }
+    EXPECT_EQ(shown, QStringLiteral("&1: ") + folder.file("one.tpr"));
+    EXPECT_EQ(hidden, (QStringList{"&2:", "&3:", "&4:", "5:", "6:", "7:", "8:"}));
+}
+
 TEST_F(MainMenuTest, SaveAsEndsItsCommandAlsoWhenCancelled)
 {
     dialogs.SignIn();
