@@ -54,6 +54,9 @@ int ReadAxisTexts(const ChartAxisTexts& texts, ChartAxisRecord& axis)
     axis.Minimum = minimum;
     if (!TypedTextToFloat(texts.Maximum, maximum))
         return 1;
+    // A fixed range whose maximum is not above its minimum was taken and left the axis as it was, unsaid.
+    if (!axis.Automatic && maximum <= minimum)
+        return 1;
     axis.Maximum = maximum;
     if (!TypedTextToFloat(texts.Increment, increment))
         return 2;

@@ -3,6 +3,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+namespace {
+const char* const typedProperty = "tevoTypedSinceRowChosen";
+}
+
 void MakeEditableCombo(QComboBox* box)
 {
     box->setEditable(true);
@@ -12,4 +16,13 @@ void MakeEditableCombo(QComboBox* box)
     // Its inline completion widened a typed start to a longer row: a new object "New" became the
     // existing "New points", whose points were then replaced.
     box->setCompleter(nullptr);
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box] { box->setProperty(typedProperty, true); });
+    const auto chosen = [box] { box->setProperty(typedProperty, false); };
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, chosen);
+    QObject::connect(box, &QComboBox::activated, box, chosen);  // also the row already shown
+}
+
+bool TypedSinceRowChosen(const QComboBox* box)
+{
+    return box && box->property(typedProperty).toBool();
 }

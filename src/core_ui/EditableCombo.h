@@ -8,3 +8,7 @@ class QComboBox;
 // text (Qt's editable box does all three, which put stray names into the list, swapped a chosen row for
 // the first of its name and turned new names into existing ones).
 void MakeEditableCombo(QComboBox* box);
+
+// Whether the box's text was typed since a row was last chosen (with the mouse or the keys, or set by the
+// program): typed text names an object by its name even when it equals the shown row's text.
+bool TypedSinceRowChosen(const QComboBox* box);

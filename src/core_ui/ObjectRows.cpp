@@ -1,4 +1,5 @@
 #include "ObjectRows.h"
+#include "EditableCombo.h"
 
 #include "Bodies.h"
 #include "ProgramState.h"
@@ -67,6 +68,8 @@ TBodyRecord* ObjectOfRow(const QComboBox* box, int index)
 
 TBodyRecord* ObjectOfShownRow(const QComboBox* box)
 {
+    if (TypedSinceRowChosen(box))
+        return nullptr;
     const int index = box ? box->currentIndex() : -1;
     return index >= 0 && box->currentText().trimmed() == box->itemText(index) ? ObjectOfRow(box, index) : nullptr;
 }

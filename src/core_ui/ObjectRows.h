@@ -21,7 +21,8 @@ void AddProjectObjectRows(QComboBox* box);
 TBodyRecord* ObjectOfRow(const QListWidgetItem* item);
 TBodyRecord* ObjectOfRow(const QComboBox* box, int index);
 // For a box in which a name may also be typed: the current row's object while the box shows that
-// row's text; nullptr for a typed name (found by name then) or a row whose object has gone.
+// row's text and nothing was typed since the row was chosen; nullptr for a typed name (found by name
+// then) or a row whose object has gone.
 TBodyRecord* ObjectOfShownRow(const QComboBox* box);
 // The row whose ObjectOfRow is the object; -1 when none is.
 int RowOfObject(const QListWidget* box, const TBodyRecord* body);

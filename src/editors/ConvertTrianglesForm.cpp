@@ -6,6 +6,7 @@
 #include "DialogParts.h"
 #include "MessageForms.h"
 #include "NumericEdit.h"
+#include "ObjectRows.h"
 #include "ObjectDataActions.h"
 #include "ProgramState.h"
 #include "Services.h"
@@ -67,9 +68,10 @@ void TConvertTrianglesForm::showEvent(QShowEvent* event)
         return;
     }
     ComboBox1->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox1->addItem(ProjectObjects.Object(i)->Body);
-    ComboBox1->setCurrentText(CurrentObject ? CurrentObject->Body : QString());
+    AddProjectObjectRows(ComboBox1);
+    ComboBox1->setCurrentIndex(RowOfObject(ComboBox1, CurrentObject));
+    if (!CurrentObject)
+        ComboBox1->setEditText(QString());
     const int triangles = CurrentObject ? int(CurrentObject->Triangles.Triangles.size()) : 0;
     Label2->setText(QString::number(triangles));
     Label3->setText(QString::number(3 * triangles));
@@ -92,12 +94,31 @@ bool TConvertTrianglesForm::Extract()
     MinDistance = distance;
     TBodyRecord* target = source;
     const QString name = ComboBox1->currentText();
-    if (!name.isEmpty()) {
+    // The row shown, preset or chosen, gives its own object of two of one name; a typed name goes by name.
+    TBodyRecord* shown = ObjectOfShownRow(ComboBox1);
+    TBodyRecord* existing = shown;
+    if (!existing && !name.isEmpty())
+        ProjectObjects.GetBody(name, existing);
+    else if (!existing)
+        existing = source;
+    const bool append = CheckBox1->isChecked();
+    // Replacing points made elsewhere (control points among them) is asked first; No keeps them and the dialog.
+    if (!append && existing && existing->Points && existing->Points->Count > 0) {
+        const QString question = QStringLiteral("Replace the %1 points of \"%2\"?")
+                                     .arg(existing->Points->Count)
+                                     .arg(existing->Body);
+        if (ShowMessageBox(question, MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                           ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
+            return false;
+    }
+    if (shown) {
+        target = shown;
+    } else if (!name.isEmpty()) {
         target = ProjectObjects.BodyOrNew(name);
         if (!target)
             return false;
     }
-    const int made = PointsFromTriangles(*source, *target, distance, CheckBox1->isChecked());
+    const int made = PointsFromTriangles(*source, *target, distance, append);
     UpdateBodyExtents(*target);
     if (CurrentProject)
         CurrentProject->Modified = true;

@@ -71,15 +71,22 @@ TEST(ChartProperties, AxisEditsAreReadAsAChainThatStopsAtTheFirstBadOne)
         int invalid;
         double min, max, increment;
         int spacing;
+        bool automatic = true;
     } cases[] = {
         {{"1", "9", "2", "4"}, -1, 1, 9, 2, 4},
         {{"x", "9", "2", "4"}, 0, -1, -2, -3, -4},
         {{"1", "", "2", "4"}, 1, 1, -2, -3, -4},
         {{"1", "9", "2", "4.5"}, 3, 1, 9, 2, -4},
         {{"1,5", "9", "2", "4"}, -1, 1.5, 9, 2, 4},
+        // A fixed range needs its maximum above its minimum; an automatic axis does not use them.
+        {{"10", "5", "2", "4"}, 1, 10, -2, -3, -4, false},
+        {{"5", "5", "2", "4"}, 1, 5, -2, -3, -4, false},
+        {{"5", "10", "2", "4"}, -1, 5, 10, 2, 4, false},
+        {{"10", "5", "2", "4"}, -1, 10, 5, 2, 4, true},
     };
     for (const Case& c : cases) {
         ChartAxisRecord axis;
+        axis.Automatic = c.automatic;
         axis.Minimum = -1;
         axis.Maximum = -2;
         axis.Increment = -3;

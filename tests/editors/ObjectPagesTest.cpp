@@ -1145,9 +1145,9 @@ TEST_F(ObjectPagesTest, TextureChosenInASortedListIsThePickedImage)
     }
 }
 
-// Object points from triangles: shared vertices merged below the minimum distance, a new target
-// made even without triangles, a distance that does not read keeps the dialog open, Help opens
-// the manual.
+// Object points from triangles: shared vertices merged below the minimum distance, a target's points
+// replaced only after a yes (appending replaces nothing), a new target made even without triangles, a
+// distance that does not read keeps the dialog open, Help opens the manual.
 TEST_F(ObjectPagesTest, TriangleVerticesBecomeNumberedPointsOfTheTarget)
 {
     struct Case {
@@ -1155,18 +1155,26 @@ TEST_F(ObjectPagesTest, TriangleVerticesBecomeNumberedPointsOfTheTarget)
         bool triangles;        // two triangles sharing an edge
         const char* distance;  // typed into the field; nullptr: as shown
         const char* target;    // typed target name; nullptr: the current object
+        bool append;
+        int answer;  // to the question before the current object's 4 points are replaced
         bool accepted;
         int points;  // points of the target afterwards (-1: no target made)
-        const char* message;
+        QStringList messages;
     } cases[] = {
-        {"default distance merges the shared edge", true, nullptr, nullptr, true, 4, "4 points stored"},
-        {"distance 0 keeps every vertex", true, "0", nullptr, true, 6, "6 points stored"},
-        {"new target without triangles", false, nullptr, "Vertices", true, 0, "0 points stored"},
-        {"a distance that does not read", true, "x", "Never", false, -1, nullptr},
+        {"default distance merges the shared edge", true, nullptr, nullptr, false, mrYes, true, 4,
+         {"Replace the 4 points of \"Pages\"?", "4 points stored"}},
+        {"distance 0 keeps every vertex", true, "0", nullptr, false, mrYes, true, 6,
+         {"Replace the 4 points of \"Pages\"?", "6 points stored"}},
+        {"No keeps the points and the dialog", true, "0", nullptr, false, mrNo, false, 4,
+         {"Replace the 4 points of \"Pages\"?"}},
+        {"appended points replace nothing", true, "0", nullptr, true, mrYes, true, 10, {"6 points stored"}},
+        {"new target without triangles", false, nullptr, "Vertices", false, mrYes, true, 0, {"0 points stored"}},
+        {"a distance that does not read", true, "x", "Never", false, mrYes, false, -1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModalAnswers answers;
+        answers.messageResult = c.answer;
         FakeServices services;
         // Metres with 3 decimals: the default 0.001 mm shows as "0.000 m".
         LayoutSettings.MetricUnitsObject = 2;
@@ -1191,10 +1199,11 @@ TEST_F(ObjectPagesTest, TriangleVerticesBecomeNumberedPointsOfTheTarget)
             form.Edit1->setText(QLatin1String(c.distance));
         if (c.target)
             form.ComboBox1->setEditText(QLatin1String(c.target));
+        form.CheckBox1->setChecked(c.append);
         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
         EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(form.isVisible(), !c.accepted);
-        EXPECT_EQ(answers.messages, c.message ? QStringList{QLatin1String(c.message)} : QStringList{});
+        EXPECT_EQ(answers.messages, c.messages);
         TBodyRecord* target = c.target ? ProjectObjects.Find(QLatin1String(c.target)) : body;
         if (c.points < 0) {
             EXPECT_EQ(target, nullptr);

@@ -20,8 +20,8 @@ public:
     virtual void PointImageCut(int kind, int number) = 0;
     virtual bool SelectionHasPointImages() const = 0;
     virtual int PointImagePictures() const = 0;
-    // The project closed: the point number shows 0.
-    virtual void ClearPointNumber() = 0;
+    // A project opened or closed: the point number shows its start value, 1.
+    virtual void ResetPointNumber() = 0;
     // An object point caught on an image ray: its number, when the panel shows object points.
     virtual void TakeCaughtObjectPoint(int number) = 0;
 };

@@ -145,7 +145,7 @@ TFramePointSelect::TFramePointSelect(TMainServices& host, QWidget* parent)
     nav->setSpacing(1);
     EditPoint = new QSpinBox(PanelPointSelection);
     EditPoint->setObjectName(QStringLiteral("EditPoint"));
-    EditPoint->setRange(0, 2147483647);  // 0 while no project is open
+    EditPoint->setRange(1, 2147483647);
     EditPoint->setValue(1);
     sbFirst = button(PanelPointSelection, "sbFirst", QStringLiteral("|<"), QStringLiteral("First point"));
     sbPrevious = button(PanelPointSelection, "sbPrevious", QStringLiteral("<"), QStringLiteral("Previous point"));
@@ -406,10 +406,10 @@ void TFramePointSelect::centreWindowsOn(PanelKind kind, int number, const double
     }
 }
 
-void TFramePointSelect::ClearPointNumber()
+void TFramePointSelect::ResetPointNumber()
 {
     const QSignalBlocker block(EditPoint);
-    EditPoint->setValue(0);
+    EditPoint->setValue(1);
 }
 
 void TFramePointSelect::TakeCaughtObjectPoint(int number)

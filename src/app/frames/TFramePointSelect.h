@@ -30,7 +30,7 @@ public:
     void PointImageCut(int kind, int number) override;
     bool SelectionHasPointImages() const override;
     int PointImagePictures() const override;
-    void ClearPointNumber() override;
+    void ResetPointNumber() override;
     void TakeCaughtObjectPoint(int number) override;
 
     void ShowImagePointImages(const TImageRecord* image, int number);

@@ -202,11 +202,6 @@ void TObjectCalculationForm::build()
     OutputCombo = new QComboBox(resultBox);
     MakeEditableCombo(OutputCombo);
     grid->addWidget(OutputCombo, 5, 1, 1, 2);
-    // Typed text goes by its name; a row chosen in the list or with the keys is a choice of that row.
-    // Return changes neither.
-    connect(OutputCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { outputTyped_ = true; });
-    connect(OutputCombo, &QComboBox::currentIndexChanged, this, [this] { outputTyped_ = false; });
-    connect(OutputCombo, &QComboBox::activated, this, [this] { outputTyped_ = false; });  // also the current row
     SaveButton = new QPushButton(QStringLiteral("Save"), resultBox);
     grid->addWidget(SaveButton, 5, 4);
     root->addWidget(resultBox);
@@ -279,7 +274,6 @@ void TObjectCalculationForm::showEvent(QShowEvent* event)
     // No row chosen at first: a typed name equal to the first row's had counted as choosing that row.
     OutputCombo->setCurrentIndex(-1);
     OutputCombo->setEditText(QString());
-    outputTyped_ = false;
     UpdateControls();
 }
 
@@ -513,7 +507,7 @@ void TObjectCalculationForm::Save()
             return;
         // A chosen row's own object: by the name the first of two objects of one name took the plane.
         // A typed name goes by the name, which takes the calculation object for its own name.
-        TBodyRecord* chosen = outputTyped_ ? nullptr : ObjectOfShownRow(OutputCombo);
+        TBodyRecord* chosen = ObjectOfShownRow(OutputCombo);
         destination = chosen ? chosen : ResolvePlaneDestination(ProjectObjects, CalculationObject, name, created);
         if (!destination)
             return;
@@ -526,15 +520,14 @@ void TObjectCalculationForm::Save()
     CalculationObject = destination;
     fillObjectCombo();
     ChooseObject(destination);
-    // The box lists a new object too and keeps what it showed, so that Save again goes where this did.
+    // The box lists a new object too and keeps what it showed (typed text with no row), so that Save
+    // again goes where this did.
     const QString output = OutputCombo->currentText();
-    const bool typed = outputTyped_;
-    const TBodyRecord* shown = typed ? nullptr : ObjectOfShownRow(OutputCombo);
+    const TBodyRecord* shown = ObjectOfShownRow(OutputCombo);
     OutputCombo->clear();
     AddProjectObjectRows(OutputCombo);
     OutputCombo->setCurrentIndex(RowOfObject(OutputCombo, shown));
     OutputCombo->setEditText(output);
-    outputTyped_ = typed;
     if (host_)
         host_->UpdateObjectTree();
 }

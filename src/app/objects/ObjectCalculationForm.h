@@ -78,7 +78,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool outputTyped_ = false;  // the Output text was typed since the last row chosen
     void build();
     void fillObjectCombo();
     void selectionChanged();
@@ -92,3 +91,4 @@ private:
     QSortFilterProxyModel* proxy_ = nullptr;
     int lastKind_ = -1;
 };
+

@@ -1343,7 +1343,7 @@ void TMainForm::ProjectChanged()
 {
     backupFailureReported_ = false;
     if (auto* panel = dynamic_cast<TPointPanelView*>(pointPanel_.data()))
-        panel->ClearPointNumber();
+        panel->ResetPointNumber();
 }
 
 void TMainForm::ProjectClosing()

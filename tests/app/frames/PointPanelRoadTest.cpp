@@ -537,8 +537,8 @@ TEST_F(PanelRoadTest, MouseReadOutsPointSteppingZoomBoxAndQuickHelpOnTheDemo)
 }
 
 // After an open the project tree has its root node selected (not the current image's node); Close
-// project sets the point number to 0, and it stays 0 when a project is opened again.
-TEST_F(PanelRoadTest, CloseShowsPointNumberZeroAndAnOpenSelectsTheProjectNode)
+// project sets the point number back to 1, its start value, and so does opening a project.
+TEST_F(PanelRoadTest, CloseAndOpenShowPointNumberOneAndAnOpenSelectsTheProjectNode)
 {
     ASSERT_TRUE(CurrentProject);
     auto* panel = dynamic_cast<TFramePointSelect*>(form->PointPanel());
@@ -556,10 +556,12 @@ TEST_F(PanelRoadTest, CloseShowsPointNumberZeroAndAnOpenSelectsTheProjectNode)
     CurrentProject->Modified = false;
     form->Command(QStringLiteral("Projektschliessen1"))->trigger();
     ASSERT_FALSE(CurrentProject);
-    EXPECT_EQ(panel->EditPoint->value(), 0);
+    EXPECT_EQ(panel->EditPoint->value(), 1);
+    EXPECT_EQ(panel->EditPoint->minimum(), 1);
 
+    panel->EditPoint->setValue(7);
     ASSERT_EQ(form->OpenProject(demo, true, ProjectSourceTevo), 0);
     EXPECT_TRUE(CurrentImage);
     EXPECT_TRUE(onlyTheRootSelected());
-    EXPECT_EQ(panel->EditPoint->value(), 0);
+    EXPECT_EQ(panel->EditPoint->value(), 1);
 }

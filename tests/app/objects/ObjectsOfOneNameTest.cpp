@@ -484,6 +484,25 @@ TEST(ObjectsOfOneName, SaveAgainGoesWhereTheFirstSaveWent)
     }
 }
 
+// A name typed over the shown row goes by the name, also when it is that row's text: with the second of
+// two "Twin" objects shown, typing "Twin" names the first.
+TEST(ObjectsOfOneName, ANameTypedOverTheShownRowGoesByTheName)
+{
+    AppEnvironment environment;
+    TBodyRecord* first = oneNameBody(QStringLiteral("Twin"), 0.0);
+    TBodyRecord* twin = oneNameBody(QStringLiteral("Twin"), 2.0);
+    ASSERT_TRUE(first && twin);
+    CurrentObject = twin;
+    const auto typeOverTheRow = [](QComboBox& target) {
+        QApplication::setActiveWindow(target.window());
+        target.setFocus();
+        target.lineEdit()->selectAll();
+        QTest::keyClicks(target.lineEdit(), QStringLiteral("Twin"));
+    };
+    EXPECT_EQ(transformedInto(first, twin, typeOverTheRow), first);
+    CurrentObject = nullptr;
+}
+
 // A list filled before objects came and went still gives each row its own object, and none for a
 // row whose object has gone.
 TEST(ObjectsOfOneName, RowsKeepTheirObjectWhileTheProjectChanges)
