@@ -93,7 +93,10 @@ bool TConvertTrianglesForm::Extract()
         return false;
     MinDistance = distance;
     TBodyRecord* target = source;
-    const QString name = ComboBox1->currentText();
+    QString name;
+    // Trimmed, blanks alone refused: object files read names back trimmed.
+    if (!ReadObjectNameFromCombo(ComboBox1, name))
+        return false;
     // The row shown, preset or chosen, gives its own object of two of one name; a typed name goes by name.
     TBodyRecord* shown = ObjectOfShownRow(ComboBox1);
     TBodyRecord* existing = shown;
@@ -119,6 +122,11 @@ bool TConvertTrianglesForm::Extract()
             return false;
     }
     const int made = PointsFromTriangles(*source, *target, distance, append);
+    if (made < 0) {
+        ShowMessageBox(QStringLiteral("Point numbers would lie outside 1 to 2147483647"), MessageKind::Error,
+                       ButtonBit(MessageButton::OK));
+        return false;
+    }
     UpdateBodyExtents(*target);
     if (CurrentProject)
         CurrentProject->Modified = true;

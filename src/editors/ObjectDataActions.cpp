@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 std::unique_ptr<TPolygonList> PolygonClipboard;
@@ -214,6 +215,9 @@ int PointsFromTriangles(const TBodyRecord& source, TBodyRecord& target, double m
     int highest = 0;
     for (const ObjectPointRecord& p : list.Points)
         highest = std::max(highest, p.PointNumber);
+    // Numbers on from the highest must stay point numbers: past 2147483647 they had turned negative.
+    if (made.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() - highest))
+        return -1;
     list.Points.reserve(list.Points.size() + made.size());
     for (ObjectPointRecord& p : made) {
         p.PointNumber += highest;

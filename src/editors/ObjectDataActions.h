@@ -61,5 +61,6 @@ int DeleteTriangles(TriangleData& mesh, const std::vector<int>& numbers);
 // Object points from the source's triangle vertices (a vertex closer than minDistance to a point
 // already taken is dropped). Without append the target's points are replaced by points numbered
 // from 1; with append they are kept and the new points are numbered on from their highest number.
-// The target gets a point list when it has none. The number of points made.
+// The target gets a point list when it has none. The number of points made; -1, with the target's
+// points unchanged, when appended numbers would pass 2147483647.
 int PointsFromTriangles(const TBodyRecord& source, TBodyRecord& target, double minDistance, bool append);

@@ -240,15 +240,18 @@ TEST_F(ObjectDataActionsTest, PointsFromTrianglesReplaceOrAppend)
     struct Case {
         double minDistance;
         bool append;
+        int highest;  // the target's points are 7 and this
         int made;
         std::vector<int> numbers;
     } cases[] = {
-        {0.001, false, 4, {1, 2, 3, 4}},
-        {0.0, false, 6, {1, 2, 3, 4, 5, 6}},
-        {0.001, true, 4, {7, 20, 21, 22, 23, 24}},  // kept, then on from the highest, 20
+        {0.001, false, 20, 4, {1, 2, 3, 4}},
+        {0.0, false, 20, 6, {1, 2, 3, 4, 5, 6}},
+        {0.001, true, 20, 4, {7, 20, 21, 22, 23, 24}},  // kept, then on from the highest, 20
+        {0.001, true, 2147483643, 4, {7, 2147483643, 2147483644, 2147483645, 2147483646, 2147483647}},
+        {0.001, true, 2147483644, -1, {7, 2147483644}},  // one past the largest number: nothing added
     };
     for (const Case& c : cases) {
-        auto target = dataBodyWithPoints({{{7, 5, 5, 5}}, {{20, 6, 6, 6}}});
+        auto target = dataBodyWithPoints({{{7, 5, 5, 5}}, {{c.highest, 6, 6, 6}}});
         EXPECT_EQ(PointsFromTriangles(source, *target, c.minDistance, c.append), c.made);
         std::vector<int> numbers;
         for (const ObjectPointRecord& p : target->Points->Points)

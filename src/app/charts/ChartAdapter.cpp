@@ -720,6 +720,11 @@ void SetChartAxis(QCustomPlot& chart, int index, const ChartAxisRecord& a)
     axis->grid()->setPen(QPen(chartQColor(a.GridColor), std::max(1, a.GridWidth), chartPenStyle(a.GridStyle)));
     if (a.Automatic) {
         axis->rescale(true);
+        // An automatic axis with no series on it follows its partner, as the drawn charts' top and right
+        // axes do: after Test it had kept its old range beside the partner's new one.
+        if (axis->plottables().isEmpty())
+            if (const QCPAxis* partner = ChartAxis(chart, ChartPartnerAxis(index)); partner && partner != axis)
+                axis->setRange(partner->range());
     } else if (a.Minimum < a.Maximum) {
         axis->setRange(a.Minimum, a.Maximum);
     }

@@ -417,6 +417,9 @@ void TDiagramOptionsForm::chooseSeriesRow(int row)
         return;
     ReadSeries();
     ShowSeries(row);
+    // The row the page edits is shown chosen, also when the list made it current on its own (focus).
+    if (QListWidgetItem* item = seriesList_->item(row); item && !item->isSelected())
+        item->setSelected(true);
 }
 
 void TDiagramOptionsForm::StoreSeriesStyle()
@@ -464,7 +467,8 @@ void ShowChartProperties(QCustomPlot& chart, int page, int axisIndex, QCPAbstrac
     TDiagramOptionsForm& form = DiagramOptionsFormFor(chart);
     form.TargetChart = &chart;
     form.TargetAxis = page == 1 ? ChartAxis(chart, axisIndex) : nullptr;
-    form.TargetSeries = page == 2 ? series : nullptr;
+    // The series the caller names is shown first whichever page opens.
+    form.TargetSeries = series;
     form.Pages()->setCurrentIndex(std::clamp(page, 0, 2));
     QPointer<QCustomPlot> guard(&chart);
     RunModal(form);

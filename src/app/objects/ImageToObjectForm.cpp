@@ -1,4 +1,5 @@
 #include "ImageToObjectForm.h"
+#include "ObjectRows.h"
 #include "EditableCombo.h"
 #include "FrameParts.h"
 #include "NumericEdit.h"
@@ -87,9 +88,8 @@ void TImageToObjectForm::FormShow()
     const int image = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
     ComboBox1->setCurrentIndex(image >= 0 ? image : (ComboBox1->count() > 0 ? 0 : -1));
     ComboBox2->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBox2->addItem(ProjectObjects.Key(i));
-    const int object = CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1;
+    AddProjectObjectRows(ComboBox2);
+    const int object = RowOfObject(ComboBox2, CurrentObject);
     ComboBox2->setCurrentIndex(object >= 0 ? object : (ComboBox2->count() > 0 ? 0 : -1));
     ComboBox1Select(ComboBox1->currentIndex());
 }
@@ -114,18 +114,14 @@ void TImageToObjectForm::BitBtn1Click()
     if (!ReadObjectNameFromCombo(ComboBox2, name))
         return;
     // A picked row names its own object: by the name alone, the second of two objects of one name
-    // would write into the first.
-    const int row = ComboBox2->currentIndex();
-    TBodyRecord* chosen = row >= 0 && row < ProjectObjects.Count() && ComboBox2->itemText(row) == name &&
-                                  ProjectObjects.Key(row) == name
-                              ? ProjectObjects.Object(row)
-                              : nullptr;
+    // would write into the first. A name typed over the row goes by the name.
+    TBodyRecord* chosen = ObjectOfShownRow(ComboBox2);
     const ImageToObjectResult result =
         ImageToObject(ProjectImages.Object(index), ProjectObjects, name, options, chosen);
     if (!result.Target)
         return;
     if (result.Created)
-        ComboBox2->addItem(name);
+        AddObjectRow(ComboBox2, name, result.Target);
     host_.UpdateObjectTree();
     if (CurrentProject)
         CurrentProject->Modified = true;

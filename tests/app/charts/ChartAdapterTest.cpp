@@ -329,6 +329,32 @@ TEST(ChartAdapter, IncrementIsKeptWhereItFitsAndMultipliedWhereItWouldCrowd)
     }
 }
 
+// An automatic axis without series follows its partner (top the bottom, right the left); one with series
+// fits its own data.
+TEST(ChartAdapter, AnAutomaticAxisWithoutSeriesFollowsItsPartner)
+{
+    QCustomPlot chart;
+    chart.resize(400, 300);
+    QCPGraph* graph = chart.addGraph(chart.xAxis, chart.yAxis);
+    graph->setData({1, 2, 3}, {-2, 0, 3});
+    chart.yAxis2->setRange(-7, -6);
+    chart.xAxis2->setRange(-7, -6);
+    ChartAxisRecord fixed;
+    fixed.Automatic = false;
+    fixed.Minimum = 0.5;
+    fixed.Maximum = 1.5;
+    ChartAxisRecord automatic;  // automatic by default
+    SetChartAxis(chart, ChartAxisBottom, automatic);
+    SetChartAxis(chart, ChartAxisTop, automatic);
+    SetChartAxis(chart, ChartAxisLeft, fixed);
+    SetChartAxis(chart, ChartAxisRight, automatic);
+    EXPECT_EQ(chart.yAxis->range(), QCPRange(0.5, 1.5));
+    EXPECT_EQ(chart.yAxis2->range(), chart.yAxis->range());
+    EXPECT_EQ(chart.xAxis2->range(), chart.xAxis->range());
+    EXPECT_LE(chart.xAxis->range().lower, 1.0);
+    EXPECT_GE(chart.xAxis->range().upper, 3.0);
+}
+
 // The increment stays the label step on an axis with room for its labels; only where neighbouring
 // labels would come closer than the label separation (percent of a label's size) does it become a
 // whole multiple, and a larger separation asks for more room.

@@ -112,49 +112,56 @@ TEST(DiagramOptionsForm, AxisClickOpensTheAxisAndAnUnreadableEditAppliesNothing)
     EXPECT_EQ(chart.yAxis->range(), before);
 }
 
+// The series a caller names is the one the series page edits, whichever page the dialog opens on (the
+// analysis window's Properties opens the first page with the chart's first series).
 TEST(DiagramOptionsForm, SeriesPageAppliesToTheClickedSeriesAndAcceptStoresItsStyle)
 {
-    AppEnvironment environment;
-    QCustomPlot chart;
-    PrepareChart(chart);
-    chart.resize(400, 300);
-    PointStyleRecord style;
-    ChartSeriesData points;
-    points.Style.Kind = ChartSeriesKind::Point;
-    points.Style.Identifier = QStringLiteral("7");
-    points.Style.SymbolVisible = true;
-    points.Style.PointStyleRef = &style;
-    points.X = {1, 2, 3};
-    points.Y = {1, 4, 9};
-    ChartSeriesData other = points;
-    other.Style.Identifier = QStringLiteral("8");
-    other.Style.PointStyleRef = nullptr;
-    AddChartSeries(chart, other);
-    QCPAbstractPlottable* target = AddChartSeries(chart, points);
+    for (const int page : {2, 0}) {
+        SCOPED_TRACE(page);
+        AppEnvironment environment;
+        QCustomPlot chart;
+        PrepareChart(chart);
+        chart.resize(400, 300);
+        PointStyleRecord style;
+        ChartSeriesData points;
+        points.Style.Kind = ChartSeriesKind::Point;
+        points.Style.Identifier = QStringLiteral("7");
+        points.Style.SymbolVisible = true;
+        points.Style.PointStyleRef = &style;
+        points.X = {1, 2, 3};
+        points.Y = {1, 4, 9};
+        ChartSeriesData other = points;
+        other.Style.Identifier = QStringLiteral("8");
+        other.Style.PointStyleRef = nullptr;
+        AddChartSeries(chart, other);
+        QCPAbstractPlottable* target = AddChartSeries(chart, points);
 
-    DialogScript dialogs;
-    dialogs.Then([&](QDialog& dialog) {
-        auto* form = qobject_cast<TDiagramOptionsForm*>(&dialog);
-        ASSERT_TRUE(form);
-        EXPECT_EQ(form->Pages()->currentIndex(), 2);
-        auto* list = dialog.findChild<QListWidget*>();
-        ASSERT_TRUE(list);
-        ASSERT_EQ(list->count(), 2);
-        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("7"));
-        EXPECT_EQ(form->State().SelectedSeries, 1);
-        auto* size = dialog.findChild<QSpinBox*>(QStringLiteral("SymbolSize"));
-        ASSERT_TRUE(size);
-        EXPECT_EQ(size->value(), 5);
-        size->setValue(13);
-        EXPECT_TRUE(form->Accept());
-        diagramOptionsButton(dialog, QStringLiteral("Close"))->click();
-    });
-    ShowChartProperties(chart, 2, -1, target);
-    EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(style.Size, 13);
-    EXPECT_EQ(style.Show, 1);
-    EXPECT_EQ(ReadSeriesRecord(*target).SymbolSize, 13);
-    EXPECT_EQ(ReadSeriesRecord(*chart.plottable(0)).SymbolSize, 5);
+        DialogScript dialogs;
+        dialogs.Then([&](QDialog& dialog) {
+            auto* form = qobject_cast<TDiagramOptionsForm*>(&dialog);
+            ASSERT_TRUE(form);
+            EXPECT_EQ(form->Pages()->currentIndex(), page);
+            auto* list = dialog.findChild<QListWidget*>();
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->count(), 2);
+            ASSERT_TRUE(list->currentItem());
+            EXPECT_EQ(list->currentItem()->text(), QStringLiteral("7"));
+            EXPECT_TRUE(list->currentItem()->isSelected());
+            EXPECT_EQ(form->State().SelectedSeries, 1);
+            auto* size = dialog.findChild<QSpinBox*>(QStringLiteral("SymbolSize"));
+            ASSERT_TRUE(size);
+            EXPECT_EQ(size->value(), 5);
+            size->setValue(13);
+            EXPECT_TRUE(form->Accept());
+            diagramOptionsButton(dialog, QStringLiteral("Close"))->click();
+        });
+        ShowChartProperties(chart, page, -1, target);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(style.Size, 13);
+        EXPECT_EQ(style.Show, 1);
+        EXPECT_EQ(ReadSeriesRecord(*target).SymbolSize, 13);
+        EXPECT_EQ(ReadSeriesRecord(*chart.plottable(0)).SymbolSize, 5);
+    }
 }
 
 // The symbol list shows each of the nine symbol styles as the program draws its points, at size 11.

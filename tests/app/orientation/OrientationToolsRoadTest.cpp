@@ -3,6 +3,7 @@
 // orientation written as text and imported back through the free-format dialog.
 
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <QAction>
 #include <QCheckBox>
@@ -313,34 +314,49 @@ TEST(OrientationToolsRoad, ImageOneToObjectImageOne)
     EXPECT_EQ(demo.control->Points->Count, 8) << "the control points stay as they were";
 }
 
-// Two objects of one name: the row picked in the target list is the one written, not the first.
+// Two objects of one name: the row picked in the target list is the one written, not the first; the
+// name typed over that row goes by the name, to the first.
 TEST(OrientationToolsRoad, ImageToObjectWritesThePickedObjectOfTwoOfOneName)
 {
-    OrientToolsDemo demo;
-    TImageRecord* image = GetImageRecord(ProjectImages, 1);
-    ASSERT_TRUE(image && image->ImagePoints);
-    auto second = std::make_unique<TBodyRecord>();
-    TBodyRecord* twin = second.get();
-    ASSERT_GE(ProjectObjects.AddBody(second, QStringLiteral("Control points"), true), 0);
-    const int twinRow = ProjectObjects.IndexOfObject(twin);
-    ASSERT_GE(twinRow, 0);
-    CurrentImage = image;
-    CurrentObject = demo.control;
-    QAction* command = demo.form->Command(QStringLiteral("ObjekteBildzuObjekt1"));
-    ASSERT_TRUE(command && command->isVisible());
-    demo.dialogs.Then([&](QDialog& dialog) {
-        auto* form = dynamic_cast<TImageToObjectForm*>(&dialog);
-        ASSERT_TRUE(form);
-        form->ComboBox2->setCurrentIndex(twinRow);
-        ASSERT_EQ(form->ComboBox2->currentText(), QStringLiteral("Control points"));
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-        QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
-    });
-    command->trigger();
-    EXPECT_EQ(demo.dialogs.pending(), 0);
-    ASSERT_TRUE(twin->Points);
-    EXPECT_EQ(twin->Points->Count, image->ImagePoints->Count);
-    EXPECT_EQ(demo.control->Points->Count, 8) << "the first object of the name stays as it was";
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "the name typed over the row" : "the row picked");
+        OrientToolsDemo demo;
+        TImageRecord* image = GetImageRecord(ProjectImages, 1);
+        ASSERT_TRUE(image && image->ImagePoints);
+        auto second = std::make_unique<TBodyRecord>();
+        TBodyRecord* twin = second.get();
+        ASSERT_GE(ProjectObjects.AddBody(second, QStringLiteral("Control points"), true), 0);
+        const int twinRow = ProjectObjects.IndexOfObject(twin);
+        ASSERT_GE(twinRow, 0);
+        CurrentImage = image;
+        CurrentObject = demo.control;
+        QAction* command = demo.form->Command(QStringLiteral("ObjekteBildzuObjekt1"));
+        ASSERT_TRUE(command && command->isVisible());
+        demo.dialogs.Then([&](QDialog& dialog) {
+            auto* form = dynamic_cast<TImageToObjectForm*>(&dialog);
+            ASSERT_TRUE(form);
+            form->ComboBox2->setCurrentIndex(twinRow);
+            if (typed) {
+                QApplication::setActiveWindow(form);
+                form->ComboBox2->setFocus();
+                form->ComboBox2->lineEdit()->selectAll();
+                QTest::keyClicks(form->ComboBox2->lineEdit(), QStringLiteral("Control points"));
+            }
+            ASSERT_EQ(form->ComboBox2->currentText(), QStringLiteral("Control points"));
+            QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+        });
+        command->trigger();
+        EXPECT_EQ(demo.dialogs.pending(), 0);
+        const int twinPoints = twin->Points ? twin->Points->Count : 0;
+        if (typed) {
+            EXPECT_EQ(twinPoints, 0) << "the second object of the name stays as it was";
+            EXPECT_GT(demo.control->Points->Count, 8);
+        } else {
+            EXPECT_EQ(twinPoints, image->ImagePoints->Count);
+            EXPECT_EQ(demo.control->Points->Count, 8) << "the first object of the name stays as it was";
+        }
+    }
 }
 
 TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
