@@ -432,6 +432,7 @@ int TProjectLifecycle::openProject(const QString& fileName, bool replace, int ty
     int loadStatus = 0;
     bool noBitmaps = false;
     bool coordinateFile = false;
+    QString namedPoints;  // the first existing coordinate file an image names
     QStringList missingImages;
     // Added to an open project, the file's images may take other numbers: its side files, which name
     // them by the file's numbers, are read into them by these.
@@ -565,8 +566,11 @@ int TProjectLifecycle::openProject(const QString& fileName, bool replace, int ty
         const TImageRecord* image = ProjectImages.Object(i);
         if (image && (imageStatus & ProjectImageFileMissing))
             missingImages << QFileInfo(image->ImageFile).absoluteFilePath();
-        if (image && !image->ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image->ImageCoords)).isFile())
+        if (image && !image->ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image->ImageCoords)).isFile()) {
+            if (!coordinateFile)
+                namedPoints = image->ImageCoords;
             coordinateFile = true;
+        }
     }
     if (aborted.Aborted())
         return stoppedOpen(file, replace);
@@ -580,7 +584,10 @@ int TProjectLifecycle::openProject(const QString& fileName, bool replace, int ty
                 NoteFileNotRead(contours, contourStatus);
         }
     }
-    const QString points = withExtension(file, ".pho");
+    QString points = withExtension(file, ".pho");
+    // Mends a renamed project losing its points: without its own ".pho" the file its images name is read.
+    if (projectFile && coordinateFile && !QFileInfo(ReadPathOf(points)).isFile())
+        points = namedPoints;
     // A stereo-measurement project always has its image coordinates beside it: a missing file is told.
     if (!projectFile && !QFileInfo(ReadPathOf(points)).isFile())
         loadStatus |= ProjectImageCoordinatesUnread;

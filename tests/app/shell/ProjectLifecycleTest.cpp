@@ -1845,3 +1845,53 @@ TEST_F(ProjectLifecycleTest, DamagedContourAndForeignValuesAreSaidLikeThoseOfThe
     EXPECT_EQ(dialogs.shown.filter(note).size(), 1) << dialogs.shown.join(QLatin1Char('|')).toStdString();
     CurrentProject->Modified = false;
 }
+
+// A copy whose project file was renamed still names its points file beside it: the points are read from
+// that file, with no message, and the next save keeps them under the new name.
+TEST_F(ProjectLifecycleTest, ARenamedProjectReadsThePointsFileItsImagesName)
+{
+    struct Case {
+        const char* example;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"facade", "facade.tvj"}, {"facade", "xy.tvj"}, {"facade", "x&y.tvj"},
+        {"demo", "demo.tvj"},     {"demo", "xy.tvj"},   {"demo", "x&y.tvj"},
+    };
+    const auto pointsOf = [](const TImageRecord* image) {
+        return image->ImagePoints ? static_cast<int>(image->ImagePoints->Points.size()) : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " as " + c.name);
+        TempFolder copy;
+        const QString original = CopyExampleProject(copy, QLatin1String(c.example));
+        const QString renamed = copy.file(QLatin1String(c.name));
+        if (renamed != original)
+            ASSERT_TRUE(QFile::rename(original, renamed));
+        // One's own copy, not the sample: saved in place.
+        ASSERT_TRUE(ReplaceInFile(renamed, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+        int expected = 0;
+        {
+            const QStringList lines = ReadLines(copy.file(QLatin1String(c.example) + QStringLiteral(".pho")));
+            for (const QString& line : lines)
+                expected += !line.trimmed().isEmpty();
+        }
+        ASSERT_GT(expected, 0);
+        DialogScript dialogs;
+        EXPECT_EQ(lifecycle.OpenProject(renamed, true, ProjectSourceTevo), 0);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        int points = 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            points += pointsOf(ProjectImages.Object(i));
+        EXPECT_EQ(points, expected);
+
+        CurrentProject->Modified = true;
+        ASSERT_TRUE(lifecycle.SaveProject());
+        EXPECT_EQ(lifecycle.OpenProject(renamed, true, ProjectSourceTevo), 0);
+        int again = 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            again += pointsOf(ProjectImages.Object(i));
+        EXPECT_EQ(again, expected);
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    }
+}
