@@ -660,8 +660,9 @@ void TTrianglePage::ConvertTriangles()
     TConvertTrianglesForm form(this);
     if (RunModal(form) != mrOK)
         return;
-    // Held by position, the old points' ticks would land on the new points that replace them.
-    if (points && !form.CheckBox1->isChecked())
+    // Held by position, the old points' ticks would land on the new points that replace them; points
+    // made into another object leave the listed points and their ticks as they were.
+    if (points && !form.CheckBox1->isChecked() && form.Target() == CurrentObject)
         points->Model().DropHeldTicks();
     dataPagesTouch();
     UpdateBodyExtents(*CurrentObject);

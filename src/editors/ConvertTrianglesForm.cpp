@@ -122,6 +122,7 @@ bool TConvertTrianglesForm::Extract()
             return false;
     }
     const int made = PointsFromTriangles(*source, *target, distance, append);
+    target_ = made >= 0 ? target : nullptr;
     if (made < 0) {
         ShowMessageBox(QStringLiteral("Point numbers would lie outside 1 to 2147483647"), MessageKind::Error,
                        ButtonBit(MessageButton::OK));

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCheckBox;
+class TBodyRecord;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,8 @@ public:
     // Reads the distance, makes the target when needed and converts; false (nothing changed, the
     // edit marked) when the distance does not read.
     bool Extract();
+    // The object whose points the last Extract made (nullptr before one).
+    const TBodyRecord* Target() const { return target_; }
 
     QLabel* Label2 = nullptr;  // triangles
     QLabel* Label3 = nullptr;  // points
@@ -37,4 +40,5 @@ protected:
 
 private:
     QString shownDistance_;  // the distance as the field showed it
+    const TBodyRecord* target_ = nullptr;
 };

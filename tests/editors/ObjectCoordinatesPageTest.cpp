@@ -1335,6 +1335,23 @@ TEST_F(ObjectCoordinatesPageTest, HeldTicksFollowTheirPointsAndYieldToDialogsTha
              QTest::mouseClick(convert.BitBtn1, Qt::LeftButton);
          },
          {1, 2, 3, 4}, {0, 0, 0, 0}},
+        {"points made of the triangles into another object keep the listed ticks", {1, 2, 3}, {}, {{0, false}},
+         mrOK,
+         [](TObjectCoordinatesPage& p) {
+             const Vector3 a{0, 0, 0}, b{1, 0, 0}, d{0, 1, 0};
+             CurrentObject->Triangles.Triangles = {TriangleRecord{{a, b, d}, {}}};
+             CurrentObject->Triangles.TriangleCount = 1;
+             auto* triangles = p.window()->findChild<TTrianglePage*>();
+             ASSERT_TRUE(triangles);
+             triangles->ConvertTriangles();
+         },
+         [](QDialog& shown) {
+             auto& convert = dynamic_cast<TConvertTrianglesForm&>(shown);
+             convert.CheckBox1->setChecked(false);
+             convert.ComboBox1->setEditText(QStringLiteral("Other"));
+             QTest::mouseClick(convert.BitBtn1, Qt::LeftButton);
+         },
+         {1, 2, 3}, {1, 0, 0}},
         {"delete the first of two points 5", {5, 5, 6}, {}, {{1, false}}, mrYes,
          [](TObjectCoordinatesPage& p) {
              p.SelectRows({0});

@@ -405,7 +405,7 @@ ChartSeriesPage TDiagramOptionsForm::seriesPage() const
 
 bool TDiagramOptionsForm::ReadSeries()
 {
-    if (state_.SelectedSeries < 0)
+    if (state_.SelectedSeries < 0 || !seriesRowChosen())
         return false;
     ReadSeriesPage(seriesPage(), state_.Work.Series[std::size_t(state_.SelectedSeries)]);
     return true;
@@ -422,9 +422,15 @@ void TDiagramOptionsForm::chooseSeriesRow(int row)
         item->setSelected(true);
 }
 
+bool TDiagramOptionsForm::seriesRowChosen() const
+{
+    // A row the user un-chose (a click below the rows, Ctrl+click) leaves the current row as it was.
+    return seriesList_->count() == 0 || !seriesList_->selectedItems().isEmpty();
+}
+
 void TDiagramOptionsForm::StoreSeriesStyle()
 {
-    if (state_.SelectedSeries >= 0)
+    if (state_.SelectedSeries >= 0 && seriesRowChosen())
         ::StoreSeriesStyle(seriesPage(), state_.Work.Series[std::size_t(state_.SelectedSeries)]);
 }
 

@@ -49,6 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool seriesRowChosen() const;
     void chooseAxis(int index);
     void chooseSeriesRow(int row);
     ChartAxisTexts axisTexts() const;

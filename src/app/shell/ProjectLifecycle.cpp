@@ -555,19 +555,24 @@ int TProjectLifecycle::openProject(const QString& fileName, bool replace, int ty
     laterReads << withExtension(file, ".con") << withExtension(file, ".pho");
     laterReads.removeDuplicates();
     reading->Release(laterReads);
+    const QString ownPoints = withExtension(file, ".pho");
+    // Mends a stereo project's points read twice, from the file each image names and again from the
+    // project's own point file: with that file there, it alone is read below.
+    const bool skipCoordinates = projectFile || QFileInfo(ReadPathOf(ownPoints)).isFile();
     for (int i = 0; i < images; ++i) {
         // Mends a project kept without ".con" and ".pho" after an abort, which a later save wrote without its image points.
         if (aborted.Aborted())
             return stoppedOpen(file, replace);
         int imageStatus = 0;
-        LoadProjectImage(i, false, withoutBitmaps, imageStatus, projectFile);
+        LoadProjectImage(i, false, withoutBitmaps, imageStatus, skipCoordinates);
         loadStatus |= imageStatus;
         host_.SetProgressPosition(static_cast<int>(std::lround(100.0 * (i + 1) / images)));
         const TImageRecord* image = ProjectImages.Object(i);
         if (image && (imageStatus & ProjectImageFileMissing))
             missingImages << QFileInfo(image->ImageFile).absoluteFilePath();
         if (image && !image->ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image->ImageCoords)).isFile()) {
-            if (!coordinateFile)
+            // Only the file's own images name its points: an added project must not take the open one's.
+            if (namedPoints.isEmpty() && (replace || !before.contains(image)))
                 namedPoints = image->ImageCoords;
             coordinateFile = true;
         }
@@ -584,9 +589,9 @@ int TProjectLifecycle::openProject(const QString& fileName, bool replace, int ty
                 NoteFileNotRead(contours, contourStatus);
         }
     }
-    QString points = withExtension(file, ".pho");
+    QString points = ownPoints;
     // Mends a renamed project losing its points: without its own ".pho" the file its images name is read.
-    if (projectFile && coordinateFile && !QFileInfo(ReadPathOf(points)).isFile())
+    if (projectFile && !namedPoints.isEmpty() && !QFileInfo(ReadPathOf(points)).isFile())
         points = namedPoints;
     // A stereo-measurement project always has its image coordinates beside it: a missing file is told.
     if (!projectFile && !QFileInfo(ReadPathOf(points)).isFile())

@@ -164,6 +164,44 @@ TEST(DiagramOptionsForm, SeriesPageAppliesToTheClickedSeriesAndAcceptStoresItsSt
     }
 }
 
+// With no row chosen in the series list (the user un-chose it) Test and Accept leave every series and its
+// style record as they were; the axes and title still apply.
+TEST(DiagramOptionsForm, NoSeriesRowChosenAppliesNoSeriesPage)
+{
+    AppEnvironment environment;
+    QCustomPlot chart;
+    PrepareChart(chart);
+    chart.resize(400, 300);
+    PointStyleRecord style;
+    style.Size = 5;
+    ChartSeriesData points;
+    points.Style.Kind = ChartSeriesKind::Point;
+    points.Style.Identifier = QStringLiteral("7");
+    points.Style.SymbolVisible = true;
+    points.Style.PointStyleRef = &style;
+    points.X = {1, 2, 3};
+    points.Y = {1, 4, 9};
+    QCPAbstractPlottable* target = AddChartSeries(chart, points);
+
+    DialogScript dialogs;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* form = qobject_cast<TDiagramOptionsForm*>(&dialog);
+        ASSERT_TRUE(form);
+        auto* list = dialog.findChild<QListWidget*>();
+        ASSERT_TRUE(list && list->currentItem());
+        list->clearSelection();  // what a click below the rows does
+        auto* size = dialog.findChild<QSpinBox*>(QStringLiteral("SymbolSize"));
+        ASSERT_TRUE(size);
+        size->setValue(13);
+        EXPECT_TRUE(form->Accept());
+        diagramOptionsButton(dialog, QStringLiteral("Close"))->click();
+    });
+    ShowChartProperties(chart, 2, -1, target);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(style.Size, 5);
+    EXPECT_EQ(ReadSeriesRecord(*target).SymbolSize, 5);
+}
+
 // The symbol list shows each of the nine symbol styles as the program draws its points, at size 11.
 TEST(DiagramOptionsForm, SymbolStylesAreDrawnAsTheProgramDrawsItsPoints)
 {

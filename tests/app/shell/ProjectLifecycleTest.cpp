@@ -505,6 +505,11 @@ TEST_F(ProjectLifecycleTest, AStereoProjectWithoutItsImageCoordinateFileSaysSo)
         {with, 0, {}, true},
         {without, ProjectImageCoordinatesUnread, {QStringLiteral("Image coordinate file could not be loaded")}, false},
     };
+    // Each image's points once: from the project's own point file, else from the file the image names.
+    std::map<int, int> perImage;
+    for (const QString& line : ReadLines(folder.file(QStringLiteral("demo.pho"))))
+        if (const QStringList fields = line.simplified().split(QLatin1Char(' ')); fields.size() > 1)
+            ++perImage[fields.at(0).toInt()];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         host.history.clear();
@@ -514,6 +519,11 @@ TEST_F(ProjectLifecycleTest, AStereoProjectWithoutItsImageCoordinateFileSaysSo)
         EXPECT_EQ(host.history.contains(QFileInfo(c.file).absoluteFilePath()), c.listed);
         ASSERT_TRUE(CurrentProject);
         EXPECT_EQ(ProjectImages.Count(), 4);
+        for (int i = 0; i < ProjectImages.Count(); ++i) {
+            const TImageRecord* image = ProjectImages.Object(i);
+            EXPECT_EQ(image->ImagePoints ? int(image->ImagePoints->Points.size()) : 0, perImage[image->ImageNumber])
+                << "image " << image->ImageNumber;
+        }
         ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
     }
 }
@@ -1848,6 +1858,36 @@ TEST_F(ProjectLifecycleTest, DamagedContourAndForeignValuesAreSaidLikeThoseOfThe
 
 // A copy whose project file was renamed still names its points file beside it: the points are read from
 // that file, with no message, and the next save keeps them under the new name.
+// A renamed copy added to an open project: its images take the points of the file they name, not the
+// open project's; the open project's images keep theirs.
+TEST_F(ProjectLifecycleTest, AnAddedRenamedProjectReadsItsOwnPointsFile)
+{
+    TempFolder open, other;
+    const QString facade = CopyExampleProject(open, QStringLiteral("facade"));
+    const QString renamed = other.file(QStringLiteral("ren.tvj"));
+    ASSERT_TRUE(QFile::rename(CopyExampleProject(other, QStringLiteral("demo")), renamed));
+    ASSERT_EQ(lifecycle.OpenProject(facade, true, ProjectSourceTevo), 0);
+    std::map<const TImageRecord*, std::size_t> openPoints;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        openPoints[ProjectImages.Object(i)] =
+            ProjectImages.Object(i)->ImagePoints ? ProjectImages.Object(i)->ImagePoints->Points.size() : 0;
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(renamed, false, ProjectSourceTevo), 0);
+    int added = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        const std::size_t points = image->ImagePoints ? image->ImagePoints->Points.size() : 0;
+        if (const auto was = openPoints.find(image); was != openPoints.end()) {
+            EXPECT_EQ(points, was->second) << "open image " << image->ImageNumber;
+        } else {
+            ++added;
+            EXPECT_EQ(points, 24u) << "added image " << image->ImageNumber;  // demo.pho: 24 points per image
+        }
+    }
+    EXPECT_EQ(added, 4);
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+}
+
 TEST_F(ProjectLifecycleTest, ARenamedProjectReadsThePointsFileItsImagesName)
 {
     struct Case {
