@@ -541,10 +541,13 @@ static int importPointImages(const QString& fileName, TBodyRecord* body, int nth
                 continue;
             }
             const QString chipFile = resolvedPath(cutter.Rest().toString(), fileName);
-            if (auto chip = LoadPointImage(list, number, chipFile))
-                AddPointImage(list, number, std::move(chip), true);
-            else
+            // Mends a reopen keeping only the last chip of a point: an object holds one per point and image.
+            if (auto chip = LoadPointImage(list, number, chipFile)) {
+                AddPointImage(list, number, std::move(chip), false);
+                NoteFileRead(chipFile);  // read whole: a save may write the chip anew over it
+            } else {
                 leftOut(entry, QStringLiteral("the chip file does not exist or does not read; the entry is left out"));
+            }
         }
         if (!accepted)
             continue;
@@ -602,13 +605,11 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
                                                        QStringLiteral(" P=") + SafeFileNamePart(key) +
                                                        QStringLiteral(" I=") + QString::number(i) +
                                                        QStringLiteral(".jpg"));
-        if (!QFileInfo::exists(chipFile)) {
-            const int st = SavePointImage(list, body->Body, key, QString::number(i), chip, chipFile);
-            if (st != 0) {
-                if (chipStatus == 0)
-                    chipStatus = st;
-                continue;
-            }
+        // Mends a list naming an older chip's picture: the names go by index, so each file is written anew.
+        if (const int st = SavePointImage(list, body->Body, key, QString::number(i), chip, chipFile); st != 0) {
+            if (chipStatus == 0)
+                chipStatus = st;
+            continue;
         }
         lines << key + QLatin1Char(' ') +
                      (relativeChips ? QFileInfo(fileName).absoluteDir().relativeFilePath(chipFile) : chipFile);

@@ -575,4 +575,7 @@ void TImageMouse::StorePointImage(const QRect& pixelRect, int kind)
         AddPointImage(*image->PointImages, number, cut(), true);
         ImageWindowHost().ShowPointImages(1, number);
     }
+    // Mends a cut chip lost at Close without a question: like an imported chip, it marks the project modified.
+    if (CurrentProject)
+        CurrentProject->Modified = true;
 }

@@ -287,7 +287,7 @@ TEST_F(SideFilesTest, HugeCountInAHugeFileReservesNothingFromTheCount)
     EXPECT_EQ(status, 100);  // the second triangle does not read, and the zeros behind it are no text
 }
 
-TEST_F(SideFilesTest, PointImagesAreSavedOnceAndReadBack)
+TEST_F(SideFilesTest, PointImagesAreSavedAndReadBack)
 {
     auto body = namedBody("Wall/North");
     body->PointImages = std::make_unique<TPointImageList>();
@@ -299,12 +299,10 @@ TEST_F(SideFilesTest, PointImagesAreSavedOnceAndReadBack)
     const QStringList names = chips.entryList(QDir::Files, QDir::Name);
     // The body name's separator cannot reach another folder.
     EXPECT_EQ(names, (QStringList{QStringLiteral("O=Wall_North P=12 I=0.jpg"), QStringLiteral("O=Wall_North P=7 I=1.jpg")}));
-    const QDateTime written = QFileInfo(chips.filePath(names[0])).lastModified();
 
-    // A second export lists the chips again but writes no chip anew.
+    // A second export lists the chips again and writes a missing chip anew.
     QFile::remove(chips.filePath(names[1]));
     ASSERT_EQ(ExportPointImages(file, body.get(), true), 0);
-    EXPECT_EQ(QFileInfo(chips.filePath(names[0])).lastModified(), written);
     EXPECT_TRUE(QFileInfo::exists(chips.filePath(names[1])));
     const QString text = QString::fromUtf8(dir.read("project.pim"));
     EXPECT_EQ(text.count(QStringLiteral("Bodyname=Wall/North\r\nCount=2\r\n12 ")), 2);
@@ -312,7 +310,7 @@ TEST_F(SideFilesTest, PointImagesAreSavedOnceAndReadBack)
     auto back = namedBody("wall/north");
     EXPECT_EQ(ImportPointImages(file, back.get()), 2);
     ASSERT_NE(back->PointImages, nullptr);
-    EXPECT_EQ(back->PointImages->Count(), 2);  // the second block replaces the chips of the first
+    EXPECT_EQ(back->PointImages->Count(), 4);  // without a block number every block of the name adds its chips
     EXPECT_EQ(back->PointImages->FileName, file);
     const TmcmImage* seven = back->PointImages->Find(QStringLiteral("7"));
     ASSERT_NE(seven, nullptr);
@@ -326,6 +324,43 @@ TEST_F(SideFilesTest, PointImagesAreSavedOnceAndReadBack)
     EXPECT_EQ(ExportPointImages(file, other.get(), false) , 0);
     auto bare = namedBody("Bare");
     EXPECT_EQ(ExportPointImages(file, bare.get(), false), -1);
+}
+
+// An object holds one chip per point and image: a save and reopen keeps each in its order, and a save
+// after a delete or an addition lists every chip with its own picture, never an older one's file.
+TEST_F(SideFilesTest, ObjectChipsOfOnePointSurviveSavesInTheirOrderWithTheirOwnPictures)
+{
+    auto body = namedBody("Wall");
+    body->PointImages = std::make_unique<TPointImageList>();
+    const QString file = dir.file("project.pim");
+    struct Step {
+        const char* what;
+        int deleteIndex;  // -1: none
+        int addGrey;      // 0: none
+        std::vector<int> greys;  // the chips of point 1 read back, in order
+    };
+    const Step steps[] = {
+        {"one chip", -1, 40, {40}},
+        {"the chips of two images", -1, 200, {40, 200}},
+        {"the first deleted", 0, 0, {200}},
+        {"a new one after it", -1, 120, {200, 120}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.deleteIndex >= 0)
+            DeletePointImage(*body->PointImages, s.deleteIndex);
+        if (s.addGrey > 0)
+            AddPointImage(*body->PointImages, 1, chip(uint8_t(s.addGrey)), false);
+        ASSERT_EQ(ExportPointImages(file, body.get(), false), 0);
+        auto back = namedBody("Wall");
+        EXPECT_EQ(ImportPointImages(file, back.get(), 1), int(s.greys.size()));
+        ASSERT_NE(back->PointImages, nullptr);
+        ASSERT_EQ(back->PointImages->Count(), int(s.greys.size()));
+        for (int i = 0; i < int(s.greys.size()); ++i) {
+            EXPECT_EQ(back->PointImages->Key(i), QStringLiteral("1"));
+            EXPECT_NEAR(int(back->PointImages->Object(i)->Pixel(3, 3) & 0xFF), s.greys[size_t(i)], 2) << i;
+        }
+    }
 }
 
 TEST_F(SideFilesTest, PointImagePathsMayBeRelativeToTheirFile)

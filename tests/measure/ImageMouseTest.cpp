@@ -1,10 +1,13 @@
 // The mouse dispatch of an image window driven with synthetic events through a fake window.
 #include "AlgorithmParameters.h"
+#include "Bodies.h"
 #include "ImageMouse.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "ObjectPoints.h"
 #include "PixelAccess.h"
+#include "PointImages.h"
 #include "Transform2D.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +447,47 @@ TEST_F(ImageMouseTest, PointImageBandCutsTheRectangleUnderTheCurrentPointNumber)
     EXPECT_EQ(chip->Width(), 21);
     EXPECT_EQ(chip->Height(), 21);
     EXPECT_EQ(chip->ScanLine(0)[0], 15);  // pixel (10, 5)
+}
+
+// A cut chip is project data like an imported one: Close must ask before it goes.
+TEST_F(ImageMouseTest, ACutPointImageMarksTheProjectModified)
+{
+    TBodyRecord object;
+    object.Body = QStringLiteral("Wall");
+    object.Points = std::make_unique<TCoordinateListXYZ>();
+    ObjectPointRecord objectPoint;
+    SetObjectPoint(3, objectPoint, 0, 0, 0);
+    AddPointXYZ(*object.Points, objectPoint);
+    object.Points->Selected = 0;
+    CurrentObject = &object;
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    ImagePointRecord imagePoint;
+    SetImagePoint(12, 0, imagePoint, 0, 0);
+    AddPointXY(*image->ImagePoints, imagePoint);
+    image->ImagePoints->Selected = 0;
+    struct Case {
+        TMeasureMode mode;
+        std::unique_ptr<TPointImageList>* list;
+        const char* key;
+    };
+    const Case cases[] = {
+        {TMeasureMode::ObjectPointImage, &object.PointImages, "3"},
+        {TMeasureMode::ImagePointImage, &image->PointImages, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        CurrentProject = std::make_unique<TProjectParameters>();
+        CurrentProject->Modified = false;
+        FakeMouseView view(image.get());
+        TImageMouse mouse(view);
+        mouse.SetMeasuringMode(c.mode);
+        Drag(mouse, QPoint(10, 5), QPoint(30, 25));
+        ASSERT_TRUE(*c.list);
+        ASSERT_EQ((*c.list)->Count(), 1);
+        EXPECT_EQ((*c.list)->Key(0), c.key);
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
+    CurrentObject = nullptr;
 }
 
 }  // namespace
