@@ -14,6 +14,8 @@
 #include "Utilities.h"
 
 #include <QDir>
+
+#include <cstring>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -576,6 +578,22 @@ int ImportPointImages(const QString& fileName, TBodyRecord* body, int nthOfName)
     return CatchAllocationFailure([&] { return importPointImages(fileName, body, nthOfName); });
 }
 
+// Whether the file's picture has the chip's pixels (a chip read from it has).
+static bool chipFileHolds(const QString& file, const TmcmImage& chip)
+{
+    if (!QFileInfo::exists(file))
+        return false;
+    TmcmImage there;
+    if (there.LoadFromFile(file) != 0 || there.IsEmpty() || there.Width() != chip.Width() ||
+        there.Height() != chip.Height() || there.ImageFormat() != chip.ImageFormat())
+        return false;
+    const auto rowBytes = static_cast<std::size_t>(chip.Width()) * static_cast<std::size_t>(chip.BytesPerPixel());
+    for (int y = 0; y < chip.Height(); ++y)
+        if (std::memcmp(there.ScanLine(y), chip.ScanLine(y), rowBytes) != 0)
+            return false;
+    return true;
+}
+
 int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append, bool relativeChips, int nthOfName)
 {
     if (!body || !body->PointImages)
@@ -605,11 +623,14 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
                                                        QStringLiteral(" P=") + SafeFileNamePart(key) +
                                                        QStringLiteral(" I=") + QString::number(i) +
                                                        QStringLiteral(".jpg"));
-        // Mends a list naming an older chip's picture: the names go by index, so each file is written anew.
-        if (const int st = SavePointImage(list, body->Body, key, QString::number(i), chip, chipFile); st != 0) {
-            if (chipStatus == 0)
-                chipStatus = st;
-            continue;
+        // Mends a list naming an older chip's picture: the names go by index, so a file is written anew
+        // unless it already holds this picture (a JPEG written again loses a little each time).
+        if (!chipFileHolds(chipFile, *chip)) {
+            if (const int st = SavePointImage(list, body->Body, key, QString::number(i), chip, chipFile); st != 0) {
+                if (chipStatus == 0)
+                    chipStatus = st;
+                continue;
+            }
         }
         lines << key + QLatin1Char(' ') +
                      (relativeChips ? QFileInfo(fileName).absoluteDir().relativeFilePath(chipFile) : chipFile);

@@ -563,6 +563,10 @@ void TImageMouse::StorePointImage(const QRect& pixelRect, int kind)
             CurrentObject->PointImages = std::make_unique<TPointImageList>();
         AddPointImage(*CurrentObject->PointImages, number, cut(), false);
         ImageWindowHost().ShowPointImages(0, number);
+        // Mends a cut chip lost at Close without a question: like an imported chip, it marks the project
+        // modified. An image's chips are kept in no file, so they leave the flag as it was.
+        if (CurrentProject)
+            CurrentProject->Modified = true;
     } else {
         if (!image || !image->ImagePoints)
             return;
@@ -575,7 +579,4 @@ void TImageMouse::StorePointImage(const QRect& pixelRect, int kind)
         AddPointImage(*image->PointImages, number, cut(), true);
         ImageWindowHost().ShowPointImages(1, number);
     }
-    // Mends a cut chip lost at Close without a question: like an imported chip, it marks the project modified.
-    if (CurrentProject)
-        CurrentProject->Modified = true;
 }

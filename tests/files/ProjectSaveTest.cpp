@@ -166,13 +166,14 @@ TEST_F(ProjectSaveTest, FailureOrKillAtEveryStepLeavesTheWholeOldOrTheWholeNewPr
     StampGeneration(2);
     ASSERT_EQ(WriteProjectFile(CurrentProject.get(), path(), false), 0);
     SetSaveFaultHook(nullptr);
-    // Each file of the save is written once, the contours of every image and the chip included.
+    // Each file of the save is written once, the contours of every image included; the chip file the open
+    // read holds the chip's picture already and is left as it is.
     const std::map<QString, int> once = {{QStringLiteral("gen.tvj"), 1}, {QStringLiteral("gen.pho"), 1},
                                          {QStringLiteral("gen.con"), 1}, {QStringLiteral("gen.xyz"), 1},
                                          {QStringLiteral("gen.dtm"), 1}, {QStringLiteral("gen.tin"), 1},
-                                         {QStringLiteral("gen.pim"), 1}, {QStringLiteral("O=Fixture P=3 I=0.jpg"), 1}};
+                                         {QStringLiteral("gen.pim"), 1}};
     EXPECT_EQ(writes, once);
-    // The chip the open read is written anew in place, not kept aside as a file the open did not read.
+    // Nor is the chip kept aside as a file the open did not read.
     EXPECT_EQ(QDir(folder.file(QStringLiteral("PointImages"))).entryList({QStringLiteral("*.unread")}, QDir::Files),
               QStringList());
     EXPECT_EQ(ProjectSaveMessage(), QString());

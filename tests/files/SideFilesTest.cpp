@@ -9,6 +9,7 @@
 #include "TmcmImage.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include <QDir>
 #include <QFile>
@@ -361,6 +362,33 @@ TEST_F(SideFilesTest, ObjectChipsOfOnePointSurviveSavesInTheirOrderWithTheirOwnP
             EXPECT_NEAR(int(back->PointImages->Object(i)->Pixel(3, 3) & 0xFF), s.greys[size_t(i)], 2) << i;
         }
     }
+    // Saved again as read back, every chip file stays byte for byte: a JPEG written anew loses a little.
+    const QDir chips(dir.file("PointImages"));
+    const auto bytesOfChips = [&chips] {
+        std::map<QString, QByteArray> bytes;
+        for (const QString& name : chips.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+            QFile f(chips.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                bytes[name] = f.readAll();
+        }
+        return bytes;
+    };
+    // A chip with detail in it, as a cut one has: a flat one comes back from JPEG unchanged anyway.
+    auto detailed = namedBody("Detail");
+    detailed->PointImages = std::make_unique<TPointImageList>();
+    auto picture = std::make_unique<TmcmImage>(32, 32, IF_RGB24);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            picture->SetPixel(x, y, std::uint32_t((x * 37 + y * 91) % 256 | ((x * y * 13) % 256) << 8 | ((x ^ y) * 8 % 256) << 16));
+    AddPointImage(*detailed->PointImages, 5, std::move(picture), false);
+    const QString detailFile = dir.file("detail.pim");
+    ASSERT_EQ(ExportPointImages(detailFile, detailed.get(), false), 0);
+    auto back = namedBody("Detail");
+    ASSERT_EQ(ImportPointImages(detailFile, back.get(), 1), 1);
+    const auto before = bytesOfChips();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(ExportPointImages(detailFile, back.get(), false), 0);
+    EXPECT_EQ(bytesOfChips(), before);
 }
 
 TEST_F(SideFilesTest, PointImagePathsMayBeRelativeToTheirFile)

@@ -469,10 +469,11 @@ TEST_F(ImageMouseTest, ACutPointImageMarksTheProjectModified)
         TMeasureMode mode;
         std::unique_ptr<TPointImageList>* list;
         const char* key;
+        bool modified;  // a save keeps an object's chips; an image's are kept in no file
     };
     const Case cases[] = {
-        {TMeasureMode::ObjectPointImage, &object.PointImages, "3"},
-        {TMeasureMode::ImagePointImage, &image->PointImages, "12"},
+        {TMeasureMode::ObjectPointImage, &object.PointImages, "3", true},
+        {TMeasureMode::ImagePointImage, &image->PointImages, "12", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
@@ -485,7 +486,7 @@ TEST_F(ImageMouseTest, ACutPointImageMarksTheProjectModified)
         ASSERT_TRUE(*c.list);
         ASSERT_EQ((*c.list)->Count(), 1);
         EXPECT_EQ((*c.list)->Key(0), c.key);
-        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_EQ(CurrentProject->Modified, c.modified);
     }
     CurrentObject = nullptr;
 }

@@ -556,23 +556,21 @@ int TProjectLifecycle::openProject(const QString& fileName, bool replace, int ty
     laterReads.removeDuplicates();
     reading->Release(laterReads);
     const QString ownPoints = withExtension(file, ".pho");
-    // Mends a stereo project's points read twice, from the file each image names and again from the
-    // project's own point file: with that file there, it alone is read below.
-    const bool skipCoordinates = projectFile || QFileInfo(ReadPathOf(ownPoints)).isFile();
     for (int i = 0; i < images; ++i) {
         // Mends a project kept without ".con" and ".pho" after an abort, which a later save wrote without its image points.
         if (aborted.Aborted())
             return stoppedOpen(file, replace);
         int imageStatus = 0;
-        LoadProjectImage(i, false, withoutBitmaps, imageStatus, skipCoordinates);
+        LoadProjectImage(i, false, withoutBitmaps, imageStatus, projectFile);
         loadStatus |= imageStatus;
         host_.SetProgressPosition(static_cast<int>(std::lround(100.0 * (i + 1) / images)));
         const TImageRecord* image = ProjectImages.Object(i);
         if (image && (imageStatus & ProjectImageFileMissing))
             missingImages << QFileInfo(image->ImageFile).absoluteFilePath();
-        if (image && !image->ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image->ImageCoords)).isFile()) {
-            // Only the file's own images name its points: an added project must not take the open one's.
-            if (namedPoints.isEmpty() && (replace || !before.contains(image)))
+        // Only the file's own images name its points: an added project must not take the open one's.
+        if (image && (replace || !before.contains(image)) && !image->ImageCoords.isEmpty()
+            && QFileInfo(ReadPathOf(image->ImageCoords)).isFile()) {
+            if (namedPoints.isEmpty())
                 namedPoints = image->ImageCoords;
             coordinateFile = true;
         }
@@ -603,8 +601,11 @@ int TProjectLifecycle::openProject(const QString& fileName, bool replace, int ty
             for (const auto& [number, image] : added)
                 if (!ImageCoordinatesReadThrough(ImportImageCoordinates(points, image, number, 0, false)))
                     loadStatus |= ProjectImageCoordinatesUnread;
-        } else if (!ImageCoordinatesReadThrough(ImportImageCoordinates(points, nullptr, 0, 0, false))) {
-            loadStatus |= ProjectImageCoordinatesUnread;
+        } else {
+            // A stereo project's images have read the files they name: its own file replaces points of the
+            // same number instead of adding them a second time.
+            if (!ImageCoordinatesReadThrough(ImportImageCoordinates(points, nullptr, 0, 0, !projectFile)))
+                loadStatus |= ProjectImageCoordinatesUnread;
         }
     }
     if (aborted.Aborted())

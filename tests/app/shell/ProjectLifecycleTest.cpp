@@ -492,9 +492,18 @@ TEST_F(ProjectLifecycleTest, AStereoProjectWithoutItsImageCoordinateFileSaysSo)
 {
     const QString with = folder.file(QStringLiteral("pair.prj"));
     const QString without = folder.file(QStringLiteral("alone.prj"));
+    const QString part = folder.file(QStringLiteral("part.prj"));  // its own file holds image 1's points only
     ASSERT_TRUE(QFile::copy(project, with));
     ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo.pho")), folder.file(QStringLiteral("pair.pho"))));
     ASSERT_TRUE(QFile::copy(project, without));
+    ASSERT_TRUE(QFile::copy(project, part));
+    {
+        QStringList first;
+        for (const QString& line : ReadLines(folder.file(QStringLiteral("demo.pho"))))
+            if (line.simplified().startsWith(QStringLiteral("1 ")))
+                first << line;
+        ASSERT_TRUE(folder.write(QStringLiteral("part.pho"), (first.join(QStringLiteral("\r\n")) + "\r\n").toUtf8()));
+    }
     struct Case {
         QString file;
         int status;
@@ -504,6 +513,7 @@ TEST_F(ProjectLifecycleTest, AStereoProjectWithoutItsImageCoordinateFileSaysSo)
     const Case cases[] = {
         {with, 0, {}, true},
         {without, ProjectImageCoordinatesUnread, {QStringLiteral("Image coordinate file could not be loaded")}, false},
+        {part, 0, {}, true},
     };
     // Each image's points once: from the project's own point file, else from the file the image names.
     std::map<int, int> perImage;
