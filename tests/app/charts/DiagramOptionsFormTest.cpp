@@ -42,6 +42,19 @@ void fillDiagramOptionsTable(TTableDiagForm& form)
     form.SetChartTitles(QStringLiteral("Distortion"), QStringLiteral("Radius [mm]"), QStringLiteral("dr [mm]"));
     form.ShowTable();
 }
+// A point series "7" of three points drawn with the style record, as the analyses attach theirs.
+ChartSeriesData styledPoints(PointStyleRecord& style)
+{
+    ChartSeriesData points;
+    points.Style.Kind = ChartSeriesKind::Point;
+    points.Style.Identifier = QStringLiteral("7");
+    points.Style.SymbolVisible = true;
+    points.Style.PointStyleRef = &style;
+    points.X = {1, 2, 3};
+    points.Y = {1, 4, 9};
+    return points;
+}
+
 }  // namespace
 
 TEST(DiagramOptionsForm, TestShowsTheEditedTitleAndKeepsTheDialogOpen)
@@ -123,13 +136,7 @@ TEST(DiagramOptionsForm, SeriesPageAppliesToTheClickedSeriesAndAcceptStoresItsSt
         PrepareChart(chart);
         chart.resize(400, 300);
         PointStyleRecord style;
-        ChartSeriesData points;
-        points.Style.Kind = ChartSeriesKind::Point;
-        points.Style.Identifier = QStringLiteral("7");
-        points.Style.SymbolVisible = true;
-        points.Style.PointStyleRef = &style;
-        points.X = {1, 2, 3};
-        points.Y = {1, 4, 9};
+        const ChartSeriesData points = styledPoints(style);
         ChartSeriesData other = points;
         other.Style.Identifier = QStringLiteral("8");
         other.Style.PointStyleRef = nullptr;
@@ -174,14 +181,7 @@ TEST(DiagramOptionsForm, NoSeriesRowChosenAppliesNoSeriesPage)
     chart.resize(400, 300);
     PointStyleRecord style;
     style.Size = 5;
-    ChartSeriesData points;
-    points.Style.Kind = ChartSeriesKind::Point;
-    points.Style.Identifier = QStringLiteral("7");
-    points.Style.SymbolVisible = true;
-    points.Style.PointStyleRef = &style;
-    points.X = {1, 2, 3};
-    points.Y = {1, 4, 9};
-    QCPAbstractPlottable* target = AddChartSeries(chart, points);
+    QCPAbstractPlottable* target = AddChartSeries(chart, styledPoints(style));
 
     DialogScript dialogs;
     dialogs.Then([&](QDialog& dialog) {
