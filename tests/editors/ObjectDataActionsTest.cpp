@@ -251,7 +251,7 @@ TEST_F(ObjectDataActionsTest, PointsFromTrianglesReplaceOrAppend)
         {0.001, true, 2147483644, -1, {7, 2147483644}},  // one past the largest number: nothing added
     };
     for (const Case& c : cases) {
-        auto target = dataBodyWithPoints({{{7, 5, 5, 5}}, {{c.highest, 6, 6, 6}}});
+        auto target = dataBodyWithPoints({{{7, 5, 5, 5}}, {{double(c.highest), 6, 6, 6}}});
         EXPECT_EQ(PointsFromTriangles(source, *target, c.minDistance, c.append), c.made);
         std::vector<int> numbers;
         for (const ObjectPointRecord& p : target->Points->Points)
