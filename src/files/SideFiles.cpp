@@ -14,11 +14,10 @@
 #include "Utilities.h"
 
 #include <QDir>
-
-#include <cstring>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
